@@ -1,0 +1,180 @@
+// One-, two- and three-dimensional arrays with Fortran-style indexing: lower bound 1 unless
+// given, the first index fastest in memory. Bounds are checked when TAV_BOUNDS_CHECK is set.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "base/fatal.hpp"
+
+namespace tav {
+
+namespace detail {
+[[noreturn]] void array_bounds_fail(int dim, long index, long lo, long hi);
+
+// Contiguous owned storage; copies deep-copy, moves steal. Unlike std::vector it also stores
+// bool as one addressable element per value.
+template <class T>
+class Storage {
+ public:
+  Storage() = default;
+  explicit Storage(std::size_t n) : p_(n ? std::make_unique<T[]>(n) : nullptr), n_(n) {}
+  Storage(const Storage& o) : Storage(o.n_) { std::copy(o.p_.get(), o.p_.get() + o.n_, p_.get()); }
+  Storage(Storage&&) noexcept = default;
+  Storage& operator=(const Storage& o) {
+    if (this != &o) {
+      Storage t(o);
+      *this = std::move(t);
+    }
+    return *this;
+  }
+  Storage& operator=(Storage&&) noexcept = default;
+  T* data() { return p_.get(); }
+  const T* data() const { return p_.get(); }
+  std::size_t size() const { return n_; }
+
+ private:
+  std::unique_ptr<T[]> p_;
+  std::size_t n_ = 0;
+};
+
+inline void check_index([[maybe_unused]] int dim, [[maybe_unused]] long i, [[maybe_unused]] long lo,
+                        [[maybe_unused]] long hi) {
+#ifdef TAV_BOUNDS_CHECK
+  if (i < lo || i > hi) array_bounds_fail(dim, i, lo, hi);
+#endif
+}
+}  // namespace detail
+
+template <class T>
+class Array1 {
+ public:
+  Array1() = default;
+  explicit Array1(int n) { resize(n); }
+  Array1(int lo, int hi) { resize_bounds(lo, hi); }
+
+  void resize(int n) { resize_bounds(1, n); }
+  // Allocates lo..hi (empty when hi < lo); contents are value-initialised.
+  void resize_bounds(int lo, int hi) {
+    lo_ = lo;
+    n_ = std::max(0, hi - lo + 1);
+    s_ = detail::Storage<T>(static_cast<std::size_t>(n_));
+  }
+  void clear() { *this = Array1(); }
+  bool allocated() const { return s_.data() != nullptr; }
+
+  T& operator()(int i) {
+    detail::check_index(1, i, lo_, lo_ + n_ - 1);
+    return s_.data()[i - lo_];
+  }
+  const T& operator()(int i) const {
+    detail::check_index(1, i, lo_, lo_ + n_ - 1);
+    return s_.data()[i - lo_];
+  }
+  int size() const { return n_; }
+  int lbound() const { return lo_; }
+  int ubound() const { return lo_ + n_ - 1; }
+  void fill(const T& v) { std::fill(begin(), end(), v); }
+  T* data() { return s_.data(); }
+  const T* data() const { return s_.data(); }
+  T* begin() { return s_.data(); }
+  T* end() { return s_.data() + n_; }
+  const T* begin() const { return s_.data(); }
+  const T* end() const { return s_.data() + n_; }
+
+ private:
+  detail::Storage<T> s_;
+  int lo_ = 1;
+  int n_ = 0;
+};
+
+template <class T>
+class Array2 {
+ public:
+  Array2() = default;
+  Array2(int n1, int n2) { resize(n1, n2); }
+
+  void resize(int n1, int n2) { resize_bounds(1, n1, 1, n2); }
+  void resize_bounds(int lo1, int hi1, int lo2, int hi2) {
+    lo1_ = lo1;
+    lo2_ = lo2;
+    n1_ = std::max(0, hi1 - lo1 + 1);
+    n2_ = std::max(0, hi2 - lo2 + 1);
+    s_ = detail::Storage<T>(static_cast<std::size_t>(n1_) * static_cast<std::size_t>(n2_));
+  }
+  void clear() { *this = Array2(); }
+  bool allocated() const { return s_.data() != nullptr; }
+
+  T& operator()(int i, int j) { return s_.data()[offset(i, j)]; }
+  const T& operator()(int i, int j) const { return s_.data()[offset(i, j)]; }
+  int size() const { return n1_ * n2_; }
+  int size(int dim) const { return dim == 1 ? n1_ : n2_; }
+  int lbound(int dim) const { return dim == 1 ? lo1_ : lo2_; }
+  int ubound(int dim) const { return dim == 1 ? lo1_ + n1_ - 1 : lo2_ + n2_ - 1; }
+  void fill(const T& v) { std::fill(begin(), end(), v); }
+  T* data() { return s_.data(); }
+  const T* data() const { return s_.data(); }
+  T* begin() { return s_.data(); }
+  T* end() { return s_.data() + size(); }
+  const T* begin() const { return s_.data(); }
+  const T* end() const { return s_.data() + size(); }
+
+ private:
+  std::size_t offset(int i, int j) const {
+    detail::check_index(1, i, lo1_, lo1_ + n1_ - 1);
+    detail::check_index(2, j, lo2_, lo2_ + n2_ - 1);
+    return static_cast<std::size_t>(i - lo1_) + static_cast<std::size_t>(n1_) * static_cast<std::size_t>(j - lo2_);
+  }
+  detail::Storage<T> s_;
+  int lo1_ = 1, lo2_ = 1, n1_ = 0, n2_ = 0;
+};
+
+template <class T>
+class Array3 {
+ public:
+  Array3() = default;
+  Array3(int n1, int n2, int n3) { resize(n1, n2, n3); }
+
+  void resize(int n1, int n2, int n3) { resize_bounds(1, n1, 1, n2, 1, n3); }
+  void resize_bounds(int lo1, int hi1, int lo2, int hi2, int lo3, int hi3) {
+    lo1_ = lo1;
+    lo2_ = lo2;
+    lo3_ = lo3;
+    n1_ = std::max(0, hi1 - lo1 + 1);
+    n2_ = std::max(0, hi2 - lo2 + 1);
+    n3_ = std::max(0, hi3 - lo3 + 1);
+    s_ = detail::Storage<T>(static_cast<std::size_t>(n1_) * static_cast<std::size_t>(n2_) *
+                            static_cast<std::size_t>(n3_));
+  }
+  void clear() { *this = Array3(); }
+  bool allocated() const { return s_.data() != nullptr; }
+
+  T& operator()(int i, int j, int k) { return s_.data()[offset(i, j, k)]; }
+  const T& operator()(int i, int j, int k) const { return s_.data()[offset(i, j, k)]; }
+  int size() const { return n1_ * n2_ * n3_; }
+  int size(int dim) const { return dim == 1 ? n1_ : dim == 2 ? n2_ : n3_; }
+  int lbound(int dim) const { return dim == 1 ? lo1_ : dim == 2 ? lo2_ : lo3_; }
+  int ubound(int dim) const { return lbound(dim) + size(dim) - 1; }
+  void fill(const T& v) { std::fill(begin(), end(), v); }
+  T* data() { return s_.data(); }
+  const T* data() const { return s_.data(); }
+  T* begin() { return s_.data(); }
+  T* end() { return s_.data() + size(); }
+  const T* begin() const { return s_.data(); }
+  const T* end() const { return s_.data() + size(); }
+
+ private:
+  std::size_t offset(int i, int j, int k) const {
+    detail::check_index(1, i, lo1_, lo1_ + n1_ - 1);
+    detail::check_index(2, j, lo2_, lo2_ + n2_ - 1);
+    detail::check_index(3, k, lo3_, lo3_ + n3_ - 1);
+    return static_cast<std::size_t>(i - lo1_) +
+           static_cast<std::size_t>(n1_) *
+               (static_cast<std::size_t>(j - lo2_) + static_cast<std::size_t>(n2_) * static_cast<std::size_t>(k - lo3_));
+  }
+  detail::Storage<T> s_;
+  int lo1_ = 1, lo2_ = 1, lo3_ = 1, n1_ = 0, n2_ = 0, n3_ = 0;
+};
+
+}  // namespace tav

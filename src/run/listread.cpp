@@ -1,0 +1,263 @@
+#include "run/listread.hpp"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+
+namespace tav {
+
+bool CardFile::open(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  lines_.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines_.push_back(std::move(line));
+  }
+  pos_ = 0;
+  name_ = path;
+  open_ = true;
+  return true;
+}
+
+void CardFile::open_text(std::string_view text, std::string name) {
+  lines_.clear();
+  std::size_t a = 0;
+  while (a <= text.size()) {
+    std::size_t b = text.find('\n', a);
+    if (b == std::string_view::npos) {
+      if (a < text.size()) lines_.emplace_back(text.substr(a));
+      break;
+    }
+    std::string line(text.substr(a, b - a));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines_.push_back(std::move(line));
+    a = b + 1;
+  }
+  pos_ = 0;
+  name_ = std::move(name);
+  open_ = true;
+}
+
+bool CardFile::read_line(std::string& line) {
+  if (pos_ >= lines_.size()) return false;
+  line = lines_[pos_++];
+  return true;
+}
+
+namespace {
+bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+}  // namespace
+
+bool parse_real(std::string_view s, double& v) {
+  // Classic numeric input: optional sign, digits with an optional point, optional exponent
+  // introduced by E, D or Q (or a bare sign).
+  std::string t;
+  std::size_t i = 0, n = s.size();
+  if (n == 0) return false;
+  if (s[i] == '+' || s[i] == '-') t += s[i++];
+  bool digits = false;
+  while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) { t += s[i++]; digits = true; }
+  if (i < n && s[i] == '.') {
+    t += s[i++];
+    while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) { t += s[i++]; digits = true; }
+  }
+  if (!digits) return false;
+  if (i < n) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    if (c == 'E' || c == 'D' || c == 'Q') ++i;
+    else if (c != '+' && c != '-') return false;
+    t += 'e';
+    if (i < n && (s[i] == '+' || s[i] == '-')) t += s[i++];
+    bool ed = false;
+    while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) { t += s[i++]; ed = true; }
+    if (!ed || i != n) return false;
+  }
+  errno = 0;
+  char* end = nullptr;
+  v = std::strtod(t.c_str(), &end);
+  return end && *end == '\0';
+}
+
+bool parse_int(std::string_view s, long long& v) {
+  std::size_t i = 0, n = s.size();
+  if (n == 0) return false;
+  std::string t;
+  if (s[i] == '+' || s[i] == '-') t += s[i++];
+  if (i == n) return false;
+  for (; i < n; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    t += s[i];
+  }
+  errno = 0;
+  v = std::strtoll(t.c_str(), nullptr, 10);
+  return errno == 0;
+}
+
+ListReader::ListReader(std::string_view text) : buf_(text) {}
+
+ListReader::ListReader(CardFile& file) : file_(&file) {
+  if (!file_->read_line(buf_)) {
+    status_ = kReadEnd;
+    finished_ = true;
+  }
+}
+
+ListReader::~ListReader() { finish(); }
+
+void ListReader::finish() { finished_ = true; }
+
+bool ListReader::fill_line() {
+  if (!file_) return false;
+  if (!file_->read_line(buf_)) return false;
+  p_ = 0;
+  return true;
+}
+
+bool ListReader::want_item() { return status_ == kReadOk && !stopped_; }
+
+bool ListReader::next(std::string& tok, bool& quoted, Tok& kind) {
+  tok.clear();
+  quoted = false;
+  for (;;) {
+    while (p_ < buf_.size() && is_blank(buf_[p_])) ++p_;
+    if (p_ >= buf_.size()) {
+      // End of the line: a file read goes on with the next line, a text read ends.
+      if (!fill_line()) {
+        status_ = kReadEnd;
+        return false;
+      }
+      last_was_comma_ = false;
+      continue;
+    }
+    char c = buf_[p_];
+    if (c == '/') {
+      stopped_ = true;
+      kind = Tok::Stop;
+      return false;
+    }
+    if (c == ',') {
+      ++p_;
+      if (last_was_comma_) {
+        kind = Tok::Null;
+        return true;
+      }
+      last_was_comma_ = true;
+      continue;
+    }
+    break;
+  }
+  char c = buf_[p_];
+  if (c == '\'' || c == '"') {
+    quoted = true;
+    ++p_;
+    for (;;) {
+      if (p_ >= buf_.size()) break;  // an unclosed quote ends with the line
+      if (buf_[p_] == c) {
+        if (p_ + 1 < buf_.size() && buf_[p_ + 1] == c) {
+          tok += c;
+          p_ += 2;
+          continue;
+        }
+        ++p_;
+        break;
+      }
+      tok += buf_[p_++];
+    }
+  } else {
+    while (p_ < buf_.size() && !is_sep(buf_[p_])) tok += buf_[p_++];
+  }
+  // Consume the separator that follows: blanks and at most one comma.
+  while (p_ < buf_.size() && is_blank(buf_[p_])) ++p_;
+  last_was_comma_ = false;
+  if (p_ < buf_.size() && buf_[p_] == ',') {
+    ++p_;
+    last_was_comma_ = true;
+  }
+  kind = Tok::Value;
+  return true;
+}
+
+ListReader& ListReader::text(std::string& s, std::size_t maxlen) {
+  if (!want_item()) return *this;
+  std::string tok;
+  bool q;
+  Tok k;
+  if (!next(tok, q, k) || k != Tok::Value) return *this;
+  if (tok.size() > maxlen) tok.resize(maxlen);
+  s = std::move(tok);
+  return *this;
+}
+
+ListReader& ListReader::skip() {
+  std::string dummy;
+  return text(dummy, std::numeric_limits<std::size_t>::max());
+}
+
+ListReader& ListReader::operator()(double& v) {
+  if (!want_item()) return *this;
+  std::string tok;
+  bool q;
+  Tok k;
+  if (!next(tok, q, k) || k != Tok::Value) return *this;
+  double x;
+  if (q || !parse_real(tok, x)) {
+    status_ = kReadBad;
+    return *this;
+  }
+  v = x;
+  return *this;
+}
+
+ListReader& ListReader::operator()(float& v) {
+  double d = v;
+  int before = status_;
+  (*this)(d);
+  if (status_ == before && status_ == kReadOk) v = static_cast<float>(d);
+  return *this;
+}
+
+ListReader& ListReader::operator()(long long& v) {
+  if (!want_item()) return *this;
+  std::string tok;
+  bool q;
+  Tok k;
+  if (!next(tok, q, k) || k != Tok::Value) return *this;
+  long long x;
+  if (q || !parse_int(tok, x)) {
+    status_ = kReadBad;
+    return *this;
+  }
+  v = x;
+  return *this;
+}
+
+ListReader& ListReader::operator()(int& v) {
+  long long x = v;
+  (*this)(x);
+  if (status_ == kReadOk) {
+    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) status_ = kReadBad;
+    else v = static_cast<int>(x);
+  }
+  return *this;
+}
+
+ListReader& ListReader::operator()(bool& v) {
+  if (!want_item()) return *this;
+  std::string tok;
+  bool q;
+  Tok k;
+  if (!next(tok, q, k) || k != Tok::Value) return *this;
+  std::size_t i = (!tok.empty() && tok[0] == '.') ? 1 : 0;
+  char c = i < tok.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(tok[i]))) : ' ';
+  if (c == 'T') v = true;
+  else if (c == 'F') v = false;
+  else status_ = kReadBad;
+  return *this;
+}
+
+}  // namespace tav
