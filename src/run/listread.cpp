@@ -49,8 +49,12 @@ bool CardFile::read_line(std::string& line) {
 }
 
 namespace {
-bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_sep(char c) { return is_blank(c) || c == ','; }
+// A slash ends the items only where it stands alone.
+bool is_stop(const std::string& b, std::size_t p) {
+  return b[p] == '/' && (p + 1 >= b.size() || is_sep(b[p + 1]));
+}
 }  // namespace
 
 bool parse_real(std::string_view s, double& v) {
@@ -135,7 +139,7 @@ bool ListReader::next(std::string& tok, bool& quoted, Tok& kind) {
       continue;
     }
     char c = buf_[p_];
-    if (c == '/') {
+    if (is_stop(buf_, p_)) {
       stopped_ = true;
       kind = Tok::Stop;
       return false;
@@ -169,7 +173,7 @@ bool ListReader::next(std::string& tok, bool& quoted, Tok& kind) {
       tok += buf_[p_++];
     }
   } else {
-    while (p_ < buf_.size() && !is_sep(buf_[p_])) tok += buf_[p_++];
+    while (p_ < buf_.size() && !is_sep(buf_[p_]) && !is_stop(buf_, p_)) tok += buf_[p_++];
   }
   // Consume the separator that follows: blanks and at most one comma.
   while (p_ < buf_.size() && is_blank(buf_[p_])) ++p_;

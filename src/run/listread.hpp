@@ -1,8 +1,10 @@
 // Free-format (list-directed) reading of card lines, text files and console answers, and the
 // card file that the card readers step back in to read their values again.
-// Items are separated by blanks or a comma; a slash ends the items of a read; a text item may be
-// quoted and otherwise ends at the first blank, comma or slash; a text longer than its target
-// keeps its leftmost characters.
+// Items are separated by blanks or a comma; a slash standing alone (followed by a blank, a comma
+// or the end of the line) ends the items of a read; a text item may be quoted and otherwise ends
+// at the first blank or comma. A slash inside an item, or one that begins a name, belongs to the
+// item, so that folder names of this platform ("runs/inlet/grid.h5") read unquoted. A text
+// longer than its target keeps its leftmost characters.
 #pragma once
 #include <cstdio>
 #include <string>

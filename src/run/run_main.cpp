@@ -1,10 +1,340 @@
 #include "run/run_main.hpp"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "base/fatal.hpp"
+#include "base/fixfmt.hpp"
+#include "coupling/steer.hpp"
+#include "output/hotstart.hpp"
+#include "run/card_values.hpp"
 #include "run/diag.hpp"
+#include "run/listread.hpp"
+#include "run/run_flow.hpp"
+#include "run/run_report.hpp"
+#include "run/run_vars.hpp"
+#include "run/strings.hpp"
+#include "wave/wave_main.hpp"
 
 namespace tav {
-int run_main(int, char**) {
-  console_free("TAV");
+
+namespace {
+
+const char* const kLogName = "TAV_DIAG.txt";
+
+// The command line runs before the log exists: its errors go to the console only, and the
+// fatal error takes the program to main's key prompt and non-zero exit.
+[[noreturn]] void command_line_error(const std::string& text) {
+  console_free(text);
+  throw FatalError(text);
+}
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+void require_file(const std::string& name) {
+  if (!file_exists(name)) command_line_error("ERROR: " + name + " does not exist");
+}
+
+// Reads the next console line that holds an item and reads that item with `read`; blank lines
+// are passed over, as a free-format read does. The end of console input is fatal: there is no
+// one to answer.
+template <class Read>
+void console_answer(Read read, const char* what) {
+  std::string line;
+  for (;;) {
+    if (!console_read_line(line)) command_line_error("ERROR: console input ended before the " + std::string(what) + " was given");
+    ListReader r(line);
+    read(r);
+    if (r.status() == kReadEnd) continue;
+    if (r.status() != kReadOk) command_line_error("ERROR: Invalid " + std::string(what) + ": " + rtrim(line));
+    return;
+  }
+}
+
+std::string ask_name() {
+  std::string name;
+  console_answer([&](ListReader& r) { r.text(name, std::string::npos); }, "file name");
+  return name;
+}
+
+real ask_real(const char* what) {
+  real v = 0;
+  console_answer([&](ListReader& r) { r(v); }, what);
+  return v;
+}
+
+int ask_int(const char* what) {
+  int v = 0;
+  console_answer([&](ListReader& r) { r(v); }, what);
+  return v;
+}
+
+// "0" or "none" typed at a partner-file prompt means no such file.
+bool answer_is_none(const std::string& a) { return (!a.empty() && a[0] == '0') || a.rfind("none", 0) == 0; }
+
+// Steering pre-pass: every line of the card file (the whole file: a steering card after
+// END_PARAMETERS or beyond any line count still counts) is offered by its first word, cut to the
+// 37 characters of a card name, to the steering card reader, which reads its values from the same
+// line. Comment lines pass through: their first words match no steering card.
+void steer_prepass(const std::string& name) {
+  if (!card_file.open(name)) command_line_error("ERROR: " + name + " could not be read");
+  for (;;) {
+    std::string card;
+    int status;
+    {
+      ListReader r(card_file);
+      r.text(card, 37);
+      status = r.status();
+    }
+    if (status != kReadOk) break;  // end of the file
+    steer_cards(card_file, card);
+  }
+  card_file.close();
+}
+
+// Creates the log anew; a folder that takes no file is reported on the console, the only place
+// left to report it.
+void create_log() {
+  try {
+    diag_log_create();
+  } catch (const FatalError&) {
+    command_line_error("ERROR: the log file " + diag.file + " could not be created");
+  }
+}
+
+// Sends fatal messages of the steering pre-pass to the log the run will have, started afresh.
+void start_log_in(const std::string& folder) {
+  diag.unit = 9;
+  diag.file = folder + kLogName;
+  create_log();
+  diag_log_close();
+}
+
+void accept_card_file(const std::string& folder, const std::string& base) {
+  run.flow_card_file = base + ".tacards";
+  run.flow_path = folder;
+  run.out_label = base;
+  run.flow_on = true;
+  start_log_in(folder);
+  steer_prepass(folder + base + ".tacards");
+}
+
+void accept_sim_file(const std::string& folder, const std::string& base) {
+  steer.wave_sim_name = base + ".sim";
+  steer.wave_path = folder;
+  steer.steer_sim_file = base;
+  steer.steer_on = true;
+  run.run_mode = 3;
+}
+
+// One control file named on the command line or typed at the first prompt; its extension says
+// what it is, compared exactly (an upper-case "TACARDS" is not a card file).
+void accept_control_file(const std::string& name) {
+  std::string folder, base, ext;
+  fileparts(name, folder, base, ext);
+  if (ext == "tacards") {
+    require_file(name);
+    accept_card_file(folder, base);
+  } else if (ext == "sim") {
+    require_file(name);
+    accept_sim_file(folder, base);
+  } else if (ext == "flp") {
+    // A model-parameters control file sets the folder and label of a flow run, but the flow
+    // set-up reads its settings from a card file only; rather than run with no settings at all,
+    // the run stops and says what to give instead.
+    require_file(name);
+    command_line_error("ERROR: " + name + " cannot start a run: give the flow card file (.tacards)");
+  } else {
+    command_line_error("File not found: " + name);
+  }
+}
+
+// A real or integer command-line argument, read free-format.
+template <class T>
+T argument_value(const std::string& arg, const char* what) {
+  T v{};
+  ListReader r(arg);
+  r(v);
+  if (r.status() != kReadOk) command_line_error("ERROR: Invalid " + std::string(what) + ": " + arg);
+  return v;
+}
+
+int ask_method(const std::vector<const char*>& lines, int lo, int hi) {
+  for (const char* l : lines) console_free(l);
+  return std::clamp(ask_int("method"), lo, hi);
+}
+
+std::string centred(const std::string& text, std::size_t width) {
+  std::size_t left = text.size() < width ? (width - text.size()) / 2 : 0;
+  return pad(std::string(left, ' ') + text, width);
+}
+
+}  // namespace
+
+std::vector<std::string> run_banner() {
+  const std::string stars = " " + std::string(58, '*');
+  std::vector<std::string> b;
+  b.emplace_back();
+  b.push_back(stars);
+  b.push_back(centred("TAV", 56));
+  b.push_back(centred("Coastal Process Model", 56));
+  b.push_back(centred("Depth-Averaged Flow, Transport and Spectral Waves", 56));
+  b.push_back("           TAV2D, Version " + fmt_f(run.ver_number, 5, 2) + "." + fmt_i0(run.ver_build, 2, 2) + " " +
+              (run.ver_release % 2 == 0 ? "BETA" : "RELEASE"));
+  if (run.ver_release % 2 == 0) b.push_back("          This version is for testing purposes only!    ");
+  b.push_back("               Last updated - " + pad(run.ver_date, 10));
+  b.push_back(centred("Ask the maintainers of your installation", 56));
+  b.push_back(centred("for the latest version of TAV.", 56));
+  b.emplace_back();
+  b.push_back("    Using this software means accepting the terms of");
+  b.push_back("    its licence. The software is provided as it is,");
+  b.push_back("    without warranty of any kind; check its results");
+  b.push_back("    before relying on them.");
+  b.push_back(stars);
+  b.emplace_back();
+  return b;
+}
+
+void run_command_line(const std::vector<std::string>& args) {
+  const std::size_t n = args.size();
+
+  // 1. Control files: arguments 1 and 2, or one name typed at the console.
+  if (n == 0) {
+    console_free("Type name of TAV-Flow Card File or ");
+    console_free("TAV-Wave Sim File and Press <RETURN>");
+    accept_control_file(ask_name());
+  } else {
+    for (std::size_t i = 0; i < std::min<std::size_t>(n, 2); ++i) accept_control_file(args[i]);
+  }
+
+  // 2. The partner file, asked for only when no arguments were given. The file checked is the one
+  //    the run will read: the name typed with the extension of its kind.
+  if (n == 0 && run.flow_on && !steer.steer_on) {
+    console_free("Type name of TAV-Wave Sim File");
+    console_free("or type 0 for none and Press <RETURN>");
+    std::string a = ask_name();
+    if (!answer_is_none(a)) {
+      std::string folder, base, ext;
+      fileparts(a, folder, base, ext);
+      require_file(folder + base + ".sim");
+      accept_sim_file(folder, base);
+    }
+  } else if (n == 0 && steer.steer_on && !run.flow_on) {
+    console_free("Type name of TAV-Flow Card File");
+    console_free("or type 0 for none and Press <RETURN>");
+    std::string a = ask_name();
+    if (!answer_is_none(a)) {
+      std::string folder, base, ext;
+      fileparts(a, folder, base, ext);
+      require_file(folder + base + ".tacards");
+      accept_card_file(folder, base);
+    }
+  }
+
+  // 3. Run mode.
+  if (steer.steer_on && !run.flow_on && n <= 1) {
+    run.run_mode = 1;
+    run.out_label = steer.steer_sim_file;
+  } else if (steer.steer_on && run.flow_on && n >= 2) {
+    run.run_mode = 3;
+  } else if (run.flow_on && !steer.steer_on && n <= 1) {
+    run.run_mode = 2;
+  }
+  // A coupled run needs the wave model's simulation file; a steering interval card alone, or two
+  // card files, would otherwise start one without it.
+  if (run.run_mode == 3 && steer.wave_sim_name.empty())
+    command_line_error("ERROR: A coupled run needs a TAV-Wave Sim File: give it after the card file or on a WAVE_SIM_FILE card");
+
+  // 4. Steering interval: argument 3 in hours; a coupled run still without one gets 3 hours, or
+  //    asks for it when it was started without arguments.
+  if (n >= 3) steer.steer_interval = argument_value<real>(args[2], "steering interval") * 3600.0f;
+  if (run.run_mode == 3 && steer.steer_interval < 0) {
+    if (n > 0) {
+      steer.steer_interval = 10800.0f;
+    } else {
+      console_free("Type the steering interval");
+      console_free("in hours and Press <RETURN>");
+      steer.steer_interval = ask_real("steering interval") * 3600.0f;
+    }
+  }
+
+  // 5. Flow-to-wave methods: arguments 4 to 6 as given; typed answers are clamped to their range.
+  if (n >= 4) steer.steer_wse_mode = argument_value<int>(args[3], "water level method");
+  if (n >= 5) steer.steer_vel_mode = argument_value<int>(args[4], "current method");
+  if (n >= 6) steer.steer_zb_mode = argument_value<int>(args[5], "bed elevation method");
+  if (run.run_mode == 3 && n == 0) {
+    steer.steer_wse_mode = ask_method({"Select the method for estimating the wave ",
+                                       "water levels from below and Press <RETURN>",
+                                       "  0 - wse(wave_time,wave_grid)=0.0",
+                                       "  1 - wse(wave_time,wave_grid)=wse(flow_time,flow_grid)",
+                                       "  2 - wse(wave_time,wave_grid)=tide(wave_time,flow_grid)",
+                                       "  3 - wse(wave_time,wave_grid)=wse(flow_time,flow_grid) ",
+                                       "        +tide(wave_time)-tide(flow_time)"},
+                                      0, 3);
+    steer.steer_vel_mode = ask_method({"Select the method for estimating the wave ",
+                                       "current velocities from below and Press <RETURN>",
+                                       "  0 - vel(wave_time,wave_grid)=0.0",
+                                       "  1 - vel(wave_time,wave_grid)=vel(flow_time,flow_grid)"},
+                                      0, 1);
+    steer.steer_zb_mode = ask_method({"Select the method for estimating the wave ",
+                                      "bed elevations from below and Press <RETURN>",
+                                      "  0 - zb(wave_grid)=zb(wave_grid)",
+                                      "  1 - zb(wave_time,wave_grid)=zb(flow_time,flow_grid)"},
+                                     0, 1);
+  }
+
+  // 6. File names: a wave file without a folder lies beside the card file; the log lies in the
+  //    folder of the card file, else of the wave file, else in the current folder.
+  if (steer.wave_path.empty() && !run.flow_path.empty()) steer.wave_path = run.flow_path;
+  diag.unit = 9;
+  diag.file = kLogName;
+  if (run.flow_on && !run.flow_path.empty()) diag.file = run.flow_path + kLogName;
+  else if (steer.steer_on && !steer.wave_path.empty()) diag.file = steer.wave_path + kLogName;
+  if (run.run_mode >= 2) {
+    run.flow_card_file = run.flow_path + run.flow_card_file;
+    run.grid_file = run.flow_path + run.out_label + "_grid.h5";
+    run.flow_name = run.flow_path + run.out_label + "_mp.h5";
+    run.grid_tel_file = run.flow_path + run.out_label + ".tel";
+  }
+}
+
+namespace {
+// A wave-only run: the wave model framed by the start and end blocks.
+void run_wave_only() {
+  run_print_start();
+  steer.steer_interval = 3.0f;
+  run.timesec = 0;
+  hot.cold_start = true;
+  diag_log_open();
+  wave_main();
+  diag_log_close();
+  run_print_end();
+}
+}  // namespace
+
+int run_main(int argc, char** argv) {
+  run = RunVars{};
+  run.ver_number = 4.1f;
+  run.ver_build = 51;
+  run.ver_release = 0;
+  run.ver_date = "02/19/2014";
+
+  steer_default();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  run_command_line(args);
+
+  // A fresh log for every run, opened with the banner.
+  create_log();
+  diag_write_block(run_banner());
+  diag_log_close();
+
+  if (run.run_mode == 1) run_wave_only();
+  else run_flow();
   return 0;
 }
+
 }  // namespace tav

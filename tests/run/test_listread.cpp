@@ -18,6 +18,13 @@ TEST(ListRead, ItemsSeparatorsAndQuotes) {
   EXPECT_EQ(unit, "my file.h5");
   EXPECT_EQ(path, "A/B");
 
+  // Folder names read unquoted; a slash standing alone ends the read.
+  st = ListReader("GRID_FILE runs/inlet/grid.h5 /abs/x.h5 60/ 7")(name)(unit)(path)(v).status();
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(unit, "runs/inlet/grid.h5");
+  EXPECT_EQ(path, "/abs/x.h5");
+  EXPECT_EQ(v, 60.0f);
+
   // A long text keeps its leftmost characters.
   ListReader("ABCDEFGHIJ")(name, 4);
   EXPECT_EQ(name, "ABCD");

@@ -1,0 +1,241 @@
+#include "run/card_values.hpp"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "base/fixfmt.hpp"
+#include "boundary/bnd_string_id.hpp"
+#include "coords/unitconv.hpp"
+#include "run/diag.hpp"
+#include "run/strings.hpp"
+
+namespace tav {
+
+CardFile card_file;
+
+namespace {
+
+// Steps back to the card line and reads it again as text, keeping its first `maxlen` characters.
+std::string reread_line(CardFile& cards, std::size_t maxlen) {
+  std::string line;
+  cards.backspace();
+  if (!cards.read_line(line)) line.clear();
+  if (line.size() > maxlen) line.resize(maxlen);
+  return line;
+}
+
+// "  Line 12 of run.tacards": where a card stands, for error messages.
+std::string line_ref(const CardFile& cards, int line_number) {
+  std::string s = "  Line " + std::to_string(line_number);
+  if (!cards.name().empty()) s += " of " + cards.name();
+  return s;
+}
+
+bool is_missing(real v) { return std::fabs(v - kCardMissing) < 1e-5f; }
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::exists(name, ec) && !std::filesystem::is_directory(name, ec);
+}
+
+// One fixed-column integer field: blanks inside it are ignored; an optional sign and at least one
+// digit must remain.
+bool read_field(std::string_view field, int& v) {
+  std::string t;
+  for (char c : field)
+    if (c != ' ') t += c;
+  long long x;
+  if (!parse_int(t, x)) return false;
+  v = static_cast<int>(x);
+  return true;
+}
+
+// The `width` characters of the line from position `start` on, blank-padded.
+std::string window(const std::string& line, std::size_t start, std::size_t width) {
+  return pad(start < line.size() ? std::string_view(line).substr(start) : std::string_view(), width);
+}
+
+// The text of the value item of a card line (the item after the card name); empty when it is
+// null or absent.
+std::string value_item(const std::string& line) {
+  std::string name, item;
+  ListReader rd(line);
+  rd(name, 37)(item);
+  return item;
+}
+
+}  // namespace
+
+void card_read_real(CardFile& cards, std::string_view default_unit, std::string_view internal_unit,
+                    real& value, int& status) {
+  real work = kCardMissing;
+  std::string name, unit;
+  const std::string line = reread_line(cards, 200);
+  const int line_number = cards.line_number();
+  ListReader rd(line);
+  rd(name, 37)(work)(unit, 10);
+  status = rd.status();
+
+  if (status == kReadEnd && is_missing(work))
+    diag_print_error("Invalid Card Specification: ", line, "  Missing Card Value");
+  if (status > 0) {
+    // A comment right after the card name is a missing value; any other text in place of the
+    // number stops the run naming the card, its line and the text.
+    const std::string item = value_item(line);
+    if (item.starts_with('!') || item.starts_with('#'))
+      diag_print_error("Invalid Card Specification: ", line, "  Missing Card Value");
+    diag_print_error("Invalid Card Specification: ", line, "  Card value is not a number: " + item,
+                     line_ref(cards, line_number));
+  }
+  if (status == kReadOk && is_missing(work)) {
+    // A null value item (",,") or a slash right after the name leaves the marker in place: that
+    // is a missing value too, unlike the marker written out with a unit.
+    if (value_item(line).empty()) diag_print_error("Invalid Card Specification: ", line, "  Missing Card Value");
+  }
+
+  value = work;
+  // Without a unit item, or when a comment follows the value, the card reader's default unit.
+  const bool use_default = status == kReadEnd || unit.empty() || unit[0] == ' ' || unit[0] == '!' ||
+                           unit[0] == '#';
+  unitconv_scal(use_default ? default_unit : std::string_view(unit), internal_unit, value);
+}
+
+void card_read_on_off(CardFile& cards, bool& flag, int& status) {
+  status = 0;
+  std::string name, text;  // the value text starts blank on every call
+  cards.backspace();
+  {
+    ListReader rd(cards);
+    rd(name, 37)(text, 37);
+    if (!rd.ok()) {
+      status = -1;
+      diag_print_warning("Could not read TAV-Flow Control file card: ", name);
+      return;
+    }
+  }
+  uppercase(text);
+  if (text.starts_with("ON")) {
+    flag = true;
+  } else if (text.starts_with("OFF")) {
+    flag = false;
+  } else {
+    status = -2;
+    diag_print_warning("Invalid value for card: ", name, "  Value must be either ON or OFF");
+  }
+}
+
+void card_read_dataset(CardFile& cards, std::string_view default_file, std::string_view folder,
+                       std::string& file, std::string& path) {
+  const std::string line = reread_line(cards, 400);
+  std::string name, item;
+  {
+    ListReader rd(line);
+    rd(name, 37)(item, 200);
+    // A null item or a slash leaves the file name blank: unreadable as well.
+    if (!rd.ok() || item.empty()) diag_print_error("Could not read dataset card: ", name);
+  }
+  std::string dir, base, ext;
+  fileparts(item, dir, base, ext);
+
+  if (ext.empty()) {
+    // No extension after the last separator: a path inside the default file.
+    path = item;
+    file = std::string(default_file);
+    return;
+  }
+  file = item;
+  if (ext.starts_with("h5")) {
+    std::string n2, f2, p2;
+    ListReader rd(line);
+    rd(n2, 37)(f2, 200)(p2, 200);
+    if (rd.ok() && !p2.empty()) {
+      path = p2;
+    } else if (name.substr(0, 20) != "INITIAL_STARTUP_FILE") {
+      // A hot-start file is read whole and needs no path.
+      diag_print_warning("Path not specified for dataset card: ", name);
+    }
+  }
+  if (file_exists(file)) return;
+  // Look for the file in the card file's folder. The prefixed name is not cut to the field
+  // length: a long folder must not turn an existing file into a missing one.
+  file = rtrim(folder) + file;
+  if (file_exists(file)) return;
+  diag_print_error("Could not find file: ", file);
+}
+
+void card_read_date(CardFile& cards, int& year, int& month, int& day, int& hour, int& minute,
+                    int& second) {
+  const std::string line = reread_line(cards, 200);
+
+  // Date: four-digit year, "-", two-digit month, "-", two-digit day around the first "-".
+  const std::size_t dash = line.find('-');
+  if (dash == std::string::npos || dash < 4) diag_print_error("Could not read date: ", line);
+  const std::string date = window(line, dash - 4, 37);
+  int y, mo, d;
+  if (!read_field(std::string_view(date).substr(0, 4), y) || date[4] != '-' ||
+      !read_field(std::string_view(date).substr(5, 2), mo) || date[7] != '-' ||
+      !read_field(std::string_view(date).substr(8, 2), d))
+    diag_print_error("Could not read date: ", line);
+
+  // Time: two-digit hour, ":", minute, ":", second around the first ":".
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos || colon < 2) diag_print_error("Could not read date: ", line);
+  const std::string time = window(line, colon - 2, 37);
+  int h, mi, s;
+  if (!read_field(std::string_view(time).substr(0, 2), h) || time[2] != ':' ||
+      !read_field(std::string_view(time).substr(3, 2), mi) || time[5] != ':' ||
+      !read_field(std::string_view(time).substr(6, 2), s))
+    diag_print_error("Could not read date: ", time);
+
+  year = y;
+  month = mo;
+  day = d;
+  hour = h;
+  minute = mi;
+  second = s;
+}
+
+void card_read_bid_file(std::string_view folder, std::string& file, std::string& id_text, int& id) {
+  CardFile& cards = card_file;
+  const int line_number = cards.line_number();
+  const std::string line = reread_line(cards, std::string::npos);
+  cards.backspace();
+
+  std::string name, fname, text;
+  {
+    ListReader rd(cards);
+    rd(name, 37)(fname, 200)(text, 200);
+    if (!rd.ok() || fname.empty() || text.empty())
+      diag_print_error("Could not read Boundary ID file card: ", line, line_ref(cards, line_number),
+                       "  The card needs a Boundary ID file and a boundary identifier");
+  }
+  file = fname;
+  id_text = text;
+
+  std::string dir, base, ext;
+  fileparts(file, dir, base, ext);
+  if (!file_exists(file)) {
+    if (!dir.empty()) diag_print_error("Could not find Boundary ID file: ", file);
+    file = rtrim(folder) + rtrim(file);
+    if (!file_exists(file)) diag_print_error("Could not find Boundary ID file: ", file);
+  }
+
+  lowercase(ext);
+  if (ext == "h5") {
+    bnd_string_id(id_text, id);
+  } else if (ext == "2dm" || ext == "bid") {
+    int v = 0;
+    ListReader rd(id_text);
+    rd(v);
+    if (!rd.ok())
+      diag_print_error("Could not read Boundary ID: ", "  " + id_text,
+                       "  The identifier of a *.2dm or *.bid file must be an integer",
+                       line_ref(cards, line_number));
+    id = v;
+  } else {
+    diag_print_error("Unsupported Boundary ID File type: ", file, "  File must be *.h5, *.2dm, or *.bid");
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,56 @@
+// Readers of card values. The card-file reader takes a line, offers its first word to the module
+// card readers, and the one that accepts the card reads the values of that same line with these
+// routines: each steps the card file back one line and reads it again as a number with optional
+// units, an ON/OFF switch, a dataset reference, a date and time, or a Boundary ID file and
+// identifier. The file is left after the card line (or after the lines a read went on into).
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "base/types.hpp"
+#include "run/listread.hpp"
+
+namespace tav {
+
+// The flow card file, open while the command line and the flow set-up read it; the Boundary ID
+// card reader always reads from it.
+extern CardFile card_file;
+
+// Missing-value marker of card values; a value within 1e-5 of it counts as missing.
+constexpr real kCardMissing = -9999.0f;
+
+// Reads "NAME value [unit]" from the card line and converts the value from its unit (or, without
+// a unit item or when a comment follows the value, from `default_unit`) to `internal_unit`.
+// status: 0, or -1 when the line ended before a unit item. A line without a value, or with a
+// value that is not a number, stops the run naming the card line; so does a unit that does not
+// convert to the internal unit.
+void card_read_real(CardFile& cards, std::string_view default_unit, std::string_view internal_unit,
+                    real& value, int& status);
+
+// Reads "NAME ON|OFF" straight from the file (a card without its value takes the first item of
+// the next line). Only the leading letters count, in any case: ON... sets the flag, OFF... clears
+// it. status: 0; -1 the read failed (warning, flag unchanged); -2 neither ON nor OFF (warning,
+// flag unchanged).
+void card_read_on_off(CardFile& cards, bool& flag, int& status);
+
+// Reads "NAME file [path]". An item without an extension is a path inside `default_file`, which
+// is returned as the file without any check. A model data file (extension beginning "h5") also
+// reads the path (a warning when it is missing, except on INITIAL_STARTUP_FILE; the path then
+// keeps its value). A file that does not exist as named is looked for in `folder`, and returned
+// with that folder prefixed; one found in neither place stops the run.
+void card_read_dataset(CardFile& cards, std::string_view default_file, std::string_view folder,
+                       std::string& file, std::string& path);
+
+// Reads "NAME yyyy-mm-dd hh:mm:ss ..." in fixed columns around the first "-" and the first ":"
+// of the line; whatever follows the seconds is ignored. An unreadable date or time stops the run.
+void card_read_date(CardFile& cards, int& year, int& month, int& day, int& hour, int& minute,
+                    int& second);
+
+// Reads "NAME file identifier" straight from the flow card file `card_file`. A file that does not
+// exist as named is looked for in `folder` (when the name has no folder of its own). The
+// identifier of an "h5" file is the Boundary ID at the end of its string path; that of a "2dm" or
+// "bid" file is the integer given. Any other file type, a missing file or an unreadable card
+// stops the run.
+void card_read_bid_file(std::string_view folder, std::string& file, std::string& id_text, int& id);
+
+}  // namespace tav

@@ -1,0 +1,50 @@
+// Cards and settings summary of the diagnostic module: DEBUG_MODE (or DIAGNOSTIC_MODE),
+// DIAGNOSTIC_FILE and DIAGNOSTIC_LEVEL.
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "run/card_values.hpp"
+#include "run/diag.hpp"
+#include "run/listread.hpp"
+
+namespace tav {
+
+namespace {
+// The card line read again as text, so that a card without its value never reaches into the
+// line after it.
+std::string card_line(CardFile& cards) {
+  std::string line;
+  cards.backspace();
+  if (!cards.read_line(line)) line.clear();
+  return line;
+}
+}  // namespace
+
+void diag_cards(CardFile& cards, const std::string& card, bool& found) {
+  found = true;
+  const std::string name = rtrim(card);
+  if (name == "DEBUG_MODE" || name == "DIAGNOSTIC_MODE") {
+    int status;
+    card_read_on_off(cards, diag.debug_mode, status);
+  } else if (name == "DIAGNOSTIC_FILE") {
+    // Later messages go to the named file; what was written before stays in the previous log.
+    // An unreadable value leaves the log name as it was.
+    std::string skip;
+    ListReader(card_line(cards))(skip, 37)(diag.file, 200);
+  } else if (name == "DIAGNOSTIC_LEVEL") {
+    // Stored only; a value that is not an integer leaves the level as it was.
+    std::string skip;
+    ListReader(card_line(cards))(skip, 37)(diag.level);
+  } else {
+    found = false;
+  }
+}
+
+void diag_print() {
+  // Opening the log here creates it when the run has none yet, even with nothing to write.
+  const bool opened = diag_log_open();
+  if (diag.debug_mode) diag_write_block({"", pad("Debug Mode:", 32) + "ON"});
+  if (opened) diag_log_close();
+}
+
+}  // namespace tav

@@ -1,0 +1,5 @@
+#include "run/run_vars.hpp"
+
+namespace tav {
+RunVars run;
+}

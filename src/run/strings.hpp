@@ -1,0 +1,38 @@
+// Text and file-name utilities on the model's blank-padded texts: splitting a file name into
+// folder, base name and extension, case changes, trimmed lengths, quoted parts and file deletion.
+// Texts are held without trailing blanks; file names may mix both folder separators, "\" and
+// "/", since they come from card files, command lines and model data files alike.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tav {
+
+// Splits a file name at its last "\" or "/" and at the last "." after it. The folder keeps its
+// trailing separator, the extension loses its dot; every part keeps its case. A name without a
+// dot after its last separator has an empty extension.
+void fileparts(std::string_view name, std::string& folder, std::string& base, std::string& ext);
+
+// Folder part alone: the name up to and including its last "\" or "/"; empty when there is none.
+void filepath(std::string_view name, std::string& folder);
+
+// Extension alone, measured from the first separator ("\" before "/"): the text after the last
+// "." that lies beyond it. For a name whose final part has no dot but a folder has one, this is
+// the text after that folder's dot (separators included), unlike the extension of fileparts.
+void fileext(std::string_view name, std::string& ext);
+
+// In-place character changes; other characters are left as they are.
+void underscore2blank(std::string& text);  // every "_" becomes a blank
+void uppercase(std::string& text);         // a-z become A-Z
+void lowercase(std::string& text);         // A-Z become a-z
+
+// The first `len` characters of the text (its full length) without trailing blanks: their count.
+int trim_len(std::string_view text, int len);
+
+// Keeps the part between the first pair of double quotes; a text without a pair is unchanged.
+void strip_quotes(std::string& text);
+
+// Deletes the file when it exists; a file that cannot be removed is left silently.
+void file_delete(const std::string& name);
+
+}  // namespace tav

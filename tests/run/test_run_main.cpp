@@ -1,0 +1,263 @@
+// The program's entry: command line and prompts, run modes, default names, the banner and log,
+// the wave-only frame, and the failures before the log exists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/fatal.hpp"
+#include "coupling/steer.hpp"
+#include "output/hotstart.hpp"
+#include "run/run_main.hpp"
+#include "run/run_vars.hpp"
+#include "support/testutil.hpp"
+
+namespace {
+using namespace tav;
+using tavtest::read_file;
+using tavtest::run_tav;
+using tavtest::TempDir;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// --- The command line in-process -------------------------------------------------------------
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run = RunVars{};
+    steer_default();
+    dir.write("a.tacards", "TAV_VERSION 4.1\nHYDRO_TIMESTEP 60\nEND_PARAMETERS\n");
+    dir.write("b.sim", "sim\n");
+  }
+  void TearDown() override {
+    diag_log_close();
+    diag.file = "TAV_DIAG.txt";
+  }
+  std::string f(const std::string& name) { return dir.file(name); }
+  void parse(const std::vector<std::string>& args, const std::string& input = "") {
+    tavtest::Console con(input);
+    run_command_line(args);
+    console = con.text();
+  }
+  TempDir dir;
+  std::string console;
+};
+
+TEST_F(CommandLine, ArgumentsSetModeIntervalAndMethods) {
+  struct Case {
+    std::vector<std::string> args;  // names relative to the test folder
+    int mode;
+    real interval;  // s
+    int wse, vel, zb;
+  };
+  const std::vector<Case> cases{
+      {{"a.tacards"}, 2, -1, 3, 1, 1},
+      {{"b.sim"}, 1, -1, 3, 1, 1},
+      {{"a.tacards", "b.sim"}, 3, 10800, 3, 1, 1},
+      {{"b.sim", "a.tacards"}, 3, 10800, 3, 1, 1},
+      {{"a.tacards", "b.sim", "1.5", "1", "0", "0"}, 3, 5400, 1, 0, 0},
+      {{"a.tacards", "b.sim", "2", "7", "-4", "9"}, 3, 7200, 7, -4, 9},  // arguments are taken as given
+      {{"a.tacards", "b.sim", "0.25", "2"}, 3, 900, 2, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    std::vector<std::string> args = c.args;
+    for (std::size_t i = 0; i < args.size() && i < 2; ++i) args[i] = f(args[i]);
+    parse(args);
+    std::string label = c.args[0];
+    EXPECT_EQ(run.run_mode, c.mode) << label;
+    EXPECT_EQ(steer.steer_interval, c.interval) << label;
+    EXPECT_EQ(steer.steer_wse_mode, c.wse) << label;
+    EXPECT_EQ(steer.steer_vel_mode, c.vel) << label;
+    EXPECT_EQ(steer.steer_zb_mode, c.zb) << label;
+    EXPECT_TRUE(console.empty()) << console;  // no prompts with arguments
+  }
+}
+
+TEST_F(CommandLine, FlowRunNamesEverythingFromTheCardFile) {
+  parse({f("a.tacards")});
+  EXPECT_TRUE(run.flow_on);
+  EXPECT_FALSE(steer.steer_on);
+  EXPECT_EQ(run.flow_path, dir.folder());
+  EXPECT_EQ(run.out_label, "a");
+  EXPECT_EQ(run.flow_card_file, dir.folder() + "a.tacards");
+  EXPECT_EQ(run.grid_file, dir.folder() + "a_grid.h5");
+  EXPECT_EQ(run.flow_name, dir.folder() + "a_mp.h5");
+  EXPECT_EQ(run.grid_tel_file, dir.folder() + "a.tel");
+  EXPECT_EQ(diag.file, dir.folder() + "TAV_DIAG.txt");
+  EXPECT_EQ(diag.unit, 9);
+  EXPECT_EQ(steer.wave_path, dir.folder());  // a wave file would lie beside the card file
+}
+
+TEST_F(CommandLine, WaveOnlyRunIsLabelledByTheSimFile) {
+  std::filesystem::create_directory(dir.path() / "w");
+  dir.write("w/x.sim", "sim\n");
+  parse({f("w/x.sim")});
+  EXPECT_EQ(run.run_mode, 1);
+  EXPECT_EQ(run.out_label, "x");
+  EXPECT_EQ(steer.wave_sim_name, "x.sim");
+  EXPECT_EQ(steer.steer_sim_file, "x");
+  EXPECT_EQ(steer.wave_path, dir.folder() + "w/");
+  EXPECT_EQ(diag.file, dir.folder() + "w/TAV_DIAG.txt");
+  EXPECT_TRUE(run.flow_card_file.empty());  // no flow names in a wave-only run
+  EXPECT_TRUE(run.grid_file.empty());
+}
+
+TEST_F(CommandLine, SteeringCardsOfTheCardFileCount) {
+  // The wave file and interval come from the cards, one of them after END_PARAMETERS and beyond
+  // the first thousand lines; the card file alone then starts a coupled run.
+  std::string text = "WAVE_SIM_FILE waves.sim\nEND_PARAMETERS\n";
+  for (int i = 0; i < 1200; ++i) text += "! filler line\n";
+  text += "STEERING_INTERVAL 2\nWAVE_WATER_LEVEL 0\n";
+  dir.write("c.tacards", text);
+  parse({f("c.tacards")});
+  EXPECT_TRUE(steer.steer_on);
+  EXPECT_EQ(run.run_mode, 3);
+  EXPECT_EQ(steer.steer_interval, 7200.0f);
+  EXPECT_EQ(steer.steer_wse_mode, 0);
+  EXPECT_EQ(steer.wave_sim_name, "waves.sim");
+  EXPECT_EQ(steer.wave_path, dir.folder());  // beside the card file
+
+  // A wave dataset card makes it a dataset-driven run, which keeps its mode.
+  dir.write("d.tacards", "WAVE_HEIGHT_DATASET d_grid.h5 Waves/Height\n");
+  SetUp();
+  parse({f("d.tacards")});
+  EXPECT_EQ(run.run_mode, 4);
+}
+
+TEST_F(CommandLine, PromptsForFlowOnly) {
+  parse({}, f("a.tacards") + "\n0\n");
+  EXPECT_EQ(run.run_mode, 2);
+  EXPECT_EQ(diag.file, dir.folder() + "TAV_DIAG.txt");
+  EXPECT_EQ(console,
+            " Type name of TAV-Flow Card File or\n"
+            " TAV-Wave Sim File and Press <RETURN>\n"
+            " Type name of TAV-Wave Sim File\n"
+            " or type 0 for none and Press <RETURN>\n");
+}
+
+TEST_F(CommandLine, PromptsForWaveOnly) {
+  // "none.sim" at the card-file prompt means no card file; blank lines are passed over.
+  parse({}, "\n" + f("b.sim") + "\n\nnone.sim\n");
+  EXPECT_EQ(run.run_mode, 1);
+  EXPECT_EQ(run.out_label, "b");
+  EXPECT_TRUE(contains(console, " Type name of TAV-Flow Card File\n or type 0 for none and Press <RETURN>\n"));
+}
+
+TEST_F(CommandLine, PromptsForACoupledRunClampMethods) {
+  // Quoted names may hold blanks.
+  dir.write("my waves.sim", "sim\n");
+  parse({}, f("a.tacards") + "\n'" + f("my waves.sim") + "'\n1.5\n7\n-2\n1\n");
+  EXPECT_EQ(run.run_mode, 3);
+  EXPECT_EQ(steer.wave_sim_name, "my waves.sim");
+  EXPECT_EQ(steer.steer_interval, 5400.0f);
+  EXPECT_EQ(steer.steer_wse_mode, 3);  // 7 clamped
+  EXPECT_EQ(steer.steer_vel_mode, 0);  // -2 clamped
+  EXPECT_EQ(steer.steer_zb_mode, 1);
+  EXPECT_TRUE(contains(console, " Type the steering interval\n in hours and Press <RETURN>\n"));
+  EXPECT_TRUE(contains(console, " Select the method for estimating the wave\n water levels from below and Press <RETURN>\n"
+                                "   0 - wse(wave_time,wave_grid)=0.0\n"));
+  EXPECT_TRUE(contains(console, "         +tide(wave_time)-tide(flow_time)\n"));
+  EXPECT_TRUE(contains(console, "   1 - zb(wave_time,wave_grid)=zb(flow_time,flow_grid)\n"));
+}
+
+TEST_F(CommandLine, FailuresStopBeforeTheLogExists) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string message;
+  };
+  dir.write("A.TACARDS", "END_PARAMETERS\n");
+  dir.write("m.flp", "x\n");
+  dir.write("i.tacards", "STEERING_INTERVAL 1\n");
+  const std::vector<Case> cases{
+      {{f("nothere.tacards")}, "", " ERROR: " + f("nothere.tacards") + " does not exist"},
+      {{f("nothere.sim")}, "", " ERROR: " + f("nothere.sim") + " does not exist"},
+      {{f("A.TACARDS")}, "", " File not found: " + f("A.TACARDS")},
+      {{f("a.tacards"), f("b.txt")}, "", " File not found: " + f("b.txt")},
+      {{f("m.flp")}, "", "cannot start a run"},
+      {{f("i.tacards")}, "", "A coupled run needs a TAV-Wave Sim File"},  // interval card, no wave file
+      {{f("a.tacards"), f("a.tacards")}, "", "A coupled run needs a TAV-Wave Sim File"},
+      {{f("a.tacards"), f("b.sim"), "two"}, "", " ERROR: Invalid steering interval: two"},
+      {{f("a.tacards"), f("b.sim"), "2", "1.5"}, "", " ERROR: Invalid water level method: 1.5"},
+      {{}, "", "console input ended"},
+      {{}, f("a.tacards") + "\n", "console input ended"},
+      {{}, f("a.tacards") + "\n" + f("gone.sim") + "\n", " ERROR: " + f("gone.sim") + " does not exist"},
+      {{}, f("a.tacards") + "\n" + f("b.sim") + "\nsoon\n", " ERROR: Invalid steering interval: soon"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    tavtest::Console con(c.input);
+    EXPECT_THROW(run_command_line(c.args), FatalError) << c.message;
+    EXPECT_TRUE(contains(con.text(), c.message)) << con.text();
+  }
+}
+
+// --- The program --------------------------------------------------------------------------------
+
+TEST(Program, WaveOnlyRunWritesBannerAndFrameToConsoleAndLog) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "d");
+  dir.write("d/x.sim", "sim\n");
+  dir.write("d/TAV_DIAG.txt", "an old log\n");
+  auto r = run_tav("d/x.sim", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string log = read_file(dir.file("d/TAV_DIAG.txt"));
+  EXPECT_EQ(r.output, log);  // the log repeats the console line for line, replacing the old one
+  auto lines = tavtest::split_lines(r.output);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], " " + std::string(58, '*'));
+  EXPECT_EQ(lines[5], "           TAV2D, Version  4.10.51 BETA");
+  EXPECT_EQ(lines[6], "          This version is for testing purposes only!");
+  EXPECT_EQ(lines[7], "               Last updated - 02/19/2014");
+  EXPECT_TRUE(contains(r.output, "\n  START OF SIMULATION\n"));
+  EXPECT_TRUE(contains(r.output, "\n  END OF SIMULATION\n"));
+  EXPECT_TRUE(contains(r.output, "  - Clock time: "));
+  EXPECT_TRUE(contains(r.output, "  - CPU time:   "));
+  EXPECT_FALSE(contains(r.output, "Computational Speed"));
+  EXPECT_LT(r.output.find("START OF SIMULATION"), r.output.find("wave model"));
+  EXPECT_LT(r.output.find("wave model"), r.output.find("END OF SIMULATION"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("TAV_DIAG.txt")));  // nothing in the current folder
+}
+
+TEST(Program, FlowRunEndsWithTheSpeedLine) {
+  TempDir dir;
+  dir.write("a.tacards", "HYDRO_TIMESTEP 60\nEND_PARAMETERS\n");
+  auto r = run_tav("a.tacards", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(contains(r.output, "  - Computational Speed: "));
+  EXPECT_EQ(read_file(dir.file("TAV_DIAG.txt")), r.output);
+}
+
+TEST(Program, FailuresPauseAndExitNonZero) {
+  TempDir dir;
+  dir.write("A.TACARDS", "END_PARAMETERS\n");
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {{"missing.tacards", " ERROR: missing.tacards does not exist\n"},
+                        {"A.TACARDS", " File not found: A.TACARDS\n"},
+                        {"", "console input ended"}};  // no arguments and no console input
+  for (const auto& c : cases) {
+    auto r = run_tav(c.args, dir.path().string());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(contains(r.output, c.message)) << r.output;
+    EXPECT_TRUE(contains(r.output, "  Press any key to continue.\n")) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("TAV_DIAG.txt"))) << c.args;
+  }
+}
+
+TEST(Program, BadSteeringCardIsReportedInTheRunLog) {
+  TempDir dir;
+  dir.write("a.tacards", "STEERING_INTERVAL\nEND_PARAMETERS\n");
+  auto r = run_tav("a.tacards", dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.output, "ERROR: Invalid Card Specification:")) << r.output;
+  EXPECT_TRUE(contains(read_file(dir.file("TAV_DIAG.txt")), "ERROR: Invalid Card Specification:"));
+}
+
+}  // namespace

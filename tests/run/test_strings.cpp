@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "run/strings.hpp"
+#include "support/testutil.hpp"
+
+using namespace tav;
+
+namespace {
+struct PartsCase {
+  const char* name;
+  const char* folder;
+  const char* base;
+  const char* ext;
+};
+}  // namespace
+
+TEST(Strings, FilepartsSplitsAtLastSeparatorAndLastDot) {
+  const std::array<PartsCase, 9> cases{{
+      {"grid", "", "grid", ""},
+      {"C:\\run\\grid.v2.h5", "C:\\run\\", "grid.v2", "h5"},
+      {"C:/a/b.c/d", "C:/a/b.c/", "d", ""},       // a dot in a folder is no extension
+      {"C:\\x\\.h5", "C:\\x\\", "", "h5"},
+      {"run/Case.", "run/", "Case", ""},          // a trailing dot gives an empty extension
+      {"C:\\a/b\\c.tel", "C:\\a/b\\", "c", "tel"},  // mixed separators: the last of either kind
+      {"Shark_Inlet.TACARDS", "", "Shark_Inlet", "TACARDS"},  // case kept
+      {"/tmp/run/", "/tmp/run/", "", ""},
+      {"dir/grid.h5   ", "dir/", "grid", "h5"},   // trailing blanks of the name do not count
+  }};
+  for (const auto& c : cases) {
+    std::string folder = "old", base = "old", ext = "old";
+    fileparts(c.name, folder, base, ext);
+    EXPECT_EQ(folder, c.folder) << c.name;
+    EXPECT_EQ(base, c.base) << c.name;
+    EXPECT_EQ(ext, c.ext) << c.name;
+    std::string f2 = "old";
+    filepath(c.name, f2);
+    EXPECT_EQ(f2, c.folder) << c.name;
+  }
+}
+
+TEST(Strings, FileextMeasuresFromFirstSeparator) {
+  const std::array<std::array<const char*, 2>, 6> cases{{
+      {"grid.h5", "h5"},
+      {"a\\b", ""},
+      {"C:\\a.b\\c", "b\\c"},  // the dot of a folder counts here, unlike in fileparts
+      {"C:\\run\\grid.v2.h5", "h5"},
+      {"dir/", ""},            // nothing after the separator
+      {"run/Case.Sim", "Sim"},
+  }};
+  for (const auto& c : cases) {
+    std::string ext = "old";
+    fileext(c[0], ext);
+    EXPECT_EQ(ext, c[1]) << c[0];
+  }
+}
+
+TEST(Strings, CaseAndUnderscoreChangesTouchOnlyTheirCharacters) {
+  std::string s = "dur_run 2.5e3 Days_";
+  uppercase(s);
+  EXPECT_EQ(s, "DUR_RUN 2.5E3 DAYS_");
+  lowercase(s);
+  EXPECT_EQ(s, "dur_run 2.5e3 days_");
+  underscore2blank(s);
+  EXPECT_EQ(s, "dur run 2.5e3 days ");
+  std::string blanks = "   ";
+  uppercase(blanks);
+  underscore2blank(blanks);
+  EXPECT_EQ(blanks, "   ");
+  std::string accents = "\xe9t\xe9";  // Latin-1 letters outside a-z stay as they are
+  uppercase(accents);
+  EXPECT_EQ(accents, "\xe9T\xe9");
+}
+
+TEST(Strings, TrimLenAndStripQuotes) {
+  EXPECT_EQ(trim_len("abc   ", 6), 3);
+  EXPECT_EQ(trim_len("      ", 6), 0);
+  EXPECT_EQ(trim_len("ab cd ", 4), 4);  // only the given length counts
+  EXPECT_EQ(trim_len("", 10), 0);
+
+  std::string t = "GRID_FILE \"C:\\My Runs\\grid.h5\" extra";
+  strip_quotes(t);
+  EXPECT_EQ(t, "C:\\My Runs\\grid.h5");
+  std::string one = "a \"single quote";
+  strip_quotes(one);
+  EXPECT_EQ(one, "a \"single quote");
+  std::string last = "ends with \"";
+  strip_quotes(last);
+  EXPECT_EQ(last, "ends with \"");
+  std::string empty = "\"\"";
+  strip_quotes(empty);
+  EXPECT_EQ(empty, "");
+}
+
+TEST(Strings, FileDeleteRemovesAnExistingFileOnly) {
+  tavtest::TempDir dir;
+  const std::string f = dir.write("old.txt", "x");
+  file_delete(f);
+  EXPECT_FALSE(std::filesystem::exists(f));
+  file_delete(dir.file("missing.txt"));  // nothing to do, nothing reported
+  file_delete(dir.folder());             // a folder is not a file: left alone
+  EXPECT_TRUE(std::filesystem::exists(dir.path()));
+}
