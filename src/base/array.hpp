@@ -22,8 +22,13 @@ class Storage {
   explicit Storage(std::size_t n) : p_(n ? std::make_unique<T[]>(n) : nullptr), n_(n) {}
   Storage(const Storage& o) : Storage(o.n_) { std::copy(o.p_.get(), o.p_.get() + o.n_, p_.get()); }
   Storage(Storage&&) noexcept = default;
+  // Copying into storage of the same length reuses it: the time loop copies whole time levels
+  // every step and must not allocate.
   Storage& operator=(const Storage& o) {
-    if (this != &o) {
+    if (this == &o) return *this;
+    if (n_ == o.n_) {
+      std::copy(o.p_.get(), o.p_.get() + o.n_, p_.get());
+    } else {
       Storage t(o);
       *this = std::move(t);
     }

@@ -1,14 +1,135 @@
 #include "run/run_flow.hpp"
 
+#include <cmath>
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "flow/flow_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "output/hotstart.hpp"
+#include "run/diag.hpp"
 #include "run/run_report.hpp"
+#include "run/run_setup.hpp"
+#include "run/run_vars.hpp"
+#include "run/time.hpp"
 
 namespace tav {
 
-// Until the set-up and the time loop are in place a flow run is framed by its start and end
-// blocks only, so that it ends cleanly.
+namespace {
+
+// Solver status by which the implicit step asks the loop for a smaller time step.
+constexpr int kSolverAsksSmallerStep = 3;
+// Weighting below which the scheme keeps no second previous time level.
+constexpr real kThetaTwoLevels = 1e-4f;
+
+// Progress lines: simulated and clock time, speed since the last report, remaining clock time.
+void progress_report() {
+  const double now = time_datetime2sec();
+  const double elapsed = now - run.run_clock_start;
+  const double dclock = now - run.run_clock_last;
+  const double dsim = static_cast<double>(run.timesec) - static_cast<double>(run.timesec_last);
+  // Under a millisecond of clock time (or no simulated time) gives no meaningful speed: report 0
+  // and leave the remaining time at 0 rather than printing an infinity.
+  const double speed = dclock > 1e-3 ? dsim / dclock : 0.0;
+  const double remaining = speed > 0.0 ? (static_cast<double>(run.stimet) - run.timesec) / speed : 0.0;
+  run.run_clock_last = now;
+  run.timesec_last = run.timesec;
+  diag_print_message(" ", "Elapsed Simulation Time:  " + time_sec2str(run.timesec8));
+  diag_print_message("Elapsed Clock Time:       " + time_sec2str(elapsed));
+  diag_print_message("Computational Speed:      " + fmt_f(speed, 10, 3));
+  diag_print_message("Remaining Clock Time:     " + time_sec2str(remaining));
+}
+
+// The hydrodynamic step of each solution scheme; no scheme is built yet, so a run advances time
+// over the starting state.
+using SchemeStep = void (*)();
+constexpr SchemeStep kSchemeSteps[] = {nullptr, nullptr, nullptr};
+
+void one_step() {
+  run.flow_nprt += 1;
+  if (run.flow_nprt == 11 || (run.flow_prt_int > 0 && run.flow_nprt % run.flow_prt_int == 0)) progress_report();
+
+  run_time_step_control();
+  run_advance_time();
+
+  const int scheme = flow.solution_scheme;
+  if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
+    kSchemeSteps[scheme]();
+
+  run_save_levels();
+}
+
+template <class A>
+void copy_if_allocated(A& to, const A& from) {
+  if (to.allocated() && from.allocated()) to = from;
+}
+
+}  // namespace
+
+void run_time_step_control() {
+  const int n = run.flow_nstep_dt;
+  const double t = run.timesec8;
+  if (solv.status == kSolverAsksSmallerStep && run.dtime_card / run.dtime8 <= 10.0) {
+    console_free("Time Step Reduced");
+    run.flow_nstep_dt = n + 1;
+    run.dtime8 = run.dtime_card / std::pow(2.0, n + 1);
+    run.dtime = static_cast<real>(run.dtime8);
+    run.flow_nstep = 0;
+    return;
+  }
+  if (n < 1 || run.flow_nstep < 2) return;
+  const real pres = flow.res(1);
+  const bool quiet = pres < flow.p_tol / 100.0f || (run.flow_nstep >= 4 && pres < flow.p_tol / 10.0f);
+  if (!quiet) return;
+  // The larger step comes back only where the model time is a multiple of it.
+  const double d = run.dtime_card / std::pow(2.0, n - 1);
+  const double r = std::fmod(t + d, d);
+  if (r < 0.01 || r / d < 0.01) {
+    run.flow_nstep_dt = n - 1;
+    run.dtime8 = d;
+    run.dtime = static_cast<real>(d);
+    run.flow_nstep = 0;
+  }
+}
+
+void run_advance_time() {
+  run.timesec8 += run.dtime8;
+  run.flow_nstep += 1;
+  run.timesec = static_cast<real>(run.timesec8);
+  run.timehrs = run.timesec / 3600.0f;
+  run.ramp = time_ramp_cos(run.timehrs, run.rampdur);
+  run.flow_tlev = (run.flow_nprt > 1 && flow.theta > kThetaTwoLevels && std::fabs(run.dtime - run.dtime_old) < 1e-4f)
+                      ? 2
+                      : 1;
+}
+
+void run_save_levels() {
+  run.dtime_old = run.dtime;
+  if (flow.theta > kThetaTwoLevels) {
+    copy_if_allocated(flow.h2, flow.h1);
+    copy_if_allocated(flow.p2, flow.p1);
+    copy_if_allocated(flow.v2, flow.v1);
+    copy_if_allocated(flow.u2, flow.u1);
+  }
+  if (flow.solution_scheme == kSchemeImplicit) {
+    if (flow.dppy.allocated()) flow.dppy.fill(0.0f);
+    if (flow.dppx.allocated()) flow.dppx.fill(0.0f);
+    if (flow.pp.allocated()) flow.pp.fill(0.0f);
+  }
+  copy_if_allocated(flow.h1, flow.h);
+  copy_if_allocated(flow.p1, flow.p);
+  copy_if_allocated(flow.v1, flow.v);
+  copy_if_allocated(flow.u1, flow.u);
+  copy_if_allocated(flow.flux1, flow.flux);
+  copy_if_allocated(flow.iwet1, flow.iwet);
+}
+
 void run_flow() {
+  run_setup();
   run_print_start();
+  while (run.stimet > run.timesec) one_step();
   run_print_end();
+  flow_dealloc();
 }
 
 }  // namespace tav

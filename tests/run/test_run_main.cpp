@@ -225,11 +225,16 @@ TEST(Program, WaveOnlyRunWritesBannerAndFrameToConsoleAndLog) {
 
 TEST(Program, FlowRunEndsWithTheSpeedLine) {
   TempDir dir;
-  dir.write("a.tacards", "HYDRO_TIMESTEP 60\nEND_PARAMETERS\n");
+  dir.write("a_grid.cart",
+            "GRID_TYPE REGULAR\nGRID_NUMBER_CELLS_X 2\nGRID_NUMBER_CELLS_Y 1\nGRID_RESOLUTION_X 10\n"
+            "GRID_RESOLUTION_Y 10\nGRID_DEPTHS_BEGIN\n1\n1\nGRID_DEPTHS_END\n");
+  dir.write("a.tacards", "GRID_FILE a_grid.cart\nHYDRO_TIMESTEP 60\nEND_PARAMETERS\n");
   auto r = run_tav("a.tacards", dir.path().string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(contains(r.output, "  - Computational Speed: "));
-  EXPECT_EQ(read_file(dir.file("TAV_DIAG.txt")), r.output);
+  // The end block reaches the log as it reached the console.
+  const std::string out = r.output.substr(r.output.find("*\n  END OF SIMULATION"));
+  EXPECT_TRUE(contains(read_file(dir.file("TAV_DIAG.txt")), out));
 }
 
 TEST(Program, FailuresPauseAndExitNonZero) {

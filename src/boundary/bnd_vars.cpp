@@ -1,0 +1,5 @@
+#include "boundary/bnd_vars.hpp"
+
+namespace tav {
+BndVars bnd;
+}

@@ -1,0 +1,14 @@
+// The model data file library (XMDF files over HDF5) as the model's modules see it: include this
+// one header. Every operation returns a status, 0 or more on success (often the identifier of an
+// open file or group), negative on failure; callers test it and report a failure naming the
+// file and the dataset. Step, point and row numbers count from 1.
+#pragma once
+#include "datafile/xf_attributes.hpp"
+#include "datafile/xf_calendar.hpp"
+#include "datafile/xf_coords.hpp"
+#include "datafile/xf_datasets.hpp"
+#include "datafile/xf_files.hpp"
+#include "datafile/xf_frame.hpp"
+#include "datafile/xf_groups.hpp"
+#include "datafile/xf_props.hpp"
+#include "datafile/xf_read.hpp"

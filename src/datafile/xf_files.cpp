@@ -1,0 +1,102 @@
+#include "datafile/xf_files.hpp"
+
+#include "datafile/xf_h5.hpp"
+#include "datafile/xf_props.hpp"
+#include "datafile/xf_storage.hpp"
+
+namespace tav {
+
+namespace {
+
+// File-access list with the strong close degree: closing the file closes everything in it.
+hid_t access_list(bool in_memory, herr_t& status) {
+  status = 0;
+  hid_t fapl = H5Pcreate(H5P_FILE_ACCESS);
+  if (fapl < 0) {
+    status = static_cast<herr_t>(fapl);
+    return fapl;
+  }
+  H5Pset_fclose_degree(fapl, H5F_CLOSE_STRONG);
+  if (in_memory) {
+    status = H5Pset_fapl_core(fapl, 10000, 0);
+    if (status < 0) {
+      H5Pclose(fapl);
+      return -1;
+    }
+  }
+  return fapl;
+}
+
+void start_file_operation() {
+  xf_ensure_init();
+  xfpClearErrorStore();
+  xf_install_error_walker();
+}
+
+xid create_file(std::string_view name, bool overwrite, bool in_memory, xid& file) {
+  file = -1;
+  start_file_operation();
+  herr_t st = 0;
+  PlistH fapl(access_list(in_memory, st));
+  if (!fapl.ok()) return st < 0 ? st : fapl.get();
+  H5check();
+  std::string fn = xf_text(name);
+  hid_t f = H5Fcreate(fn.c_str(), overwrite ? H5F_ACC_TRUNC : H5F_ACC_EXCL, H5P_DEFAULT, fapl.get());
+  fapl.reset();
+  file = f;
+  if (f < 0) return f;
+  xid s = xfpWriteDsetString(f, "File Type", "Xmdf");
+  if (s >= 0) {
+    float version = XF_LIB_VERSION;
+    s = prop_write_float(f, "File Version", 1, std::span<const float>(&version, 1), -1);
+  }
+  if (s < 0) {
+    H5Fclose(f);
+    file = -1;
+    return s;
+  }
+  return f;
+}
+
+}  // namespace
+
+xid datafile_create(std::string_view name, bool overwrite, xid& file) {
+  return create_file(name, overwrite, false, file);
+}
+
+xid datafile_create_in_memory(std::string_view name, xid& file) { return create_file(name, true, true, file); }
+
+xid datafile_open(std::string_view name, bool read_only, xid& file) {
+  file = -1;
+  start_file_operation();
+  std::string fn = xf_text(name);
+  if (H5Fis_hdf5(fn.c_str()) <= 0) return XF_NOT_HDF5;
+  herr_t st = 0;
+  PlistH fapl(access_list(false, st));
+  if (!fapl.ok()) return st < 0 ? st : fapl.get();
+  H5check();
+  hid_t f = H5Fopen(fn.c_str(), read_only ? H5F_ACC_RDONLY : H5F_ACC_RDWR, fapl.get());
+  fapl.reset();
+  // A file HDF5 refuses to open (locked, no permission) cannot show its identification.
+  if (f < 0) return XF_NOT_XMDF;
+  std::string type;
+  if (xfpReadDsetString(f, "File Type", type) < 0 || type != "Xmdf") {
+    H5Fclose(f);
+    return XF_NOT_XMDF;
+  }
+  file = f;
+  return f;
+}
+
+xid datafile_close(xid file) { return H5Fclose(file); }
+
+xid datafile_lib_version(float& version) {
+  version = XF_LIB_VERSION;
+  return 1;
+}
+
+xid datafile_file_version(xid file, float& version) {
+  return prop_read_float(file, "File Version", 1, std::span<float>(&version, 1));
+}
+
+}  // namespace tav

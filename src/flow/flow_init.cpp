@@ -1,0 +1,177 @@
+#include "flow/flow_init.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base/fixfmt.hpp"
+#include "flow/flow_latitudes.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/flow_wetdry.hpp"
+#include "flow/water_props.hpp"
+#include "grid/grid_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "run/diag.hpp"
+#include "run/run_vars.hpp"
+#include "run/time.hpp"
+
+namespace tav {
+
+namespace {
+
+void init_water_properties() {
+  FlowVars& f = flow;
+  switch (f.rhow_method) {
+    case kPropGiven:  // density given: the salinity that goes with it
+      f.salw = water_salinity_from_density(f.tempw, f.rhow);
+      break;
+    case 1:
+      f.rhow = water_density_eckart(f.tempw, f.salw);
+      break;
+    case 3:
+      f.rhow = water_density_unesco_alt(f.tempw, f.salw);
+      break;
+    default:
+      f.rhow = water_density_unesco(f.tempw, f.salw);
+      break;
+  }
+  if (f.viscos_method == kPropComputed)
+    f.viscos = water_visc_dyn(f.tempw, f.salw) / f.rhow;
+  else if (f.viscos_method == 1)
+    f.viscos = water_visc_kin_fresh(f.tempw);
+}
+
+// Mean of a[1..n] in double precision; 0 when n < 1.
+real mean_active(const Array1<real>& a, int n) {
+  if (n < 1) return 0.0f;
+  double s = 0.0;
+  for (int i = 1; i <= n; ++i) s += a(i);
+  return static_cast<real>(s / n);
+}
+
+void init_coriolis() {
+  FlowVars& f = flow;
+  const int n = grid.ncells, nd = grid.ncellsD;
+
+  if (!grid.lat_path.empty() && grid.lat_path != "NONE") {
+    Array1<real> lat(nd);
+    read_latitudes(lat);
+    grid.latavg = mean_active(lat, n);
+  }
+
+  f.fcor0 = coriolis_f(grid.latavg);
+  f.fcor.resize(nd);
+  if (f.coriolis_mode == kCoriolisBetaPlane) {
+    f.fcor_beta = coriolis_beta(grid.latavg);
+    // Northing: the global, unrotated y of Cartesian and telescoping cells, else the cell y.
+    const bool global = grid.ncellsimple > 0 && grid.yglob.size() >= nd;
+    const Array1<real>& yn = global ? grid.yglob : grid.y;
+    coriolis_beta_plane(yn, mean_active(yn, n), grid.latavg, f.fcor);
+  } else {
+    f.fcor.fill(f.fcor0);
+  }
+}
+
+void init_solver_rules() {
+  FlowVars& f = flow;
+  // Eddy-viscosity models that scale with the horizontal shear need its coefficient.
+  if (f.turb_model >= kTurbSubgridWu && f.visc_hor < 1e-6f) f.turb_model = kTurbParabolic;
+  // Without any diffusion the central-weighted schemes lose their damping: use upwinding.
+  if (f.visc_const < 1e-6f && f.turb_model == kTurbConstant && f.conv_scheme >= 2 && f.conv_scheme <= 4)
+    f.conv_scheme = 1;
+  // The stencil solvers need the five-point structure that refinement junctions break.
+  if (grid.ncelljoint > 0 && (solv.type == kSolvSip || solv.type == kSolvIccg)) solv.type = kSolvGmres;
+
+  std::array<int, kSolvNumEq + 1> def{};
+  if (solv_maxit_defaults(solv.type, def)) {
+    for (int k = 1; k <= 4; ++k)
+      if (solv.maxit0(k) == 0) solv.maxit(k) = def[static_cast<std::size_t>(k)];
+    // Under ICCG the salinity limit follows the sediment limit's default only.
+    const bool sal_default = solv.type == kSolvIccg ? solv.maxit0(4) == 0 : solv.maxit0(5) == 0;
+    if (sal_default) solv.maxit(5) = def[5];
+    if (f.maxit0 == 0) f.maxit = solv_outer_iter_default(solv.type, grid.ncells);
+  }
+
+  f.maxit0 = f.maxit;
+  for (int k = 1; k <= kSolvNumEq; ++k) {
+    solv.maxit0(k) = solv.maxit(k);
+    f.res0(k) = 1e10f;
+    f.res(k) = 0.0f;
+  }
+  f.sal_res = 0.0f;
+
+  // Regular grids have no skewed faces to correct.
+  if (grid.ncelljoint == 0 && grid.ncellpoly == 0) f.skew_corr = false;
+}
+
+}  // namespace
+
+void flow_init() {
+  FlowVars& f = flow;
+
+  // Gravity and water properties.
+  f.gravinv = 1.0f / f.grav;
+  f.sqrtgrav = std::sqrt(f.grav);
+  init_water_properties();
+
+  // A run cannot advance without a time step.
+  if (!(run.dtime > 0.0f))
+    diag_print_error("Invalid time step: ", "  " + trim(fmt_es(run.dtime, 12, 4)) + " sec",
+                     "  Give a positive time step on the card HYDRO_TIMESTEP");
+
+  // Ramp of at least one step [h]; a ramp over several steps starts from zero forcing.
+  run.rampdur = std::max(run.rampdur, run.dtime / 3600.0f);
+  const double nramp = std::floor(static_cast<double>(run.rampdur) * 3600.0 / run.dtime);
+  run.ramp = nramp > 1.0 ? time_ramp_cos(run.timehrs, run.rampdur) : 1.0f;
+
+  // Model clock.
+  run.timehrs = f.time_start_sec / 3600.0f;
+  run.timesec = f.time_start_sec;
+  run.timesec8 = f.time_start_sec;
+  run.flow_nstep = 0;
+  run.flow_nstep_dt = 0;
+  run.flow_nprt = 0;
+
+  // Time levels and progress interval.
+  const bool implicit = f.solution_scheme == kSchemeImplicit;
+  run.flow_tlev = (f.theta > 1e-4f && implicit) ? 2 : 1;
+  run.flow_prt_int = implicit ? 20 : 4000;
+
+  flow_alloc();
+
+  // Drying depths: unstructured grids keep narrow channels; otherwise the one- and two-cell
+  // depths follow the drying depth.
+  if (grid.ncellpoly > 0) f.narrow = true;
+  if (!f.narrow) {
+    f.hdry_one_cell = 5.0f * f.hdry;
+    f.hdry_two_cell = f.hdry + f.hdry;
+  }
+  f.hmin = std::min(f.hmin, f.hdry);
+
+  flow_wetdry();
+
+  // Previous time levels start as the initial state.
+  f.u1 = f.u;
+  f.v1 = f.v;
+  f.p1 = f.p;
+  f.h1 = f.h;
+  if (run.flow_tlev == 2) {
+    f.u2 = f.u1;
+    f.v2 = f.v1;
+    f.p2 = f.p1;
+    f.h2 = f.h1;
+    f.tfac3 = 0.5f * f.theta;
+    f.tfac2 = 1.0f + f.theta;
+    f.tfac1 = 1.0f + 0.5f * f.theta;
+  }
+
+  init_coriolis();
+
+  // Smagorinsky terms of the subgrid eddy viscosity.
+  f.visc_smag = f.visc_hor * f.visc_hor * grid.geom_area_mean;
+  f.visc_smag2 = f.visc_smag * f.visc_smag;
+
+  init_solver_rules();
+}
+
+}  // namespace tav

@@ -1,0 +1,240 @@
+#include "grid/geom_cartesian.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "grid/grid_connect.hpp"
+#include "grid/grid_vars.hpp"
+#include "run/diag.hpp"
+
+namespace tav {
+
+namespace {
+
+constexpr real kHuge = 3.4028235e38f;
+
+std::string cell_label(int c) {
+  if (c > grid.ncells) return "ghost cell " + free_int(c);
+  return free_int(grid.idfull(c));
+}
+
+void area_stats() {
+  const int n = grid.ncells;
+  grid.areap.resize(grid.ncellsD);
+  for (int i = 1; i <= grid.ncellsD; ++i) grid.areap(i) = grid.dx(i) * grid.dy(i);
+  real sum = 0.0f;
+  grid.geom_area_min = kHuge;
+  grid.geom_area_max = -kHuge;
+  for (int i = 1; i <= n; ++i) {
+    sum += grid.areap(i);
+    grid.geom_area_min = std::min(grid.geom_area_min, grid.areap(i));
+    grid.geom_area_max = std::max(grid.geom_area_max, grid.areap(i));
+  }
+  // A grid without active cells has no mean area; keep it at zero instead of dividing by zero.
+  grid.geom_area_mean = n > 0 ? sum / static_cast<real>(n) : 0.0f;
+}
+
+void backward_faces() {
+  grid.geom_kback.resize(grid.nmaxfaces, grid.ncellsD);
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      int nb = grid.cell2cell(k, i);
+      int back = 0;
+      if (nb > grid.ncells) {
+        back = grid_opposite_side(grid.geom_idir(k, i));
+      } else if (nb >= 1) {
+        for (int m = 1; m <= grid.ncface(nb); ++m)
+          if (grid.cell2cell(m, nb) == i) back = m;
+      }
+      if (back == 0) diag_print_error("Problem is calculating backwards cell to cell connectivity");
+      grid.geom_kback(k, i) = back;
+    }
+}
+
+void face_lengths() {
+  grid.ds.resize(grid.nmaxfaces, grid.ncellsD);
+  grid.geom_dcc.resize(grid.nmaxfaces, grid.ncellsD);
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      int nb = grid.cell2cell(k, i);
+      int code = grid.geom_idir(k, i);
+      real s = 0.0f;
+      if (code == 1 || code == 3) s = std::min(grid.dx(i), grid.dx(nb));
+      else if (code == 2 || code == 4) s = std::min(grid.dy(i), grid.dy(nb));
+      if (!(s >= 1e-20f))
+        diag_print_error("Problem in calculating cell face length at: ", "  Cell: " + cell_label(i),
+                         "  Face: " + free_int(k), "  Neighbor: " + cell_label(nb));
+      grid.ds(k, i) = s;
+    }
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      int nb = grid.cell2cell(k, i);
+      real ddx = grid.x(i) - grid.x(nb), ddy = grid.y(i) - grid.y(nb);
+      grid.geom_dcc(k, i) = std::sqrt(ddx * ddx + ddy * ddy);
+    }
+}
+
+// Regular cells and cells beside a refinement junction, where the extents of two neighbours
+// along their common face differ by more than 20 %.
+void cell_classes() {
+  Array1<int> joint(grid.ncellsD);
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      int nb = grid.cell2cell(k, i);
+      if (nb > grid.ncells) continue;
+      int code = grid.geom_idir(k, i);
+      real r = (code == 2 || code == 4) ? grid.dy(i) / grid.dy(nb) : grid.dx(i) / grid.dx(nb);
+      if (r > 1.2f || r < 0.8f) {
+        joint(i) = 1;
+        joint(nb) = 1;
+      }
+    }
+  int nj = 0;
+  for (int i = 1; i <= grid.ncells; ++i) nj += joint(i);
+  grid.ncelljoint = nj;
+  grid.ncellsimple = grid.ncells - nj;
+  grid.geom_idsimple.resize(grid.ncellsimple);
+  grid.geom_idjoint.resize(grid.ncelljoint);
+  int ns = 0, nk = 0;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (joint(i)) {
+      if (nk < grid.ncelljoint) grid.geom_idjoint(++nk) = i;
+    } else {
+      if (ns < grid.ncellsimple) grid.geom_idsimple(++ns) = i;
+    }
+  }
+  if (ns + nk != grid.ncells || ns != grid.ncellsimple || nk != grid.ncelljoint)
+    diag_print_error("Problem simple and joint cells", "  Simple cells: " + free_int(grid.ncellsimple),
+                     "  Joint cells: " + free_int(grid.ncelljoint), "  Total cells: " + free_int(grid.ncells));
+}
+
+// Every face is owned once: by the lower-numbered of two active cells, or by the active cell of
+// a boundary face, so that a loop over owned faces visits each face of the grid once.
+void face_ownership() {
+  const int nf = grid.nmaxfaces, nc = grid.ncellsD, nsub = grid.nmaxsub;
+  Array2<int> claimed(nf, nc);
+  grid.geom_nfuniq.resize(nc);
+  grid.geom_nxface.resize(nc);
+  grid.geom_nyface.resize(nc);
+  grid.geom_kfuniq.resize(nf, nc);
+  grid.geom_kxface.resize(nsub, nc);
+  grid.geom_kyface.resize(nsub, nc);
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      if (claimed(k, i)) continue;
+      int nb = grid.cell2cell(k, i);
+      claimed(k, i) = 1;
+      claimed(grid.geom_kback(k, i), nb) = 1;
+      grid.geom_kfuniq(++grid.geom_nfuniq(i), i) = k;
+      int code = grid.geom_idir(k, i);
+      bool along_x = code == 2 || code == 4;
+      int& count = along_x ? grid.geom_nxface(i) : grid.geom_nyface(i);
+      if (count >= nsub)
+        diag_print_error("Problem calculating face lists of cell: ", "  Cell: " + cell_label(i),
+                         "  Faces along one axis exceed " + free_int(nsub));
+      (along_x ? grid.geom_kxface : grid.geom_kyface)(++count, i) = k;
+    }
+}
+
+void face_vectors() {
+  const int nf = grid.nmaxfaces, nc = grid.ncellsD;
+  for (Array2<real>* a : {&grid.fnx, &grid.fny, &grid.dn, &grid.rx, &grid.ry, &grid.rpx, &grid.rpy, &grid.rnx,
+                          &grid.rny, &grid.geom_wfx, &grid.geom_wfy, &grid.dsx, &grid.dsy, &grid.dsxy})
+    a->resize(nf, nc);
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      int nb = grid.cell2cell(k, i);
+      real fx = 0, fy = 0, d = 0, rxv = 0, ryv = 0;
+      switch (grid.geom_idir(k, i)) {
+        case 1: fx = 0; fy = 1; d = std::fabs(grid.y(nb) - grid.y(i)); rxv = grid.x(nb) - grid.x(i); ryv = 0.5f * grid.dy(i); break;
+        case 2: fx = 1; fy = 0; d = std::fabs(grid.x(nb) - grid.x(i)); rxv = 0.5f * grid.dx(i); ryv = grid.y(nb) - grid.y(i); break;
+        case 3: fx = 0; fy = -1; d = std::fabs(grid.y(nb) - grid.y(i)); rxv = grid.x(nb) - grid.x(i); ryv = -0.5f * grid.dy(i); break;
+        case 4: fx = -1; fy = 0; d = std::fabs(grid.x(nb) - grid.x(i)); rxv = -0.5f * grid.dx(i); ryv = grid.y(nb) - grid.y(i); break;
+        default: diag_print_error("Problem calculating unit vectors for Cartesian grid");
+      }
+      // Coinciding centres along the normal would make ds/dn infinite.
+      if (!(d >= 1e-20f))
+        diag_print_error("Problem in calculating cell centre distance at: ", "  Cell: " + cell_label(i),
+                         "  Face: " + free_int(k), "  Neighbor: " + cell_label(nb));
+      grid.fnx(k, i) = fx;
+      grid.fny(k, i) = fy;
+      grid.dn(k, i) = d;
+      grid.rx(k, i) = rxv;
+      grid.ry(k, i) = ryv;
+    }
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      grid.rnx(k, i) = std::fabs(grid.rx(k, i)) * grid.fnx(k, i);
+      grid.rny(k, i) = std::fabs(grid.ry(k, i)) * grid.fny(k, i);
+      grid.geom_wfx(k, i) = grid.fnx(k, i) * grid.dn(k, i);
+      grid.geom_wfy(k, i) = grid.fny(k, i) * grid.dn(k, i);
+      grid.dsx(k, i) = grid.fnx(k, i) * grid.ds(k, i);
+      grid.dsy(k, i) = grid.fny(k, i) * grid.ds(k, i);
+      grid.dsxy(k, i) = grid.ds(k, i) / grid.dn(k, i);
+      grid.rpx(k, i) = grid.rx(k, i) - grid.rnx(k, i);
+      grid.rpy(k, i) = grid.ry(k, i) - grid.rny(k, i);
+    }
+}
+
+void global_coords() {
+  grid.xglob.resize(grid.ncellsD);
+  grid.yglob.resize(grid.ncellsD);
+  const real a = grid.angle * 0.017453292f;
+  const real ca = std::cos(a), sa = std::sin(a);
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    grid.xglob(i) = grid.x0 + grid.x(i) * ca - grid.y(i) * sa;
+    grid.yglob(i) = grid.y0 + grid.x(i) * sa + grid.y(i) * ca;
+  }
+}
+
+void projection_labels() {
+  const ProjRec& p = grid.proj;
+  grid.hproj_label = "\"" + std::string(proj_datum_name(p.hdatum)) + ", " + std::string(proj_name(p.hproj)) +
+                     ", ZONE " + fmt_i(p.hzone, 4) + ", " + std::string(proj_unit_name(p.hunits)) + "\"";
+  grid.vproj_label =
+      "\"" + std::string(proj_vdatum_name(p.vdatum)) + ", " + std::string(proj_vunit_name(p.vunits)) + "\"";
+}
+
+// A face is aligned when the neighbour's centre lies straight across it (no tangential offset).
+// For an aligned face whose twin is aligned too, the first aligned face on the opposite side
+// names the upwind/downwind partner that the convection schemes use.
+void opposite_faces() {
+  grid.geom_facaux.resize(grid.ncellsD, grid.nmaxfaces);
+  auto aligned = [](int k, int i) { return std::fabs(grid.rpx(k, i)) + std::fabs(grid.rpy(k, i)) <= 1e-6f; };
+  auto aligned_twin = [&](int k, int i) {
+    return aligned(k, i) && aligned(grid.geom_kback(k, i), grid.cell2cell(k, i));
+  };
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      if (!aligned_twin(k, i)) continue;
+      int code = grid.geom_idir(k, i);
+      for (int m = 1; m <= grid.ncface(i); ++m) {
+        if (m == k) continue;
+        if (grid.geom_oppface(grid.geom_idir(m, i)) != code) continue;
+        if (!aligned_twin(m, i)) continue;
+        grid.geom_facaux(i, k) = grid.cell2cell(m, i);
+        break;
+      }
+    }
+}
+
+}  // namespace
+
+void geom_cartesian() {
+  if (grid.proj.hunits != 2) diag_print_error("Input horizontal units must be meters");
+  grid_check_connectivity(grid.type == 1 ? rtrim(grid.tel_file) : rtrim(grid.file));
+  area_stats();
+  backward_faces();
+  face_lengths();
+  cell_classes();
+  face_ownership();
+  face_vectors();
+  global_coords();
+  projection_labels();
+  grid.dzbx.resize(grid.ncellsD);
+  grid.dzby.resize(grid.ncellsD);
+  opposite_faces();
+}
+
+}  // namespace tav

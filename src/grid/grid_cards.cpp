@@ -1,0 +1,289 @@
+#include "grid/grid_cards.hpp"
+
+#include <string_view>
+#include <type_traits>
+
+#include "base/fixfmt.hpp"
+#include "grid/grid_connect.hpp"
+#include "grid/grid_vars.hpp"
+#include "run/card_values.hpp"
+#include "run/diag.hpp"
+#include "run/listread.hpp"
+#include "run/run_vars.hpp"
+#include "run/strings.hpp"
+
+namespace tav {
+
+void grid_default() {
+  grid.ncellsfull = 0;
+  grid.ncells = 0;
+  grid.ncellsD = 0;
+  grid.nnodes = 0;
+  grid.ncellsimple = 0;
+  grid.ncelljoint = 0;
+  grid.ncellpoly = 0;
+  grid.nmaxfaces = 4;
+  grid.nmaxsub = 2;
+  grid.nmaxcellsnode = 4;
+  // Faces 1..4 are north, east, south, west.
+  grid.geom_oppface.resize(4);
+  grid.geom_facesign.resize(4);
+  const int opp[4] = {3, 4, 1, 2};
+  const real sign[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+  for (int k = 1; k <= 4; ++k) {
+    grid.geom_oppface(k) = opp[k - 1];
+    grid.geom_facesign(k) = sign[k - 1];
+  }
+
+  grid.file = run.grid_file;
+  grid.tel_file = run.grid_tel_file;
+  grid.type = 0;
+  grid.depth_path.clear();
+  grid.celltypes_path.clear();
+  grid.bathyupd_file.clear();
+  grid.bathyupd_path.clear();
+  grid.bathyupd = false;
+  grid.angle = 0.0f;
+  grid.x0 = 0.0f;
+  grid.y0 = 0.0f;
+  grid.lat_file.clear();
+  grid.lat_path.clear();
+  grid.lon_file.clear();
+  grid.lon_path.clear();
+  grid.latavg = 0.0f;
+  grid.nmod = 0;
+  proj_default(grid.proj);
+  grid.proj.hzone = 0;
+  grid.proj.vunits = 2;
+  grid.proj.voffset = 0.0f;
+  grid.hproj_label.clear();
+  grid.vproj_label.clear();
+}
+
+namespace {
+
+// The current card line, read again.
+std::string reread(CardFile& cards) {
+  std::string line;
+  cards.backspace();
+  cards.read_line(line);
+  return line;
+}
+
+[[noreturn]] void value_error(const CardFile& cards, const std::string& card, const std::string& line) {
+  diag_print_error("Could not read value of card: ", rtrim(card),
+                   "  File: " + cards.name() + ", line " + free_int(cards.line_number()), "  " + line);
+}
+
+// Reads "NAME text [text]" from the current card line; a missing or empty text is an error.
+void read_texts(CardFile& cards, const std::string& card, std::string& a, std::string* b = nullptr) {
+  std::string line = reread(cards);
+  ListReader r(line);
+  std::string name, va, vb;
+  r.text(name, 37).text(va);
+  bool ok = r.ok() && !va.empty();
+  if (ok && b) {
+    r.text(vb);
+    ok = r.ok() && !vb.empty();
+  }
+  if (!ok) value_error(cards, card, line);
+  a = va;
+  if (b) *b = vb;
+}
+
+// A file name without a folder is taken from the card file's folder.
+std::string with_card_folder(const std::string& name, std::string& ext) {
+  std::string folder, base;
+  fileparts(name, folder, base, ext);
+  lowercase(ext);
+  if (rtrim(folder).empty()) return rtrim(run.flow_path) + name;
+  return name;
+}
+
+void read_real(CardFile& cards, std::string_view unit, real& v) {
+  int status = 0;
+  card_read_real(cards, unit, unit, v, status);
+}
+
+bool is_one_of(const std::string& name, std::initializer_list<std::string_view> names) {
+  for (auto n : names)
+    if (name == n) return true;
+  return false;
+}
+
+// The first word of a line (blank for an empty line) and the item that follows it.
+std::string first_word(const std::string& line) {
+  ListReader r(line);
+  std::string w;
+  r.text(w, 37);
+  return w;
+}
+
+template <class T>
+void read_item(CardFile& cards, const std::string& line, T& value) {
+  ListReader r(line);
+  std::string name;
+  r.text(name, 37);
+  T v = value;
+  bool ok = false;
+  if constexpr (std::is_same_v<T, std::string>) {
+    v.clear();
+    r.text(v);
+    ok = r.ok() && !v.empty();
+  } else {
+    r(v);
+    ok = r.ok();
+  }
+  if (!ok)
+    diag_print_error("Could not read projection block item: ", rtrim(name),
+                     "  File: " + cards.name() + ", line " + free_int(cards.line_number()), "  " + line);
+  value = v;
+}
+
+std::string head(const std::string& s, std::size_t n) { return rtrim(std::string_view(s).substr(0, std::min(n, s.size()))); }
+
+}  // namespace
+
+void proj_read_horiz_block(CardFile& cards, ProjRec& rec) {
+  std::string line;
+  for (int n = 1; n <= 10; ++n) {
+    if (!cards.read_line(line)) break;
+    std::string word = first_word(line);
+    if (!word.empty() && (word[0] == '!' || word[0] == '#')) continue;
+    if (is_one_of(word, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
+      std::string v;
+      read_item(cards, line, v);
+      std::string v5 = head(v, 5);
+      for (int c = 0; c < static_cast<int>(proj_datum_names.size()); ++c)
+        if (v5 == proj_datum_names[static_cast<std::size_t>(c)]) {
+          rec.hdatum = c;
+          break;
+        }
+    } else if (is_one_of(word, {"COORDINATE_SYSTEM", "COORD_SYSTEM", "SYSTEM", "HORIZONTAL_COORDINATE_SYSTEM"})) {
+      std::string v;
+      read_item(cards, line, v);
+      std::string v40 = head(v, 40);
+      for (int c = 0; c < static_cast<int>(proj_names.size()); ++c)
+        if (v40 == proj_names[static_cast<std::size_t>(c)]) {
+          rec.hproj = c;
+          break;
+        }
+    } else if (is_one_of(word, {"COORDINATE_ZONE", "ZONE"})) {
+      read_item(cards, line, rec.hzone);
+    } else if (is_one_of(word, {"COORDINATE_UNITS", "HORIZONTAL_UNITS", "UNITS"})) {
+      // Only codes 0..4 can be chosen; US_FEET, INTL_FEET and unknown names keep the units.
+      std::string v;
+      read_item(cards, line, v);
+      std::string v15 = head(v, 15);
+      for (int c = 0; c <= 4; ++c)
+        if (v15 == proj_unit_names[static_cast<std::size_t>(c)]) {
+          rec.hunits = c;
+          break;
+        }
+    } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END", "END"})) {
+      break;
+    } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
+      diag_print_error("Found a horizontal projection block within another ", "  horizontal projection block");
+    }
+  }
+  if (rec.hproj == 2 && rec.hzone == 0)
+    diag_print_error("Invalid horizontal projection specified",
+                     "  Zone must be specified for State Plane Coordinate System");
+}
+
+void proj_read_vert_block(CardFile& cards, ProjRec& rec) {
+  std::string line;
+  for (int n = 1; n <= 10; ++n) {
+    if (!cards.read_line(line)) break;
+    std::string word = first_word(line);
+    if (!word.empty() && (word[0] == '!' || word[0] == '#')) continue;
+    if (is_one_of(word, {"DATUM", "VERTICAL_DATUM"})) {
+      std::string v;
+      read_item(cards, line, v);
+      std::string v6 = head(v, 6);
+      int code = -1;
+      for (int c = 0; c < static_cast<int>(proj_vdatum_names.size()); ++c)
+        if (v6 == proj_vdatum_names[static_cast<std::size_t>(c)]) {
+          code = c;
+          break;
+        }
+      if (code < 0) diag_print_error("Invalid Input Vertical Coordinate Datum: ", v);
+      rec.vdatum = code;
+    } else if (is_one_of(word, {"UNITS", "VERTICAL_UNITS"})) {
+      std::string v;
+      read_item(cards, line, v);
+      std::string v6 = head(v, 6);
+      int code = -1;
+      for (int c = 1; c <= static_cast<int>(proj_vunit_names.size()); ++c)
+        if (v6 == proj_vunit_names[static_cast<std::size_t>(c - 1)]) {
+          code = c;
+          break;
+        }
+      if (code < 0) diag_print_error("Invalid Input Vertical Coordinate Units: ", v);
+      rec.vunits = code;
+    } else if (is_one_of(word, {"OFFSET", "VERTICAL_OFFSET"})) {
+      read_item(cards, line, rec.voffset);
+    } else if (is_one_of(word, {"VERTICAL_PROJECTION_END", "VERT_PROJ_END", "END"})) {
+      break;
+    } else if (is_one_of(word, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
+      diag_print_error("Found a vertical projection block within another ", "  vertical projection block");
+    }
+  }
+}
+
+void grid_cards(CardFile& cards, const std::string& card, bool& found) {
+  found = true;
+  const std::string name = rtrim(card);
+  if (name == "GRID_MODIFICATION_NUMBER") {
+    std::string line = reread(cards);
+    ListReader r(line);
+    std::string w;
+    int v = grid.nmod;
+    r.text(w, 37)(v);
+    if (!r.ok()) value_error(cards, card, line);
+    grid.nmod = v;
+  } else if (name == "GRID_FILE") {
+    std::string f, ext;
+    read_texts(cards, card, f);
+    grid.file = with_card_folder(f, ext);
+    if (ext.rfind("2dm", 0) == 0) grid.type = 2;
+  } else if (is_one_of(name, {"TELESCOPING", "TELESCOPING_FILE"})) {
+    std::string f, ext;
+    read_texts(cards, card, f);
+    grid.tel_file = with_card_folder(f, ext);
+  } else if (name == "BATHYMETRY_DATASET") {
+    // Depths always come from the grid file; only the path inside it is taken.
+    std::string f, p;
+    read_texts(cards, card, f, &p);
+    grid.depth_path = p;
+  } else if (is_one_of(name, {"BATHYMETRY_UPDATE_DATASET", "BATHYMETRY_DATASETS"})) {
+    read_texts(cards, card, grid.bathyupd_file, &grid.bathyupd_path);
+    grid.bathyupd = true;
+  } else if (name == "GRID_CELL_TYPES") {
+    read_texts(cards, card, grid.celltypes_path);
+  } else if (name == "GRID_ANGLE") {
+    real v = 0.0f;
+    read_real(cards, "deg", v);
+    grid.angle = 360.0f - v;
+  } else if (name == "GRID_ORIGIN_X") {
+    read_real(cards, "m", grid.x0);
+  } else if (name == "GRID_ORIGIN_Y") {
+    read_real(cards, "m", grid.y0);
+  } else if (name == "CELL_LATITUDES") {
+    card_read_dataset(cards, run.flow_name, run.flow_path, grid.lat_file, grid.lat_path);
+  } else if (name == "CELL_LONGITUDES") {
+    card_read_dataset(cards, run.flow_name, run.flow_path, grid.lon_file, grid.lon_path);
+  } else if (is_one_of(name, {"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
+    read_real(cards, "deg", grid.latavg);
+  } else if (name == "AVERAGE_LONGITUDE") {
+    // Accepted for older card files; the longitude is not used.
+  } else if (is_one_of(name, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
+    proj_read_horiz_block(cards, grid.proj);
+  } else if (is_one_of(name, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
+    proj_read_vert_block(cards, grid.proj);
+  } else {
+    found = false;
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,254 @@
+#include "grid/grid_cart_file.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "grid/grid_build.hpp"
+#include "grid/grid_connect.hpp"
+#include "grid/grid_vars.hpp"
+#include "output/output.hpp"
+#include "run/card_values.hpp"
+#include "run/diag.hpp"
+#include "run/listread.hpp"
+
+namespace tav {
+
+namespace {
+
+std::string line_text(CardFile& cf) {
+  std::string text;
+  if (cf.line_number() > 0) {
+    cf.backspace();
+    cf.read_line(text);
+  }
+  return text;
+}
+
+[[noreturn]] void read_fail(CardFile& cf, const std::string& message, const std::string& what) {
+  int line = cf.line_number();
+  std::string text = line_text(cf);
+  diag_print_error(message, "  Grid file: " + rtrim(grid.file), "  " + what,
+                   "  Line " + free_int(line) + ": " + text);
+}
+
+// A list section sized by a cell count needs that count first.
+void need_count(CardFile& cf, const std::string& message, const char* keyword, int count, const char* count_card) {
+  if (count < 1)
+    read_fail(cf, message, std::string(keyword) + " needs a positive " + count_card + " before it (found " +
+                               free_int(count) + ")");
+}
+
+// One value from each of the next n lines, summed into far-edge distances.
+void read_widths(CardFile& cf, int n, Array1<real>& edges, const std::string& message) {
+  edges.resize(n);
+  real sum = 0.0f;
+  for (int i = 1; i <= n; ++i) {
+    real w = 0.0f;
+    ListReader r(cf);
+    r(w);
+    if (!r.ok()) read_fail(cf, message, "Could not read width " + free_int(i) + " of " + free_int(n));
+    sum += w;
+    edges(i) = sum;
+  }
+  std::string end;
+  cf.read_line(end);  // the list's end line
+}
+
+// n values in free format over as many lines as they take, then the end line.
+template <class T>
+void read_list(CardFile& cf, int n, Array1<T>& values, const std::string& message) {
+  values.resize(n);
+  {
+    ListReader r(cf);
+    for (int i = 1; i <= n; ++i) {
+      r(values(i));
+      if (!r.ok()) read_fail(cf, message, "Could not read value " + free_int(i) + " of " + free_int(n));
+    }
+  }
+  std::string end;
+  cf.read_line(end);
+}
+
+// Cells of the full grid for a per-cell section; the product must fit the cell numbering.
+int full_count(CardFile& cf, const std::string& message) {
+  long long n = static_cast<long long>(grid.ni) * grid.nj;
+  if (n > 2147483647LL) read_fail(cf, message, "Too many grid cells: " + free_int(n));
+  return static_cast<int>(n);
+}
+
+void read_count(CardFile& cf, const std::string& line, int& count) {
+  ListReader r(line);
+  std::string w;
+  int v = count;
+  r.text(w, 37)(v);
+  if (!r.ok()) return;  // an unreadable count keeps its previous value
+  if (v < 1) read_fail(cf, "Invalid number of grid cells", w + " " + free_int(v));
+  count = v;
+}
+
+}  // namespace
+
+void grid_read_ascii() {
+  grid.nmaxfaces = 4;
+  grid.nmaxsub = 2;
+  const std::string file = rtrim(grid.file);
+  CardFile cf;
+  if (!cf.open(file)) diag_print_error("Grid file: ", file, "  not found.");
+
+  // Uniform resolutions are applied at the end, so that they may come before the cell counts.
+  std::optional<real> uniform_x, uniform_y;
+  bool have_activity = false;
+  std::string line;
+  for (long n = 0; n < 10000000L && cf.read_line(line); ++n) {
+    std::string key;
+    {
+      ListReader r(line);
+      r.text(key, 37);
+    }
+    if (key == "GRID_ANGLE") {
+      real v = 0.0f;
+      int st = 0;
+      card_read_real(cf, "deg", "deg", v, st);
+      grid.angle = 360.0f - v;
+    } else if (key == "GRID_ORIGIN_X") {
+      int st = 0;
+      card_read_real(cf, "m", "m", grid.x0, st);
+    } else if (key == "GRID_ORIGIN_Y") {
+      int st = 0;
+      card_read_real(cf, "m", "m", grid.y0, st);
+    } else if (key == "GRID_NUMBER_CELLS_X") {
+      read_count(cf, line, grid.ni);
+    } else if (key == "GRID_NUMBER_CELLS_Y") {
+      read_count(cf, line, grid.nj);
+    } else if (key == "GRID_RESOLUTION_X") {
+      real v = 0.0f;
+      int st = 0;
+      card_read_real(cf, "m", "m", v, st);
+      uniform_x = v;
+    } else if (key == "GRID_RESOLUTION_Y") {
+      real v = 0.0f;
+      int st = 0;
+      card_read_real(cf, "m", "m", v, st);
+      uniform_y = v;
+    } else if (key == "GRID_RESOLUTION_X_BEGIN") {
+      const std::string msg = "Problem reading grid resolution in x-direction";
+      need_count(cf, msg, "GRID_RESOLUTION_X_BEGIN", grid.ni, "GRID_NUMBER_CELLS_X");
+      read_widths(cf, grid.ni, grid.coordsi, msg);
+      uniform_x.reset();
+    } else if (key == "GRID_RESOLUTION_Y_BEGIN") {
+      const std::string msg = "Problem reading grid resolution in y-direction";
+      need_count(cf, msg, "GRID_RESOLUTION_Y_BEGIN", grid.nj, "GRID_NUMBER_CELLS_Y");
+      read_widths(cf, grid.nj, grid.coordsj, msg);
+      uniform_y.reset();
+    } else if (key == "GRID_COORDSI_BEGIN" || key == "GRID_COORDS_I_BEGIN") {
+      const std::string msg = "Problem reading grid resolution in x-direction";
+      need_count(cf, msg, "GRID_COORDSI_BEGIN", grid.ni, "GRID_NUMBER_CELLS_X");
+      read_list(cf, grid.ni, grid.coordsi, msg);
+      uniform_x.reset();
+    } else if (key == "GRID_COORDSJ_BEGIN" || key == "GRID_COORDS_J_BEGIN") {
+      const std::string msg = "Problem reading grid resolution in y-direction";
+      need_count(cf, msg, "GRID_COORDSJ_BEGIN", grid.nj, "GRID_NUMBER_CELLS_Y");
+      read_list(cf, grid.nj, grid.coordsj, msg);
+      uniform_y.reset();
+    } else if (key == "GRID_DEPTHS_BEGIN") {
+      const std::string msg = "Problem reading water depths";
+      need_count(cf, msg, "GRID_DEPTHS_BEGIN", grid.ni, "GRID_NUMBER_CELLS_X");
+      need_count(cf, msg, "GRID_DEPTHS_BEGIN", grid.nj, "GRID_NUMBER_CELLS_Y");
+      read_list(cf, full_count(cf, msg), grid.depthfull, msg);
+    } else if (key == "GRID_ACTIVITY_BEGIN" || key == "GRID_ACTIVE_BEGIN") {
+      const std::string msg = "Problem reading cell activity";
+      need_count(cf, msg, "GRID_ACTIVITY_BEGIN", grid.ni, "GRID_NUMBER_CELLS_X");
+      need_count(cf, msg, "GRID_ACTIVITY_BEGIN", grid.nj, "GRID_NUMBER_CELLS_Y");
+      read_list(cf, full_count(cf, msg), grid.celltypes, msg);
+      have_activity = true;
+    }
+    // Anything else (GRID_TYPE, GRID_VERSION, GRID_MODIFICATION_NUMBER, end lines) is not used.
+  }
+  cf.close();
+
+  if (grid.ni < 1 || grid.nj < 1)
+    diag_print_error("Grid file: ", file, "  GRID_NUMBER_CELLS_X and GRID_NUMBER_CELLS_Y must be given",
+                     "  Columns: " + free_int(grid.ni) + "  Rows: " + free_int(grid.nj));
+  if (uniform_x) {
+    grid.coordsi.resize(grid.ni);
+    for (int i = 1; i <= grid.ni; ++i) grid.coordsi(i) = static_cast<real>(i) * *uniform_x;
+  }
+  if (uniform_y) {
+    grid.coordsj.resize(grid.nj);
+    for (int j = 1; j <= grid.nj; ++j) grid.coordsj(j) = static_cast<real>(j) * *uniform_y;
+  }
+  if (static_cast<long long>(grid.ni) * grid.nj > 2147483647LL)
+    diag_print_error("Grid file: ", file, "  Too many grid cells: " + free_int(grid.ni) + " x " + free_int(grid.nj));
+  grid.ncellsfull = grid.ni * grid.nj;
+  if (!grid.coordsi.allocated())
+    diag_print_error("Grid file: ", file, "  No grid resolution in x-direction given");
+  if (!grid.coordsj.allocated())
+    diag_print_error("Grid file: ", file, "  No grid resolution in y-direction given");
+  if (!grid.depthfull.allocated()) diag_print_error("Grid file: ", file, "  No water depths given");
+
+  // Without an activity section a depth of -999 marks a cell that is not computed.
+  if (!have_activity && grid.depthfull.size() == grid.ncellsfull) {
+    grid.celltypes.resize(grid.ncellsfull);
+    for (int k = 1; k <= grid.ncellsfull; ++k)
+      grid.celltypes(k) = std::fabs(grid.depthfull(k) + 999.0f) < 1.0f ? 0 : 1;
+  }
+  grid_build_active();
+}
+
+void grid_write_cart() {
+  if (grid.type != 0 || grid.ni < 1 || grid.nj < 1 || grid.coordsi.size() != grid.ni ||
+      grid.coordsj.size() != grid.nj || grid.idact.size() != grid.ni * grid.nj + 1) {
+    diag_print_warning("Cartesian grid file not written", "  The grid is not a Cartesian grid");
+    return;
+  }
+  const int ni = grid.ni, nj = grid.nj;
+  auto width = [](const Array1<real>& e, int i) { return i == 1 ? e(1) : e(i) - e(i - 1); };
+  // Regular only when every column and every row has the first one's size, so that the single
+  // resolution written rebuilds the same edges (inactive columns and rows included).
+  bool regular = true;
+  for (int i = 1; i <= ni && regular; ++i) regular = std::fabs(width(grid.coordsi, i) - grid.coordsi(1)) <= 0.001f;
+  for (int j = 1; j <= nj && regular; ++j) regular = std::fabs(width(grid.coordsj, j) - grid.coordsj(1)) <= 0.001f;
+
+  const std::string name = rtrim(out.grid_rec) + "_grid.cart";
+  std::FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) diag_print_error("Could not create grid file: ", name);
+  auto put = [&](const std::string& s) {
+    std::string t = rtrim(s) + "\n";
+    std::fwrite(t.data(), 1, t.size(), f);
+  };
+  put(pad("GRID_TYPE", 25) + (regular ? "REGULAR" : "RECTILINEAR"));
+  put(pad("GRID_VERSION", 25) + fmt_f(1.0, 4, 1));
+  put(pad("GRID_MODIFICATION_NUMBER", 27) + fmt_i(0, 5));
+  put(pad("GRID_ANGLE", 21) + fmt_es(360.0f - grid.angle, 13, 4) + " 'deg'");
+  put(pad("GRID_ORIGIN_X", 21) + fmt_es(grid.x0, 13, 4) + " 'm'");
+  put(pad("GRID_ORIGIN_Y", 21) + fmt_es(grid.y0, 13, 4) + " 'm'");
+  put(pad("GRID_NUMBER_CELLS_X", 21) + fmt_i(ni, 6));
+  put(pad("GRID_NUMBER_CELLS_Y", 21) + fmt_i(nj, 6));
+  if (regular) {
+    put(pad("GRID_RESOLUTION_X", 21) + fmt_es(grid.coordsi(1), 13, 4) + " m");
+    put(pad("GRID_RESOLUTION_Y", 21) + fmt_es(grid.coordsj(1), 13, 4) + " m");
+  } else {
+    put("GRID_RESOLUTION_X_BEGIN");
+    for (int i = 1; i <= ni; ++i) put(fmt_es(width(grid.coordsi, i), 13, 4));
+    put("GRID_RESOLUTION_X_END");
+    put("GRID_RESOLUTION_Y_BEGIN");
+    for (int j = 1; j <= nj; ++j) put(fmt_es(width(grid.coordsj, j), 13, 4));
+    put("GRID_RESOLUTION_Y_END");
+  }
+  const int nfull = ni * nj;
+  put("GRID_DEPTHS_BEGIN");
+  for (int k = 1; k <= nfull; ++k) {
+    int a = grid.idact(k);
+    put(fmt_es(a > 0 ? -grid.zb(a) : -999.0f, 13, 4));
+  }
+  put("GRID_DEPTHS_END");
+  put("GRID_ACTIVITY_BEGIN");
+  for (int k = 1; k <= nfull; ++k) put(fmt_i(grid.idact(k) > 0 ? 1 : 0, 5));
+  put("GRID_ACTIVITY_END");
+  std::fclose(f);
+}
+
+}  // namespace tav

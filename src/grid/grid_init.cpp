@@ -1,0 +1,65 @@
+#include "grid/grid_init.hpp"
+
+#include <filesystem>
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "grid/geom_cartesian.hpp"
+#include "grid/grid_cart_file.hpp"
+#include "grid/grid_read_tel.hpp"
+#include "grid/grid_vars.hpp"
+#include "grid/grid_xmdf.hpp"
+#include "run/diag.hpp"
+#include "run/strings.hpp"
+
+namespace tav {
+
+namespace {
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+}  // namespace
+
+void grid_read() {
+  if (file_exists(rtrim(grid.tel_file))) {
+    grid.type = 1;
+    grid_read_telescoping();
+    return;
+  }
+  switch (grid.type) {
+    case 0: {
+      std::string folder, base, ext;
+      fileparts(rtrim(grid.file), folder, base, ext);
+      lowercase(ext);
+      if (ext.rfind("h5", 0) == 0) {
+        grid_read_xmdf();
+      } else if (ext.rfind("cart", 0) == 0) {
+        grid_read_ascii();
+      } else {
+        // A grid file of no known kind would leave the run without a grid.
+        diag_print_error("Unsupported grid file type: ", rtrim(grid.file),
+                         "  Grid file must be *.h5, *.cart or *.2dm");
+      }
+      return;
+    }
+    case 1:
+      grid_read_telescoping();
+      return;
+    case 2:
+      diag_print_error("Unsupported Input Grid Type", "  Unstructured meshes cannot be read by this build",
+                       "  Grid file: " + rtrim(grid.file));
+    default:
+      diag_print_error("Unsupported Input Grid Type");
+  }
+}
+
+void grid_init() {
+  if (grid.type == 0 || grid.type == 1) {
+    geom_cartesian();
+  } else {
+    diag_print_error("Unsupported Input Grid Type", "  No geometry for grid type " + std::to_string(grid.type));
+  }
+}
+
+}  // namespace tav

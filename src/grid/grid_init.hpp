@@ -1,0 +1,16 @@
+// Grid set-up: the choice of the grid reader and the initialisation that follows the reader
+// (the geometry by grid kind).
+#pragma once
+
+namespace tav {
+
+// Reads the flow grid with the reader that suits it: a telescoping file grid.tel_file that
+// exists is read whatever the cards named (grid.type becomes 1); otherwise grid.type 0 chooses
+// by the grid file's extension ("h5" XMDF grid, "cart" Cartesian text file), 1 reads the
+// telescoping file, 2 an unstructured mesh. Anything else stops the run.
+void grid_read();
+
+// Finishes the grid after its reader: computes the cell and face geometry for the grid kind.
+void grid_init();
+
+}  // namespace tav

@@ -1,0 +1,5 @@
+#include "input/interp_vars.hpp"
+
+namespace tav {
+InterpVars interp;
+}  // namespace tav

@@ -1,0 +1,35 @@
+// Set-up of the spatial derivatives: module defaults, the SPATIAL_DERIVATIVE_SCHEME,
+// INVERSE_DISTANCE_POWER and SLOPE_LIMITER cards, the allocation and building of both stencil
+// sets, their update after wetting and drying, and the grid-spacing ratios of the ratio limiters.
+#pragma once
+#include <string>
+
+#include "numerics/der_vars.hpp"
+
+namespace tav {
+
+class CardFile;
+
+// Scheme CBGGCR, inverse-distance power 1, no slope limiter.
+void der_default();
+
+// Reads the spatial-derivative cards from the current card line; found is false for any other
+// card. A scheme name outside the table, or one of the schemes this model builds no stencils
+// for (CBGGFR, CBGGLR, NBGG, CBWLSNS), stops the run; an unknown limiter name is warned about
+// and leaves the limiter as it was.
+void der_cards(CardFile& cards, const std::string& card, bool& found);
+
+// Builds both stencil sets over all active cells. Needs the grid geometry, the face
+// interpolation weights and the flow wet flags. CBGGCR becomes CBGG on a grid without refinement
+// junctions or polygonal cells, or when the skewness correction is off.
+void der_init();
+
+// Rebuilds the wet/dry-aware set for the cells whose wet flag changed since the previous time
+// level and their face neighbours; the set that treats every cell as wet never changes.
+void der_update_wetdry();
+
+// Allocation steps of der_init: both sets, the cell list and the spacing ratios.
+void der_alloc();
+void der_alloc_rec(DerCoefRec& rec);
+
+}  // namespace tav

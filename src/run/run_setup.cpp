@@ -1,0 +1,176 @@
+#include "run/run_setup.hpp"
+
+#include <filesystem>
+#include <string_view>
+
+#include "coupling/steer.hpp"
+#include "flow/flow_cards.hpp"
+#include "flow/flow_init.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/flow_wetdry.hpp"
+#include "grid/grid_cards.hpp"
+#include "grid/grid_init.hpp"
+#include "grid/grid_print.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_face.hpp"
+#include "numerics/der_eval.hpp"
+#include "numerics/der_setup.hpp"
+#include "numerics/der_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "output/hotstart.hpp"
+#include "output/output.hpp"
+#include "run/card_values.hpp"
+#include "run/diag.hpp"
+#include "run/listread.hpp"
+#include "run/run_report.hpp"
+#include "run/run_vars.hpp"
+#include "run/strings.hpp"
+
+namespace tav {
+
+namespace {
+
+using CardReader = void (*)(CardFile&, const std::string&, bool&);
+using Routine = void (*)();
+// A routine called only while its module is switched on; `on` is null for unconditional calls.
+struct Step {
+  Routine call;
+  bool (*on)();
+};
+
+// Module defaults, in the order later modules rely on (each may read what earlier ones set).
+constexpr Routine kDefaults[] = {
+    grid_default,  // grid
+    flow_default,  // hydrodynamics
+    solv_default,  // matrix solvers
+    hot_default,   // initial condition and hot start
+    out_default,   // output
+    der_default,   // spatial derivatives
+    diag_default,  // diagnostics
+};
+
+// Card readers, offered each card in this order until one accepts it.
+constexpr CardReader kCardReaders[] = {
+    grid_cards,  // grid
+    flow_cards,  // hydrodynamics
+    out_cards,   // output
+    diag_cards,  // diagnostics
+    der_cards,   // spatial derivatives
+};
+
+// Module initialisation, after the grid is read.
+constexpr Step kInits[] = {
+    {grid_init, nullptr},
+    {interp_weights_alloc, nullptr},  // face weights of the grid, used by the gradient stencils
+    {flow_init, nullptr},
+    {der_init, nullptr},
+    {out_init, nullptr},
+};
+
+// Settings summaries.
+constexpr Routine kPrints[] = {
+    run_print,
+    diag_print,
+    grid_print,
+    flow_print,
+};
+
+// The first word of a card line, cut to the 37 characters of a card name; false at the end of
+// the file.
+bool next_card(CardFile& cards, std::string& card) {
+  for (;;) {
+    if (cards.at_end()) return false;
+    card.clear();
+    ListReader rd(cards);
+    rd.text(card, 37);
+    if (rd.status() == kReadEnd) return false;
+    if (!card.empty()) return true;
+  }
+}
+
+// Value of the first TAV_VERSION card, 0 when there is none.
+void read_version_card() {
+  run.card_version = 0;
+  CardFile cards;
+  if (!cards.open(run.flow_card_file)) return;
+  std::string card;
+  while (next_card(cards, card)) {
+    if (card != "TAV_VERSION") continue;
+    cards.backspace();
+    std::string line, name;
+    cards.read_line(line);
+    ListReader rd(line);
+    rd(name, 37)(run.card_version);
+    if (!rd.ok())
+      diag_print_error("Invalid Card Specification: ", line, "  Card value is not a number",
+                       "  Line " + std::to_string(cards.line_number()) + " of " + run.flow_card_file);
+    return;
+  }
+}
+
+// Initial wet and dry state and the water-surface elevation of the starting state.
+void initial_wet_dry() {
+  flow_wetdry_start();
+  flow.iwet1 = flow.iwet;
+  for (int i = 1; i <= flow.eta.size(); ++i)
+    flow.eta(i) = flow.iwet(i) == 1 ? flow.p(i) * flow.gravinv : -999.0f;
+  if (flow.volbal) {
+    flow.aux4 = flow.h;
+    for (real& d : flow.aux4) d = std::max(d, flow.hmin);
+  }
+}
+
+}  // namespace
+
+bool run_card_skipped(const std::string& card) { return card == "TAV_VERSION" || steer_is_card(card); }
+
+void run_read_cards(CardFile& cards) {
+  std::string card;
+  // The whole file is read, however long, so that no card after a fixed line count is lost.
+  while (next_card(cards, card)) {
+    if (card == "END_PARAMETERS") break;
+    if (card[0] == '!' || card[0] == '#') continue;
+    if (run_card_skipped(card)) continue;
+    bool found = false;
+    for (CardReader reader : kCardReaders) {
+      found = false;
+      reader(cards, card, found);
+      if (found) break;
+    }
+    if (!found) diag_print_message(" " + card + " not found");
+  }
+}
+
+void run_setup() {
+  read_version_card();
+
+  console_free("Setting Module Defaults");
+  for (Routine r : kDefaults) r();
+
+  std::string folder, base, ext;
+  fileparts(run.flow_card_file, folder, base, ext);
+  console_free("Reading TAV-Flow Card File: " + base + "." + ext);
+  if (!card_file.open(run.flow_card_file))
+    diag_print_error("Could not open the card file: ", run.flow_card_file);
+  run_read_cards(card_file);
+  card_file.close();
+
+  // A cold start that writes hot-start files begins without an old one lying about.
+  if (hot.cold_start && hot.hot_out_on) file_delete(hot.hot_out_file);
+
+  console_free("Reading Grid");
+  grid_read();
+
+  console_free("Initializing Modules");
+  for (const Step& s : kInits)
+    if (!s.on || s.on()) s.call();
+
+  for (Routine r : kPrints) r();
+
+  initial_wet_dry();
+
+  // Initial derived fields: bed slopes from the bed elevation (no limiter).
+  der_grad_eval(der.opts, 0, grid.zb, grid.dzbx, grid.dzby);
+}
+
+}  // namespace tav

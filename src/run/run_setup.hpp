@@ -1,0 +1,22 @@
+// Flow run set-up: version card, module defaults, the card loop that offers every card to the
+// module card readers, the grid, module initialisation, settings summaries and the starting state.
+// The module orders are kept as tables in run_setup.cpp: a module that lands adds its rows there.
+#pragma once
+#include <string>
+
+namespace tav {
+
+class CardFile;
+
+// Prepares a flow run before its first time step.
+void run_setup();
+
+// Reads the card file to END_PARAMETERS or its end and offers each card to the module readers;
+// a card nobody accepts is reported as "<card> not found" on the console and in the log.
+void run_read_cards(CardFile& cards);
+
+// True for the cards that the card loop passes over silently: TAV_VERSION and the steering cards
+// that the command-line pass has already read.
+bool run_card_skipped(const std::string& card);
+
+}  // namespace tav

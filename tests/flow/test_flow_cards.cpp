@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "base/fatal.hpp"
+#include "flow/flow_cards.hpp"
+#include "flow/flow_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "run/diag.hpp"
+#include "run/listread.hpp"
+#include "run/run_vars.hpp"
+#include "support/testutil.hpp"
+
+using namespace tav;
+using tavtest::Console;
+using tavtest::TempDir;
+
+namespace {
+
+// Offers every line of the text to the hydrodynamic card reader, as the card-file reader does.
+void read_cards(const std::string& text) {
+  CardFile cf;
+  cf.open_text(text, "basin.tacards");
+  std::string line;
+  while (cf.read_line(line)) {
+    std::string name;
+    ListReader rd(line);
+    rd(name, 37);
+    bool found = false;
+    flow_cards(cf, name, found);
+    EXPECT_TRUE(found) << name;
+  }
+}
+
+class FlowCards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    diag = DiagVars();
+    diag.file = dir.file("TAV_DIAG.txt");
+    run = RunVars();
+    solv = SolverVars();
+    flow_default();
+    solv_default();
+  }
+  TempDir dir;
+};
+
+struct CardCase {
+  const char* text;
+  std::function<double()> got;
+  double want;
+};
+
+const FlowVars& F = flow;
+
+}  // namespace
+
+// Every card name and alias, with and without units, and the value it stores.
+TEST_F(FlowCards, EveryCardAndAliasStoresItsValue) {
+  const CardCase cases[] = {
+      // Water properties, wetting and drying.
+      {"GRAVITY 9.8", [] { return F.grav; }, 9.8},
+      {"GRAVITATIONAL_CONSTANT 9.806", [] { return F.grav; }, 9.806},
+      {"WATER_DENSITY 1000", [] { return F.rhow; }, 1000},
+      {"WATER_DENSITY 1.02 g/cm^3", [] { return F.rhow; }, 1020},
+      {"WATER_DENSITY 1010", [] { return F.rhow_method; }, 0},
+      {"WATER_TEMPERATURE 12", [] { return F.tempw; }, 12},
+      {"WATER_TEMPERATURE 68 F", [] { return F.tempw; }, 20},
+      {"WATER_VISCOSITY_KINEMATIC 1.0e-6", [] { return F.viscos; }, 1.0e-6},
+      {"WATER_KINMATIC_VISCOSITY 1.3e-6", [] { return F.viscos; }, 1.3e-6},
+      {"WATER_KINMATIC_VISCOSITY 1.3e-6", [] { return F.viscos_method; }, 0},
+      {"MIN_DEPTH 0.01", [] { return F.hmin; }, 0.01},
+      {"MINIMUM_DEPTH 2 cm", [] { return F.hmin; }, 0.02},
+      {"MINIMUM_WATER_DEPTH 0.03 m", [] { return F.hmin; }, 0.03},
+      {"DRYING_DEPTH 0.1 ft", [] { return F.hdry; }, 0.03048},
+      {"DRYING_DEPTH_ONE_CELL 0.3", [] { return F.hdry_one_cell; }, 0.3},
+      {"ONE_CELL_DRYING_DEPTH 0.4", [] { return F.hdry_one_cell; }, 0.4},
+      {"DRYING_DEPTH_TWO_CELL 0.2", [] { return F.hdry_two_cell; }, 0.2},
+      {"TWO_CELL_DRYING_DEPTH 15 cm", [] { return F.hdry_two_cell; }, 0.15},
+      {"WATER_PONDING ON", [] { return F.ponding; }, 1},
+      {"ONE_CELL_WIDE_CHANNELS ON", [] { return F.narrow; }, 1},
+      {"ONE-CELL-WIDE_CHANNELS on", [] { return F.narrow; }, 1},
+      {"NARROW_CHANNELS ON", [] { return F.narrow; }, 1},
+      {"CORIOLIS_APPROXIMATION BETA-PLANE", [] { return F.coriolis_mode; }, 2},
+      {"CORIOLIS_PLANE beta", [] { return F.coriolis_mode; }, 2},
+      {"CORIOLIS_PLANE BETA-PLANE\nCORIOLIS_PLANE F-PLANE", [] { return F.coriolis_mode; }, 1},
+      // Time.
+      {"HYDRO_TIMESTEP 30", [] { return run.dtime; }, 30},
+      {"HYDRO_TIMESTEP 2 min", [] { return run.dtime8; }, 120},
+      {"HYDRO_TIMESTEP 2 min", [] { return run.dtime_card; }, 120},
+      {"HYDRO_TIMESTEP 2 min", [] { return run.dtime_old; }, 120},
+      {"VARIABLE_TIMESTEP OFF", [] { return F.var_dt; }, 0},
+      {"ADAPTATIVE_TIMESTEP OFF", [] { return F.var_dt; }, 0},
+      {"DURATION_RUN 48", [] { return F.duration_hrs; }, 48},
+      {"DURATION_RUN 48", [] { return run.stimet; }, 172800},
+      {"SIMULATION_DURATION 2 days", [] { return F.duration_hrs; }, 48},
+      {"SPIN_UP_ITERATIONS -3", [] { return F.spinup; }, 0},
+      {"SPINUP_ITERATIONS 4", [] { return F.spinup; }, 4},
+      // Schemes.
+      {"SOLUTION_SCHEME EXPLICIT", [] { return F.solution_scheme; }, 1},
+      {"SOLUTION_SCHEME SEMI_IMPLICIT", [] { return F.solution_scheme; }, 2},
+      {"SOLUTION_SCHEME SEMI", [] { return F.solution_scheme; }, 2},
+      {"SOLUTION_SCHEME explicit", [] { return F.solution_scheme; }, 0},
+      {"SOLUTION_SCHEME EXPLICIT\nSOLUTION_SCHEME IMPLICIT", [] { return F.solution_scheme; }, 0},
+      {"SOLUTION_SCHEME EXPLICIT\nSOLUTION_SCHEME ADI", [] { return F.solution_scheme; }, 1},
+      {"TEMPORAL_SCHEME THREE-LEVEL", [] { return F.theta; }, 1},
+      {"IMPLICIT_SCHEME TWO-LEVEL", [] { return F.theta; }, 0},
+      {"IMPLICIT_WEIGHTING_FACTOR 0.5", [] { return F.theta; }, 0.5},
+      {"IMPLICIT_WEIGHTING_FACTOR 2", [] { return F.theta; }, 1},
+      {"IMPLICIT_WEIGHTING_FACTOR -1", [] { return F.theta; }, 0},
+      {"PREDICTOR_CORRECTOR_SCHEME ON", [] { return F.pred_corr; }, 1},
+      {"PREDICTOR_CORRECTOR ON", [] { return F.pred_corr; }, 1},
+      {"RIEMANN_SOLVER ROE", [] { return F.riemann_solver; }, 1},
+      {"RIEMANN_SOLVER HLLC", [] { return F.riemann_solver; }, 3},
+      {"RIEMANN_SOLVER HLLC\nRIEMANN_SOLVER EXACT", [] { return F.riemann_solver; }, 3},
+      {"ADVECTION_SCHEME HLPA", [] { return F.conv_scheme; }, 5},
+      {"ADVECTION_SCHEME VAN_ALBADA", [] { return F.conv_scheme; }, 17},
+      {"ADVECTION_SCHEME SMART", [] { return F.conv_scheme; }, 18},
+      {"ADVECTION_SCHEME QUICKEST", [] { return F.conv_scheme; }, 4},
+      {"USE_ADVECTION_TERMS ON", [] { return F.conv_scheme; }, 4},
+      {"SKEWNESS_CORRECTION OFF", [] { return F.skew_corr; }, 0},
+      {"VOLUME_CONSERVATION_CORRECTION ON", [] { return F.volcorr; }, 1},
+      {"VOLUME_CORRECTION ON", [] { return F.volcorr; }, 1},
+      {"WATER_VOLUME_CORRECTION ON", [] { return F.volcorr; }, 1},
+      {"WATER_BALANCE ON", [] { return F.volbal; }, 1},
+      {"WATER_VOLUME_BALANCE ON", [] { return F.volbal; }, 1},
+      {"MAKE_FLOW_1D 1", [] { return F.flow_1d; }, 1},
+      {"2D_MODE", [] { return F.solution_scheme; }, 0},
+      {"NUM_THREADS 8", [] { return F.num_threads; }, 1},
+      {"OPENMP_THREADS 4", [] { return F.nthreads_used; }, 1},
+      // Turbulence.
+      {"TURBULENCE_MODEL CONSTANT", [] { return F.turb_model; }, 0},
+      {"TURBULENCE_MODEL FALCONER", [] { return F.turb_model; }, 1},
+      {"TURBULENCE_MODEL PARABOLIC", [] { return F.turb_model; }, 2},
+      {"TURBULENCE_MODEL SUBGRID-WU", [] { return F.turb_model; }, 3},
+      {"TURBULENCE_MODEL SUBGRID_WU", [] { return F.turb_model; }, 3},
+      {"TURBULENCE_MODEL MIXING-LENGTH", [] { return F.turb_model; }, 4},
+      {"TURBULENCE_MODEL MIXING_LENGTH", [] { return F.turb_model; }, 4},
+      {"TURBULENCE_MODEL MIXING", [] { return F.turb_model; }, 4},
+      {"TURBULENCE_MODEL CONSTANT\nTURBULENCE_MODEL SUBGRID", [] { return F.turb_model; }, 5},
+      {"TURBULENCE_MODEL CONSTANT\nTURBULENCE_MODEL SUBGRID-V2", [] { return F.turb_model; }, 5},
+      {"USE_MIXING_TERMS ON", [] { return F.turb_model; }, 5},
+      {"EDDY_VISCOSITY_CONSTANT 0.01", [] { return F.visc_const; }, 0.01},
+      {"EDDY_VISCOSITY_BOTTOM 0.1", [] { return F.visc_bot; }, 0.1},
+      {"EDDY_VISCOSITY_HORIZONTAL 0.3", [] { return F.visc_hor; }, 0.3},
+      {"EDDY_VISCOSITY_HORIZ 0.4", [] { return F.visc_hor; }, 0.4},
+      {"EDDY_VISCOSITY_WAVE 0.6", [] { return F.visc_wave; }, 0.6},
+      {"EDDY_VISCOSITY_BREAKING 0.2", [] { return F.visc_brk; }, 0.2},
+      {"VISCOSITY_COEF_WAVE_BREAKING 0.3", [] { return F.visc_brk; }, 0.3},
+      {"EDDY_VISCOSITY_MAX_LIMIT 5", [] { return F.visc_max; }, 5},
+      {"EDDY_VISCOSITY_MAX 6", [] { return F.visc_max; }, 6},
+      {"EDDY_VISCOSITY_MAXIMUM 7", [] { return F.visc_max; }, 7},
+      {"EDDY_VISCOSITY_CROSS_DIFFUSION ON", [] { return F.vis_crossdiff; }, 1},
+      {"CROSS_DIFFUSION ON", [] { return F.vis_crossdiff; }, 1},
+      {"WAVE_FLUX ON", [] { return F.wave_mass_flux; }, 1},
+      {"WAVE_MASS_FLUX ON", [] { return F.wave_mass_flux; }, 1},
+      {"STOKES_VELOCITY ON", [] { return F.wave_mass_flux; }, 1},
+      {"STOKES_VELOCITIES ON", [] { return F.wave_mass_flux; }, 1},
+      {"WAVE_VOLUME_FLUX ON", [] { return F.wave_mass_flux; }, 1},
+      {"WAVE_TRANSPORT_VELOCITY ON", [] { return F.wave_mass_flux; }, 1},
+      {"ROLLER_MASS_FLUX ON", [] { return F.roller_mass_flux; }, 1},
+      {"ROLLER_VOLUME_FLUX ON", [] { return F.roller_mass_flux; }, 1},
+      {"ROLLER_FLUX_VELOCITY ON", [] { return F.roller_mass_flux; }, 1},
+      // Solver, iterations, residuals and limits.
+      {"MATRIX_SOLVER GAUSS-SEIDEL", [] { return solv.type; }, 1},
+      {"MATRIX_SOLVER GAUSS-SEIDEL-SOR", [] { return solv.type; }, 2},
+      {"SOLVER_TYPE SIP", [] { return solv.type; }, 6},
+      {"SOLVER_TYPE ICCGSTAB", [] { return solv.type; }, 8},
+      {"SOLVER_TYPE SIP\nSOLVER_TYPE PARDISO", [] { return solv.type; }, 6},
+      {"HYDRO_MAX_ITERATIONS 30", [] { return F.maxit; }, 30},
+      {"HYDRO_MAX_ITER 31", [] { return F.maxit0; }, 31},
+      {"SOLVER_MAX_ITER 32", [] { return F.maxit; }, 32},
+      {"PRESSURE_ITERATIONS 50", [] { return solv.maxit(1); }, 50},
+      {"PRESSURE_ITER 51", [] { return solv.maxit0(1); }, 51},
+      {"PRES_ITER 52", [] { return solv.maxit(1); }, 52},
+      {"PRESS_ITER 53", [] { return solv.maxit0(1); }, 53},
+      {"VELOCITY_ITERATIONS 9", [] { return solv.maxit(3); }, 9},
+      {"VELOCITY_ITER 8", [] { return solv.maxit0(2); }, 8},
+      {"VEL_ITER 7", [] { return solv.maxit0(3) + solv.maxit(2); }, 14},
+      {"VELOCITY_RELAXATION 0.6", [] { return solv.relax(3); }, 0.6},
+      {"VELOCITY_RELAX 0.5", [] { return solv.relax(2); }, 0.5},
+      {"VEL_RELAX 0.4", [] { return solv.relax(2) + solv.relax(1); }, 1.4},
+      {"PRESSURE_RELAXATION 0.9", [] { return F.p_relax; }, 0.9},
+      {"PRESSURE_RELAX 0.8", [] { return F.p_relax; }, 0.8},
+      {"PRES_RELAX 0.7", [] { return F.p_relax; }, 0.7},
+      {"PRESSURE_CORRECTION_FACTOR 0.3", [] { return F.pres_corr_fac; }, 0.3},
+      {"PRES_CORR_FAC 0.4", [] { return F.pres_corr_fac; }, 0.4},
+      {"PRES_COR_FAC 0.5", [] { return F.pres_corr_fac; }, 0.5},
+      {"SUCCESSIVE_OVER_RELAXATION_CONSTANT 1.5", [] { return solv.sor_relax; }, 1.5},
+      {"SOR_CONSTANT 1.6", [] { return solv.sor_relax; }, 1.6},
+      {"PRESSURE_MAX_RESIDUAL 0.002", [] { return F.p_res_max; }, 0.002},
+      {"PRES_MAX_RES 0.003", [] { return F.p_res_max; }, 0.003},
+      {"PRESSURE_TARGET_RESIDUAL 2e-4", [] { return F.p_tol; }, 2e-4},
+      {"PRES_TARGET_RES 3e-4", [] { return F.p_tol; }, 3e-4},
+      {"PRESSURE_MIN_RESIDUAL 2e-8", [] { return F.p_res_min; }, 2e-8},
+      {"PRES_MIN_RES 3e-8", [] { return F.p_res_min; }, 3e-8},
+      {"VELOCITY_MAX_RESIDUAL 0.02", [] { return F.v_res_max; }, 0.02},
+      {"VEL_MAX_RES 0.03", [] { return F.v_res_max; }, 0.03},
+      {"VELOCITY_TARGET_RESIDUAL 0.002", [] { return F.v_tol; }, 0.002},
+      {"VEL_TARGET_RES 0.003", [] { return F.v_tol; }, 0.003},
+      {"VELOCITY_MIN_RESIDUAL 2e-7", [] { return F.v_res_min; }, 2e-7},
+      {"VEL_MIN_RES 3e-7", [] { return F.v_res_min; }, 3e-7},
+      {"VELOCITY_MAX -3", [] { return F.vel_max; }, 3},
+      {"VELOCITY_MAXIMUM 2 knots", [] { return F.vel_max; }, 1.028889},
+      {"WATER_SURFACE_ELEVATION_MAXIMUM 10 ft", [] { return F.wse_max; }, 3.048 * 9.81},
+      {"WATER_LEVEL_MAX 4", [] { return F.wse_max; }, 4 * 9.81},
+      {"WATER_LEVEL_MAXIMUM 4", [] { return F.wse_max; }, 4 * 9.81},
+  };
+  for (const CardCase& c : cases) {
+    SetUp();
+    Console con;
+    read_cards(c.text);
+    EXPECT_NEAR(c.got(), c.want, 1e-5 * std::max(1.0, std::fabs(c.want))) << c.text;
+  }
+}
+
+// The cards whose reading has rules of their own: two-digit years, ramp units, the gravity in
+// force for the water-level limit, the bounds of the explicit order.
+TEST_F(FlowCards, ValueRules) {
+  struct Case {
+    const char* text;
+    std::function<double()> got;
+    double want;
+  };
+  const Case cases[] = {
+      // Day of year with a two-digit year pivoting at 50.
+      {"STARTING_JDATE 99365", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 19991231},
+      {"STARTING_JDATE 21032", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 20210201},
+      {"STARTING_JDATE 05032", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 20050201},
+      {"STARTING_JDATE 49001", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 20490101},
+      {"STARTING_JDATE 50001", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 19500101},
+      {"STARTING_JDATE 00060", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 20000229},
+      {"STARTING_JDATE 24366", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 20241231},
+      {"STARTING_JDATE_HOUR 6", [] { return F.start_hour * 10000 + F.start_min * 100 + F.start_sec; }, 60000},
+      // A ramp without a unit is in days; stored in hours.
+      {"DURATION_RAMP 1", [] { return run.rampdur; }, 24},
+      {"DURATION_RAMP 6 hrs", [] { return run.rampdur; }, 6},
+      {"RAMP_DURATION 0.5 ! half a day", [] { return run.rampdur; }, 12},
+      {"RAMP_DURATION 90 min", [] { return run.rampdur; }, 1.5},
+      // The water-level limit is held as pressure with the gravity known when the card is read.
+      {"WSE_MAX -3", [] { return F.wse_max; }, 3 * 9.81},
+      {"GRAVITY 10\nWSE_MAX 5", [] { return F.wse_max; }, 50},
+      {"WSE_MAX 5\nGRAVITY 10", [] { return F.wse_max; }, 5 * 9.81},
+      {"GRAVITY 10", [] { return F.wse_max; }, 196.20001},
+      // Spatial order of the explicit schemes is 1 or 2.
+      {"EXPLICIT_ORDER 5", [] { return F.explicit_order; }, 2},
+      {"EXPLICIT_SOLUTION_ORDER 0", [] { return F.explicit_order; }, 1},
+      {"EXPLICIT_ORDER 2", [] { return F.explicit_order; }, 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    read_cards(c.text);
+    EXPECT_NEAR(c.got(), c.want, 1e-5 * std::max(1.0, std::fabs(c.want))) << c.text;
+  }
+}
+
+TEST_F(FlowCards, StartDateAndTimeGiveDayNumbers) {
+  read_cards("STARTING_DATE_TIME 2021-03-04 05:06:07 UTC");
+  EXPECT_EQ(F.start_year, 2021);
+  EXPECT_EQ(F.start_month, 3);
+  EXPECT_EQ(F.start_day, 4);
+  EXPECT_EQ(F.start_hour, 5);
+  EXPECT_EQ(F.start_min, 6);
+  EXPECT_EQ(F.start_sec, 7);
+  // 4 March 2021 is day 44259 counted from 30 December 1899 (the spreadsheet serial date).
+  const double frac = 5 / 24.0 + 6 / 1440.0 + 7 / 86400.0;
+  EXPECT_NEAR(F.start_jday, 44259 + frac, 0.005);
+  EXPECT_NEAR(F.start_jhrs, 24 * (44259 + frac), 0.2);
+  // 62 days of January, February and March before the 4th.
+  EXPECT_NEAR(F.start_toff, 62 * 24 + 24 * frac, 0.2);
+}
+
+TEST_F(FlowCards, ParamsFileTakesTheCardFolder) {
+  run.flow_path = "/data/run/";
+  read_cards("PARAMS_FILE model_mp.h5");
+  EXPECT_EQ(run.flow_name, "/data/run/model_mp.h5");
+  read_cards("PARAMS_FILE /other/m_mp.h5");
+  EXPECT_EQ(run.flow_name, "/other/m_mp.h5");
+  // A name with a folder of its own is taken as it stands, either separator.
+  read_cards("PARAMS_FILE 'sub folder/m_mp.h5'");
+  EXPECT_EQ(run.flow_name, "sub folder/m_mp.h5");
+  read_cards("PARAMS_FILE \"c:\\runs\\m_mp.h5\"");
+  EXPECT_EQ(run.flow_name, "c:\\runs\\m_mp.h5");
+  read_cards("PARAMS_FILE 'my model_mp.h5'");
+  EXPECT_EQ(run.flow_name, "/data/run/my model_mp.h5");
+}
+
+// The messages of the cards: each case gives the text and whether the run stops.
+TEST_F(FlowCards, MessagesOfInvalidValues) {
+  struct Case {
+    const char* text;
+    bool fatal;
+    std::vector<std::string> lines;  // lines expected on the console, in order
+  };
+  const Case cases[] = {
+      {"HYDRO_TIMESTEP 0", true, {"ERROR: Invalid time step:", "  0.0000E+00 sec"}},
+      {"HYDRO_TIMESTEP -5 sec", true, {"ERROR: Invalid time step:", "  -5.0000E+00 sec"}},
+      {"HYDRO_TIMESTEP", true, {"ERROR: Invalid Card Specification:", "HYDRO_TIMESTEP", "  Missing Card Value"}},
+      {"TURBULENCE_MODEL LES",
+       false,
+       {"", "WARNING: Invalid turbulence model", "  Check TAV-Flow Card File", "  Using Subgrid model", ""}},
+      {"ADVECTION_SCHEME NONE",
+       false,
+       {"", "WARNING: Turning off advection", "  Only recomended for testing or idealized cases", ""}},
+      {"USE_ADVECTION_TERMS OFF", false, {"WARNING: Turning off advection"}},
+      {"USE_MIXING_TERMS OFF",
+       false,
+       {"", "WARNING: Turning off diffusion", "  Only recomended for testing or idealized cases", ""}},
+      {"MATRIX_SOLVER ADI",
+       false,
+       {"WARNING: Matrix solver ADI is not available", "  Line 1 of basin.tacards",
+        "  Using the default solver GMRES"}},
+      {"STARTING_JDATE 21400",
+       true,
+       {"ERROR: Invalid Card Specification:", "STARTING_JDATE 21400",
+        "  Start date must be YYDDD, a two-digit year and a day of that year: 21400", "  Line 1 of basin.tacards"}},
+      {"STARTING_JDATE 2021032", true, {"ERROR: Invalid Card Specification:", "STARTING_JDATE 2021032"}},
+      {"EXPLICIT_ORDER two",
+       true,
+       {"ERROR: Invalid Card Specification:", "EXPLICIT_ORDER two", "  Card value is not a number: two",
+        "  Line 1 of basin.tacards"}},
+      {"GRAVITY", true, {"ERROR: Invalid Card Specification:", "GRAVITY", "  Missing Card Value"}},
+      {"PARAMS_FILE", true, {"ERROR: Could not read file name of card:", "PARAMS_FILE", "  Line 1 of basin.tacards"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Console con;
+    if (c.fatal) {
+      EXPECT_THROW(read_cards(c.text), FatalError) << c.text;
+    } else {
+      read_cards(c.text);
+    }
+    const auto out = con.lines();
+    // The expected lines appear consecutively.
+    bool match = false;
+    for (std::size_t s = 0; s + c.lines.size() <= out.size() && !match; ++s) {
+      match = true;
+      for (std::size_t j = 0; j < c.lines.size() && match; ++j) match = out[s + j] == c.lines[j];
+    }
+    EXPECT_TRUE(match) << c.text << "\n" << con.text();
+  }
+  // After the warnings the settings are as the rules give them.
+  SetUp();
+  {
+    Console con;
+    read_cards(
+        "TURBULENCE_MODEL CONSTANT\nTURBULENCE_MODEL LES\nMATRIX_SOLVER SIP\nMATRIX_SOLVER ADI\n"
+        "ADVECTION_SCHEME NONE\nUSE_MIXING_TERMS OFF");
+  }
+  EXPECT_EQ(F.turb_model, 0);
+  EXPECT_EQ(F.visc_const, 0.0f);
+  EXPECT_EQ(solv.type, kSolvGmres);
+  EXPECT_EQ(F.conv_scheme, 0);
+  // An unknown advection name after NONE keeps NONE and warns again.
+  Console con;
+  read_cards("ADVECTION_SCHEME QUICK");
+  EXPECT_EQ(F.conv_scheme, 0);
+  EXPECT_NE(con.text().find("WARNING: Turning off advection"), std::string::npos);
+}
+
+TEST_F(FlowCards, ForeignCardIsNotFoundAndChangesNothing) {
+  CardFile cf;
+  cf.open_text("GRID_ANGLE 30\n", "x.tacards");
+  std::string line;
+  cf.read_line(line);
+  bool found = true;
+  flow_cards(cf, "GRID_ANGLE", found);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(cf.line_number(), 1);
+  bool found2 = true;
+  flow_cards(cf, "GRAVITY_X", found2);
+  EXPECT_FALSE(found2);
+  EXPECT_EQ(F.grav, 9.81f);
+}

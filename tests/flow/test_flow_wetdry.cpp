@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "boundary/bnd_vars.hpp"
+#include "flow/flow_test_grid.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/flow_wetdry.hpp"
+#include "grid/grid_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "run/run_vars.hpp"
+#include "structures/struct_vars.hpp"
+
+using namespace tav;
+using flowtest::make_grid;
+
+namespace {
+
+using Ids = std::vector<std::vector<int>>;
+
+// Fresh settings and arrays on the current grid: water level 0 everywhere.
+void fresh_flow() {
+  run = RunVars();
+  flow_default();
+  flow_alloc();
+}
+
+// Water depth d [m] in a cell: the bed goes to -d under a level of 0.
+void set_depth(int c, float d) { grid.zb(c) = -d; }
+
+// Wet flags of the drawn cells as text, '1' wet, '0' dry, '#' land.
+std::vector<std::string> wet_map(const Ids& id) {
+  std::vector<std::string> out;
+  for (const auto& row : id) {
+    std::string s;
+    for (int c : row) s += c == 0 ? '#' : (flow.iwet(c) == 1 ? '1' : '0');
+    out.push_back(s);
+  }
+  return out;
+}
+
+class WetDry : public ::testing::Test {
+ protected:
+  void SetUp() override { solv = SolverVars(); }
+};
+
+}  // namespace
+
+TEST_F(WetDry, DepthAtDryingDepthIsWetAndDryCellsKeepMinimumDepth) {
+  Ids id = make_grid({"...", "...", "..."});
+  fresh_flow();
+  flow.narrow = true;
+  flow.ponding = true;
+  const int a = id[1][1], b = id[0][0], c = id[0][1], d = id[2][2];
+  set_depth(a, 0.05f);  // exactly the drying depth
+  set_depth(b, 0.04f);  // dry, above hmin 0.03
+  set_depth(c, 0.01f);  // dry, below hmin
+  set_depth(d, -0.5f);  // bed above the water level
+  flow.hmin = 0.03f;
+  flow_wetdry();
+  EXPECT_EQ(flow.iwet(a), 1);
+  EXPECT_EQ(flow.h(a), 0.05f);
+  EXPECT_EQ(flow.iwet(b), 0);
+  EXPECT_FLOAT_EQ(flow.h(b), 0.04f);
+  EXPECT_EQ(flow.iwet(c), 0);
+  EXPECT_EQ(flow.h(c), 0.03f);
+  EXPECT_EQ(flow.iwet(d), 0);
+  EXPECT_EQ(flow.h(d), 0.03f);
+  // The depth of a wet cell is level minus bed.
+  flow.p(a) = 0.5f * flow.grav;
+  flow_wetdry();
+  EXPECT_NEAR(flow.h(a), 0.55f, 1e-6);
+}
+
+// One-cell-wide channels with narrow channels off and on; water 1 m deep unless stated, an open
+// boundary along the north side of the basin.
+TEST_F(WetDry, NarrowChannelRules) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    std::vector<std::pair<int, int>> shallow;  // (row, column) of cells 0.2 m deep
+    bool narrow;
+    bool open_south;  // a second open boundary along the south row
+    std::vector<std::string> want;
+  };
+  const std::vector<std::string> dead_end = {"...", "...", "#.#", "#.#", "#.#"};
+  const std::vector<std::string> link = {"...", "...", "#.#", "#.#", "...", "..."};
+  const Case cases[] = {
+      {"dead-end channel dries from its end", dead_end, {}, false, false, {"111", "111", "#0#", "#0#", "#0#"}},
+      {"dead-end channel stays with narrow channels", dead_end, {}, true, false, {"111", "111", "#1#", "#1#", "#1#"}},
+      {"deep link between basins stays", link, {}, false, true, {"111", "111", "#1#", "#1#", "111", "111"}},
+      {"one shallow cell dries the whole link",
+       link,
+       {{2, 1}},
+       false,
+       true,
+       {"111", "111", "#0#", "#0#", "111", "111"}},
+      {"shallow link stays with narrow channels",
+       link,
+       {{2, 1}},
+       true,
+       true,
+       {"111", "111", "#1#", "#1#", "111", "111"}},
+      {"without its own boundary the far basin dries with the link",
+       link,
+       {{2, 1}},
+       false,
+       false,
+       {"111", "111", "#0#", "#0#", "000", "000"}},
+  };
+  for (const Case& c : cases) {
+    Ids id = make_grid(c.rows);
+    fresh_flow();
+    for (int cell = 1; cell <= grid.ncells; ++cell) set_depth(cell, 1.0f);
+    for (auto [r, col] : c.shallow) set_depth(id[r][col], 0.2f);
+    std::vector<int> north;
+    for (int col = 0; col < static_cast<int>(c.rows[0].size()); ++col) north.push_back(id[0][col]);
+    flowtest::add_cell_string(north, 1);
+    if (c.open_south) {
+      std::vector<int> south;
+      for (int col = 0; col < static_cast<int>(c.rows.back().size()); ++col) south.push_back(id.back()[col]);
+      flowtest::add_cell_string(south, 3);
+    }
+    flowtest::close_all_boundaries();
+    flow.narrow = c.narrow;
+    flow_wetdry();
+    EXPECT_EQ(wet_map(id), c.want) << c.what;
+  }
+}
+
+TEST_F(WetDry, TwoCellWideStrips) {
+  // Along x: rows 2 and 3 between land rows, open at the west end; 0.08 m deep (below the
+  // two-cell depth 0.1 m and the one-cell depth 0.25 m). The northern cells fall to the two-cell
+  // test, their southern partners then to the one-cell rule.
+  {
+    Ids id = make_grid({"#####", ".....", ".....", "#####"});
+    fresh_flow();
+    for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 0.08f);
+    flowtest::add_cell_string({id[1][0], id[2][0]}, 4);
+    flowtest::close_all_boundaries();
+    flow_wetdry();
+    EXPECT_EQ(wet_map(id), (std::vector<std::string>{"#####", "00000", "00000", "#####"}));
+  }
+  // The same strip 0.15 m deep: above the two-cell depth, below the one-cell depth; it has wet
+  // cells on both sides in both directions, so it stays.
+  {
+    Ids id = make_grid({"#####", ".....", ".....", "#####"});
+    fresh_flow();
+    for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 0.15f);
+    flowtest::add_cell_string({id[1][0], id[2][0]}, 4);
+    flowtest::close_all_boundaries();
+    flow_wetdry();
+    EXPECT_EQ(wet_map(id), (std::vector<std::string>{"#####", "11111", "11111", "#####"}));
+  }
+  // Along y, 0.08 m deep: both cells of each pair are tested directly.
+  {
+    Ids id = make_grid({"#..#", "#..#", "#..#", "#..#"});
+    fresh_flow();
+    for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 0.08f);
+    flowtest::add_cell_string({id[0][1], id[0][2]}, 1);
+    flowtest::close_all_boundaries();
+    flow_wetdry();
+    EXPECT_EQ(wet_map(id), (std::vector<std::string>{"#00#", "#00#", "#00#", "#00#"}));
+  }
+}
+
+TEST_F(WetDry, PondWithoutBoundaryDriesUnlessPondingAllowed) {
+  // A basin open to the west and a pond behind a land bar.
+  const std::vector<std::string> rows = {"...#...", "...#...", "...#..."};
+  for (bool ponding : {false, true}) {
+    Ids id = make_grid(rows);
+    fresh_flow();
+    for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
+    flowtest::add_cell_string({id[0][0], id[1][0], id[2][0]}, 4);
+    flowtest::close_all_boundaries();
+    flow.ponding = ponding;
+    flow_wetdry();
+    const std::string pond = ponding ? "111" : "000";
+    EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111#" + pond, "111#" + pond, "111#" + pond}))
+        << "ponding " << ponding;
+    // The open boundary's ghost cells stay wet, the closed ones are dry.
+    for (int j = 1; j <= bnd.ncell; ++j) EXPECT_EQ(flow.iwet(grid.cell2cell(bnd.kface(j), bnd.icell(j))), 0);
+    const BndCellStringRec& s = bnd.cellstring(1);
+    for (int j = 1; j <= s.ncells; ++j) EXPECT_EQ(flow.iwet(grid.cell2cell(s.faces(j), s.cells(j))), 1);
+  }
+}
+
+TEST_F(WetDry, StructureJoinsThePondToTheBasin) {
+  // A culvert cell in the bar links the pond to the open basin.
+  Ids id = make_grid({"...#...", ".......", "...#..."});
+  fresh_flow();
+  for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
+  const int culvert = id[1][3];
+  set_depth(culvert, -1.0f);  // the culvert cell itself lies dry
+  flowtest::add_cell_string({id[0][0], id[1][0], id[2][0]}, 4);
+  flowtest::close_all_boundaries();
+  flow_wetdry();
+  EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111#000", "1110000", "111#000"}));
+
+  structs.ncells = 1;
+  structs.cells.resize(1);
+  structs.cells(1) = culvert;
+  flow_wetdry();
+  EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111#111", "1110111", "111#111"}));
+
+  // A closed gate in the same place dries its cell even under water.
+  set_depth(culvert, 1.0f);
+  structs.nclosed = 1;
+  structs.closed.resize(1);
+  structs.closed(1) = culvert;
+  flow_wetdry();
+  EXPECT_EQ(flow.iwet(culvert), 0);
+}
+
+TEST_F(WetDry, StartingStateWithoutOpenBoundaryTurnsPondingOn) {
+  Ids id = make_grid({"...", "...", "..."});
+  fresh_flow();
+  for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
+  flowtest::close_all_boundaries();
+  flow_wetdry_start();
+  EXPECT_TRUE(flow.ponding);
+  EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111", "111", "111"}));
+  for (int g = grid.ncells + 1; g <= grid.ncellsD; ++g) EXPECT_EQ(flow.iwet(g), 0) << "ghost " << g;
+  // With an open boundary the first pass already leaves water: ponding stays off.
+  id = make_grid({"...", "...", "..."});
+  fresh_flow();
+  for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
+  flowtest::add_cell_string({id[0][0]}, 1);
+  flowtest::close_all_boundaries();
+  flow_wetdry_start();
+  EXPECT_FALSE(flow.ponding);
+}
+
+TEST_F(WetDry, NewlyWettedCellStartsFromItsNeighbours) {
+  Ids id = make_grid({"...", "...", "..."});
+  fresh_flow();
+  flow.ponding = true;
+  for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
+  const int mid = id[1][1], n = id[0][1], e = id[1][2], s = id[2][1], w = id[1][0];
+  flow.iwet1(mid) = 0;
+  flow.u(n) = 1.0f, flow.u(e) = 2.0f, flow.u(s) = 3.0f, flow.u(w) = 2.0f;
+  flow.v(n) = -0.4f;
+  flow.vis(n) = 0.1f, flow.vis(e) = 0.3f;
+  flow_wetdry();
+  // Mean of the four wet neighbours, damped by 1/1.25.
+  EXPECT_FLOAT_EQ(flow.u(mid), 8.0f / 4.0f / 1.25f);
+  EXPECT_FLOAT_EQ(flow.v(mid), -0.4f / 4.0f / 1.25f);
+  EXPECT_FLOAT_EQ(flow.vis(mid), 0.4f / 4.0f);
+  // Cells wet before keep their values.
+  EXPECT_EQ(flow.u(n), 1.0f);
+
+  // Dry neighbours count in the sums but not in the divisor.
+  fresh_flow();
+  flow.ponding = true;
+  flow.narrow = true;
+  set_depth(s, 0.0f);
+  flow.iwet1(mid) = 0;
+  flow.u(n) = 1.0f, flow.u(e) = 2.0f, flow.u(s) = 3.0f, flow.u(w) = 2.0f;
+  for (int c = 1; c <= grid.ncells; ++c)
+    if (c != s) set_depth(c, 1.0f);
+  flow_wetdry();
+  ASSERT_EQ(flow.iwet(s), 0);
+  EXPECT_FLOAT_EQ(flow.u(mid), 8.0f / 3.0f / 1.25f);
+}
+
+TEST_F(WetDry, FacesBesideDryCellsAreClosedAndEdgeCellsFlagged) {
+  Ids id = make_grid({"...", "...", "..."});
+  fresh_flow();
+  flow.ponding = true;
+  flow.narrow = true;
+  for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
+  const int dry = id[0][0];
+  set_depth(dry, 0.0f);
+  flow.flux.fill(1.0f);
+  flow.visk.fill(2.0f);
+  flow_wetdry();
+  const int e = id[0][1], s = id[1][0];
+  // Face 2 (east) of the dry corner and face 4 (west) of its neighbour, and so on.
+  EXPECT_EQ(flow.flux(2, dry), 0.0f);
+  EXPECT_EQ(flow.flux(4, e), 0.0f);
+  EXPECT_EQ(flow.visk(3, dry), 0.0f);
+  EXPECT_EQ(flow.visk(1, s), 0.0f);
+  // Between two wet cells nothing changes.
+  EXPECT_EQ(flow.flux(2, e), 1.0f);
+  EXPECT_EQ(flow.visk(3, e), 2.0f);
+  // Closed-boundary ghosts were never listed here, so their faces are open only if both are wet:
+  // the north face of the centre-top cell leads to a wet ghost.
+  EXPECT_EQ(flow.flux(1, e), 1.0f);
+  // Edge flags: a wet cell with two or more dry neighbours (ghost cells included).
+  flowtest::close_all_boundaries();
+  flow_wetdry();
+  EXPECT_EQ(flow.flux(1, e), 0.0f);
+  EXPECT_EQ(flow.iedge(e), 1);         // dry corner to the west, closed ghost to the north
+  EXPECT_EQ(flow.iedge(id[1][1]), 0);  // the centre has four wet neighbours
+  EXPECT_EQ(flow.iedge(id[2][2]), 1);  // a corner between two closed ghosts
+  EXPECT_EQ(flow.iedge(dry), 0);       // dry cells carry no flag
+}
+
+TEST_F(WetDry, WallDistanceForMixingLength) {
+  Ids id = make_grid({"....", "....", "...."}, 10.0f);
+  fresh_flow();
+  flow.ponding = true;
+  flow.narrow = true;
+  flow.turb_model = kTurbMixingLength;
+  flow_alloc();
+  for (int c = 1; c <= grid.ncellsD; ++c) set_depth(c, 1.0f);
+  flow_wetdry();
+  // Nothing dry anywhere: no wall within reach.
+  for (int c = 1; c <= grid.ncells; ++c) EXPECT_EQ(flow.walldist(c), 1.0e6f);
+  // One dry cell: its neighbour is half a cell from the shared face, diagonal cells
+  // sqrt(2) x 10 - 5 m; the dry cell itself measures to the nearest other dry cell (none: 1e6).
+  const int dry = id[1][1];
+  set_depth(dry, 0.0f);
+  flow_wetdry();
+  EXPECT_FLOAT_EQ(flow.walldist(id[1][2]), 5.0f);
+  EXPECT_FLOAT_EQ(flow.walldist(id[0][0]), std::sqrt(200.0f) - 5.0f);
+  EXPECT_FLOAT_EQ(flow.walldist(dry), 1.0e6f);
+}
+
+// The work-list update must leave the same cells wet as the literal rule: passes over the
+// active cells in index order, a cell dried in a pass counting as dry for the later cells,
+// repeated until a pass dries nothing; then the flood fill from the boundary cell strings.
+TEST_F(WetDry, WorkListMatchesRepeatedPasses) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> depth(0.0f, 0.4f);
+  std::bernoulli_distribution land(0.25);
+  const float hdry_one = 0.25f, hdry_two = 0.1f, hdry = 0.05f;
+  for (int trial = 0; trial < 60; ++trial) {
+    std::vector<std::string> rows(8, std::string(9, '.'));
+    for (auto& r : rows)
+      for (auto& ch : r) ch = land(rng) ? '#' : '.';
+    rows[0][0] = '.';
+    Ids id = make_grid(rows);
+    fresh_flow();
+    for (int c = 1; c <= grid.ncellsD; ++c) set_depth(c, depth(rng));
+    flowtest::add_cell_string({id[0][0]}, 1);
+    flowtest::close_all_boundaries();
+    const bool narrow = trial % 4 == 3;
+    flow.narrow = narrow;
+    flow_wetdry();
+
+    // Reference.
+    const int n = grid.ncells, nd = grid.ncellsD;
+    std::vector<int> w(static_cast<std::size_t>(nd + 1));
+    for (int c = 1; c <= nd; ++c) w[c] = -grid.zb(c) < hdry ? 0 : 1;
+    for (int j = 1; j <= bnd.ncell; ++j) w[grid.cell2cell(bnd.kface(j), bnd.icell(j))] = 0;
+    auto across = [&](int c, int dir) {
+      for (int k = 1; k <= grid.ncface(c); ++k)
+        if (grid.geom_idir(k, c) == dir && w[grid.cell2cell(k, c)] == 1) return true;
+      return false;
+    };
+    auto two = [&](int c, int dir, int back) {
+      if (across(c, dir)) return false;
+      for (int k = 1; k <= grid.ncface(c); ++k)
+        if (grid.geom_idir(k, c) == back && across(grid.cell2cell(k, c), back)) return false;
+      return true;
+    };
+    for (bool dried = true; dried;) {
+      dried = false;
+      for (int c = 1; c <= n; ++c) {
+        if (w[c] != 1) continue;
+        int s = 0;
+        for (int k = 1; k <= grid.ncface(c); ++k) s += w[grid.cell2cell(k, c)];
+        const float h = -grid.zb(c);
+        bool dry;
+        if (narrow) {
+          dry = s == 0;
+        } else {
+          dry = s <= 1 || (h < hdry_one && (!(across(c, 1) || across(c, 3)) || !(across(c, 2) || across(c, 4)))) ||
+                (h < hdry_two && (two(c, 1, 3) || two(c, 2, 4) || two(c, 4, 2)));
+        }
+        if (dry) {
+          w[c] = 0;
+          dried = true;
+        }
+      }
+    }
+    std::vector<int> con(static_cast<std::size_t>(nd + 1), 0);
+    {
+      const BndCellStringRec& st = bnd.cellstring(1);
+      const int c = st.cells(1), g = grid.cell2cell(st.faces(1), c);
+      con[c] = w[c];
+      con[g] = w[g];
+    }
+    for (bool raised = true; raised;) {
+      raised = false;
+      for (int c = 1; c <= n; ++c)
+        if (con[c] == 1)
+          for (int k = 1; k <= grid.ncface(c); ++k) {
+            const int nb = grid.cell2cell(k, c);
+            if (con[nb] == 0 && w[nb] == 1) con[nb] = 1, raised = true;
+          }
+    }
+    for (int c = 1; c <= nd; ++c)
+      if (w[c] == 1 && con[c] == 0) w[c] = 0;
+
+    for (int c = 1; c <= nd; ++c) ASSERT_EQ(flow.iwet(c), w[c]) << "trial " << trial << " cell " << c;
+  }
+}

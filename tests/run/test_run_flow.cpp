@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "flow/flow_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "run/listread.hpp"
+#include "run/run_flow.hpp"
+#include "run/run_setup.hpp"
+#include "run/run_vars.hpp"
+#include "run/time.hpp"
+#include "support/testutil.hpp"
+
+using namespace tav;
+
+namespace {
+
+class TimeStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run = RunVars();
+    flow = FlowVars();
+    flow.p_tol = 1e-4f;
+    flow.res.fill(0.0f);
+    flow.theta = 0.0f;
+    solv = SolverVars();
+    run.dtime_card = run.dtime8 = 60.0;
+    run.dtime = 60.0f;
+  }
+  // One step of the loop's clock: control, advance, save.
+  void step(int status, real pressure_residual) {
+    solv.status = status;
+    flow.res(1) = pressure_residual;
+    run.flow_nprt += 1;
+    run_time_step_control();
+    run_advance_time();
+    run_save_levels();
+  }
+  tavtest::Console con;
+};
+
+}  // namespace
+
+TEST_F(TimeStepTest, RepeatedSolverFailuresHalveFourTimesThenHold) {
+  const double want[] = {30, 15, 7.5, 3.75, 3.75, 3.75};
+  for (double w : want) {
+    step(3, 1.0f);
+    EXPECT_DOUBLE_EQ(run.dtime8, w);
+    EXPECT_FLOAT_EQ(run.dtime, static_cast<real>(w));
+  }
+  EXPECT_EQ(run.flow_nstep_dt, 4);
+  EXPECT_NE(con.text().find(" Time Step Reduced"), std::string::npos);
+}
+
+TEST_F(TimeStepTest, LargerStepReturnsOnlyAtItsMultipleAfterQuietSteps) {
+  step(1, 0.0f);  // t = 60 at 60 s
+  step(3, 0.0f);  // halved: t = 90 at 30 s
+  EXPECT_DOUBLE_EQ(run.dtime8, 30.0);
+  EXPECT_DOUBLE_EQ(run.timesec8, 90.0);
+  step(1, 0.0f);  // one step since the change: too soon; t = 120
+  EXPECT_DOUBLE_EQ(run.dtime8, 30.0);
+  step(1, 0.0f);  // two quiet steps and t = 120 is a multiple of 60: restored, t = 180
+  EXPECT_DOUBLE_EQ(run.dtime8, 60.0);
+  EXPECT_DOUBLE_EQ(run.timesec8, 180.0);
+
+  // At an odd multiple of 30 s the 30 s step stays one more step.
+  SetUp();
+  run.timesec8 = 30.0;
+  run.flow_nstep_dt = 1;
+  run.dtime8 = 30.0;
+  run.dtime = 30.0f;
+  run.flow_nstep = 2;
+  step(1, 0.0f);  // t = 30 + 30: 60 is a multiple? the candidate is checked at t before advance
+  // (t + d) mod d with t = 30, d = 60 is 30: not a multiple, the step stays 30.
+  EXPECT_DOUBLE_EQ(run.dtime8, 30.0);
+  step(1, 0.0f);  // t = 60 now: restored
+  EXPECT_DOUBLE_EQ(run.dtime8, 60.0);
+
+  // A residual that is not small keeps the halved step.
+  SetUp();
+  run.timesec8 = 120.0;
+  run.flow_nstep_dt = 1;
+  run.dtime8 = 30.0;
+  run.flow_nstep = 3;
+  step(1, 5e-6f);  // below p_tol/10 but not p_tol/100, and fewer than four steps
+  EXPECT_DOUBLE_EQ(run.dtime8, 30.0);
+}
+
+TEST_F(TimeStepTest, RampFollowsHalfCosine) {
+  run.rampdur = 1.0f;  // hours
+  for (int k = 0; k < 90; ++k) {
+    step(1, 0.0f);
+    const double t = std::min(static_cast<double>(run.timehrs), 1.0);
+    EXPECT_NEAR(run.ramp, 0.5 - 0.5 * std::cos(M_PI * t / 1.0), 1e-6);
+  }
+  EXPECT_FLOAT_EQ(run.ramp, 1.0f);
+}
+
+TEST(CardLoop, SkipsCommentsAndSteeringCardsAndReportsUnknownCards) {
+  tavtest::TempDir dir;
+  diag = DiagVars();
+  diag.file = dir.file("TAV_DIAG.txt");
+  tavtest::Console con;
+  EXPECT_TRUE(run_card_skipped("STEERING_INTERVAL"));
+  EXPECT_TRUE(run_card_skipped("TAV_VERSION"));
+  EXPECT_FALSE(run_card_skipped("FOO"));
+  CardFile cards;
+  const std::string longname(45, 'Z');
+  cards.open_text("! comment\n# another\n   FOO 1 2\nSTEERING_INTERVAL 3.0\n" + longname +
+                  "\nEND_PARAMETERS\nBAR\n");
+  run_read_cards(cards);
+  const std::string want = " FOO not found\n " + std::string(37, 'Z') + " not found\n";
+  EXPECT_EQ(con.text(), want);
+  EXPECT_EQ(tavtest::read_file(diag.file), want);
+}
+
+TEST(FlowRun, RunsTheLoopOverASmallGridToTheEnd) {
+  tavtest::TempDir dir;
+  std::string grid = "GRID_TYPE REGULAR\nGRID_ANGLE 0.0\nGRID_ORIGIN_X 0.0\nGRID_ORIGIN_Y 0.0\n"
+                     "GRID_NUMBER_CELLS_X 3\nGRID_NUMBER_CELLS_Y 2\nGRID_RESOLUTION_X 10.0\n"
+                     "GRID_RESOLUTION_Y 10.0\nGRID_DEPTHS_BEGIN\n2\n2\n2\n2\n2\n2\nGRID_DEPTHS_END\n";
+  dir.write("run_grid.cart", grid);
+  dir.write("run.tacards",
+            "! a closed basin\nGRID_FILE run_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 1\nFOO 1\n"
+            "END_PARAMETERS\n");
+  auto r = tavtest::run_tav("run.tacards", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" FOO not found"), std::string::npos);
+  EXPECT_NE(r.output.find("START OF SIMULATION"), std::string::npos);
+  EXPECT_NE(r.output.find("END OF SIMULATION"), std::string::npos);
+  EXPECT_NE(r.output.find("Computational Speed"), std::string::npos);
+  // Progress at steps 11, 20, 40 and 60 of the 60 steps of one hour.
+  std::regex progress("Elapsed Simulation Time:");
+  auto n = std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), progress), std::sregex_iterator());
+  EXPECT_EQ(n, 4) << r.output;
+  const std::string log = tavtest::read_file(dir.file("TAV_DIAG.txt"));
+  EXPECT_NE(log.find(" FOO not found"), std::string::npos);
+  EXPECT_NE(log.find("END OF SIMULATION"), std::string::npos);
+  EXPECT_NE(log.find("Hydrodynamics"), std::string::npos);
+}
