@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -213,6 +214,13 @@ void grid_write_cart() {
   for (int j = 1; j <= nj && regular; ++j) regular = std::fabs(width(grid.coordsj, j) - grid.coordsj(1)) <= 0.001f;
 
   const std::string name = rtrim(out.grid_rec) + "_grid.cart";
+  // The echo of a grid read from this very file would replace the user's own input file (with
+  // its comments and layout); that file already holds the grid, so it is left as it is.
+  std::error_code ec;
+  if (std::filesystem::equivalent(name, rtrim(grid.file), ec)) {
+    diag_print_warning("Cartesian grid file not written", "  It is the input grid file: " + name);
+    return;
+  }
   std::FILE* f = std::fopen(name.c_str(), "w");
   if (!f) diag_print_error("Could not create grid file: ", name);
   auto put = [&](const std::string& s) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <regex>
 
 #include "flow/flow_vars.hpp"
@@ -138,4 +139,33 @@ TEST(FlowRun, RunsTheLoopOverASmallGridToTheEnd) {
   EXPECT_NE(log.find(" FOO not found"), std::string::npos);
   EXPECT_NE(log.find("END OF SIMULATION"), std::string::npos);
   EXPECT_NE(log.find("Hydrodynamics"), std::string::npos);
+}
+
+TEST(FlowRun, GridSummaryAndAsciiEchoOfTheGrid) {
+  tavtest::TempDir dir;
+  const std::string grid = "GRID_TYPE REGULAR\nGRID_NUMBER_CELLS_X 3\nGRID_NUMBER_CELLS_Y 2\nGRID_RESOLUTION_X 10.0\n"
+                           "GRID_RESOLUTION_Y 10.0\nGRID_DEPTHS_BEGIN\n1\n2\n3\n4\n5\n6\nGRID_DEPTHS_END\n";
+  dir.write("input.cart", grid);
+  dir.write("run.tacards",
+            "GRID_FILE input.cart\nOUTPUT_ASCII_INPUT ON\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.1\nEND_PARAMETERS\n");
+  auto r = tavtest::run_tav("run.tacards", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("  Total cells:                      16"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("  Active cells:                      6"), std::string::npos) << r.output;
+  // The echo reads back as the same grid: a second run on it gives the same summary.
+  ASSERT_TRUE(std::filesystem::exists(dir.file("run_grid.cart")));
+  dir.write("echo.tacards", "GRID_FILE run_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.1\nEND_PARAMETERS\n");
+  auto r2 = tavtest::run_tav("echo.tacards", dir.path().string());
+  ASSERT_EQ(r2.status, 0) << r2.output;
+  EXPECT_NE(r2.output.find("  Active cells:                      6"), std::string::npos);
+
+  // An echo that would land on the input grid file leaves that file untouched.
+  const std::string own = grid + "! the user's own notes\n";
+  dir.write("run_grid.cart", own);
+  dir.write("run.tacards",
+            "GRID_FILE run_grid.cart\nOUTPUT_ASCII_INPUT ON\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.1\nEND_PARAMETERS\n");
+  auto r3 = tavtest::run_tav("run.tacards", dir.path().string());
+  ASSERT_EQ(r3.status, 0) << r3.output;
+  EXPECT_NE(r3.output.find("It is the input grid file"), std::string::npos) << r3.output;
+  EXPECT_EQ(tavtest::read_file(dir.file("run_grid.cart")), own);
 }
