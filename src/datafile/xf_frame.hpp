@@ -28,6 +28,16 @@ inline constexpr xid XF_WRONG_SIZE = -4301;            // count, rank, index or 
 inline constexpr xid XF_NO_VALUES = -4302;             // a step write with no values
 inline constexpr xid XF_DSET_FAILURE = -4304;          // a dataset helper's precondition failed
 inline constexpr xid XF_NO_MEMORY = -9901;             // no memory, or a caller's buffer too small
+// Mesh and grid groups.
+inline constexpr xid XF_MESH_NUM_ELEMS = -4501;        // "NumElems" missing or not the element count given
+inline constexpr xid XF_MESH_NUM_NODES = -4502;        // "NumNodes" missing or not the node count given
+inline constexpr xid XF_MESH_NOT_MESH = -4503;         // the group's "Grouptype" is not "MESH"
+inline constexpr xid XF_MESH_NODE_ID = -4504;          // an element refers to a node outside the mesh
+inline constexpr xid XF_MESH_BAD_DSET = -4505;         // mesh dataset missing, not simple, wrong rank or extents
+inline constexpr xid XF_GRID_BAD_CODE = -4601;         // grid kind, extrusion kind or orientation out of range
+inline constexpr xid XF_GRID_BAD_DIMS = -4602;         // dimension count out of range, or "CoordsK" of a 2-D grid
+inline constexpr xid XF_GRID_EXTRUDE_TYPE = -4603;     // "Extrudetype" has no extrusion values
+inline constexpr xid XF_GRID_EXTRUDE_COUNT = -4604;    // extrusion value count does not match its kind
 
 // Capacity of the error store: messages kept after a reset, and characters per message
 // (the last of the 256 being the terminator of the stored C text).

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
+#include "grid/bathy_update.hpp"
 #include "grid/geom_cartesian.hpp"
+#include "grid/geom_general.hpp"
 #include "grid/grid_cart_file.hpp"
+#include "grid/grid_read_2dm.hpp"
 #include "grid/grid_read_tel.hpp"
 #include "grid/grid_vars.hpp"
 #include "grid/grid_xmdf.hpp"
@@ -47,8 +50,8 @@ void grid_read() {
       grid_read_telescoping();
       return;
     case 2:
-      diag_print_error("Unsupported Input Grid Type", "  Unstructured meshes cannot be read by this build",
-                       "  Grid file: " + rtrim(grid.file));
+      grid_read_2dm();
+      return;
     default:
       diag_print_error("Unsupported Input Grid Type");
   }
@@ -57,9 +60,12 @@ void grid_read() {
 void grid_init() {
   if (grid.type == 0 || grid.type == 1) {
     geom_cartesian();
+  } else if (grid.type == 2) {
+    geom_general();
   } else {
     diag_print_error("Unsupported Input Grid Type", "  No geometry for grid type " + std::to_string(grid.type));
   }
+  if (grid.bathyupd) bathy_init();
 }
 
 }  // namespace tav

@@ -1,5 +1,5 @@
 // Grid set-up: the choice of the grid reader and the initialisation that follows the reader
-// (the geometry by grid kind).
+// (the geometry by grid kind, then the bathymetry-update dataset).
 #pragma once
 
 namespace tav {
@@ -10,7 +10,9 @@ namespace tav {
 // telescoping file, 2 an unstructured mesh. Anything else stops the run.
 void grid_read();
 
-// Finishes the grid after its reader: computes the cell and face geometry for the grid kind.
+// Finishes the grid after its reader: computes the cell and face geometry for the grid kind
+// (geom_cartesian for grid types 0 and 1, geom_general for meshes) and, when a bathymetry-update
+// dataset is given, prepares its time levels (bathy_init).
 void grid_init();
 
 }  // namespace tav

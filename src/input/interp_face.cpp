@@ -1,9 +1,14 @@
 #include "input/interp_face.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "flow/flow_vars.hpp"
+#include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
+#include "run/diag.hpp"
 
 namespace tav {
 
@@ -45,6 +50,135 @@ void interp_weights_alloc() {
       wf(k, i) = a / (a + b);
       wf(kb, nb) = 1.0f - wf(k, i);
     }
+}
+
+namespace {
+
+real bounded(real v, real a, real b) { return std::min(std::max(v, std::min(a, b)), std::max(a, b)); }
+
+// The first pass over the owned faces for one scheme, chosen once outside the loop.
+template <int Scheme>
+void face_pass(const Array1<real>& phi, Array2<real>& phik, const Array1<real>* dphix, const Array1<real>* dphiy) {
+  const GridVars& g = grid;
+  const Array2<real>& wf = interp.wf;
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
+      const int k = g.geom_kfuniq(m, i);
+      const int nb = g.cell2cell(k, i);
+      const int kb = g.geom_kback(k, i);
+      const real w = wf(k, i);
+      const real lin = (1.0f - w) * phi(i) + w * phi(nb);
+      real v = lin;
+      if constexpr (Scheme != kInterpLinear) {
+        const bool wi = flow.iwet(i) == 1, wn = flow.iwet(nb) == 1;
+        if constexpr (Scheme == kInterpWetSide) {
+          if (wi && !wn) v = phi(i);
+          else if (!wi && wn) v = phi(nb);
+          else if (!wi && !wn) v = 0.5f * (phi(i) + phi(nb));
+        } else if constexpr (Scheme == kInterpDryGhost) {
+          if (nb > g.ncells && flow.iwet(nb) == 0) v = phi(i);
+        } else if constexpr (Scheme == kInterpWetOnly) {
+          if (!(wi && wn)) v = 0.0f;
+        } else {  // extrapolated from both centres
+          const Array1<real>& gx = *dphix;
+          const Array1<real>& gy = *dphiy;
+          const real ei = phi(i) + gx(i) * g.rx(k, i) + gy(i) * g.ry(k, i);
+          const real en = phi(nb) + gx(nb) * g.rx(kb, nb) + gy(nb) * g.ry(kb, nb);
+          if (wi && wn) v = bounded((1.0f - w) * ei + w * en, phi(i), phi(nb));
+          else if (wi) v = ei;
+          else if (wn) v = en;
+          else v = 0.5f * (phi(i) + phi(nb));
+        }
+      }
+      phik(k, i) = v;
+      phik(kb, nb) = v;
+    }
+}
+
+// Skewness correction of joint and polygonal cells: the face value moved from the foot points
+// of the two centres to the face centre along the face, with the cell gradients.
+void skew_pass(const Array1<real>& phi, Array2<real>& phik, const Array1<real>& gx, const Array1<real>& gy) {
+  const GridVars& g = grid;
+  const Array2<real>& wf = interp.wf;
+  for (int mj = 1; mj <= g.ncelljoint; ++mj) {
+    const int i = g.geom_idjoint(mj);
+    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
+      const int k = g.geom_kfuniq(m, i);
+      const int nb = g.cell2cell(k, i);
+      const int kb = g.geom_kback(k, i);
+      const real w = wf(k, i);
+      real f = phik(k, i);
+      // East and west faces are offset along y, north and south faces along x.
+      if (std::fabs(g.fnx(k, i)) > 0.999f)
+        f += (1.0f - w) * gy(i) * g.rpy(k, i) + w * gy(nb) * g.rpy(kb, nb);
+      else
+        f += (1.0f - w) * gx(i) * g.rpx(k, i) + w * gx(nb) * g.rpx(kb, nb);
+      f = bounded(f, phi(i), phi(nb));
+      phik(k, i) = f;
+      phik(kb, nb) = f;
+    }
+  }
+  for (int i = 1; i <= g.ncellpoly; ++i)
+    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
+      const int k = g.geom_kfuniq(m, i);
+      const int nb = g.cell2cell(k, i);
+      const int kb = g.geom_kback(k, i);
+      const real w = wf(k, i);
+      const bool wi = flow.iwet(i) == 1, wn = flow.iwet(nb) == 1;
+      real f = phik(k, i);
+      if (wi && wn) {
+        f += (1.0f - w) * (gx(i) * g.rpx(k, i) + gy(i) * g.rpy(k, i)) +
+             w * (gx(nb) * g.rpx(kb, nb) + gy(nb) * g.rpy(kb, nb));
+        f = bounded(f, phi(i), phi(nb));
+      } else if (wi) {
+        f += gx(i) * g.rx(k, i) + gy(i) * g.ry(k, i);
+      } else if (wn) {
+        f += gx(nb) * g.rx(kb, nb) + gy(nb) * g.ry(kb, nb);
+      }
+      phik(k, i) = f;
+      phik(kb, nb) = f;
+    }
+}
+
+}  // namespace
+
+void interp_cell2face(const Array1<real>& phi, int scheme, Array2<real>& phik, const Array1<real>* dphix,
+                      const Array1<real>* dphiy) {
+  const bool gradients = dphix != nullptr && dphiy != nullptr;
+  switch (scheme) {
+    case kInterpLinear: face_pass<kInterpLinear>(phi, phik, dphix, dphiy); break;
+    case kInterpWetSide: face_pass<kInterpWetSide>(phi, phik, dphix, dphiy); break;
+    case kInterpDryGhost: face_pass<kInterpDryGhost>(phi, phik, dphix, dphiy); break;
+    case kInterpWetOnly: face_pass<kInterpWetOnly>(phi, phik, dphix, dphiy); break;
+    case kInterpExtrapolated:
+      // The extrapolation to the face needs the gradients of both cells.
+      if (!gradients)
+        diag_print_error("Problem interpolating cell values to faces", "  Scheme -1 needs the cell gradients");
+      face_pass<kInterpExtrapolated>(phi, phik, dphix, dphiy);
+      break;
+    default:
+      diag_print_error("Problem interpolating cell values to faces", "  Unknown scheme: " + free_int(scheme));
+  }
+  if (flow.skew_corr && gradients) skew_pass(phi, phik, *dphix, *dphiy);
+}
+
+void interp_idw_weights(int n, const Array1<int>& cnt, int maxnb, const Array2<int>& list, int nlimit,
+                        const Array1<real>& val, Array2<real>& w) {
+  for (int e = 1; e <= n; ++e) {
+    real sum = 0.0f;
+    for (int j = 1; j <= maxnb; ++j) w(j, e) = 0.0f;
+    for (int j = 1; j <= cnt(e); ++j) {
+      const int c = list(j, e);
+      if (c >= 1 && c <= nlimit) {
+        w(j, e) = 1.0f / val(c);
+        sum += w(j, e);
+      }
+    }
+    // An entity with no cell within the limit (a node touched by ghost cells only) keeps zero
+    // weights rather than dividing by a zero sum.
+    if (sum > 0.0f)
+      for (int j = 1; j <= maxnb; ++j) w(j, e) /= sum;
+  }
 }
 
 }  // namespace tav

@@ -1,7 +1,11 @@
-// Face interpolation weights: the share of the centre-to-centre distance that lies on a cell's
-// own side of each face, by cell class (simple and joint Cartesian cells from their extents,
-// polygonal cells from the normal distances of the two centres to the face).
+// Cell-to-face interpolation: the face weights of every cell class (simple and joint Cartesian
+// cells from their extents, polygonal cells from the normal distances of the two centres to the
+// face), the carrying of a cell field to the faces with the wet/dry rules of each scheme and the
+// optional skewness correction, and the reciprocal-value weights of the cells listed around an
+// entity (the node weights of unstructured grids).
 #pragma once
+#include "base/array.hpp"
+#include "base/types.hpp"
 
 namespace tav {
 
@@ -9,5 +13,28 @@ namespace tav {
 // cells, then polygonal cells. Needs the grid connectivity, the cell classes, dx, dy and, on
 // unstructured grids, the owned-face lists and rnx, rny.
 void interp_weights_alloc();
+
+// Face-value rules of interp_cell2face (the wet flag is flow.iwet, wet meaning 1).
+enum InterpScheme : int {
+  kInterpExtrapolated = -1,  // each side's value extrapolated to the face with the gradients, bounded
+  kInterpLinear = 0,         // linear everywhere
+  kInterpWetSide = 1,        // the wet side's value across a wet/dry face, the mean between dry cells
+  kInterpDryGhost = 2,       // linear, but the cell's own value in front of a dry ghost cell
+  kInterpWetOnly = 3,        // linear between wet cells, 0 on every face that touches a dry cell
+};
+
+// Writes the face values of cell field phi on every owned face of the active cells into both
+// sides, phik(k,i) and phik(geom_kback(k,i), cell2cell(k,i)); faces not visited keep their
+// values. dphix, dphiy are the cell gradients of phi: needed by scheme -1, and when given (and
+// flow.skew_corr is on) the values of joint and polygonal cells are corrected for skewness.
+// A scheme outside -1..3, or scheme -1 without gradients, stops the run.
+void interp_cell2face(const Array1<real>& phi, int scheme, Array2<real>& phik, const Array1<real>* dphix = nullptr,
+                      const Array1<real>* dphiy = nullptr);
+
+// Normalised reciprocal-value weights: for entity e = 1..n, the cells list(1..cnt(e), e) that
+// are at most nlimit get 1/val(c), the others 0, and column e of w (maxnb entries) is divided by
+// the sum; a column without such cells stays zero. w must be (maxnb, n).
+void interp_idw_weights(int n, const Array1<int>& cnt, int maxnb, const Array2<int>& list, int nlimit,
+                        const Array1<real>& val, Array2<real>& w);
 
 }  // namespace tav

@@ -5,6 +5,8 @@
 
 #include "base/fixfmt.hpp"
 #include "flow/flow_vars.hpp"
+#include "grid/bathy_update.hpp"
+#include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
 #include "run/diag.hpp"
@@ -55,6 +57,12 @@ void one_step() {
   const int scheme = flow.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
     kSchemeSteps[scheme]();
+
+  // Bed from the bathymetry-update dataset, then the depths that follow it.
+  if (grid.bathyupd) {
+    bathy_update_step(grid.zb, -1);
+    depth_update_after_bed();
+  }
 
   run_save_levels();
 }

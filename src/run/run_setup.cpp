@@ -12,6 +12,7 @@
 #include "grid/grid_init.hpp"
 #include "grid/grid_print.hpp"
 #include "grid/grid_vars.hpp"
+#include "grid/grid_weights.hpp"
 #include "input/interp_face.hpp"
 #include "numerics/der_eval.hpp"
 #include "numerics/der_setup.hpp"
@@ -61,8 +62,8 @@ constexpr CardReader kCardReaders[] = {
 // Module initialisation, after the grid is read.
 constexpr Step kInits[] = {
     {grid_init, nullptr},
-    {interp_weights_alloc, nullptr},  // face weights of the grid, used by the gradient stencils
     {flow_init, nullptr},
+    {grid_nbr_weights_init, nullptr},
     {der_init, nullptr},
     {out_init, nullptr},
 };
@@ -169,8 +170,10 @@ void run_setup() {
 
   initial_wet_dry();
 
-  // Initial derived fields: bed slopes from the bed elevation (no limiter).
+  // Initial derived fields: bed slopes from the bed elevation (no limiter) and the bed
+  // elevation at the faces.
   der_grad_eval(der.opts, 0, grid.zb, grid.dzbx, grid.dzby);
+  interp_cell2face(grid.zb, kInterpLinear, grid.zbk);
 }
 
 }  // namespace tav

@@ -1,0 +1,146 @@
+#include "grid/bathy_update.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "boundary/bnd_vars.hpp"
+#include "flow/flow_vars.hpp"
+#include "grid/grid_connect.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_face.hpp"
+#include "input/read_dataset.hpp"
+#include "numerics/der_eval.hpp"
+#include "numerics/der_vars.hpp"
+#include "run/diag.hpp"
+#include "run/run_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+constexpr int kNoSuchRecord = 3;  // status of read_scal_step past the last record
+constexpr int kNoTimeStamp = 4;   // values read, time stamp unreadable (time -999)
+
+// A read that delivered the record's values.
+bool record_read(int status) { return status == 0 || status == kNoTimeStamp; }
+
+// Hours relative to record 1 of a stored time in seconds.
+real level_time(real stamp) { return stamp / 3600.0f - grid.bathyupd_tref; }
+
+[[noreturn]] void record_failure(const char* what, int record, int status) {
+  diag_print_error(what, "  File: " + grid.bathyupd_file, "  Path: " + grid.bathyupd_path,
+                   "  Record: " + free_int(record), "  Status: " + free_int(status));
+}
+
+// Boundary ghost cells take the value of their cell.
+void copy_to_boundary_ghosts(Array1<real>& values) {
+  for (int s = 1; s <= bnd.nstr; ++s) {
+    const BndCellStringRec& cs = bnd.cellstring(s);
+    for (int j = 1; j <= cs.ncells; ++j) {
+      const int c = cs.cells(j);
+      values(grid.cell2cell(cs.faces(j), c)) = values(c);
+    }
+  }
+}
+
+// Moves the two levels so that they bracket time t [h].
+void step_levels(real t) {
+  GridVars& g = grid;
+  // Back: the model time has gone back before the earlier level.
+  while (g.bathyupd_t1 > t) {
+    g.bathyupd_t2 = g.bathyupd_t1;
+    g.bathyupd_step -= 1;
+    g.bathyupd_dep2 = g.bathyupd_dep1;
+    const int record = g.bathyupd_step - 1;
+    if (record < 1) break;  // before record 1 there is nothing to read
+    real stamp = 0.0f;
+    int status = 0;
+    read_scal_step(g.bathyupd_file, g.bathyupd_path, record, stamp, g.bathyupd_dep1, status);
+    if (!record_read(status)) break;  // the earlier level keeps its contents
+    g.bathyupd_t1 = level_time(stamp);
+  }
+  // Forward: each pass reads the next record, so the loop ends at the latest with the last one.
+  while (t >= g.bathyupd_t2 && g.bathyupd_t2 < g.bathyupd_tend) {
+    g.bathyupd_step += 1;
+    g.bathyupd_t1 = g.bathyupd_t2;
+    g.bathyupd_dep1 = g.bathyupd_dep2;
+    real stamp = 0.0f;
+    int status = 0;
+    read_scal_step(g.bathyupd_file, g.bathyupd_path, g.bathyupd_step, stamp, g.bathyupd_dep2, status);
+    if (status == kNoSuchRecord) {
+      // End of the dataset: both levels hold the last record from now on.
+      g.bathyupd_tend = g.bathyupd_t2;
+      break;
+    }
+    // Any other failure would repeat for ever at an unchanged level time.
+    if (!record_read(status)) record_failure("Could not read bathymetry update dataset", g.bathyupd_step, status);
+    g.bathyupd_t2 = level_time(stamp);
+  }
+}
+
+}  // namespace
+
+void bathy_init() {
+  GridVars& g = grid;
+  const int n = g.ncellsD;
+  g.zb0 = g.zb;
+  g.bathyupd_dep1.resize(n);
+  for (int i = 1; i <= n; ++i) g.bathyupd_dep1(i) = -g.zb(i);
+  g.bathyupd_dep2 = g.bathyupd_dep1;
+
+  g.bathyupd_step = 1;
+  real stamp = 0.0f;
+  int status = 0;
+  read_scal_step(g.bathyupd_file, g.bathyupd_path, 1, stamp, g.bathyupd_dep1, status);
+  // A bathymetry update whose first record cannot be read would silently keep the initial bed.
+  if (status == -2) record_failure("Could not open bathymetry update dataset", 1, status);
+  if (!record_read(status)) record_failure("Could not read bathymetry update dataset", 1, status);
+  g.bathyupd_tref = stamp / 3600.0f;
+  g.bathyupd_tend = 3.4028235e38f;
+  g.bathyupd_t1 = 0.0f;
+  g.bathyupd_t2 = 0.0f;
+  g.bathyupd_dep2 = g.bathyupd_dep1;
+
+  bathy_update_step(g.zb, -1);
+}
+
+void bathy_update_step(Array1<real>& values, int sign) {
+  GridVars& g = grid;
+  const real t = run.timehrs;
+  step_levels(t);
+
+  const real t1 = g.bathyupd_t1, t2 = g.bathyupd_t2;
+  const real w = t2 == t1 ? 1.0f : std::clamp((t - t1) / (t2 - t1), 0.0f, 1.0f);
+  const real ramp = run.ramp;
+  const real s = static_cast<real>(sign);
+  const Array1<real>& d1 = g.bathyupd_dep1;
+  const Array1<real>& d2 = g.bathyupd_dep2;
+  const Array1<real>& zb0 = g.zb0;
+  for (int i = 1; i <= g.ncells; ++i)
+    values(i) = s * (ramp * ((1.0f - w) * d1(i) + w * d2(i)) - (1.0f - ramp) * zb0(i));
+  copy_to_boundary_ghosts(values);
+}
+
+void depth_update_after_bed() {
+  GridVars& g = grid;
+  der_grad_eval(der.opts, 0, g.zb, g.dzbx, g.dzby);
+  interp_cell2face(g.zb, kInterpLinear, g.zbk);
+
+  const real gravinv = flow.gravinv;
+  for (int i = 1; i <= g.ncells; ++i) {
+    const real d = flow.h(i);
+    flow.h(i) = std::max(flow.hdry, flow.p(i) * gravinv - g.zb(i));
+    // Same unit discharge u h, v h on the new depth.
+    flow.u(i) = flow.u(i) * d / flow.h(i);
+    flow.v(i) = flow.v(i) * d / flow.h(i);
+  }
+  for (int s = 1; s <= bnd.nstr; ++s) {
+    const BndCellStringRec& cs = bnd.cellstring(s);
+    for (int j = 1; j <= cs.ncells; ++j) {
+      const int gc = g.cell2cell(cs.faces(j), cs.cells(j));
+      flow.h(gc) = std::max(flow.hmin, flow.p(gc) * gravinv - g.zb(gc));
+    }
+  }
+}
+
+}  // namespace tav
