@@ -1,5 +1,7 @@
 #include "coords/unitconv.hpp"
 
+#include <vector>
+
 #include <array>
 
 #include "base/fixfmt.hpp"
@@ -257,15 +259,26 @@ void unit_lookup(std::string_view name, int& unit, int& kind, int& status) {
   status = -1;
 }
 
-void unitconv(std::string_view from, std::string_view to, real& factor, real& offset) {
+namespace {
+// The conversion error, followed by the caller's lines saying where the value came from.
+[[noreturn]] void unit_error(std::vector<std::string> lines, const std::vector<std::string>& where) {
+  lines.insert(lines.begin(), "Unit conversion error");
+  lines.insert(lines.end(), where.begin(), where.end());
+  diag_print_error_lines(std::vector<std::string_view>(lines.begin(), lines.end()));
+}
+}  // namespace
+
+void unitconv(std::string_view from, std::string_view to, real& factor, real& offset,
+              const std::vector<std::string>& where) {
   int ua, ka, sa, ub, kb, sb;
   unit_lookup(from, ua, ka, sa);
-  if (sa == -1) diag_print_error("Unit conversion error", message_line("   Unknown \"from\" unit type: ", from));
+  if (sa == -1) unit_error({message_line("   Unknown \"from\" unit type: ", from)}, where);
   unit_lookup(to, ub, kb, sb);
-  if (sb == -1) diag_print_error("Unit conversion error", message_line("   Unknown \"to\" unit type: ", to));
+  if (sb == -1) unit_error({message_line("   Unknown \"to\" unit type: ", to)}, where);
   if (ka != kb)
-    diag_print_error("Unit conversion error", message_line("   \"To\" and \"from\" units do not match ", ""),
-                     message_line("   \"To\" Units: ", to), message_line("   \"From\" Units: ", from));
+    unit_error({message_line("   \"To\" and \"from\" units do not match ", ""), message_line("   \"To\" Units: ", to),
+                message_line("   \"From\" Units: ", from)},
+               where);
   if (ua == 0 || ub == 0) {
     factor = 1.0f;
     offset = 0.0f;
@@ -294,9 +307,9 @@ void unitconv(std::string_view from, std::string_view to, real& factor) {
   unitconv(from, to, factor, offset);
 }
 
-void unitconv_scal(std::string_view from, std::string_view to, real& value) {
+void unitconv_scal(std::string_view from, std::string_view to, real& value, const std::vector<std::string>& where) {
   real factor, offset;
-  unitconv(from, to, factor, offset);
+  unitconv(from, to, factor, offset, where);
   const real scaled = value * factor;
   value = scaled + offset;
 }

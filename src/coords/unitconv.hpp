@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
@@ -48,10 +49,13 @@ void unit_lookup(std::string_view name, int& unit, int& kind, int& status);
 // Fatal "Unit conversion error" when a name is unknown (the source is checked first) or the
 // kinds differ. Two no-unit marks give factor 1 and offset 0.
 void unitconv(std::string_view from, std::string_view to, real& factor);
-void unitconv(std::string_view from, std::string_view to, real& factor, real& offset);
+// `where`: further lines of the error message saying where the value came from (a card line).
+void unitconv(std::string_view from, std::string_view to, real& factor, real& offset,
+              const std::vector<std::string>& where = {});
 
 // Converts a value in place: value * factor, rounded to single precision, then + offset.
-void unitconv_scal(std::string_view from, std::string_view to, real& value);
+void unitconv_scal(std::string_view from, std::string_view to, real& value,
+                   const std::vector<std::string>& where = {});
 
 // Converts n values in place with one factor and offset. Both names are checked even when n is
 // zero or less, in which case the values are left unchanged.

@@ -252,6 +252,13 @@ std::string read_word(CardFile& cards, std::size_t maxlen = 37) {
   return word;
 }
 
+// A word that names none of a card's choices leaves the setting as it was; the user is told,
+// so that a misspelt scheme does not run silently with another one.
+void unknown_word_warning(const CardFile& cards, const std::string& card, const std::string& word) {
+  diag_print_warning("Invalid value for card: ", card, "  Value not recognised: " + word, line_ref(cards),
+                     "  The setting keeps its previous value");
+}
+
 real read_real_units(CardFile& cards, std::string_view default_unit, std::string_view internal_unit) {
   real v = 0.0f;
   int status = 0;
@@ -398,13 +405,16 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
 
     // --- Schemes ---
     case Card::SolutionScheme: {
-      const std::string w = read_word(cards).substr(0, 3);
+      const std::string word = read_word(cards);
+      const std::string w = word.substr(0, 3);
       if (w == "EXP")
         f.solution_scheme = kSchemeExplicit;
       else if (w == "IMP")
         f.solution_scheme = kSchemeImplicit;
       else if (w == "SEM")
         f.solution_scheme = kSchemeSemiImplicit;
+      else
+        unknown_word_warning(cards, card_name, word);
       break;
     }
     case Card::TemporalScheme:
@@ -419,8 +429,13 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       break;
     case Card::RiemannSolver: {
       const std::string w = read_word(cards);
+      bool known = false;
       for (int i = 1; i <= 3; ++i)
-        if (w == flow_riemann_names[i]) f.riemann_solver = i;
+        if (w == flow_riemann_names[i]) {
+          f.riemann_solver = i;
+          known = true;
+        }
+      if (!known) unknown_word_warning(cards, card_name, w);
       break;
     }
     case Card::ExplicitOrder:
@@ -428,8 +443,10 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       f.explicit_order = std::min(std::max(f.explicit_order, 1), 2);
       break;
     case Card::AdvectionScheme: {
-      const int i = flow_advection_index(read_word(cards));
+      const std::string w = read_word(cards);
+      const int i = flow_advection_index(w);
       if (i >= 0) f.conv_scheme = i;
+      else unknown_word_warning(cards, card_name, w);
       if (f.conv_scheme == 0) advection_off_warning();
       break;
     }
@@ -532,7 +549,10 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     case Card::MatrixSolver: {
       const std::string w = read_word(cards);
       const int t = solv_type_from_name(w);
-      if (t < 0) break;
+      if (t < 0) {
+        unknown_word_warning(cards, card_name, w);
+        break;
+      }
       if (!solv_type_solves(t)) {
         // The name is known but no solver stands behind it: a run with it would never solve
         // its equations.

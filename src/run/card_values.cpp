@@ -98,7 +98,8 @@ void card_read_real(CardFile& cards, std::string_view default_unit, std::string_
   // Without a unit item, or when a comment follows the value, the card reader's default unit.
   const bool use_default = status == kReadEnd || unit.empty() || unit[0] == ' ' || unit[0] == '!' ||
                            unit[0] == '#';
-  unitconv_scal(use_default ? default_unit : std::string_view(unit), internal_unit, value);
+  unitconv_scal(use_default ? default_unit : std::string_view(unit), internal_unit, value,
+                {"  Card: " + rtrim(line), line_ref(cards, line_number)});
 }
 
 void card_read_on_off(CardFile& cards, bool& flag, int& status) {

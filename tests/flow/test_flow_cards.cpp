@@ -374,3 +374,27 @@ TEST_F(FlowCards, ForeignCardIsNotFoundAndChangesNothing) {
   EXPECT_FALSE(found2);
   EXPECT_EQ(F.grav, 9.81f);
 }
+
+// A word that names none of a card's choices keeps the setting and says so, naming the card,
+// the word and the line.
+TEST_F(FlowCards, UnknownSchemeWordsWarnAndKeepTheSetting) {
+  struct Case {
+    const char* text;
+    const char* word;
+  };
+  const Case cases[] = {{"SOLUTION_SCHEME EXLPICIT", "EXLPICIT"},
+                        {"RIEMANN_SOLVER EXACT", "EXACT"},
+                        {"ADVECTION_SCHEME QUIK", "QUIK"},
+                        {"MATRIX_SOLVER GAUSS", "GAUSS"}};
+  for (const Case& c : cases) {
+    SetUp();
+    Console con;
+    read_cards(c.text);
+    const std::string out = con.text();
+    EXPECT_NE(out.find("WARNING: Invalid value for card:"), std::string::npos) << c.text << out;
+    EXPECT_NE(out.find(std::string("Value not recognised: ") + c.word), std::string::npos) << out;
+    EXPECT_NE(out.find("Line 1 of basin.tacards"), std::string::npos) << out;
+  }
+  EXPECT_EQ(flow.solution_scheme, kSchemeImplicit);
+  EXPECT_EQ(solv.type, kSolvGmres);
+}

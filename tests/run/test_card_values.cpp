@@ -122,6 +122,14 @@ TEST_F(CardValues, RealValueInAUnitOfAnotherKindStops) {
   const std::string out = fatal_text([&] { card_read_real(f, "sec", "sec", v, status); });
   EXPECT_NE(out.find("ERROR: Unit conversion error"), std::string::npos);
   EXPECT_NE(out.find("\"From\" Units: ft"), std::string::npos);
+  // The message says which card and line carried the unit.
+  EXPECT_NE(out.find("  Card: HYDRO_TIMESTEP 10 ft\n  Line 1 of test.tacards\n"), std::string::npos) << out;
+
+  CardFile g;
+  offer(g, "DURATION_RUN 1 fortnights\n");
+  const std::string out2 = fatal_text([&] { card_read_real(g, "hours", "hours", v, status); });
+  EXPECT_NE(out2.find("Unknown \"from\" unit type: fortnights"), std::string::npos) << out2;
+  EXPECT_NE(out2.find("  Card: DURATION_RUN 1 fortnights\n"), std::string::npos) << out2;
 }
 
 TEST_F(CardValues, OnOffSwitches) {
