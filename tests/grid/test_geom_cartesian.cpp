@@ -169,6 +169,69 @@ TEST_F(Geometry, TelescopingJunction) {
   EXPECT_EQ(owned, 10);
 }
 
+TEST_F(Geometry, HalfSizeGhostsBesideRefinedHalves) {
+  // A 20 x 20 cell A at (0,0). North side: a dry 10 x 10 cell on the west half, an active one
+  // (B at (5,15)) on the east half. West side: a dry cell on the south half, an active one
+  // (C at (-15,5)) on the north half. Each dry half becomes a half-size ghost.
+  tel({
+      {0, 0, 20, 20, {2, 3, 0, 0, 0, 0, 4, 5}, 1.0},
+      {-5, 15, 10, 10, {0, 0, 3, 0, 1, 0, 0, 0}, -999.0},
+      {5, 15, 10, 10, {0, 0, 0, 0, 1, 0, 2, 0}, 1.0},
+      {-15, -5, 10, 10, {5, 0, 1, 0, 0, 0, 0, 0}, -999.0},
+      {-15, 5, 10, 10, {0, 0, 1, 0, 4, 0, 0, 0}, 1.0},
+  });
+  ASSERT_EQ(grid.ncells, 3);
+  ASSERT_EQ(grid.ncface(1), 6);
+  // Faces of A in slot order: north-west ghost, B, east ghost, south ghost, south-west ghost, C.
+  struct Face {
+    int side;
+    float gx, gy, gdx;  // centre and extent of the cell across the face
+    float ds, dn, rx, ry, rpx, rpy;
+  };
+  const Face want[] = {
+      {1, -5, 15, 10, 10, 15, -5, 10, -5, 0},   // half ghost: (x - dx/4, y + 3dy/4)
+      {1, 5, 15, 10, 10, 15, 5, 10, 5, 0},      // B
+      {2, 20, 0, 20, 20, 20, 10, 0, 0, 0},      // full ghost one extent east
+      {3, 0, -20, 20, 20, 20, 0, -10, 0, 0},    // full ghost one extent south
+      {4, -15, -5, 10, 10, 15, -10, -5, 0, -5}, // half ghost: (x - 3dx/4, y - dy/4)
+      {4, -15, 5, 10, 10, 15, -10, 5, 0, 5},    // C
+  };
+  for (int k = 1; k <= 6; ++k) {
+    const Face& f = want[k - 1];
+    SCOPED_TRACE("face " + std::to_string(k));
+    int nb = grid.cell2cell(k, 1);
+    EXPECT_EQ(grid.geom_idir(k, 1), f.side);
+    EXPECT_FLOAT_EQ(grid.x(nb), f.gx);
+    EXPECT_FLOAT_EQ(grid.y(nb), f.gy);
+    EXPECT_FLOAT_EQ(grid.dx(nb), f.gdx);
+    EXPECT_FLOAT_EQ(grid.ds(k, 1), f.ds);
+    EXPECT_FLOAT_EQ(grid.dn(k, 1), f.dn);
+    EXPECT_FLOAT_EQ(grid.rx(k, 1), f.rx);
+    EXPECT_FLOAT_EQ(grid.ry(k, 1), f.ry);
+    EXPECT_FLOAT_EQ(grid.rpx(k, 1), f.rpx);
+    EXPECT_FLOAT_EQ(grid.rpy(k, 1), f.rpy);
+    // No face of A has an aligned face on the opposite side: every north and west face is offset.
+    EXPECT_EQ(grid.geom_facaux(1, k), 0);
+  }
+  EXPECT_EQ(grid.cell2cell(2, 1), 2);
+  EXPECT_EQ(grid.cell2cell(6, 1), 3);
+  // A owns all six faces; B and C each leave their face towards A to it.
+  EXPECT_EQ(grid.geom_nfuniq(1), 6);
+  EXPECT_EQ(grid.geom_nxface(1), 3);
+  EXPECT_EQ(grid.geom_kxface(1, 1), 3);
+  EXPECT_EQ(grid.geom_kxface(2, 1), 5);
+  EXPECT_EQ(grid.geom_kxface(3, 1), 6);
+  EXPECT_EQ(grid.geom_nyface(1), 3);
+  EXPECT_EQ(grid.geom_kyface(3, 1), 4);
+  EXPECT_EQ(grid.geom_nfuniq(2), 3);
+  EXPECT_EQ(grid.geom_kfuniq(3, 2), 4);  // B's south face (3) belongs to A
+  EXPECT_EQ(grid.geom_nfuniq(3), 3);
+  EXPECT_EQ(grid.geom_kfuniq(2, 3), 3);  // C's east face (2) belongs to A
+  EXPECT_EQ(grid.geom_kback(6, 1), 2);
+  EXPECT_EQ(grid.geom_kback(2, 3), 6);
+  EXPECT_EQ(grid.ncelljoint, 3);
+}
+
 TEST_F(Geometry, JunctionThresholdIsTwentyPercent) {
   struct Case {
     double dy1, dy2;
