@@ -162,8 +162,14 @@ void steer_cards(CardFile& cards, const std::string& card_text) {
     steer.steer_interval = card_real(cards, "hrs", "sec");
     steer.steer_on = true;
   } else if (is_one_of(card, kTemporal)) {
+    // The switch is read from its own line: without a value it warns and keeps the switch, and
+    // the card on the next line is still offered to the steering reader.
+    CardFile own;
+    own.open_text(card_line(cards), cards.name());
+    std::string skip;
+    own.read_line(skip);
     int status = 0;
-    card_read_on_off(cards, steer.steer_temporal_interp, status);
+    card_read_on_off(own, steer.steer_temporal_interp, status);
   } else if (is_one_of(card, kWse)) {
     steer.steer_wse_mode = wse_mode(card_word(cards, 100));
   } else if (is_one_of(card, kVel)) {

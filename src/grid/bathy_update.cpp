@@ -124,7 +124,7 @@ void bathy_update_step(Array1<real>& values, int sign) {
 void depth_update_after_bed() {
   GridVars& g = grid;
   der_grad_eval(der.opts, 0, g.zb, g.dzbx, g.dzby);
-  interp_cell2face(g.zb, kInterpLinear, g.zbk);
+  interp_cell2face(g.zb, kInterpLinear, g.zbk, &g.dzbx, &g.dzby);
 
   const real gravinv = flow.gravinv;
   for (int i = 1; i <= g.ncells; ++i) {

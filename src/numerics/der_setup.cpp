@@ -271,16 +271,34 @@ void der_update_wetdry() {
   int n = 0;
   // Marks the active cells whose stencils change: a cell whose wet flag changed and its face
   // neighbours. The flags are cleared again below, so a step without changes costs one pass.
+  // Bit 1 of a flag: the cell is in the list; bit 2: its own wet flag changed.
   auto add = [&](int c) {
-    if (c >= 1 && c <= g.ncells && mark(c) == 0) {
-      mark(c) = 1;
+    if (c >= 1 && c <= g.ncells && (mark(c) & 1) == 0) {
+      mark(c) |= 1;
       der.list(++n) = c;
     }
   };
   for (int i = 1; i <= g.ncells; ++i) {
     if (iwet(i) == iwet1(i)) continue;
     add(i);
+    mark(i) |= 2;
     for (int k = 1; k <= g.ncface(i); ++k) add(g.cell2cell(k, i));
+  }
+  // The least-squares stencils of polygonal cells also reach the cells that share only a node:
+  // a cell whose extended stencil holds a cell that wetted or dried must be rebuilt as well, or
+  // it would keep reading a dry cell's value (or keep ignoring a wetted one).
+  if (n > 0 && der.scheme == kDerCbwlsfs && g.ncellpoly >= 1) {
+    const int limit = der_ext_limit(g);
+    for (int j = 1; j <= g.ncells; ++j) {
+      const int next = std::min(der_ext_count(g, j), limit);
+      for (int m = 1; m <= next; ++m) {
+        const int c = der_ext_cell(g, m, j);
+        if (c >= 1 && c <= g.ncells && (mark(c) & 2) != 0) {
+          add(j);
+          break;
+        }
+      }
+    }
   }
   std::sort(der.list.data(), der.list.data() + n);
   for (int j = 1; j <= n; ++j) mark(der.list(j)) = 0;

@@ -171,9 +171,10 @@ void run_setup() {
   initial_wet_dry();
 
   // Initial derived fields: bed slopes from the bed elevation (no limiter) and the bed
-  // elevation at the faces.
+  // elevation at the faces. The slopes go with it, so that on skewed joint and polygonal faces
+  // the skewness correction carries the bed to the face midpoint.
   der_grad_eval(der.opts, 0, grid.zb, grid.dzbx, grid.dzby);
-  interp_cell2face(grid.zb, kInterpLinear, grid.zbk);
+  interp_cell2face(grid.zb, kInterpLinear, grid.zbk, &grid.dzbx, &grid.dzby);
 }
 
 }  // namespace tav

@@ -196,6 +196,38 @@ TEST_F(SteerCards, MissingOrBadValuesStopTheRun) {
   EXPECT_EQ(steer.steer_vel_mode, 1);
 }
 
+TEST_F(SteerCards, SwitchWithoutValueKeepsTheNextCard) {
+  // An ON/OFF steering card with nothing after its name warns and keeps its switch; the card on
+  // the next line is read as a card of its own, not taken for the missing value.
+  struct Case {
+    const char* text;
+    bool interp;     // steer_temporal_interp afterwards
+    real interval;   // steer_interval afterwards [s]
+    const char* warning;
+  };
+  const std::array<Case, 4> cases{{
+      {"TEMPORAL_WAVE_INTERPOLATION\nSTEERING_INTERVAL 2\n", true, 7200.0f,
+       "WARNING: Could not read TAV-Flow Control file card:"},
+      {"TEMPORAL_WAVE_INTERPOLATION\n", true, -1.0f, "WARNING: Could not read TAV-Flow Control file card:"},
+      {"TEMPORAL_WAVE_INTERPOLATION maybe\nSTEERING_INTERVAL 1\n", true, 3600.0f,
+       "WARNING: Invalid value for card:"},
+      {"TEMPORAL_WAVE_INTERPOLATION Off\nSTEERING_INTERVAL 1\n", false, 3600.0f, ""},
+  }};
+  for (const Case& c : cases) {
+    SetUp();
+    tavtest::Console con;
+    feed(c.text);
+    EXPECT_EQ(steer.steer_temporal_interp, c.interp) << c.text;
+    EXPECT_EQ(steer.steer_interval, c.interval) << c.text;
+    if (*c.warning) {
+      EXPECT_NE(con.text().find(c.warning), std::string::npos) << con.text();
+      EXPECT_NE(con.text().find("TEMPORAL_WAVE_INTERPOLATION"), std::string::npos) << con.text();
+    } else {
+      EXPECT_EQ(con.text().find("WARNING"), std::string::npos) << con.text();
+    }
+  }
+}
+
 TEST_F(SteerCards, SteeringCardNames) {
   // The 46 names the card loop of the flow set-up passes over.
   const char* names[] = {

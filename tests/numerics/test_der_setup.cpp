@@ -319,3 +319,50 @@ TEST_F(DerWetDry, BoundaryCellDryingSkipsGhostNeighboursInTheList) {
   EXPECT_EQ(der.opts2.ncx(1), 0);
   EXPECT_GT(der.opts.ncx(1), 0);
 }
+
+TEST_F(DerWetDry, LeastSquaresRebuildReachesCellsSharingOnlyANode) {
+  // Four triangles about the centre of a square: the south (1) and north (3) triangles share
+  // only the centre node, and so do east (2) and west (4); each is in the other's extended
+  // stencil.
+  pinwheel();
+  grid.nmaxcell2 = 1;
+  grid.geom_nsten.resize(grid.ncellsD);
+  grid.geom_isten.resize(1, grid.ncellsD);
+  const int across[] = {0, 3, 4, 1, 2};
+  for (int i = 1; i <= 4; ++i) {
+    grid.geom_nsten(i) = 1;
+    grid.geom_isten(1, i) = across[i];
+  }
+  init(kDerCbwlsfs);
+  auto names = [](const std::vector<std::pair<int, real>>& s, int c) {
+    for (const auto& e : s)
+      if (e.first == c) return true;
+    return false;
+  };
+  ASSERT_TRUE(names(stencil_x(der.opts2, 1), 3) || names(stencil_y(der.opts2, 1), 3));
+
+  // The north triangle dries: its face neighbours and the south triangle are rebuilt.
+  flow.iwet(3) = 0;
+  der_update_wetdry();
+  ASSERT_EQ(der.nlist, 4);
+  EXPECT_EQ((std::vector<int>{der.list(1), der.list(2), der.list(3), der.list(4)}), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_FALSE(names(stencil_x(der.opts2, 1), 3));
+  EXPECT_FALSE(names(stencil_y(der.opts2, 1), 3));
+  // A linear field is fitted exactly from the wet cells alone, whatever the dry cell holds; the
+  // every-cell-wet set still reads it.
+  Array1<real> f = field([](double x, double y) { return 2 * x + 3 * y; });
+  f(3) = 1000.0f;
+  real gx = 0, gy = 0;
+  der_grad_cell_scalar(der.opts2, 1, f, gx, gy);
+  EXPECT_NEAR(gx, 2.0, 1e-4);
+  EXPECT_NEAR(gy, 3.0, 1e-4);
+  der_grad_cell_scalar(der.opts, 1, f, gx, gy);
+  EXPECT_GT(std::fabs(gy - 3.0f), 1.0f);
+
+  // It wets again: the south triangle reads it once more, as after a fresh build.
+  flow.iwet1 = flow.iwet;
+  flow.iwet(3) = 1;
+  der_update_wetdry();
+  EXPECT_EQ(der.nlist, 4);
+  EXPECT_TRUE(names(stencil_x(der.opts2, 1), 3) || names(stencil_y(der.opts2, 1), 3));
+}

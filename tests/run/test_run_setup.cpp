@@ -1,0 +1,133 @@
+// The flow set-up in-process: the starting state it leaves for the first time step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "coupling/steer.hpp"
+#include "flow/flow_vars.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_vars.hpp"
+#include "numerics/der_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "output/hotstart.hpp"
+#include "output/output.hpp"
+#include "run/diag.hpp"
+#include "run/run_setup.hpp"
+#include "run/run_vars.hpp"
+#include "support/testutil.hpp"
+
+namespace {
+using namespace tav;
+
+// Bed of the test mesh, a tilted plane: depth 2 + 0.1 x + 0.05 y [m, positive down].
+double plane_bed(double x, double y) { return -(2.0 + 0.1 * x + 0.05 * y); }
+
+// A 50 m square of 6 x 6 nodes 10 m apart, the inner nodes moved off the lattice by up to 3 m,
+// each quadrilateral cut into two triangles along alternating diagonals; node depths on the plane
+// above. Most interior faces are skewed: the line between the two centroids misses the face's
+// midpoint.
+std::string tilted_mesh() {
+  constexpr int n = 6;
+  auto id = [](int i, int j) { return j * n + i + 1; };
+  std::string s = "MESH2D\n";
+  int e = 0;
+  for (int j = 0; j + 1 < n; ++j)
+    for (int i = 0; i + 1 < n; ++i) {
+      const int a = id(i, j), b = id(i + 1, j), c = id(i + 1, j + 1), d = id(i, j + 1);
+      auto tri = [&](int p, int q, int r) {
+        s += "E3T " + std::to_string(++e) + " " + std::to_string(p) + " " + std::to_string(q) + " " +
+             std::to_string(r) + " 1\n";
+      };
+      if ((i + j) % 2 == 0) {
+        tri(a, b, c);
+        tri(a, c, d);
+      } else {
+        tri(a, b, d);
+        tri(b, c, d);
+      }
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const bool inner = i > 0 && j > 0 && i + 1 < n && j + 1 < n;
+      const double x = 10.0 * i + (inner ? 3.0 * std::sin(1.7 * i + 2.3 * j) : 0.0);
+      const double y = 10.0 * j + (inner ? 3.0 * std::cos(2.9 * i + 0.7 * j) : 0.0);
+      s += "ND " + std::to_string(id(i, j)) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+           std::to_string(-plane_bed(x, y)) + "\n";
+    }
+  return s;
+}
+
+TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
+  tavtest::TempDir dir;
+  tavtest::Console con;
+  std::FILE* console = diag.console;
+  std::FILE* input = diag.input;
+  diag = DiagVars();
+  diag.console = console;
+  diag.input = input;
+  diag.file = dir.file("TAV_DIAG.txt");
+  run = RunVars();
+  steer_default();
+  run.run_mode = 2;
+  run.flow_on = true;
+  run.flow_path = dir.folder();
+  run.out_label = "case";
+  run.flow_card_file = dir.folder() + "case.tacards";
+  run.grid_file = dir.folder() + "case_grid.h5";
+  run.flow_name = dir.folder() + "case_mp.h5";
+  run.grid_tel_file = dir.folder() + "case.tel";
+  grid = GridVars();
+  flow = FlowVars();
+  solv = SolverVars();
+  hot = HotVars();
+  out = OutVars();
+  der = DerVars();
+  interp = InterpVars();
+  dir.write("mesh.2dm", tilted_mesh());
+  // The skewness correction is on by default and stays on for a mesh of polygonal cells; the
+  // bed slopes come from weighted least squares over the face neighbours.
+  dir.write("case.tacards",
+            "GRID_FILE mesh.2dm\nSPATIAL_DERIVATIVE_SCHEME CBWLSFS\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.1\n"
+            "END_PARAMETERS\n");
+
+  run_setup();
+  diag_log_close();
+
+  ASSERT_EQ(grid.ncells, 50);
+  ASSERT_TRUE(flow.skew_corr);
+  // A cell whose three neighbours are all active cells: its bed slope comes from cells on the
+  // plane only.
+  auto inner = [](int i) {
+    if (i < 1 || i > grid.ncells) return false;
+    for (int k = 1; k <= grid.ncface(i); ++k)
+      if (grid.cell2cell(k, i) < 1 || grid.cell2cell(k, i) > grid.ncells) return false;
+    return true;
+  };
+  // The bed of a triangle is the plane at its centroid. The plain weighted mean of two cells is
+  // the plane where the centroid line crosses the face, which on a skewed face is not its
+  // midpoint; carried with the bed slopes from the centres to the midpoint, the face bed comes
+  // close to the plane there (as close as the least-squares slopes of this coarse mesh allow).
+  int faces = 0;
+  double err = 0, err_plain = 0;  // summed distance from the plane at the face midpoints [m]
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (!inner(i)) continue;
+    EXPECT_NEAR(grid.zb(i), plane_bed(grid.x(i), grid.y(i)), 1e-4) << "cell " << i;
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(k, i);
+      if (!inner(nb)) continue;
+      ++faces;
+      const double want = plane_bed(grid.x(i) + grid.rx(k, i), grid.y(i) + grid.ry(k, i));
+      const double w = interp.wf(k, i);
+      err += std::fabs(grid.zbk(k, i) - want);
+      err_plain += std::fabs((1 - w) * grid.zb(i) + w * grid.zb(nb) - want);
+    }
+  }
+  ASSERT_GT(faces, 40);
+  EXPECT_GT(err_plain / faces, 0.05);     // the faces are skewed enough to matter
+  EXPECT_LT(err, 0.3 * err_plain);        // the set-up applies the correction to the bed
+  grid = GridVars();
+  flow = FlowVars();
+}
+
+}  // namespace
