@@ -61,23 +61,16 @@ bool is_one_of(std::string_view card, const std::array<std::string_view, N>& nam
   return std::find(names.begin(), names.end(), card) != names.end();
 }
 
-// The card line again, for the values that follow the card name. The values are read from this
-// line only: a card that lacks a value stops the run naming the line, rather than taking its
-// value from the next line.
-std::string card_line(CardFile& cards) {
-  std::string line;
-  cards.backspace();
-  cards.read_line(line);
-  return line;
-}
-
 [[noreturn]] void bad_card(const std::string& line, const char* why) {
   diag_print_error("Invalid Card Specification: ", rtrim(line), why);
 }
 
+// Steering values are read from the card's own line only: a card that lacks a value stops the
+// run naming the line, rather than taking its value from the next line.
+
 // One word after the card name.
 std::string card_word(CardFile& cards, std::size_t maxlen) {
-  std::string line = card_line(cards);
+  std::string line = card_reread_line(cards);
   std::string word;
   ListReader r(line);
   r.skip().text(word, maxlen);
@@ -87,7 +80,7 @@ std::string card_word(CardFile& cards, std::size_t maxlen) {
 
 // A smoothing count after the card name, limited to 0..10 passes.
 int card_count(CardFile& cards) {
-  std::string line = card_line(cards);
+  std::string line = card_reread_line(cards);
   int v = 0;
   ListReader r(line);
   r.skip()(v);
@@ -99,7 +92,7 @@ int card_count(CardFile& cards) {
 // A wave dataset card: a file word, which is not kept (the wave datasets are read from the grid
 // file), and the path of the dataset inside that file.
 std::string card_dataset_path(CardFile& cards) {
-  std::string line = card_line(cards);
+  std::string line = card_reread_line(cards);
   std::string file, path;
   ListReader r(line);
   r.skip().text(file, 100).text(path, 200);
@@ -165,7 +158,7 @@ void steer_cards(CardFile& cards, const std::string& card_text) {
     // The switch is read from its own line: without a value it warns and keeps the switch, and
     // the card on the next line is still offered to the steering reader.
     CardFile own;
-    own.open_text(card_line(cards), cards.name());
+    own.open_text(card_reread_line(cards), cards.name());
     std::string skip;
     own.read_line(skip);
     int status = 0;

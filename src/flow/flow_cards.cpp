@@ -211,25 +211,10 @@ const std::unordered_map<std::string_view, Card>& card_table() {
   return table;
 }
 
-// The card line again, as text.
-std::string card_line(CardFile& cards) {
-  std::string line;
-  cards.backspace();
-  if (!cards.read_line(line)) line.clear();
-  return line;
-}
-
-// "  Line 12 of run.tacards" for messages.
-std::string line_ref(const CardFile& cards) {
-  std::string s = "  Line " + std::to_string(cards.line_number());
-  if (!cards.name().empty()) s += " of " + cards.name();
-  return s;
-}
-
 // A plain number after the card name. A missing or unreadable number stops the run.
 template <class T>
 void read_number(CardFile& cards, T& value) {
-  const std::string line = rtrim(card_line(cards));
+  const std::string line = rtrim(card_reread_line(cards));
   std::string name, item;
   T v{};
   ListReader rd(line);
@@ -238,14 +223,14 @@ void read_number(CardFile& cards, T& value) {
   if (rd.status() != kReadOk) {
     ListReader again(line);
     again(name, 37)(item);
-    diag_print_error("Invalid Card Specification: ", line, "  Card value is not a number: " + item, line_ref(cards));
+    diag_print_error("Invalid Card Specification: ", line, "  Card value is not a number: " + item, card_line_ref(cards));
   }
   value = v;
 }
 
 // The first word after the card name (up to 37 characters); empty when there is none.
 std::string read_word(CardFile& cards, std::size_t maxlen = 37) {
-  const std::string line = card_line(cards);
+  const std::string line = card_reread_line(cards);
   std::string name, word;
   ListReader rd(line);
   rd(name, 37)(word, maxlen);
@@ -255,7 +240,7 @@ std::string read_word(CardFile& cards, std::size_t maxlen = 37) {
 // A word that names none of a card's choices leaves the setting as it was; the user is told,
 // so that a misspelt scheme does not run silently with another one.
 void unknown_word_warning(const CardFile& cards, const std::string& card, const std::string& word) {
-  diag_print_warning("Invalid value for card: ", card, "  Value not recognised: " + word, line_ref(cards),
+  diag_print_warning("Invalid value for card: ", card, "  Value not recognised: " + word, card_line_ref(cards),
                      "  The setting keeps its previous value");
 }
 
@@ -364,7 +349,7 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     case Card::Timestep: {
       const real dt = read_real_units(cards, "sec", "sec");
       if (!(dt >= 1e-6f))
-        diag_print_error("Invalid time step: ", "  " + trim(fmt_es(dt, 12, 4)) + " sec", line_ref(cards));
+        diag_print_error("Invalid time step: ", "  " + trim(fmt_es(dt, 12, 4)) + " sec", card_line_ref(cards));
       run.dtime = dt;
       run.dtime8 = dt;
       run.dtime_card = dt;
@@ -381,8 +366,8 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     case Card::StartJdate: {
       const std::string w = read_word(cards);
       if (!flow_jdate_decode(w, f.start_year, f.start_month, f.start_day))
-        diag_print_error("Invalid Card Specification: ", rtrim(card_line(cards)),
-                         "  Start date must be YYDDD, a two-digit year and a day of that year: " + w, line_ref(cards));
+        diag_print_error("Invalid Card Specification: ", rtrim(card_reread_line(cards)),
+                         "  Start date must be YYDDD, a two-digit year and a day of that year: " + w, card_line_ref(cards));
       break;
     }
     case Card::StartJdateHour:
@@ -481,7 +466,7 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     case Card::ParamsFile: {
       std::string name = read_word(cards, 200);
       if (name.empty())
-        diag_print_error("Could not read file name of card: ", rtrim(card_line(cards)), line_ref(cards));
+        diag_print_error("Could not read file name of card: ", rtrim(card_reread_line(cards)), card_line_ref(cards));
       std::string folder;
       filepath(name, folder);
       if (folder.empty()) name = run.flow_path + name;
@@ -556,7 +541,7 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       if (!solv_type_solves(t)) {
         // The name is known but no solver stands behind it: a run with it would never solve
         // its equations.
-        diag_print_warning("Matrix solver " + w + " is not available", line_ref(cards),
+        diag_print_warning("Matrix solver " + w + " is not available", card_line_ref(cards),
                            "  Using the default solver GMRES");
         solv.type = kSolvGmres;
       } else {

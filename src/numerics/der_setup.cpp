@@ -9,6 +9,7 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/der_coef.hpp"
 #include "numerics/der_ext_stencil.hpp"
+#include "run/card_values.hpp"
 #include "run/diag.hpp"
 #include "run/listread.hpp"
 
@@ -46,21 +47,6 @@ bool scheme_built(int code) {
   return code == kDerCbgg || code == kDerCbggcr || code == kDerCbwlsfs || code == kDerCbfd;
 }
 
-// The card line again, as text.
-std::string card_line(CardFile& cards) {
-  std::string line;
-  cards.backspace();
-  if (!cards.read_line(line)) line.clear();
-  return rtrim(line);
-}
-
-// "  Line 12 of run.tacards" for messages.
-std::string line_ref(const CardFile& cards) {
-  std::string s = "  Line " + std::to_string(cards.line_number());
-  if (!cards.name().empty()) s += " of " + cards.name();
-  return s;
-}
-
 // The item after the card name, up to `maxlen` characters; empty when there is none.
 std::string card_word(const std::string& line, std::size_t maxlen) {
   std::string name, word;
@@ -70,7 +56,7 @@ std::string card_word(const std::string& line, std::size_t maxlen) {
 }
 
 void read_scheme(CardFile& cards, const std::string& card) {
-  const std::string line = card_line(cards);
+  const std::string line = rtrim(card_reread_line(cards));
   const std::string value = card_word(line, 37);
   int code = -1;
   for (const SchemeCard& s : kSchemeCards)
@@ -80,31 +66,31 @@ void read_scheme(CardFile& cards, const std::string& card) {
     }
   if (code < 0)
     diag_print_error("Invalid spatial derivative method or scheme", "  Card: " + card,
-                     "  Value: " + (value.empty() ? std::string("(none)") : value), line_ref(cards));
+                     "  Value: " + (value.empty() ? std::string("(none)") : value), card_line_ref(cards));
   // These schemes have names but no stencils in this model: every gradient would be zero.
   if (!scheme_built(code))
     diag_print_error("Spatial derivative scheme not available: " + value, "  Card: " + card,
-                     "  Available schemes: CBGG, CBGGCR, CBWLSFS, CBFD", line_ref(cards));
+                     "  Available schemes: CBGG, CBGGCR, CBWLSFS, CBFD", card_line_ref(cards));
   der.scheme = code;
 }
 
 void read_idpow(CardFile& cards) {
-  const std::string line = card_line(cards);
+  const std::string line = rtrim(card_reread_line(cards));
   std::string name, item;
   int v = 0;
   ListReader rd(line);
   rd(name, 37)(v);
-  if (rd.status() == kReadEnd) diag_print_error("Invalid Card Specification: ", line, "  Missing Card Value", line_ref(cards));
+  if (rd.status() == kReadEnd) diag_print_error("Invalid Card Specification: ", line, "  Missing Card Value", card_line_ref(cards));
   if (rd.status() != kReadOk) {
     ListReader again(line);
     again(name, 37)(item);
-    diag_print_error("Invalid Card Specification: ", line, "  Card value is not an integer: " + item, line_ref(cards));
+    diag_print_error("Invalid Card Specification: ", line, "  Card value is not an integer: " + item, card_line_ref(cards));
   }
   der.idpow = std::clamp(v, 0, 2);
 }
 
 void read_limiter(CardFile& cards, const std::string& card) {
-  const std::string line = card_line(cards);
+  const std::string line = rtrim(card_reread_line(cards));
   const std::string value = card_word(line, 37);
   for (int code = 0; code < static_cast<int>(der_limiter_names.size()); ++code)
     if (value == der_limiter_names[static_cast<std::size_t>(code)]) {
@@ -112,7 +98,7 @@ void read_limiter(CardFile& cards, const std::string& card) {
       return;
     }
   diag_print_warning("Invalid value for card: " + card, "  Value: " + (value.empty() ? std::string("(none)") : value),
-                     "  Slope limiter stays " + std::string(der_limiter_name(der.limiter)), line_ref(cards));
+                     "  Slope limiter stays " + std::string(der_limiter_name(der.limiter)), card_line_ref(cards));
 }
 
 // Runs the builders of the current scheme over the first nlist cells of der.list.

@@ -14,10 +14,7 @@ namespace tav {
 
 CardFile card_file;
 
-namespace {
-
-// Steps back to the card line and reads it again as text, keeping its first `maxlen` characters.
-std::string reread_line(CardFile& cards, std::size_t maxlen) {
+std::string card_reread_line(CardFile& cards, std::size_t maxlen) {
   std::string line;
   cards.backspace();
   if (!cards.read_line(line)) line.clear();
@@ -25,12 +22,15 @@ std::string reread_line(CardFile& cards, std::size_t maxlen) {
   return line;
 }
 
-// "  Line 12 of run.tacards": where a card stands, for error messages.
-std::string line_ref(const CardFile& cards, int line_number) {
+std::string card_line_ref(const CardFile& cards, int line_number) {
   std::string s = "  Line " + std::to_string(line_number);
   if (!cards.name().empty()) s += " of " + cards.name();
   return s;
 }
+
+std::string card_line_ref(const CardFile& cards) { return card_line_ref(cards, cards.line_number()); }
+
+namespace {
 
 bool is_missing(real v) { return std::fabs(v - kCardMissing) < 1e-5f; }
 
@@ -71,7 +71,7 @@ void card_read_real(CardFile& cards, std::string_view default_unit, std::string_
                     real& value, int& status) {
   real work = kCardMissing;
   std::string name, unit;
-  const std::string line = reread_line(cards, 200);
+  const std::string line = card_reread_line(cards, 200);
   const int line_number = cards.line_number();
   ListReader rd(line);
   rd(name, 37)(work)(unit, 10);
@@ -86,7 +86,7 @@ void card_read_real(CardFile& cards, std::string_view default_unit, std::string_
     if (item.starts_with('!') || item.starts_with('#'))
       diag_print_error("Invalid Card Specification: ", line, "  Missing Card Value");
     diag_print_error("Invalid Card Specification: ", line, "  Card value is not a number: " + item,
-                     line_ref(cards, line_number));
+                     card_line_ref(cards, line_number));
   }
   if (status == kReadOk && is_missing(work)) {
     // A null value item (",,") or a slash right after the name leaves the marker in place: that
@@ -99,7 +99,7 @@ void card_read_real(CardFile& cards, std::string_view default_unit, std::string_
   const bool use_default = status == kReadEnd || unit.empty() || unit[0] == ' ' || unit[0] == '!' ||
                            unit[0] == '#';
   unitconv_scal(use_default ? default_unit : std::string_view(unit), internal_unit, value,
-                {"  Card: " + rtrim(line), line_ref(cards, line_number)});
+                {"  Card: " + rtrim(line), card_line_ref(cards, line_number)});
 }
 
 void card_read_on_off(CardFile& cards, bool& flag, int& status) {
@@ -128,7 +128,7 @@ void card_read_on_off(CardFile& cards, bool& flag, int& status) {
 
 void card_read_dataset(CardFile& cards, std::string_view default_file, std::string_view folder,
                        std::string& file, std::string& path) {
-  const std::string line = reread_line(cards, 400);
+  const std::string line = card_reread_line(cards, 400);
   std::string name, item;
   {
     ListReader rd(line);
@@ -167,7 +167,7 @@ void card_read_dataset(CardFile& cards, std::string_view default_file, std::stri
 
 void card_read_date(CardFile& cards, int& year, int& month, int& day, int& hour, int& minute,
                     int& second) {
-  const std::string line = reread_line(cards, 200);
+  const std::string line = card_reread_line(cards, 200);
 
   // Date: four-digit year, "-", two-digit month, "-", two-digit day around the first "-".
   const std::size_t dash = line.find('-');
@@ -200,7 +200,7 @@ void card_read_date(CardFile& cards, int& year, int& month, int& day, int& hour,
 void card_read_bid_file(std::string_view folder, std::string& file, std::string& id_text, int& id) {
   CardFile& cards = card_file;
   const int line_number = cards.line_number();
-  const std::string line = reread_line(cards, std::string::npos);
+  const std::string line = card_reread_line(cards, std::string::npos);
   cards.backspace();
 
   std::string name, fname, text;
@@ -208,7 +208,7 @@ void card_read_bid_file(std::string_view folder, std::string& file, std::string&
     ListReader rd(cards);
     rd(name, 37)(fname, 200)(text, 200);
     if (!rd.ok() || fname.empty() || text.empty())
-      diag_print_error("Could not read Boundary ID file card: ", line, line_ref(cards, line_number),
+      diag_print_error("Could not read Boundary ID file card: ", line, card_line_ref(cards, line_number),
                        "  The card needs a Boundary ID file and a boundary identifier");
   }
   file = fname;
@@ -232,7 +232,7 @@ void card_read_bid_file(std::string_view folder, std::string& file, std::string&
     if (!rd.ok())
       diag_print_error("Could not read Boundary ID: ", "  " + id_text,
                        "  The identifier of a *.2dm or *.bid file must be an integer",
-                       line_ref(cards, line_number));
+                       card_line_ref(cards, line_number));
     id = v;
   } else {
     diag_print_error("Unsupported Boundary ID File type: ", file, "  File must be *.h5, *.2dm, or *.bid");

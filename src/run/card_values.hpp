@@ -16,6 +16,14 @@ namespace tav {
 // card reader always reads from it.
 extern CardFile card_file;
 
+// The card line just offered, read again as text (the file is left after it), keeping at most
+// `maxlen` characters; empty when there is no line.
+std::string card_reread_line(CardFile& cards, std::size_t maxlen = std::string::npos);
+
+// "  Line 12 of run.tacards": where the card most recently read stands, for messages.
+std::string card_line_ref(const CardFile& cards);
+std::string card_line_ref(const CardFile& cards, int line_number);
+
 // Missing-value marker of card values; a value within 1e-5 of it counts as missing.
 constexpr real kCardMissing = -9999.0f;
 

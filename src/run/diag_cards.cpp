@@ -9,17 +9,6 @@
 
 namespace tav {
 
-namespace {
-// The card line read again as text, so that a card without its value never reaches into the
-// line after it.
-std::string card_line(CardFile& cards) {
-  std::string line;
-  cards.backspace();
-  if (!cards.read_line(line)) line.clear();
-  return line;
-}
-}  // namespace
-
 void diag_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   const std::string name = rtrim(card);
@@ -30,11 +19,11 @@ void diag_cards(CardFile& cards, const std::string& card, bool& found) {
     // Later messages go to the named file; what was written before stays in the previous log.
     // An unreadable value leaves the log name as it was.
     std::string skip;
-    ListReader(card_line(cards))(skip, 37)(diag.file, 200);
+    ListReader(card_reread_line(cards))(skip, 37)(diag.file, 200);
   } else if (name == "DIAGNOSTIC_LEVEL") {
     // Stored only; a value that is not an integer leaves the level as it was.
     std::string skip;
-    ListReader(card_line(cards))(skip, 37)(diag.level);
+    ListReader(card_reread_line(cards))(skip, 37)(diag.level);
   } else {
     found = false;
   }

@@ -104,7 +104,7 @@ void read_version_card() {
     rd(name, 37)(run.card_version);
     if (!rd.ok())
       diag_print_error("Invalid Card Specification: ", line, "  Card value is not a number",
-                       "  Line " + std::to_string(cards.line_number()) + " of " + run.flow_card_file);
+                       card_line_ref(cards));
     return;
   }
 }
