@@ -214,6 +214,16 @@ xid xmesh_read_node_z(xid group, int n, std::span<double> z) {
   return read_node_column(group, n, z, 2, "xmesh_read_node_z");
 }
 
+namespace {
+// Opens the element-type dataset of a mesh with its extent. The dataset stays open after its
+// group is closed here.
+xid open_elem_types(xid group, DsetH& d, std::vector<hsize_t>& dims) {
+  GroupH g;
+  const xid st = open_member(group, kElems, g);
+  return st < 0 ? st : open_dset(g.get(), kTypes, 1, d, dims);
+}
+}  // namespace
+
 xid xmesh_read_num_elems(xid group, int& e) {
   GroupH g;
   xid st = open_member(group, kElems, g);
@@ -221,24 +231,18 @@ xid xmesh_read_num_elems(xid group, int& e) {
 }
 
 xid xmesh_elem_types_uniform(xid group, bool& uniform) {
-  GroupH g;
-  xid st = open_member(group, kElems, g);
-  if (st < 0) return st;
   DsetH d;
   std::vector<hsize_t> dims;
-  st = open_dset(g.get(), kTypes, 1, d, dims);
+  const xid st = open_elem_types(group, d, dims);
   if (st < 0) return st;
   uniform = dims[0] == 1;
   return 1;
 }
 
 xid xmesh_read_elem_type_all(xid group, int& type) {
-  GroupH g;
-  xid st = open_member(group, kElems, g);
-  if (st < 0) return st;
   DsetH d;
   std::vector<hsize_t> dims;
-  st = open_dset(g.get(), kTypes, 1, d, dims);
+  const xid st = open_elem_types(group, d, dims);
   if (st < 0) return st;
   if (dims[0] != 1) return XF_MESH_BAD_DSET;
   std::int32_t v = 0;
@@ -248,12 +252,9 @@ xid xmesh_read_elem_type_all(xid group, int& type) {
 }
 
 xid xmesh_read_elem_types(xid group, int e, std::span<std::int32_t> types) {
-  GroupH g;
-  xid st = open_member(group, kElems, g);
-  if (st < 0) return st;
   DsetH d;
   std::vector<hsize_t> dims;
-  st = open_dset(g.get(), kTypes, 1, d, dims);
+  const xid st = open_elem_types(group, d, dims);
   if (st < 0) return st;
   // One stored value stands for every element; any other length must be the count asked for,
   // so that the read never runs past the e entries the caller expects.
