@@ -11,6 +11,7 @@
 #include "run/diag.hpp"
 #include "run/listread.hpp"
 #include "run/run_vars.hpp"
+#include "flow_card_deck.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -19,20 +20,7 @@ using tavtest::TempDir;
 
 namespace {
 
-// Offers every line of the text to the hydrodynamic card reader, as the card-file reader does.
-void read_cards(const std::string& text) {
-  CardFile cf;
-  cf.open_text(text, "basin.tacards");
-  std::string line;
-  while (cf.read_line(line)) {
-    std::string name;
-    ListReader rd(line);
-    rd(name, 37);
-    bool found = false;
-    flow_cards(cf, name, found);
-    EXPECT_TRUE(found) << name;
-  }
-}
+using flowtest::read_cards;
 
 class FlowCards : public ::testing::Test {
  protected:

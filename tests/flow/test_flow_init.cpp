@@ -21,6 +21,7 @@
 #include "run/diag.hpp"
 #include "run/listread.hpp"
 #include "run/run_vars.hpp"
+#include "flow_card_deck.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -29,20 +30,7 @@ using tavtest::TempDir;
 
 namespace {
 
-void read_cards(const std::string& text) {
-  CardFile cf;
-  cf.open_text(text, "basin.tacards");
-  std::string line;
-  while (cf.read_line(line)) {
-    std::string name;
-    ListReader rd(line);
-    rd(name, 37);
-    if (name.empty() || name[0] == '!' || name[0] == '#') continue;
-    bool found = false;
-    flow_cards(cf, name, found);
-    EXPECT_TRUE(found) << name;
-  }
-}
+using flowtest::read_cards;
 
 class FlowInit : public ::testing::Test {
  protected:

@@ -1,0 +1,28 @@
+// Offers every card line of a text to the hydrodynamic card reader, as the card loop does
+// (comment lines passed over), and expects each card to be accepted.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flow/flow_cards.hpp"
+#include "run/listread.hpp"
+
+namespace flowtest {
+
+inline void read_cards(const std::string& text) {
+  tav::CardFile cf;
+  cf.open_text(text, "basin.tacards");
+  std::string line;
+  while (cf.read_line(line)) {
+    std::string name;
+    tav::ListReader rd(line);
+    rd(name, 37);
+    if (name.empty() || name[0] == '!' || name[0] == '#') continue;
+    bool found = false;
+    tav::flow_cards(cf, name, found);
+    EXPECT_TRUE(found) << name;
+  }
+}
+
+}  // namespace flowtest
