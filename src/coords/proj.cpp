@@ -1,7 +1,7 @@
 #include "coords/proj.hpp"
 
 #include "base/fixfmt.hpp"
-#include "run/strings.hpp"
+#include "common/strings.hpp"
 
 namespace tav {
 

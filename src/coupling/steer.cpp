@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "base/fixfmt.hpp"
-#include "run/card_values.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
-#include "run/run_vars.hpp"
-#include "run/strings.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "common/strings.hpp"
 
 namespace tav {
 

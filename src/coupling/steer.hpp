@@ -3,7 +3,7 @@
 // grid (water level, current, bed), the extrapolation distances of the grid-to-grid
 // interpolations, the wave datasets that may stand in for the wave model, and the smoothing of
 // the wave fields brought back to the flow cells. The run mode, `flow_on` and `flow_path` that
-// these settings decide with live in run control (run/run_vars.hpp).
+// these settings decide with live in run control (common/run_vars.hpp).
 #pragma once
 #include <string>
 

@@ -3,11 +3,27 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/fixfmt.hpp"
 #include "datafile/xf_h5.hpp"
 
 namespace tav {
+
+namespace {
+XfMessageSink message_sink = nullptr;
+}
+
+void xf_set_message_sink(XfMessageSink sink) { message_sink = sink; }
+
+void xf_message(std::string_view text) {
+  if (message_sink) {
+    message_sink(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
 
 DatafileVars datafile;
 

@@ -16,6 +16,13 @@ using xid = std::int64_t;
 // Size of a dataset dimension (64-bit unsigned, the type HDF5 counts elements in).
 using xsize = unsigned long long;
 
+// Where the library's own diagnostic lines go (each text ends in a newline). The library knows
+// nothing of the model's console and log: run control points the sink at its console writer.
+// Until then, or when given nullptr, the lines go to standard output.
+using XfMessageSink = void (*)(std::string_view text);
+void xf_set_message_sink(XfMessageSink sink);
+void xf_message(std::string_view text);
+
 // Library status codes.
 inline constexpr xid XF_FAILURE = -1;                  // general failure
 inline constexpr xid XF_OBJ_COUNT_CHANGED = -2;        // open objects changed between count and list

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "datafile/xf_h5.hpp"
-#include "run/diag.hpp"
 
 namespace tav {
 
@@ -170,11 +169,6 @@ xid union_io(hid_t group, const std::string& name, int rank, int nblocks, std::s
   if (!mem.ok()) return mem.get();
   return write ? H5Dwrite(d.get(), memtype, mem.get(), sp.get(), H5P_DEFAULT, buf)
                : H5Dread(d.get(), memtype, mem.get(), sp.get(), H5P_DEFAULT, buf);
-}
-
-void diag_line(const std::string& text) {
-  std::fputs(text.c_str(), console_out());
-  std::fflush(console_out());
 }
 
 }  // namespace
@@ -595,7 +589,7 @@ xid xfpReadDset1DDoublePortion(xid group, std::string_view name, Dims1 start, Di
   BlockResult r;
   xid st = portion_read<double, 1>(group, name, {start}, {count}, values, H5T_NATIVE_DOUBLE, H5T_FLOAT,
                                    "xfpReadDset1DDoublePortion", &r);
-  if (r.stage == Stage::cls) diag_line(fmt::format("{}:{}: ERROR: dataset must be H5T_FLOAT\n", XF_HERE));
+  if (r.stage == Stage::cls) xf_message(fmt::format("{}:{}: ERROR: dataset must be H5T_FLOAT\n", XF_HERE));
   return st;
 }
 
@@ -622,16 +616,16 @@ xid xfpReadDset2DDoublePortion(xid group, std::string_view name, const Dims2& st
   switch (r.stage) {
     case Stage::ok:
     case Stage::buffer: break;  // told in the error store
-    case Stage::open: diag_line(fmt::format("{}:{}: ERROR in {}: {} {} {}\n", XF_HERE, who, st, group, name)); break;
+    case Stage::open: xf_message(fmt::format("{}:{}: ERROR in {}: {} {} {}\n", XF_HERE, who, st, group, name)); break;
     case Stage::cls:
-      diag_line(fmt::format("{}:{}: ERROR in {}: Classtype {} != H5T_FLOAT\n", XF_HERE, who, static_cast<int>(r.cls)));
+      xf_message(fmt::format("{}:{}: ERROR in {}: Classtype {} != H5T_FLOAT\n", XF_HERE, who, static_cast<int>(r.cls)));
       break;
-    case Stage::simple: diag_line(fmt::format("{}:{}: ERROR in {}: NOT H5Sis_simple!\n", XF_HERE, who)); break;
-    case Stage::dims: diag_line(fmt::format("{}:{}: ERROR in {}: {} {}\n", XF_HERE, who, st, r.rank)); break;
+    case Stage::simple: xf_message(fmt::format("{}:{}: ERROR in {}: NOT H5Sis_simple!\n", XF_HERE, who)); break;
+    case Stage::dims: xf_message(fmt::format("{}:{}: ERROR in {}: {} {}\n", XF_HERE, who, st, r.rank)); break;
     case Stage::memspace:
-      diag_line(fmt::format("{}:{}: ERROR in {}: {} {}\n", XF_HERE, who, st, count[0] * count[1]));
+      xf_message(fmt::format("{}:{}: ERROR in {}: {} {}\n", XF_HERE, who, st, count[0] * count[1]));
       break;
-    default: diag_line(fmt::format("{}:{}: ERROR in {}: {}\n", XF_HERE, who, st)); break;
+    default: xf_message(fmt::format("{}:{}: ERROR in {}: {}\n", XF_HERE, who, st)); break;
   }
   return st;
 }
@@ -681,25 +675,25 @@ xid xftReadDset2DDoublePortion(xid group, std::string_view name, const Dims2& st
   switch (r.stage) {
     case Stage::ok:
     case Stage::buffer: break;  // told in the error store
-    case Stage::open: diag_line(fmt::format("{}:{}: ERROR in {}: H5Dopen = {}\n", XF_HERE, who, st)); break;
-    case Stage::type: diag_line(fmt::format("{}:{}: ERROR in {}: H5Dget_type = {}\n", XF_HERE, who, st)); break;
+    case Stage::open: xf_message(fmt::format("{}:{}: ERROR in {}: H5Dopen = {}\n", XF_HERE, who, st)); break;
+    case Stage::type: xf_message(fmt::format("{}:{}: ERROR in {}: H5Dget_type = {}\n", XF_HERE, who, st)); break;
     case Stage::cls:
-      diag_line(fmt::format("{}:{}: ERROR in {}: H5Tget_class H5T_FLOAT != {}\n", XF_HERE, who, static_cast<int>(r.cls)));
+      xf_message(fmt::format("{}:{}: ERROR in {}: H5Tget_class H5T_FLOAT != {}\n", XF_HERE, who, static_cast<int>(r.cls)));
       break;
-    case Stage::space: diag_line(fmt::format("{}:{}: ERROR in {}: H5Dget_space {} < 0\n", XF_HERE, who, st)); break;
-    case Stage::simple: diag_line(fmt::format("{}:{}: ERROR in {}: H5Sis_simple <= 0\n", XF_HERE, who)); break;
+    case Stage::space: xf_message(fmt::format("{}:{}: ERROR in {}: H5Dget_space {} < 0\n", XF_HERE, who, st)); break;
+    case Stage::simple: xf_message(fmt::format("{}:{}: ERROR in {}: H5Sis_simple <= 0\n", XF_HERE, who)); break;
     case Stage::dims:
-      diag_line(fmt::format("{}:{}: ERROR in {}: xftGetSimpleDataspaceInfoFromName {} < 0 || Rank {} != 2\n", XF_HERE,
+      xf_message(fmt::format("{}:{}: ERROR in {}: xftGetSimpleDataspaceInfoFromName {} < 0 || Rank {} != 2\n", XF_HERE,
                             who, st, r.rank));
       break;
     case Stage::select:
-      diag_line(fmt::format("{}:{}: ERROR in {}: H5Sselect_hyperslab {} < 0\n", XF_HERE, who, st));
+      xf_message(fmt::format("{}:{}: ERROR in {}: H5Sselect_hyperslab {} < 0\n", XF_HERE, who, st));
       break;
-    case Stage::valid: diag_line(fmt::format("{}:{}: ERROR in {}: H5Sselect_valid < 0\n", XF_HERE, who)); break;
+    case Stage::valid: xf_message(fmt::format("{}:{}: ERROR in {}: H5Sselect_valid < 0\n", XF_HERE, who)); break;
     case Stage::memspace:
-      diag_line(fmt::format("{}:{}: ERROR in {}: H5Screate_simple {} < 0\n", XF_HERE, who, st));
+      xf_message(fmt::format("{}:{}: ERROR in {}: H5Screate_simple {} < 0\n", XF_HERE, who, st));
       break;
-    case Stage::read: diag_line(fmt::format("{}:{}: ERROR in {}: H5Dread {} < 0\n", XF_HERE, who, st)); break;
+    case Stage::read: xf_message(fmt::format("{}:{}: ERROR in {}: H5Dread {} < 0\n", XF_HERE, who, st)); break;
   }
   return st;
 }

@@ -2,7 +2,7 @@
 // time levels, the turbulence model and the optional predictor and water-balance switches.
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
-#include "run/run_vars.hpp"
+#include "common/run_vars.hpp"
 
 namespace tav {
 

@@ -8,12 +8,12 @@
 #include "base/fixfmt.hpp"
 #include "flow/flow_vars.hpp"
 #include "numerics/solver_settings.hpp"
-#include "run/card_values.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
-#include "run/run_vars.hpp"
-#include "run/strings.hpp"
-#include "run/time.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "common/strings.hpp"
+#include "common/time.hpp"
 
 namespace tav {
 

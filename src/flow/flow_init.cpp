@@ -11,9 +11,9 @@
 #include "flow/water_props.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
-#include "run/diag.hpp"
-#include "run/run_vars.hpp"
-#include "run/time.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "common/time.hpp"
 
 namespace tav {
 

@@ -7,7 +7,7 @@
 #include "datafile/xf_groups.hpp"
 #include "datafile/xf_props.hpp"
 #include "grid/grid_vars.hpp"
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 
 namespace tav {
 

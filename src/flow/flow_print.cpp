@@ -8,8 +8,8 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
-#include "run/diag.hpp"
-#include "run/run_vars.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
 
 namespace tav {
 

@@ -1,7 +1,7 @@
 #include "flow/flow_vars.hpp"
 
 #include "numerics/solver_settings.hpp"
-#include "run/run_vars.hpp"
+#include "common/run_vars.hpp"
 
 namespace tav {
 

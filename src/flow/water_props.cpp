@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "run/math_utils.hpp"
+#include "common/math_utils.hpp"
 
 namespace tav {
 

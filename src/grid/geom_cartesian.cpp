@@ -6,7 +6,7 @@
 #include "base/fixfmt.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 
 namespace tav {
 

@@ -9,9 +9,9 @@
 #include "grid/geom_tests.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
-#include "output/output.hpp"
-#include "run/diag.hpp"
-#include "run/run_vars.hpp"
+#include "common/out_vars.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
 
 namespace tav {
 

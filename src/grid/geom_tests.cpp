@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/array.hpp"
-#include "run/math_utils.hpp"
+#include "common/math_utils.hpp"
 
 namespace tav {
 

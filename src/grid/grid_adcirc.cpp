@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "run/diag.hpp"
-#include "run/listread.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
 
 namespace tav {
 

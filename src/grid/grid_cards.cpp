@@ -6,11 +6,11 @@
 #include "base/fixfmt.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
-#include "run/card_values.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
-#include "run/run_vars.hpp"
-#include "run/strings.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "common/strings.hpp"
 
 namespace tav {
 

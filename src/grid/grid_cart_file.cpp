@@ -10,10 +10,10 @@
 #include "grid/grid_build.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
-#include "output/output.hpp"
-#include "run/card_values.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
+#include "common/out_vars.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
 
 namespace tav {
 

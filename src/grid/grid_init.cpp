@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
-#include "grid/bathy_update.hpp"
+#include "flow/bathy_update.hpp"
 #include "grid/geom_cartesian.hpp"
 #include "grid/geom_general.hpp"
 #include "grid/grid_cart_file.hpp"
@@ -12,8 +12,8 @@
 #include "grid/grid_read_tel.hpp"
 #include "grid/grid_vars.hpp"
 #include "grid/grid_xmdf.hpp"
-#include "run/diag.hpp"
-#include "run/strings.hpp"
+#include "common/diag.hpp"
+#include "common/strings.hpp"
 
 namespace tav {
 

@@ -6,9 +6,9 @@
 #include "base/fixfmt.hpp"
 #include "grid/grid_cart_file.hpp"
 #include "grid/grid_vars.hpp"
-#include "output/output.hpp"
-#include "run/diag.hpp"
-#include "run/strings.hpp"
+#include "common/out_vars.hpp"
+#include "common/diag.hpp"
+#include "common/strings.hpp"
 
 namespace tav {
 

@@ -10,8 +10,8 @@
 #include "grid/geom_tests.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
 
 namespace tav {
 

@@ -11,8 +11,8 @@
 #include "grid/grid_build.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
-#include "run/diag.hpp"
-#include "run/strings.hpp"
+#include "common/diag.hpp"
+#include "common/strings.hpp"
 
 namespace tav {
 

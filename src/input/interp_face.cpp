@@ -8,7 +8,7 @@
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 
 namespace tav {
 

@@ -11,7 +11,7 @@
 #include "grid/grid_map.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_node.hpp"
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 
 namespace tav {
 

@@ -11,7 +11,7 @@
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_ext_stencil.hpp"
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 
 namespace tav {
 

@@ -9,9 +9,9 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/der_coef.hpp"
 #include "numerics/der_ext_stencil.hpp"
-#include "run/card_values.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
 
 namespace tav {
 

@@ -1,7 +1,7 @@
 // Program entry. A fatal error has already been reported on the console and in the log when it
 // arrives here: pause for the user (never waiting when input is exhausted) and exit with status 1.
 #include "base/fatal.hpp"
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 #include "run/run_main.hpp"
 
 int main(int argc, char** argv) {

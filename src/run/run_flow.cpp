@@ -5,15 +5,15 @@
 
 #include "base/fixfmt.hpp"
 #include "flow/flow_vars.hpp"
-#include "grid/bathy_update.hpp"
+#include "flow/bathy_update.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 #include "run/run_report.hpp"
 #include "run/run_setup.hpp"
-#include "run/run_vars.hpp"
-#include "run/time.hpp"
+#include "common/run_vars.hpp"
+#include "common/time.hpp"
 
 namespace tav {
 

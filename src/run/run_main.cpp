@@ -7,13 +7,14 @@
 #include "base/fixfmt.hpp"
 #include "coupling/steer.hpp"
 #include "output/hotstart.hpp"
-#include "run/card_values.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "datafile/xf_frame.hpp"
+#include "common/listread.hpp"
 #include "run/run_flow.hpp"
 #include "run/run_report.hpp"
-#include "run/run_vars.hpp"
-#include "run/strings.hpp"
+#include "common/run_vars.hpp"
+#include "common/strings.hpp"
 #include "wave/wave_main.hpp"
 
 namespace tav {
@@ -322,6 +323,7 @@ int run_main(int argc, char** argv) {
   run.ver_release = 0;
   run.ver_date = "02/19/2014";
 
+  xf_set_message_sink(diag_console_text);
   steer_default();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -6,10 +6,10 @@
 
 #include "base/fixfmt.hpp"
 #include "coupling/steer.hpp"
-#include "run/diag.hpp"
-#include "run/run_vars.hpp"
-#include "run/strings.hpp"
-#include "run/time.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "common/strings.hpp"
+#include "common/time.hpp"
 
 namespace tav {
 

@@ -1,6 +1,6 @@
 #include "wave/wave_main.hpp"
 
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 
 namespace tav {
 

@@ -6,8 +6,8 @@
 
 #include "base/fatal.hpp"
 #include "coupling/steer.hpp"
-#include "run/listread.hpp"
-#include "run/run_vars.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
 namespace {

@@ -7,6 +7,8 @@
 #include <numeric>
 #include <vector>
 
+#include "common/diag.hpp"
+#include "datafile/xf_frame.hpp"
 #include "datafile/xf_storage.hpp"
 #include "datafile/xf_testutil.hpp"
 
@@ -169,6 +171,7 @@ TEST_F(DatafileStorage, DeleteGroupMembersEmptiesTheGroup) {
 
 TEST_F(DatafileStorage, DoublePortionReadsReportFailuresOnTheConsole) {
   tavtest::Console con;
+  xf_set_message_sink(diag_console_text);
   std::array<double, 2> d{};
   EXPECT_LT(xfpReadDset2DDoublePortion(file, "Nothing", {0, 0}, {1, 2}, d), 0);
   EXPECT_LT(xftReadDset2DDoublePortion(file, "Nothing", {0, 0}, {1, 2}, d), 0);
@@ -178,6 +181,7 @@ TEST_F(DatafileStorage, DoublePortionReadsReportFailuresOnTheConsole) {
   EXPECT_NE(lines[0].find(": ERROR in xfpReadDset2DDoublePortion: "), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find(" Nothing"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find(": ERROR in xftReadDset2DDoublePortion: H5Dopen = "), std::string::npos) << lines[1];
+  xf_set_message_sink(nullptr);
 }
 
 TEST_F(DatafileStorage, NumTimesCapsTimeStepDatasets) {

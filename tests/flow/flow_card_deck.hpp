@@ -6,7 +6,7 @@
 #include <string>
 
 #include "flow/flow_cards.hpp"
-#include "run/listread.hpp"
+#include "common/listread.hpp"
 
 namespace flowtest {
 

@@ -8,9 +8,9 @@
 #include "flow/flow_cards.hpp"
 #include "flow/flow_vars.hpp"
 #include "numerics/solver_settings.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
-#include "run/run_vars.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
 #include "flow_card_deck.hpp"
 #include "support/testutil.hpp"
 

@@ -18,9 +18,9 @@
 #include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
-#include "run/run_vars.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
 #include "flow_card_deck.hpp"
 #include "support/testutil.hpp"
 

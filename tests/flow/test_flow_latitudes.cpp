@@ -16,8 +16,8 @@
 #include "flow/water_props.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
-#include "run/diag.hpp"
-#include "run/run_vars.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

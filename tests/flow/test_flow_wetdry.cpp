@@ -10,7 +10,7 @@
 #include "flow/flow_wetdry.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
-#include "run/run_vars.hpp"
+#include "common/run_vars.hpp"
 #include "structures/struct_vars.hpp"
 
 using namespace tav;

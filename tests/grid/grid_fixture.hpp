@@ -12,10 +12,10 @@
 #include "base/fatal.hpp"
 #include "grid/grid_cards.hpp"
 #include "grid/grid_vars.hpp"
-#include "output/output.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
-#include "run/run_vars.hpp"
+#include "common/out_vars.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
 namespace gridtest {

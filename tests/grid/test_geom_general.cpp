@@ -11,7 +11,7 @@
 #include "grid/grid_init.hpp"
 #include "grid/grid_vars.hpp"
 #include "grid/mesh_fixture.hpp"
-#include "output/output.hpp"
+#include "common/out_vars.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

@@ -8,7 +8,7 @@
 
 #include "base/fatal.hpp"
 #include "grid/grid_adcirc.hpp"
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

@@ -8,7 +8,7 @@
 #include "grid/grid_fixture.hpp"
 #include "grid/grid_init.hpp"
 #include "grid/grid_vars.hpp"
-#include "output/output.hpp"
+#include "common/out_vars.hpp"
 
 using namespace tav;
 using gridtest::cart_text;

@@ -10,7 +10,7 @@
 #include "grid/grid_init.hpp"
 #include "grid/grid_print.hpp"
 #include "grid/grid_vars.hpp"
-#include "output/output.hpp"
+#include "common/out_vars.hpp"
 
 using namespace tav;
 using gridtest::cart_text;

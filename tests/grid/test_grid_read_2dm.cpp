@@ -9,8 +9,8 @@
 #include "grid/grid_print.hpp"
 #include "grid/grid_vars.hpp"
 #include "grid/mesh_fixture.hpp"
-#include "output/output.hpp"
-#include "run/diag.hpp"
+#include "common/out_vars.hpp"
+#include "common/diag.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

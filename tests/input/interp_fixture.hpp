@@ -11,7 +11,7 @@
 #include "grid/grid_cart_file.hpp"
 #include "grid/grid_init.hpp"
 #include "grid/grid_vars.hpp"
-#include "grid/grid_weights.hpp"
+#include "input/grid_weights.hpp"
 #include "grid/mesh_fixture.hpp"
 #include "input/interp_vars.hpp"
 

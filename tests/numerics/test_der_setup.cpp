@@ -7,7 +7,7 @@
 
 #include "base/fatal.hpp"
 #include "numerics/der_test_grids.hpp"
-#include "run/listread.hpp"
+#include "common/listread.hpp"
 
 using namespace tav;
 using dertest::DerTest;

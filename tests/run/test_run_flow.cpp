@@ -6,11 +6,11 @@
 
 #include "flow/flow_vars.hpp"
 #include "numerics/solver_settings.hpp"
-#include "run/listread.hpp"
+#include "common/listread.hpp"
 #include "run/run_flow.hpp"
 #include "run/run_setup.hpp"
-#include "run/run_vars.hpp"
-#include "run/time.hpp"
+#include "common/run_vars.hpp"
+#include "common/time.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

@@ -10,7 +10,7 @@
 #include "coupling/steer.hpp"
 #include "output/hotstart.hpp"
 #include "run/run_main.hpp"
-#include "run/run_vars.hpp"
+#include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "coupling/steer.hpp"
 #include "run/run_report.hpp"
-#include "run/run_vars.hpp"
-#include "run/time.hpp"
+#include "common/run_vars.hpp"
+#include "common/time.hpp"
 #include "support/testutil.hpp"
 
 namespace {

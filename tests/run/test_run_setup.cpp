@@ -11,10 +11,10 @@
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
-#include "output/output.hpp"
-#include "run/diag.hpp"
+#include "common/out_vars.hpp"
+#include "common/diag.hpp"
 #include "run/run_setup.hpp"
-#include "run/run_vars.hpp"
+#include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 
 namespace tavtest {
 

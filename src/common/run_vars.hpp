@@ -2,7 +2,7 @@
 // command line, the model time and time-stepping state of the flow run, and the clock marks of
 // the run's timing lines. Filled by main, the command line, the flow set-up and the time loop;
 // read by every module. The steering settings live with the steering module (coupling/steer.hpp),
-// the log file name with the diagnostic module (run/diag.hpp).
+// the log file name with the diagnostic module (common/diag.hpp).
 #pragma once
 #include <string>
 

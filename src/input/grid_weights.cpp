@@ -1,4 +1,4 @@
-#include "grid/grid_weights.hpp"
+#include "input/grid_weights.hpp"
 
 #include "grid/grid_vars.hpp"
 #include "input/interp_face.hpp"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "output/output.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
-#include "run/run_vars.hpp"
+#include "common/out_vars.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

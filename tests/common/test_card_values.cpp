@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/fatal.hpp"
-#include "run/card_values.hpp"
-#include "run/diag.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

@@ -7,14 +7,14 @@
 
 #include "boundary/bnd_vars.hpp"
 #include "flow/flow_vars.hpp"
-#include "grid/bathy_update.hpp"
+#include "flow/bathy_update.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/dataset_writer.hpp"
 #include "input/interp_fixture.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
-#include "run/run_vars.hpp"
+#include "common/run_vars.hpp"
 
 using namespace tav;
 using interptest::write_dataset;

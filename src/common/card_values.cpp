@@ -1,14 +1,14 @@
-#include "run/card_values.hpp"
+#include "common/card_values.hpp"
 
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "base/fixfmt.hpp"
-#include "boundary/bnd_string_id.hpp"
-#include "coords/unitconv.hpp"
-#include "run/diag.hpp"
-#include "run/strings.hpp"
+#include "common/bnd_string_id.hpp"
+#include "common/unitconv.hpp"
+#include "common/diag.hpp"
+#include "common/strings.hpp"
 
 namespace tav {
 

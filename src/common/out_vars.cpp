@@ -1,11 +1,11 @@
-#include "output/output.hpp"
+#include "common/out_vars.hpp"
 
 #include <array>
 #include <string_view>
 
 #include "base/fixfmt.hpp"
-#include "run/card_values.hpp"
-#include "run/run_vars.hpp"
+#include "common/card_values.hpp"
+#include "common/run_vars.hpp"
 
 namespace tav {
 

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "base/fatal.hpp"
-#include "coords/unitconv.hpp"
-#include "run/diag.hpp"
+#include "common/unitconv.hpp"
+#include "common/diag.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

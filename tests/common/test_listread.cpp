@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "run/listread.hpp"
+#include "common/listread.hpp"
 
 using namespace tav;
 

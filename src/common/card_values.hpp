@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/types.hpp"
-#include "run/listread.hpp"
+#include "common/listread.hpp"
 
 namespace tav {
 

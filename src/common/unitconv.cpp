@@ -1,12 +1,12 @@
-#include "coords/unitconv.hpp"
+#include "common/unitconv.hpp"
 
 #include <vector>
 
 #include <array>
 
 #include "base/fixfmt.hpp"
-#include "run/diag.hpp"
-#include "run/strings.hpp"
+#include "common/diag.hpp"
+#include "common/strings.hpp"
 
 namespace tav {
 

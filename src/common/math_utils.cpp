@@ -1,4 +1,4 @@
-#include "run/math_utils.hpp"
+#include "common/math_utils.hpp"
 
 #include <cmath>
 

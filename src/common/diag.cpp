@@ -1,4 +1,4 @@
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 
 #include <cstring>
 
@@ -11,6 +11,11 @@ DiagVars diag;
 
 std::FILE* console_out() { return diag.console ? diag.console : stdout; }
 std::FILE* console_in() { return diag.input ? diag.input : stdin; }
+
+void diag_console_text(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), console_out());
+  std::fflush(console_out());
+}
 
 static void put_line(std::FILE* f, std::string_view line) {
   std::string t = rtrim(line);

@@ -1,4 +1,4 @@
-#include "run/strings.hpp"
+#include "common/strings.hpp"
 
 #include <filesystem>
 #include <system_error>

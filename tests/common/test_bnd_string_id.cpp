@@ -3,8 +3,8 @@
 #include <array>
 
 #include "base/fatal.hpp"
-#include "boundary/bnd_string_id.hpp"
-#include "run/diag.hpp"
+#include "common/bnd_string_id.hpp"
+#include "common/diag.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

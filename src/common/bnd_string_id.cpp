@@ -1,10 +1,10 @@
-#include "boundary/bnd_string_id.hpp"
+#include "common/bnd_string_id.hpp"
 
 #include <string>
 
 #include "base/fixfmt.hpp"
-#include "run/diag.hpp"
-#include "run/listread.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
 
 namespace tav {
 

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "base/fatal.hpp"
-#include "run/time.hpp"
+#include "common/time.hpp"
 #include "support/testutil.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "run/listread.hpp"
+#include "common/listread.hpp"
 
 #include <cctype>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "grid/bathy_update.hpp"
+#include "flow/bathy_update.hpp"
 
 #include <algorithm>
 #include <string>
@@ -11,8 +11,8 @@
 #include "input/read_dataset.hpp"
 #include "numerics/der_eval.hpp"
 #include "numerics/der_vars.hpp"
-#include "run/diag.hpp"
-#include "run/run_vars.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
 
 namespace tav {
 

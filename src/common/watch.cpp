@@ -1,10 +1,10 @@
-#include "run/watch.hpp"
+#include "common/watch.hpp"
 
 #include <string>
 
 #include "base/fixfmt.hpp"
-#include "run/diag.hpp"
-#include "run/time.hpp"
+#include "common/diag.hpp"
+#include "common/time.hpp"
 
 namespace tav {
 

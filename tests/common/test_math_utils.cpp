@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "run/math_utils.hpp"
+#include "common/math_utils.hpp"
 
 using namespace tav;
 

@@ -1,11 +1,11 @@
-#include "run/time.hpp"
+#include "common/time.hpp"
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
 #include "base/fixfmt.hpp"
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 
 namespace tav {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <filesystem>
 
-#include "run/strings.hpp"
+#include "common/strings.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/fatal.hpp"
-#include "run/diag.hpp"
+#include "common/diag.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

@@ -36,6 +36,9 @@ void console_free(std::string_view text);
 bool console_read_line(std::string& line);
 
 // Creates the log anew (replacing an earlier one) and leaves it open.
+// Writes text as it stands (newlines included) to the console only; the data file library's
+// diagnostic lines come through here.
+void diag_console_text(std::string_view text);
 void diag_log_create();
 // Opens the log for appending if it is closed; returns true when this call opened it.
 bool diag_log_open();

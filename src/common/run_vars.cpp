@@ -1,4 +1,4 @@
-#include "run/run_vars.hpp"
+#include "common/run_vars.hpp"
 
 namespace tav {
 RunVars run;

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "run/card_values.hpp"
-#include "run/diag.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;

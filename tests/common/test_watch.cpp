@@ -3,9 +3,9 @@
 #include <string>
 
 #include "base/fatal.hpp"
-#include "run/diag.hpp"
-#include "run/time.hpp"
-#include "run/watch.hpp"
+#include "common/diag.hpp"
+#include "common/time.hpp"
+#include "common/watch.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
