@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "base/fatal.hpp"
 
@@ -181,5 +183,69 @@ class Array3 {
   detail::Storage<T> s_;
   int lo1_ = 1, lo2_ = 1, lo3_ = 1, n1_ = 0, n2_ = 0, n3_ = 0;
 };
+
+// Light views of an array's storage for per-cell kernels: a pointer, the lower bounds and the
+// extents, indexed like the array they view (1-based unless the array says otherwise), with
+// the same bounds checks in the checked build. A kernel takes its fields as views, so that
+// the compiler sees plain local pointers it can keep in registers and vectorise, rather than
+// reloading the bounds of a process-wide array after every store. A view does not own its
+// storage: it is valid while the array is neither resized nor released. View1<const T> reads
+// only; arrays convert to views implicitly.
+template <class T>
+class View1 {
+ public:
+  View1() = default;
+  View1(T* p, int lo, int n) : p_(p), lo_(lo), n_(n) {}
+  template <class A, class = decltype(std::declval<A&>().lbound(), std::declval<A&>().data())>
+  View1(A& a) : p_(a.data()), lo_(a.lbound()), n_(a.size()) {}  // NOLINT: implicit by design
+  template <class U, class = std::enable_if_t<std::is_same_v<const U, T>>>
+  View1(const View1<U>& v) : p_(v.data()), lo_(v.lbound()), n_(v.size()) {}  // NOLINT
+
+  T& operator()(int i) const {
+    detail::check_index(1, i, lo_, lo_ + n_ - 1);
+    return p_[i - lo_];
+  }
+  int size() const { return n_; }
+  int lbound() const { return lo_; }
+  int ubound() const { return lo_ + n_ - 1; }
+  T* data() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+  int lo_ = 1;
+  int n_ = 0;
+};
+
+// Two-index view: (k,i) with k fastest, as in the face arrays (nmaxfaces, ncellsD).
+template <class T>
+class View2 {
+ public:
+  View2() = default;
+  View2(T* p, int lo1, int n1, int lo2, int n2) : p_(p), lo1_(lo1), n1_(n1), lo2_(lo2), n2_(n2) {}
+  template <class A, class = decltype(std::declval<A&>().lbound(2), std::declval<A&>().data())>
+  View2(A& a) : p_(a.data()), lo1_(a.lbound(1)), n1_(a.size(1)), lo2_(a.lbound(2)), n2_(a.size(2)) {}  // NOLINT
+  template <class U, class = std::enable_if_t<std::is_same_v<const U, T>>>
+  View2(const View2<U>& v)  // NOLINT
+      : p_(v.data()), lo1_(v.lbound(1)), n1_(v.size(1)), lo2_(v.lbound(2)), n2_(v.size(2)) {}
+
+  T& operator()(int i, int j) const {
+    detail::check_index(1, i, lo1_, lo1_ + n1_ - 1);
+    detail::check_index(2, j, lo2_, lo2_ + n2_ - 1);
+    return p_[static_cast<std::ptrdiff_t>(i - lo1_) + static_cast<std::ptrdiff_t>(n1_) * (j - lo2_)];
+  }
+  int size(int dim) const { return dim == 1 ? n1_ : n2_; }
+  int lbound(int dim) const { return dim == 1 ? lo1_ : lo2_; }
+  int ubound(int dim) const { return dim == 1 ? lo1_ + n1_ - 1 : lo2_ + n2_ - 1; }
+  T* data() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+  int lo1_ = 1, n1_ = 0, lo2_ = 1, n2_ = 0;
+};
+
+template <class A>
+View1(A&) -> View1<std::remove_reference_t<decltype(*std::declval<A&>().data())>>;
+template <class A>
+View2(A&) -> View2<std::remove_reference_t<decltype(*std::declval<A&>().data())>>;
 
 }  // namespace tav
