@@ -11,7 +11,7 @@
 
 namespace tav {
 
-// Set-up (called by grid_init when grid.bathyupd is on): zb0 = zb, both levels at the initial
+// Set-up (called by grid_init when grid.settings.bathyupd is on): zb0 = zb, both levels at the initial
 // bed depth -zb, record 1 read into the earlier level and the levels stepped to bracket the
 // start time. A dataset whose first record cannot be read stops the run naming the file and
 // path.

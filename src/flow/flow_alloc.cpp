@@ -24,133 +24,133 @@ void flow_alloc() {
   const int nf = grid.nmaxfaces;
   FlowVars& f = flow;
 
-  cell(f.iwet, nd, 1);
-  cell(f.iwet1, nd, 1);
-  cell(f.iedge, nd, 0);
+  cell(f.state.iwet, nd, 1);
+  cell(f.state.iwet1, nd, 1);
+  cell(f.work.iedge, nd, 0);
 
-  face(f.flux, nf, nd);
-  face(f.flux1, nf, nd);
-  cell(f.p, nd);
-  cell(f.p1, nd);
-  face(f.pk, nf, nd);
-  cell(f.dpx, nd);
-  cell(f.dpy, nd);
-  cell(f.eta, nd);
-  cell(f.uv, nd);
-  cell(f.h, nd);
-  cell(f.h1, nd);
-  face(f.hk, nf, nd);
-  cell(f.u, nd);
-  cell(f.u1, nd);
-  cell(f.dux, nd);
-  cell(f.duy, nd);
-  cell(f.v, nd);
-  cell(f.v1, nd);
-  cell(f.dvx, nd);
-  cell(f.dvy, nd);
+  face(f.state.flux, nf, nd);
+  face(f.state.flux1, nf, nd);
+  cell(f.state.p, nd);
+  cell(f.state.p1, nd);
+  face(f.work.pk, nf, nd);
+  cell(f.work.dpx, nd);
+  cell(f.work.dpy, nd);
+  cell(f.state.eta, nd);
+  cell(f.work.uv, nd);
+  cell(f.state.h, nd);
+  cell(f.state.h1, nd);
+  face(f.work.hk, nf, nd);
+  cell(f.state.u, nd);
+  cell(f.state.u1, nd);
+  cell(f.work.dux, nd);
+  cell(f.work.duy, nd);
+  cell(f.state.v, nd);
+  cell(f.state.v1, nd);
+  cell(f.work.dvx, nd);
+  cell(f.work.dvy, nd);
 
-  cell(f.su, nd);
-  cell(f.sv, nd);
-  cell(f.sp, nd);
+  cell(f.work.su, nd);
+  cell(f.work.sv, nd);
+  cell(f.work.sp, nd);
 
-  if (f.volbal) {
-    cell(f.aux4, nd);
-    f.bal_stor = f.bal_qbnd = f.bal_qcell = f.bal_prec = f.bal_evap = 0.0;
+  if (f.settings.volbal) {
+    cell(f.work.aux4, nd);
+    f.work.bal_stor = f.work.bal_qbnd = f.work.bal_qcell = f.work.bal_prec = f.work.bal_evap = 0.0;
   }
 
-  switch (f.solution_scheme) {
+  switch (f.settings.solution_scheme) {
     case kSchemeExplicit:
-      face(f.momflux_x, nf, nd);
-      face(f.momflux_y, nf, nd);
-      cell(f.detax, nd);
-      cell(f.detay, nd);
-      cell(f.dhx, nd);
-      cell(f.dhy, nd);
-      face(f.acoef, nf, nd);
+      face(f.work.momflux_x, nf, nd);
+      face(f.work.momflux_y, nf, nd);
+      cell(f.work.detax, nd);
+      cell(f.work.detay, nd);
+      cell(f.work.dhx, nd);
+      cell(f.work.dhy, nd);
+      face(f.work.acoef, nf, nd);
       break;
     case kSchemeSemiImplicit:
-      face(f.momflux_x, nf, nd);
-      face(f.momflux_y, nf, nd);
-      cell(f.detax, nd);
-      cell(f.detay, nd);
-      face(f.acoef, nf, nd);
-      cell(f.ap, grid.ncells);
-      cell(f.qx_pred, nd);
-      cell(f.qy_pred, nd);
-      cell(f.spu, nd);
-      cell(f.spv, nd);
-      face(f.flux_pred, nf, nd);
+      face(f.work.momflux_x, nf, nd);
+      face(f.work.momflux_y, nf, nd);
+      cell(f.work.detax, nd);
+      cell(f.work.detay, nd);
+      face(f.work.acoef, nf, nd);
+      cell(f.work.ap, grid.ncells);
+      cell(f.work.qx_pred, nd);
+      cell(f.work.qy_pred, nd);
+      cell(f.work.spu, nd);
+      cell(f.work.spv, nd);
+      face(f.work.flux_pred, nf, nd);
       break;
     default:  // implicit
-      face(f.acoef, nf, nd);
-      cell(f.spu, nd);
-      cell(f.spv, nd);
-      cell(f.aux3, nd);
-      cell(f.aux2, nd);
-      cell(f.pt_src, nd);
-      cell(f.aux1, nd);
-      cell(f.pt_coef, nd);
-      cell(f.pp, nd);
-      cell(f.dppx, nd);
-      cell(f.dppy, nd);
-      cell(f.anbsum, nd);
-      cell(f.dcoef, nd);
-      cell(f.dcoefx, nd);
-      cell(f.dcoefy, nd);
-      cell(f.uhat, nd);
-      cell(f.uhatx, nd);
-      cell(f.uhaty, nd);
-      cell(f.vhat, nd);
-      cell(f.vhatx, nd);
-      cell(f.vhaty, nd);
-      cell(f.resp, nd);
-      cell(f.resu, nd);
-      cell(f.resv, nd);
+      face(f.work.acoef, nf, nd);
+      cell(f.work.spu, nd);
+      cell(f.work.spv, nd);
+      cell(f.work.aux3, nd);
+      cell(f.work.aux2, nd);
+      cell(f.work.pt_src, nd);
+      cell(f.work.aux1, nd);
+      cell(f.work.pt_coef, nd);
+      cell(f.work.pp, nd);
+      cell(f.work.dppx, nd);
+      cell(f.work.dppy, nd);
+      cell(f.work.anbsum, nd);
+      cell(f.work.dcoef, nd);
+      cell(f.work.dcoefx, nd);
+      cell(f.work.dcoefy, nd);
+      cell(f.work.uhat, nd);
+      cell(f.work.uhatx, nd);
+      cell(f.work.uhaty, nd);
+      cell(f.work.vhat, nd);
+      cell(f.work.vhatx, nd);
+      cell(f.work.vhaty, nd);
+      cell(f.work.resp, nd);
+      cell(f.work.resu, nd);
+      cell(f.work.resv, nd);
       if (run.flow_tlev == 2) {
-        cell(f.u2, nd);
-        cell(f.v2, nd);
-        cell(f.p2, nd);
-        f.h2 = f.h;
+        cell(f.state.u2, nd);
+        cell(f.state.v2, nd);
+        cell(f.state.p2, nd);
+        f.state.h2 = f.state.h;
       }
       break;
   }
 
-  cell(f.vis, nd);
-  face(f.difk, nf, nd);
-  face(f.visk, nf, nd);
+  cell(f.work.vis, nd);
+  face(f.work.difk, nf, nd);
+  face(f.work.visk, nf, nd);
 
   // Far from any wall until the first wetting and drying finds the dry cells.
-  if (f.turb_model == kTurbMixingLength) cell(f.walldist, nd, 1e8f);
+  if (f.settings.turb_model == kTurbMixingLength) cell(f.work.walldist, nd, 1e8f);
 
-  cell(f.us, nd);
-  cell(f.vs, nd);
+  cell(f.work.us, nd);
+  cell(f.work.vs, nd);
 
-  if (f.pred_corr) {
-    f.hpred = f.h;
-    cell(f.vpred, nd);
-    cell(f.upred, nd);
+  if (f.settings.pred_corr) {
+    f.work.hpred = f.state.h;
+    cell(f.work.vpred, nd);
+    cell(f.work.upred, nd);
   }
 
   // Work storage of the wetting and drying, so that the per-step update allocates nothing.
-  cell(f.wd_flag, nd, 0);
-  cell(f.wd_queue, nd, 0);
-  cell(f.wd_list, nd, 0);
+  cell(f.work.wd_flag, nd, 0);
+  cell(f.work.wd_queue, nd, 0);
+  cell(f.work.wd_list, nd, 0);
 }
 
 void flow_dealloc() {
   FlowVars& f = flow;
-  for (Array1<int>* a : {&f.iwet, &f.iwet1, &f.iedge, &f.wd_flag, &f.wd_queue, &f.wd_list}) a->clear();
+  for (Array1<int>* a : {&f.state.iwet, &f.state.iwet1, &f.work.iedge, &f.work.wd_flag, &f.work.wd_queue, &f.work.wd_list}) a->clear();
   for (Array1<real>* a :
-       {&f.h,      &f.h1,     &f.h2,      &f.p,       &f.p1,    &f.p2,    &f.u,     &f.u1,       &f.u2,
-        &f.v,      &f.v1,     &f.v2,      &f.eta,     &f.uv,    &f.dpx,   &f.dpy,   &f.dux,      &f.duy,
-        &f.dvx,    &f.dvy,    &f.dhx,     &f.dhy,     &f.detax, &f.detay, &f.dppx,  &f.dppy,     &f.su,
-        &f.sv,     &f.sp,     &f.spu,     &f.spv,     &f.ap,    &f.pp,    &f.vis,   &f.walldist, &f.us,
-        &f.vs,     &f.fcor,   &f.qx_pred, &f.qy_pred, &f.aux1,  &f.aux2,  &f.aux3,  &f.pt_coef,  &f.pt_src,
-        &f.dcoef,  &f.dcoefx, &f.dcoefy,  &f.uhat,    &f.vhat,  &f.uhatx, &f.uhaty, &f.vhatx,    &f.vhaty,
-        &f.anbsum, &f.resp,   &f.resu,    &f.resv,    &f.hpred, &f.upred, &f.vpred, &f.aux4})
+       {&f.state.h,      &f.state.h1,     &f.state.h2,      &f.state.p,       &f.state.p1,    &f.state.p2,    &f.state.u,     &f.state.u1,       &f.state.u2,
+        &f.state.v,      &f.state.v1,     &f.state.v2,      &f.state.eta,     &f.work.uv,    &f.work.dpx,   &f.work.dpy,   &f.work.dux,      &f.work.duy,
+        &f.work.dvx,    &f.work.dvy,    &f.work.dhx,     &f.work.dhy,     &f.work.detax, &f.work.detay, &f.work.dppx,  &f.work.dppy,     &f.work.su,
+        &f.work.sv,     &f.work.sp,     &f.work.spu,     &f.work.spv,     &f.work.ap,    &f.work.pp,    &f.work.vis,   &f.work.walldist, &f.work.us,
+        &f.work.vs,     &f.settings.fcor,   &f.work.qx_pred, &f.work.qy_pred, &f.work.aux1,  &f.work.aux2,  &f.work.aux3,  &f.work.pt_coef,  &f.work.pt_src,
+        &f.work.dcoef,  &f.work.dcoefx, &f.work.dcoefy,  &f.work.uhat,    &f.work.vhat,  &f.work.uhatx, &f.work.uhaty, &f.work.vhatx,    &f.work.vhaty,
+        &f.work.anbsum, &f.work.resp,   &f.work.resu,    &f.work.resv,    &f.work.hpred, &f.work.upred, &f.work.vpred, &f.work.aux4})
     a->clear();
   for (Array2<real>* a :
-       {&f.flux, &f.flux1, &f.hk, &f.pk, &f.acoef, &f.visk, &f.difk, &f.momflux_x, &f.momflux_y, &f.flux_pred})
+       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred})
     a->clear();
 }
 

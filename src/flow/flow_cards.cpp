@@ -259,9 +259,9 @@ void on_off(CardFile& cards, bool& flag) {
 // Day number, hours and hours since the start of the year of the start date and time.
 void start_time_values() {
   FlowVars& f = flow;
-  time_cal2julian(f.start_year, f.start_month, f.start_day, f.start_hour, f.start_min, f.start_sec, f.start_jday);
-  f.start_jhrs = 24.0f * f.start_jday;
-  f.start_toff = f.start_jhrs - 24.0f * static_cast<real>(time_julian_day(f.start_year, 1, 1));
+  time_cal2julian(f.settings.start_year, f.settings.start_month, f.settings.start_day, f.settings.start_hour, f.settings.start_min, f.settings.start_sec, f.settings.start_jday);
+  f.settings.start_jhrs = 24.0f * f.settings.start_jday;
+  f.settings.start_toff = f.settings.start_jhrs - 24.0f * static_cast<real>(time_julian_day(f.settings.start_year, 1, 1));
 }
 
 void advection_off_warning() {
@@ -307,41 +307,41 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
   switch (it->second) {
     // --- Water properties, wetting and drying ---
     case Card::Gravity:
-      read_number(cards, f.grav);
+      read_number(cards, f.settings.grav);
       break;
     case Card::WaterDensity:
-      f.rhow = read_real_units(cards, "kg/m^3", "kg/m^3");
-      f.rhow_method = kPropGiven;
+      f.settings.rhow = read_real_units(cards, "kg/m^3", "kg/m^3");
+      f.settings.rhow_method = kPropGiven;
       break;
     case Card::WaterTemperature:
-      f.tempw = read_real_units(cards, "C", "C");
+      f.settings.tempw = read_real_units(cards, "C", "C");
       break;
     case Card::WaterViscosity:
-      read_number(cards, f.viscos);
-      f.viscos_method = kPropGiven;
+      read_number(cards, f.settings.viscos);
+      f.settings.viscos_method = kPropGiven;
       break;
     case Card::MinDepth:
-      f.hmin = read_real_units(cards, "m", "m");
+      f.settings.hmin = read_real_units(cards, "m", "m");
       break;
     case Card::DryingDepth:
-      f.hdry = read_real_units(cards, "m", "m");
+      f.settings.hdry = read_real_units(cards, "m", "m");
       break;
     case Card::DryingDepthOne:
-      f.hdry_one_cell = read_real_units(cards, "m", "m");
+      f.settings.hdry_one_cell = read_real_units(cards, "m", "m");
       break;
     case Card::DryingDepthTwo:
-      f.hdry_two_cell = read_real_units(cards, "m", "m");
+      f.settings.hdry_two_cell = read_real_units(cards, "m", "m");
       break;
     case Card::Ponding:
-      on_off(cards, f.ponding);
+      on_off(cards, f.settings.ponding);
       break;
     case Card::NarrowChannels:
-      on_off(cards, f.narrow);
+      on_off(cards, f.settings.narrow);
       break;
     case Card::Coriolis: {
       std::string w = read_word(cards);
       lowercase(w);
-      f.coriolis_mode = (!w.empty() && w[0] == 'b') ? kCoriolisBetaPlane : kCoriolisFPlane;
+      f.settings.coriolis_mode = (!w.empty() && w[0] == 'b') ? kCoriolisBetaPlane : kCoriolisFPlane;
       break;
     }
 
@@ -357,35 +357,35 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       break;
     }
     case Card::VariableTimestep:
-      on_off(cards, f.var_dt);
+      on_off(cards, f.settings.var_dt);
       break;
     case Card::StartDateTime:
-      card_read_date(cards, f.start_year, f.start_month, f.start_day, f.start_hour, f.start_min, f.start_sec);
+      card_read_date(cards, f.settings.start_year, f.settings.start_month, f.settings.start_day, f.settings.start_hour, f.settings.start_min, f.settings.start_sec);
       start_time_values();
       break;
     case Card::StartJdate: {
       const std::string w = read_word(cards);
-      if (!flow_jdate_decode(w, f.start_year, f.start_month, f.start_day))
+      if (!flow_jdate_decode(w, f.settings.start_year, f.settings.start_month, f.settings.start_day))
         diag_print_error("Invalid Card Specification: ", rtrim(card_reread_line(cards)),
                          "  Start date must be YYDDD, a two-digit year and a day of that year: " + w, card_line_ref(cards));
       break;
     }
     case Card::StartJdateHour:
-      read_number(cards, f.start_hour);
-      f.start_min = 0;
-      f.start_sec = 0;
+      read_number(cards, f.settings.start_hour);
+      f.settings.start_min = 0;
+      f.settings.start_sec = 0;
       start_time_values();
       break;
     case Card::DurationRun:
-      f.duration_hrs = read_real_units(cards, "hrs", "hrs");
-      run.stimet = 3600.0f * f.duration_hrs;
+      f.settings.duration_hrs = read_real_units(cards, "hrs", "hrs");
+      run.stimet = 3600.0f * f.settings.duration_hrs;
       break;
     case Card::DurationRamp:
       run.rampdur = read_real_units(cards, "days", "hrs");
       break;
     case Card::Spinup:
-      read_number(cards, f.spinup);
-      if (f.spinup < 0) f.spinup = 0;
+      read_number(cards, f.settings.spinup);
+      if (f.settings.spinup < 0) f.settings.spinup = 0;
       break;
 
     // --- Schemes ---
@@ -393,65 +393,65 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       const std::string word = read_word(cards);
       const std::string w = word.substr(0, 3);
       if (w == "EXP")
-        f.solution_scheme = kSchemeExplicit;
+        f.settings.solution_scheme = kSchemeExplicit;
       else if (w == "IMP")
-        f.solution_scheme = kSchemeImplicit;
+        f.settings.solution_scheme = kSchemeImplicit;
       else if (w == "SEM")
-        f.solution_scheme = kSchemeSemiImplicit;
+        f.settings.solution_scheme = kSchemeSemiImplicit;
       else
         unknown_word_warning(cards, card_name, word);
       break;
     }
     case Card::TemporalScheme:
-      f.theta = read_word(cards) == "THREE-LEVEL" ? 1.0f : 0.0f;
+      f.settings.theta = read_word(cards) == "THREE-LEVEL" ? 1.0f : 0.0f;
       break;
     case Card::ImplicitWeighting:
-      read_number(cards, f.theta);
-      f.theta = std::min(std::max(f.theta, 0.0f), 1.0f);
+      read_number(cards, f.settings.theta);
+      f.settings.theta = std::min(std::max(f.settings.theta, 0.0f), 1.0f);
       break;
     case Card::PredictorCorrector:
-      on_off(cards, f.pred_corr);
+      on_off(cards, f.settings.pred_corr);
       break;
     case Card::RiemannSolver: {
       const std::string w = read_word(cards);
       bool known = false;
       for (int i = 1; i <= 3; ++i)
         if (w == flow_riemann_names[i]) {
-          f.riemann_solver = i;
+          f.settings.riemann_solver = i;
           known = true;
         }
       if (!known) unknown_word_warning(cards, card_name, w);
       break;
     }
     case Card::ExplicitOrder:
-      read_number(cards, f.explicit_order);
-      f.explicit_order = std::min(std::max(f.explicit_order, 1), 2);
+      read_number(cards, f.settings.explicit_order);
+      f.settings.explicit_order = std::min(std::max(f.settings.explicit_order, 1), 2);
       break;
     case Card::AdvectionScheme: {
       const std::string w = read_word(cards);
       const int i = flow_advection_index(w);
-      if (i >= 0) f.conv_scheme = i;
+      if (i >= 0) f.settings.conv_scheme = i;
       else unknown_word_warning(cards, card_name, w);
-      if (f.conv_scheme == 0) advection_off_warning();
+      if (f.settings.conv_scheme == 0) advection_off_warning();
       break;
     }
     case Card::UseAdvection:
       if (begins_off(read_word(cards))) {
-        f.conv_scheme = 0;
+        f.settings.conv_scheme = 0;
         advection_off_warning();
       }
       break;
     case Card::SkewCorrection:
-      on_off(cards, f.skew_corr);
+      on_off(cards, f.settings.skew_corr);
       break;
     case Card::VolumeCorrection:
-      on_off(cards, f.volcorr);
+      on_off(cards, f.settings.volcorr);
       break;
     case Card::WaterBalance:
-      on_off(cards, f.volbal);
+      on_off(cards, f.settings.volbal);
       break;
     case Card::MakeFlow1d:
-      read_number(cards, f.flow_1d);
+      read_number(cards, f.settings.flow_1d);
       break;
     case Card::Mode2d:
       break;
@@ -459,8 +459,8 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       // The model runs on one thread whatever is asked for.
       int n = 1;
       read_number(cards, n);
-      f.num_threads = 1;
-      f.nthreads_used = 1;
+      f.settings.num_threads = 1;
+      f.settings.nthreads_used = 1;
       break;
     }
     case Card::ParamsFile: {
@@ -478,56 +478,56 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     case Card::TurbulenceModel: {
       const std::string w = read_word(cards);
       if (w == "CONSTANT")
-        f.turb_model = kTurbConstant;
+        f.settings.turb_model = kTurbConstant;
       else if (w == "FALCONER")
-        f.turb_model = kTurbFalconer;
+        f.settings.turb_model = kTurbFalconer;
       else if (w == "PARABOLIC")
-        f.turb_model = kTurbParabolic;
+        f.settings.turb_model = kTurbParabolic;
       else if (w == "SUBGRID-WU" || w == "SUBGRID_WU")
-        f.turb_model = kTurbSubgridWu;
+        f.settings.turb_model = kTurbSubgridWu;
       else if (w == "MIXING-LENGTH" || w == "MIXING_LENGTH" || w == "MIXING")
-        f.turb_model = kTurbMixingLength;
+        f.settings.turb_model = kTurbMixingLength;
       else if (w == "SUBGRID" || w == "SUBGRID-V2")
-        f.turb_model = kTurbSubgrid;
+        f.settings.turb_model = kTurbSubgrid;
       else {
         diag_print_warning("Invalid turbulence model", "  Check TAV-Flow Card File", "  Using Subgrid model");
-        f.turb_model = kTurbSubgrid;
+        f.settings.turb_model = kTurbSubgrid;
       }
       break;
     }
     case Card::UseMixing:
       if (begins_off(read_word(cards))) {
-        f.turb_model = kTurbConstant;
-        f.visc_const = 0.0f;
+        f.settings.turb_model = kTurbConstant;
+        f.settings.visc_const = 0.0f;
         diag_print_warning("Turning off diffusion", "  Only recomended for testing or idealized cases");
       }
       break;
     case Card::ViscConst:
-      read_number(cards, f.visc_const);
+      read_number(cards, f.settings.visc_const);
       break;
     case Card::ViscBottom:
-      read_number(cards, f.visc_bot);
+      read_number(cards, f.settings.visc_bot);
       break;
     case Card::ViscHoriz:
-      read_number(cards, f.visc_hor);
+      read_number(cards, f.settings.visc_hor);
       break;
     case Card::ViscWave:
-      read_number(cards, f.visc_wave);
+      read_number(cards, f.settings.visc_wave);
       break;
     case Card::ViscBreaking:
-      read_number(cards, f.visc_brk);
+      read_number(cards, f.settings.visc_brk);
       break;
     case Card::ViscMax:
-      read_number(cards, f.visc_max);
+      read_number(cards, f.settings.visc_max);
       break;
     case Card::CrossDiffusion:
-      on_off(cards, f.vis_crossdiff);
+      on_off(cards, f.settings.vis_crossdiff);
       break;
     case Card::WaveMassFlux:
-      on_off(cards, f.wave_mass_flux);
+      on_off(cards, f.settings.wave_mass_flux);
       break;
     case Card::RollerMassFlux:
-      on_off(cards, f.roller_mass_flux);
+      on_off(cards, f.settings.roller_mass_flux);
       break;
 
     // --- Solver iterations, residuals and limits ---
@@ -550,8 +550,8 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       break;
     }
     case Card::HydroMaxIter:
-      read_number(cards, f.maxit);
-      f.maxit0 = f.maxit;
+      read_number(cards, f.settings.maxit);
+      f.settings.maxit0 = f.settings.maxit;
       break;
     case Card::PressureIter:
       read_number(cards, solv.maxit(1));
@@ -567,39 +567,39 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       solv.relax(3) = solv.relax(2);
       break;
     case Card::PressureRelax:
-      read_number(cards, f.p_relax);
+      read_number(cards, f.settings.p_relax);
       break;
     case Card::PresCorrFac:
-      read_number(cards, f.pres_corr_fac);
+      read_number(cards, f.settings.pres_corr_fac);
       break;
     case Card::SorConstant:
       read_number(cards, solv.sor_relax);
       break;
     case Card::PresMaxRes:
-      read_number(cards, f.p_res_max);
+      read_number(cards, f.settings.p_res_max);
       break;
     case Card::PresTargetRes:
-      read_number(cards, f.p_tol);
+      read_number(cards, f.settings.p_tol);
       break;
     case Card::PresMinRes:
-      read_number(cards, f.p_res_min);
+      read_number(cards, f.settings.p_res_min);
       break;
     case Card::VelMaxRes:
-      read_number(cards, f.v_res_max);
+      read_number(cards, f.settings.v_res_max);
       break;
     case Card::VelTargetRes:
-      read_number(cards, f.v_tol);
+      read_number(cards, f.settings.v_tol);
       break;
     case Card::VelMinRes:
-      read_number(cards, f.v_res_min);
+      read_number(cards, f.settings.v_res_min);
       break;
     case Card::VelocityMax:
-      f.vel_max = std::fabs(read_real_units(cards, "m/s", "m/s"));
+      f.settings.vel_max = std::fabs(read_real_units(cards, "m/s", "m/s"));
       break;
     case Card::WseMax:
       // Held as pressure with the gravity known at this card; a later GRAVITY card does not
       // change it.
-      f.wse_max = std::fabs(read_real_units(cards, "m", "m")) * f.grav;
+      f.settings.wse_max = std::fabs(read_real_units(cards, "m", "m")) * f.settings.grav;
       break;
   }
 }

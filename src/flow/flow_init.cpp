@@ -21,24 +21,24 @@ namespace {
 
 void init_water_properties() {
   FlowVars& f = flow;
-  switch (f.rhow_method) {
+  switch (f.settings.rhow_method) {
     case kPropGiven:  // density given: the salinity that goes with it
-      f.salw = water_salinity_from_density(f.tempw, f.rhow);
+      f.settings.salw = water_salinity_from_density(f.settings.tempw, f.settings.rhow);
       break;
     case 1:
-      f.rhow = water_density_eckart(f.tempw, f.salw);
+      f.settings.rhow = water_density_eckart(f.settings.tempw, f.settings.salw);
       break;
     case 3:
-      f.rhow = water_density_unesco_alt(f.tempw, f.salw);
+      f.settings.rhow = water_density_unesco_alt(f.settings.tempw, f.settings.salw);
       break;
     default:
-      f.rhow = water_density_unesco(f.tempw, f.salw);
+      f.settings.rhow = water_density_unesco(f.settings.tempw, f.settings.salw);
       break;
   }
-  if (f.viscos_method == kPropComputed)
-    f.viscos = water_visc_dyn(f.tempw, f.salw) / f.rhow;
-  else if (f.viscos_method == 1)
-    f.viscos = water_visc_kin_fresh(f.tempw);
+  if (f.settings.viscos_method == kPropComputed)
+    f.settings.viscos = water_visc_dyn(f.settings.tempw, f.settings.salw) / f.settings.rhow;
+  else if (f.settings.viscos_method == 1)
+    f.settings.viscos = water_visc_kin_fresh(f.settings.tempw);
 }
 
 // Mean of a[1..n] in double precision; 0 when n < 1.
@@ -53,32 +53,32 @@ void init_coriolis() {
   FlowVars& f = flow;
   const int n = grid.ncells, nd = grid.ncellsD;
 
-  if (!grid.lat_path.empty() && grid.lat_path != "NONE") {
+  if (!grid.settings.lat_path.empty() && grid.settings.lat_path != "NONE") {
     Array1<real> lat(nd);
     read_latitudes(lat);
-    grid.latavg = mean_active(lat, n);
+    grid.settings.latavg = mean_active(lat, n);
   }
 
-  f.fcor0 = coriolis_f(grid.latavg);
-  f.fcor.resize(nd);
-  if (f.coriolis_mode == kCoriolisBetaPlane) {
-    f.fcor_beta = coriolis_beta(grid.latavg);
+  f.settings.fcor0 = coriolis_f(grid.settings.latavg);
+  f.settings.fcor.resize(nd);
+  if (f.settings.coriolis_mode == kCoriolisBetaPlane) {
+    f.settings.fcor_beta = coriolis_beta(grid.settings.latavg);
     // Northing: the global, unrotated y of Cartesian and telescoping cells, else the cell y.
     const bool global = grid.ncellsimple > 0 && grid.yglob.size() >= nd;
     const Array1<real>& yn = global ? grid.yglob : grid.y;
-    coriolis_beta_plane(yn, mean_active(yn, n), grid.latavg, f.fcor);
+    coriolis_beta_plane(yn, mean_active(yn, n), grid.settings.latavg, f.settings.fcor);
   } else {
-    f.fcor.fill(f.fcor0);
+    f.settings.fcor.fill(f.settings.fcor0);
   }
 }
 
 void init_solver_rules() {
   FlowVars& f = flow;
   // Eddy-viscosity models that scale with the horizontal shear need its coefficient.
-  if (f.turb_model >= kTurbSubgridWu && f.visc_hor < 1e-6f) f.turb_model = kTurbParabolic;
+  if (f.settings.turb_model >= kTurbSubgridWu && f.settings.visc_hor < 1e-6f) f.settings.turb_model = kTurbParabolic;
   // Without any diffusion the central-weighted schemes lose their damping: use upwinding.
-  if (f.visc_const < 1e-6f && f.turb_model == kTurbConstant && f.conv_scheme >= 2 && f.conv_scheme <= 4)
-    f.conv_scheme = 1;
+  if (f.settings.visc_const < 1e-6f && f.settings.turb_model == kTurbConstant && f.settings.conv_scheme >= 2 && f.settings.conv_scheme <= 4)
+    f.settings.conv_scheme = 1;
   // The stencil solvers need the five-point structure that refinement junctions break.
   if (grid.ncelljoint > 0 && (solv.type == kSolvSip || solv.type == kSolvIccg)) solv.type = kSolvGmres;
 
@@ -89,19 +89,19 @@ void init_solver_rules() {
     // Under ICCG the salinity limit follows the sediment limit's default only.
     const bool sal_default = solv.type == kSolvIccg ? solv.maxit0(4) == 0 : solv.maxit0(5) == 0;
     if (sal_default) solv.maxit(5) = def[5];
-    if (f.maxit0 == 0) f.maxit = solv_outer_iter_default(solv.type, grid.ncells);
+    if (f.settings.maxit0 == 0) f.settings.maxit = solv_outer_iter_default(solv.type, grid.ncells);
   }
 
-  f.maxit0 = f.maxit;
+  f.settings.maxit0 = f.settings.maxit;
   for (int k = 1; k <= kSolvNumEq; ++k) {
     solv.maxit0(k) = solv.maxit(k);
-    f.res0(k) = 1e10f;
-    f.res(k) = 0.0f;
+    f.work.res0(k) = 1e10f;
+    f.work.res(k) = 0.0f;
   }
-  f.sal_res = 0.0f;
+  f.work.sal_res = 0.0f;
 
   // Regular grids have no skewed faces to correct.
-  if (grid.ncelljoint == 0 && grid.ncellpoly == 0) f.skew_corr = false;
+  if (grid.ncelljoint == 0 && grid.ncellpoly == 0) f.settings.skew_corr = false;
 }
 
 }  // namespace
@@ -110,8 +110,8 @@ void flow_init() {
   FlowVars& f = flow;
 
   // Gravity and water properties.
-  f.gravinv = 1.0f / f.grav;
-  f.sqrtgrav = std::sqrt(f.grav);
+  f.settings.gravinv = 1.0f / f.settings.grav;
+  f.settings.sqrtgrav = std::sqrt(f.settings.grav);
   init_water_properties();
 
   // A run cannot advance without a time step.
@@ -125,51 +125,51 @@ void flow_init() {
   run.ramp = nramp > 1.0 ? time_ramp_cos(run.timehrs, run.rampdur) : 1.0f;
 
   // Model clock.
-  run.timehrs = f.time_start_sec / 3600.0f;
-  run.timesec = f.time_start_sec;
-  run.timesec8 = f.time_start_sec;
+  run.timehrs = f.settings.time_start_sec / 3600.0f;
+  run.timesec = f.settings.time_start_sec;
+  run.timesec8 = f.settings.time_start_sec;
   run.flow_nstep = 0;
   run.flow_nstep_dt = 0;
   run.flow_nprt = 0;
 
   // Time levels and progress interval.
-  const bool implicit = f.solution_scheme == kSchemeImplicit;
-  run.flow_tlev = (f.theta > 1e-4f && implicit) ? 2 : 1;
+  const bool implicit = f.settings.solution_scheme == kSchemeImplicit;
+  run.flow_tlev = (f.settings.theta > 1e-4f && implicit) ? 2 : 1;
   run.flow_prt_int = implicit ? 20 : 4000;
 
   flow_alloc();
 
   // Drying depths: unstructured grids keep narrow channels; otherwise the one- and two-cell
   // depths follow the drying depth.
-  if (grid.ncellpoly > 0) f.narrow = true;
-  if (!f.narrow) {
-    f.hdry_one_cell = 5.0f * f.hdry;
-    f.hdry_two_cell = f.hdry + f.hdry;
+  if (grid.ncellpoly > 0) f.settings.narrow = true;
+  if (!f.settings.narrow) {
+    f.settings.hdry_one_cell = 5.0f * f.settings.hdry;
+    f.settings.hdry_two_cell = f.settings.hdry + f.settings.hdry;
   }
-  f.hmin = std::min(f.hmin, f.hdry);
+  f.settings.hmin = std::min(f.settings.hmin, f.settings.hdry);
 
   flow_wetdry();
 
   // Previous time levels start as the initial state.
-  f.u1 = f.u;
-  f.v1 = f.v;
-  f.p1 = f.p;
-  f.h1 = f.h;
+  f.state.u1 = f.state.u;
+  f.state.v1 = f.state.v;
+  f.state.p1 = f.state.p;
+  f.state.h1 = f.state.h;
   if (run.flow_tlev == 2) {
-    f.u2 = f.u1;
-    f.v2 = f.v1;
-    f.p2 = f.p1;
-    f.h2 = f.h1;
-    f.tfac3 = 0.5f * f.theta;
-    f.tfac2 = 1.0f + f.theta;
-    f.tfac1 = 1.0f + 0.5f * f.theta;
+    f.state.u2 = f.state.u1;
+    f.state.v2 = f.state.v1;
+    f.state.p2 = f.state.p1;
+    f.state.h2 = f.state.h1;
+    f.settings.tfac3 = 0.5f * f.settings.theta;
+    f.settings.tfac2 = 1.0f + f.settings.theta;
+    f.settings.tfac1 = 1.0f + 0.5f * f.settings.theta;
   }
 
   init_coriolis();
 
   // Smagorinsky terms of the subgrid eddy viscosity.
-  f.visc_smag = f.visc_hor * f.visc_hor * grid.geom_area_mean;
-  f.visc_smag2 = f.visc_smag * f.visc_smag;
+  f.settings.visc_smag = f.settings.visc_hor * f.settings.visc_hor * grid.geom_area_mean;
+  f.settings.visc_smag2 = f.settings.visc_smag * f.settings.visc_smag;
 
   init_solver_rules();
 }

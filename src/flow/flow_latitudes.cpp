@@ -16,12 +16,12 @@ void read_latitudes(Array1<real>& lat) {
   std::vector<float> work(static_cast<std::size_t>(std::max(nfull, 0)));
 
   // The property sits in the group that the path names up to its last "/".
-  const std::string& path = grid.lat_path;
+  const std::string& path = grid.settings.lat_path;
   const std::size_t slash = path.find_last_of('/');
   const std::string group_path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 
   xid file = -1, group = -1;
-  xid status = datafile_open(grid.lat_file, true, file);
+  xid status = datafile_open(grid.settings.lat_file, true, file);
   if (status >= 0) status = group_open(file, group_path, group);
   if (status >= 0) status = prop_read_float(group, "Lats", nfull, std::span<float>(work));
   if (group >= 0) group_close(group);

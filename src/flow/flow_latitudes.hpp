@@ -6,7 +6,7 @@
 
 namespace tav {
 
-// Fills lat(1..ncells) [deg] from the dataset grid.lat_file / grid.lat_path: the property "Lats"
+// Fills lat(1..ncells) [deg] from the dataset grid.settings.lat_file / grid.settings.lat_path: the property "Lats"
 // of the group named by the path up to its last "/". Full-grid values reach the active cells
 // through grid.idact; on an unstructured grid the values belong to the mesh nodes and each cell
 // takes the mean of its nodes. Full-grid cell 1 takes the value of cell 2 (when there is one).

@@ -40,109 +40,109 @@ void flow_print() {
   l.emplace_back();
   l.emplace_back("Hydrodynamics");
   l.emplace_back("  Water Properties:");
-  l.push_back("    Temperature:             " + fmt_f(f.tempw, 8, 2) + " deg C");
-  if (f.rhow_method > 0 || f.viscos_method == kPropComputed) {
-    l.push_back("    Salinity:                " + fmt_f(f.salw, 8, 2) + " ppt");
+  l.push_back("    Temperature:             " + fmt_f(f.settings.tempw, 8, 2) + " deg C");
+  if (f.settings.rhow_method > 0 || f.settings.viscos_method == kPropComputed) {
+    l.push_back("    Salinity:                " + fmt_f(f.settings.salw, 8, 2) + " ppt");
     l.emplace_back("      Note: Used for constant viscosity and density if not specified");
   }
-  l.push_back("    Density:                  " + fmt_f(f.rhow, 9, 2) + " kg/m^3");
-  l.push_back("    Kinematic Viscosity:      " + fmt_es(f.viscos, 11, 3) + " m^2/s");
+  l.push_back("    Density:                  " + fmt_f(f.settings.rhow, 9, 2) + " kg/m^3");
+  l.push_back("    Kinematic Viscosity:      " + fmt_es(f.settings.viscos, 11, 3) + " m^2/s");
 
   l.emplace_back("  Timing");
-  l.push_back("    Simulation Start Time:      " + fmt_i(f.start_year, 4) + "-" + fmt_i0(f.start_month, 2, 2) + "-" +
-              fmt_i0(f.start_day, 2, 2) + " " + fmt_i0(f.start_hour, 2, 2) + ":" + fmt_i0(f.start_min, 2, 2) + ":" +
-              fmt_i0(f.start_sec, 2, 2) + " UTC");
+  l.push_back("    Simulation Start Time:      " + fmt_i(f.settings.start_year, 4) + "-" + fmt_i0(f.settings.start_month, 2, 2) + "-" +
+              fmt_i0(f.settings.start_day, 2, 2) + " " + fmt_i0(f.settings.start_hour, 2, 2) + ":" + fmt_i0(f.settings.start_min, 2, 2) + ":" +
+              fmt_i0(f.settings.start_sec, 2, 2) + " UTC");
   l.push_back("    Hydrodynamic time step:    " + fmt_f(run.dtime, 9, 3) + " sec");
   l.emplace_back("         Note: Same time step for sediment, morphology change and salinity");
-  l.push_back("    Simulation Duration:    " + fmt_f(f.duration_hrs, 11, 3) + " hours");
+  l.push_back("    Simulation Duration:    " + fmt_f(f.settings.duration_hrs, 11, 3) + " hours");
   l.push_back("    Ramp Duration:          " + fmt_f(run.rampdur, 10, 3) + " hours");
 
   l.emplace_back("  Wetting and Drying");
-  l.push_back("    Minimum Depth:           " + fmt_es(f.hmin, 11, 3) + " m");
-  l.push_back("    Drying Depth:            " + fmt_f(f.hdry, 8, 3) + " m");
-  l.push_back("    Water Ponding:              " + on_off(f.ponding));
-  if (f.narrow) {
+  l.push_back("    Minimum Depth:           " + fmt_es(f.settings.hmin, 11, 3) + " m");
+  l.push_back("    Drying Depth:            " + fmt_f(f.settings.hdry, 8, 3) + " m");
+  l.push_back("    Water Ponding:              " + on_off(f.settings.ponding));
+  if (f.settings.narrow) {
     l.emplace_back("    Narrow Channels:            ON");
-    l.push_back("    One-cell Drying Depth: " + fmt_f(f.hdry_one_cell, 8, 3) + " m");
-    l.push_back("    Two-cell Drying Depth: " + fmt_f(f.hdry_two_cell, 8, 3) + " m");
+    l.push_back("    One-cell Drying Depth: " + fmt_f(f.settings.hdry_one_cell, 8, 3) + " m");
+    l.push_back("    Two-cell Drying Depth: " + fmt_f(f.settings.hdry_two_cell, 8, 3) + " m");
   } else {
     l.emplace_back("    Narrow Channels:            OFF");
   }
 
   if (waves) {
-    if (f.wave_mass_flux) {
+    if (f.settings.wave_mass_flux) {
       l.emplace_back("  Wave Mass Flux:               ON");
-      l.push_back("    Roller Mass Flux:           " + on_off(f.roller_mass_flux));
+      l.push_back("    Roller Mass Flux:           " + on_off(f.settings.roller_mass_flux));
     } else {
       l.emplace_back("  Wave Mass Flux:               OFF");
     }
   }
-  if (f.coriolis_mode == kCoriolisFPlane) {
+  if (f.settings.coriolis_mode == kCoriolisFPlane) {
     l.emplace_back("  Coriolis Approximation:       F-PLANE");
-    l.push_back("    Average Latitude:         " + fmt_f(grid.latavg, 8, 3) + " deg");
-    l.push_back("    Constant Value:           " + fmt_es(f.fcor0, 11, 3) + " 1/s");
+    l.push_back("    Average Latitude:         " + fmt_f(grid.settings.latavg, 8, 3) + " deg");
+    l.push_back("    Constant Value:           " + fmt_es(f.settings.fcor0, 11, 3) + " 1/s");
   } else {
     l.emplace_back("  Coriolis Approximation:       BETA-PLANE");
-    l.push_back("    Average Latitude:         " + fmt_f(grid.latavg, 8, 3) + " deg");
-    l.push_back("    Central Value:            " + fmt_es(f.fcor0, 12, 3) + " 1/s");
+    l.push_back("    Average Latitude:         " + fmt_f(grid.settings.latavg, 8, 3) + " deg");
+    l.push_back("    Central Value:            " + fmt_es(f.settings.fcor0, 12, 3) + " 1/s");
   }
-  l.push_back("  Turbulence Model:             " + name_of(flow_turb_names, 6, f.turb_model));
+  l.push_back("  Turbulence Model:             " + name_of(flow_turb_names, 6, f.settings.turb_model));
   l.emplace_back("    Coefficients");
-  l.push_back("    Constant:                  " + fmt_es(f.visc_const, 10, 3));
-  if (f.turb_model >= kTurbParabolic) {
-    l.push_back("    Current Bottom Shear:      " + fmt_f(f.visc_bot, 6, 3));
-    l.push_back("    Current Horizontal Shear:  " + fmt_f(f.visc_hor, 6, 3));
+  l.push_back("    Constant:                  " + fmt_es(f.settings.visc_const, 10, 3));
+  if (f.settings.turb_model >= kTurbParabolic) {
+    l.push_back("    Current Bottom Shear:      " + fmt_f(f.settings.visc_bot, 6, 3));
+    l.push_back("    Current Horizontal Shear:  " + fmt_f(f.settings.visc_hor, 6, 3));
   }
   if (waves) {
-    l.push_back("    Wave Bottom Shear:         " + fmt_f(f.visc_wave, 6, 3));
-    l.push_back("    Wave Breaking:             " + fmt_f(f.visc_brk, 6, 3));
+    l.push_back("    Wave Bottom Shear:         " + fmt_f(f.settings.visc_wave, 6, 3));
+    l.push_back("    Wave Breaking:             " + fmt_f(f.settings.visc_brk, 6, 3));
   }
 
   l.emplace_back("  Numerical Methods");
-  if (f.solution_scheme == kSchemeImplicit) {
+  if (f.settings.solution_scheme == kSchemeImplicit) {
     l.emplace_back("    Solution Scheme:            IMPLICIT");
     if (run.dtime < 1.0f) {
       l.emplace_back(" ");
       l.emplace_back(" WARNING: Extremely small time step for implicit scheme");
     }
-    l.push_back("    Predictor-Corrector Scheme: " + on_off(f.pred_corr));
+    l.push_back("    Predictor-Corrector Scheme: " + on_off(f.settings.pred_corr));
     if (run.flow_tlev == 1) {
       l.emplace_back("    Temporal Scheme:            TWO-LEVEL");
     } else {
       l.emplace_back("    Temporal Scheme:            THREE-LEVEL");
-      l.push_back("    Implicit Weighting Factor: " + fmt_f(f.theta, 6, 3));
+      l.push_back("    Implicit Weighting Factor: " + fmt_f(f.settings.theta, 6, 3));
     }
     l.push_back("    Advection Scheme:           " +
-                name_of(flow_advection_names, kNumAdvectionSchemes, f.conv_scheme));
+                name_of(flow_advection_names, kNumAdvectionSchemes, f.settings.conv_scheme));
     l.push_back("    Matrix Solver:              " + name_of(solv.names, kSolvNumTypes, solv.type));
     if (solv.type == kSolvGaussSeidelSor || solv.type == kSolvHybrid)
       l.push_back("    SOR Constant:           " + fmt_f(solv.sor_relax, 9, 3));
-    l.push_back("    Maximum Solver Iterations:  " + fmt_i(f.maxit, 3));
+    l.push_back("    Maximum Solver Iterations:  " + fmt_i(f.settings.maxit, 3));
     l.push_back("    Pressure Iterations:        " + fmt_i(solv.maxit(1), 3));
     l.push_back("    Velocity Iterations:        " + fmt_i(solv.maxit(2), 3));
-    l.push_back("    Pressure Relaxation:        " + fmt_f(f.p_relax, 6, 3));
+    l.push_back("    Pressure Relaxation:        " + fmt_f(f.settings.p_relax, 6, 3));
     l.push_back("    Velocity Relaxation:        " + fmt_f(solv.relax(2), 6, 3));
-    l.push_back("    Pressure Max Residual:      " + fmt_es(f.p_res_max, 9, 2));
-    l.push_back("    Pressure Target Residual:   " + fmt_es(f.p_tol, 9, 2));
-    l.push_back("    Pressure Min Residual:      " + fmt_es(f.p_res_min, 9, 2));
-    l.push_back("    Velocity Max Residual:      " + fmt_es(f.v_res_max, 9, 2));
-    l.push_back("    Velocity Target Residual:   " + fmt_es(f.v_tol, 9, 2));
-    l.push_back("    Velocity Min Residual:      " + fmt_es(f.v_res_min, 9, 2));
-    l.push_back("    Water Level Max:            " + fmt_f(f.wse_max * f.gravinv, 7, 3) + " m");
-    l.push_back("    Velocity Max:               " + fmt_f(f.vel_max, 7, 3) + " m/s");
-    l.push_back("    Skewness Correction:        " + on_off(f.skew_corr));
+    l.push_back("    Pressure Max Residual:      " + fmt_es(f.settings.p_res_max, 9, 2));
+    l.push_back("    Pressure Target Residual:   " + fmt_es(f.settings.p_tol, 9, 2));
+    l.push_back("    Pressure Min Residual:      " + fmt_es(f.settings.p_res_min, 9, 2));
+    l.push_back("    Velocity Max Residual:      " + fmt_es(f.settings.v_res_max, 9, 2));
+    l.push_back("    Velocity Target Residual:   " + fmt_es(f.settings.v_tol, 9, 2));
+    l.push_back("    Velocity Min Residual:      " + fmt_es(f.settings.v_res_min, 9, 2));
+    l.push_back("    Water Level Max:            " + fmt_f(f.settings.wse_max * f.settings.gravinv, 7, 3) + " m");
+    l.push_back("    Velocity Max:               " + fmt_f(f.settings.vel_max, 7, 3) + " m/s");
+    l.push_back("    Skewness Correction:        " + on_off(f.settings.skew_corr));
     l.push_back("    Slope Limiter:              " + der_limiter);
     l.push_back("    Spatial Derivative Scheme:  " + der_scheme);
   } else {
-    l.emplace_back(f.solution_scheme == kSchemeExplicit ? "   Solution Scheme:             EXPLICIT"
+    l.emplace_back(f.settings.solution_scheme == kSchemeExplicit ? "   Solution Scheme:             EXPLICIT"
                                                         : "   Solution Scheme:             SEMI_IMPLICIT");
-    l.push_back("    Order Accuracy:            " + fmt_i(f.explicit_order, 3));
-    l.push_back("    Riemann Solver:             " + name_of(flow_riemann_names, 4, f.riemann_solver));
+    l.push_back("    Order Accuracy:            " + fmt_i(f.settings.explicit_order, 3));
+    l.push_back("    Riemann Solver:             " + name_of(flow_riemann_names, 4, f.settings.riemann_solver));
     l.push_back("    Spatial Derivative Scheme:  " + der_scheme);
     l.push_back("    Slope Limiter:              " + der_limiter);
   }
-  l.push_back("    Maximum Number of Threads:  " + fmt_i(f.num_threads, 3));
-  l.push_back("    Number of Threads used:     " + fmt_i(f.nthreads_used, 3));
+  l.push_back("    Maximum Number of Threads:  " + fmt_i(f.settings.num_threads, 3));
+  l.push_back("    Number of Threads used:     " + fmt_i(f.settings.nthreads_used, 3));
 
   diag_write_block(l);
 }

@@ -35,152 +35,168 @@ constexpr int kPropGiven = 0;
 constexpr int kPropComputed = 2;
 
 struct FlowVars {
-  // --- Water properties ----------------------------------------------------------------
-  real grav = 9.81f;                  // gravitational acceleration [m/s^2]
-  real gravinv = 0.101936795f;        // 1/grav [s^2/m]
-  real sqrtgrav = 3.132092f;          // sqrt(grav) [m^0.5/s]
-  int rhow_method = kPropComputed;    // 2: rhow from tempw and salw; 0: rhow given, salw derived
-  real rhow = 1025.0f;                // water density [kg/m^3]
-  real tempw = 15.0f;                 // water temperature [deg C]
-  int viscos_method = kPropComputed;  // 2: viscos from tempw and salw; 0: viscos given
-  real viscos = 1.1812e-6f;           // kinematic viscosity of water [m^2/s]
-  real salw = 35.0f;                  // salinity of the water properties [ppt]
+  // What the cards set and the summary prints, with the constants derived from them.
+  struct Settings {
+    // --- Water properties ----------------------------------------------------------------
+    real grav = 9.81f;                  // gravitational acceleration [m/s^2]
+    real gravinv = 0.101936795f;        // 1/grav [s^2/m]
+    real sqrtgrav = 3.132092f;          // sqrt(grav) [m^0.5/s]
+    int rhow_method = kPropComputed;    // 2: rhow from tempw and salw; 0: rhow given, salw derived
+    real rhow = 1025.0f;                // water density [kg/m^3]
+    real tempw = 15.0f;                 // water temperature [deg C]
+    int viscos_method = kPropComputed;  // 2: viscos from tempw and salw; 0: viscos given
+    real viscos = 1.1812e-6f;           // kinematic viscosity of water [m^2/s]
+    real salw = 35.0f;                  // salinity of the water properties [ppt]
 
-  // --- Wetting and drying --------------------------------------------------------------
-  real hmin = 0.05f;           // minimum water depth [m]
-  real hdry = 0.05f;           // drying depth: a cell shallower than this is dry [m]
-  bool ponding = false;        // wet areas without a link to a boundary or structure may stay wet
-  bool narrow = false;         // one-cell-wide channels stay wet (no one- and two-cell rules)
-  real hdry_one_cell = 0.25f;  // drying depth of cells between dry cells on both sides [m]
-  real hdry_two_cell = 0.1f;   // drying depth of two-cell-wide channels [m]
+    // --- Wetting and drying --------------------------------------------------------------
+    real hmin = 0.05f;           // minimum water depth [m]
+    real hdry = 0.05f;           // drying depth: a cell shallower than this is dry [m]
+    bool ponding = false;        // wet areas without a link to a boundary or structure may stay wet
+    bool narrow = false;         // one-cell-wide channels stay wet (no one- and two-cell rules)
+    real hdry_one_cell = 0.25f;  // drying depth of cells between dry cells on both sides [m]
+    real hdry_two_cell = 0.1f;   // drying depth of two-cell-wide channels [m]
 
-  // --- Coriolis ------------------------------------------------------------------------
-  int coriolis_mode = kCoriolisFPlane;  // 1 F-plane, 2 beta-plane
-  real fcor0 = 0.0f;                    // Coriolis parameter at the average latitude [1/s]
-  real fcor_beta = 0.0f;                // northward gradient of the Coriolis parameter [1/(m s)]
+    // --- Coriolis ------------------------------------------------------------------------
+    int coriolis_mode = kCoriolisFPlane;  // 1 F-plane, 2 beta-plane
+    real fcor0 = 0.0f;                    // Coriolis parameter at the average latitude [1/s]
+    real fcor_beta = 0.0f;                // northward gradient of the Coriolis parameter [1/(m s)]
 
-  // --- Turbulence ----------------------------------------------------------------------
-  int turb_model = kTurbSubgrid;  // 0 CONSTANT .. 5 SUBGRID
-  real visc_const = 1e-6f;        // constant part of the eddy viscosity [m^2/s]
-  real visc_bot = 0.0667f;        // current bottom-shear coefficient [-]
-  real visc_hor = 0.2f;           // current horizontal-shear coefficient [-]
-  real visc_wave = 0.5f;          // wave bottom-shear coefficient [-]
-  real visc_brk = 0.1f;           // wave-breaking coefficient [-]
-  real visc_max = 20.0f;          // upper limit of the eddy viscosity [m^2/s]
-  real visc_smag = 0.0f;          // Smagorinsky term visc_hor^2 x mean cell area [m^2]
-  real visc_smag2 = 0.0f;         // visc_smag squared [m^4]
-  bool vis_crossdiff = false;     // cross-diffusion terms of the eddy viscosity (stored only)
-  bool wave_mass_flux = false;    // wave mass flux in the flow when waves are present
-  bool roller_mass_flux = false;  // roller mass flux in the flow (default OFF with the roller)
+    // --- Turbulence ----------------------------------------------------------------------
+    int turb_model = kTurbSubgrid;  // 0 CONSTANT .. 5 SUBGRID
+    real visc_const = 1e-6f;        // constant part of the eddy viscosity [m^2/s]
+    real visc_bot = 0.0667f;        // current bottom-shear coefficient [-]
+    real visc_hor = 0.2f;           // current horizontal-shear coefficient [-]
+    real visc_wave = 0.5f;          // wave bottom-shear coefficient [-]
+    real visc_brk = 0.1f;           // wave-breaking coefficient [-]
+    real visc_max = 20.0f;          // upper limit of the eddy viscosity [m^2/s]
+    real visc_smag = 0.0f;          // Smagorinsky term visc_hor^2 x mean cell area [m^2]
+    real visc_smag2 = 0.0f;         // visc_smag squared [m^4]
+    bool vis_crossdiff = false;     // cross-diffusion terms of the eddy viscosity (stored only)
+    bool wave_mass_flux = false;    // wave mass flux in the flow when waves are present
+    bool roller_mass_flux = false;  // roller mass flux in the flow (default OFF with the roller)
 
-  // --- Time stepping and start date ----------------------------------------------------
-  real time_start_sec = 0.0f;                          // model time at the start of the run [s] (a hot start sets it)
-  real duration_hrs = 0.0f;                            // run duration [h]
-  bool var_dt = true;                                  // an unconverged implicit step may shorten the time step
-  real theta = -1.0f;                                  // implicit weighting of the three-level scheme [-]; -1 not given
-  real tfac1 = 0.0f, tfac2 = 0.0f, tfac3 = 0.0f;       // three-level time weights [-]
-  int spinup = 0;                                      // spin-up iterations (stored only)
-  int start_year = 0, start_month = 0, start_day = 0;  // start date of the run (UTC)
-  int start_hour = 0, start_min = 0, start_sec = 0;    // start time of day of the run (UTC)
-  real start_jday = 0.0f;                              // start as a day number (day 0 = 30 December 1899) [d]
-  real start_jhrs = 0.0f;                              // start as hours from day 0 [h]
-  real start_toff = 0.0f;                              // hours from 1 January 00:00 of the start year to the start [h]
+    // --- Time stepping and start date ----------------------------------------------------
+    real time_start_sec = 0.0f;                          // model time at the start of the run [s] (a hot start sets it)
+    real duration_hrs = 0.0f;                            // run duration [h]
+    bool var_dt = true;                                  // an unconverged implicit step may shorten the time step
+    real theta = -1.0f;                                  // implicit weighting of the three-level scheme [-]; -1 not given
+    real tfac1 = 0.0f, tfac2 = 0.0f, tfac3 = 0.0f;       // three-level time weights [-]
+    int spinup = 0;                                      // spin-up iterations (stored only)
+    int start_year = 0, start_month = 0, start_day = 0;  // start date of the run (UTC)
+    int start_hour = 0, start_min = 0, start_sec = 0;    // start time of day of the run (UTC)
+    real start_jday = 0.0f;                              // start as a day number (day 0 = 30 December 1899) [d]
+    real start_jhrs = 0.0f;                              // start as hours from day 0 [h]
+    real start_toff = 0.0f;                              // hours from 1 January 00:00 of the start year to the start [h]
 
-  // --- Solution scheme and options -----------------------------------------------------
-  int solution_scheme = kSchemeImplicit;  // 0 IMPLICIT, 1 EXPLICIT, 2 SEMI_IMPLICIT
-  int explicit_order = 1;                 // spatial order of the explicit and semi-implicit schemes, 1 or 2
-  int riemann_solver = 2;                 // 1 ROE, 2 HLL, 3 HLLC
-  int conv_scheme = 4;                    // advection scheme, index into flow_advection_names (4 EXPONENTIAL)
-  bool skew_corr = true;                  // skewness correction of the advection terms
-  bool pred_corr = false;                 // predictor-corrector scheme
-  bool volcorr = false;                   // volume correction after the implicit step
-  bool volbal = false;                    // water volume balance
-  int flow_1d = 0;                        // one-dimensional mode flag (stored only)
-  int num_threads = 1;                    // threads asked for; the model runs on one
-  int nthreads_used = 1;                  // threads used
+    // --- Solution scheme and options -----------------------------------------------------
+    int solution_scheme = kSchemeImplicit;  // 0 IMPLICIT, 1 EXPLICIT, 2 SEMI_IMPLICIT
+    int explicit_order = 1;                 // spatial order of the explicit and semi-implicit schemes, 1 or 2
+    int riemann_solver = 2;                 // 1 ROE, 2 HLL, 3 HLLC
+    int conv_scheme = 4;                    // advection scheme, index into flow_advection_names (4 EXPONENTIAL)
+    bool skew_corr = true;                  // skewness correction of the advection terms
+    bool pred_corr = false;                 // predictor-corrector scheme
+    bool volcorr = false;                   // volume correction after the implicit step
+    bool volbal = false;                    // water volume balance
+    int flow_1d = 0;                        // one-dimensional mode flag (stored only)
+    int num_threads = 1;                    // threads asked for; the model runs on one
+    int nthreads_used = 1;                  // threads used
 
-  // --- Implicit scheme: iterations, relaxation and limits ------------------------------
-  // Equations: 1 pressure correction, 2 u-momentum, 3 v-momentum, 4 sediment, 5 salinity.
-  int maxit = 0;                        // outer iterations of the implicit step (0 until set)
-  int maxit0 = 0;                       // the card value; 0 when no card gave it
-  int iter_prt = 10;                    // the implicit step reports every this many outer iterations
-  real p_relax = 1.0f;                  // relaxation of the pressure update [-]
-  real pres_corr_fac = 0.2f;            // pressure-correction factor [-]
-  real p_res_max = 0.001f;              // largest acceptable pressure residual [-]
-  real p_tol = 1e-4f;                   // target pressure residual [-]
-  real p_res_min = 1e-8f;               // pressure residual below which iterations stop [-]
-  real v_res_max = 0.01f;               // largest acceptable velocity residual [-]
-  real v_tol = 0.001f;                  // target velocity residual [-]
-  real v_res_min = 1e-7f;               // velocity residual below which iterations stop [-]
-  real p_res_norm = 0.5f;               // constant of the pressure-residual test [-]
-  real v_res_norm = 1.0f;               // constant of the velocity-residual test [-]
-  real wse_max = 196.20001f;            // largest admissible water level as pressure (level x grav) [m^2/s^2]
-  real vel_max = 10.0f;                 // largest admissible current speed [m/s]
-  Array1<real> res = Array1<real>(5);   // residual norm of each equation in the current iteration [-]
-  Array1<real> res0 = Array1<real>(5);  // reference residual of each equation [-]
-  real sal_res = 0.0f;                  // salinity residual [-]
+    // --- Implicit scheme: iterations, relaxation and limits ------------------------------
+    // Equations: 1 pressure correction, 2 u-momentum, 3 v-momentum, 4 sediment, 5 salinity.
+    int maxit = 0;                        // outer iterations of the implicit step (0 until set)
+    int maxit0 = 0;                       // the card value; 0 when no card gave it
+    int iter_prt = 10;                    // the implicit step reports every this many outer iterations
+    real p_relax = 1.0f;                  // relaxation of the pressure update [-]
+    real pres_corr_fac = 0.2f;            // pressure-correction factor [-]
+    real p_res_max = 0.001f;              // largest acceptable pressure residual [-]
+    real p_tol = 1e-4f;                   // target pressure residual [-]
+    real p_res_min = 1e-8f;               // pressure residual below which iterations stop [-]
+    real v_res_max = 0.01f;               // largest acceptable velocity residual [-]
+    real v_tol = 0.001f;                  // target velocity residual [-]
+    real v_res_min = 1e-7f;               // velocity residual below which iterations stop [-]
+    real p_res_norm = 0.5f;               // constant of the pressure-residual test [-]
+    real v_res_norm = 1.0f;               // constant of the velocity-residual test [-]
+    real wse_max = 196.20001f;            // largest admissible water level as pressure (level x grav) [m^2/s^2]
+    real vel_max = 10.0f;                 // largest admissible current speed [m/s]
 
-  // --- Cell state and time levels ------------------------------------------------------
-  Array1<int> iwet, iwet1;   // wet flag (1 wet, 0 dry), current and previous level
-  Array1<int> iedge;         // 1 for a wet cell with two or more dry neighbours
-  Array1<real> h, h1, h2;    // total water depth [m]
-  Array1<real> p, p1, p2;    // water level times gravity [m^2/s^2]
-  Array1<real> u, u1, u2;    // depth-averaged x velocity [m/s]
-  Array1<real> v, v1, v2;    // depth-averaged y velocity [m/s]
-  Array1<real> eta;          // water-surface elevation [m]
-  Array1<real> uv;           // current speed [m/s]
-  Array2<real> flux, flux1;  // volume flux through face k of cell i, outward [m^3/s]
-  Array2<real> hk;           // water depth at face k of cell i [m]
-  Array2<real> pk;           // p at face k of cell i [m^2/s^2]
+    Array1<real> fcor;  // Coriolis parameter of each cell [1/s], from fcor0/fcor_beta or the cell latitudes
+  } settings;
 
-  // --- Gradients -----------------------------------------------------------------------
-  Array1<real> dpx, dpy;      // gradient of p [m/s^2]
-  Array1<real> dux, duy;      // gradient of u [1/s]
-  Array1<real> dvx, dvy;      // gradient of v [1/s]
-  Array1<real> dhx, dhy;      // gradient of h [m/m] (explicit scheme)
-  Array1<real> detax, detay;  // gradient of eta [m/m] (explicit and semi-implicit schemes)
-  Array1<real> dppx, dppy;    // gradient of pp [m/s^2] (implicit scheme)
+  // The prognostic fields and their previous time levels: what a hot start restores. The
+  // hot-start file holds p, eta, u, v, iwet and flux; the depth follows from p and the bed, and
+  // the previous levels are refilled from the current one when a run continues.
+  struct State {
+    Array1<int> iwet, iwet1;   // wet flag (1 wet, 0 dry), current and previous level
+    Array1<real> h, h1, h2;    // total water depth [m]
+    Array1<real> p, p1, p2;    // water level times gravity [m^2/s^2]
+    Array1<real> u, u1, u2;    // depth-averaged x velocity [m/s]
+    Array1<real> v, v1, v2;    // depth-averaged y velocity [m/s]
+    Array1<real> eta;          // water-surface elevation [m]
+    Array2<real> flux, flux1;  // volume flux through face k of cell i, outward [m^3/s]
+  } state;
 
-  // --- Equation coefficients and sources -----------------------------------------------
-  Array1<real> su, sv, sp;  // explicit u (or transported field), explicit v, implicit sources
-  Array1<real> spu, spv;    // implicit sources of the u- and v-momentum equations
-  Array2<real> acoef;       // neighbour coefficient of face k of cell i
-  Array1<real> ap;          // diagonal of the semi-implicit water-level equation, ncells entries
-  Array1<real> pp;          // pressure correction of the current outer iteration [m^2/s^2]
+  // Everything rebuilt from settings and state: face values, residuals, gradients, equation
+  // coefficients, eddy viscosity, scheme work arrays, balance totals and wet/dry queues.
+  struct Work {
+    // --- Derived cell and face values ----------------------------------------------------
+    Array1<int> iedge;         // 1 for a wet cell with two or more dry neighbours
+    Array1<real> uv;           // current speed [m/s]
+    Array2<real> hk;           // water depth at face k of cell i [m]
+    Array2<real> pk;           // p at face k of cell i [m^2/s^2]
 
-  // --- Turbulence and wave mass flux ---------------------------------------------------
-  Array1<real> vis;       // horizontal eddy viscosity [m^2/s]
-  Array2<real> visk;      // eddy viscosity at face k of cell i [m^2/s]
-  Array2<real> difk;      // face diffusivity of transported scalars (a copy of visk) [m^2/s]
-  Array1<real> walldist;  // distance to the nearest dry cell [m] (mixing-length model)
-  Array1<real> us, vs;    // wave mass-flux (Stokes) velocity [m/s]
-  Array1<real> fcor;      // Coriolis parameter of each cell [1/s]
+    // --- Residuals of the implicit step (equations as in the settings) ---------------
+    Array1<real> res = Array1<real>(5);   // residual norm of each equation in the current iteration [-]
+    Array1<real> res0 = Array1<real>(5);  // reference residual of each equation [-]
+    real sal_res = 0.0f;                  // salinity residual [-]
 
-  // --- Scheme work arrays --------------------------------------------------------------
-  Array2<real> momflux_x, momflux_y;        // x and y momentum flux through face k of cell i [m^4/s^2]
-  Array1<real> qx_pred, qy_pred;            // predicted unit discharges without the pressure term [m^2/s]
-  Array2<real> flux_pred;                   // face flux of the predicted unit discharges [m^3/s]
-  Array1<real> aux1;                        // time-derivative coefficient of the momentum equations [m^3/s]
-  Array1<real> aux2, aux3;                  // time-derivative sources of the v- and u-momentum equations [m^4/s^2]
-  Array1<real> pt_coef;                     // time-derivative coefficient of the continuity equation [m s]
-  Array1<real> pt_src;                      // time-derivative source of the continuity equation [m^3/s]
-  Array1<real> dcoef;                       // cell area over the momentum diagonal [s/m]
-  Array1<real> dcoefx, dcoefy;              // gradient of dcoef [s/m^2]
-  Array1<real> uhat, vhat;                  // velocities without the pressure-gradient term [m/s]
-  Array1<real> uhatx, uhaty, vhatx, vhaty;  // their gradients [1/s]
-  Array1<real> anbsum;                      // neighbour coefficients over the momentum diagonal [-]
-  Array1<real> resp, resu, resv;            // normalised residual per cell of the p, u and v equations [-]
-  Array1<real> hpred;                       // predicted depth of the predictor step [m]
-  Array1<real> upred, vpred;                // predicted velocity [m/s]
-  Array1<real> aux4;                        // depth at the start of the run for the volume balance [m]
+    // --- Gradients -----------------------------------------------------------------------
+    Array1<real> dpx, dpy;      // gradient of p [m/s^2]
+    Array1<real> dux, duy;      // gradient of u [1/s]
+    Array1<real> dvx, dvy;      // gradient of v [1/s]
+    Array1<real> dhx, dhy;      // gradient of h [m/m] (explicit scheme)
+    Array1<real> detax, detay;  // gradient of eta [m/m] (explicit and semi-implicit schemes)
+    Array1<real> dppx, dppy;    // gradient of pp [m/s^2] (implicit scheme)
 
-  // --- Water-volume balance totals [m^3] -----------------------------------------------
-  double bal_stor = 0, bal_qbnd = 0, bal_qcell = 0, bal_prec = 0, bal_evap = 0;
+    // --- Equation coefficients and sources -----------------------------------------------
+    Array1<real> su, sv, sp;  // explicit u (or transported field), explicit v, implicit sources
+    Array1<real> spu, spv;    // implicit sources of the u- and v-momentum equations
+    Array2<real> acoef;       // neighbour coefficient of face k of cell i
+    Array1<real> ap;          // diagonal of the semi-implicit water-level equation, ncells entries
+    Array1<real> pp;          // pressure correction of the current outer iteration [m^2/s^2]
 
-  // --- Work storage of the wetting and drying (sized by flow_alloc, ncellsD entries) ---
-  Array1<int> wd_flag;   // connection flag of the no-ponding rule / queue membership
-  Array1<int> wd_queue;  // cells waiting to be (re)examined
-  Array1<int> wd_list;   // newly wetted cells, dry cells
+    // --- Turbulence and wave mass flux ---------------------------------------------------
+    Array1<real> vis;       // horizontal eddy viscosity [m^2/s]
+    Array2<real> visk;      // eddy viscosity at face k of cell i [m^2/s]
+    Array2<real> difk;      // face diffusivity of transported scalars (a copy of visk) [m^2/s]
+    Array1<real> walldist;  // distance to the nearest dry cell [m] (mixing-length model)
+    Array1<real> us, vs;    // wave mass-flux (Stokes) velocity [m/s]
+
+    // --- Scheme work arrays --------------------------------------------------------------
+    Array2<real> momflux_x, momflux_y;        // x and y momentum flux through face k of cell i [m^4/s^2]
+    Array1<real> qx_pred, qy_pred;            // predicted unit discharges without the pressure term [m^2/s]
+    Array2<real> flux_pred;                   // face flux of the predicted unit discharges [m^3/s]
+    Array1<real> aux1;                        // time-derivative coefficient of the momentum equations [m^3/s]
+    Array1<real> aux2, aux3;                  // time-derivative sources of the v- and u-momentum equations [m^4/s^2]
+    Array1<real> pt_coef;                     // time-derivative coefficient of the continuity equation [m s]
+    Array1<real> pt_src;                      // time-derivative source of the continuity equation [m^3/s]
+    Array1<real> dcoef;                       // cell area over the momentum diagonal [s/m]
+    Array1<real> dcoefx, dcoefy;              // gradient of dcoef [s/m^2]
+    Array1<real> uhat, vhat;                  // velocities without the pressure-gradient term [m/s]
+    Array1<real> uhatx, uhaty, vhatx, vhaty;  // their gradients [1/s]
+    Array1<real> anbsum;                      // neighbour coefficients over the momentum diagonal [-]
+    Array1<real> resp, resu, resv;            // normalised residual per cell of the p, u and v equations [-]
+    Array1<real> hpred;                       // predicted depth of the predictor step [m]
+    Array1<real> upred, vpred;                // predicted velocity [m/s]
+    Array1<real> aux4;                        // depth at the start of the run for the volume balance [m]
+
+    // --- Water-volume balance totals [m^3] -----------------------------------------------
+    double bal_stor = 0, bal_qbnd = 0, bal_qcell = 0, bal_prec = 0, bal_evap = 0;
+
+    // --- Work storage of the wetting and drying (sized by flow_alloc, ncellsD entries) ---
+    Array1<int> wd_flag;   // connection flag of the no-ponding rule / queue membership
+    Array1<int> wd_queue;  // cells waiting to be (re)examined
+    Array1<int> wd_list;   // newly wetted cells, dry cells
+  } work;
 };
 extern FlowVars flow;
 

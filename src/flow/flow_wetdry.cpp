@@ -19,7 +19,7 @@ constexpr int kNorth = 1, kEast = 2, kSouth = 3, kWest = 4;
 bool wet_across(int i, int dir) {
   const int nf = grid.ncface(i);
   for (int k = 1; k <= nf; ++k)
-    if (grid.geom_idir(k, i) == dir && flow.iwet(grid.cell2cell(k, i)) == 1) return true;
+    if (grid.geom_idir(k, i) == dir && flow.state.iwet(grid.cell2cell(k, i)) == 1) return true;
   return false;
 }
 
@@ -42,21 +42,21 @@ bool narrow_dries(int i) {
   const int nf = grid.ncface(i);
   if (nf == 0) return true;
   int nwet = 0;
-  for (int k = 1; k <= nf; ++k) nwet += flow.iwet(grid.cell2cell(k, i)) == 1 ? 1 : 0;
-  if (flow.narrow) return nwet == 0;
+  for (int k = 1; k <= nf; ++k) nwet += flow.state.iwet(grid.cell2cell(k, i)) == 1 ? 1 : 0;
+  if (flow.settings.narrow) return nwet == 0;
 
   // (a) a dead end or an isolated cell
   if (nwet <= 1) return true;
   // (b) one cell wide across x or across y and shallower than the one-cell drying depth
-  const real hi = flow.h(i);
-  if (hi < flow.hdry_one_cell) {
+  const real hi = flow.state.h(i);
+  if (hi < flow.settings.hdry_one_cell) {
     const bool wet_y = wet_across(i, kNorth) || wet_across(i, kSouth);
     const bool wet_x = wet_across(i, kEast) || wet_across(i, kWest);
     if (!wet_y || !wet_x) return true;
   }
   // (c) two cells wide and shallower than the two-cell drying depth; the strip along x is tested
   // from its northern cell only, its southern cell then falls to rule (b)
-  if (hi < flow.hdry_two_cell) {
+  if (hi < flow.settings.hdry_two_cell) {
     if (two_cell_dry(i, kNorth, kSouth)) return true;
     if (two_cell_dry(i, kEast, kWest)) return true;
     if (two_cell_dry(i, kWest, kEast)) return true;
@@ -71,11 +71,11 @@ bool narrow_dries(int i) {
 void wetdry_narrow() {
   const int n = grid.ncells;
   if (n <= 0) return;
-  Array1<int>& queued = flow.wd_flag;
-  Array1<int>& q = flow.wd_queue;  // ring buffer of at most n cells, each at most once
+  Array1<int>& queued = flow.work.wd_flag;
+  Array1<int>& q = flow.work.wd_queue;  // ring buffer of at most n cells, each at most once
   int head = 0, count = 0;
   auto push = [&](int c) {
-    if (c < 1 || c > n || queued(c) || flow.iwet(c) != 1) return;
+    if (c < 1 || c > n || queued(c) || flow.state.iwet(c) != 1) return;
     queued(c) = 1;
     q((head + count) % n + 1) = c;
     ++count;
@@ -87,8 +87,8 @@ void wetdry_narrow() {
     head = (head + 1) % n;
     --count;
     queued(i) = 0;
-    if (flow.iwet(i) != 1 || !narrow_dries(i)) continue;
-    flow.iwet(i) = 0;
+    if (flow.state.iwet(i) != 1 || !narrow_dries(i)) continue;
+    flow.state.iwet(i) = 0;
     const int nf = grid.ncface(i);
     for (int k = 1; k <= nf; ++k) {
       const int nb = grid.cell2cell(k, i);
@@ -104,11 +104,11 @@ void wetdry_narrow() {
 void wetdry_edge_flags() {
   for (int i = 1; i <= grid.ncells; ++i) {
     int ndry = 0;
-    if (flow.iwet(i) == 1) {
+    if (flow.state.iwet(i) == 1) {
       const int nf = grid.ncface(i);
-      for (int k = 1; k <= nf; ++k) ndry += flow.iwet(grid.cell2cell(k, i)) == 0 ? 1 : 0;
+      for (int k = 1; k <= nf; ++k) ndry += flow.state.iwet(grid.cell2cell(k, i)) == 0 ? 1 : 0;
     }
-    flow.iedge(i) = ndry >= 2 ? 1 : 0;
+    flow.work.iedge(i) = ndry >= 2 ? 1 : 0;
   }
 }
 
@@ -116,10 +116,10 @@ void wetdry_edge_flags() {
 // the mean eddy viscosity. The sums run over all neighbours (dry ones hold what they last had);
 // five Gauss-Seidel passes let the values spread along newly wetted strips.
 void wetdry_new_cells() {
-  Array1<int>& list = flow.wd_list;
+  Array1<int>& list = flow.work.wd_list;
   int nnew = 0;
   for (int i = 1; i <= grid.ncells; ++i)
-    if (flow.iwet(i) == 1 && flow.iwet1(i) == 0) list(++nnew) = i;
+    if (flow.state.iwet(i) == 1 && flow.state.iwet1(i) == 0) list(++nnew) = i;
   for (int pass = 1; pass <= 5 && nnew > 0; ++pass) {
     for (int m = 1; m <= nnew; ++m) {
       const int i = list(m);
@@ -128,18 +128,18 @@ void wetdry_new_cells() {
       real su = 0.0f, sv = 0.0f, svis = 0.0f;
       for (int k = 1; k <= nf; ++k) {
         const int nb = grid.cell2cell(k, i);
-        nwet += flow.iwet(nb);
-        su += flow.u(nb);
-        sv += flow.v(nb);
-        svis += flow.vis(nb);
+        nwet += flow.state.iwet(nb);
+        su += flow.state.u(nb);
+        sv += flow.state.v(nb);
+        svis += flow.work.vis(nb);
       }
       // A wet cell keeps at least one wet neighbour through the narrow-channel rules; without
       // one there is nothing to start from and the cell keeps its values.
       if (nwet == 0) continue;
       const real rn = static_cast<real>(nwet) + 1e-15f;
-      flow.u(i) = su / rn / 1.25f;
-      flow.v(i) = sv / rn / 1.25f;
-      flow.vis(i) = svis / rn;
+      flow.state.u(i) = su / rn / 1.25f;
+      flow.state.v(i) = sv / rn / 1.25f;
+      flow.work.vis(i) = svis / rn;
     }
   }
 }
@@ -151,13 +151,13 @@ void wetdry_close_faces() {
     for (int m = 1; m <= nu; ++m) {
       const int k = grid.geom_kfuniq(m, i);
       const int nb = grid.cell2cell(k, i);
-      if (flow.iwet(i) * flow.iwet(nb) != 0) continue;
-      flow.flux(k, i) = 0.0f;
-      flow.visk(k, i) = 0.0f;
+      if (flow.state.iwet(i) * flow.state.iwet(nb) != 0) continue;
+      flow.state.flux(k, i) = 0.0f;
+      flow.work.visk(k, i) = 0.0f;
       const int kb = grid.geom_kback(k, i);
       if (kb > 0) {
-        flow.flux(kb, nb) = 0.0f;
-        flow.visk(kb, nb) = 0.0f;
+        flow.state.flux(kb, nb) = 0.0f;
+        flow.work.visk(kb, nb) = 0.0f;
       }
     }
   }
@@ -171,31 +171,31 @@ void flow_wetdry() {
 
   // Depth and wet flag of every cell, ghost cells included; a dry cell keeps at least hmin.
   for (int i = 1; i <= nd; ++i) {
-    const real d = f.p(i) * f.gravinv - grid.zb(i);
-    if (d < f.hdry) {
-      f.iwet(i) = 0;
-      f.h(i) = std::max(d, f.hmin);
+    const real d = f.state.p(i) * f.settings.gravinv - grid.state.zb(i);
+    if (d < f.settings.hdry) {
+      f.state.iwet(i) = 0;
+      f.state.h(i) = std::max(d, f.settings.hmin);
     } else {
-      f.iwet(i) = 1;
-      f.h(i) = d;
+      f.state.iwet(i) = 1;
+      f.state.h(i) = d;
     }
   }
 
   // Ghost cells behind closed boundaries are dry.
-  for (int j = 1; j <= bnd.ncell; ++j) f.iwet(grid.cell2cell(bnd.kface(j), bnd.icell(j))) = 0;
+  for (int j = 1; j <= bnd.ncell; ++j) f.state.iwet(grid.cell2cell(bnd.kface(j), bnd.icell(j))) = 0;
 
   // Tide gates and weirs closed at this time.
   struct_gate_state();
 
   wetdry_narrow();
 
-  if (!f.ponding) flow_wetdry_connect();
+  if (!f.settings.ponding) flow_wetdry_connect();
 
   if (grid.ncellpoly == 0) wetdry_edge_flags();
 
   wetdry_new_cells();
 
-  if (f.turb_model == kTurbMixingLength) flow_wall_distance(f.walldist);
+  if (f.settings.turb_model == kTurbMixingLength) flow_wall_distance(f.work.walldist);
 
   wetdry_close_faces();
 }
@@ -203,8 +203,8 @@ void flow_wetdry() {
 void flow_wetdry_start() {
   flow_wetdry();
   for (int i = 1; i <= grid.ncells; ++i)
-    if (flow.iwet(i) == 1) return;
-  flow.ponding = true;
+    if (flow.state.iwet(i) == 1) return;
+  flow.settings.ponding = true;
   flow_wetdry();
 }
 
@@ -212,7 +212,7 @@ void flow_wetdry_connect() {
   const int n = grid.ncells;
   const int nd = grid.ncellsD;
   FlowVars& f = flow;
-  Array1<int>& w = f.wd_flag;  // 1: joined to a boundary or structure through wet cells
+  Array1<int>& w = f.work.wd_flag;  // 1: joined to a boundary or structure through wet cells
   std::fill(w.begin(), w.end(), 0);
 
   // Seeds: the cells of every boundary cell string and their ghost cells, and the structures.
@@ -220,15 +220,15 @@ void flow_wetdry_connect() {
     const BndCellStringRec& str = bnd.cellstring(s);
     for (int j = 1; j <= str.ncells; ++j) {
       const int c = str.cells(j);
-      w(c) = f.iwet(c);
+      w(c) = f.state.iwet(c);
       const int g = grid.cell2cell(str.faces(j), c);
-      w(g) = f.iwet(g);
+      w(g) = f.state.iwet(g);
     }
   }
-  struct_wet_copy(f.iwet, w);
+  struct_wet_copy(f.state.iwet, w);
 
   // Flood fill through the wet active cells; each active cell enters the queue at most once.
-  Array1<int>& q = f.wd_queue;
+  Array1<int>& q = f.work.wd_queue;
   int nq = 0;
   for (int i = 1; i <= n; ++i)
     if (w(i) == 1) q(++nq) = i;
@@ -237,23 +237,23 @@ void flow_wetdry_connect() {
     const int nf = grid.ncface(i);
     for (int k = 1; k <= nf; ++k) {
       const int nb = grid.cell2cell(k, i);
-      if (w(nb) == 1 || f.iwet(nb) != 1) continue;
+      if (w(nb) == 1 || f.state.iwet(nb) != 1) continue;
       w(nb) = 1;
       if (nb <= n) q(++nq) = nb;
     }
   }
 
   for (int i = 1; i <= nd; ++i)
-    if (f.iwet(i) == 1 && w(i) == 0) f.iwet(i) = 0;
+    if (f.state.iwet(i) == 1 && w(i) == 0) f.state.iwet(i) = 0;
 }
 
 void flow_wall_distance(Array1<real>& dist) {
   // Every dry cell is a wall; its edge is taken half the side of a square of its area from its
   // centre.
-  Array1<int>& dry = flow.wd_list;
+  Array1<int>& dry = flow.work.wd_list;
   int ndry = 0;
   for (int j = 1; j <= grid.ncellsD; ++j)
-    if (flow.iwet(j) == 0) dry(++ndry) = j;
+    if (flow.state.iwet(j) == 0) dry(++ndry) = j;
   for (int i = 1; i <= grid.ncells; ++i) {
     real d = 1.0e6f;
     const real xi = grid.x(i), yi = grid.y(i);

@@ -180,19 +180,19 @@ void face_vectors() {
 void global_coords() {
   grid.xglob.resize(grid.ncellsD);
   grid.yglob.resize(grid.ncellsD);
-  const real a = grid.angle * 0.017453292f;
+  const real a = grid.settings.angle * 0.017453292f;
   const real ca = std::cos(a), sa = std::sin(a);
   for (int i = 1; i <= grid.ncellsD; ++i) {
-    grid.xglob(i) = grid.x0 + grid.x(i) * ca - grid.y(i) * sa;
-    grid.yglob(i) = grid.y0 + grid.x(i) * sa + grid.y(i) * ca;
+    grid.xglob(i) = grid.settings.x0 + grid.x(i) * ca - grid.y(i) * sa;
+    grid.yglob(i) = grid.settings.y0 + grid.x(i) * sa + grid.y(i) * ca;
   }
 }
 
 void projection_labels() {
-  const ProjRec& p = grid.proj;
-  grid.hproj_label = "\"" + std::string(proj_datum_name(p.hdatum)) + ", " + std::string(proj_name(p.hproj)) +
+  const ProjRec& p = grid.settings.proj;
+  grid.settings.hproj_label = "\"" + std::string(proj_datum_name(p.hdatum)) + ", " + std::string(proj_name(p.hproj)) +
                      ", ZONE " + fmt_i(p.hzone, 4) + ", " + std::string(proj_unit_name(p.hunits)) + "\"";
-  grid.vproj_label =
+  grid.settings.vproj_label =
       "\"" + std::string(proj_vdatum_name(p.vdatum)) + ", " + std::string(proj_vunit_name(p.vunits)) + "\"";
 }
 
@@ -222,8 +222,8 @@ void opposite_faces() {
 }  // namespace
 
 void geom_cartesian() {
-  if (grid.proj.hunits != 2) diag_print_error("Input horizontal units must be meters");
-  grid_check_connectivity(grid.type == 1 ? rtrim(grid.tel_file) : rtrim(grid.file));
+  if (grid.settings.proj.hunits != 2) diag_print_error("Input horizontal units must be meters");
+  grid_check_connectivity(grid.settings.type == 1 ? rtrim(grid.settings.tel_file) : rtrim(grid.settings.file));
   area_stats();
   backward_faces();
   face_lengths();
@@ -232,8 +232,8 @@ void geom_cartesian() {
   face_vectors();
   global_coords();
   projection_labels();
-  grid.dzbx.resize(grid.ncellsD);
-  grid.dzby.resize(grid.ncellsD);
+  grid.state.dzbx.resize(grid.ncellsD);
+  grid.state.dzby.resize(grid.ncellsD);
   opposite_faces();
 }
 

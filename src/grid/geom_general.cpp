@@ -39,7 +39,7 @@ void active_cells() {
       xv[static_cast<std::size_t>(k - 1)] = grid.xnode(node);
       yv[static_cast<std::size_t>(k - 1)] = grid.ynode(node);
     }
-    grid.zb(i) = zsum / static_cast<real>(n);
+    grid.state.zb(i) = zsum / static_cast<real>(n);
     real area = 0.0f, xc = 0.0f, yc = 0.0f;
     geom_cell_poly(n, first(xv, n), first(yv, n), area, xc, yc, f);
     // A cell without area or with a face of no length has no normals: stop rather than carry
@@ -49,7 +49,7 @@ void active_cells() {
     if (!(area > 0.0f) || !(dsmin > 0.0f) || !std::isfinite(xc) || !std::isfinite(yc))
       diag_print_error("Problem calculating cell geometry", "  Cell: " + free_int(i),
                        "  Area: " + free_real(area), "  Shortest face: " + free_real(dsmin),
-                       "  Grid file: " + rtrim(grid.file));
+                       "  Grid file: " + rtrim(grid.settings.file));
     grid.areap(i) = area;
     grid.x(i) = xc;
     grid.y(i) = yc;
@@ -79,7 +79,7 @@ void ghost_cells() {
     const int a = grid.cell2cell(1, g);
     const int b = grid.geom_kback(1, g);
     grid.areap(g) = grid.areap(a);
-    grid.zb(g) = grid.zb(a);
+    grid.state.zb(g) = grid.state.zb(a);
     grid.ds(1, g) = grid.ds(b, a);
     grid.x(g) = grid.x(a) + 2.0f * grid.rnx(b, a);
     grid.y(g) = grid.y(a) + 2.0f * grid.rny(b, a);
@@ -279,8 +279,8 @@ void geom_cell_poly(int n, std::span<const real> xv, std::span<const real> yv, r
 
 void geom_general() {
   const int nf = grid.nmaxfaces, nc = grid.ncellsD;
-  for (Array1<real>* v : {&grid.zb, &grid.dzby, &grid.dzbx, &grid.x, &grid.y, &grid.areap}) v->resize(nc);
-  for (Array2<real>* v : {&grid.zbk, &grid.fnx, &grid.fny, &grid.ds, &grid.dsx, &grid.dsy, &grid.rx, &grid.ry,
+  for (Array1<real>* v : {&grid.state.zb, &grid.state.dzby, &grid.state.dzbx, &grid.x, &grid.y, &grid.areap}) v->resize(nc);
+  for (Array2<real>* v : {&grid.state.zbk, &grid.fnx, &grid.fny, &grid.ds, &grid.dsx, &grid.dsy, &grid.rx, &grid.ry,
                           &grid.rnx, &grid.rny, &grid.rpx, &grid.rpy, &grid.geom_dcc, &grid.dsxy, &grid.dn,
                           &grid.geom_wfx, &grid.geom_wfy})
     v->resize(nf, nc);

@@ -12,7 +12,7 @@ namespace {
 // The inputs must describe a whole rectangular grid before any cell is numbered: a count or a
 // list that does not match would otherwise index outside the arrays.
 void check_inputs() {
-  const std::string& f = grid.file;
+  const std::string& f = grid.settings.file;
   if (grid.ni < 1 || grid.nj < 1)
     diag_print_error("Invalid number of grid cells in grid file: ", f, "  Columns: " + free_int(grid.ni),
                      "  Rows: " + free_int(grid.nj));
@@ -88,7 +88,7 @@ void grid_build_active() {
       grid.idfull(n) = k;
       grid.icol(n) = i;
       grid.jrow(n) = j;
-      grid.zb(n) = -grid.depthfull(k);
+      grid.state.zb(n) = -grid.depthfull(k);
       grid.dx(n) = i == 1 ? grid.coordsi(1) : grid.coordsi(i) - grid.coordsi(i - 1);
       grid.dy(n) = j == 1 ? grid.coordsj(1) : grid.coordsj(j) - grid.coordsj(j - 1);
       grid.x(n) = grid.coordsi(i) - grid.dx(n) / 2;
@@ -116,7 +116,7 @@ void grid_build_active() {
       grid.cell2cell(grid_opposite_side(f), g) = a;
       grid.dx(g) = grid.dx(a);
       grid.dy(g) = grid.dy(a);
-      grid.zb(g) = grid.zb(a);
+      grid.state.zb(g) = grid.state.zb(a);
       grid.x(g) = grid.x(a);
       grid.y(g) = grid.y(a);
       switch (f) {

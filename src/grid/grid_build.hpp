@@ -7,7 +7,7 @@ namespace tav {
 
 // Uses grid.ni, nj, ncellsfull, coordsi, coordsj, celltypes, depthfull (the last two are
 // released). Checks the inputs first: counts, array lengths and positive column widths and row
-// heights; a failure stops the run naming grid.file.
+// heights; a failure stops the run naming grid.settings.file.
 void grid_build_active();
 
 }  // namespace tav

@@ -35,29 +35,29 @@ void grid_default() {
     grid.geom_facesign(k) = sign[k - 1];
   }
 
-  grid.file = run.grid_file;
-  grid.tel_file = run.grid_tel_file;
-  grid.type = 0;
-  grid.depth_path.clear();
-  grid.celltypes_path.clear();
-  grid.bathyupd_file.clear();
-  grid.bathyupd_path.clear();
-  grid.bathyupd = false;
-  grid.angle = 0.0f;
-  grid.x0 = 0.0f;
-  grid.y0 = 0.0f;
-  grid.lat_file.clear();
-  grid.lat_path.clear();
-  grid.lon_file.clear();
-  grid.lon_path.clear();
-  grid.latavg = 0.0f;
-  grid.nmod = 0;
-  proj_default(grid.proj);
-  grid.proj.hzone = 0;
-  grid.proj.vunits = 2;
-  grid.proj.voffset = 0.0f;
-  grid.hproj_label.clear();
-  grid.vproj_label.clear();
+  grid.settings.file = run.grid_file;
+  grid.settings.tel_file = run.grid_tel_file;
+  grid.settings.type = 0;
+  grid.settings.depth_path.clear();
+  grid.settings.celltypes_path.clear();
+  grid.settings.bathyupd_file.clear();
+  grid.settings.bathyupd_path.clear();
+  grid.settings.bathyupd = false;
+  grid.settings.angle = 0.0f;
+  grid.settings.x0 = 0.0f;
+  grid.settings.y0 = 0.0f;
+  grid.settings.lat_file.clear();
+  grid.settings.lat_path.clear();
+  grid.settings.lon_file.clear();
+  grid.settings.lon_path.clear();
+  grid.settings.latavg = 0.0f;
+  grid.settings.nmod = 0;
+  proj_default(grid.settings.proj);
+  grid.settings.proj.hzone = 0;
+  grid.settings.proj.vunits = 2;
+  grid.settings.proj.voffset = 0.0f;
+  grid.settings.hproj_label.clear();
+  grid.settings.vproj_label.clear();
 }
 
 namespace {
@@ -238,49 +238,49 @@ void grid_cards(CardFile& cards, const std::string& card, bool& found) {
     std::string line = reread(cards);
     ListReader r(line);
     std::string w;
-    int v = grid.nmod;
+    int v = grid.settings.nmod;
     r.text(w, 37)(v);
     if (!r.ok()) value_error(cards, card, line);
-    grid.nmod = v;
+    grid.settings.nmod = v;
   } else if (name == "GRID_FILE") {
     std::string f, ext;
     read_texts(cards, card, f);
-    grid.file = with_card_folder(f, ext);
-    if (ext.rfind("2dm", 0) == 0) grid.type = 2;
+    grid.settings.file = with_card_folder(f, ext);
+    if (ext.rfind("2dm", 0) == 0) grid.settings.type = 2;
   } else if (is_one_of(name, {"TELESCOPING", "TELESCOPING_FILE"})) {
     std::string f, ext;
     read_texts(cards, card, f);
-    grid.tel_file = with_card_folder(f, ext);
+    grid.settings.tel_file = with_card_folder(f, ext);
   } else if (name == "BATHYMETRY_DATASET") {
     // Depths always come from the grid file; only the path inside it is taken.
     std::string f, p;
     read_texts(cards, card, f, &p);
-    grid.depth_path = p;
+    grid.settings.depth_path = p;
   } else if (is_one_of(name, {"BATHYMETRY_UPDATE_DATASET", "BATHYMETRY_DATASETS"})) {
-    read_texts(cards, card, grid.bathyupd_file, &grid.bathyupd_path);
-    grid.bathyupd = true;
+    read_texts(cards, card, grid.settings.bathyupd_file, &grid.settings.bathyupd_path);
+    grid.settings.bathyupd = true;
   } else if (name == "GRID_CELL_TYPES") {
-    read_texts(cards, card, grid.celltypes_path);
+    read_texts(cards, card, grid.settings.celltypes_path);
   } else if (name == "GRID_ANGLE") {
     real v = 0.0f;
     read_real(cards, "deg", v);
-    grid.angle = 360.0f - v;
+    grid.settings.angle = 360.0f - v;
   } else if (name == "GRID_ORIGIN_X") {
-    read_real(cards, "m", grid.x0);
+    read_real(cards, "m", grid.settings.x0);
   } else if (name == "GRID_ORIGIN_Y") {
-    read_real(cards, "m", grid.y0);
+    read_real(cards, "m", grid.settings.y0);
   } else if (name == "CELL_LATITUDES") {
-    card_read_dataset(cards, run.flow_name, run.flow_path, grid.lat_file, grid.lat_path);
+    card_read_dataset(cards, run.flow_name, run.flow_path, grid.settings.lat_file, grid.settings.lat_path);
   } else if (name == "CELL_LONGITUDES") {
-    card_read_dataset(cards, run.flow_name, run.flow_path, grid.lon_file, grid.lon_path);
+    card_read_dataset(cards, run.flow_name, run.flow_path, grid.settings.lon_file, grid.settings.lon_path);
   } else if (is_one_of(name, {"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
-    read_real(cards, "deg", grid.latavg);
+    read_real(cards, "deg", grid.settings.latavg);
   } else if (name == "AVERAGE_LONGITUDE") {
     // Accepted for older card files; the longitude is not used.
   } else if (is_one_of(name, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
-    proj_read_horiz_block(cards, grid.proj);
+    proj_read_horiz_block(cards, grid.settings.proj);
   } else if (is_one_of(name, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
-    proj_read_vert_block(cards, grid.proj);
+    proj_read_vert_block(cards, grid.settings.proj);
   } else {
     found = false;
   }

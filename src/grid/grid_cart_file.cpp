@@ -31,7 +31,7 @@ std::string line_text(CardFile& cf) {
 [[noreturn]] void read_fail(CardFile& cf, const std::string& message, const std::string& what) {
   int line = cf.line_number();
   std::string text = line_text(cf);
-  diag_print_error(message, "  Grid file: " + rtrim(grid.file), "  " + what,
+  diag_print_error(message, "  Grid file: " + rtrim(grid.settings.file), "  " + what,
                    "  Line " + free_int(line) + ": " + text);
 }
 
@@ -95,7 +95,7 @@ void read_count(CardFile& cf, const std::string& line, int& count) {
 void grid_read_ascii() {
   grid.nmaxfaces = 4;
   grid.nmaxsub = 2;
-  const std::string file = rtrim(grid.file);
+  const std::string file = rtrim(grid.settings.file);
   CardFile cf;
   if (!cf.open(file)) diag_print_error("Grid file: ", file, "  not found.");
 
@@ -113,13 +113,13 @@ void grid_read_ascii() {
       real v = 0.0f;
       int st = 0;
       card_read_real(cf, "deg", "deg", v, st);
-      grid.angle = 360.0f - v;
+      grid.settings.angle = 360.0f - v;
     } else if (key == "GRID_ORIGIN_X") {
       int st = 0;
-      card_read_real(cf, "m", "m", grid.x0, st);
+      card_read_real(cf, "m", "m", grid.settings.x0, st);
     } else if (key == "GRID_ORIGIN_Y") {
       int st = 0;
-      card_read_real(cf, "m", "m", grid.y0, st);
+      card_read_real(cf, "m", "m", grid.settings.y0, st);
     } else if (key == "GRID_NUMBER_CELLS_X") {
       read_count(cf, line, grid.ni);
     } else if (key == "GRID_NUMBER_CELLS_Y") {
@@ -200,7 +200,7 @@ void grid_read_ascii() {
 }
 
 void grid_write_cart() {
-  if (grid.type != 0 || grid.ni < 1 || grid.nj < 1 || grid.coordsi.size() != grid.ni ||
+  if (grid.settings.type != 0 || grid.ni < 1 || grid.nj < 1 || grid.coordsi.size() != grid.ni ||
       grid.coordsj.size() != grid.nj || grid.idact.size() != grid.ni * grid.nj + 1) {
     diag_print_warning("Cartesian grid file not written", "  The grid is not a Cartesian grid");
     return;
@@ -217,7 +217,7 @@ void grid_write_cart() {
   // The echo of a grid read from this very file would replace the user's own input file (with
   // its comments and layout); that file already holds the grid, so it is left as it is.
   std::error_code ec;
-  if (std::filesystem::equivalent(name, rtrim(grid.file), ec)) {
+  if (std::filesystem::equivalent(name, rtrim(grid.settings.file), ec)) {
     diag_print_warning("Cartesian grid file not written", "  It is the input grid file: " + name);
     return;
   }
@@ -230,9 +230,9 @@ void grid_write_cart() {
   put(pad("GRID_TYPE", 25) + (regular ? "REGULAR" : "RECTILINEAR"));
   put(pad("GRID_VERSION", 25) + fmt_f(1.0, 4, 1));
   put(pad("GRID_MODIFICATION_NUMBER", 27) + fmt_i(0, 5));
-  put(pad("GRID_ANGLE", 21) + fmt_es(360.0f - grid.angle, 13, 4) + " 'deg'");
-  put(pad("GRID_ORIGIN_X", 21) + fmt_es(grid.x0, 13, 4) + " 'm'");
-  put(pad("GRID_ORIGIN_Y", 21) + fmt_es(grid.y0, 13, 4) + " 'm'");
+  put(pad("GRID_ANGLE", 21) + fmt_es(360.0f - grid.settings.angle, 13, 4) + " 'deg'");
+  put(pad("GRID_ORIGIN_X", 21) + fmt_es(grid.settings.x0, 13, 4) + " 'm'");
+  put(pad("GRID_ORIGIN_Y", 21) + fmt_es(grid.settings.y0, 13, 4) + " 'm'");
   put(pad("GRID_NUMBER_CELLS_X", 21) + fmt_i(ni, 6));
   put(pad("GRID_NUMBER_CELLS_Y", 21) + fmt_i(nj, 6));
   if (regular) {
@@ -250,7 +250,7 @@ void grid_write_cart() {
   put("GRID_DEPTHS_BEGIN");
   for (int k = 1; k <= nfull; ++k) {
     int a = grid.idact(k);
-    put(fmt_es(a > 0 ? -grid.zb(a) : -999.0f, 13, 4));
+    put(fmt_es(a > 0 ? -grid.state.zb(a) : -999.0f, 13, 4));
   }
   put("GRID_DEPTHS_END");
   put("GRID_ACTIVITY_BEGIN");

@@ -6,7 +6,7 @@
 
 namespace tav {
 
-// Reads grid.file and builds the active cells (grid_build_active). Missing or unreadable
+// Reads grid.settings.file and builds the active cells (grid_build_active). Missing or unreadable
 // counts, resolutions, depths or activity stop the run naming the file and line.
 void grid_read_ascii();
 

@@ -22,11 +22,11 @@ void grid_alloc_cells() {
   grid.y.resize(n);
   grid.dx.resize(n);
   grid.dy.resize(n);
-  grid.zb.resize(n);
+  grid.state.zb.resize(n);
   grid.ncface.resize(n);
   grid.cell2cell.resize(nf, n);
   grid.geom_idir.resize(nf, n);
-  grid.zbk.resize(nf, n);
+  grid.state.zbk.resize(nf, n);
 }
 
 int grid_opposite_side(int side) {
@@ -161,13 +161,13 @@ void grid_node2cell() {
       // The reader has checked every node id; a cell whose nodes were never set has id 0.
       if (node < 1 || node > grid.nnodes)
         diag_print_error("Problem calculating node to cell connectivity", "  Cell: " + free_int(c),
-                         "  Node out of range: " + free_int(node), "  Grid file: " + rtrim(grid.file));
+                         "  Node out of range: " + free_int(node), "  Grid file: " + rtrim(grid.settings.file));
       const int count = grid.nncell(node) + 1;
       if (count > grid.nmaxcellsnode)
         diag_print_error("Problem calculating node to cell connectivity",
                          pad("  Node:", 34) + free_int(node), pad("  Neighboring cells:", 34) + free_int(count),
                          pad("  Maximum # of neighboring cells:", 34) + free_int(grid.nmaxcellsnode),
-                         "  Grid file: " + rtrim(grid.file));
+                         "  Grid file: " + rtrim(grid.settings.file));
       grid.nncell(node) = count;
       grid.node2cell(count, node) = c;
     }
@@ -234,7 +234,7 @@ void grid_kback_2dm() {
           if (grid.cell2cell(m, j) == i) back = m;
       if (back == 0)
         diag_print_error("Problem calculating backwards cell to cell connectivity", "  Cell: " + free_int(i),
-                         "  Neighbor: " + free_int(j), "  Grid file: " + rtrim(grid.file));
+                         "  Neighbor: " + free_int(j), "  Grid file: " + rtrim(grid.settings.file));
       grid.geom_kback(k, i) = back;
     }
 }

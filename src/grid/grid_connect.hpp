@@ -25,7 +25,7 @@ void grid_check_connectivity(const std::string& source);
 // --- Unstructured meshes ---------------------------------------------------------------------
 // The mesh reader calls these in this order once it has set ncells, ncellsD (ncells plus one
 // ghost per node-string segment), nmaxfaces, nnodes, nmaxcellsnode and the node strings, and
-// filled ncface and cell2node of the active cells. A failure stops the run naming grid.file.
+// filled ncface and cell2node of the active cells. A failure stops the run naming grid.settings.file.
 
 // One ghost cell per node-string segment, numbered from ncells + 1 in string and segment order:
 // ncface 1 and the two end nodes of its segment.

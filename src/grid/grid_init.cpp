@@ -25,15 +25,15 @@ bool file_exists(const std::string& name) {
 }  // namespace
 
 void grid_read() {
-  if (file_exists(rtrim(grid.tel_file))) {
-    grid.type = 1;
+  if (file_exists(rtrim(grid.settings.tel_file))) {
+    grid.settings.type = 1;
     grid_read_telescoping();
     return;
   }
-  switch (grid.type) {
+  switch (grid.settings.type) {
     case 0: {
       std::string folder, base, ext;
-      fileparts(rtrim(grid.file), folder, base, ext);
+      fileparts(rtrim(grid.settings.file), folder, base, ext);
       lowercase(ext);
       if (ext.rfind("h5", 0) == 0) {
         grid_read_xmdf();
@@ -41,7 +41,7 @@ void grid_read() {
         grid_read_ascii();
       } else {
         // A grid file of no known kind would leave the run without a grid.
-        diag_print_error("Unsupported grid file type: ", rtrim(grid.file),
+        diag_print_error("Unsupported grid file type: ", rtrim(grid.settings.file),
                          "  Grid file must be *.h5, *.cart or *.2dm");
       }
       return;
@@ -58,14 +58,14 @@ void grid_read() {
 }
 
 void grid_init() {
-  if (grid.type == 0 || grid.type == 1) {
+  if (grid.settings.type == 0 || grid.settings.type == 1) {
     geom_cartesian();
-  } else if (grid.type == 2) {
+  } else if (grid.settings.type == 2) {
     geom_general();
   } else {
-    diag_print_error("Unsupported Input Grid Type", "  No geometry for grid type " + std::to_string(grid.type));
+    diag_print_error("Unsupported Input Grid Type", "  No geometry for grid type " + std::to_string(grid.settings.type));
   }
-  if (grid.bathyupd) bathy_init();
+  if (grid.settings.bathyupd) bathy_init();
 }
 
 }  // namespace tav

@@ -4,8 +4,8 @@
 
 namespace tav {
 
-// Reads the flow grid with the reader that suits it: a telescoping file grid.tel_file that
-// exists is read whatever the cards named (grid.type becomes 1); otherwise grid.type 0 chooses
+// Reads the flow grid with the reader that suits it: a telescoping file grid.settings.tel_file that
+// exists is read whatever the cards named (grid.settings.type becomes 1); otherwise grid.settings.type 0 chooses
 // by the grid file's extension ("h5" XMDF grid, "cart" Cartesian text file), 1 reads the
 // telescoping file, 2 an unstructured mesh. Anything else stops the run.
 void grid_read();

@@ -14,24 +14,24 @@ namespace tav {
 
 void grid_print() {
   std::string folder, base, ext;
-  fileparts(rtrim(grid.file), folder, base, ext);
-  const bool cartesian_kind = grid.type == 0 || grid.type == 1;
-  const ProjRec& p = grid.proj;
+  fileparts(rtrim(grid.settings.file), folder, base, ext);
+  const bool cartesian_kind = grid.settings.type == 0 || grid.settings.type == 1;
+  const ProjRec& p = grid.settings.proj;
 
   std::vector<std::string> b;
   b.emplace_back();
   b.emplace_back("Grid ");
   b.push_back(pad("  Grid File:", 31) + " " + rtrim(base) + "." + rtrim(ext));
   if (cartesian_kind) {
-    b.push_back(pad("  Depth Dataset:", 31) + " " + rtrim(grid.depth_path));
-    b.push_back(pad("  Orientation:", 31) + fmt_f(grid.angle, 8, 3) + " deg");
-    b.push_back(pad("  x-Origin:", 31) + fmt_f(grid.x0, 13, 3) + " m");
-    b.push_back(pad("  y-Origin:", 31) + fmt_f(grid.y0, 13, 3) + " m");
+    b.push_back(pad("  Depth Dataset:", 31) + " " + rtrim(grid.settings.depth_path));
+    b.push_back(pad("  Orientation:", 31) + fmt_f(grid.settings.angle, 8, 3) + " deg");
+    b.push_back(pad("  x-Origin:", 31) + fmt_f(grid.settings.x0, 13, 3) + " m");
+    b.push_back(pad("  y-Origin:", 31) + fmt_f(grid.settings.y0, 13, 3) + " m");
   }
-  b.push_back(pad("  Average Latitude:", 31) + fmt_f(grid.latavg, 6, 2) + " deg");
+  b.push_back(pad("  Average Latitude:", 31) + fmt_f(grid.settings.latavg, 6, 2) + " deg");
   b.push_back(pad("  Total cells:", 31) + fmt_i(grid.ncellsD, 7));
   b.push_back(pad("  Active cells:", 31) + fmt_i(grid.ncells, 7));
-  if (grid.type == 1) {
+  if (grid.settings.type == 1) {
     b.emplace_back("  Telescoping:                  ON");
     b.push_back(pad("  Regular cells:", 30) + fmt_i(grid.ncellsimple, 7));
     b.push_back(pad("  Joint cells:", 30) + fmt_i(grid.ncelljoint, 7));
@@ -50,7 +50,7 @@ void grid_print() {
   if (out.ascii_in) {
     diag_print_message("Writing ASCII grid file");
     // The text format has no place for refined or unstructured cells.
-    if (grid.type == 0) grid_write_cart();
+    if (grid.settings.type == 0) grid_write_cart();
   }
 }
 

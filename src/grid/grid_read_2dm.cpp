@@ -221,7 +221,7 @@ void check_node_strings(const std::string& file) {
 }  // namespace
 
 void grid_read_2dm() {
-  const std::string file = rtrim(grid.file);
+  const std::string file = rtrim(grid.settings.file);
   grid.nmaxfaces = 3;
   grid.nmaxcellsnode = kCellsPerNode;
   grid.nnodes = 0;

@@ -6,7 +6,7 @@
 
 namespace tav {
 
-// Reads grid.file in two passes (count, then fill) and builds the mesh connectivity: counts
+// Reads grid.settings.file in two passes (count, then fill) and builds the mesh connectivity: counts
 // (nnodes, ncells, ncellsD, nmaxfaces, nmaxcellsnode = 8, ncellpoly), node strings, node
 // coordinates (znode = minus the card's z, so elevation positive up), ncface, cell2node,
 // cell2cell, node2cell, nncell and geom_kback; ncellsfull becomes nnodes (datasets of a mesh

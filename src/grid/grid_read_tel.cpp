@@ -40,7 +40,7 @@ std::string last_line(CardFile& cf) {
 [[noreturn]] void read_fail(CardFile& cf, const std::string& what) {
   int line = cf.line_number();
   std::string text = last_line(cf);
-  diag_print_error("Problem reading telescoping file", "  File: " + rtrim(grid.tel_file), "  " + what,
+  diag_print_error("Problem reading telescoping file", "  File: " + rtrim(grid.settings.tel_file), "  " + what,
                    "  Line " + free_int(line) + ": " + text);
 }
 
@@ -73,7 +73,7 @@ void ghost_centre(const TelCell& c, int s, bool half, real& gx, real& gy) {
 void grid_read_telescoping() {
   grid.nmaxfaces = 6;
   grid.nmaxsub = 4;
-  const std::string file = rtrim(grid.tel_file);
+  const std::string file = rtrim(grid.settings.tel_file);
   CardFile cf;
   if (!cf.open(file)) diag_print_error("Telescoping grid file: ", file, "  not found.");
 
@@ -171,7 +171,7 @@ void grid_read_telescoping() {
     grid.y(a) = c.y;
     grid.dx(a) = c.dx;
     grid.dy(a) = c.dy;
-    grid.zb(a) = -c.depth;
+    grid.state.zb(a) = -c.depth;
     int f = 0;
     for (int s = 1; s <= 8; ++s) {
       int v = c.slot[static_cast<std::size_t>(s - 1)];
@@ -189,7 +189,7 @@ void grid_read_telescoping() {
         ghost_centre(c, s, half, grid.x(g), grid.y(g));
         grid.dx(g) = half ? c.dx / 2 : c.dx;
         grid.dy(g) = half ? c.dy / 2 : c.dy;
-        grid.zb(g) = grid.zb(a);
+        grid.state.zb(g) = grid.state.zb(a);
       } else if (v > 0 && grid.idact(v) > 0) {
         ++f;
         grid.ncface(a) = f;
@@ -201,13 +201,13 @@ void grid_read_telescoping() {
   if (g != grid.ncellsD) diag_print_error("Problem reading telescoping file", "  File: " + file);
 
   // A cell whose first four faces all lead to ghosts is cut off from the rest of the grid.
-  const double t = static_cast<double>(grid.angle) * 0.017453292;
+  const double t = static_cast<double>(grid.settings.angle) * 0.017453292;
   for (int a = 1; a <= grid.ncells; ++a) {
     bool isolated = true;
     for (int f = 1; f <= 4; ++f) isolated = isolated && grid.cell2cell(f, a) > grid.ncells;
     if (!isolated) continue;
-    double xg = grid.x0 + grid.x(a) * std::cos(t) - grid.y(a) * std::sin(t);
-    double yg = grid.y0 + grid.x(a) * std::sin(t) + grid.y(a) * std::cos(t);
+    double xg = grid.settings.x0 + grid.x(a) * std::cos(t) - grid.y(a) * std::sin(t);
+    double yg = grid.settings.y0 + grid.x(a) * std::sin(t) + grid.y(a) * std::cos(t);
     diag_print_error("Invalid ocean cell ", "  id=" + fmt_i(grid.idfull(a), 6),
                      "   Coordinates: " + free_real(xg) + " " + free_real(yg));
   }

@@ -5,7 +5,7 @@
 
 namespace tav {
 
-// Reads grid.tel_file, numbers the active cells, gives every open side (or open half side) a
+// Reads grid.settings.tel_file, numbers the active cells, gives every open side (or open half side) a
 // ghost cell, and fills the counts, maps, connectivity (up to six faces a cell), positions,
 // extents and bed elevations. Unreadable records, neighbour ids outside the grid, cells of no
 // or negative extent and cells of more than six faces stop the run naming the file and record.

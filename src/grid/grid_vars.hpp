@@ -27,26 +27,51 @@ struct NodeStrRec {
 };
 
 struct GridVars {
-  // --- Settings from the grid cards -------------------------------------------------------
-  std::string file;             // grid file (XMDF ".h5", Cartesian ".cart" or ".2dm" mesh)
-  std::string tel_file;         // telescoping grid file
-  int type = 0;                 // 0 reader by extension of `file`, 1 telescoping, 2 ".2dm" mesh
-  std::string depth_path;       // path of the depth dataset inside the XMDF grid file
-  std::string celltypes_path;   // path of the "CellTypes" property inside the XMDF grid file
-  std::string bathyupd_file;    // bathymetry-update dataset file
-  std::string bathyupd_path;    // bathymetry-update dataset path
-  bool bathyupd = false;        // a bathymetry-update dataset is given
-  real angle = 0.0f;            // grid orientation [deg], stored as 360 minus the card value
-  real x0 = 0.0f;               // grid origin, global x [m]
-  real y0 = 0.0f;               // grid origin, global y [m]
-  std::string lat_file, lat_path;  // dataset of cell latitudes (Coriolis)
-  std::string lon_file, lon_path;  // dataset of cell longitudes (stored only)
-  real latavg = 0.0f;           // average latitude for the Coriolis term [deg]
-  int nmod = 0;                 // grid modification number (names of coefficient files)
-  ProjRec proj;                 // grid projection
-  std::string hproj_label;      // quoted horizontal projection text for output headers
-  std::string vproj_label;      // quoted vertical datum and units text for output headers
+  // What the grid cards set and the summary prints.
+  struct Settings {
+    std::string file;             // grid file (XMDF ".h5", Cartesian ".cart" or ".2dm" mesh)
+    std::string tel_file;         // telescoping grid file
+    int type = 0;                 // 0 reader by extension of `file`, 1 telescoping, 2 ".2dm" mesh
+    std::string depth_path;       // path of the depth dataset inside the XMDF grid file
+    std::string celltypes_path;   // path of the "CellTypes" property inside the XMDF grid file
+    std::string bathyupd_file;    // bathymetry-update dataset file
+    std::string bathyupd_path;    // bathymetry-update dataset path
+    bool bathyupd = false;        // a bathymetry-update dataset is given
+    real angle = 0.0f;            // grid orientation [deg], stored as 360 minus the card value
+    real x0 = 0.0f;               // grid origin, global x [m]
+    real y0 = 0.0f;               // grid origin, global y [m]
+    std::string lat_file, lat_path;  // dataset of cell latitudes (Coriolis)
+    std::string lon_file, lon_path;  // dataset of cell longitudes (stored only)
+    real latavg = 0.0f;           // average latitude for the Coriolis term [deg]
+    int nmod = 0;                 // grid modification number (names of coefficient files)
+    ProjRec proj;                 // grid projection
+    std::string hproj_label;      // quoted horizontal projection text for output headers
+    std::string vproj_label;      // quoted vertical datum and units text for output headers
+  } settings;
 
+  // The bed, which sediment transport and the bathymetry update change during a run: what a
+  // hot start restores (the file holds the bed; face elevations and slopes follow from it).
+  struct State {
+    Array1<real> zb;         // bed elevation [m, positive up]
+    Array2<real> zbk;        // (k,i): bed elevation at face k of cell i [m]
+    Array1<real> dzbx, dzby; // bed slope components [m/m]
+    Array1<real> zb0;        // bed elevation at the start of the run [m] (bathymetry update)
+  } state;
+
+  // The bathymetry-update reader's position: two records of the dataset that bracket the
+  // model time, re-read when a run continues.
+  struct Work {
+    int bathyupd_step = 0;         // record of the later level; the earlier level holds record step - 1
+    real bathyupd_tref = 0.0f;     // stored time of record 1 [h]
+    real bathyupd_t1 = 0.0f;       // time of the earlier level, relative to record 1 [h]
+    real bathyupd_t2 = 0.0f;       // time of the later level, relative to record 1 [h]
+    real bathyupd_tend = 3.4028235e38f;  // time of the last record once the end has been met [h]
+    Array1<real> bathyupd_dep1;    // bed depth of the earlier level [m, positive down], ncellsD
+    Array1<real> bathyupd_dep2;    // bed depth of the later level [m, positive down], ncellsD
+  } work;
+
+  // The grid itself, outside those parts: counts, maps, connectivity and geometry, built once
+  // from the grid file by the reader and grid_init and read-only afterwards.
   // --- Grid counts -----------------------------------------------------------------------
   int ncellsfull = 0;     // cells of the full grid (Cartesian: ni*nj; telescoping: records; mesh: nodes)
   int ncells = 0;         // active (computational) cells
@@ -96,19 +121,8 @@ struct GridVars {
   Array1<real> dx, dy;     // cell extent along local x and y [m]
   Array1<real> areap;      // plan area of the cell [m^2]
   Array1<real> xglob, yglob;  // cell centre in global (projected) coordinates [m]
-  Array1<real> zb;         // bed elevation [m, positive up]
-  Array2<real> zbk;        // (k,i): bed elevation at face k of cell i [m]
-  Array1<real> dzbx, dzby; // bed slope components [m/m]
-  Array1<real> zb0;        // bed elevation at the start of the run [m] (bathymetry update)
 
-  // --- Bathymetry update: two records of the dataset that bracket the model time -----------
-  int bathyupd_step = 0;         // record of the later level; the earlier level holds record step - 1
-  real bathyupd_tref = 0.0f;     // stored time of record 1 [h]
-  real bathyupd_t1 = 0.0f;       // time of the earlier level, relative to record 1 [h]
-  real bathyupd_t2 = 0.0f;       // time of the later level, relative to record 1 [h]
-  real bathyupd_tend = 3.4028235e38f;  // time of the last record once the end has been met [h]
-  Array1<real> bathyupd_dep1;    // bed depth of the earlier level [m, positive down], ncellsD
-  Array1<real> bathyupd_dep2;    // bed depth of the later level [m, positive down], ncellsD
+  // --- Owned faces, cell classes and extended stencils ------------------------------------
   Array1<int> geom_nfuniq;   // number of faces owned by the cell
   Array1<int> geom_nxface;   // owned faces with the normal along x
   Array1<int> geom_nyface;   // owned faces with the normal along y

@@ -83,9 +83,9 @@ std::string upper(std::string s) {
 void grid_read_xmdf() {
   grid.nmaxfaces = 4;
   grid.nmaxsub = 2;
-  const std::string file = rtrim(grid.file);
-  const std::string ct_path = rtrim(grid.celltypes_path);
-  const std::string depth_path = rtrim(grid.depth_path);
+  const std::string file = rtrim(grid.settings.file);
+  const std::string ct_path = rtrim(grid.settings.celltypes_path);
+  const std::string depth_path = rtrim(grid.settings.depth_path);
   OpenFile f(file);
   xid st = f.open();
   if (st < 0) xmdf_fail("Could not open grid file: ", file, "The file is missing or not a model data file", st);
@@ -140,21 +140,21 @@ void grid_read_xmdf() {
 }
 
 void grid_read_coords() {
-  const std::string file = rtrim(grid.file);
+  const std::string file = rtrim(grid.settings.file);
   OpenFile f(file);
   xid st = f.open();
   if (st < 0) xmdf_fail("Could not open grid file: ", file, "The file is missing or not a model data file", st);
 
-  ProjRec& p = grid.proj;
+  ProjRec& p = grid.settings.proj;
   std::string hunits_text = "m", vdatum_text = "Local", vunits_text = "m";
   std::string datum_text = "Local", system_text = "Local", zone_text;
 
   xid gbase = -1, gcoord = -1;
-  const std::string base = parent_of(parent_of(rtrim(grid.celltypes_path)));
+  const std::string base = parent_of(parent_of(rtrim(grid.settings.celltypes_path)));
   bool have = f.group(base, gbase) >= 0 && coords_group_open(gbase, gcoord) >= 0;
   if (have) f.keep(gcoord);
   if (!have) {
-    grid.hproj_label = "\"Local, m\"";
+    grid.settings.hproj_label = "\"Local, m\"";
   } else {
     int v = -1;
     if (coords_read_horiz_units(gcoord, v) < 0) v = -1;
@@ -234,9 +234,9 @@ void grid_read_coords() {
         }
       }
     }
-    grid.hproj_label = "\"" + datum_text + ", " + system_text + ", " + zone_text + ", " + hunits_text + "\"";
+    grid.settings.hproj_label = "\"" + datum_text + ", " + system_text + ", " + zone_text + ", " + hunits_text + "\"";
   }
-  grid.vproj_label = "\"" + vdatum_text + ", " + vunits_text + "\"";
+  grid.settings.vproj_label = "\"" + vdatum_text + ", " + vunits_text + "\"";
 }
 
 }  // namespace tav

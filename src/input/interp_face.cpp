@@ -70,13 +70,13 @@ void face_pass(const Array1<real>& phi, Array2<real>& phik, const Array1<real>* 
       const real lin = (1.0f - w) * phi(i) + w * phi(nb);
       real v = lin;
       if constexpr (Scheme != kInterpLinear) {
-        const bool wi = flow.iwet(i) == 1, wn = flow.iwet(nb) == 1;
+        const bool wi = flow.state.iwet(i) == 1, wn = flow.state.iwet(nb) == 1;
         if constexpr (Scheme == kInterpWetSide) {
           if (wi && !wn) v = phi(i);
           else if (!wi && wn) v = phi(nb);
           else if (!wi && !wn) v = 0.5f * (phi(i) + phi(nb));
         } else if constexpr (Scheme == kInterpDryGhost) {
-          if (nb > g.ncells && flow.iwet(nb) == 0) v = phi(i);
+          if (nb > g.ncells && flow.state.iwet(nb) == 0) v = phi(i);
         } else if constexpr (Scheme == kInterpWetOnly) {
           if (!(wi && wn)) v = 0.0f;
         } else {  // extrapolated from both centres
@@ -124,7 +124,7 @@ void skew_pass(const Array1<real>& phi, Array2<real>& phik, const Array1<real>& 
       const int nb = g.cell2cell(k, i);
       const int kb = g.geom_kback(k, i);
       const real w = wf(k, i);
-      const bool wi = flow.iwet(i) == 1, wn = flow.iwet(nb) == 1;
+      const bool wi = flow.state.iwet(i) == 1, wn = flow.state.iwet(nb) == 1;
       real f = phik(k, i);
       if (wi && wn) {
         f += (1.0f - w) * (gx(i) * g.rpx(k, i) + gy(i) * g.rpy(k, i)) +
@@ -159,7 +159,7 @@ void interp_cell2face(const Array1<real>& phi, int scheme, Array2<real>& phik, c
     default:
       diag_print_error("Problem interpolating cell values to faces", "  Unknown scheme: " + free_int(scheme));
   }
-  if (flow.skew_corr && gradients) skew_pass(phi, phik, *dphix, *dphiy);
+  if (flow.settings.skew_corr && gradients) skew_pass(phi, phik, *dphix, *dphiy);
 }
 
 void interp_idw_weights(int n, const Array1<int>& cnt, int maxnb, const Array2<int>& list, int nlimit,

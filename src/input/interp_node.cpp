@@ -41,7 +41,7 @@ void interp_cell2node_scal(const Array1<real>& src, Array1<real>& dst, int mode)
     real v = 0.0f, s = 0.0f;
     for (int j = 1; j <= g.nncell(n); ++j) {
       const int c = g.node2cell(j, n);
-      if (c <= g.ncells && flow.iwet(c) == 1) {
+      if (c <= g.ncells && flow.state.iwet(c) == 1) {
         v += wn(j, n) * src(c);
         s += wn(j, n);
       }
@@ -58,7 +58,7 @@ void interp_cell2node_vec(const Array1<real>& srcx, const Array1<real>& srcy, Ar
     real vx = 0.0f, vy = 0.0f, s = 0.0f;
     for (int j = 1; j <= g.nncell(n); ++j) {
       const int c = g.node2cell(j, n);
-      if (mode == 1 || (c <= g.ncells && flow.iwet(c) == 1)) {
+      if (mode == 1 || (c <= g.ncells && flow.state.iwet(c) == 1)) {
         vx += wn(j, n) * srcx(c);
         vy += wn(j, n) * srcy(c);
         s += wn(j, n);

@@ -21,10 +21,10 @@ namespace {
 constexpr real kDropWeight = 1e-8f;
 
 // A dry cell of a wet/dry-aware set has empty stencils.
-bool dry_cell(const DerCoefRec& rec, int i) { return rec.wetdry == 1 && flow.iwet(i) != 1; }
+bool dry_cell(const DerCoefRec& rec, int i) { return rec.wetdry == 1 && flow.state.iwet(i) != 1; }
 
 // A neighbour takes part when it is wet or the set ignores wetness.
-bool usable(const DerCoefRec& rec, int n) { return rec.wetdry == 0 || flow.iwet(n) == 1; }
+bool usable(const DerCoefRec& rec, int n) { return rec.wetdry == 0 || flow.state.iwet(n) == 1; }
 
 std::string list_text(const std::vector<real>& v, std::size_t n) {
   std::string s;

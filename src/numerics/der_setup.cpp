@@ -218,14 +218,14 @@ void der_alloc() {
 void der_init() {
   const GridVars& g = grid;
   // The wet/dry-aware stencils read the wet flags of every cell, ghost cells included.
-  if (flow.iwet.size() < g.ncellsD || flow.iwet1.size() < g.ncellsD)
+  if (flow.state.iwet.size() < g.ncellsD || flow.state.iwet1.size() < g.ncellsD)
     diag_print_error("Problem initializing spatial derivatives", "  The wet flags of the flow state are missing");
 
   der.opts.wetdry = 0;
   der.opts2.wetdry = 1;
 
   // Green-Gauss needs no reconstruction where every face centre lies on the line of centres.
-  if (der.scheme == kDerCbggcr && ((g.ncelljoint == 0 && g.ncellpoly == 0) || !flow.skew_corr))
+  if (der.scheme == kDerCbggcr && ((g.ncelljoint == 0 && g.ncellpoly == 0) || !flow.settings.skew_corr))
     der.scheme = kDerCbgg;
 
   int nsten;
@@ -251,8 +251,8 @@ void der_init() {
 
 void der_update_wetdry() {
   const GridVars& g = grid;
-  const Array1<int>& iwet = flow.iwet;
-  const Array1<int>& iwet1 = flow.iwet1;
+  const Array1<int>& iwet = flow.state.iwet;
+  const Array1<int>& iwet1 = flow.state.iwet1;
   Array1<int>& mark = der.mark;
   int n = 0;
   // Marks the active cells whose stencils change: a cell whose wet flag changed and its face

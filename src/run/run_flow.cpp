@@ -54,13 +54,13 @@ void one_step() {
   run_time_step_control();
   run_advance_time();
 
-  const int scheme = flow.solution_scheme;
+  const int scheme = flow.settings.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
     kSchemeSteps[scheme]();
 
   // Bed from the bathymetry-update dataset, then the depths that follow it.
-  if (grid.bathyupd) {
-    bathy_update_step(grid.zb, -1);
+  if (grid.settings.bathyupd) {
+    bathy_update_step(grid.state.zb, -1);
     depth_update_after_bed();
   }
 
@@ -86,8 +86,8 @@ void run_time_step_control() {
     return;
   }
   if (n < 1 || run.flow_nstep < 2) return;
-  const real pres = flow.res(1);
-  const bool quiet = pres < flow.p_tol / 100.0f || (run.flow_nstep >= 4 && pres < flow.p_tol / 10.0f);
+  const real pres = flow.work.res(1);
+  const bool quiet = pres < flow.settings.p_tol / 100.0f || (run.flow_nstep >= 4 && pres < flow.settings.p_tol / 10.0f);
   if (!quiet) return;
   // The larger step comes back only where the model time is a multiple of it.
   const double d = run.dtime_card / std::pow(2.0, n - 1);
@@ -106,30 +106,30 @@ void run_advance_time() {
   run.timesec = static_cast<real>(run.timesec8);
   run.timehrs = run.timesec / 3600.0f;
   run.ramp = time_ramp_cos(run.timehrs, run.rampdur);
-  run.flow_tlev = (run.flow_nprt > 1 && flow.theta > kThetaTwoLevels && std::fabs(run.dtime - run.dtime_old) < 1e-4f)
+  run.flow_tlev = (run.flow_nprt > 1 && flow.settings.theta > kThetaTwoLevels && std::fabs(run.dtime - run.dtime_old) < 1e-4f)
                       ? 2
                       : 1;
 }
 
 void run_save_levels() {
   run.dtime_old = run.dtime;
-  if (flow.theta > kThetaTwoLevels) {
-    copy_if_allocated(flow.h2, flow.h1);
-    copy_if_allocated(flow.p2, flow.p1);
-    copy_if_allocated(flow.v2, flow.v1);
-    copy_if_allocated(flow.u2, flow.u1);
+  if (flow.settings.theta > kThetaTwoLevels) {
+    copy_if_allocated(flow.state.h2, flow.state.h1);
+    copy_if_allocated(flow.state.p2, flow.state.p1);
+    copy_if_allocated(flow.state.v2, flow.state.v1);
+    copy_if_allocated(flow.state.u2, flow.state.u1);
   }
-  if (flow.solution_scheme == kSchemeImplicit) {
-    if (flow.dppy.allocated()) flow.dppy.fill(0.0f);
-    if (flow.dppx.allocated()) flow.dppx.fill(0.0f);
-    if (flow.pp.allocated()) flow.pp.fill(0.0f);
+  if (flow.settings.solution_scheme == kSchemeImplicit) {
+    if (flow.work.dppy.allocated()) flow.work.dppy.fill(0.0f);
+    if (flow.work.dppx.allocated()) flow.work.dppx.fill(0.0f);
+    if (flow.work.pp.allocated()) flow.work.pp.fill(0.0f);
   }
-  copy_if_allocated(flow.h1, flow.h);
-  copy_if_allocated(flow.p1, flow.p);
-  copy_if_allocated(flow.v1, flow.v);
-  copy_if_allocated(flow.u1, flow.u);
-  copy_if_allocated(flow.flux1, flow.flux);
-  copy_if_allocated(flow.iwet1, flow.iwet);
+  copy_if_allocated(flow.state.h1, flow.state.h);
+  copy_if_allocated(flow.state.p1, flow.state.p);
+  copy_if_allocated(flow.state.v1, flow.state.v);
+  copy_if_allocated(flow.state.u1, flow.state.u);
+  copy_if_allocated(flow.state.flux1, flow.state.flux);
+  copy_if_allocated(flow.state.iwet1, flow.state.iwet);
 }
 
 void run_flow() {

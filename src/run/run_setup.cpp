@@ -112,12 +112,12 @@ void read_version_card() {
 // Initial wet and dry state and the water-surface elevation of the starting state.
 void initial_wet_dry() {
   flow_wetdry_start();
-  flow.iwet1 = flow.iwet;
-  for (int i = 1; i <= flow.eta.size(); ++i)
-    flow.eta(i) = flow.iwet(i) == 1 ? flow.p(i) * flow.gravinv : -999.0f;
-  if (flow.volbal) {
-    flow.aux4 = flow.h;
-    for (real& d : flow.aux4) d = std::max(d, flow.hmin);
+  flow.state.iwet1 = flow.state.iwet;
+  for (int i = 1; i <= flow.state.eta.size(); ++i)
+    flow.state.eta(i) = flow.state.iwet(i) == 1 ? flow.state.p(i) * flow.settings.gravinv : -999.0f;
+  if (flow.settings.volbal) {
+    flow.work.aux4 = flow.state.h;
+    for (real& d : flow.work.aux4) d = std::max(d, flow.settings.hmin);
   }
 }
 
@@ -173,8 +173,8 @@ void run_setup() {
   // Initial derived fields: bed slopes from the bed elevation (no limiter) and the bed
   // elevation at the faces. The slopes go with it, so that on skewed joint and polygonal faces
   // the skewness correction carries the bed to the face midpoint.
-  der_grad_eval(der.opts, 0, grid.zb, grid.dzbx, grid.dzby);
-  interp_cell2face(grid.zb, kInterpLinear, grid.zbk, &grid.dzbx, &grid.dzby);
+  der_grad_eval(der.opts, 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
+  interp_cell2face(grid.state.zb, kInterpLinear, grid.state.zbk, &grid.state.dzbx, &grid.state.dzby);
 }
 
 }  // namespace tav

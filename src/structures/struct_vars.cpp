@@ -8,7 +8,7 @@ namespace tav {
 StructVars structs;
 
 void struct_gate_state() {
-  for (int j = 1; j <= structs.nclosed; ++j) flow.iwet(structs.closed(j)) = 0;
+  for (int j = 1; j <= structs.nclosed; ++j) flow.state.iwet(structs.closed(j)) = 0;
 }
 
 void struct_wet_copy(const Array1<int>& from, Array1<int>& to) {

@@ -53,7 +53,7 @@ inline std::vector<std::vector<int>> make_grid(const std::vector<std::string>& r
   grid.geom_kback.resize(4, nd);
   grid.geom_nfuniq.resize(nd);
   grid.geom_kfuniq.resize(4, nd);
-  for (tav::Array1<float>* a : {&grid.x, &grid.y, &grid.dx, &grid.dy, &grid.areap, &grid.xglob, &grid.yglob, &grid.zb})
+  for (tav::Array1<float>* a : {&grid.x, &grid.y, &grid.dx, &grid.dy, &grid.areap, &grid.xglob, &grid.yglob, &grid.state.zb})
     a->resize(nd);
   grid.idact.resize_bounds(0, grid.ncellsfull);
   grid.idfull.resize(nd);
@@ -93,7 +93,7 @@ inline std::vector<std::vector<int>> make_grid(const std::vector<std::string>& r
     grid.areap(c) = dx * dx;
     grid.xglob(c) = 1000.0f + grid.x(c);
     grid.yglob(c) = 5000.0f + grid.y(c);
-    grid.zb(c) = zb;
+    grid.state.zb(c) = zb;
   }
   grid.geom_area_mean = dx * dx;
   return id;

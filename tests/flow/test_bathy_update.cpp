@@ -47,9 +47,9 @@ class BathyUpdate : public interptest::InterpTest {
       rows.push_back(row);
     }
     write_dataset(file, "Bathy", times, rows);
-    grid.bathyupd = true;
-    grid.bathyupd_file = file;
-    grid.bathyupd_path = path;
+    grid.settings.bathyupd = true;
+    grid.settings.bathyupd_file = file;
+    grid.settings.bathyupd_path = path;
     run.ramp = 0;  // as the flow defaults leave it during set-up
     read_rect({10, 10, 10, 10}, {10}, {1, 2, 3, 4});
   }
@@ -58,11 +58,11 @@ class BathyUpdate : public interptest::InterpTest {
   void at(real hours, real ramp = 1.0f) {
     run.timehrs = hours;
     run.ramp = ramp;
-    bathy_update_step(grid.zb, -1);
+    bathy_update_step(grid.state.zb, -1);
   }
   void expect_bed(real r, const char* what) {
     SCOPED_TRACE(what);
-    for (int j = 1; j <= 4; ++j) EXPECT_NEAR(grid.zb(j), bed(r, j), 1e-5f) << j;
+    for (int j = 1; j <= 4; ++j) EXPECT_NEAR(grid.state.zb(j), bed(r, j), 1e-5f) << j;
   }
   std::string file;
 };
@@ -71,11 +71,11 @@ TEST_F(BathyUpdate, BedFollowsTheRecordsInTime) {
   setup({0.0, 3600.0, 7200.0});
   // Set-up keeps the initial bed (ramp 0) and has the first two records in hand.
   for (int j = 1; j <= 4; ++j) {
-    EXPECT_FLOAT_EQ(grid.zb(j), -static_cast<real>(j));
-    EXPECT_FLOAT_EQ(grid.zb0(j), -static_cast<real>(j));
+    EXPECT_FLOAT_EQ(grid.state.zb(j), -static_cast<real>(j));
+    EXPECT_FLOAT_EQ(grid.state.zb0(j), -static_cast<real>(j));
   }
-  EXPECT_EQ(grid.bathyupd_step, 2);
-  EXPECT_FLOAT_EQ(grid.bathyupd_t2, 1.0f);
+  EXPECT_EQ(grid.work.bathyupd_step, 2);
+  EXPECT_FLOAT_EQ(grid.work.bathyupd_t2, 1.0f);
 
   at(0.5f);
   expect_bed(1.5f, "halfway between records 1 and 2");
@@ -97,7 +97,7 @@ TEST_F(BathyUpdate, RampBlendsWithTheInitialBed) {
   // At 0.5 h the dataset's bed is depth 1.5 + j; ramp 0.5 takes half of it and half of the
   // initial bed -j.
   at(0.5f, 0.5f);
-  for (int j = 1; j <= 4; ++j) EXPECT_NEAR(grid.zb(j), 0.5f * -static_cast<real>(j) + 0.5f * bed(1.5f, j), 1e-5f);
+  for (int j = 1; j <= 4; ++j) EXPECT_NEAR(grid.state.zb(j), 0.5f * -static_cast<real>(j) + 0.5f * bed(1.5f, j), 1e-5f);
   // Sign +1 gives the positive bed depth that the wave grid receives.
   Array1<real> depth(grid.ncellsD);
   run.ramp = 1;
@@ -133,10 +133,10 @@ TEST_F(BathyUpdate, BoundaryGhostsFollowTheirCell) {
   cs.cells(1) = 1;
   cs.faces(1) = 4;
   const int west = grid.cell2cell(4, 1), east = grid.cell2cell(2, 4);
-  const real east_before = grid.zb(east);
+  const real east_before = grid.state.zb(east);
   at(0.5f);
-  EXPECT_FLOAT_EQ(grid.zb(west), grid.zb(1));
-  EXPECT_FLOAT_EQ(grid.zb(east), east_before);  // on no boundary string: untouched
+  EXPECT_FLOAT_EQ(grid.state.zb(west), grid.state.zb(1));
+  EXPECT_FLOAT_EQ(grid.state.zb(east), east_before);  // on no boundary string: untouched
 }
 
 TEST_F(BathyUpdate, ADatasetThatCannotBeReadStopsTheRun) {
@@ -150,9 +150,9 @@ TEST_F(BathyUpdate, EveryReadIsCheckedAndNoneRepeatsForEver) {
   // Records shorter than the grid cannot be read at all: the first one stops the set-up.
   file = dir.file("short.h5");
   write_dataset(file, "Bathy", {0.0, 3600.0}, {{1, 2}, {2, 3}});
-  grid.bathyupd = true;
-  grid.bathyupd_file = file;
-  grid.bathyupd_path = "Bathy";
+  grid.settings.bathyupd = true;
+  grid.settings.bathyupd_file = file;
+  grid.settings.bathyupd_path = "Bathy";
   const std::string text = fatal_text([&] { read_rect({10, 10, 10, 10}, {10}, {1, 2, 3, 4}); });
   EXPECT_NE(text.find("ERROR: Could not read bathymetry update dataset"), std::string::npos) << text;
   EXPECT_NE(text.find("  Record: 1"), std::string::npos) << text;
@@ -172,33 +172,33 @@ TEST_F(BathyUpdate, EveryReadIsCheckedAndNoneRepeatsForEver) {
 TEST_F(BathyUpdate, DepthFollowsTheBedAndKeepsTheUnitDischarge) {
   setup({0.0, 3600.0});
   const int n = grid.ncellsD;
-  for (Array1<real>* a : {&flow.h, &flow.p, &flow.u, &flow.v}) a->resize(n);
-  flow.iwet1 = flow.iwet;
+  for (Array1<real>* a : {&flow.state.h, &flow.state.p, &flow.state.u, &flow.state.v}) a->resize(n);
+  flow.state.iwet1 = flow.state.iwet;
   der_init();
   // Water level 1 m over the initial bed -j: depth 1 + j; velocities (1, -0.5).
   for (int i = 1; i <= n; ++i) {
-    flow.p(i) = flow.grav * 1.0f;
-    flow.h(i) = 1.0f - grid.zb(i);
-    flow.u(i) = 1.0f;
-    flow.v(i) = -0.5f;
+    flow.state.p(i) = flow.settings.grav * 1.0f;
+    flow.state.h(i) = 1.0f - grid.state.zb(i);
+    flow.state.u(i) = 1.0f;
+    flow.state.v(i) = -0.5f;
   }
   std::vector<real> q(5);
-  for (int j = 1; j <= 4; ++j) q[static_cast<std::size_t>(j)] = flow.u(j) * flow.h(j);
+  for (int j = 1; j <= 4; ++j) q[static_cast<std::size_t>(j)] = flow.state.u(j) * flow.state.h(j);
   // A bed raised by 0.2 m in every cell, and cell 4 raised to 0.99 m, 1 cm below the surface.
-  for (int j = 1; j <= 4; ++j) grid.zb(j) += 0.2f;
-  grid.zb(4) = 0.99f;
+  for (int j = 1; j <= 4; ++j) grid.state.zb(j) += 0.2f;
+  grid.state.zb(4) = 0.99f;
   depth_update_after_bed();
-  EXPECT_NEAR(flow.h(1), 1.8f, 1e-5f);  // 2 m of water over a bed raised 0.2 m
-  EXPECT_NEAR(flow.u(1), 2.0f / 1.8f, 1e-5f);
-  EXPECT_NEAR(flow.v(1), -0.5f * 2.0f / 1.8f, 1e-5f);
-  for (int j = 1; j <= 3; ++j) EXPECT_NEAR(flow.u(j) * flow.h(j), q[static_cast<std::size_t>(j)], 1e-5f) << j;
-  EXPECT_FLOAT_EQ(flow.h(4), flow.hdry);  // never below the drying depth
+  EXPECT_NEAR(flow.state.h(1), 1.8f, 1e-5f);  // 2 m of water over a bed raised 0.2 m
+  EXPECT_NEAR(flow.state.u(1), 2.0f / 1.8f, 1e-5f);
+  EXPECT_NEAR(flow.state.v(1), -0.5f * 2.0f / 1.8f, 1e-5f);
+  for (int j = 1; j <= 3; ++j) EXPECT_NEAR(flow.state.u(j) * flow.state.h(j), q[static_cast<std::size_t>(j)], 1e-5f) << j;
+  EXPECT_FLOAT_EQ(flow.state.h(4), flow.settings.hdry);  // never below the drying depth
   // Face beds: the mean of two equal cells; slopes of the linear bed of cells 1..3 (-0.1 per
   // metre) at the interior cell 2.
-  EXPECT_FLOAT_EQ(grid.zbk(2, 1), 0.5f * (grid.zb(1) + grid.zb(2)));
-  EXPECT_FLOAT_EQ(grid.zbk(4, 2), grid.zbk(2, 1));
-  EXPECT_NEAR(grid.dzbx(2), -0.1f, 1e-5f);
-  EXPECT_NEAR(grid.dzby(2), 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(grid.state.zbk(2, 1), 0.5f * (grid.state.zb(1) + grid.state.zb(2)));
+  EXPECT_FLOAT_EQ(grid.state.zbk(4, 2), grid.state.zbk(2, 1));
+  EXPECT_NEAR(grid.state.dzbx(2), -0.1f, 1e-5f);
+  EXPECT_NEAR(grid.state.dzby(2), 0.0f, 1e-6f);
 }
 
 }  // namespace

@@ -49,117 +49,117 @@ const FlowVars& F = flow;
 TEST_F(FlowCards, EveryCardAndAliasStoresItsValue) {
   const CardCase cases[] = {
       // Water properties, wetting and drying.
-      {"GRAVITY 9.8", [] { return F.grav; }, 9.8},
-      {"GRAVITATIONAL_CONSTANT 9.806", [] { return F.grav; }, 9.806},
-      {"WATER_DENSITY 1000", [] { return F.rhow; }, 1000},
-      {"WATER_DENSITY 1.02 g/cm^3", [] { return F.rhow; }, 1020},
-      {"WATER_DENSITY 1010", [] { return F.rhow_method; }, 0},
-      {"WATER_TEMPERATURE 12", [] { return F.tempw; }, 12},
-      {"WATER_TEMPERATURE 68 F", [] { return F.tempw; }, 20},
-      {"WATER_VISCOSITY_KINEMATIC 1.0e-6", [] { return F.viscos; }, 1.0e-6},
-      {"WATER_KINMATIC_VISCOSITY 1.3e-6", [] { return F.viscos; }, 1.3e-6},
-      {"WATER_KINMATIC_VISCOSITY 1.3e-6", [] { return F.viscos_method; }, 0},
-      {"MIN_DEPTH 0.01", [] { return F.hmin; }, 0.01},
-      {"MINIMUM_DEPTH 2 cm", [] { return F.hmin; }, 0.02},
-      {"MINIMUM_WATER_DEPTH 0.03 m", [] { return F.hmin; }, 0.03},
-      {"DRYING_DEPTH 0.1 ft", [] { return F.hdry; }, 0.03048},
-      {"DRYING_DEPTH_ONE_CELL 0.3", [] { return F.hdry_one_cell; }, 0.3},
-      {"ONE_CELL_DRYING_DEPTH 0.4", [] { return F.hdry_one_cell; }, 0.4},
-      {"DRYING_DEPTH_TWO_CELL 0.2", [] { return F.hdry_two_cell; }, 0.2},
-      {"TWO_CELL_DRYING_DEPTH 15 cm", [] { return F.hdry_two_cell; }, 0.15},
-      {"WATER_PONDING ON", [] { return F.ponding; }, 1},
-      {"ONE_CELL_WIDE_CHANNELS ON", [] { return F.narrow; }, 1},
-      {"ONE-CELL-WIDE_CHANNELS on", [] { return F.narrow; }, 1},
-      {"NARROW_CHANNELS ON", [] { return F.narrow; }, 1},
-      {"CORIOLIS_APPROXIMATION BETA-PLANE", [] { return F.coriolis_mode; }, 2},
-      {"CORIOLIS_PLANE beta", [] { return F.coriolis_mode; }, 2},
-      {"CORIOLIS_PLANE BETA-PLANE\nCORIOLIS_PLANE F-PLANE", [] { return F.coriolis_mode; }, 1},
+      {"GRAVITY 9.8", [] { return F.settings.grav; }, 9.8},
+      {"GRAVITATIONAL_CONSTANT 9.806", [] { return F.settings.grav; }, 9.806},
+      {"WATER_DENSITY 1000", [] { return F.settings.rhow; }, 1000},
+      {"WATER_DENSITY 1.02 g/cm^3", [] { return F.settings.rhow; }, 1020},
+      {"WATER_DENSITY 1010", [] { return F.settings.rhow_method; }, 0},
+      {"WATER_TEMPERATURE 12", [] { return F.settings.tempw; }, 12},
+      {"WATER_TEMPERATURE 68 F", [] { return F.settings.tempw; }, 20},
+      {"WATER_VISCOSITY_KINEMATIC 1.0e-6", [] { return F.settings.viscos; }, 1.0e-6},
+      {"WATER_KINMATIC_VISCOSITY 1.3e-6", [] { return F.settings.viscos; }, 1.3e-6},
+      {"WATER_KINMATIC_VISCOSITY 1.3e-6", [] { return F.settings.viscos_method; }, 0},
+      {"MIN_DEPTH 0.01", [] { return F.settings.hmin; }, 0.01},
+      {"MINIMUM_DEPTH 2 cm", [] { return F.settings.hmin; }, 0.02},
+      {"MINIMUM_WATER_DEPTH 0.03 m", [] { return F.settings.hmin; }, 0.03},
+      {"DRYING_DEPTH 0.1 ft", [] { return F.settings.hdry; }, 0.03048},
+      {"DRYING_DEPTH_ONE_CELL 0.3", [] { return F.settings.hdry_one_cell; }, 0.3},
+      {"ONE_CELL_DRYING_DEPTH 0.4", [] { return F.settings.hdry_one_cell; }, 0.4},
+      {"DRYING_DEPTH_TWO_CELL 0.2", [] { return F.settings.hdry_two_cell; }, 0.2},
+      {"TWO_CELL_DRYING_DEPTH 15 cm", [] { return F.settings.hdry_two_cell; }, 0.15},
+      {"WATER_PONDING ON", [] { return F.settings.ponding; }, 1},
+      {"ONE_CELL_WIDE_CHANNELS ON", [] { return F.settings.narrow; }, 1},
+      {"ONE-CELL-WIDE_CHANNELS on", [] { return F.settings.narrow; }, 1},
+      {"NARROW_CHANNELS ON", [] { return F.settings.narrow; }, 1},
+      {"CORIOLIS_APPROXIMATION BETA-PLANE", [] { return F.settings.coriolis_mode; }, 2},
+      {"CORIOLIS_PLANE beta", [] { return F.settings.coriolis_mode; }, 2},
+      {"CORIOLIS_PLANE BETA-PLANE\nCORIOLIS_PLANE F-PLANE", [] { return F.settings.coriolis_mode; }, 1},
       // Time.
       {"HYDRO_TIMESTEP 30", [] { return run.dtime; }, 30},
       {"HYDRO_TIMESTEP 2 min", [] { return run.dtime8; }, 120},
       {"HYDRO_TIMESTEP 2 min", [] { return run.dtime_card; }, 120},
       {"HYDRO_TIMESTEP 2 min", [] { return run.dtime_old; }, 120},
-      {"VARIABLE_TIMESTEP OFF", [] { return F.var_dt; }, 0},
-      {"ADAPTATIVE_TIMESTEP OFF", [] { return F.var_dt; }, 0},
-      {"DURATION_RUN 48", [] { return F.duration_hrs; }, 48},
+      {"VARIABLE_TIMESTEP OFF", [] { return F.settings.var_dt; }, 0},
+      {"ADAPTATIVE_TIMESTEP OFF", [] { return F.settings.var_dt; }, 0},
+      {"DURATION_RUN 48", [] { return F.settings.duration_hrs; }, 48},
       {"DURATION_RUN 48", [] { return run.stimet; }, 172800},
-      {"SIMULATION_DURATION 2 days", [] { return F.duration_hrs; }, 48},
-      {"SPIN_UP_ITERATIONS -3", [] { return F.spinup; }, 0},
-      {"SPINUP_ITERATIONS 4", [] { return F.spinup; }, 4},
+      {"SIMULATION_DURATION 2 days", [] { return F.settings.duration_hrs; }, 48},
+      {"SPIN_UP_ITERATIONS -3", [] { return F.settings.spinup; }, 0},
+      {"SPINUP_ITERATIONS 4", [] { return F.settings.spinup; }, 4},
       // Schemes.
-      {"SOLUTION_SCHEME EXPLICIT", [] { return F.solution_scheme; }, 1},
-      {"SOLUTION_SCHEME SEMI_IMPLICIT", [] { return F.solution_scheme; }, 2},
-      {"SOLUTION_SCHEME SEMI", [] { return F.solution_scheme; }, 2},
-      {"SOLUTION_SCHEME explicit", [] { return F.solution_scheme; }, 0},
-      {"SOLUTION_SCHEME EXPLICIT\nSOLUTION_SCHEME IMPLICIT", [] { return F.solution_scheme; }, 0},
-      {"SOLUTION_SCHEME EXPLICIT\nSOLUTION_SCHEME ADI", [] { return F.solution_scheme; }, 1},
-      {"TEMPORAL_SCHEME THREE-LEVEL", [] { return F.theta; }, 1},
-      {"IMPLICIT_SCHEME TWO-LEVEL", [] { return F.theta; }, 0},
-      {"IMPLICIT_WEIGHTING_FACTOR 0.5", [] { return F.theta; }, 0.5},
-      {"IMPLICIT_WEIGHTING_FACTOR 2", [] { return F.theta; }, 1},
-      {"IMPLICIT_WEIGHTING_FACTOR -1", [] { return F.theta; }, 0},
-      {"PREDICTOR_CORRECTOR_SCHEME ON", [] { return F.pred_corr; }, 1},
-      {"PREDICTOR_CORRECTOR ON", [] { return F.pred_corr; }, 1},
-      {"RIEMANN_SOLVER ROE", [] { return F.riemann_solver; }, 1},
-      {"RIEMANN_SOLVER HLLC", [] { return F.riemann_solver; }, 3},
-      {"RIEMANN_SOLVER HLLC\nRIEMANN_SOLVER EXACT", [] { return F.riemann_solver; }, 3},
-      {"ADVECTION_SCHEME HLPA", [] { return F.conv_scheme; }, 5},
-      {"ADVECTION_SCHEME VAN_ALBADA", [] { return F.conv_scheme; }, 17},
-      {"ADVECTION_SCHEME SMART", [] { return F.conv_scheme; }, 18},
-      {"ADVECTION_SCHEME QUICKEST", [] { return F.conv_scheme; }, 4},
-      {"USE_ADVECTION_TERMS ON", [] { return F.conv_scheme; }, 4},
-      {"SKEWNESS_CORRECTION OFF", [] { return F.skew_corr; }, 0},
-      {"VOLUME_CONSERVATION_CORRECTION ON", [] { return F.volcorr; }, 1},
-      {"VOLUME_CORRECTION ON", [] { return F.volcorr; }, 1},
-      {"WATER_VOLUME_CORRECTION ON", [] { return F.volcorr; }, 1},
-      {"WATER_BALANCE ON", [] { return F.volbal; }, 1},
-      {"WATER_VOLUME_BALANCE ON", [] { return F.volbal; }, 1},
-      {"MAKE_FLOW_1D 1", [] { return F.flow_1d; }, 1},
-      {"2D_MODE", [] { return F.solution_scheme; }, 0},
-      {"NUM_THREADS 8", [] { return F.num_threads; }, 1},
-      {"OPENMP_THREADS 4", [] { return F.nthreads_used; }, 1},
+      {"SOLUTION_SCHEME EXPLICIT", [] { return F.settings.solution_scheme; }, 1},
+      {"SOLUTION_SCHEME SEMI_IMPLICIT", [] { return F.settings.solution_scheme; }, 2},
+      {"SOLUTION_SCHEME SEMI", [] { return F.settings.solution_scheme; }, 2},
+      {"SOLUTION_SCHEME explicit", [] { return F.settings.solution_scheme; }, 0},
+      {"SOLUTION_SCHEME EXPLICIT\nSOLUTION_SCHEME IMPLICIT", [] { return F.settings.solution_scheme; }, 0},
+      {"SOLUTION_SCHEME EXPLICIT\nSOLUTION_SCHEME ADI", [] { return F.settings.solution_scheme; }, 1},
+      {"TEMPORAL_SCHEME THREE-LEVEL", [] { return F.settings.theta; }, 1},
+      {"IMPLICIT_SCHEME TWO-LEVEL", [] { return F.settings.theta; }, 0},
+      {"IMPLICIT_WEIGHTING_FACTOR 0.5", [] { return F.settings.theta; }, 0.5},
+      {"IMPLICIT_WEIGHTING_FACTOR 2", [] { return F.settings.theta; }, 1},
+      {"IMPLICIT_WEIGHTING_FACTOR -1", [] { return F.settings.theta; }, 0},
+      {"PREDICTOR_CORRECTOR_SCHEME ON", [] { return F.settings.pred_corr; }, 1},
+      {"PREDICTOR_CORRECTOR ON", [] { return F.settings.pred_corr; }, 1},
+      {"RIEMANN_SOLVER ROE", [] { return F.settings.riemann_solver; }, 1},
+      {"RIEMANN_SOLVER HLLC", [] { return F.settings.riemann_solver; }, 3},
+      {"RIEMANN_SOLVER HLLC\nRIEMANN_SOLVER EXACT", [] { return F.settings.riemann_solver; }, 3},
+      {"ADVECTION_SCHEME HLPA", [] { return F.settings.conv_scheme; }, 5},
+      {"ADVECTION_SCHEME VAN_ALBADA", [] { return F.settings.conv_scheme; }, 17},
+      {"ADVECTION_SCHEME SMART", [] { return F.settings.conv_scheme; }, 18},
+      {"ADVECTION_SCHEME QUICKEST", [] { return F.settings.conv_scheme; }, 4},
+      {"USE_ADVECTION_TERMS ON", [] { return F.settings.conv_scheme; }, 4},
+      {"SKEWNESS_CORRECTION OFF", [] { return F.settings.skew_corr; }, 0},
+      {"VOLUME_CONSERVATION_CORRECTION ON", [] { return F.settings.volcorr; }, 1},
+      {"VOLUME_CORRECTION ON", [] { return F.settings.volcorr; }, 1},
+      {"WATER_VOLUME_CORRECTION ON", [] { return F.settings.volcorr; }, 1},
+      {"WATER_BALANCE ON", [] { return F.settings.volbal; }, 1},
+      {"WATER_VOLUME_BALANCE ON", [] { return F.settings.volbal; }, 1},
+      {"MAKE_FLOW_1D 1", [] { return F.settings.flow_1d; }, 1},
+      {"2D_MODE", [] { return F.settings.solution_scheme; }, 0},
+      {"NUM_THREADS 8", [] { return F.settings.num_threads; }, 1},
+      {"OPENMP_THREADS 4", [] { return F.settings.nthreads_used; }, 1},
       // Turbulence.
-      {"TURBULENCE_MODEL CONSTANT", [] { return F.turb_model; }, 0},
-      {"TURBULENCE_MODEL FALCONER", [] { return F.turb_model; }, 1},
-      {"TURBULENCE_MODEL PARABOLIC", [] { return F.turb_model; }, 2},
-      {"TURBULENCE_MODEL SUBGRID-WU", [] { return F.turb_model; }, 3},
-      {"TURBULENCE_MODEL SUBGRID_WU", [] { return F.turb_model; }, 3},
-      {"TURBULENCE_MODEL MIXING-LENGTH", [] { return F.turb_model; }, 4},
-      {"TURBULENCE_MODEL MIXING_LENGTH", [] { return F.turb_model; }, 4},
-      {"TURBULENCE_MODEL MIXING", [] { return F.turb_model; }, 4},
-      {"TURBULENCE_MODEL CONSTANT\nTURBULENCE_MODEL SUBGRID", [] { return F.turb_model; }, 5},
-      {"TURBULENCE_MODEL CONSTANT\nTURBULENCE_MODEL SUBGRID-V2", [] { return F.turb_model; }, 5},
-      {"USE_MIXING_TERMS ON", [] { return F.turb_model; }, 5},
-      {"EDDY_VISCOSITY_CONSTANT 0.01", [] { return F.visc_const; }, 0.01},
-      {"EDDY_VISCOSITY_BOTTOM 0.1", [] { return F.visc_bot; }, 0.1},
-      {"EDDY_VISCOSITY_HORIZONTAL 0.3", [] { return F.visc_hor; }, 0.3},
-      {"EDDY_VISCOSITY_HORIZ 0.4", [] { return F.visc_hor; }, 0.4},
-      {"EDDY_VISCOSITY_WAVE 0.6", [] { return F.visc_wave; }, 0.6},
-      {"EDDY_VISCOSITY_BREAKING 0.2", [] { return F.visc_brk; }, 0.2},
-      {"VISCOSITY_COEF_WAVE_BREAKING 0.3", [] { return F.visc_brk; }, 0.3},
-      {"EDDY_VISCOSITY_MAX_LIMIT 5", [] { return F.visc_max; }, 5},
-      {"EDDY_VISCOSITY_MAX 6", [] { return F.visc_max; }, 6},
-      {"EDDY_VISCOSITY_MAXIMUM 7", [] { return F.visc_max; }, 7},
-      {"EDDY_VISCOSITY_CROSS_DIFFUSION ON", [] { return F.vis_crossdiff; }, 1},
-      {"CROSS_DIFFUSION ON", [] { return F.vis_crossdiff; }, 1},
-      {"WAVE_FLUX ON", [] { return F.wave_mass_flux; }, 1},
-      {"WAVE_MASS_FLUX ON", [] { return F.wave_mass_flux; }, 1},
-      {"STOKES_VELOCITY ON", [] { return F.wave_mass_flux; }, 1},
-      {"STOKES_VELOCITIES ON", [] { return F.wave_mass_flux; }, 1},
-      {"WAVE_VOLUME_FLUX ON", [] { return F.wave_mass_flux; }, 1},
-      {"WAVE_TRANSPORT_VELOCITY ON", [] { return F.wave_mass_flux; }, 1},
-      {"ROLLER_MASS_FLUX ON", [] { return F.roller_mass_flux; }, 1},
-      {"ROLLER_VOLUME_FLUX ON", [] { return F.roller_mass_flux; }, 1},
-      {"ROLLER_FLUX_VELOCITY ON", [] { return F.roller_mass_flux; }, 1},
+      {"TURBULENCE_MODEL CONSTANT", [] { return F.settings.turb_model; }, 0},
+      {"TURBULENCE_MODEL FALCONER", [] { return F.settings.turb_model; }, 1},
+      {"TURBULENCE_MODEL PARABOLIC", [] { return F.settings.turb_model; }, 2},
+      {"TURBULENCE_MODEL SUBGRID-WU", [] { return F.settings.turb_model; }, 3},
+      {"TURBULENCE_MODEL SUBGRID_WU", [] { return F.settings.turb_model; }, 3},
+      {"TURBULENCE_MODEL MIXING-LENGTH", [] { return F.settings.turb_model; }, 4},
+      {"TURBULENCE_MODEL MIXING_LENGTH", [] { return F.settings.turb_model; }, 4},
+      {"TURBULENCE_MODEL MIXING", [] { return F.settings.turb_model; }, 4},
+      {"TURBULENCE_MODEL CONSTANT\nTURBULENCE_MODEL SUBGRID", [] { return F.settings.turb_model; }, 5},
+      {"TURBULENCE_MODEL CONSTANT\nTURBULENCE_MODEL SUBGRID-V2", [] { return F.settings.turb_model; }, 5},
+      {"USE_MIXING_TERMS ON", [] { return F.settings.turb_model; }, 5},
+      {"EDDY_VISCOSITY_CONSTANT 0.01", [] { return F.settings.visc_const; }, 0.01},
+      {"EDDY_VISCOSITY_BOTTOM 0.1", [] { return F.settings.visc_bot; }, 0.1},
+      {"EDDY_VISCOSITY_HORIZONTAL 0.3", [] { return F.settings.visc_hor; }, 0.3},
+      {"EDDY_VISCOSITY_HORIZ 0.4", [] { return F.settings.visc_hor; }, 0.4},
+      {"EDDY_VISCOSITY_WAVE 0.6", [] { return F.settings.visc_wave; }, 0.6},
+      {"EDDY_VISCOSITY_BREAKING 0.2", [] { return F.settings.visc_brk; }, 0.2},
+      {"VISCOSITY_COEF_WAVE_BREAKING 0.3", [] { return F.settings.visc_brk; }, 0.3},
+      {"EDDY_VISCOSITY_MAX_LIMIT 5", [] { return F.settings.visc_max; }, 5},
+      {"EDDY_VISCOSITY_MAX 6", [] { return F.settings.visc_max; }, 6},
+      {"EDDY_VISCOSITY_MAXIMUM 7", [] { return F.settings.visc_max; }, 7},
+      {"EDDY_VISCOSITY_CROSS_DIFFUSION ON", [] { return F.settings.vis_crossdiff; }, 1},
+      {"CROSS_DIFFUSION ON", [] { return F.settings.vis_crossdiff; }, 1},
+      {"WAVE_FLUX ON", [] { return F.settings.wave_mass_flux; }, 1},
+      {"WAVE_MASS_FLUX ON", [] { return F.settings.wave_mass_flux; }, 1},
+      {"STOKES_VELOCITY ON", [] { return F.settings.wave_mass_flux; }, 1},
+      {"STOKES_VELOCITIES ON", [] { return F.settings.wave_mass_flux; }, 1},
+      {"WAVE_VOLUME_FLUX ON", [] { return F.settings.wave_mass_flux; }, 1},
+      {"WAVE_TRANSPORT_VELOCITY ON", [] { return F.settings.wave_mass_flux; }, 1},
+      {"ROLLER_MASS_FLUX ON", [] { return F.settings.roller_mass_flux; }, 1},
+      {"ROLLER_VOLUME_FLUX ON", [] { return F.settings.roller_mass_flux; }, 1},
+      {"ROLLER_FLUX_VELOCITY ON", [] { return F.settings.roller_mass_flux; }, 1},
       // Solver, iterations, residuals and limits.
       {"MATRIX_SOLVER GAUSS-SEIDEL", [] { return solv.type; }, 1},
       {"MATRIX_SOLVER GAUSS-SEIDEL-SOR", [] { return solv.type; }, 2},
       {"SOLVER_TYPE SIP", [] { return solv.type; }, 6},
       {"SOLVER_TYPE ICCGSTAB", [] { return solv.type; }, 8},
       {"SOLVER_TYPE SIP\nSOLVER_TYPE PARDISO", [] { return solv.type; }, 6},
-      {"HYDRO_MAX_ITERATIONS 30", [] { return F.maxit; }, 30},
-      {"HYDRO_MAX_ITER 31", [] { return F.maxit0; }, 31},
-      {"SOLVER_MAX_ITER 32", [] { return F.maxit; }, 32},
+      {"HYDRO_MAX_ITERATIONS 30", [] { return F.settings.maxit; }, 30},
+      {"HYDRO_MAX_ITER 31", [] { return F.settings.maxit0; }, 31},
+      {"SOLVER_MAX_ITER 32", [] { return F.settings.maxit; }, 32},
       {"PRESSURE_ITERATIONS 50", [] { return solv.maxit(1); }, 50},
       {"PRESSURE_ITER 51", [] { return solv.maxit0(1); }, 51},
       {"PRES_ITER 52", [] { return solv.maxit(1); }, 52},
@@ -170,31 +170,31 @@ TEST_F(FlowCards, EveryCardAndAliasStoresItsValue) {
       {"VELOCITY_RELAXATION 0.6", [] { return solv.relax(3); }, 0.6},
       {"VELOCITY_RELAX 0.5", [] { return solv.relax(2); }, 0.5},
       {"VEL_RELAX 0.4", [] { return solv.relax(2) + solv.relax(1); }, 1.4},
-      {"PRESSURE_RELAXATION 0.9", [] { return F.p_relax; }, 0.9},
-      {"PRESSURE_RELAX 0.8", [] { return F.p_relax; }, 0.8},
-      {"PRES_RELAX 0.7", [] { return F.p_relax; }, 0.7},
-      {"PRESSURE_CORRECTION_FACTOR 0.3", [] { return F.pres_corr_fac; }, 0.3},
-      {"PRES_CORR_FAC 0.4", [] { return F.pres_corr_fac; }, 0.4},
-      {"PRES_COR_FAC 0.5", [] { return F.pres_corr_fac; }, 0.5},
+      {"PRESSURE_RELAXATION 0.9", [] { return F.settings.p_relax; }, 0.9},
+      {"PRESSURE_RELAX 0.8", [] { return F.settings.p_relax; }, 0.8},
+      {"PRES_RELAX 0.7", [] { return F.settings.p_relax; }, 0.7},
+      {"PRESSURE_CORRECTION_FACTOR 0.3", [] { return F.settings.pres_corr_fac; }, 0.3},
+      {"PRES_CORR_FAC 0.4", [] { return F.settings.pres_corr_fac; }, 0.4},
+      {"PRES_COR_FAC 0.5", [] { return F.settings.pres_corr_fac; }, 0.5},
       {"SUCCESSIVE_OVER_RELAXATION_CONSTANT 1.5", [] { return solv.sor_relax; }, 1.5},
       {"SOR_CONSTANT 1.6", [] { return solv.sor_relax; }, 1.6},
-      {"PRESSURE_MAX_RESIDUAL 0.002", [] { return F.p_res_max; }, 0.002},
-      {"PRES_MAX_RES 0.003", [] { return F.p_res_max; }, 0.003},
-      {"PRESSURE_TARGET_RESIDUAL 2e-4", [] { return F.p_tol; }, 2e-4},
-      {"PRES_TARGET_RES 3e-4", [] { return F.p_tol; }, 3e-4},
-      {"PRESSURE_MIN_RESIDUAL 2e-8", [] { return F.p_res_min; }, 2e-8},
-      {"PRES_MIN_RES 3e-8", [] { return F.p_res_min; }, 3e-8},
-      {"VELOCITY_MAX_RESIDUAL 0.02", [] { return F.v_res_max; }, 0.02},
-      {"VEL_MAX_RES 0.03", [] { return F.v_res_max; }, 0.03},
-      {"VELOCITY_TARGET_RESIDUAL 0.002", [] { return F.v_tol; }, 0.002},
-      {"VEL_TARGET_RES 0.003", [] { return F.v_tol; }, 0.003},
-      {"VELOCITY_MIN_RESIDUAL 2e-7", [] { return F.v_res_min; }, 2e-7},
-      {"VEL_MIN_RES 3e-7", [] { return F.v_res_min; }, 3e-7},
-      {"VELOCITY_MAX -3", [] { return F.vel_max; }, 3},
-      {"VELOCITY_MAXIMUM 2 knots", [] { return F.vel_max; }, 1.028889},
-      {"WATER_SURFACE_ELEVATION_MAXIMUM 10 ft", [] { return F.wse_max; }, 3.048 * 9.81},
-      {"WATER_LEVEL_MAX 4", [] { return F.wse_max; }, 4 * 9.81},
-      {"WATER_LEVEL_MAXIMUM 4", [] { return F.wse_max; }, 4 * 9.81},
+      {"PRESSURE_MAX_RESIDUAL 0.002", [] { return F.settings.p_res_max; }, 0.002},
+      {"PRES_MAX_RES 0.003", [] { return F.settings.p_res_max; }, 0.003},
+      {"PRESSURE_TARGET_RESIDUAL 2e-4", [] { return F.settings.p_tol; }, 2e-4},
+      {"PRES_TARGET_RES 3e-4", [] { return F.settings.p_tol; }, 3e-4},
+      {"PRESSURE_MIN_RESIDUAL 2e-8", [] { return F.settings.p_res_min; }, 2e-8},
+      {"PRES_MIN_RES 3e-8", [] { return F.settings.p_res_min; }, 3e-8},
+      {"VELOCITY_MAX_RESIDUAL 0.02", [] { return F.settings.v_res_max; }, 0.02},
+      {"VEL_MAX_RES 0.03", [] { return F.settings.v_res_max; }, 0.03},
+      {"VELOCITY_TARGET_RESIDUAL 0.002", [] { return F.settings.v_tol; }, 0.002},
+      {"VEL_TARGET_RES 0.003", [] { return F.settings.v_tol; }, 0.003},
+      {"VELOCITY_MIN_RESIDUAL 2e-7", [] { return F.settings.v_res_min; }, 2e-7},
+      {"VEL_MIN_RES 3e-7", [] { return F.settings.v_res_min; }, 3e-7},
+      {"VELOCITY_MAX -3", [] { return F.settings.vel_max; }, 3},
+      {"VELOCITY_MAXIMUM 2 knots", [] { return F.settings.vel_max; }, 1.028889},
+      {"WATER_SURFACE_ELEVATION_MAXIMUM 10 ft", [] { return F.settings.wse_max; }, 3.048 * 9.81},
+      {"WATER_LEVEL_MAX 4", [] { return F.settings.wse_max; }, 4 * 9.81},
+      {"WATER_LEVEL_MAXIMUM 4", [] { return F.settings.wse_max; }, 4 * 9.81},
   };
   for (const CardCase& c : cases) {
     SetUp();
@@ -214,28 +214,28 @@ TEST_F(FlowCards, ValueRules) {
   };
   const Case cases[] = {
       // Day of year with a two-digit year pivoting at 50.
-      {"STARTING_JDATE 99365", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 19991231},
-      {"STARTING_JDATE 21032", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 20210201},
-      {"STARTING_JDATE 05032", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 20050201},
-      {"STARTING_JDATE 49001", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 20490101},
-      {"STARTING_JDATE 50001", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 19500101},
-      {"STARTING_JDATE 00060", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 20000229},
-      {"STARTING_JDATE 24366", [] { return F.start_year * 10000 + F.start_month * 100 + F.start_day; }, 20241231},
-      {"STARTING_JDATE_HOUR 6", [] { return F.start_hour * 10000 + F.start_min * 100 + F.start_sec; }, 60000},
+      {"STARTING_JDATE 99365", [] { return F.settings.start_year * 10000 + F.settings.start_month * 100 + F.settings.start_day; }, 19991231},
+      {"STARTING_JDATE 21032", [] { return F.settings.start_year * 10000 + F.settings.start_month * 100 + F.settings.start_day; }, 20210201},
+      {"STARTING_JDATE 05032", [] { return F.settings.start_year * 10000 + F.settings.start_month * 100 + F.settings.start_day; }, 20050201},
+      {"STARTING_JDATE 49001", [] { return F.settings.start_year * 10000 + F.settings.start_month * 100 + F.settings.start_day; }, 20490101},
+      {"STARTING_JDATE 50001", [] { return F.settings.start_year * 10000 + F.settings.start_month * 100 + F.settings.start_day; }, 19500101},
+      {"STARTING_JDATE 00060", [] { return F.settings.start_year * 10000 + F.settings.start_month * 100 + F.settings.start_day; }, 20000229},
+      {"STARTING_JDATE 24366", [] { return F.settings.start_year * 10000 + F.settings.start_month * 100 + F.settings.start_day; }, 20241231},
+      {"STARTING_JDATE_HOUR 6", [] { return F.settings.start_hour * 10000 + F.settings.start_min * 100 + F.settings.start_sec; }, 60000},
       // A ramp without a unit is in days; stored in hours.
       {"DURATION_RAMP 1", [] { return run.rampdur; }, 24},
       {"DURATION_RAMP 6 hrs", [] { return run.rampdur; }, 6},
       {"RAMP_DURATION 0.5 ! half a day", [] { return run.rampdur; }, 12},
       {"RAMP_DURATION 90 min", [] { return run.rampdur; }, 1.5},
       // The water-level limit is held as pressure with the gravity known when the card is read.
-      {"WSE_MAX -3", [] { return F.wse_max; }, 3 * 9.81},
-      {"GRAVITY 10\nWSE_MAX 5", [] { return F.wse_max; }, 50},
-      {"WSE_MAX 5\nGRAVITY 10", [] { return F.wse_max; }, 5 * 9.81},
-      {"GRAVITY 10", [] { return F.wse_max; }, 196.20001},
+      {"WSE_MAX -3", [] { return F.settings.wse_max; }, 3 * 9.81},
+      {"GRAVITY 10\nWSE_MAX 5", [] { return F.settings.wse_max; }, 50},
+      {"WSE_MAX 5\nGRAVITY 10", [] { return F.settings.wse_max; }, 5 * 9.81},
+      {"GRAVITY 10", [] { return F.settings.wse_max; }, 196.20001},
       // Spatial order of the explicit schemes is 1 or 2.
-      {"EXPLICIT_ORDER 5", [] { return F.explicit_order; }, 2},
-      {"EXPLICIT_SOLUTION_ORDER 0", [] { return F.explicit_order; }, 1},
-      {"EXPLICIT_ORDER 2", [] { return F.explicit_order; }, 2},
+      {"EXPLICIT_ORDER 5", [] { return F.settings.explicit_order; }, 2},
+      {"EXPLICIT_SOLUTION_ORDER 0", [] { return F.settings.explicit_order; }, 1},
+      {"EXPLICIT_ORDER 2", [] { return F.settings.explicit_order; }, 2},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -246,18 +246,18 @@ TEST_F(FlowCards, ValueRules) {
 
 TEST_F(FlowCards, StartDateAndTimeGiveDayNumbers) {
   read_cards("STARTING_DATE_TIME 2021-03-04 05:06:07 UTC");
-  EXPECT_EQ(F.start_year, 2021);
-  EXPECT_EQ(F.start_month, 3);
-  EXPECT_EQ(F.start_day, 4);
-  EXPECT_EQ(F.start_hour, 5);
-  EXPECT_EQ(F.start_min, 6);
-  EXPECT_EQ(F.start_sec, 7);
+  EXPECT_EQ(F.settings.start_year, 2021);
+  EXPECT_EQ(F.settings.start_month, 3);
+  EXPECT_EQ(F.settings.start_day, 4);
+  EXPECT_EQ(F.settings.start_hour, 5);
+  EXPECT_EQ(F.settings.start_min, 6);
+  EXPECT_EQ(F.settings.start_sec, 7);
   // 4 March 2021 is day 44259 counted from 30 December 1899 (the spreadsheet serial date).
   const double frac = 5 / 24.0 + 6 / 1440.0 + 7 / 86400.0;
-  EXPECT_NEAR(F.start_jday, 44259 + frac, 0.005);
-  EXPECT_NEAR(F.start_jhrs, 24 * (44259 + frac), 0.2);
+  EXPECT_NEAR(F.settings.start_jday, 44259 + frac, 0.005);
+  EXPECT_NEAR(F.settings.start_jhrs, 24 * (44259 + frac), 0.2);
   // 62 days of January, February and March before the 4th.
-  EXPECT_NEAR(F.start_toff, 62 * 24 + 24 * frac, 0.2);
+  EXPECT_NEAR(F.settings.start_toff, 62 * 24 + 24 * frac, 0.2);
 }
 
 TEST_F(FlowCards, ParamsFileTakesTheCardFolder) {
@@ -337,14 +337,14 @@ TEST_F(FlowCards, MessagesOfInvalidValues) {
         "TURBULENCE_MODEL CONSTANT\nTURBULENCE_MODEL LES\nMATRIX_SOLVER SIP\nMATRIX_SOLVER ADI\n"
         "ADVECTION_SCHEME NONE\nUSE_MIXING_TERMS OFF");
   }
-  EXPECT_EQ(F.turb_model, 0);
-  EXPECT_EQ(F.visc_const, 0.0f);
+  EXPECT_EQ(F.settings.turb_model, 0);
+  EXPECT_EQ(F.settings.visc_const, 0.0f);
   EXPECT_EQ(solv.type, kSolvGmres);
-  EXPECT_EQ(F.conv_scheme, 0);
+  EXPECT_EQ(F.settings.conv_scheme, 0);
   // An unknown advection name after NONE keeps NONE and warns again.
   Console con;
   read_cards("ADVECTION_SCHEME QUICK");
-  EXPECT_EQ(F.conv_scheme, 0);
+  EXPECT_EQ(F.settings.conv_scheme, 0);
   EXPECT_NE(con.text().find("WARNING: Turning off advection"), std::string::npos);
 }
 
@@ -360,7 +360,7 @@ TEST_F(FlowCards, ForeignCardIsNotFoundAndChangesNothing) {
   bool found2 = true;
   flow_cards(cf, "GRAVITY_X", found2);
   EXPECT_FALSE(found2);
-  EXPECT_EQ(F.grav, 9.81f);
+  EXPECT_EQ(F.settings.grav, 9.81f);
 }
 
 // A word that names none of a card's choices keeps the setting and says so, naming the card,
@@ -383,6 +383,6 @@ TEST_F(FlowCards, UnknownSchemeWordsWarnAndKeepTheSetting) {
     EXPECT_NE(out.find(std::string("Value not recognised: ") + c.word), std::string::npos) << out;
     EXPECT_NE(out.find("Line 1 of basin.tacards"), std::string::npos) << out;
   }
-  EXPECT_EQ(flow.solution_scheme, kSchemeImplicit);
+  EXPECT_EQ(flow.settings.solution_scheme, kSchemeImplicit);
   EXPECT_EQ(solv.type, kSolvGmres);
 }

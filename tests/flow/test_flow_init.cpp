@@ -81,7 +81,7 @@ const char* const kBasinDeck =
 }  // namespace
 
 TEST_F(FlowInit, ClosedBasinFromCards) {
-  grid.latavg = 45.0f;
+  grid.settings.latavg = 45.0f;
   {
     Console con;
     read_cards(kBasinDeck);
@@ -89,11 +89,11 @@ TEST_F(FlowInit, ClosedBasinFromCards) {
   }
   const FlowVars& f = flow;
   // Water: the density was given, so the salinity is the one that gives 1025 kg/m^3 at 15 C.
-  EXPECT_EQ(f.rhow, 1025.0f);
-  EXPECT_NEAR(f.salw, 33.74, 0.01);
-  EXPECT_NEAR(f.viscos, water_visc_dyn(15.0f, f.salw) / 1025.0f, 1e-12);
-  EXPECT_FLOAT_EQ(f.gravinv, 1.0f / 9.81f);
-  EXPECT_FLOAT_EQ(f.sqrtgrav, std::sqrt(9.81f));
+  EXPECT_EQ(f.settings.rhow, 1025.0f);
+  EXPECT_NEAR(f.settings.salw, 33.74, 0.01);
+  EXPECT_NEAR(f.settings.viscos, water_visc_dyn(15.0f, f.settings.salw) / 1025.0f, 1e-12);
+  EXPECT_FLOAT_EQ(f.settings.gravinv, 1.0f / 9.81f);
+  EXPECT_FLOAT_EQ(f.settings.sqrtgrav, std::sqrt(9.81f));
   // Clock, ramp over 720 steps of 30 s starting from zero forcing, three-level scheme.
   EXPECT_EQ(run.dtime, 30.0f);
   EXPECT_EQ(run.stimet, 48.0f * 3600.0f);
@@ -104,25 +104,25 @@ TEST_F(FlowInit, ClosedBasinFromCards) {
   EXPECT_EQ(run.flow_nprt, 0);
   EXPECT_EQ(run.flow_tlev, 2);
   EXPECT_EQ(run.flow_prt_int, 20);
-  EXPECT_FLOAT_EQ(f.tfac1, 1.5f);
-  EXPECT_FLOAT_EQ(f.tfac2, 2.0f);
-  EXPECT_FLOAT_EQ(f.tfac3, 0.5f);
+  EXPECT_FLOAT_EQ(f.settings.tfac1, 1.5f);
+  EXPECT_FLOAT_EQ(f.settings.tfac2, 2.0f);
+  EXPECT_FLOAT_EQ(f.settings.tfac3, 0.5f);
   // Drying depths follow the drying depth when narrow channels are off.
-  EXPECT_FLOAT_EQ(f.hdry_one_cell, 0.25f);
-  EXPECT_FLOAT_EQ(f.hdry_two_cell, 0.1f);
-  EXPECT_FLOAT_EQ(f.hmin, 0.05f);
+  EXPECT_FLOAT_EQ(f.settings.hdry_one_cell, 0.25f);
+  EXPECT_FLOAT_EQ(f.settings.hdry_two_cell, 0.1f);
+  EXPECT_FLOAT_EQ(f.settings.hmin, 0.05f);
   // 2 m of water everywhere (ponding allows the closed basin); ghosts behind the walls are dry.
   for (int c = 1; c <= grid.ncells; ++c) {
-    EXPECT_EQ(f.iwet(c), 1);
-    EXPECT_FLOAT_EQ(f.h(c), 2.0f);
-    EXPECT_EQ(f.h1(c), f.h(c));
-    EXPECT_EQ(f.h2(c), f.h(c));
+    EXPECT_EQ(f.state.iwet(c), 1);
+    EXPECT_FLOAT_EQ(f.state.h(c), 2.0f);
+    EXPECT_EQ(f.state.h1(c), f.state.h(c));
+    EXPECT_EQ(f.state.h2(c), f.state.h(c));
   }
-  for (int g = grid.ncells + 1; g <= grid.ncellsD; ++g) EXPECT_EQ(f.iwet(g), 0);
+  for (int g = grid.ncells + 1; g <= grid.ncellsD; ++g) EXPECT_EQ(f.state.iwet(g), 0);
   // Coriolis at 45 degrees north in every cell.
-  EXPECT_NEAR(f.fcor0, 1.0284e-4, 0.0001e-4);
-  ASSERT_EQ(f.fcor.size(), grid.ncellsD);
-  for (int c = 1; c <= grid.ncellsD; ++c) EXPECT_EQ(f.fcor(c), f.fcor0);
+  EXPECT_NEAR(f.settings.fcor0, 1.0284e-4, 0.0001e-4);
+  ASSERT_EQ(f.settings.fcor.size(), grid.ncellsD);
+  for (int c = 1; c <= grid.ncellsD; ++c) EXPECT_EQ(f.settings.fcor(c), f.settings.fcor0);
   // Solver: the card's pressure count, GAUSS-SEIDEL-SOR defaults for the others.
   EXPECT_EQ(solv.maxit(1), 60);
   EXPECT_EQ(solv.maxit(2), 20);
@@ -130,15 +130,15 @@ TEST_F(FlowInit, ClosedBasinFromCards) {
   EXPECT_EQ(solv.maxit(4), 15);
   EXPECT_EQ(solv.maxit(5), 15);
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(solv.maxit0(k), solv.maxit(k));
-  EXPECT_EQ(f.maxit, 30);
-  EXPECT_EQ(f.maxit0, 30);
-  EXPECT_EQ(f.res0(1), 1e10f);
+  EXPECT_EQ(f.settings.maxit, 30);
+  EXPECT_EQ(f.settings.maxit0, 30);
+  EXPECT_EQ(f.work.res0(1), 1e10f);
   // A Cartesian grid has no skewed faces.
-  EXPECT_FALSE(f.skew_corr);
+  EXPECT_FALSE(f.settings.skew_corr);
 }
 
 TEST_F(FlowInit, SummaryBlockToConsoleAndLog) {
-  grid.latavg = 45.0f;
+  grid.settings.latavg = 45.0f;
   {
     Console con;
     read_cards(kBasinDeck);
@@ -292,22 +292,22 @@ TEST_F(FlowInit, ArraysFollowTheScheme) {
        {"dhx"}},
   };
   const std::pair<const char*, const Array1<real>*> cells[] = {
-      {"dhx", &flow.dhx},         {"dhy", &flow.dhy},         {"detax", &flow.detax},
-      {"detay", &flow.detay},     {"pp", &flow.pp},           {"spu", &flow.spu},
-      {"spv", &flow.spv},         {"dppx", &flow.dppx},       {"dppy", &flow.dppy},
-      {"u2", &flow.u2},           {"v2", &flow.v2},           {"p2", &flow.p2},
-      {"h2", &flow.h2},           {"ap", &flow.ap},           {"qx_pred", &flow.qx_pred},
-      {"qy_pred", &flow.qy_pred}, {"aux1", &flow.aux1},       {"aux2", &flow.aux2},
-      {"aux3", &flow.aux3},       {"pt_coef", &flow.pt_coef}, {"pt_src", &flow.pt_src},
-      {"anbsum", &flow.anbsum},   {"dcoef", &flow.dcoef},     {"dcoefx", &flow.dcoefx},
-      {"uhat", &flow.uhat},       {"vhatx", &flow.vhatx},     {"resp", &flow.resp},
-      {"resu", &flow.resu},       {"resv", &flow.resv},       {"walldist", &flow.walldist},
-      {"hpred", &flow.hpred},     {"upred", &flow.upred},     {"vpred", &flow.vpred},
-      {"aux4", &flow.aux4}};
-  const std::pair<const char*, const Array2<real>*> faces[] = {{"momflux_x", &flow.momflux_x},
-                                                               {"momflux_y", &flow.momflux_y},
-                                                               {"acoef", &flow.acoef},
-                                                               {"flux_pred", &flow.flux_pred}};
+      {"dhx", &flow.work.dhx},         {"dhy", &flow.work.dhy},         {"detax", &flow.work.detax},
+      {"detay", &flow.work.detay},     {"pp", &flow.work.pp},           {"spu", &flow.work.spu},
+      {"spv", &flow.work.spv},         {"dppx", &flow.work.dppx},       {"dppy", &flow.work.dppy},
+      {"u2", &flow.state.u2},           {"v2", &flow.state.v2},           {"p2", &flow.state.p2},
+      {"h2", &flow.state.h2},           {"ap", &flow.work.ap},           {"qx_pred", &flow.work.qx_pred},
+      {"qy_pred", &flow.work.qy_pred}, {"aux1", &flow.work.aux1},       {"aux2", &flow.work.aux2},
+      {"aux3", &flow.work.aux3},       {"pt_coef", &flow.work.pt_coef}, {"pt_src", &flow.work.pt_src},
+      {"anbsum", &flow.work.anbsum},   {"dcoef", &flow.work.dcoef},     {"dcoefx", &flow.work.dcoefx},
+      {"uhat", &flow.work.uhat},       {"vhatx", &flow.work.vhatx},     {"resp", &flow.work.resp},
+      {"resu", &flow.work.resu},       {"resv", &flow.work.resv},       {"walldist", &flow.work.walldist},
+      {"hpred", &flow.work.hpred},     {"upred", &flow.work.upred},     {"vpred", &flow.work.vpred},
+      {"aux4", &flow.work.aux4}};
+  const std::pair<const char*, const Array2<real>*> faces[] = {{"momflux_x", &flow.work.momflux_x},
+                                                               {"momflux_y", &flow.work.momflux_y},
+                                                               {"acoef", &flow.work.acoef},
+                                                               {"flux_pred", &flow.work.flux_pred}};
   auto size_of = [&](const std::string& name) {
     for (auto& [n, a] : cells)
       if (name == n) return a->size();
@@ -320,7 +320,7 @@ TEST_F(FlowInit, ArraysFollowTheScheme) {
     reset();
     read_cards(std::string("HYDRO_TIMESTEP 10\n") + c.deck);
     // The time levels as the initialisation decides them before it creates the arrays.
-    run.flow_tlev = flow.theta > 1e-4f && flow.solution_scheme == kSchemeImplicit ? 2 : 1;
+    run.flow_tlev = flow.settings.theta > 1e-4f && flow.settings.solution_scheme == kSchemeImplicit ? 2 : 1;
     flow_alloc();
     for (const char* n : c.present) {
       const int want =
@@ -332,22 +332,22 @@ TEST_F(FlowInit, ArraysFollowTheScheme) {
     }
     for (const char* n : c.absent) EXPECT_EQ(size_of(n), 0) << c.deck << n;
     // Always there, all wet with zero depth until the first wetting and drying.
-    ASSERT_EQ(flow.iwet.size(), grid.ncellsD);
+    ASSERT_EQ(flow.state.iwet.size(), grid.ncellsD);
     for (int i = 1; i <= grid.ncellsD; ++i) {
-      EXPECT_EQ(flow.iwet(i), 1);
-      EXPECT_EQ(flow.iwet1(i), 1);
-      EXPECT_EQ(flow.h(i), 0.0f);
+      EXPECT_EQ(flow.state.iwet(i), 1);
+      EXPECT_EQ(flow.state.iwet1(i), 1);
+      EXPECT_EQ(flow.state.h(i), 0.0f);
     }
-    EXPECT_EQ(flow.flux.size(1), grid.nmaxfaces);
-    EXPECT_EQ(flow.flux.size(2), grid.ncellsD);
-    if (flow.walldist.size() > 0) {
-      EXPECT_EQ(flow.walldist(1), 1e8f);
+    EXPECT_EQ(flow.state.flux.size(1), grid.nmaxfaces);
+    EXPECT_EQ(flow.state.flux.size(2), grid.ncellsD);
+    if (flow.work.walldist.size() > 0) {
+      EXPECT_EQ(flow.work.walldist(1), 1e8f);
     }
   }
   flow_dealloc();
-  EXPECT_EQ(flow.h.size(), 0);
-  EXPECT_EQ(flow.flux.size(), 0);
-  EXPECT_EQ(flow.iwet.size(), 0);
+  EXPECT_EQ(flow.state.h.size(), 0);
+  EXPECT_EQ(flow.state.flux.size(), 0);
+  EXPECT_EQ(flow.state.iwet.size(), 0);
 }
 
 TEST_F(FlowInit, TimeLevelsAndProgressIntervalBySchemeAndRamp) {
@@ -377,14 +377,14 @@ TEST_F(FlowInit, TimeLevelsAndProgressIntervalBySchemeAndRamp) {
     EXPECT_EQ(run.ramp, c.ramp) << c.deck;
     EXPECT_FLOAT_EQ(run.rampdur, c.rampdur) << c.deck;
     if (c.tlev == 2) {
-      EXPECT_FLOAT_EQ(flow.tfac1, 1.25f);
-      EXPECT_FLOAT_EQ(flow.tfac2, 1.5f);
-      EXPECT_FLOAT_EQ(flow.tfac3, 0.25f);
+      EXPECT_FLOAT_EQ(flow.settings.tfac1, 1.25f);
+      EXPECT_FLOAT_EQ(flow.settings.tfac2, 1.5f);
+      EXPECT_FLOAT_EQ(flow.settings.tfac3, 0.25f);
     }
   }
   // A hot start's time carries into the clock.
   reset();
-  flow.time_start_sec = 7200.0f;
+  flow.settings.time_start_sec = 7200.0f;
   read_cards("HYDRO_TIMESTEP 60\n");
   flow_init();
   EXPECT_EQ(run.timesec, 7200.0f);
@@ -447,12 +447,12 @@ TEST_F(FlowInit, ConsistencyRulesAndIterationDefaults) {
     grid.ncelljoint = c.ncelljoint;
     read_cards(std::string("HYDRO_TIMESTEP 10\n") + c.deck);
     flow_init();
-    EXPECT_EQ(flow.turb_model, c.turb) << c.what;
-    EXPECT_EQ(flow.conv_scheme, c.conv) << c.what;
+    EXPECT_EQ(flow.settings.turb_model, c.turb) << c.what;
+    EXPECT_EQ(flow.settings.conv_scheme, c.conv) << c.what;
     EXPECT_EQ(solv.type, c.solver) << c.what;
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(solv.maxit(k), c.maxit[static_cast<std::size_t>(k - 1)]) << c.what << k;
-    EXPECT_EQ(flow.maxit, c.outer) << c.what;
-    EXPECT_EQ(flow.skew_corr, c.ncelljoint > 0) << c.what;
+    EXPECT_EQ(flow.settings.maxit, c.outer) << c.what;
+    EXPECT_EQ(flow.settings.skew_corr, c.ncelljoint > 0) << c.what;
   }
   // Under ICCG the salinity count takes its default only with the sediment count.
   reset();
@@ -462,47 +462,47 @@ TEST_F(FlowInit, ConsistencyRulesAndIterationDefaults) {
   EXPECT_EQ(solv.maxit(4), 11);
   EXPECT_EQ(solv.maxit(5), 0);
   // The Smagorinsky terms from the horizontal coefficient and the mean cell area (20 m cells).
-  EXPECT_FLOAT_EQ(flow.visc_smag, 0.2f * 0.2f * 400.0f);
-  EXPECT_FLOAT_EQ(flow.visc_smag2, 16.0f * 16.0f);
+  EXPECT_FLOAT_EQ(flow.settings.visc_smag, 0.2f * 0.2f * 400.0f);
+  EXPECT_FLOAT_EQ(flow.settings.visc_smag2, 16.0f * 16.0f);
 }
 
 TEST_F(FlowInit, RunWithoutHydrodynamicCards) {
   read_cards("HYDRO_TIMESTEP 10\n");
   flow_init();
-  EXPECT_EQ(flow.solution_scheme, kSchemeImplicit);
-  EXPECT_EQ(flow.conv_scheme, 4);
-  EXPECT_EQ(flow.turb_model, kTurbSubgrid);
-  EXPECT_EQ(flow.coriolis_mode, kCoriolisFPlane);
-  EXPECT_EQ(flow.fcor0, 0.0f);
+  EXPECT_EQ(flow.settings.solution_scheme, kSchemeImplicit);
+  EXPECT_EQ(flow.settings.conv_scheme, 4);
+  EXPECT_EQ(flow.settings.turb_model, kTurbSubgrid);
+  EXPECT_EQ(flow.settings.coriolis_mode, kCoriolisFPlane);
+  EXPECT_EQ(flow.settings.fcor0, 0.0f);
   // Density and viscosity of sea water at 15 C and 35 ppt (EOS-80: 1025.97 kg/m^3).
-  EXPECT_NEAR(flow.rhow, 1025.97, 0.005);
-  EXPECT_EQ(flow.salw, 35.0f);
-  EXPECT_NEAR(flow.viscos, 1.181e-6, 0.0005e-6);
-  EXPECT_EQ(flow.wse_max, 196.20001f);
+  EXPECT_NEAR(flow.settings.rhow, 1025.97, 0.005);
+  EXPECT_EQ(flow.settings.salw, 35.0f);
+  EXPECT_NEAR(flow.settings.viscos, 1.181e-6, 0.0005e-6);
+  EXPECT_EQ(flow.settings.wse_max, 196.20001f);
 }
 
 TEST_F(FlowInit, CoriolisFPlaneAndBetaPlane) {
   // No latitude at all: the F-plane parameter is zero everywhere.
   read_cards("HYDRO_TIMESTEP 10\n");
   flow_init();
-  for (int c = 1; c <= grid.ncellsD; ++c) EXPECT_EQ(flow.fcor(c), 0.0f);
+  for (int c = 1; c <= grid.ncellsD; ++c) EXPECT_EQ(flow.settings.fcor(c), 0.0f);
 
   // Beta-plane about 30 degrees: linear in the global northing, the latitude's value at the
   // mean northing of the active cells, 2 Omega cos(30) / R per metre.
   reset();
-  grid.latavg = 30.0f;
+  grid.settings.latavg = 30.0f;
   read_cards("HYDRO_TIMESTEP 10\nCORIOLIS_PLANE BETA-PLANE\n");
   flow_init();
   const double f0 = 1.4544411e-4 * std::sin(30.0 * std::numbers::pi / 180.0);
   const double beta = 1.4544411e-4 * std::cos(30.0 * std::numbers::pi / 180.0) / 6.371e6;
-  EXPECT_NEAR(flow.fcor0, f0, 1e-10);
-  EXPECT_NEAR(flow.fcor_beta, beta, 1e-15);
+  EXPECT_NEAR(flow.settings.fcor0, f0, 1e-10);
+  EXPECT_NEAR(flow.settings.fcor_beta, beta, 1e-15);
   double ybar = 0;
   for (int c = 1; c <= grid.ncells; ++c) ybar += grid.yglob(c);
   ybar /= grid.ncells;
-  for (int c = 1; c <= grid.ncellsD; ++c) EXPECT_NEAR(flow.fcor(c), f0 + beta * (grid.yglob(c) - ybar), 1e-11) << c;
+  for (int c = 1; c <= grid.ncellsD; ++c) EXPECT_NEAR(flow.settings.fcor(c), f0 + beta * (grid.yglob(c) - ybar), 1e-11) << c;
   // The middle row lies at the mean northing.
-  EXPECT_NEAR(flow.fcor(5), f0, 1e-11);
+  EXPECT_NEAR(flow.settings.fcor(5), f0, 1e-11);
 }
 
 TEST_F(FlowInit, MissingTimeStepStopsTheRun) {

@@ -63,8 +63,8 @@ TEST_F(Latitudes, AveragedOverActiveCellsIntoTheCoriolisParameter) {
   flowtest::make_grid({"..#", "..."});
   // Full-grid values: cell 1 is replaced by cell 2's value, cell 6 is inactive.
   const std::vector<float> lats = {80.0f, 40.0f, 41.0f, 42.0f, 43.0f, 89.0f};
-  grid.lat_file = write_lats(dir, "Grid/Coriolis", lats);
-  grid.lat_path = "Grid/Coriolis/Latitudes";
+  grid.settings.lat_file = write_lats(dir, "Grid/Coriolis", lats);
+  grid.settings.lat_path = "Grid/Coriolis/Latitudes";
   {
     Array1<real> lat(grid.ncellsD);
     read_latitudes(lat);
@@ -75,28 +75,28 @@ TEST_F(Latitudes, AveragedOverActiveCellsIntoTheCoriolisParameter) {
   }
   flow_init();
   // (40 + 40 + 41 + 42 + 43) / 5
-  EXPECT_NEAR(grid.latavg, 41.2, 1e-5);
-  EXPECT_NEAR(flow.fcor0, 1.4544411e-4 * std::sin(41.2 * 0.017453292), 1e-10);
-  for (int c = 1; c <= grid.ncellsD; ++c) EXPECT_EQ(flow.fcor(c), flow.fcor0);
+  EXPECT_NEAR(grid.settings.latavg, 41.2, 1e-5);
+  EXPECT_NEAR(flow.settings.fcor0, 1.4544411e-4 * std::sin(41.2 * 0.017453292), 1e-10);
+  for (int c = 1; c <= grid.ncellsD; ++c) EXPECT_EQ(flow.settings.fcor(c), flow.settings.fcor0);
 
   // Beta-plane: f0 at the mean latitude plus beta times the distance north of the mean row.
   SetUp();
   flowtest::make_grid({"..#", "..."}, 1000.0f);
-  grid.lat_file = dir.file("lats_mp.h5");
-  grid.lat_path = "Grid/Coriolis/Latitudes";
-  flow.coriolis_mode = kCoriolisBetaPlane;
+  grid.settings.lat_file = dir.file("lats_mp.h5");
+  grid.settings.lat_path = "Grid/Coriolis/Latitudes";
+  flow.settings.coriolis_mode = kCoriolisBetaPlane;
   flow_init();
   const double beta = 1.4544411e-4 * std::cos(41.2 * 0.017453292) / 6.371e6;
   // Cells of 1 km: three in the south row (y 500 m), two in the north row (y 1500 m), mean 900 m.
-  EXPECT_NEAR(flow.fcor(1), flow.fcor0 - 400.0 * beta, 2e-11);
-  EXPECT_NEAR(flow.fcor(4), flow.fcor0 + 600.0 * beta, 2e-11);
-  EXPECT_GT(flow.fcor(4), flow.fcor(1));
+  EXPECT_NEAR(flow.settings.fcor(1), flow.settings.fcor0 - 400.0 * beta, 2e-11);
+  EXPECT_NEAR(flow.settings.fcor(4), flow.settings.fcor0 + 600.0 * beta, 2e-11);
+  EXPECT_GT(flow.settings.fcor(4), flow.settings.fcor(1));
 }
 
 TEST_F(Latitudes, PathAtTheRootGroup) {
   flowtest::make_grid({"..."});
-  grid.lat_file = write_lats(dir, "/", {10.0f, 20.0f, 30.0f});
-  grid.lat_path = "/Lats";
+  grid.settings.lat_file = write_lats(dir, "/", {10.0f, 20.0f, 30.0f});
+  grid.settings.lat_path = "/Lats";
   Array1<real> lat(grid.ncellsD);
   read_latitudes(lat);
   EXPECT_EQ(lat(1), 20.0f);
@@ -129,15 +129,15 @@ TEST_F(Latitudes, UnreadableDatasetGivesZeroLatitudes) {
   for (const Case& c : cases) {
     SetUp();
     flowtest::make_grid({"..", ".."});
-    grid.latavg = 12.0f;
-    grid.lat_file = c.file;
-    grid.lat_path = c.path;
+    grid.settings.latavg = 12.0f;
+    grid.settings.lat_file = c.file;
+    grid.settings.lat_path = c.path;
     Console con;
     flow_init();
     EXPECT_EQ(con.lines(), std::vector<std::string>{"Error reading all Latitudes - setting latitude to zero."})
         << c.what;
-    EXPECT_EQ(grid.latavg, 0.0f) << c.what;
-    EXPECT_EQ(flow.fcor0, 0.0f) << c.what;
+    EXPECT_EQ(grid.settings.latavg, 0.0f) << c.what;
+    EXPECT_EQ(flow.settings.fcor0, 0.0f) << c.what;
     // Console only: the log is untouched.
     EXPECT_TRUE(tavtest::read_file(diag.file).empty()) << c.what;
   }
@@ -145,18 +145,18 @@ TEST_F(Latitudes, UnreadableDatasetGivesZeroLatitudes) {
   for (const char* path : {"", "NONE"}) {
     SetUp();
     flowtest::make_grid({"..", ".."});
-    grid.latavg = 12.0f;
-    grid.lat_file = good;
-    grid.lat_path = path;
+    grid.settings.latavg = 12.0f;
+    grid.settings.lat_file = good;
+    grid.settings.lat_path = path;
     flow_init();
-    EXPECT_EQ(grid.latavg, 12.0f);
+    EXPECT_EQ(grid.settings.latavg, 12.0f);
   }
 }
 
 TEST_F(Latitudes, SingleCellGridKeepsItsOwnLatitude) {
   flowtest::make_grid({"."});
-  grid.lat_file = write_lats(dir, "Grid", {33.0f});
-  grid.lat_path = "Grid/Lats";
+  grid.settings.lat_file = write_lats(dir, "Grid", {33.0f});
+  grid.settings.lat_path = "Grid/Lats";
   flow_init();
-  EXPECT_EQ(grid.latavg, 33.0f);
+  EXPECT_EQ(grid.settings.latavg, 33.0f);
 }

@@ -28,14 +28,14 @@ void fresh_flow() {
 }
 
 // Water depth d [m] in a cell: the bed goes to -d under a level of 0.
-void set_depth(int c, float d) { grid.zb(c) = -d; }
+void set_depth(int c, float d) { grid.state.zb(c) = -d; }
 
 // Wet flags of the drawn cells as text, '1' wet, '0' dry, '#' land.
 std::vector<std::string> wet_map(const Ids& id) {
   std::vector<std::string> out;
   for (const auto& row : id) {
     std::string s;
-    for (int c : row) s += c == 0 ? '#' : (flow.iwet(c) == 1 ? '1' : '0');
+    for (int c : row) s += c == 0 ? '#' : (flow.state.iwet(c) == 1 ? '1' : '0');
     out.push_back(s);
   }
   return out;
@@ -51,27 +51,27 @@ class WetDry : public ::testing::Test {
 TEST_F(WetDry, DepthAtDryingDepthIsWetAndDryCellsKeepMinimumDepth) {
   Ids id = make_grid({"...", "...", "..."});
   fresh_flow();
-  flow.narrow = true;
-  flow.ponding = true;
+  flow.settings.narrow = true;
+  flow.settings.ponding = true;
   const int a = id[1][1], b = id[0][0], c = id[0][1], d = id[2][2];
   set_depth(a, 0.05f);  // exactly the drying depth
   set_depth(b, 0.04f);  // dry, above hmin 0.03
   set_depth(c, 0.01f);  // dry, below hmin
   set_depth(d, -0.5f);  // bed above the water level
-  flow.hmin = 0.03f;
+  flow.settings.hmin = 0.03f;
   flow_wetdry();
-  EXPECT_EQ(flow.iwet(a), 1);
-  EXPECT_EQ(flow.h(a), 0.05f);
-  EXPECT_EQ(flow.iwet(b), 0);
-  EXPECT_FLOAT_EQ(flow.h(b), 0.04f);
-  EXPECT_EQ(flow.iwet(c), 0);
-  EXPECT_EQ(flow.h(c), 0.03f);
-  EXPECT_EQ(flow.iwet(d), 0);
-  EXPECT_EQ(flow.h(d), 0.03f);
+  EXPECT_EQ(flow.state.iwet(a), 1);
+  EXPECT_EQ(flow.state.h(a), 0.05f);
+  EXPECT_EQ(flow.state.iwet(b), 0);
+  EXPECT_FLOAT_EQ(flow.state.h(b), 0.04f);
+  EXPECT_EQ(flow.state.iwet(c), 0);
+  EXPECT_EQ(flow.state.h(c), 0.03f);
+  EXPECT_EQ(flow.state.iwet(d), 0);
+  EXPECT_EQ(flow.state.h(d), 0.03f);
   // The depth of a wet cell is level minus bed.
-  flow.p(a) = 0.5f * flow.grav;
+  flow.state.p(a) = 0.5f * flow.settings.grav;
   flow_wetdry();
-  EXPECT_NEAR(flow.h(a), 0.55f, 1e-6);
+  EXPECT_NEAR(flow.state.h(a), 0.55f, 1e-6);
 }
 
 // One-cell-wide channels with narrow channels off and on; water 1 m deep unless stated, an open
@@ -124,7 +124,7 @@ TEST_F(WetDry, NarrowChannelRules) {
       flowtest::add_cell_string(south, 3);
     }
     flowtest::close_all_boundaries();
-    flow.narrow = c.narrow;
+    flow.settings.narrow = c.narrow;
     flow_wetdry();
     EXPECT_EQ(wet_map(id), c.want) << c.what;
   }
@@ -175,15 +175,15 @@ TEST_F(WetDry, PondWithoutBoundaryDriesUnlessPondingAllowed) {
     for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
     flowtest::add_cell_string({id[0][0], id[1][0], id[2][0]}, 4);
     flowtest::close_all_boundaries();
-    flow.ponding = ponding;
+    flow.settings.ponding = ponding;
     flow_wetdry();
     const std::string pond = ponding ? "111" : "000";
     EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111#" + pond, "111#" + pond, "111#" + pond}))
         << "ponding " << ponding;
     // The open boundary's ghost cells stay wet, the closed ones are dry.
-    for (int j = 1; j <= bnd.ncell; ++j) EXPECT_EQ(flow.iwet(grid.cell2cell(bnd.kface(j), bnd.icell(j))), 0);
+    for (int j = 1; j <= bnd.ncell; ++j) EXPECT_EQ(flow.state.iwet(grid.cell2cell(bnd.kface(j), bnd.icell(j))), 0);
     const BndCellStringRec& s = bnd.cellstring(1);
-    for (int j = 1; j <= s.ncells; ++j) EXPECT_EQ(flow.iwet(grid.cell2cell(s.faces(j), s.cells(j))), 1);
+    for (int j = 1; j <= s.ncells; ++j) EXPECT_EQ(flow.state.iwet(grid.cell2cell(s.faces(j), s.cells(j))), 1);
   }
 }
 
@@ -211,7 +211,7 @@ TEST_F(WetDry, StructureJoinsThePondToTheBasin) {
   structs.closed.resize(1);
   structs.closed(1) = culvert;
   flow_wetdry();
-  EXPECT_EQ(flow.iwet(culvert), 0);
+  EXPECT_EQ(flow.state.iwet(culvert), 0);
 }
 
 TEST_F(WetDry, StartingStateWithoutOpenBoundaryTurnsPondingOn) {
@@ -220,9 +220,9 @@ TEST_F(WetDry, StartingStateWithoutOpenBoundaryTurnsPondingOn) {
   for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
   flowtest::close_all_boundaries();
   flow_wetdry_start();
-  EXPECT_TRUE(flow.ponding);
+  EXPECT_TRUE(flow.settings.ponding);
   EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111", "111", "111"}));
-  for (int g = grid.ncells + 1; g <= grid.ncellsD; ++g) EXPECT_EQ(flow.iwet(g), 0) << "ghost " << g;
+  for (int g = grid.ncells + 1; g <= grid.ncellsD; ++g) EXPECT_EQ(flow.state.iwet(g), 0) << "ghost " << g;
   // With an open boundary the first pass already leaves water: ponding stays off.
   id = make_grid({"...", "...", "..."});
   fresh_flow();
@@ -230,93 +230,93 @@ TEST_F(WetDry, StartingStateWithoutOpenBoundaryTurnsPondingOn) {
   flowtest::add_cell_string({id[0][0]}, 1);
   flowtest::close_all_boundaries();
   flow_wetdry_start();
-  EXPECT_FALSE(flow.ponding);
+  EXPECT_FALSE(flow.settings.ponding);
 }
 
 TEST_F(WetDry, NewlyWettedCellStartsFromItsNeighbours) {
   Ids id = make_grid({"...", "...", "..."});
   fresh_flow();
-  flow.ponding = true;
+  flow.settings.ponding = true;
   for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
   const int mid = id[1][1], n = id[0][1], e = id[1][2], s = id[2][1], w = id[1][0];
-  flow.iwet1(mid) = 0;
-  flow.u(n) = 1.0f, flow.u(e) = 2.0f, flow.u(s) = 3.0f, flow.u(w) = 2.0f;
-  flow.v(n) = -0.4f;
-  flow.vis(n) = 0.1f, flow.vis(e) = 0.3f;
+  flow.state.iwet1(mid) = 0;
+  flow.state.u(n) = 1.0f, flow.state.u(e) = 2.0f, flow.state.u(s) = 3.0f, flow.state.u(w) = 2.0f;
+  flow.state.v(n) = -0.4f;
+  flow.work.vis(n) = 0.1f, flow.work.vis(e) = 0.3f;
   flow_wetdry();
   // Mean of the four wet neighbours, damped by 1/1.25.
-  EXPECT_FLOAT_EQ(flow.u(mid), 8.0f / 4.0f / 1.25f);
-  EXPECT_FLOAT_EQ(flow.v(mid), -0.4f / 4.0f / 1.25f);
-  EXPECT_FLOAT_EQ(flow.vis(mid), 0.4f / 4.0f);
+  EXPECT_FLOAT_EQ(flow.state.u(mid), 8.0f / 4.0f / 1.25f);
+  EXPECT_FLOAT_EQ(flow.state.v(mid), -0.4f / 4.0f / 1.25f);
+  EXPECT_FLOAT_EQ(flow.work.vis(mid), 0.4f / 4.0f);
   // Cells wet before keep their values.
-  EXPECT_EQ(flow.u(n), 1.0f);
+  EXPECT_EQ(flow.state.u(n), 1.0f);
 
   // Dry neighbours count in the sums but not in the divisor.
   fresh_flow();
-  flow.ponding = true;
-  flow.narrow = true;
+  flow.settings.ponding = true;
+  flow.settings.narrow = true;
   set_depth(s, 0.0f);
-  flow.iwet1(mid) = 0;
-  flow.u(n) = 1.0f, flow.u(e) = 2.0f, flow.u(s) = 3.0f, flow.u(w) = 2.0f;
+  flow.state.iwet1(mid) = 0;
+  flow.state.u(n) = 1.0f, flow.state.u(e) = 2.0f, flow.state.u(s) = 3.0f, flow.state.u(w) = 2.0f;
   for (int c = 1; c <= grid.ncells; ++c)
     if (c != s) set_depth(c, 1.0f);
   flow_wetdry();
-  ASSERT_EQ(flow.iwet(s), 0);
-  EXPECT_FLOAT_EQ(flow.u(mid), 8.0f / 3.0f / 1.25f);
+  ASSERT_EQ(flow.state.iwet(s), 0);
+  EXPECT_FLOAT_EQ(flow.state.u(mid), 8.0f / 3.0f / 1.25f);
 }
 
 TEST_F(WetDry, FacesBesideDryCellsAreClosedAndEdgeCellsFlagged) {
   Ids id = make_grid({"...", "...", "..."});
   fresh_flow();
-  flow.ponding = true;
-  flow.narrow = true;
+  flow.settings.ponding = true;
+  flow.settings.narrow = true;
   for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
   const int dry = id[0][0];
   set_depth(dry, 0.0f);
-  flow.flux.fill(1.0f);
-  flow.visk.fill(2.0f);
+  flow.state.flux.fill(1.0f);
+  flow.work.visk.fill(2.0f);
   flow_wetdry();
   const int e = id[0][1], s = id[1][0];
   // Face 2 (east) of the dry corner and face 4 (west) of its neighbour, and so on.
-  EXPECT_EQ(flow.flux(2, dry), 0.0f);
-  EXPECT_EQ(flow.flux(4, e), 0.0f);
-  EXPECT_EQ(flow.visk(3, dry), 0.0f);
-  EXPECT_EQ(flow.visk(1, s), 0.0f);
+  EXPECT_EQ(flow.state.flux(2, dry), 0.0f);
+  EXPECT_EQ(flow.state.flux(4, e), 0.0f);
+  EXPECT_EQ(flow.work.visk(3, dry), 0.0f);
+  EXPECT_EQ(flow.work.visk(1, s), 0.0f);
   // Between two wet cells nothing changes.
-  EXPECT_EQ(flow.flux(2, e), 1.0f);
-  EXPECT_EQ(flow.visk(3, e), 2.0f);
+  EXPECT_EQ(flow.state.flux(2, e), 1.0f);
+  EXPECT_EQ(flow.work.visk(3, e), 2.0f);
   // Closed-boundary ghosts were never listed here, so their faces are open only if both are wet:
   // the north face of the centre-top cell leads to a wet ghost.
-  EXPECT_EQ(flow.flux(1, e), 1.0f);
+  EXPECT_EQ(flow.state.flux(1, e), 1.0f);
   // Edge flags: a wet cell with two or more dry neighbours (ghost cells included).
   flowtest::close_all_boundaries();
   flow_wetdry();
-  EXPECT_EQ(flow.flux(1, e), 0.0f);
-  EXPECT_EQ(flow.iedge(e), 1);         // dry corner to the west, closed ghost to the north
-  EXPECT_EQ(flow.iedge(id[1][1]), 0);  // the centre has four wet neighbours
-  EXPECT_EQ(flow.iedge(id[2][2]), 1);  // a corner between two closed ghosts
-  EXPECT_EQ(flow.iedge(dry), 0);       // dry cells carry no flag
+  EXPECT_EQ(flow.state.flux(1, e), 0.0f);
+  EXPECT_EQ(flow.work.iedge(e), 1);         // dry corner to the west, closed ghost to the north
+  EXPECT_EQ(flow.work.iedge(id[1][1]), 0);  // the centre has four wet neighbours
+  EXPECT_EQ(flow.work.iedge(id[2][2]), 1);  // a corner between two closed ghosts
+  EXPECT_EQ(flow.work.iedge(dry), 0);       // dry cells carry no flag
 }
 
 TEST_F(WetDry, WallDistanceForMixingLength) {
   Ids id = make_grid({"....", "....", "...."}, 10.0f);
   fresh_flow();
-  flow.ponding = true;
-  flow.narrow = true;
-  flow.turb_model = kTurbMixingLength;
+  flow.settings.ponding = true;
+  flow.settings.narrow = true;
+  flow.settings.turb_model = kTurbMixingLength;
   flow_alloc();
   for (int c = 1; c <= grid.ncellsD; ++c) set_depth(c, 1.0f);
   flow_wetdry();
   // Nothing dry anywhere: no wall within reach.
-  for (int c = 1; c <= grid.ncells; ++c) EXPECT_EQ(flow.walldist(c), 1.0e6f);
+  for (int c = 1; c <= grid.ncells; ++c) EXPECT_EQ(flow.work.walldist(c), 1.0e6f);
   // One dry cell: its neighbour is half a cell from the shared face, diagonal cells
   // sqrt(2) x 10 - 5 m; the dry cell itself measures to the nearest other dry cell (none: 1e6).
   const int dry = id[1][1];
   set_depth(dry, 0.0f);
   flow_wetdry();
-  EXPECT_FLOAT_EQ(flow.walldist(id[1][2]), 5.0f);
-  EXPECT_FLOAT_EQ(flow.walldist(id[0][0]), std::sqrt(200.0f) - 5.0f);
-  EXPECT_FLOAT_EQ(flow.walldist(dry), 1.0e6f);
+  EXPECT_FLOAT_EQ(flow.work.walldist(id[1][2]), 5.0f);
+  EXPECT_FLOAT_EQ(flow.work.walldist(id[0][0]), std::sqrt(200.0f) - 5.0f);
+  EXPECT_FLOAT_EQ(flow.work.walldist(dry), 1.0e6f);
 }
 
 // The work-list update must leave the same cells wet as the literal rule: passes over the
@@ -338,13 +338,13 @@ TEST_F(WetDry, WorkListMatchesRepeatedPasses) {
     flowtest::add_cell_string({id[0][0]}, 1);
     flowtest::close_all_boundaries();
     const bool narrow = trial % 4 == 3;
-    flow.narrow = narrow;
+    flow.settings.narrow = narrow;
     flow_wetdry();
 
     // Reference.
     const int n = grid.ncells, nd = grid.ncellsD;
     std::vector<int> w(static_cast<std::size_t>(nd + 1));
-    for (int c = 1; c <= nd; ++c) w[c] = -grid.zb(c) < hdry ? 0 : 1;
+    for (int c = 1; c <= nd; ++c) w[c] = -grid.state.zb(c) < hdry ? 0 : 1;
     for (int j = 1; j <= bnd.ncell; ++j) w[grid.cell2cell(bnd.kface(j), bnd.icell(j))] = 0;
     auto across = [&](int c, int dir) {
       for (int k = 1; k <= grid.ncface(c); ++k)
@@ -363,7 +363,7 @@ TEST_F(WetDry, WorkListMatchesRepeatedPasses) {
         if (w[c] != 1) continue;
         int s = 0;
         for (int k = 1; k <= grid.ncface(c); ++k) s += w[grid.cell2cell(k, c)];
-        const float h = -grid.zb(c);
+        const float h = -grid.state.zb(c);
         bool dry;
         if (narrow) {
           dry = s == 0;
@@ -396,6 +396,6 @@ TEST_F(WetDry, WorkListMatchesRepeatedPasses) {
     for (int c = 1; c <= nd; ++c)
       if (w[c] == 1 && con[c] == 0) w[c] = 0;
 
-    for (int c = 1; c <= nd; ++c) ASSERT_EQ(flow.iwet(c), w[c]) << "trial " << trial << " cell " << c;
+    for (int c = 1; c <= nd; ++c) ASSERT_EQ(flow.state.iwet(c), w[c]) << "trial " << trial << " cell " << c;
   }
 }

@@ -78,8 +78,8 @@ class MeshTest : public GridTest {
   // Writes the mesh as "mesh.2dm" and reads it through the mesh reader.
   void read(const Mesh& m) { read_text(mesh_text(m)); }
   void read_text(const std::string& text) {
-    tav::grid.file = dir.write("mesh.2dm", text);
-    tav::grid.type = 2;
+    tav::grid.settings.file = dir.write("mesh.2dm", text);
+    tav::grid.settings.type = 2;
     tav::grid_read_2dm();
   }
   static std::vector<int> faces(int i) {

@@ -22,13 +22,13 @@ namespace {
 class Geometry : public GridTest {
  protected:
   void cart(int ni, int nj, double dx, double dy, double angle = 0.0) {
-    grid.file = dir.write("g_grid.cart", cart_text(ni, nj, dx, dy, std::vector<double>(ni * nj, 2.0), {}, angle));
+    grid.settings.file = dir.write("g_grid.cart", cart_text(ni, nj, dx, dy, std::vector<double>(ni * nj, 2.0), {}, angle));
     grid_read_ascii();
     geom_cartesian();
   }
   void tel(const std::vector<gridtest::TelRec>& cells) {
-    grid.tel_file = dir.write("g.tel", tel_text(cells));
-    grid.type = 1;
+    grid.settings.tel_file = dir.write("g.tel", tel_text(cells));
+    grid.settings.type = 1;
     grid_read_telescoping();
     geom_cartesian();
   }
@@ -249,32 +249,32 @@ TEST_F(Geometry, JunctionThresholdIsTwentyPercent) {
 }
 
 TEST_F(Geometry, RotatedGridGlobalCoordinates) {
-  grid.file = dir.write("g_grid.cart", cart_text(3, 2, 10, 10, std::vector<double>(6, 2.0), {}, 30.0));
+  grid.settings.file = dir.write("g_grid.cart", cart_text(3, 2, 10, 10, std::vector<double>(6, 2.0), {}, 30.0));
   grid_read_ascii();
-  grid.x0 = 1000.0f;
-  grid.y0 = 500.0f;
+  grid.settings.x0 = 1000.0f;
+  grid.settings.y0 = 500.0f;
   geom_cartesian();
-  EXPECT_FLOAT_EQ(grid.angle, 330.0f);
+  EXPECT_FLOAT_EQ(grid.settings.angle, 330.0f);
   // Cell 6 lies at (25,15) in the grid frame; the grid is turned by -30 degrees.
   const double a = -30.0 * std::acos(-1.0) / 180.0;
   EXPECT_NEAR(grid.xglob(6), 1000.0 + 25 * std::cos(a) - 15 * std::sin(a), 1e-3);
   EXPECT_NEAR(grid.yglob(6), 500.0 + 25 * std::sin(a) + 15 * std::cos(a), 1e-3);
-  EXPECT_EQ(grid.hproj_label, "\"LOCAL, LOCAL, ZONE    0, METERS\"");
-  EXPECT_EQ(grid.vproj_label, "\"LOCAL, METERS\"");
+  EXPECT_EQ(grid.settings.hproj_label, "\"LOCAL, LOCAL, ZONE    0, METERS\"");
+  EXPECT_EQ(grid.settings.vproj_label, "\"LOCAL, METERS\"");
 }
 
 TEST_F(Geometry, FailuresStopTheRun) {
   // Horizontal units other than metres stop before any geometry array is made.
   reset_grid();
-  grid.file = dir.write("g_grid.cart", cart_text(2, 2, 10, 10, {1, 1, 1, 1}));
+  grid.settings.file = dir.write("g_grid.cart", cart_text(2, 2, 10, 10, {1, 1, 1, 1}));
   grid_read_ascii();
-  grid.proj.hunits = 1;
+  grid.settings.proj.hunits = 1;
   std::string text = fatal_text([] { geom_cartesian(); });
   EXPECT_NE(text.find("ERROR: Input horizontal units must be meters"), std::string::npos);
   EXPECT_FALSE(grid.areap.allocated());
 
   // A cell of no height: the face towards it has no length.
-  grid.proj.hunits = 2;
+  grid.settings.proj.hunits = 2;
   grid.dy(2) = 0.0f;
   text = fatal_text([] { geom_cartesian(); });
   EXPECT_NE(text.find("Problem in calculating cell face length at:\n  Cell: 1\n  Face: 2\n  Neighbor: 2"),
@@ -283,7 +283,7 @@ TEST_F(Geometry, FailuresStopTheRun) {
 
   // Two centres on top of each other across a face.
   reset_grid();
-  grid.file = dir.write("g_grid.cart", cart_text(2, 2, 10, 10, {1, 1, 1, 1}));
+  grid.settings.file = dir.write("g_grid.cart", cart_text(2, 2, 10, 10, {1, 1, 1, 1}));
   grid_read_ascii();
   grid.x(2) = grid.x(1);
   text = fatal_text([] { geom_cartesian(); });
@@ -291,7 +291,7 @@ TEST_F(Geometry, FailuresStopTheRun) {
 
   // A neighbour that does not point back.
   reset_grid();
-  grid.file = dir.file("g_grid.cart");
+  grid.settings.file = dir.file("g_grid.cart");
   grid_read_ascii();
   grid.cell2cell(4, 2) = 3;
   text = fatal_text([] { geom_cartesian(); });

@@ -124,8 +124,8 @@ TEST_F(MeshTest, AreasAddUpToTheOutline) {
     EXPECT_NEAR(grid.x(4) - shift, (13 + 20 + 20) / 3.0, 2e-2);
     EXPECT_NEAR(grid.y(5) - 4 * shift, (12 + 20 + 20) / 3.0, 5e-2);
     // The bed is the mean of the corner elevations (node depths 1, 2, 3 by column).
-    EXPECT_FLOAT_EQ(grid.zb(1), -1.5f);
-    EXPECT_FLOAT_EQ(grid.zb(4), -8.0f / 3.0f);
+    EXPECT_FLOAT_EQ(grid.state.zb(1), -1.5f);
+    EXPECT_FLOAT_EQ(grid.state.zb(4), -8.0f / 3.0f);
   }
 }
 
@@ -178,7 +178,7 @@ TEST_F(MeshTest, GhostIsTheMirrorImageOfItsCell) {
     EXPECT_FLOAT_EQ(grid.dn(1, g), grid.dn(b, a));
     EXPECT_NEAR(grid.geom_dcc(1, g), 2 * da, 1e-4f);
     EXPECT_FLOAT_EQ(grid.areap(g), grid.areap(a));
-    EXPECT_FLOAT_EQ(grid.zb(g), grid.zb(a));
+    EXPECT_FLOAT_EQ(grid.state.zb(g), grid.state.zb(a));
     // From the ghost centre, rx reaches the same face midpoint.
     EXPECT_NEAR(grid.x(g) + grid.rx(1, g), grid.x(a) + grid.rx(b, a), 1e-4f);
     EXPECT_NEAR(grid.y(g) + grid.ry(1, g), grid.y(a) + grid.ry(b, a), 1e-4f);

@@ -42,8 +42,8 @@ TEST_F(GridCards, DefaultsZeroCountsAndSetFaceTables) {
   EXPECT_EQ(grid.nmaxfaces, 4);
   EXPECT_EQ(grid.nmaxsub, 2);
   EXPECT_EQ(grid.nmaxcellsnode, 4);
-  EXPECT_EQ(grid.file, dir.folder() + "case_grid.h5");
-  EXPECT_EQ(grid.tel_file, dir.folder() + "case.tel");
+  EXPECT_EQ(grid.settings.file, dir.folder() + "case_grid.h5");
+  EXPECT_EQ(grid.settings.tel_file, dir.folder() + "case.tel");
   for (int k = 1; k <= 4; ++k) {
     EXPECT_EQ(grid.geom_oppface(grid.geom_oppface(k)), k);
     EXPECT_NE(grid.geom_oppface(k), k);
@@ -51,12 +51,12 @@ TEST_F(GridCards, DefaultsZeroCountsAndSetFaceTables) {
   EXPECT_EQ(grid.geom_facesign(1), 1.0f);
   EXPECT_EQ(grid.geom_facesign(4), -1.0f);
   // The grid's projection is the local frame in metres with zone 0.
-  EXPECT_EQ(grid.proj.hdatum, 2);
-  EXPECT_EQ(grid.proj.hproj, 22);
-  EXPECT_EQ(grid.proj.hzone, 0);
-  EXPECT_EQ(grid.proj.hunits, 2);
-  EXPECT_EQ(grid.proj.vdatum, 9);
-  EXPECT_EQ(grid.proj.vunits, 2);
+  EXPECT_EQ(grid.settings.proj.hdatum, 2);
+  EXPECT_EQ(grid.settings.proj.hproj, 22);
+  EXPECT_EQ(grid.settings.proj.hzone, 0);
+  EXPECT_EQ(grid.settings.proj.hunits, 2);
+  EXPECT_EQ(grid.settings.proj.vdatum, 9);
+  EXPECT_EQ(grid.settings.proj.vunits, 2);
 }
 
 TEST_F(GridCards, CardValues) {
@@ -73,21 +73,21 @@ TEST_F(GridCards, CardValues) {
                            "BATHYMETRY_UPDATE_DATASET upd.h5 \"Bathy/Depths\"\n"
                            "UNKNOWN_CARD 1\n");
   EXPECT_EQ(found, (std::vector<bool>{true, true, true, true, true, true, true, true, true, false}));
-  EXPECT_EQ(grid.nmod, 7);
-  EXPECT_FLOAT_EQ(grid.angle, 330.0f);
-  EXPECT_FLOAT_EQ(grid.x0, 1000.0f);
-  EXPECT_FLOAT_EQ(grid.y0, 2000.0f);
-  EXPECT_FLOAT_EQ(grid.latavg, 41.5f);
+  EXPECT_EQ(grid.settings.nmod, 7);
+  EXPECT_FLOAT_EQ(grid.settings.angle, 330.0f);
+  EXPECT_FLOAT_EQ(grid.settings.x0, 1000.0f);
+  EXPECT_FLOAT_EQ(grid.settings.y0, 2000.0f);
+  EXPECT_FLOAT_EQ(grid.settings.latavg, 41.5f);
   // The depth dataset is always read from the grid file; only its path is taken.
-  EXPECT_EQ(grid.depth_path, "Grid/Datasets/Depth");
-  EXPECT_EQ(grid.file, dir.folder() + "case_grid.h5");
-  EXPECT_EQ(grid.celltypes_path, "Grid/Properties/CellTypes");
-  EXPECT_TRUE(grid.bathyupd);
-  EXPECT_EQ(grid.bathyupd_file, "upd.h5");
-  EXPECT_EQ(grid.bathyupd_path, "Bathy/Depths");
+  EXPECT_EQ(grid.settings.depth_path, "Grid/Datasets/Depth");
+  EXPECT_EQ(grid.settings.file, dir.folder() + "case_grid.h5");
+  EXPECT_EQ(grid.settings.celltypes_path, "Grid/Properties/CellTypes");
+  EXPECT_TRUE(grid.settings.bathyupd);
+  EXPECT_EQ(grid.settings.bathyupd_file, "upd.h5");
+  EXPECT_EQ(grid.settings.bathyupd_path, "Bathy/Depths");
 
   offer_cards(cf, "GRID_ANGLE 0\n");
-  EXPECT_FLOAT_EQ(grid.angle, 360.0f);
+  EXPECT_FLOAT_EQ(grid.settings.angle, 360.0f);
 }
 
 TEST_F(GridCards, GridFileFolderAndType) {
@@ -107,10 +107,10 @@ TEST_F(GridCards, GridFileFolderAndType) {
     reset_grid();
     CardFile cf;
     offer_cards(cf, c.line + "\n");
-    EXPECT_EQ(grid.file, c.want_file) << c.line;
-    EXPECT_EQ(grid.type, c.want_type) << c.line;
+    EXPECT_EQ(grid.settings.file, c.want_file) << c.line;
+    EXPECT_EQ(grid.settings.type, c.want_type) << c.line;
   }
-  EXPECT_EQ(grid.tel_file, f + "bay.tel");
+  EXPECT_EQ(grid.settings.tel_file, f + "bay.tel");
 }
 
 TEST_F(GridCards, HorizontalBlockNames) {
@@ -137,9 +137,9 @@ TEST_F(GridCards, StatePlaneNeedsZone) {
   EXPECT_NE(text.find("  Zone must be specified for State Plane Coordinate System"), std::string::npos);
 
   offer_cards(cf, "HORIZ_PROJ_BEGIN\nSYSTEM STATE_PLANE\nDATUM NAD83\nZONE 3104\nUNITS METERS\nEND\n");
-  EXPECT_EQ(grid.proj.hproj, 2);
-  EXPECT_EQ(grid.proj.hdatum, 1);
-  EXPECT_EQ(grid.proj.hzone, 3104);
+  EXPECT_EQ(grid.settings.proj.hproj, 2);
+  EXPECT_EQ(grid.settings.proj.hdatum, 1);
+  EXPECT_EQ(grid.settings.proj.hzone, 3104);
 }
 
 TEST_F(GridCards, VerticalBlockNames) {
@@ -178,8 +178,8 @@ TEST_F(GridCards, BlockStopsAfterTenLinesAndSkipsComments) {
   for (int i = 0; i < 7; ++i) text += "FILLER\n";
   text += "ZONE 5\nEND\n";  // lines 11 and 12 of the block reach the card loop
   auto found = offer_cards(cf, text);
-  EXPECT_EQ(grid.proj.hdatum, 0);
-  EXPECT_EQ(grid.proj.hzone, 0);
+  EXPECT_EQ(grid.settings.proj.hdatum, 0);
+  EXPECT_EQ(grid.settings.proj.hzone, 0);
   // ZONE and END are offered as cards and no grid reader accepts them.
   EXPECT_EQ(found, (std::vector<bool>{true, false, false}));
 }

@@ -19,7 +19,7 @@ namespace {
 class CartFile : public GridTest {
  protected:
   void read(const std::string& text) {
-    grid.file = dir.write("bay_grid.cart", text);
+    grid.settings.file = dir.write("bay_grid.cart", text);
     grid_read_ascii();
   }
 };
@@ -42,7 +42,7 @@ GridImage image() {
     g.y.push_back(grid.y(i));
     g.dx.push_back(grid.dx(i));
     g.dy.push_back(grid.dy(i));
-    g.zb.push_back(grid.zb(i));
+    g.zb.push_back(grid.state.zb(i));
   }
   for (int i = 1; i <= grid.ni; ++i) g.coordsi.push_back(grid.coordsi(i));
   for (int j = 1; j <= grid.nj; ++j) g.coordsj.push_back(grid.coordsj(j));
@@ -65,7 +65,7 @@ TEST_F(CartFile, RegularGridCellsAndGhosts) {
   EXPECT_EQ(grid.cell2cell(2, 5), 6);
   EXPECT_EQ(grid.cell2cell(3, 5), 2);
   EXPECT_EQ(grid.cell2cell(4, 5), 4);
-  EXPECT_FLOAT_EQ(grid.zb(6), -3.5f);
+  EXPECT_FLOAT_EQ(grid.state.zb(6), -3.5f);
   // Ghosts of cell 1 come first, in face order north (none: cell 4), east (none: cell 2),
   // south, west; each lies a full cell beyond its face and points back across the opposite face.
   EXPECT_EQ(grid.cell2cell(3, 1), 7);
@@ -75,7 +75,7 @@ TEST_F(CartFile, RegularGridCellsAndGhosts) {
   EXPECT_EQ(grid.cell2cell(1, 7), 1);
   EXPECT_EQ(grid.cell2cell(2, 8), 1);
   EXPECT_EQ(grid.cell2cell(3, 7), 0);
-  EXPECT_FLOAT_EQ(grid.zb(7), -1.0f);
+  EXPECT_FLOAT_EQ(grid.state.zb(7), -1.0f);
   for (int g = grid.ncells + 1; g <= grid.ncellsD; ++g) {
     EXPECT_EQ(grid.ncface(g), 4);
     EXPECT_EQ(grid.geom_idir(1, g), 0);
@@ -150,7 +150,7 @@ TEST_F(CartFile, BadFilesStopNamingFileLineAndValue) {
     EXPECT_NE(text.find("bay_grid.cart"), std::string::npos) << text;
   }
   reset_grid();
-  grid.file = dir.file("missing_grid.cart");
+  grid.settings.file = dir.file("missing_grid.cart");
   std::string text = fatal_text([] { grid_read_ascii(); });
   EXPECT_NE(text.find("ERROR: Grid file:\n" + dir.file("missing_grid.cart") + "\n  not found."), std::string::npos)
       << text;
@@ -187,7 +187,7 @@ TEST_F(CartFile, WrittenFileReadsBackToTheSameGrid) {
     reset_grid();
     read(c.text);
     GridImage first = image();
-    real angle = grid.angle, x0 = grid.x0, y0 = grid.y0;
+    real angle = grid.settings.angle, x0 = grid.settings.x0, y0 = grid.settings.y0;
     out_init();
     grid_write_cart();
     const std::string written = dir.folder() + "case_grid.cart";
@@ -196,12 +196,12 @@ TEST_F(CartFile, WrittenFileReadsBackToTheSameGrid) {
               std::string::npos)
         << body;
     reset_grid();
-    grid.file = written;
+    grid.settings.file = written;
     grid_read_ascii();
     EXPECT_TRUE(image() == first) << body;
-    EXPECT_FLOAT_EQ(grid.angle, angle);
-    EXPECT_FLOAT_EQ(grid.x0, x0);
-    EXPECT_FLOAT_EQ(grid.y0, y0);
+    EXPECT_FLOAT_EQ(grid.settings.angle, angle);
+    EXPECT_FLOAT_EQ(grid.settings.x0, x0);
+    EXPECT_FLOAT_EQ(grid.settings.y0, y0);
   }
 }
 

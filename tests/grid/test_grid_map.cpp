@@ -19,7 +19,7 @@ class GridMap : public GridTest {
  protected:
   void SetUp() override {
     GridTest::SetUp();
-    grid.file = dir.write("m_grid.cart", cart_text(3, 2, 10, 10, {1, 2, 3, 4, 5, 6}, {1, 0, 1, 1, 1, 1}));
+    grid.settings.file = dir.write("m_grid.cart", cart_text(3, 2, 10, 10, {1, 2, 3, 4, 5, 6}, {1, 0, 1, 1, 1, 1}));
     grid_read_ascii();
   }
 };

@@ -73,7 +73,7 @@ TEST_F(GridModule, CartesianGridSummaryAndEcho) {
   Array1<real> area = grid.areap, xs = grid.x;
   int nd = grid.ncellsD;
   reset_grid();
-  grid.file = echo;
+  grid.settings.file = echo;
   grid_read_ascii();
   grid_init();
   ASSERT_EQ(grid.ncellsD, nd);
@@ -103,7 +103,7 @@ TEST_F(GridModule, TelescopingSummary) {
                                   {15, -5, 10, 10, {2, 0, 0, 0, 0, 0, 1, 0}, 1.0},
                                   {-20, 0, 20, 20, {0, 0, 1, 0, 0, 0, 0, 0}, 1.0}}));
   auto lines = setup_and_print("HORIZ_PROJ_BEGIN\nSYSTEM UTM\nZONE 0\nEND\nOUTPUT_ASCII_INPUT ON\n");
-  EXPECT_EQ(grid.type, 1);
+  EXPECT_EQ(grid.settings.type, 1);
   const std::vector<std::string> tail{
       label("  Total cells:", 31) + "     13",
       label("  Active cells:", 31) + "      4",

@@ -135,7 +135,7 @@ TEST_F(MeshTest, ReadThroughTheGridCardsAndPrinted) {
   dir.write("bay.2dm", gridtest::mesh_text(gridtest::skewed_square()));
   CardFile cf;
   offer_cards(cf, "GRID_FILE bay.2dm\nOUTPUT_ASCII_INPUT ON\n");
-  EXPECT_EQ(grid.type, 2);
+  EXPECT_EQ(grid.settings.type, 2);
   grid_read();
   grid_init();
   grid_print();
@@ -262,7 +262,7 @@ TEST_F(MeshTest, BadInputIsReportedByFileCardAndId) {
 }
 
 TEST_F(MeshTest, AMissingFileIsNamed) {
-  grid.file = dir.file("nowhere.2dm");
+  grid.settings.file = dir.file("nowhere.2dm");
   const std::string text = fatal_text([] { grid_read_2dm(); });
   EXPECT_NE(text.find("ERROR: Could not open 2dm file:"), std::string::npos) << text;
   EXPECT_NE(text.find("nowhere.2dm"), std::string::npos);

@@ -19,7 +19,7 @@ class Telescoping : public GridTest {
  protected:
   void read(const std::vector<TelRec>& cells) { read_text(tel_text(cells)); }
   void read_text(const std::string& text) {
-    grid.tel_file = dir.write("bay.tel", text);
+    grid.settings.tel_file = dir.write("bay.tel", text);
     grid_read_telescoping();
   }
   static std::vector<int> faces(int i) {
@@ -62,7 +62,7 @@ TEST_F(Telescoping, TwoCellsSideBySide) {
   EXPECT_EQ(grid.cell2cell(3, 3), 1);  // a north ghost points back through its south face
   EXPECT_EQ(grid.cell2cell(2, 5), 1);
   EXPECT_EQ(grid.ncface(5), 4);
-  EXPECT_FLOAT_EQ(grid.zb(7), -3.0f);
+  EXPECT_FLOAT_EQ(grid.state.zb(7), -3.0f);
   EXPECT_EQ(grid.idfull(2), 2);
   EXPECT_EQ(grid.idact(0), 0);
 }
@@ -112,7 +112,7 @@ TEST_F(Telescoping, RecordsSplitOverLinesAndNumberedOutOfOrder) {
   EXPECT_EQ(grid.ncells, 2);
   EXPECT_EQ(grid.cell2cell(2, 1), 2);
   EXPECT_EQ(grid.cell2cell(4, 2), 1);
-  EXPECT_FLOAT_EQ(grid.zb(2), -3.0f);
+  EXPECT_FLOAT_EQ(grid.state.zb(2), -3.0f);
 }
 
 TEST_F(Telescoping, SingleCellIsRejected) {
@@ -162,11 +162,11 @@ TEST_F(Telescoping, MoreThanSixFacesIsRejected) {
 TEST_F(Telescoping, TelFileBesideCardFileWinsOverCards) {
   CardFile cf;
   offer_cards(cf, "GRID_FILE other_grid.h5\n");
-  EXPECT_EQ(grid.type, 0);
+  EXPECT_EQ(grid.settings.type, 0);
   dir.write("case.tel", tel_text({{5, 5, 10, 10, {0, 0, 2, 0, 0, 0, 0, 0}, 2.0},
                                   {15, 5, 10, 10, {0, 0, 0, 0, 0, 0, 1, 0}, 3.0}}));
   grid_read();
-  EXPECT_EQ(grid.type, 1);
+  EXPECT_EQ(grid.settings.type, 1);
   EXPECT_EQ(grid.ncells, 2);
   EXPECT_EQ(grid.nmaxfaces, 6);
 }

@@ -59,12 +59,12 @@ class XmdfGridTest : public GridTest {
  protected:
   void SetUp() override {
     GridTest::SetUp();
-    grid.celltypes_path = "Grid/PROPERTIES/CellTypes";
-    grid.depth_path = "Grid/Datasets/Depth";
+    grid.settings.celltypes_path = "Grid/PROPERTIES/CellTypes";
+    grid.settings.depth_path = "Grid/Datasets/Depth";
   }
   void read(const XmdfGrid& g) {
-    grid.file = dir.file("bay_grid.h5");
-    write_xmdf(grid.file, g);
+    grid.settings.file = dir.file("bay_grid.h5");
+    write_xmdf(grid.settings.file, g);
     grid_read_xmdf();
   }
 };
@@ -80,7 +80,7 @@ struct Snapshot {
 Snapshot snapshot() {
   Snapshot s{grid.ncells, grid.ncellsD, {}, {}};
   for (int i = 1; i <= grid.ncellsD; ++i) {
-    s.geo.insert(s.geo.end(), {grid.x(i), grid.y(i), grid.areap(i), grid.zb(i)});
+    s.geo.insert(s.geo.end(), {grid.x(i), grid.y(i), grid.areap(i), grid.state.zb(i)});
     for (int k = 1; k <= 4; ++k) {
       s.c2c.push_back(grid.cell2cell(k, i));
       s.geo.insert(s.geo.end(), {grid.ds(k, i), grid.dn(k, i), grid.fnx(k, i), grid.fny(k, i)});
@@ -99,7 +99,7 @@ TEST_F(XmdfGridTest, SameGridAsTheTextFile) {
   EXPECT_EQ(grid.ncellsD, 16);
 
   reset_grid();
-  grid.file = dir.write("bay_grid.cart", cart_text(3, 2, 10, 10, {1, 2, 3, 4, 5, 6}));
+  grid.settings.file = dir.write("bay_grid.cart", cart_text(3, 2, 10, 10, {1, 2, 3, 4, 5, 6}));
   grid_read();
   grid_init();
   EXPECT_TRUE(snapshot() == from_h5);
@@ -111,7 +111,7 @@ TEST_F(XmdfGridTest, ReaderChosenByExtension) {
   offer_cards(cf, "GRID_FILE bay_grid.h5\nBATHYMETRY_DATASET bay_grid.h5 \"Grid/Datasets/Depth\"\n"
                   "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n");
   grid_read();
-  EXPECT_EQ(grid.type, 0);
+  EXPECT_EQ(grid.settings.type, 0);
   EXPECT_EQ(grid.ncells, 6);
 }
 
@@ -144,21 +144,21 @@ TEST_F(XmdfGridTest, FailuresNameFileAndDataset) {
   };
   for (const Case& c : cases) {
     reset_grid();
-    grid.celltypes_path = "Grid/PROPERTIES/CellTypes";
-    grid.depth_path = c.depth_path;
+    grid.settings.celltypes_path = "Grid/PROPERTIES/CellTypes";
+    grid.settings.depth_path = c.depth_path;
     std::string text = fatal_text([&] { read(c.g); });
     EXPECT_NE(text.find("bay_grid.h5"), std::string::npos) << text;
     for (const std::string& w : c.want) EXPECT_NE(text.find(w), std::string::npos) << text;
   }
   reset_grid();
   // Only the group of the cell-types path counts; the property's name is always "CellTypes".
-  grid.celltypes_path = "Grid/CellTypes";
-  grid.depth_path = "Grid/Datasets/Depth";
+  grid.settings.celltypes_path = "Grid/CellTypes";
+  grid.settings.depth_path = "Grid/Datasets/Depth";
   std::string text = fatal_text([&] { read(kThreeByTwo); });
   EXPECT_NE(text.find("Could not read grid cell types:"), std::string::npos) << text;
 
   reset_grid();
-  grid.file = dir.file("none_grid.h5");
+  grid.settings.file = dir.file("none_grid.h5");
   text = fatal_text([] { grid_read_xmdf(); });
   EXPECT_NE(text.find("Could not open grid file:\n  Grid file: " + dir.file("none_grid.h5")), std::string::npos)
       << text;
@@ -183,18 +183,18 @@ TEST_F(XmdfGridTest, CoordinateDescription) {
   };
   for (const Case& c : cases) {
     reset_grid();
-    grid.celltypes_path = "Grid/PROPERTIES/CellTypes";
-    grid.file = dir.file("bay_grid.h5");
+    grid.settings.celltypes_path = "Grid/PROPERTIES/CellTypes";
+    grid.settings.file = dir.file("bay_grid.h5");
     XmdfGrid g = kThreeByTwo;
     g.wkt_units = c.units;
     g.wkt = c.wkt;
-    write_xmdf(grid.file, g);
+    write_xmdf(grid.settings.file, g);
     grid_read_coords();
-    EXPECT_EQ(grid.proj.hproj, c.hproj) << c.wkt;
-    EXPECT_EQ(grid.proj.hzone, c.hzone) << c.wkt;
-    EXPECT_EQ(grid.proj.hdatum, c.hdatum) << c.wkt;
-    EXPECT_EQ(grid.proj.hunits, c.hunits) << c.wkt;
-    EXPECT_EQ(grid.hproj_label, c.hlabel);
-    EXPECT_EQ(grid.vproj_label, c.units >= 0 ? "\"NAVD88, m\"" : "\"Local, m\"");
+    EXPECT_EQ(grid.settings.proj.hproj, c.hproj) << c.wkt;
+    EXPECT_EQ(grid.settings.proj.hzone, c.hzone) << c.wkt;
+    EXPECT_EQ(grid.settings.proj.hdatum, c.hdatum) << c.wkt;
+    EXPECT_EQ(grid.settings.proj.hunits, c.hunits) << c.wkt;
+    EXPECT_EQ(grid.settings.hproj_label, c.hlabel);
+    EXPECT_EQ(grid.settings.vproj_label, c.units >= 0 ? "\"NAVD88, m\"" : "\"Local, m\"");
   }
 }

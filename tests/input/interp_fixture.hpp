@@ -57,14 +57,14 @@ class InterpTest : public gridtest::MeshTest {
   // Every cell wet, face weights (and node weights on meshes) computed.
   static void finish_grid() {
     tav::grid_init();
-    tav::flow.iwet.resize(tav::grid.ncellsD);
-    tav::flow.iwet.fill(1);
+    tav::flow.state.iwet.resize(tav::grid.ncellsD);
+    tav::flow.state.iwet.fill(1);
     tav::grid_nbr_weights_init();
   }
   void read_rect(const std::vector<double>& widths, const std::vector<double>& heights,
                  const std::vector<double>& depths = {}, const std::vector<int>& activity = {}) {
-    tav::grid.file = dir.write("case.cart", rect_text(widths, heights, depths, activity));
-    tav::grid.type = 0;
+    tav::grid.settings.file = dir.write("case.cart", rect_text(widths, heights, depths, activity));
+    tav::grid.settings.type = 0;
     tav::grid_read_ascii();
     finish_grid();
   }

@@ -86,7 +86,7 @@ TEST_F(InterpTest, SkewnessCorrectionMakesMeshFacesExactForLinearFields) {
   // reproduces a linear field at the midpoint of a face between two active cells, wherever that
   // value lies between the two cell values (the correction is bounded by them).
   read_mesh(gridtest::skewed_square());
-  flow.skew_corr = true;
+  flow.settings.skew_corr = true;
   const Linear f{0.5f, 0.02f, 0.01f};
   const Array1<real> phi = sample(f);
   Array1<real> gx(grid.ncellsD), gy(grid.ncellsD);
@@ -155,10 +155,10 @@ TEST_F(InterpTest, WetDryRulesOfTheSchemes) {
   }};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scheme);
-    flow.iwet.fill(1);
-    flow.iwet(1) = c.wet[0];
-    flow.iwet(2) = c.wet[1];
-    flow.iwet(ghost) = c.wet[2];
+    flow.state.iwet.fill(1);
+    flow.state.iwet(1) = c.wet[0];
+    flow.state.iwet(2) = c.wet[1];
+    flow.state.iwet(ghost) = c.wet[2];
     Array2<real> phik(grid.nmaxfaces, grid.ncellsD);
     phik.fill(-1);
     interp_cell2face(phi, c.scheme, phik);

@@ -63,15 +63,15 @@ TEST_F(InterpTest, CellToNodeOverWetCells) {
   Array1<real> src(grid.ncellsD), dst;
   for (int i = 1; i <= grid.ncellsD; ++i) src(i) = static_cast<real>(i);
   // Node 1 (the south-west corner) lies in cell 1 only; node 9 (north-east) in cells 4 and 5.
-  flow.iwet.fill(1);
-  flow.iwet(1) = 0;
+  flow.state.iwet.fill(1);
+  flow.state.iwet(1) = 0;
   interp_cell2node_scal(src, dst, 0);
   EXPECT_EQ(dst(1), -999.0f);  // no wet cell around it
   // Node 9: cells 4 and 5 of areas 35 and 40, weighted by their reciprocal areas.
   const real w4 = (1 / 35.0f) / (1 / 35.0f + 1 / 40.0f);
   EXPECT_NEAR(dst(9), w4 * 4 + (1 - w4) * 5, 1e-5f);
   // With one of them dry the node takes the other cell's value exactly.
-  flow.iwet(5) = 0;
+  flow.state.iwet(5) = 0;
   interp_cell2node_scal(src, dst, 0);
   EXPECT_FLOAT_EQ(dst(9), 4.0f);
   // Mode 1 takes every listed cell, wet or dry.

@@ -60,7 +60,7 @@ class DerTest : public gridtest::GridTest {
 
   // A Cartesian grid of ni x nj cells of dx x dy, every cell active.
   void cart(int ni, int nj, double dx, double dy, const std::vector<int>& activity = {}) {
-    grid.file = dir.write("g_grid.cart", gridtest::cart_text(ni, nj, dx, dy, std::vector<double>(ni * nj, 2.0), activity));
+    grid.settings.file = dir.write("g_grid.cart", gridtest::cart_text(ni, nj, dx, dy, std::vector<double>(ni * nj, 2.0), activity));
     tav::grid_read_ascii();
     finish_cartesian();
   }
@@ -76,13 +76,13 @@ class DerTest : public gridtest::GridTest {
     s << "GRID_RESOLUTION_Y_END\nGRID_DEPTHS_BEGIN\n";
     for (std::size_t k = 0; k < wx.size() * wy.size(); ++k) s << "2.0\n";
     s << "GRID_DEPTHS_END\n";
-    grid.file = dir.write("w_grid.cart", s.str());
+    grid.settings.file = dir.write("w_grid.cart", s.str());
     tav::grid_read_ascii();
     finish_cartesian();
   }
   void tel(const std::vector<gridtest::TelRec>& cells) {
-    grid.tel_file = dir.write("g.tel", gridtest::tel_text(cells));
-    grid.type = 1;
+    grid.settings.tel_file = dir.write("g.tel", gridtest::tel_text(cells));
+    grid.settings.type = 1;
     tav::grid_read_telescoping();
     finish_cartesian();
   }
@@ -206,10 +206,10 @@ class DerTest : public gridtest::GridTest {
 
   // Every cell wet, now and at the previous time level.
   static void all_wet() {
-    tav::flow.iwet.resize(grid.ncellsD);
-    tav::flow.iwet1.resize(grid.ncellsD);
-    tav::flow.iwet.fill(1);
-    tav::flow.iwet1.fill(1);
+    tav::flow.state.iwet.resize(grid.ncellsD);
+    tav::flow.state.iwet1.resize(grid.ncellsD);
+    tav::flow.state.iwet.fill(1);
+    tav::flow.state.iwet1.fill(1);
   }
 
   // Builds both stencil sets with the scheme (and limiter, inverse-distance power).

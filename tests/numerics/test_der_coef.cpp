@@ -27,8 +27,8 @@ TEST_F(DerCoef, GreenGaussOnAUniformGridIsTheCentralDifference) {
 
 TEST_F(DerCoef, GreenGaussDryNeighbourAndDryCell) {
   cart(3, 3, 10, 10);
-  flow.iwet(6) = 0;
-  flow.iwet1(6) = 0;
+  flow.state.iwet(6) = 0;
+  flow.state.iwet1(6) = 0;
   init(kDerCbgg);
   // East neighbour dry: the east face takes the cell's own value in the wet/dry-aware set.
   expect_stencil(stencil_x(der.opts2, 5), {{5, 0.05}, {4, -0.05}});
@@ -64,8 +64,8 @@ TEST_F(DerCoef, FiniteDifferenceWeightsOnUnevenSpacing) {
 
 TEST_F(DerCoef, FiniteDifferenceOneSidedAndEmpty) {
   cart(3, 3, 10, 10);
-  flow.iwet(6) = 0;  // east of the centre
-  flow.iwet1(6) = 0;
+  flow.state.iwet(6) = 0;  // east of the centre
+  flow.state.iwet1(6) = 0;
   init(kDerCbfd);
   // Backward difference towards the usable west side: (phi(5) - phi(4)) / 10.
   expect_stencil(stencil_x(der.opts2, 5), {{5, 0.1}, {4, -0.1}});
@@ -74,7 +74,7 @@ TEST_F(DerCoef, FiniteDifferenceOneSidedAndEmpty) {
   EXPECT_NEAR(gx, 2.0, 1e-5);
   EXPECT_NEAR(gy, 3.0, 1e-5);
   // Both east and west dry: no x stencil, the y stencil unaffected.
-  flow.iwet(4) = 0;
+  flow.state.iwet(4) = 0;
   der_update_wetdry();
   EXPECT_EQ(der.opts2.ncx(5), 0);
   expect_stencil(stencil_y(der.opts2, 5), {{8, 0.05}, {2, -0.05}});
@@ -151,7 +151,7 @@ TEST_F(DerCoef, IllConditionedLeastSquaresFallsBackToGreenGauss) {
     reset_modules();
     cart(3, 3, 10, 10, {0, 1, 1, 1, 1, 1, 1, 1, 1});
     ASSERT_EQ(grid.idfull(4), 5);
-    for (int d : c.dry) flow.iwet(d) = flow.iwet1(d) = 0;
+    for (int d : c.dry) flow.state.iwet(d) = flow.state.iwet1(d) = 0;
     const std::size_t before = con.text().size();
     init(kDerCbwlsfs);
     const std::string text = con.text().substr(before);

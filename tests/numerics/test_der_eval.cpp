@@ -116,7 +116,7 @@ TEST_F(DerEval, LimiterCodeOutsideTheTableLeavesTheGradient) {
 
 TEST_F(DerEval, DryCellAndGhostEntries) {
   make("uniform");
-  flow.iwet(8) = flow.iwet1(8) = 0;
+  flow.state.iwet(8) = flow.state.iwet1(8) = 0;
   init(kDerCbgg);
   const Array1<real> phi = field(lin);
   Array1<real> dx = zeros(), dy = zeros();
@@ -248,7 +248,7 @@ TEST_F(DerEval, GradAllWithAnEmptyXStencil) {
   make("uniform");
   init(kDerCbfd);
   // Cell 7 (second row, second column) with both x neighbours dry: no x stencil.
-  flow.iwet(6) = flow.iwet(8) = 0;
+  flow.state.iwet(6) = flow.state.iwet(8) = 0;
   der_update_wetdry();
   ASSERT_EQ(der.opts2.ncx(7), 0);
   const Array1<real> a = field(lin);

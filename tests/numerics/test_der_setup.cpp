@@ -173,7 +173,7 @@ TEST_F(DerSetup, CellReconstructionNeedsJunctionsOrPolygonsAndSkewnessCorrection
       tel(dertest::junction_cells());
     else
       pinwheel();
-    flow.skew_corr = c.skew;
+    flow.settings.skew_corr = c.skew;
     der_init();  // with the default scheme
     EXPECT_EQ(der.scheme, c.scheme);
     EXPECT_EQ(der.opts.scheme, c.scheme);
@@ -282,7 +282,7 @@ TEST_F(DerWetDry, UpdateRebuildsOnlyChangedCellsAndTheirNeighbours) {
   der.opts2.wcx(1, 16) = 77.0f;
 
   // Cell 6 dries: it and its four face neighbours are rebuilt, in increasing order.
-  flow.iwet(c) = 0;
+  flow.state.iwet(c) = 0;
   der_update_wetdry();
   ASSERT_EQ(der.nlist, 5);
   EXPECT_EQ((std::vector<int>{der.list(1), der.list(2), der.list(3), der.list(4), der.list(5)}),
@@ -299,10 +299,10 @@ TEST_F(DerWetDry, UpdateRebuildsOnlyChangedCellsAndTheirNeighbours) {
   dertest::expect_stencil(stencil_x(der.opts, c), {{e, h}, {w, -h}});
 
   // The next level: nothing changed since, nothing recomputed; then the cell wets again.
-  flow.iwet1 = flow.iwet;
+  flow.state.iwet1 = flow.state.iwet;
   der_update_wetdry();
   EXPECT_EQ(der.nlist, 0);
-  flow.iwet(c) = 1;
+  flow.state.iwet(c) = 1;
   der_update_wetdry();
   EXPECT_EQ(der.nlist, 5);
   dertest::expect_stencil(stencil_x(der.opts2, c), {{e, h}, {w, -h}});
@@ -312,7 +312,7 @@ TEST_F(DerWetDry, UpdateRebuildsOnlyChangedCellsAndTheirNeighbours) {
 TEST_F(DerWetDry, BoundaryCellDryingSkipsGhostNeighboursInTheList) {
   cart(3, 3, 10, 10);
   init(kDerCbwlsfs);
-  flow.iwet(1) = 0;  // south-west corner: two active neighbours, two ghosts
+  flow.state.iwet(1) = 0;  // south-west corner: two active neighbours, two ghosts
   der_update_wetdry();
   ASSERT_EQ(der.nlist, 3);
   EXPECT_EQ((std::vector<int>{der.list(1), der.list(2), der.list(3)}), (std::vector<int>{1, 2, 4}));
@@ -342,7 +342,7 @@ TEST_F(DerWetDry, LeastSquaresRebuildReachesCellsSharingOnlyANode) {
   ASSERT_TRUE(names(stencil_x(der.opts2, 1), 3) || names(stencil_y(der.opts2, 1), 3));
 
   // The north triangle dries: its face neighbours and the south triangle are rebuilt.
-  flow.iwet(3) = 0;
+  flow.state.iwet(3) = 0;
   der_update_wetdry();
   ASSERT_EQ(der.nlist, 4);
   EXPECT_EQ((std::vector<int>{der.list(1), der.list(2), der.list(3), der.list(4)}), (std::vector<int>{1, 2, 3, 4}));
@@ -360,8 +360,8 @@ TEST_F(DerWetDry, LeastSquaresRebuildReachesCellsSharingOnlyANode) {
   EXPECT_GT(std::fabs(gy - 3.0f), 1.0f);
 
   // It wets again: the south triangle reads it once more, as after a fresh build.
-  flow.iwet1 = flow.iwet;
-  flow.iwet(3) = 1;
+  flow.state.iwet1 = flow.state.iwet;
+  flow.state.iwet(3) = 1;
   der_update_wetdry();
   EXPECT_EQ(der.nlist, 4);
   EXPECT_TRUE(names(stencil_x(der.opts2, 1), 3) || names(stencil_y(der.opts2, 1), 3));

@@ -22,9 +22,9 @@ class TimeStepTest : public ::testing::Test {
   void SetUp() override {
     run = RunVars();
     flow = FlowVars();
-    flow.p_tol = 1e-4f;
-    flow.res.fill(0.0f);
-    flow.theta = 0.0f;
+    flow.settings.p_tol = 1e-4f;
+    flow.work.res.fill(0.0f);
+    flow.settings.theta = 0.0f;
     solv = SolverVars();
     run.dtime_card = run.dtime8 = 60.0;
     run.dtime = 60.0f;
@@ -32,7 +32,7 @@ class TimeStepTest : public ::testing::Test {
   // One step of the loop's clock: control, advance, save.
   void step(int status, real pressure_residual) {
     solv.status = status;
-    flow.res(1) = pressure_residual;
+    flow.work.res(1) = pressure_residual;
     run.flow_nprt += 1;
     run_time_step_control();
     run_advance_time();

@@ -95,7 +95,7 @@ TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
   diag_log_close();
 
   ASSERT_EQ(grid.ncells, 50);
-  ASSERT_TRUE(flow.skew_corr);
+  ASSERT_TRUE(flow.settings.skew_corr);
   // A cell whose three neighbours are all active cells: its bed slope comes from cells on the
   // plane only.
   auto inner = [](int i) {
@@ -112,15 +112,15 @@ TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
   double err = 0, err_plain = 0;  // summed distance from the plane at the face midpoints [m]
   for (int i = 1; i <= grid.ncells; ++i) {
     if (!inner(i)) continue;
-    EXPECT_NEAR(grid.zb(i), plane_bed(grid.x(i), grid.y(i)), 1e-4) << "cell " << i;
+    EXPECT_NEAR(grid.state.zb(i), plane_bed(grid.x(i), grid.y(i)), 1e-4) << "cell " << i;
     for (int k = 1; k <= grid.ncface(i); ++k) {
       const int nb = grid.cell2cell(k, i);
       if (!inner(nb)) continue;
       ++faces;
       const double want = plane_bed(grid.x(i) + grid.rx(k, i), grid.y(i) + grid.ry(k, i));
       const double w = interp.wf(k, i);
-      err += std::fabs(grid.zbk(k, i) - want);
-      err_plain += std::fabs((1 - w) * grid.zb(i) + w * grid.zb(nb) - want);
+      err += std::fabs(grid.state.zbk(k, i) - want);
+      err_plain += std::fabs((1 - w) * grid.state.zb(i) + w * grid.state.zb(nb) - want);
     }
   }
   ASSERT_GT(faces, 40);
