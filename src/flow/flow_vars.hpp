@@ -1,7 +1,7 @@
-// The hydrodynamic module's data: its settings (water properties, wetting and drying, Coriolis,
-// turbulence, time stepping, solution scheme, iteration and residual limits of the implicit
-// scheme) and its state arrays (depth, water level, velocity and their previous time levels,
-// wet flags, face fluxes, gradients, equation coefficients and scheme work arrays).
+// The hydrodynamic module's data, in three parts: settings (water properties, wetting and
+// drying, Coriolis, turbulence, time stepping, solution scheme, iteration and residual limits of
+// the implicit scheme), state (depth, water level, velocity and their previous time levels, wet
+// flags, face fluxes) and work (face values, gradients, equation coefficients, scheme arrays).
 // Settings: flow_default, then the cards (flow_cards), then flow_init. Arrays: created by
 // flow_alloc from the grid counts and the settings, released by flow_dealloc.
 //
