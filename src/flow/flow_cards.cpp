@@ -1,5 +1,7 @@
 #include "flow/flow_cards.hpp"
 
+#include <array>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string_view>
@@ -19,195 +21,184 @@ namespace tav {
 
 namespace {
 
+using S = FlowVars::Settings;
+
+// A card whose value is a plain setting: a number (with or without a unit) or an ON/OFF switch,
+// stored in one member, with its default and the range its value is brought into. Adding such a
+// card is one row here; flow_default applies the defaults from the same rows.
+struct PlainCard {
+  std::array<std::string_view, 6> names;  // card name and its aliases
+  real S::*r = nullptr;                   // the member set, by kind: real,
+  int S::*i = nullptr;                    // integer
+  bool S::*b = nullptr;                   // or switch
+  real dflt = 0;                          // default (a switch: 0 OFF, 1 ON)
+  std::string_view unit;                  // default unit of the card value; empty: a plain number
+  std::string_view internal;              // unit the setting is held in
+  real lo = -3.4028235e38f;               // values below lo are raised to lo
+  real hi = 3.4028235e38f;                // values above hi are lowered to hi
+};
+
+constexpr PlainCard with_unit(std::array<std::string_view, 6> names, real S::*m, real dflt, std::string_view unit) {
+  return {names, m, nullptr, nullptr, dflt, unit, unit};
+}
+constexpr PlainCard number(std::array<std::string_view, 6> names, real S::*m, real dflt, real lo = -3.4028235e38f,
+                           real hi = 3.4028235e38f) {
+  return {names, m, nullptr, nullptr, dflt, {}, {}, lo, hi};
+}
+constexpr PlainCard count(std::array<std::string_view, 6> names, int S::*m, int dflt, real lo = -3.4028235e38f,
+                          real hi = 3.4028235e38f) {
+  return {names, nullptr, m, nullptr, static_cast<real>(dflt), {}, {}, lo, hi};
+}
+constexpr PlainCard on_off_card(std::array<std::string_view, 6> names, bool S::*m, bool dflt) {
+  return {names, nullptr, nullptr, m, dflt ? 1.0f : 0.0f};
+}
+
+const PlainCard kPlainCards[] = {
+    // Water properties, wetting and drying.
+    number({"GRAVITY", "GRAVITATIONAL_CONSTANT"}, &S::grav, 9.81f),
+    with_unit({"WATER_TEMPERATURE"}, &S::tempw, 15.0f, "C"),
+    with_unit({"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"}, &S::hmin, 0.05f, "m"),
+    with_unit({"DRYING_DEPTH"}, &S::hdry, 0.05f, "m"),
+    with_unit({"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"}, &S::hdry_one_cell, 0.25f, "m"),
+    with_unit({"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"}, &S::hdry_two_cell, 0.1f, "m"),
+    on_off_card({"WATER_PONDING"}, &S::ponding, false),
+    on_off_card({"ONE_CELL_WIDE_CHANNELS", "ONE-CELL-WIDE_CHANNELS", "NARROW_CHANNELS"}, &S::narrow, false),
+    // Time stepping.
+    on_off_card({"VARIABLE_TIMESTEP", "ADAPTATIVE_TIMESTEP"}, &S::var_dt, true),
+    count({"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"}, &S::spinup, 0, 0.0f),
+    // Schemes. The weighting default -1 means not given (the temporal scheme then decides).
+    number({"IMPLICIT_WEIGHTING_FACTOR"}, &S::theta, -1.0f, 0.0f, 1.0f),
+    on_off_card({"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"}, &S::pred_corr, false),
+    count({"EXPLICIT_ORDER", "EXPLICIT_SOLUTION_ORDER"}, &S::explicit_order, 1, 1.0f, 2.0f),
+    on_off_card({"SKEWNESS_CORRECTION"}, &S::skew_corr, true),
+    on_off_card({"VOLUME_CONSERVATION_CORRECTION", "VOLUME_CORRECTION", "WATER_VOLUME_CORRECTION"}, &S::volcorr, false),
+    on_off_card({"WATER_BALANCE", "WATER_VOLUME_BALANCE"}, &S::volbal, false),
+    count({"MAKE_FLOW_1D"}, &S::flow_1d, 0),
+    // Turbulence and wave mass flux.
+    number({"EDDY_VISCOSITY_CONSTANT"}, &S::visc_const, 1e-6f),
+    number({"EDDY_VISCOSITY_BOTTOM"}, &S::visc_bot, 0.0667f),
+    number({"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"}, &S::visc_hor, 0.2f),
+    number({"EDDY_VISCOSITY_WAVE"}, &S::visc_wave, 0.5f),
+    number({"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"}, &S::visc_brk, 0.1f),
+    number({"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"}, &S::visc_max, 20.0f),
+    on_off_card({"EDDY_VISCOSITY_CROSS_DIFFUSION", "CROSS_DIFFUSION"}, &S::vis_crossdiff, false),
+    on_off_card({"WAVE_FLUX", "WAVE_MASS_FLUX", "STOKES_VELOCITY", "STOKES_VELOCITIES", "WAVE_VOLUME_FLUX",
+                 "WAVE_TRANSPORT_VELOCITY"},
+                &S::wave_mass_flux, false),
+    on_off_card({"ROLLER_MASS_FLUX", "ROLLER_VOLUME_FLUX", "ROLLER_FLUX_VELOCITY"}, &S::roller_mass_flux, false),
+    // Relaxation and residual limits of the implicit scheme.
+    number({"PRESSURE_RELAXATION", "PRESSURE_RELAX", "PRES_RELAX"}, &S::p_relax, 1.0f),
+    number({"PRESSURE_CORRECTION_FACTOR", "PRES_CORR_FAC", "PRES_COR_FAC"}, &S::pres_corr_fac, 0.2f),
+    number({"PRESSURE_MAX_RESIDUAL", "PRES_MAX_RES"}, &S::p_res_max, 0.001f),
+    number({"PRESSURE_TARGET_RESIDUAL", "PRES_TARGET_RES"}, &S::p_tol, 1e-4f),
+    number({"PRESSURE_MIN_RESIDUAL", "PRES_MIN_RES"}, &S::p_res_min, 1e-8f),
+    number({"VELOCITY_MAX_RESIDUAL", "VEL_MAX_RES"}, &S::v_res_max, 0.01f),
+    number({"VELOCITY_TARGET_RESIDUAL", "VEL_TARGET_RES"}, &S::v_tol, 0.001f),
+    number({"VELOCITY_MIN_RESIDUAL", "VEL_MIN_RES"}, &S::v_res_min, 1e-7f),
+};
+
+// Cards whose reading does more than store one value.
 enum class Card {
-  Gravity,
   WaterDensity,
-  WaterTemperature,
   WaterViscosity,
-  MinDepth,
-  DryingDepth,
-  DryingDepthOne,
-  DryingDepthTwo,
-  Ponding,
-  NarrowChannels,
   Coriolis,
   Timestep,
-  VariableTimestep,
   StartDateTime,
   StartJdate,
   StartJdateHour,
   DurationRun,
   DurationRamp,
-  Spinup,
   SolutionScheme,
   TemporalScheme,
-  ImplicitWeighting,
-  PredictorCorrector,
   RiemannSolver,
-  ExplicitOrder,
   AdvectionScheme,
   UseAdvection,
-  SkewCorrection,
-  VolumeCorrection,
-  WaterBalance,
-  MakeFlow1d,
   Mode2d,
   NumThreads,
   ParamsFile,
   TurbulenceModel,
   UseMixing,
-  ViscConst,
-  ViscBottom,
-  ViscHoriz,
-  ViscWave,
-  ViscBreaking,
-  ViscMax,
-  CrossDiffusion,
-  WaveMassFlux,
-  RollerMassFlux,
   MatrixSolver,
   HydroMaxIter,
   PressureIter,
   VelocityIter,
   VelocityRelax,
-  PressureRelax,
-  PresCorrFac,
   SorConstant,
-  PresMaxRes,
-  PresTargetRes,
-  PresMinRes,
-  VelMaxRes,
-  VelTargetRes,
-  VelMinRes,
   VelocityMax,
   WseMax,
 };
 
-const std::unordered_map<std::string_view, Card>& card_table() {
-  static const std::unordered_map<std::string_view, Card> table = {
-      {"GRAVITY", Card::Gravity},
-      {"GRAVITATIONAL_CONSTANT", Card::Gravity},
-      {"WATER_DENSITY", Card::WaterDensity},
-      {"WATER_TEMPERATURE", Card::WaterTemperature},
-      {"WATER_VISCOSITY_KINEMATIC", Card::WaterViscosity},
-      {"WATER_KINMATIC_VISCOSITY", Card::WaterViscosity},
-      {"MIN_DEPTH", Card::MinDepth},
-      {"MINIMUM_DEPTH", Card::MinDepth},
-      {"MINIMUM_WATER_DEPTH", Card::MinDepth},
-      {"DRYING_DEPTH", Card::DryingDepth},
-      {"DRYING_DEPTH_ONE_CELL", Card::DryingDepthOne},
-      {"ONE_CELL_DRYING_DEPTH", Card::DryingDepthOne},
-      {"DRYING_DEPTH_TWO_CELL", Card::DryingDepthTwo},
-      {"TWO_CELL_DRYING_DEPTH", Card::DryingDepthTwo},
-      {"WATER_PONDING", Card::Ponding},
-      {"ONE_CELL_WIDE_CHANNELS", Card::NarrowChannels},
-      {"ONE-CELL-WIDE_CHANNELS", Card::NarrowChannels},
-      {"NARROW_CHANNELS", Card::NarrowChannels},
-      {"CORIOLIS_APPROXIMATION", Card::Coriolis},
-      {"CORIOLIS_PLANE", Card::Coriolis},
+struct SpecialCard {
+  std::string_view name;
+  Card card;
+};
 
-      {"HYDRO_TIMESTEP", Card::Timestep},
-      {"VARIABLE_TIMESTEP", Card::VariableTimestep},
-      {"ADAPTATIVE_TIMESTEP", Card::VariableTimestep},
-      {"STARTING_DATE_TIME", Card::StartDateTime},
-      {"STARTING_JDATE", Card::StartJdate},
-      {"STARTING_JDATE_HOUR", Card::StartJdateHour},
-      {"DURATION_RUN", Card::DurationRun},
-      {"SIMULATION_DURATION", Card::DurationRun},
-      {"DURATION_RAMP", Card::DurationRamp},
-      {"RAMP_DURATION", Card::DurationRamp},
-      {"SPIN_UP_ITERATIONS", Card::Spinup},
-      {"SPINUP_ITERATIONS", Card::Spinup},
+constexpr SpecialCard kSpecialCards[] = {
+    {"WATER_DENSITY", Card::WaterDensity},
+    {"WATER_VISCOSITY_KINEMATIC", Card::WaterViscosity},
+    {"WATER_KINMATIC_VISCOSITY", Card::WaterViscosity},
+    {"CORIOLIS_APPROXIMATION", Card::Coriolis},
+    {"CORIOLIS_PLANE", Card::Coriolis},
+    {"HYDRO_TIMESTEP", Card::Timestep},
+    {"STARTING_DATE_TIME", Card::StartDateTime},
+    {"STARTING_JDATE", Card::StartJdate},
+    {"STARTING_JDATE_HOUR", Card::StartJdateHour},
+    {"DURATION_RUN", Card::DurationRun},
+    {"SIMULATION_DURATION", Card::DurationRun},
+    {"DURATION_RAMP", Card::DurationRamp},
+    {"RAMP_DURATION", Card::DurationRamp},
+    {"SOLUTION_SCHEME", Card::SolutionScheme},
+    {"TEMPORAL_SCHEME", Card::TemporalScheme},
+    {"IMPLICIT_SCHEME", Card::TemporalScheme},
+    {"RIEMANN_SOLVER", Card::RiemannSolver},
+    {"ADVECTION_SCHEME", Card::AdvectionScheme},
+    {"USE_ADVECTION_TERMS", Card::UseAdvection},
+    {"2D_MODE", Card::Mode2d},
+    {"NUM_THREADS", Card::NumThreads},
+    {"OPENMP_THREADS", Card::NumThreads},
+    {"PARAMS_FILE", Card::ParamsFile},
+    {"TURBULENCE_MODEL", Card::TurbulenceModel},
+    {"USE_MIXING_TERMS", Card::UseMixing},
+    {"MATRIX_SOLVER", Card::MatrixSolver},
+    {"SOLVER_TYPE", Card::MatrixSolver},
+    {"HYDRO_MAX_ITERATIONS", Card::HydroMaxIter},
+    {"HYDRO_MAX_ITER", Card::HydroMaxIter},
+    {"SOLVER_MAX_ITER", Card::HydroMaxIter},
+    {"PRESSURE_ITERATIONS", Card::PressureIter},
+    {"PRESSURE_ITER", Card::PressureIter},
+    {"PRES_ITER", Card::PressureIter},
+    {"PRESS_ITER", Card::PressureIter},
+    {"VELOCITY_ITERATIONS", Card::VelocityIter},
+    {"VELOCITY_ITER", Card::VelocityIter},
+    {"VEL_ITER", Card::VelocityIter},
+    {"VELOCITY_RELAXATION", Card::VelocityRelax},
+    {"VELOCITY_RELAX", Card::VelocityRelax},
+    {"VEL_RELAX", Card::VelocityRelax},
+    {"SUCCESSIVE_OVER_RELAXATION_CONSTANT", Card::SorConstant},
+    {"SOR_CONSTANT", Card::SorConstant},
+    {"VELOCITY_MAX", Card::VelocityMax},
+    {"VELOCITY_MAXIMUM", Card::VelocityMax},
+    {"WSE_MAX", Card::WseMax},
+    {"WATER_SURFACE_ELEVATION_MAXIMUM", Card::WseMax},
+    {"WATER_LEVEL_MAX", Card::WseMax},
+    {"WATER_LEVEL_MAXIMUM", Card::WseMax},
+};
 
-      {"SOLUTION_SCHEME", Card::SolutionScheme},
-      {"TEMPORAL_SCHEME", Card::TemporalScheme},
-      {"IMPLICIT_SCHEME", Card::TemporalScheme},
-      {"IMPLICIT_WEIGHTING_FACTOR", Card::ImplicitWeighting},
-      {"PREDICTOR_CORRECTOR_SCHEME", Card::PredictorCorrector},
-      {"PREDICTOR_CORRECTOR", Card::PredictorCorrector},
-      {"RIEMANN_SOLVER", Card::RiemannSolver},
-      {"EXPLICIT_ORDER", Card::ExplicitOrder},
-      {"EXPLICIT_SOLUTION_ORDER", Card::ExplicitOrder},
-      {"ADVECTION_SCHEME", Card::AdvectionScheme},
-      {"USE_ADVECTION_TERMS", Card::UseAdvection},
-      {"SKEWNESS_CORRECTION", Card::SkewCorrection},
-      {"VOLUME_CONSERVATION_CORRECTION", Card::VolumeCorrection},
-      {"VOLUME_CORRECTION", Card::VolumeCorrection},
-      {"WATER_VOLUME_CORRECTION", Card::VolumeCorrection},
-      {"WATER_BALANCE", Card::WaterBalance},
-      {"WATER_VOLUME_BALANCE", Card::WaterBalance},
-      {"MAKE_FLOW_1D", Card::MakeFlow1d},
-      {"2D_MODE", Card::Mode2d},
-      {"NUM_THREADS", Card::NumThreads},
-      {"OPENMP_THREADS", Card::NumThreads},
-      {"PARAMS_FILE", Card::ParamsFile},
+// Every card name of the module: a plain card by its row, or a special card.
+struct CardRef {
+  const PlainCard* plain = nullptr;
+  Card special{};
+};
 
-      {"TURBULENCE_MODEL", Card::TurbulenceModel},
-      {"USE_MIXING_TERMS", Card::UseMixing},
-      {"EDDY_VISCOSITY_CONSTANT", Card::ViscConst},
-      {"EDDY_VISCOSITY_BOTTOM", Card::ViscBottom},
-      {"EDDY_VISCOSITY_HORIZONTAL", Card::ViscHoriz},
-      {"EDDY_VISCOSITY_HORIZ", Card::ViscHoriz},
-      {"EDDY_VISCOSITY_WAVE", Card::ViscWave},
-      {"EDDY_VISCOSITY_BREAKING", Card::ViscBreaking},
-      {"VISCOSITY_COEF_WAVE_BREAKING", Card::ViscBreaking},
-      {"EDDY_VISCOSITY_MAX_LIMIT", Card::ViscMax},
-      {"EDDY_VISCOSITY_MAX", Card::ViscMax},
-      {"EDDY_VISCOSITY_MAXIMUM", Card::ViscMax},
-      {"EDDY_VISCOSITY_CROSS_DIFFUSION", Card::CrossDiffusion},
-      {"CROSS_DIFFUSION", Card::CrossDiffusion},
-      {"WAVE_FLUX", Card::WaveMassFlux},
-      {"WAVE_MASS_FLUX", Card::WaveMassFlux},
-      {"STOKES_VELOCITY", Card::WaveMassFlux},
-      {"STOKES_VELOCITIES", Card::WaveMassFlux},
-      {"WAVE_VOLUME_FLUX", Card::WaveMassFlux},
-      {"WAVE_TRANSPORT_VELOCITY", Card::WaveMassFlux},
-      {"ROLLER_MASS_FLUX", Card::RollerMassFlux},
-      {"ROLLER_VOLUME_FLUX", Card::RollerMassFlux},
-      {"ROLLER_FLUX_VELOCITY", Card::RollerMassFlux},
-
-      {"MATRIX_SOLVER", Card::MatrixSolver},
-      {"SOLVER_TYPE", Card::MatrixSolver},
-      {"HYDRO_MAX_ITERATIONS", Card::HydroMaxIter},
-      {"HYDRO_MAX_ITER", Card::HydroMaxIter},
-      {"SOLVER_MAX_ITER", Card::HydroMaxIter},
-      {"PRESSURE_ITERATIONS", Card::PressureIter},
-      {"PRESSURE_ITER", Card::PressureIter},
-      {"PRES_ITER", Card::PressureIter},
-      {"PRESS_ITER", Card::PressureIter},
-      {"VELOCITY_ITERATIONS", Card::VelocityIter},
-      {"VELOCITY_ITER", Card::VelocityIter},
-      {"VEL_ITER", Card::VelocityIter},
-      {"VELOCITY_RELAXATION", Card::VelocityRelax},
-      {"VELOCITY_RELAX", Card::VelocityRelax},
-      {"VEL_RELAX", Card::VelocityRelax},
-      {"PRESSURE_RELAXATION", Card::PressureRelax},
-      {"PRESSURE_RELAX", Card::PressureRelax},
-      {"PRES_RELAX", Card::PressureRelax},
-      {"PRESSURE_CORRECTION_FACTOR", Card::PresCorrFac},
-      {"PRES_CORR_FAC", Card::PresCorrFac},
-      {"PRES_COR_FAC", Card::PresCorrFac},
-      {"SUCCESSIVE_OVER_RELAXATION_CONSTANT", Card::SorConstant},
-      {"SOR_CONSTANT", Card::SorConstant},
-      {"PRESSURE_MAX_RESIDUAL", Card::PresMaxRes},
-      {"PRES_MAX_RES", Card::PresMaxRes},
-      {"PRESSURE_TARGET_RESIDUAL", Card::PresTargetRes},
-      {"PRES_TARGET_RES", Card::PresTargetRes},
-      {"PRESSURE_MIN_RESIDUAL", Card::PresMinRes},
-      {"PRES_MIN_RES", Card::PresMinRes},
-      {"VELOCITY_MAX_RESIDUAL", Card::VelMaxRes},
-      {"VEL_MAX_RES", Card::VelMaxRes},
-      {"VELOCITY_TARGET_RESIDUAL", Card::VelTargetRes},
-      {"VEL_TARGET_RES", Card::VelTargetRes},
-      {"VELOCITY_MIN_RESIDUAL", Card::VelMinRes},
-      {"VEL_MIN_RES", Card::VelMinRes},
-      {"VELOCITY_MAX", Card::VelocityMax},
-      {"VELOCITY_MAXIMUM", Card::VelocityMax},
-      {"WSE_MAX", Card::WseMax},
-      {"WATER_SURFACE_ELEVATION_MAXIMUM", Card::WseMax},
-      {"WATER_LEVEL_MAX", Card::WseMax},
-      {"WATER_LEVEL_MAXIMUM", Card::WseMax},
-  };
+const std::unordered_map<std::string_view, CardRef>& card_table() {
+  static const std::unordered_map<std::string_view, CardRef> table = [] {
+    std::unordered_map<std::string_view, CardRef> t;
+    for (const PlainCard& c : kPlainCards)
+      for (std::string_view n : c.names)
+        if (!n.empty()) t.emplace(n, CardRef{&c, {}});
+    for (const SpecialCard& c : kSpecialCards) t.emplace(c.name, CardRef{nullptr, c.card});
+    return t;
+  }();
   return table;
 }
 
@@ -270,7 +261,37 @@ void advection_off_warning() {
 
 bool begins_off(const std::string& word) { return word.compare(0, 3, "OFF") == 0; }
 
+// Reads a plain card's value from its line and stores it, brought into the card's range.
+void read_plain(CardFile& cards, const PlainCard& c) {
+  S& st = flow.settings;
+  if (c.b) {
+    on_off(cards, st.*c.b);
+    return;
+  }
+  if (c.i) {
+    int v = 0;
+    read_number(cards, v);
+    if (v < static_cast<double>(c.lo)) v = static_cast<int>(c.lo);
+    if (v > static_cast<double>(c.hi)) v = static_cast<int>(c.hi);
+    st.*c.i = v;
+    return;
+  }
+  real v = 0;
+  if (c.unit.empty()) read_number(cards, v);
+  else v = read_real_units(cards, c.unit, c.internal);
+  st.*c.r = std::clamp(v, c.lo, c.hi);
+}
+
 }  // namespace
+
+void flow_card_defaults() {
+  S& st = flow.settings;
+  for (const PlainCard& c : kPlainCards) {
+    if (c.r) st.*c.r = c.dflt;
+    else if (c.i) st.*c.i = static_cast<int>(c.dflt);
+    else st.*c.b = c.dflt != 0.0f;
+  }
+}
 
 int flow_advection_index(const std::string& name) {
   for (int i = 0; i < kNumAdvectionSchemes; ++i)
@@ -302,41 +323,21 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     found = false;
     return;
   }
+  if (it->second.plain) {
+    read_plain(cards, *it->second.plain);
+    return;
+  }
   FlowVars& f = flow;
 
-  switch (it->second) {
+  switch (it->second.special) {
     // --- Water properties, wetting and drying ---
-    case Card::Gravity:
-      read_number(cards, f.settings.grav);
-      break;
     case Card::WaterDensity:
       f.settings.rhow = read_real_units(cards, "kg/m^3", "kg/m^3");
       f.settings.rhow_method = kPropGiven;
       break;
-    case Card::WaterTemperature:
-      f.settings.tempw = read_real_units(cards, "C", "C");
-      break;
     case Card::WaterViscosity:
       read_number(cards, f.settings.viscos);
       f.settings.viscos_method = kPropGiven;
-      break;
-    case Card::MinDepth:
-      f.settings.hmin = read_real_units(cards, "m", "m");
-      break;
-    case Card::DryingDepth:
-      f.settings.hdry = read_real_units(cards, "m", "m");
-      break;
-    case Card::DryingDepthOne:
-      f.settings.hdry_one_cell = read_real_units(cards, "m", "m");
-      break;
-    case Card::DryingDepthTwo:
-      f.settings.hdry_two_cell = read_real_units(cards, "m", "m");
-      break;
-    case Card::Ponding:
-      on_off(cards, f.settings.ponding);
-      break;
-    case Card::NarrowChannels:
-      on_off(cards, f.settings.narrow);
       break;
     case Card::Coriolis: {
       std::string w = read_word(cards);
@@ -356,9 +357,6 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       run.dtime_old = dt;
       break;
     }
-    case Card::VariableTimestep:
-      on_off(cards, f.settings.var_dt);
-      break;
     case Card::StartDateTime:
       card_read_date(cards, f.settings.start_year, f.settings.start_month, f.settings.start_day, f.settings.start_hour, f.settings.start_min, f.settings.start_sec);
       start_time_values();
@@ -383,10 +381,6 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     case Card::DurationRamp:
       run.rampdur = read_real_units(cards, "days", "hrs");
       break;
-    case Card::Spinup:
-      read_number(cards, f.settings.spinup);
-      if (f.settings.spinup < 0) f.settings.spinup = 0;
-      break;
 
     // --- Schemes ---
     case Card::SolutionScheme: {
@@ -405,13 +399,6 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     case Card::TemporalScheme:
       f.settings.theta = read_word(cards) == "THREE-LEVEL" ? 1.0f : 0.0f;
       break;
-    case Card::ImplicitWeighting:
-      read_number(cards, f.settings.theta);
-      f.settings.theta = std::min(std::max(f.settings.theta, 0.0f), 1.0f);
-      break;
-    case Card::PredictorCorrector:
-      on_off(cards, f.settings.pred_corr);
-      break;
     case Card::RiemannSolver: {
       const std::string w = read_word(cards);
       bool known = false;
@@ -423,10 +410,6 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       if (!known) unknown_word_warning(cards, card_name, w);
       break;
     }
-    case Card::ExplicitOrder:
-      read_number(cards, f.settings.explicit_order);
-      f.settings.explicit_order = std::min(std::max(f.settings.explicit_order, 1), 2);
-      break;
     case Card::AdvectionScheme: {
       const std::string w = read_word(cards);
       const int i = flow_advection_index(w);
@@ -440,18 +423,6 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
         f.settings.conv_scheme = 0;
         advection_off_warning();
       }
-      break;
-    case Card::SkewCorrection:
-      on_off(cards, f.settings.skew_corr);
-      break;
-    case Card::VolumeCorrection:
-      on_off(cards, f.settings.volcorr);
-      break;
-    case Card::WaterBalance:
-      on_off(cards, f.settings.volbal);
-      break;
-    case Card::MakeFlow1d:
-      read_number(cards, f.settings.flow_1d);
       break;
     case Card::Mode2d:
       break;
@@ -502,33 +473,6 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
         diag_print_warning("Turning off diffusion", "  Only recomended for testing or idealized cases");
       }
       break;
-    case Card::ViscConst:
-      read_number(cards, f.settings.visc_const);
-      break;
-    case Card::ViscBottom:
-      read_number(cards, f.settings.visc_bot);
-      break;
-    case Card::ViscHoriz:
-      read_number(cards, f.settings.visc_hor);
-      break;
-    case Card::ViscWave:
-      read_number(cards, f.settings.visc_wave);
-      break;
-    case Card::ViscBreaking:
-      read_number(cards, f.settings.visc_brk);
-      break;
-    case Card::ViscMax:
-      read_number(cards, f.settings.visc_max);
-      break;
-    case Card::CrossDiffusion:
-      on_off(cards, f.settings.vis_crossdiff);
-      break;
-    case Card::WaveMassFlux:
-      on_off(cards, f.settings.wave_mass_flux);
-      break;
-    case Card::RollerMassFlux:
-      on_off(cards, f.settings.roller_mass_flux);
-      break;
 
     // --- Solver iterations, residuals and limits ---
     case Card::MatrixSolver: {
@@ -566,32 +510,8 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       read_number(cards, solv.relax(2));
       solv.relax(3) = solv.relax(2);
       break;
-    case Card::PressureRelax:
-      read_number(cards, f.settings.p_relax);
-      break;
-    case Card::PresCorrFac:
-      read_number(cards, f.settings.pres_corr_fac);
-      break;
     case Card::SorConstant:
       read_number(cards, solv.sor_relax);
-      break;
-    case Card::PresMaxRes:
-      read_number(cards, f.settings.p_res_max);
-      break;
-    case Card::PresTargetRes:
-      read_number(cards, f.settings.p_tol);
-      break;
-    case Card::PresMinRes:
-      read_number(cards, f.settings.p_res_min);
-      break;
-    case Card::VelMaxRes:
-      read_number(cards, f.settings.v_res_max);
-      break;
-    case Card::VelTargetRes:
-      read_number(cards, f.settings.v_tol);
-      break;
-    case Card::VelMinRes:
-      read_number(cards, f.settings.v_res_min);
       break;
     case Card::VelocityMax:
       f.settings.vel_max = std::fabs(read_real_units(cards, "m/s", "m/s"));

@@ -14,6 +14,9 @@ class CardFile;
 // naming the card.
 void flow_cards(CardFile& cards, const std::string& card, bool& found);
 
+// Stores the default of every setting that a plain-value card sets (flow_default calls it).
+void flow_card_defaults();
+
 // Index of an advection scheme name (0..18), -1 when the name is none of them.
 int flow_advection_index(const std::string& name);
 

@@ -1,5 +1,7 @@
 #include "flow/flow_vars.hpp"
 
+#include "flow/flow_cards.hpp"
+
 #include "numerics/solver_settings.hpp"
 #include "common/run_vars.hpp"
 
@@ -18,6 +20,7 @@ const char* const flow_riemann_names[4] = {"", "ROE", "HLL", "HLLC"};
 void flow_default() {
   // A fresh record carries every default of the settings; the arrays are created by flow_alloc.
   flow = FlowVars();
+  flow_card_defaults();
 
   // Solver settings that belong with the hydrodynamic defaults: relaxation of each equation
   // (the pressure correction unrelaxed), no iteration limits until the initialisation fills them.

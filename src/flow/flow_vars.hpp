@@ -36,25 +36,27 @@ constexpr int kPropComputed = 2;
 
 struct FlowVars {
   // What the cards set and the summary prints, with the constants derived from them.
+  // Members that a plain-value card sets take their defaults from that card's row of the
+  // card table (flow_cards.cpp), which flow_default applies; they read 0 until then.
   struct Settings {
     // --- Water properties ----------------------------------------------------------------
-    real grav = 9.81f;                  // gravitational acceleration [m/s^2]
+    real grav{};                      // gravitational acceleration [m/s^2]
     real gravinv = 0.101936795f;        // 1/grav [s^2/m]
     real sqrtgrav = 3.132092f;          // sqrt(grav) [m^0.5/s]
     int rhow_method = kPropComputed;    // 2: rhow from tempw and salw; 0: rhow given, salw derived
     real rhow = 1025.0f;                // water density [kg/m^3]
-    real tempw = 15.0f;                 // water temperature [deg C]
+    real tempw{};                     // water temperature [deg C]
     int viscos_method = kPropComputed;  // 2: viscos from tempw and salw; 0: viscos given
     real viscos = 1.1812e-6f;           // kinematic viscosity of water [m^2/s]
     real salw = 35.0f;                  // salinity of the water properties [ppt]
 
     // --- Wetting and drying --------------------------------------------------------------
-    real hmin = 0.05f;           // minimum water depth [m]
-    real hdry = 0.05f;           // drying depth: a cell shallower than this is dry [m]
-    bool ponding = false;        // wet areas without a link to a boundary or structure may stay wet
-    bool narrow = false;         // one-cell-wide channels stay wet (no one- and two-cell rules)
-    real hdry_one_cell = 0.25f;  // drying depth of cells between dry cells on both sides [m]
-    real hdry_two_cell = 0.1f;   // drying depth of two-cell-wide channels [m]
+    real hmin{};               // minimum water depth [m]
+    real hdry{};               // drying depth: a cell shallower than this is dry [m]
+    bool ponding{};            // wet areas without a link to a boundary or structure may stay wet
+    bool narrow{};             // one-cell-wide channels stay wet (no one- and two-cell rules)
+    real hdry_one_cell{};      // drying depth of cells between dry cells on both sides [m]
+    real hdry_two_cell{};       // drying depth of two-cell-wide channels [m]
 
     // --- Coriolis ------------------------------------------------------------------------
     int coriolis_mode = kCoriolisFPlane;  // 1 F-plane, 2 beta-plane
@@ -63,25 +65,25 @@ struct FlowVars {
 
     // --- Turbulence ----------------------------------------------------------------------
     int turb_model = kTurbSubgrid;  // 0 CONSTANT .. 5 SUBGRID
-    real visc_const = 1e-6f;        // constant part of the eddy viscosity [m^2/s]
-    real visc_bot = 0.0667f;        // current bottom-shear coefficient [-]
-    real visc_hor = 0.2f;           // current horizontal-shear coefficient [-]
-    real visc_wave = 0.5f;          // wave bottom-shear coefficient [-]
-    real visc_brk = 0.1f;           // wave-breaking coefficient [-]
-    real visc_max = 20.0f;          // upper limit of the eddy viscosity [m^2/s]
+    real visc_const{};            // constant part of the eddy viscosity [m^2/s]
+    real visc_bot{};            // current bottom-shear coefficient [-]
+    real visc_hor{};               // current horizontal-shear coefficient [-]
+    real visc_wave{};              // wave bottom-shear coefficient [-]
+    real visc_brk{};               // wave-breaking coefficient [-]
+    real visc_max{};              // upper limit of the eddy viscosity [m^2/s]
     real visc_smag = 0.0f;          // Smagorinsky term visc_hor^2 x mean cell area [m^2]
     real visc_smag2 = 0.0f;         // visc_smag squared [m^4]
-    bool vis_crossdiff = false;     // cross-diffusion terms of the eddy viscosity (stored only)
-    bool wave_mass_flux = false;    // wave mass flux in the flow when waves are present
-    bool roller_mass_flux = false;  // roller mass flux in the flow (default OFF with the roller)
+    bool vis_crossdiff{};         // cross-diffusion terms of the eddy viscosity (stored only)
+    bool wave_mass_flux{};        // wave mass flux in the flow when waves are present
+    bool roller_mass_flux{};      // roller mass flux in the flow (default OFF with the roller)
 
     // --- Time stepping and start date ----------------------------------------------------
     real time_start_sec = 0.0f;                          // model time at the start of the run [s] (a hot start sets it)
     real duration_hrs = 0.0f;                            // run duration [h]
-    bool var_dt = true;                                  // an unconverged implicit step may shorten the time step
-    real theta = -1.0f;                                  // implicit weighting of the three-level scheme [-]; -1 not given
+    bool var_dt{};                                      // an unconverged implicit step may shorten the time step
+    real theta{};                                      // implicit weighting of the three-level scheme [-]; -1 not given
     real tfac1 = 0.0f, tfac2 = 0.0f, tfac3 = 0.0f;       // three-level time weights [-]
-    int spinup = 0;                                      // spin-up iterations (stored only)
+    int spinup{};                                          // spin-up iterations (stored only)
     int start_year = 0, start_month = 0, start_day = 0;  // start date of the run (UTC)
     int start_hour = 0, start_min = 0, start_sec = 0;    // start time of day of the run (UTC)
     real start_jday = 0.0f;                              // start as a day number (day 0 = 30 December 1899) [d]
@@ -90,14 +92,14 @@ struct FlowVars {
 
     // --- Solution scheme and options -----------------------------------------------------
     int solution_scheme = kSchemeImplicit;  // 0 IMPLICIT, 1 EXPLICIT, 2 SEMI_IMPLICIT
-    int explicit_order = 1;                 // spatial order of the explicit and semi-implicit schemes, 1 or 2
+    int explicit_order{};                     // spatial order of the explicit and semi-implicit schemes, 1 or 2
     int riemann_solver = 2;                 // 1 ROE, 2 HLL, 3 HLLC
     int conv_scheme = 4;                    // advection scheme, index into flow_advection_names (4 EXPONENTIAL)
-    bool skew_corr = true;                  // skewness correction of the advection terms
-    bool pred_corr = false;                 // predictor-corrector scheme
-    bool volcorr = false;                   // volume correction after the implicit step
-    bool volbal = false;                    // water volume balance
-    int flow_1d = 0;                        // one-dimensional mode flag (stored only)
+    bool skew_corr{};                      // skewness correction of the advection terms
+    bool pred_corr{};                     // predictor-corrector scheme
+    bool volcorr{};                       // volume correction after the implicit step
+    bool volbal{};                        // water volume balance
+    int flow_1d{};                            // one-dimensional mode flag (stored only)
     int num_threads = 1;                    // threads asked for; the model runs on one
     int nthreads_used = 1;                  // threads used
 
@@ -106,14 +108,14 @@ struct FlowVars {
     int maxit = 0;                        // outer iterations of the implicit step (0 until set)
     int maxit0 = 0;                       // the card value; 0 when no card gave it
     int iter_prt = 10;                    // the implicit step reports every this many outer iterations
-    real p_relax = 1.0f;                  // relaxation of the pressure update [-]
-    real pres_corr_fac = 0.2f;            // pressure-correction factor [-]
-    real p_res_max = 0.001f;              // largest acceptable pressure residual [-]
-    real p_tol = 1e-4f;                   // target pressure residual [-]
-    real p_res_min = 1e-8f;               // pressure residual below which iterations stop [-]
-    real v_res_max = 0.01f;               // largest acceptable velocity residual [-]
-    real v_tol = 0.001f;                  // target velocity residual [-]
-    real v_res_min = 1e-7f;               // velocity residual below which iterations stop [-]
+    real p_relax{};                      // relaxation of the pressure update [-]
+    real pres_corr_fac{};                // pressure-correction factor [-]
+    real p_res_max{};                  // largest acceptable pressure residual [-]
+    real p_tol{};                       // target pressure residual [-]
+    real p_res_min{};                   // pressure residual below which iterations stop [-]
+    real v_res_max{};                   // largest acceptable velocity residual [-]
+    real v_tol{};                      // target velocity residual [-]
+    real v_res_min{};                   // velocity residual below which iterations stop [-]
     real p_res_norm = 0.5f;               // constant of the pressure-residual test [-]
     real v_res_norm = 1.0f;               // constant of the velocity-residual test [-]
     real wse_max = 196.20001f;            // largest admissible water level as pressure (level x grav) [m^2/s^2]

@@ -45,6 +45,36 @@ const FlowVars& F = flow;
 
 }  // namespace
 
+// The defaults that the plain-value card rows give, restored by every call of flow_default even
+// after cards changed them; a value out of a card's range is brought to the nearer bound.
+TEST_F(FlowCards, DefaultsComeBackAndRangesHold) {
+  read_cards("DRYING_DEPTH 1\nVARIABLE_TIMESTEP OFF\nEXPLICIT_ORDER 7\nIMPLICIT_WEIGHTING_FACTOR -3\n"
+             "SPINUP_ITERATIONS -4\nEDDY_VISCOSITY_MAX 3\nMAKE_FLOW_1D 2147483647\n");
+  EXPECT_EQ(F.settings.hdry, 1.0f);
+  EXPECT_FALSE(F.settings.var_dt);
+  EXPECT_EQ(F.settings.explicit_order, 2);
+  EXPECT_EQ(F.settings.theta, 0.0f);
+  EXPECT_EQ(F.settings.spinup, 0);
+  EXPECT_EQ(F.settings.flow_1d, 2147483647);
+  flow.settings.visc_max = 3;
+  flow_default();
+  const CardCase defaults[] = {
+      {"", [] { return F.settings.grav; }, 9.81f},           {"", [] { return F.settings.tempw; }, 15.0f},
+      {"", [] { return F.settings.hmin; }, 0.05f},           {"", [] { return F.settings.hdry; }, 0.05f},
+      {"", [] { return F.settings.hdry_one_cell; }, 0.25f},  {"", [] { return F.settings.hdry_two_cell; }, 0.1f},
+      {"", [] { return F.settings.var_dt; }, 1},             {"", [] { return F.settings.theta; }, -1},
+      {"", [] { return F.settings.explicit_order; }, 1},     {"", [] { return F.settings.skew_corr; }, 1},
+      {"", [] { return F.settings.visc_const; }, 1e-6f},     {"", [] { return F.settings.visc_bot; }, 0.0667f},
+      {"", [] { return F.settings.visc_hor; }, 0.2f},        {"", [] { return F.settings.visc_max; }, 20.0f},
+      {"", [] { return F.settings.p_relax; }, 1.0f},         {"", [] { return F.settings.pres_corr_fac; }, 0.2f},
+      {"", [] { return F.settings.p_res_max; }, 0.001f},     {"", [] { return F.settings.p_tol; }, 1e-4f},
+      {"", [] { return F.settings.p_res_min; }, 1e-8f},      {"", [] { return F.settings.v_res_max; }, 0.01f},
+      {"", [] { return F.settings.v_tol; }, 0.001f},         {"", [] { return F.settings.v_res_min; }, 1e-7f},
+      {"", [] { return F.settings.spinup; }, 0},             {"", [] { return F.settings.flow_1d; }, 0},
+  };
+  for (std::size_t k = 0; k < std::size(defaults); ++k) EXPECT_EQ(defaults[k].got(), defaults[k].want) << "row " << k;
+}
+
 // Every card name and alias, with and without units, and the value it stores.
 TEST_F(FlowCards, EveryCardAndAliasStoresItsValue) {
   const CardCase cases[] = {

@@ -52,6 +52,7 @@ class InterpTest : public gridtest::MeshTest {
   }
   static void reset_modules() {
     tav::flow = tav::FlowVars();
+    tav::flow_default();
     tav::interp = tav::InterpVars();
   }
   // Every cell wet, face weights (and node weights on meshes) computed.

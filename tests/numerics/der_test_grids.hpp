@@ -53,6 +53,7 @@ class DerTest : public gridtest::GridTest {
   }
   static void reset_modules() {
     tav::flow = tav::FlowVars();
+    tav::flow_default();
     tav::interp = tav::InterpVars();
     tav::der = tav::DerVars();
     tav::der_default();

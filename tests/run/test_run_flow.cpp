@@ -22,6 +22,7 @@ class TimeStepTest : public ::testing::Test {
   void SetUp() override {
     run = RunVars();
     flow = FlowVars();
+    flow_default();
     flow.settings.p_tol = 1e-4f;
     flow.work.res.fill(0.0f);
     flow.settings.theta = 0.0f;
