@@ -85,7 +85,8 @@ void card_read_real(CardFile& cards, std::string_view default_unit, std::string_
     const std::string item = value_item(line);
     if (item.starts_with('!') || item.starts_with('#'))
       diag_print_error("Invalid Card Specification: ", line, "  Missing Card Value");
-    diag_print_error("Invalid Card Specification: ", line, "  Card value is not a number: " + item,
+    diag_print_error("Invalid Card Specification: ", line,
+                     (rd.out_of_range() ? "  Card value is out of range: " : "  Card value is not a number: ") + item,
                      card_line_ref(cards, line_number));
   }
   if (status == kReadOk && is_missing(work)) {

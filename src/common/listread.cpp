@@ -1,5 +1,7 @@
 #include "common/listread.hpp"
 
+#include <cmath>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -81,11 +83,28 @@ bool parse_real(std::string_view s, double& v) {
     while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) { t += s[i++]; ed = true; }
     if (!ed || i != n) return false;
   }
-  errno = 0;
   char* end = nullptr;
   v = std::strtod(t.c_str(), &end);
-  return end && *end == '\0';
+  // A magnitude beyond the range of a double comes back as an infinity: not a number the model
+  // can use. (An underflow comes back as zero or a tiny value and stands.)
+  return end && *end == '\0' && std::isfinite(v);
 }
+
+namespace {
+// True when the text has the form of a real number, whatever its magnitude: tells a value out of
+// range from a text that is no number at all.
+bool parse_real_any(std::string_view s) {
+  double v = 0;
+  if (parse_real(s, v)) return true;
+  std::string t(s);
+  for (char& c : t)
+    if (c == 'd' || c == 'D' || c == 'q' || c == 'Q') c = 'e';
+  char* end = nullptr;
+  v = std::strtod(t.c_str(), &end);
+  return end && *end == '\0' && !t.empty() && std::isinf(v) &&
+         t.find_first_of("iInN") == std::string::npos;
+}
+}  // namespace
 
 bool parse_int(std::string_view s, long long& v) {
   std::size_t i = 0, n = s.size();
@@ -211,6 +230,7 @@ ListReader& ListReader::operator()(double& v) {
   double x;
   if (q || !parse_real(tok, x)) {
     status_ = kReadBad;
+    range_ = !q && parse_real_any(tok);
     return *this;
   }
   v = x;
@@ -221,7 +241,15 @@ ListReader& ListReader::operator()(float& v) {
   double d = v;
   int before = status_;
   (*this)(d);
-  if (status_ == before && status_ == kReadOk) v = static_cast<float>(d);
+  if (status_ == before && status_ == kReadOk) {
+    // A value that single precision cannot hold would become an infinity.
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+      status_ = kReadBad;
+      range_ = true;
+    } else {
+      v = static_cast<float>(d);
+    }
+  }
   return *this;
 }
 
@@ -232,8 +260,10 @@ ListReader& ListReader::operator()(long long& v) {
   Tok k;
   if (!next(tok, q, k) || k != Tok::Value) return *this;
   long long x;
+  errno = 0;
   if (q || !parse_int(tok, x)) {
     status_ = kReadBad;
+    range_ = !q && errno == ERANGE;
     return *this;
   }
   v = x;
@@ -244,8 +274,12 @@ ListReader& ListReader::operator()(int& v) {
   long long x = v;
   (*this)(x);
   if (status_ == kReadOk) {
-    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) status_ = kReadBad;
-    else v = static_cast<int>(x);
+    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) {
+      status_ = kReadBad;
+      range_ = true;
+    } else {
+      v = static_cast<int>(x);
+    }
   }
   return *this;
 }

@@ -73,6 +73,9 @@ class ListReader {
 
   int status() const { return status_; }
   bool ok() const { return status_ == kReadOk; }
+  // The failed item was a number too large in magnitude for its target (a real beyond single or
+  // double precision, an integer beyond its type).
+  bool out_of_range() const { return range_; }
   // Finishes the read: a file read moves past the current line.
   void finish();
 
@@ -88,11 +91,13 @@ class ListReader {
   CardFile* file_ = nullptr;
   int status_ = kReadOk;
   bool stopped_ = false;      // a slash ended the items
+  bool range_ = false;        // the failed item was a number out of its target's range
   bool finished_ = false;
   bool last_was_comma_ = true;  // a comma right at the start makes the first item null
 };
 
-// Number parsing shared by the readers: a whole text as a free-format number.
+// Number parsing shared by the readers: a whole text as a free-format number. A real must be
+// finite (a magnitude beyond a double's range fails); an integer must fit 64 bits.
 bool parse_real(std::string_view s, double& v);
 bool parse_int(std::string_view s, long long& v);
 

@@ -1,5 +1,7 @@
 #include "common/unitconv.hpp"
 
+#include <cmath>
+
 #include <vector>
 
 #include <array>
@@ -310,8 +312,14 @@ void unitconv(std::string_view from, std::string_view to, real& factor) {
 void unitconv_scal(std::string_view from, std::string_view to, real& value, const std::vector<std::string>& where) {
   real factor, offset;
   unitconv(from, to, factor, offset, where);
+  const real original = value;
   const real scaled = value * factor;
   value = scaled + offset;
+  // A value near the top of single precision can overflow in the larger unit.
+  if (!std::isfinite(value))
+    unit_error({message_line("   Value out of range after conversion: ", trim(fmt_es(original, 12, 4))),
+                message_line("   \"From\" Units: ", from), message_line("   \"To\" Units: ", to)},
+               where);
 }
 
 void unitconv_vec(std::string_view from, std::string_view to, int n, real* values) {

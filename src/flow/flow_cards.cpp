@@ -214,7 +214,9 @@ void read_number(CardFile& cards, T& value) {
   if (rd.status() != kReadOk) {
     ListReader again(line);
     again(name, 37)(item);
-    diag_print_error("Invalid Card Specification: ", line, "  Card value is not a number: " + item, card_line_ref(cards));
+    diag_print_error("Invalid Card Specification: ", line,
+                     (rd.out_of_range() ? "  Card value is out of range: " : "  Card value is not a number: ") + item,
+                     card_line_ref(cards));
   }
   value = v;
 }

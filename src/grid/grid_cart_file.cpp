@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "base/fixfmt.hpp"
@@ -59,16 +60,23 @@ void read_widths(CardFile& cf, int n, Array1<real>& edges, const std::string& me
 }
 
 // n values in free format over as many lines as they take, then the end line.
+// The storage grows as values arrive: the count comes from the file's header, and a short file
+// that declares a huge grid must fail at its first missing value, not after allocating for all.
 template <class T>
 void read_list(CardFile& cf, int n, Array1<T>& values, const std::string& message) {
-  values.resize(n);
+  std::vector<T> got;
+  got.reserve(static_cast<std::size_t>(std::min(n, 1 << 16)));
   {
     ListReader r(cf);
     for (int i = 1; i <= n; ++i) {
-      r(values(i));
+      T v{};
+      r(v);
       if (!r.ok()) read_fail(cf, message, "Could not read value " + free_int(i) + " of " + free_int(n));
+      got.push_back(v);
     }
   }
+  values.resize(n);
+  std::copy(got.begin(), got.end(), values.begin());
   std::string end;
   cf.read_line(end);
 }
@@ -85,6 +93,7 @@ void read_count(CardFile& cf, const std::string& line, int& count) {
   std::string w;
   int v = count;
   r.text(w, 37)(v);
+  if (r.out_of_range()) read_fail(cf, "Invalid number of grid cells", rtrim(line));
   if (!r.ok()) return;  // an unreadable count keeps its previous value
   if (v < 1) read_fail(cf, "Invalid number of grid cells", w + " " + free_int(v));
   count = v;

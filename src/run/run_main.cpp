@@ -1,5 +1,8 @@
 #include "run/run_main.hpp"
 
+#include <new>
+#include <stdexcept>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -315,6 +318,29 @@ void run_wave_only() {
   run_print_end();
 }
 }  // namespace
+
+int run_protected(const std::function<int()>& body) {
+  std::string what;
+  try {
+    return body();
+  } catch (const FatalError&) {
+    diag_log_close();
+    diag_pause();
+    return 1;
+  } catch (const std::bad_alloc&) {
+    what = "  Not enough memory for the run";
+  } catch (const std::exception& e) {
+    what = std::string("  ") + e.what();
+  } catch (...) {
+    what = "  An unknown error";
+  }
+  try {
+    diag_print_error("The run stopped on an unexpected error:", what);
+  } catch (const FatalError&) {
+  }
+  diag_pause();
+  return 1;
+}
 
 int run_main(int argc, char** argv) {
   run = RunVars{};

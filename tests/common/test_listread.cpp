@@ -57,6 +57,39 @@ TEST(ListRead, StatusesAndUnchangedTargets) {
   EXPECT_EQ(d, 150.0);
 }
 
+// A number the target cannot hold is refused and marked out of range, the target unchanged; a
+// text that is no number is refused without the mark.
+TEST(ListRead, NumbersOutOfTheirTypeRangeAreRefused) {
+  struct Case {
+    const char* text;
+    char target;  // 'f' float, 'd' double, 'i' int, 'l' long long
+    bool ok, range;
+  };
+  const Case cases[] = {
+      {"3.4e38", 'f', true, false},  {"1e39", 'f', false, true},     {"-1e39", 'f', false, true},
+      {"1e39", 'd', true, false},    {"1e400", 'd', false, true},    {"1d400", 'f', false, true},
+      {"1e-60", 'f', true, false},   {"2147483647", 'i', true, false}, {"2147483648", 'i', false, true},
+      {"-2147483649", 'i', false, true}, {"99999999999999999999", 'l', false, true}, {"abc", 'f', false, false},
+      {"inf", 'd', false, false},    {"nan", 'f', false, false},     {"12x", 'i', false, false},
+  };
+  for (const Case& c : cases) {
+    float f = 7;
+    double d = 7;
+    int i = 7;
+    long long l = 7;
+    ListReader rd(c.text);
+    switch (c.target) {
+      case 'f': rd(f); break;
+      case 'd': rd(d); break;
+      case 'i': rd(i); break;
+      default: rd(l); break;
+    }
+    EXPECT_EQ(rd.ok(), c.ok) << c.text;
+    EXPECT_EQ(rd.out_of_range(), c.range) << c.text;
+    if (!c.ok) EXPECT_TRUE(f == 7 && d == 7 && i == 7 && l == 7) << c.text;
+  }
+}
+
 TEST(ListRead, FileReadGoesOnWithNextLine) {
   CardFile f;
   f.open_text("FLAG\nON\nNEXT 1\n");

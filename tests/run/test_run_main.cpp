@@ -2,13 +2,18 @@
 // the wave-only frame, and the failures before the log exists.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/fatal.hpp"
 #include "coupling/steer.hpp"
 #include "output/hotstart.hpp"
+#include "common/diag.hpp"
 #include "run/run_main.hpp"
 #include "common/run_vars.hpp"
 #include "support/testutil.hpp"
@@ -253,6 +258,73 @@ TEST(Program, FailuresPauseAndExitNonZero) {
     EXPECT_TRUE(contains(r.output, c.message)) << r.output;
     EXPECT_TRUE(contains(r.output, "  Press any key to continue.\n")) << r.output;
     EXPECT_FALSE(std::filesystem::exists(dir.file("TAV_DIAG.txt"))) << c.args;
+  }
+}
+
+// Any failure that is not one of the model's own fatal errors still ends with its message on the
+// console and in the log, the pause and status 1.
+TEST(Program, UnexpectedExceptionsAreReportedLikeFatalErrors) {
+  TempDir dir;
+  struct Case {
+    std::function<int()> body;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[]() -> int { throw std::runtime_error("zone number too long"); }, "  zone number too long"},
+      {[]() -> int { throw std::bad_alloc(); }, "  Not enough memory for the run"},
+      {[]() -> int { throw 42; }, "  An unknown error"},
+  };
+  for (const Case& c : cases) {
+    diag.file = dir.file("TAV_DIAG.txt");
+    diag_log_create();
+    tavtest::Console con;
+    EXPECT_EQ(run_protected(c.body), 1);
+    const std::string text = con.text();
+    EXPECT_TRUE(contains(text, "ERROR: The run stopped on an unexpected error:\n")) << text;
+    EXPECT_TRUE(contains(text, std::string(c.message) + "\n")) << text;
+    EXPECT_TRUE(contains(text, "  Press any key to continue.")) << text;
+    EXPECT_TRUE(contains(read_file(dir.file("TAV_DIAG.txt")), c.message));
+    EXPECT_FALSE(diag_log_is_open());
+  }
+  diag.file = "TAV_DIAG.txt";
+}
+
+// A number that single precision cannot hold, on a card, in the grid file or after its unit
+// conversion, stops the run naming the line and the value instead of running with an infinity;
+// a grid file that declares far more cells than it holds stops at its first missing value
+// without allocating for the declared grid.
+TEST(Program, NumbersOutOfRangeAndOversizedCountsStopTheRun) {
+  TempDir dir;
+  const std::string grid =
+      "GRID_TYPE REGULAR\nGRID_NUMBER_CELLS_X 2\nGRID_NUMBER_CELLS_Y 1\nGRID_RESOLUTION_X 10\n"
+      "GRID_RESOLUTION_Y 10\nGRID_DEPTHS_BEGIN\n1\n1\nGRID_DEPTHS_END\n";
+  std::string depths50;
+  for (int k = 0; k < 50; ++k) depths50 += "1\n";
+  struct Case {
+    std::string cards, grid;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"HYDRO_TIMESTEP 1e39 sec\n", grid, "  Card value is out of range: 1e39"},
+      {"HYDRO_TIMESTEP 60\nDURATION_RUN 1e38 days\n", grid, "Value out of range after conversion:"},
+      {"HYDRO_TIMESTEP 60\n", "GRID_RESOLUTION_X 1e400\n" + grid, "  Card value is out of range: 1e400"},
+      {"HYDRO_TIMESTEP 60\n", "GRID_NUMBER_CELLS_X 99999999999\n" + grid, "Invalid number of grid cells"},
+      {"HYDRO_TIMESTEP 60\n",
+       "GRID_TYPE REGULAR\nGRID_NUMBER_CELLS_X 60000\nGRID_NUMBER_CELLS_Y 35000\nGRID_RESOLUTION_X 10\n"
+       "GRID_RESOLUTION_Y 10\nGRID_DEPTHS_BEGIN\n" + depths50 + "GRID_DEPTHS_END\n",
+       "  Could not read value 51 of 2100000000"},
+  };
+  for (const Case& c : cases) {
+    dir.write("a_grid.cart", c.grid);
+    dir.write("a.tacards", "GRID_FILE a_grid.cart\n" + c.cards + "END_PARAMETERS\n");
+    const auto start = std::chrono::steady_clock::now();
+    auto r = run_tav("a.tacards", dir.path().string());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(contains(r.output, c.message)) << r.output;
+    EXPECT_FALSE(contains(r.output, "Infinity")) << r.output;
+    EXPECT_FALSE(contains(r.output, "END OF SIMULATION")) << r.output;
+    EXPECT_LT(seconds, 10.0) << c.message;  // no allocation for the declared 2.1e9 cells
   }
 }
 
