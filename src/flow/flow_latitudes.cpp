@@ -3,9 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "datafile/xf_files.hpp"
-#include "datafile/xf_groups.hpp"
-#include "datafile/xf_props.hpp"
+#include "datafile/datafile.hpp"
 #include "grid/grid_vars.hpp"
 #include "common/diag.hpp"
 
@@ -20,12 +18,14 @@ void read_latitudes(Array1<real>& lat) {
   const std::size_t slash = path.find_last_of('/');
   const std::string group_path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 
-  xid file = -1, group = -1;
-  xid status = datafile_open(grid.settings.lat_file, true, file);
-  if (status >= 0) status = group_open(file, group_path, group);
-  if (status >= 0) status = prop_read_float(group, "Lats", nfull, std::span<float>(work));
-  if (group >= 0) group_close(group);
-  if (file >= 0) datafile_close(file);
+  xid status = 0;
+  {
+    DataFile file;
+    DataGroup group;
+    status = datafile_open(grid.settings.lat_file, true, file);
+    if (status >= 0) status = group_open(file, group_path, group);
+    if (status >= 0) status = prop_read_float(group.id(), "Lats", nfull, std::span<float>(work));
+  }
 
   const bool by_nodes = grid.ncellpoly > 0;
   const bool mappable = by_nodes ? grid.cell2node.size() > 0 : grid.idact.size() > nfull;

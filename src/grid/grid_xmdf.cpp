@@ -18,44 +18,17 @@ namespace tav {
 
 namespace {
 
-// Closes the groups and the file it was given when the reader leaves, also on a fatal error.
-class OpenFile {
- public:
-  explicit OpenFile(const std::string& name) : name_(name) {}
-  ~OpenFile() {
-    for (auto it = groups_.rbegin(); it != groups_.rend(); ++it) group_close(*it);
-    if (file_ >= 0) datafile_close(file_);
+// Opens the group at path below the file root; an empty path is the root itself, whose
+// identifier then stands for the status. at is the identifier to read from.
+xid open_at(const DataFile& f, const std::string& path, DataGroup& g, xid& at) {
+  if (path.empty()) {
+    at = f.id();
+    return at;
   }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  xid open() {
-    xid st = datafile_open(name_, true, file_);
-    if (st < 0) file_ = -1;
-    return st;
-  }
-  // Opens a group below the file root; an empty path is the root itself.
-  xid group(const std::string& path, xid& g) {
-    if (path.empty()) {
-      g = file_;
-      return file_;
-    }
-    xid st = group_open(file_, path, g);
-    if (st >= 0) groups_.push_back(g);
-    return st;
-  }
-  // Opens a group below another group; kept open until the end.
-  xid keep(xid g) {
-    groups_.push_back(g);
-    return g;
-  }
-  xid id() const { return file_; }
-
- private:
-  std::string name_;
-  xid file_ = -1;
-  std::vector<xid> groups_;
-};
+  const xid st = group_open(f, path, g);
+  at = g.id();
+  return st;
+}
 
 [[noreturn]] void xmdf_fail(const std::string& message, const std::string& file, const std::string& item, xid status) {
   diag_print_error(message, "  Grid file: " + file, "  " + item, "  Status: " + free_int(status));
@@ -86,14 +59,16 @@ void grid_read_xmdf() {
   const std::string file = rtrim(grid.settings.file);
   const std::string ct_path = rtrim(grid.settings.celltypes_path);
   const std::string depth_path = rtrim(grid.settings.depth_path);
-  OpenFile f(file);
-  xid st = f.open();
+  DataFile f;
+  xid st = datafile_open(file, true, f);
   if (st < 0) xmdf_fail("Could not open grid file: ", file, "The file is missing or not a model data file", st);
+  // Closed in reverse order on the way out, before the file.
+  DataGroup ct, co, dep;
 
   // Cell types give the number of cells of the full grid.
   const std::string ct_group = group_of(ct_path, true);
   xid gct = -1;
-  st = f.group(ct_group, gct);
+  st = open_at(f, ct_group, ct, gct);
   if (st < 0) xmdf_fail("Could not open grid group: ", file, "Group: " + ct_group, st);
   int nfull = 0;
   st = prop_num_values(gct, "CellTypes", nfull);
@@ -102,7 +77,7 @@ void grid_read_xmdf() {
   // Column and row edges lie in the group of the first component of the depth path.
   const std::string cgroup = group_of(depth_path, false);
   xid gco = -1;
-  st = f.group(cgroup, gco);
+  st = open_at(f, cgroup, co, gco);
   if (st < 0) xmdf_fail("Could not open grid group: ", file, "Group: " + cgroup, st);
   int ni = 0, nj = 0;
   st = prop_num_values(gco, "CoordsI", ni);
@@ -127,7 +102,7 @@ void grid_read_xmdf() {
   if (st < 0) xmdf_fail("Could not read grid coordinates: ", file, "Dataset: " + cgroup + "CoordsJ", st);
 
   xid gdep = -1;
-  st = f.group(depth_path, gdep);
+  st = open_at(f, depth_path, dep, gdep);
   if (st < 0 || depth_path.empty()) xmdf_fail("Could not open depth dataset: ", file, "Dataset: " + depth_path, st);
   st = dset_read_scalar_step(gdep, 1, nfull, std::span<float>(grid.depthfull.data(), static_cast<std::size_t>(nfull)));
   if (st < 0) xmdf_fail("Could not read depth dataset: ", file, "Dataset: " + depth_path, st);
@@ -141,18 +116,21 @@ void grid_read_xmdf() {
 
 void grid_read_coords() {
   const std::string file = rtrim(grid.settings.file);
-  OpenFile f(file);
-  xid st = f.open();
+  DataFile f;
+  xid st = datafile_open(file, true, f);
   if (st < 0) xmdf_fail("Could not open grid file: ", file, "The file is missing or not a model data file", st);
 
   ProjRec& p = grid.settings.proj;
   std::string hunits_text = "m", vdatum_text = "Local", vunits_text = "m";
   std::string datum_text = "Local", system_text = "Local", zone_text;
 
-  xid gbase = -1, gcoord = -1;
+  // The coordinates group lies in the grid group, two levels above the cell types.
   const std::string base = parent_of(parent_of(rtrim(grid.settings.celltypes_path)));
-  bool have = f.group(base, gbase) >= 0 && coords_group_open(gbase, gcoord) >= 0;
-  if (have) f.keep(gcoord);
+  DataGroup grid_group, coords;
+  xid gbase = -1;
+  bool have = open_at(f, base, grid_group, gbase) >= 0 &&
+              (base.empty() ? coords_group_open(f, coords) : coords_group_open(grid_group, coords)) >= 0;
+  const xid gcoord = coords.id();
   if (!have) {
     grid.settings.hproj_label = "\"Local, m\"";
   } else {

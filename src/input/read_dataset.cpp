@@ -57,37 +57,28 @@ std::string file_line(const std::string& f) { return "   File: " + rtrim(f); }
 std::string path_line(const std::string& p) { return "   Path: " + rtrim(p); }
 std::string step_line(int s) { return "   Time step: " + free_int(s); }
 
-// The dataset's file and group, closed on every way out (also when a fatal error unwinds).
+// The dataset's file and group, closed on every way out (also when a fatal error unwinds); a
+// file that does not open stops the run.
 class DatasetFile {
  public:
-  DatasetFile(const std::string& file, const std::string& path) : file_(rtrim(file)), path_(rtrim(path)) {
-    if (datafile_open(file_, true, fid_) < 0) {
-      fid_ = -1;
-      diag_print_error("Could not open file: ", file_);
-    }
-    if (group_open(fid_, path_, gid_) < 0) gid_ = -1;
+  DatasetFile(const std::string& file, const std::string& path) {
+    if (datafile_open(file, true, file_) < 0) diag_print_error("Could not open file: ", file_.file());
+    group_open(file_, path, group_);
   }
-  ~DatasetFile() { close(); }
-  DatasetFile(const DatasetFile&) = delete;
-  DatasetFile& operator=(const DatasetFile&) = delete;
-  bool has_group() const { return gid_ >= 0; }
-  xid group() const { return gid_; }
+  bool has_group() const { return group_.is_open(); }
+  xid group() const { return group_.id(); }
   // Closes the group and the file; the status of closing the file (0 when it closed normally).
   int close() {
-    if (gid_ >= 0) group_close(gid_);
-    gid_ = -1;
-    xid st = 0;
-    if (fid_ >= 0) st = datafile_close(fid_);
-    fid_ = -1;
+    group_.close();
+    const xid st = file_.close();
     return st < 0 ? to_status(st) : 0;
   }
-  const std::string& file() const { return file_; }
-  const std::string& path() const { return path_; }
+  const std::string& file() const { return file_.file(); }
+  const std::string& path() const { return group_.path(); }
 
  private:
-  std::string file_, path_;
-  xid fid_ = -1;
-  xid gid_ = -1;
+  DataFile file_;
+  DataGroup group_;  // released before the file
 };
 
 // The output arrays must reach the last active cell.
@@ -165,18 +156,20 @@ int read_xmdf_property(const std::string& file, const std::string& path, const s
   const std::string f = rtrim(file), p = rtrim(path);
   count = 0;
   values.clear();
-  xid fid = -1, gid = -1;
-  xid st = datafile_open(f, true, fid);
-  if (st >= 0) st = group_open(fid, p, gid);
   int n = 0;
-  if (st >= 0) st = prop_num_values(gid, name, n);
   Array1<real> v;
-  if (st >= 0) {
-    v.resize(std::max(n, 0));
-    st = prop_read_float(gid, name, n, std::span<float>(v.data(), v.size()));
+  xid st = 0;
+  {
+    DataFile fh;
+    DataGroup g;
+    st = datafile_open(f, true, fh);
+    if (st >= 0) st = group_open(fh, p, g);
+    if (st >= 0) st = prop_num_values(g.id(), name, n);
+    if (st >= 0) {
+      v.resize(std::max(n, 0));
+      st = prop_read_float(g.id(), name, n, std::span<float>(v.data(), v.size()));
+    }
   }
-  if (gid >= 0) group_close(gid);
-  if (fid >= 0) datafile_close(fid);
   if (st < 0) {
     diag_print_warning("Could not read property from", file_line(f), path_line(p), "   Property: " + name);
     return to_status(st);
