@@ -305,14 +305,15 @@ bool flow_jdate_decode(const std::string& word, int& year, int& month, int& day)
   if (word.size() != 5) return false;
   for (char c : word)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  const int yy = std::stoi(word.substr(0, 2));
-  const int yday = std::stoi(word.substr(2, 3));
+  long long yy = 0, yday = 0;
+  parse_int(word.substr(0, 2), yy);
+  parse_int(word.substr(2, 3), yday);
   // Two-digit years pivot at 50: 00-49 this century, 50-99 the last.
-  const int y = yy < 50 ? 2000 + yy : 1900 + yy;
+  const int y = static_cast<int>(yy < 50 ? 2000 + yy : 1900 + yy);
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   if (yday < 1 || yday > (leap ? 366 : 365)) return false;
   year = y;
-  time_yearday2cal(year, yday, month, day);
+  time_yearday2cal(year, static_cast<int>(yday), month, day);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
 #include "common/diag.hpp"
+#include "common/listread.hpp"
 #include "common/strings.hpp"
 
 namespace tav {
@@ -28,6 +29,14 @@ xid open_at(const DataFile& f, const std::string& path, DataGroup& g, xid& at) {
   const xid st = group_open(f, path, g);
   at = g.id();
   return st;
+}
+
+// The zone number of the projection text; digits that do not fit a zone number are bad input.
+int zone_number(const std::string& file, const std::string& digits) {
+  long long v = 0;
+  if (!parse_int(digits, v) || v < 0 || v > 99999)
+    diag_print_error("Invalid projection zone in grid file: ", "  Grid file: " + file, "  Zone: " + digits);
+  return static_cast<int>(v);
 }
 
 [[noreturn]] void xmdf_fail(const std::string& message, const std::string& file, const std::string& item, xid status) {
@@ -177,7 +186,7 @@ void grid_read_coords() {
           std::size_t n = 0;
           while (n < z.size() && std::isdigit(static_cast<unsigned char>(z[n]))) ++n;
           if (n > 0) {
-            p.hzone = std::stoi(z.substr(0, n));
+            p.hzone = zone_number(file, z.substr(0, n));
             zone_text = z.substr(0, n);
           }
         } else if (upper(word).rfind("NAD83", 0) == 0 || upper(word).rfind("NAD27", 0) == 0) {
@@ -193,7 +202,7 @@ void grid_read_coords() {
             s = next + 1;
           }
           if (!code.empty()) {
-            p.hzone = std::stoi(code);
+            p.hzone = zone_number(file, code);
             zone_text = code;
           }
         }

@@ -198,3 +198,19 @@ TEST_F(XmdfGridTest, CoordinateDescription) {
     EXPECT_EQ(grid.settings.vproj_label, c.units >= 0 ? "\"NAVD88, m\"" : "\"Local, m\"");
   }
 }
+
+// A zone number in the projection text too long for any zone stops naming the grid file and the
+// text, instead of ending the program on an unexpected exception.
+TEST_F(XmdfGridTest, OverlongZoneNumberIsBadInput) {
+  reset_grid();
+  grid.settings.celltypes_path = "Grid/PROPERTIES/CellTypes";
+  grid.settings.file = dir.file("bay_grid.h5");
+  XmdfGrid g = kThreeByTwo;
+  g.wkt_units = 2;
+  g.wkt = "PROJCS[\"UTM_Zone_99999999999999999999N\",GEOGCS[\"GCS\",DATUM[\"D_North_American_1983\",SPHEROID[\"GRS_1980\"]]]]";
+  write_xmdf(grid.settings.file, g);
+  const std::string text = fatal_text([] { grid_read_coords(); });
+  EXPECT_NE(text.find("Invalid projection zone in grid file:"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Zone: 99999999999999999999"), std::string::npos) << text;
+  EXPECT_NE(text.find("bay_grid.h5"), std::string::npos) << text;
+}

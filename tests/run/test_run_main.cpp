@@ -328,6 +328,17 @@ TEST(Program, NumbersOutOfRangeAndOversizedCountsStopTheRun) {
   }
 }
 
+// The bundled example runs to its end, as a user's first `scripts/run` does.
+TEST(Program, BundledExampleRuns) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TAV_SOURCE_DIR) + "/examples/basin", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  auto r = run_tav("basin.tacards", dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(contains(r.output, "END OF SIMULATION")) << r.output;
+  EXPECT_TRUE(contains(read_file(dir.file("TAV_DIAG.txt")), "END OF SIMULATION"));
+}
+
 TEST(Program, BadSteeringCardIsReportedInTheRunLog) {
   TempDir dir;
   dir.write("a.tacards", "STEERING_INTERVAL\nEND_PARAMETERS\n");
