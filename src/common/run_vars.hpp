@@ -45,6 +45,7 @@ struct RunVars {
   int flow_nstep_dt = 0;   // halvings in force: the step is dtime_card / 2^flow_nstep_dt
   int flow_nstep = 0;      // steps since the last change of the time step
   int flow_nprt = 0;       // steps taken in this run
+  int flow_iter = 0;       // outer iteration of the current implicit flow solve (failure reports print it)
   int flow_prt_int = 20;   // progress-report interval [steps]
   int flow_tlev = 1;       // 2 when the step may use the second previous time level, else 1
   real ramp = 0;           // ramp factor of the forcing [-], 0 at the start, 1 after rampdur

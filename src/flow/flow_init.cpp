@@ -10,6 +10,7 @@
 #include "flow/flow_wetdry.hpp"
 #include "flow/water_props.hpp"
 #include "grid/grid_vars.hpp"
+#include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
@@ -79,8 +80,8 @@ void init_solver_rules() {
   // Without any diffusion the central-weighted schemes lose their damping: use upwinding.
   if (f.settings.visc_const < 1e-6f && f.settings.turb_model == kTurbConstant && f.settings.conv_scheme >= 2 && f.settings.conv_scheme <= 4)
     f.settings.conv_scheme = 1;
-  // The stencil solvers need the five-point structure that refinement junctions break.
-  if (grid.ncelljoint > 0 && (solv.type == kSolvSip || solv.type == kSolvIccg)) solv.type = kSolvGmres;
+  // The stencil solvers need the five-point structure of a regular Cartesian grid.
+  solv_fit_grid();
 
   std::array<int, kSolvNumEq + 1> def{};
   if (solv_maxit_defaults(solv.type, def)) {

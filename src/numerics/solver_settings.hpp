@@ -27,6 +27,36 @@ enum SolverType : int {
 constexpr int kSolvNumTypes = 9;
 constexpr int kSolvNumEq = 5;
 
+// Storage of the solvers, sized by solv_init from the grid counts and kept for the whole run so
+// that no solve allocates: the relaxed diagonal of the solve entry, a pool of work vectors, the
+// compressed-row pattern of the active-cell matrix with the values of the current system, and
+// the incomplete LU factor with the row buffers of its factorisation.
+struct SolverWork {
+  Array1<real> ap;   // relaxed diagonal of the system being solved, ncells entries
+  Array2<real> vec;  // work vectors (ncellsD, up to 7): Krylov basis, residuals, stencil factors
+
+  // Compressed-row pattern (built once) and the matrix values of the current system. Row i holds
+  // its neighbours left of the diagonal in increasing column, the diagonal, then those right of
+  // it. The factorisation renumbers ja by its column permutation; the next one reads it so.
+  int nnz = 0;              // positions in use
+  Array1<int> ia;           // row pointers, ncells + 1 entries; ia(1) = 1
+  Array1<int> ja;           // column of each position
+  Array1<real> prec;        // matrix value of each position
+  Array1<int> nlow, nupp;   // entries left and right of the diagonal in each row
+  Array2<int> lowface;      // (m,i): face of cell i behind the m-th entry left of the diagonal
+  Array2<int> uppface;      // (m,i): face of cell i behind the m-th entry right of the diagonal
+
+  // Incomplete factor in modified sparse-row storage: alu(i) the inverse pivot of row i, jlu(i)
+  // the first position of row i (jlu(1) = ncells + 2); in positions jlu(i)..jlu(i+1)-1 the
+  // strict lower part (unit diagonal not stored), then from ju(i) the strict upper part.
+  Array1<real> alu;         // inverse pivots, then entry values; grows when the fill needs it
+  Array1<int> jlu;          // row pointers, then entry columns; same length as alu
+  Array1<int> ju;           // first upper entry of each row, ncells entries
+  Array1<real> row_val;     // factorisation row buffer, ncells + 1 entries
+  Array1<int> row_col;      // its columns (1..n) and column markers (n+1..2n)
+  Array1<int> perm;         // column permutation (1..n) and its inverse (n+1..2n)
+};
+
 struct SolverVars {
   int type = kSolvGmres;                          // matrix solver index 0..8 (card MATRIX_SOLVER)
   std::array<std::string, kSolvNumTypes> names;   // solver names by index
@@ -40,6 +70,7 @@ struct SolverVars {
   int lfil = 8;           // fill-in per row of the incomplete factorisation
   real droptol = 0.001f;  // drop tolerance of the incomplete factorisation [-]
   real permtol = 0.5f;    // pivoting tolerance of the incomplete factorisation [-]
+  SolverWork work;        // storage of the solvers (solv_init)
 };
 extern SolverVars solv;
 

@@ -17,6 +17,7 @@
 #include "numerics/der_eval.hpp"
 #include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
+#include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
 #include "common/out_vars.hpp"
@@ -62,6 +63,7 @@ constexpr CardReader kCardReaders[] = {
 // Module initialisation, after the grid is read.
 constexpr Step kInits[] = {
     {grid_init, nullptr},
+    {solv_init, nullptr},
     {flow_init, nullptr},
     {grid_nbr_weights_init, nullptr},
     {der_init, nullptr},

@@ -429,8 +429,8 @@ TEST_F(FlowInit, ConsistencyRulesAndIterationDefaults) {
        3,
        5,
        4,
-       kSolvIccgstab,
-       {30, 7, 7, 5, 5},
+       kSolvGmres,
+       {20, 5, 5, 3, 3},
        20},
       {"Gauss-Seidel with cards",
        "MATRIX_SOLVER GAUSS-SEIDEL\nVELOCITY_ITERATIONS 12\nHYDRO_MAX_ITERATIONS 9\n",
@@ -464,6 +464,31 @@ TEST_F(FlowInit, ConsistencyRulesAndIterationDefaults) {
   // The Smagorinsky terms from the horizontal coefficient and the mean cell area (20 m cells).
   EXPECT_FLOAT_EQ(flow.settings.visc_smag, 0.2f * 0.2f * 400.0f);
   EXPECT_FLOAT_EQ(flow.settings.visc_smag2, 16.0f * 16.0f);
+}
+
+TEST_F(FlowInit, StencilSolverOffTheCartesianGridFallsBackToGmres) {
+  // ICCGSTAB beside junctions and SIP on an unstructured grid: the five-point stencil does not
+  // exist, so GMRES solves with its own iteration defaults, and the run says why.
+  struct Case {
+    const char* deck;
+    int ncelljoint, ncellpoly;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"MATRIX_SOLVER ICCGSTAB\n", 3, 0, "  MATRIX_SOLVER ICCGSTAB on a telescoping grid"},
+      {"MATRIX_SOLVER SIP\n", 0, 12, "  MATRIX_SOLVER SIP on an unstructured grid"},
+  };
+  for (const Case& c : cases) {
+    reset();
+    grid.ncelljoint = c.ncelljoint;
+    grid.ncellpoly = c.ncellpoly;
+    read_cards(std::string("HYDRO_TIMESTEP 10\n") + c.deck);
+    Console con;
+    flow_init();
+    EXPECT_EQ(solv.type, kSolvGmres) << c.line;
+    EXPECT_EQ(solv.maxit(1), 20) << c.line;
+    EXPECT_NE(con.text().find(std::string("\n") + c.line + "\n"), std::string::npos) << con.text();
+  }
 }
 
 TEST_F(FlowInit, RunWithoutHydrodynamicCards) {

@@ -1,0 +1,118 @@
+// The sparse linear solvers of the implicit transport equations and their common solve entry.
+//
+// Every implicit equation (1 pressure correction, 2 u-momentum, 3 v-momentum, 4 sediment
+// concentration of one size class, 5 salinity) is one cell-centred system: for active cells
+// i = 1..ncells
+//   aP(i) phi(i) = sum over faces k = 1..ncface(i) of acoef(k,i) phi(cell2cell(k,i)) + su(i),
+// with aP(i) = sum of acoef(k,i) - sp(i) (the linearised source is su + sp phi). phi has ncellsD
+// entries; a neighbour above ncells is a ghost cell whose phi holds a known boundary value, so
+// its term is a known source and it is never solved for. The caller guarantees aP(i) != 0.
+//
+// Every solver takes the same arguments: the connectivity, the iteration limit, acoef, the
+// (relaxed) diagonal aP, su and phi; it updates phi(1..ncells) in place and stops at its limit
+// without reporting non-convergence: callers judge the result by the residual norms of the
+// solve entry. Only the stencil solvers (and a broken-down BiCGSTAB) report a failure, by
+// setting solv.status to 0. The solvers share module storage (solv.work) and are not
+// re-entrant.
+#pragma once
+#include "base/array.hpp"
+#include "base/types.hpp"
+#include "numerics/solver_settings.hpp"
+
+namespace tav {
+
+// Connectivity of the cell-centred system: counts, faces per cell and the cell across each face.
+struct SolvConn {
+  int ncells = 0;              // active cells: the unknowns
+  int ncellsD = 0;             // active plus ghost cells: the length of phi
+  View1<const int> ncface;     // faces of each cell
+  View2<const int> cell2cell;  // (k,i): cell across face k of cell i
+};
+// The connectivity of the grid module's grid.
+SolvConn solv_conn();
+
+// --- Set-up and solve entry -------------------------------------------------------------------
+
+// Replaces a stencil solver (SIP, ICCG, ICCGSTAB) by GMRES when the grid's active cells do not
+// all have four faces in the Cartesian numbering (north and east neighbours after the cell, south
+// and west before it): silently for SIP and ICCG on a telescoping grid with junction cells,
+// otherwise with a warning naming the solver and the grid kind.
+void solv_fit_grid();
+
+// Sizes the solver storage for the solver in force: the compressed-row pattern and the factor
+// storage for BICGSTAB, GMRES and HYBRID (fill limit 35, 8 and 35), the work vectors of the
+// Krylov and stencil solvers, and the relaxed diagonal. Calls solv_fit_grid first.
+void solv_init();
+
+// Under-relaxes the system of equation ieq with solv.relax(ieq) (aP = (sum acoef - sp)/alpha,
+// su += (1 - alpha) aP phi), writes the normalised start residual of every active cell into res
+// (0 in dry cells) and its rms over all active cells into flow_res(ieq), and hands the system to
+// the solver of solv.type with the limit solv.maxit(ieq). solv.status is 1 on return unless a
+// solver failed or, in debug mode, phi holds a non-number (then the first such cell is reported).
+void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, View1<real> res, View1<real> phi,
+                int ieq, View1<const int> iwet, View1<real> flow_res);
+
+// --- Point-iterative solvers: fixed numbers of sweeps over the cells, any grid ------------------
+
+// niter forward Gauss-Seidel sweeps.
+void solv_gs(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
+             View1<real> phi);
+// niter forward sweeps over-relaxed by omega.
+void solv_sor(const SolvConn& c, int niter, real omega, View2<const real> acoef, View1<const real> ap,
+              View1<const real> su, View1<real> phi);
+// niter/2 double sweeps (forward, then backward); an odd niter loses its last sweep.
+void solv_sgs(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
+              View1<real> phi);
+// niter/2 over-relaxed double sweeps.
+void solv_ssor(const SolvConn& c, int niter, real omega, View2<const real> acoef, View1<const real> ap,
+               View1<const real> su, View1<real> phi);
+
+// --- Compressed-row storage and the ILUTP preconditioner --------------------------------------
+
+// Allocates the pattern and factor storage for the connectivity and builds the pattern: the
+// matrix has aP(i) on the diagonal and -acoef(k,i) in the column of every active neighbour.
+void solv_csr_pattern(const SolvConn& c);
+// Writes the values of the current system into the pattern.
+void solv_csr_fill(const SolvConn& c, View2<const real> acoef, View1<const real> ap);
+// Threshold incomplete LU factorisation with column pivoting (Saad 1994, ILUTP) of the n x n
+// matrix in the pattern, with solv.lfil, solv.droptol and solv.permtol; the factor storage grows
+// when the fill needs more room.
+void solv_ilutp(int n);
+// x = (LU)^-1 y with the stored factor; x and y may be the same vector.
+void solv_lusol(int n, View1<const real> y, View1<real> x);
+// Reorders a(1..n), with the companion integers ind, so that the ncut entries of largest
+// magnitude come first (a partial quicksort; nothing moves when ncut is outside 1..n-1).
+void solv_qsplit(View1<real> a, View1<int> ind, int n, int ncut);
+
+// --- Krylov solvers, right-preconditioned by ILUTP (factorised on every call) ------------------
+
+// Restarted GMRES with a Krylov dimension of 3; niter counts the restart cycles. Stops when the
+// residual estimate falls to 0.001 of the first residual of the call.
+void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
+                View1<real> phi);
+// BiCGSTAB; stops when the 1-norm of the residual falls below 0.001 of its start value. A
+// breakdown stops with the last iterate and, unless that already meets the tolerance, sets
+// solv.status to 0.
+void solv_bicgstab(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
+                   View1<real> phi);
+
+// --- Stencil solvers: the five-point system of a Cartesian grid (faces 1 N, 2 E, 3 S, 4 W) -----
+
+// Stone's strongly implicit procedure with partial cancellation 0.92.
+void solv_sip(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
+              View1<real> phi);
+// Conjugate gradients preconditioned by the incomplete Cholesky factor of the five-point matrix.
+void solv_iccg(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
+               View1<real> phi);
+// BiCGSTAB preconditioned by the same incomplete Cholesky diagonal.
+void solv_iccgstab(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap,
+                   View1<const real> su, View1<real> phi);
+
+// --- Work storage shared by the solvers ---------------------------------------------------------
+
+// Makes room for m work vectors of nd entries; the pool is reallocated only when it is too small.
+void solv_work_reserve(int nd, int m);
+// Work vector j of the pool (entries 1..nd).
+View1<real> solv_work_vec(int j);
+
+}  // namespace tav

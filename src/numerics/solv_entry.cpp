@@ -1,0 +1,181 @@
+// Set-up of the solver storage and the common solve entry of every implicit equation.
+#include <cmath>
+#include <string>
+
+#include "common/diag.hpp"
+#include "grid/grid_vars.hpp"
+#include "numerics/diag_solver_fail.hpp"
+#include "numerics/solv.hpp"
+#include "numerics/vec_kernels.hpp"
+
+namespace tav {
+
+namespace {
+
+bool is_stencil(int type) { return type == kSolvSip || type == kSolvIccg || type == kSolvIccgstab; }
+
+// True when every active cell has four faces in the Cartesian order that the stencil solvers
+// rely on: the north and east neighbours after the cell, the south and west ones before it, each
+// either active or a ghost.
+bool five_point_order(const SolvConn& c) {
+  for (int i = 1; i <= c.ncells; ++i) {
+    if (c.ncface(i) != 4) return false;
+    for (int k = 1; k <= 4; ++k) {
+      const int j = c.cell2cell(k, i);
+      if (j < 1 || j > c.ncellsD || j == i) return false;
+      const bool ghost = j > c.ncells;
+      if (!ghost && (k <= 2) != (j > i)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void solv_fit_grid() {
+  const int t = solv.type;
+  if (!is_stencil(t)) return;
+  const bool poly = grid.ncellpoly > 0, joint = grid.ncelljoint > 0;
+  if (!poly && !joint && five_point_order(solv_conn())) return;
+  // SIP and ICCG give way to GMRES beside refinement junctions without a word; every other
+  // mismatch is reported.
+  if (poly || !joint || t == kSolvIccgstab) {
+    const std::string name = solv.names[static_cast<std::size_t>(t)];
+    const char* grid_kind = poly    ? "an unstructured grid"
+                            : joint ? "a telescoping grid"
+                                    : "a grid whose cells are not in the Cartesian order";
+    diag_print_warning("Matrix solver " + name + " needs a regular Cartesian grid",
+                       "  MATRIX_SOLVER " + name + " on " + grid_kind, "  Using the solver GMRES");
+  }
+  solv.type = kSolvGmres;
+}
+
+void solv_init() {
+  solv_fit_grid();
+  const SolvConn c = solv_conn();
+  solv.work = SolverWork();
+  solv.work.ap.resize(c.ncells);
+  switch (solv.type) {
+    case kSolvGmres:
+      solv.lfil = 8;
+      solv_csr_pattern(c);
+      solv_work_reserve(c.ncellsD, 5);
+      break;
+    case kSolvBicgstab:
+    case kSolvHybrid:
+      solv.lfil = 35;
+      solv_csr_pattern(c);
+      solv_work_reserve(c.ncellsD, 6);
+      break;
+    case kSolvSip:
+    case kSolvIccg:
+    case kSolvIccgstab:
+      solv_work_reserve(c.ncellsD, 7);
+      break;
+    default:  // point solvers work in place
+      break;
+  }
+}
+
+void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, View1<real> res, View1<real> phi,
+                int ieq, View1<const int> iwet, View1<real> flow_res) {
+  const SolvConn c = solv_conn();
+  const int n = c.ncells;
+  if (solv.work.ap.size() != n) solv.work.ap.resize(n);
+  View1<real> ap = solv.work.ap;
+
+  // Under-relaxation: the diagonal grows by 1/alpha and the source carries the difference at the
+  // current phi, so a converged solution is unchanged.
+  const real alpha = solv.relax(ieq);
+  for (int i = 1; i <= n; ++i) {
+    const int nf = c.ncface(i);
+    real s = 0.0f;
+    for (int k = 1; k <= nf; ++k) s += acoef(k, i);
+    ap(i) = (s - sp(i)) / alpha;
+  }
+  if (alpha != 1.0f)
+    for (int i = 1; i <= n; ++i) su(i) = su(i) + (1.0f - alpha) * ap(i) * phi(i);
+
+  // Start residual per cell, normalised by the diagonal; dry cells count as zero.
+  for (int i = 1; i <= n; ++i) {
+    if (iwet(i) == 0) {
+      res(i) = 0.0f;
+      continue;
+    }
+    const int nf = c.ncface(i);
+    real s = 0.0f;
+    for (int k = 1; k <= nf; ++k) s += acoef(k, i) * phi(c.cell2cell(k, i));
+    res(i) = (su(i) + s - ap(i) * phi(i)) / ap(i);
+  }
+  const real rnorm = n > 0 ? std::sqrt(vec_sumsq(n, res) / static_cast<real>(n)) : 0.0f;
+  flow_res(ieq) = rnorm;
+
+  solv.status = 1;
+  const int nit = solv.maxit(ieq);
+  switch (solv.type) {
+    case kSolvGaussSeidel:
+      solv_gs(c, nit, acoef, ap, su, phi);
+      break;
+    case kSolvGaussSeidelSor:
+      if (ieq == 1 && rnorm < 0.001f)
+        solv_ssor(c, nit, solv.sor_relax, acoef, ap, su, phi);
+      else
+        solv_sgs(c, nit, acoef, ap, su, phi);
+      break;
+    case kSolvBicgstab:
+      solv_bicgstab(c, nit, acoef, ap, su, phi);
+      break;
+    case kSolvGmres:
+      solv_gmres(c, nit, acoef, ap, su, phi);
+      break;
+    case kSolvHybrid:
+      if (ieq == 1 && rnorm > 1e-4f) {
+        solv_bicgstab(c, nit, acoef, ap, su, phi);
+      } else {
+        // Point sweeps with raised limits: four times the base for the flow equations, three
+        // times the velocity limits for sediment and salinity; the base limits come back after.
+        Array1<int>& m = solv.maxit;
+        const Array1<int>& base = solv.maxit0;
+        for (int k = 1; k <= 3; ++k) m(k) = 4 * base(k);
+        m(4) = 3 * base(2);
+        m(5) = 3 * base(3);
+        if (ieq == 1 && rnorm < 0.001f)
+          solv_sor(c, m(ieq), solv.sor_relax, acoef, ap, su, phi);
+        else
+          solv_gs(c, m(ieq), acoef, ap, su, phi);
+        for (int k = 1; k <= kSolvNumEq; ++k) m(k) = base(k);
+      }
+      break;
+    case kSolvSip:
+      solv_sip(c, nit, acoef, ap, su, phi);
+      break;
+    case kSolvIccg:
+      if (ieq == 1)
+        solv_iccg(c, nit, acoef, ap, su, phi);
+      else
+        solv_sip(c, nit, acoef, ap, su, phi);
+      break;
+    case kSolvIccgstab:
+      if (ieq == 1)
+        solv_iccg(c, nit, acoef, ap, su, phi);
+      else
+        solv_iccgstab(c, nit, acoef, ap, su, phi);
+      break;
+    default:  // ADI is a name without a solver: phi stays as it is
+      break;
+  }
+
+  // Debug mode: the first non-number in the solution is reported with its cell.
+  if (diag.debug_mode) {
+    for (int i = 1; i <= n; ++i) {
+      if (isnan_r4(phi(i))) {
+        console_free("isnan(phi(i))");
+        diag_solver_fail(i, ieq);
+        solv.status = 0;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,304 @@
+// Compressed-row storage of the active-cell matrix and its threshold incomplete LU factor with
+// column pivoting (ILUTP, Saad 1994, "ILUT: a dual threshold incomplete LU factorization",
+// Numer. Linear Algebra Appl. 1(4)), the preconditioner of GMRES and BiCGSTAB. The assembled
+// matrix serves the factorisation alone: the iterations form their products from the face
+// coefficients directly.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "numerics/solv.hpp"
+
+namespace tav {
+
+namespace {
+
+// Room of the factor storage per cell (pointer and inverse-pivot slots included) before it grows.
+constexpr int kFactorPerCell = 40;
+
+// Makes the factor storage hold at least `need` positions, keeping what is stored.
+void factor_reserve(SolverWork& wk, int need) {
+  const int cap = wk.alu.size();
+  if (need <= cap) return;
+  const int ncap = std::max(need, cap + cap / 2);
+  Array1<real> alu(ncap);
+  Array1<int> jlu(ncap);
+  std::copy(wk.alu.begin(), wk.alu.end(), alu.begin());
+  std::copy(wk.jlu.begin(), wk.jlu.end(), jlu.begin());
+  wk.alu = std::move(alu);
+  wk.jlu = std::move(jlu);
+}
+
+}  // namespace
+
+void solv_csr_pattern(const SolvConn& c) {
+  SolverWork& wk = solv.work;
+  const int n = c.ncells;
+  const int nmf = c.cell2cell.size(1);
+  // Every row holds at most its faces plus the diagonal.
+  const int cap = std::max(1, n * (nmf + 1));
+  wk.ia.resize(n + 1);
+  wk.ja.resize(cap);
+  wk.prec.resize(cap);
+  wk.nlow.resize(n);
+  wk.nupp.resize(n);
+  wk.lowface.resize(std::max(1, nmf), n);
+  wk.uppface.resize(std::max(1, nmf), n);
+  wk.ju.resize(n);
+  wk.alu.resize(kFactorPerCell * std::max(1, c.ncellsD));
+  wk.jlu.resize(kFactorPerCell * std::max(1, c.ncellsD));
+  wk.row_val.resize(n + 1);
+  wk.row_col.resize(2 * n);
+  wk.perm.resize(2 * n);
+
+  // Faces of cell i whose neighbour j lies in (lo, hi], in increasing j: repeatedly the smallest
+  // neighbour above the last one taken.
+  int pos = 1;
+  auto take = [&](int i, int lo, int hi, Array2<int>& faces) {
+    int m = 0, last = lo;
+    for (;;) {
+      int best = 0, kbest = 0;
+      for (int k = 1; k <= c.ncface(i); ++k) {
+        const int j = c.cell2cell(k, i);
+        if (j > last && j <= hi && (best == 0 || j < best)) {
+          best = j;
+          kbest = k;
+        }
+      }
+      if (best == 0) return m;
+      wk.ja(pos++) = best;
+      faces(++m, i) = kbest;
+      last = best;
+    }
+  };
+  for (int i = 1; i <= n; ++i) {
+    wk.ia(i) = pos;
+    wk.nlow(i) = take(i, 0, i - 1, wk.lowface);
+    wk.ja(pos++) = i;
+    wk.nupp(i) = take(i, i, n, wk.uppface);
+  }
+  wk.ia(n + 1) = pos;
+  wk.nnz = pos - 1;
+}
+
+void solv_csr_fill(const SolvConn& c, View2<const real> acoef, View1<const real> ap) {
+  SolverWork& wk = solv.work;
+  View1<real> prec = wk.prec;
+  View1<const int> ia = wk.ia, nlow = wk.nlow, nupp = wk.nupp;
+  View2<const int> lowface = wk.lowface, uppface = wk.uppface;
+  for (int i = 1; i <= c.ncells; ++i) {
+    int p = ia(i);
+    for (int m = 1; m <= nlow(i); ++m) prec(p++) = -acoef(lowface(m, i), i);
+    prec(p++) = ap(i);
+    for (int m = 1; m <= nupp(i); ++m) prec(p++) = -acoef(uppface(m, i), i);
+  }
+}
+
+void solv_qsplit(View1<real> a, View1<int> ind, int n, int ncut) {
+  if (ncut < 1 || ncut >= n) return;
+  const int la = a.lbound() - 1, li = ind.lbound() - 1;
+  auto val = [&](int i) -> real& { return a(la + i); };
+  auto idx = [&](int i) -> int& { return ind(li + i); };
+  int first = 1, last = n;
+  for (;;) {
+    int mid = first;
+    const real key = std::abs(val(mid));
+    for (int j = first + 1; j <= last; ++j) {
+      if (std::abs(val(j)) > key) {
+        ++mid;
+        std::swap(val(mid), val(j));
+        std::swap(idx(mid), idx(j));
+      }
+    }
+    std::swap(val(mid), val(first));
+    std::swap(idx(mid), idx(first));
+    if (mid == ncut) return;
+    if (mid > ncut)
+      last = mid - 1;
+    else
+      first = mid + 1;
+  }
+}
+
+void solv_ilutp(int n) {
+  SolverWork& wk = solv.work;
+  const int lfil = solv.lfil;
+  const real droptol = solv.droptol;
+  const real permtol = solv.permtol;
+  if (n < 1) return;
+
+  View1<const int> ia = wk.ia;
+  View1<int> ja = wk.ja;
+  View1<const real> a = wk.prec;
+  View1<real> w = wk.row_val;
+  View1<int> jw = wk.row_col;    // 1..n columns of the row buffer; n+1..2n position of each column
+  View1<int> iperm = wk.perm;    // 1..n original column at each position; n+1..2n its inverse
+  View1<int> ju = wk.ju;
+  View1<real> alu = wk.alu;
+  View1<int> jlu = wk.jlu;
+
+  for (int j = 1; j <= n; ++j) {
+    iperm(j) = j;
+    iperm(n + j) = j;
+    jw(n + j) = 0;
+  }
+  int ju0 = n + 2;
+  jlu(1) = ju0;
+
+  for (int ii = 1; ii <= n; ++ii) {
+    const int j1 = ia(ii), j2 = ia(ii + 1) - 1;
+    real tnorm = 0.0f;
+    for (int k = j1; k <= j2; ++k) tnorm += std::abs(a(k));
+    tnorm /= static_cast<real>(j2 - j1 + 1);
+
+    // Scatter the row under the current column permutation: the lower part from position 1,
+    // the diagonal at ii, the upper part from ii + 1.
+    int lenl = 0, lenu = 1;
+    jw(ii) = ii;
+    w(ii) = 0.0f;
+    jw(n + ii) = ii;
+    for (int j = j1; j <= j2; ++j) {
+      const int k = iperm(n + ja(j));
+      const real t = a(j);
+      if (k < ii) {
+        ++lenl;
+        jw(lenl) = k;
+        w(lenl) = t;
+        jw(n + k) = lenl;
+      } else if (k == ii) {
+        w(ii) = t;
+      } else {
+        const int jpos = ii + lenu++;
+        jw(jpos) = k;
+        w(jpos) = t;
+        jw(n + k) = jpos;
+      }
+    }
+
+    // Eliminate the lower entries in increasing column, each with the upper part of its
+    // factor row; fill-in enters the buffer where its column is new.
+    int len = 0;
+    for (int jj = 1; jj <= lenl; ++jj) {
+      int jrow = jw(jj), kmin = jj;
+      for (int j = jj + 1; j <= lenl; ++j)
+        if (jw(j) < jrow) {
+          jrow = jw(j);
+          kmin = j;
+        }
+      if (kmin != jj) {
+        std::swap(jw(jj), jw(kmin));
+        jw(n + jw(kmin)) = kmin;
+        std::swap(w(jj), w(kmin));
+      }
+      jw(n + jrow) = 0;
+      const real fact = w(jj) * alu(jrow);
+      if (std::abs(fact) <= droptol) continue;
+      for (int k = ju(jrow); k < jlu(jrow + 1); ++k) {
+        const real s = fact * alu(k);
+        const int j = iperm(n + jlu(k));
+        const int jpos = jw(n + j);
+        if (j >= ii) {
+          if (jpos == 0) {
+            const int i = ii + lenu++;
+            jw(i) = j;
+            jw(n + j) = i;
+            w(i) = -s;
+          } else {
+            w(jpos) -= s;
+          }
+        } else if (jpos == 0) {
+          ++lenl;
+          jw(lenl) = j;
+          jw(n + j) = lenl;
+          w(lenl) = -s;
+        } else {
+          w(jpos) -= s;
+        }
+      }
+      ++len;
+      w(len) = fact;
+      jw(len) = jrow;
+    }
+    for (int k = 0; k < lenu; ++k) jw(n + jw(ii + k)) = 0;
+
+    // Lower part: the lfil largest multipliers.
+    const int nl = std::min(len, lfil);
+    solv_qsplit(w, jw, len, nl);
+
+    // Upper part: drop the entries small against the row norm, keep the lfil - 1 largest.
+    int nd = 0;
+    for (int k = 1; k < lenu; ++k) {
+      if (std::abs(w(ii + k)) > droptol * tnorm) {
+        ++nd;
+        w(ii + nd) = w(ii + k);
+        jw(ii + nd) = jw(ii + k);
+      }
+    }
+    const int nu = std::min(nd + 1, lfil) - 1;
+    if (nd > 0) solv_qsplit(View1<real>(&w(ii + 1), 1, nd), View1<int>(&jw(ii + 1), 1, nd), nd, nu);
+
+    // Room for this row's entries.
+    if (ju0 + nl + nu - 1 > alu.size()) {
+      factor_reserve(wk, ju0 + nl + nu - 1);
+      alu = wk.alu;
+      jlu = wk.jlu;
+    }
+    for (int k = 1; k <= nl; ++k) {
+      alu(ju0) = w(k);
+      jlu(ju0) = iperm(jw(k));
+      ++ju0;
+    }
+    ju(ii) = ju0;
+
+    // Column pivoting: a kept upper entry takes the diagonal's place when it is the largest so
+    // far and more than 1/permtol times the diagonal in magnitude.
+    int imax = ii;
+    real xmax = std::abs(w(ii));
+    const real xmax0 = xmax;
+    for (int k = ii + 1; k <= ii + nu; ++k) {
+      const real t = std::abs(w(k));
+      if (t > xmax && t * permtol > xmax0) {
+        imax = k;
+        xmax = t;
+      }
+    }
+    std::swap(w(ii), w(imax));
+    const int jp = jw(imax);
+    std::swap(iperm(ii), iperm(jp));
+    iperm(n + iperm(ii)) = ii;
+    iperm(n + iperm(jp)) = jp;
+
+    for (int k = ii + 1; k <= ii + nu; ++k) {
+      jlu(ju0) = iperm(jw(k));
+      alu(ju0) = w(k);
+      ++ju0;
+    }
+    // A pivot cancelled exactly takes a small multiple of the row norm instead.
+    if (w(ii) == 0.0f) w(ii) = (droptol + 1e-4f) * tnorm;
+    alu(ii) = 1.0f / w(ii);
+    jlu(ii + 1) = ju0;
+  }
+
+  // Columns of the factor and of the pattern into the permuted numbering; the next
+  // factorisation starts from the renumbered pattern.
+  for (int k = jlu(1); k < jlu(n + 1); ++k) jlu(k) = iperm(n + jlu(k));
+  for (int k = ia(1); k < ia(n + 1); ++k) ja(k) = iperm(n + ja(k));
+}
+
+void solv_lusol(int n, View1<const real> y, View1<real> x) {
+  const SolverWork& wk = solv.work;
+  View1<const real> alu = wk.alu;
+  View1<const int> jlu = wk.jlu, ju = wk.ju;
+  for (int i = 1; i <= n; ++i) {
+    real s = y(i);
+    for (int k = jlu(i); k < ju(i); ++k) s -= alu(k) * x(jlu(k));
+    x(i) = s;
+  }
+  for (int i = n; i >= 1; --i) {
+    real s = x(i);
+    for (int k = ju(i); k < jlu(i + 1); ++k) s -= alu(k) * x(jlu(k));
+    x(i) = alu(i) * s;
+  }
+}
+
+}  // namespace tav

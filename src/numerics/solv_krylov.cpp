@@ -1,0 +1,191 @@
+// Krylov solvers of the cell-centred system, right-preconditioned by the ILUTP factor, which is
+// rebuilt from the current coefficients on every call. Products with the matrix come from the
+// face coefficients directly; ghost neighbours enter only the residual, through phi, and the
+// work vectors that the products read keep zero ghost entries.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "numerics/solv.hpp"
+#include "numerics/vec_kernels.hpp"
+
+namespace tav {
+
+namespace {
+
+constexpr int kKrylovDim = 3;  // GMRES basis size before a restart
+
+// Makes the pattern ready for this connectivity, gathers the system and factorises it.
+void factorise(const SolvConn& c, View2<const real> acoef, View1<const real> ap) {
+  if (solv.work.ia.size() != c.ncells + 1) solv_csr_pattern(c);
+  solv_csr_fill(c, acoef, ap);
+  solv_ilutp(c.ncells);
+}
+
+// r(i) = su(i) - aP(i) phi(i) + sum of acoef(k,i) phi(nb), ghost values included.
+inline real residual(const SolvConn& c, View2<const real> acoef, View1<const real> ap, View1<const real> su,
+                     View1<const real> phi, int i) {
+  real s = 0.0f;
+  const int nf = c.ncface(i);
+  for (int k = 1; k <= nf; ++k) s += acoef(k, i) * phi(c.cell2cell(k, i));
+  return su(i) - ap(i) * phi(i) + s;
+}
+
+// (A x)(i) = aP(i) x(i) - sum of acoef(k,i) x(nb); x must have zero ghost entries.
+inline real product(const SolvConn& c, View2<const real> acoef, View1<const real> ap, View1<const real> x, int i) {
+  real s = 0.0f;
+  const int nf = c.ncface(i);
+  for (int k = 1; k <= nf; ++k) s += acoef(k, i) * x(c.cell2cell(k, i));
+  return ap(i) * x(i) - s;
+}
+
+// Zeroes a work vector over all of its nd entries.
+void zero(View1<real> x) { std::fill(x.data(), x.data() + x.size(), 0.0f); }
+
+}  // namespace
+
+void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
+                View1<real> phi) {
+  const int n = c.ncells;
+  if (n < 1) return;
+  factorise(c, acoef, ap);
+  if (niter < 1) return;
+
+  solv_work_reserve(c.ncellsD, kKrylovDim + 2);
+  std::array<View1<real>, kKrylovDim + 2> vb;  // vb[1..4] the basis
+  for (int j = 1; j <= kKrylovDim + 1; ++j) vb[static_cast<std::size_t>(j)] = solv_work_vec(j);
+  auto V = [&](int j) { return vb[static_cast<std::size_t>(j)]; };
+  View1<real> w = solv_work_vec(kKrylovDim + 2);
+  zero(w);
+
+  // Hessenberg matrix h(1..4, 1..3), rotations and right-hand side, 1-based.
+  real h[kKrylovDim + 2][kKrylovDim + 1] = {};
+  real cs[kKrylovDim + 1] = {}, sn[kKrylovDim + 1] = {};
+  real g[kKrylovDim + 2] = {}, y[kKrylovDim + 1] = {};
+  real eps = 0.0f;
+
+  for (int its = 0;;) {
+    View1<real> v1 = V(1);
+    for (int i = 1; i <= n; ++i) v1(i) = residual(c, acoef, ap, su, phi, i);
+    const real beta = std::sqrt(vec_sumsq(n, v1) + 1e-15f);
+    // The tolerance is fixed by the first residual of the call.
+    if (its == 0) eps = 0.001f * beta;
+    vec_scale(n, 1.0f / (beta + 1e-15f), v1);
+    g[1] = beta;
+
+    int j = 0;
+    real rho = 0.0f;
+    do {
+      ++j;
+      View1<real> vj = V(j), vn = V(j + 1);
+      solv_lusol(n, vj, w);
+      for (int i = 1; i <= n; ++i) vn(i) = product(c, acoef, ap, w, i);
+      // Modified Gram-Schmidt against the basis so far.
+      for (int l = 1; l <= j; ++l) {
+        h[l][j] = vec_dot(n, V(l), vn);
+        vec_axpy(n, -h[l][j], V(l), vn);
+      }
+      const real t = std::sqrt(vec_sumsq(n, vn) + 1e-15f);
+      h[j + 1][j] = t;
+      vec_scale(n, 1.0f / std::max(t, 1e-15f), vn);
+      // Earlier Givens rotations on the new column, then the one that clears h(j+1,j).
+      for (int l = 1; l < j; ++l) {
+        const real hl = cs[l] * h[l][j] + sn[l] * h[l + 1][j];
+        h[l + 1][j] = -sn[l] * h[l][j] + cs[l] * h[l + 1][j];
+        h[l][j] = hl;
+      }
+      real gam = std::sqrt(h[j][j] * h[j][j] + h[j + 1][j] * h[j + 1][j]);
+      if (gam == 0.0f) gam = 1e-15f;
+      cs[j] = h[j][j] / gam;
+      sn[j] = h[j + 1][j] / gam;
+      g[j + 1] = -sn[j] * g[j];
+      g[j] = cs[j] * g[j];
+      h[j][j] = cs[j] * h[j][j] + sn[j] * h[j + 1][j];
+      rho = std::abs(g[j + 1]);
+    } while (j < kKrylovDim && rho > eps);
+
+    // Least-squares coefficients from the triangle, then the preconditioned correction.
+    const int nj = j;
+    y[nj] = g[nj] / h[nj][nj];
+    for (int l = nj - 1; l >= 1; --l) {
+      real s = g[l];
+      for (int q = l + 1; q <= nj; ++q) s -= h[l][q] * y[q];
+      y[l] = s / h[l][l];
+    }
+    vec_scale_copy(n, y[1], V(1), w);
+    for (int l = 2; l <= nj; ++l) vec_axpy(n, y[l], V(l), w);
+    solv_lusol(n, w, w);
+    vec_add_inplace(n, phi, w);
+
+    if (rho <= eps) break;
+    if (++its >= niter) break;
+  }
+}
+
+void solv_bicgstab(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap,
+                   View1<const real> su, View1<real> phi) {
+  const int n = c.ncells;
+  if (n < 1) return;
+  solv_work_reserve(c.ncellsD, 6);
+  View1<real> r = solv_work_vec(1), rt = solv_work_vec(2), p = solv_work_vec(3), v = solv_work_vec(4),
+              t = solv_work_vec(5), y = solv_work_vec(6);
+
+  // Start residual; the 1e-15 keeps its norm off exact zero when phi already solves the system.
+  real r0 = 0.0f;
+  for (int i = 1; i <= n; ++i) {
+    real s = 0.0f;
+    for (int k = 1; k <= c.ncface(i); ++k) s += acoef(k, i) * phi(c.cell2cell(k, i));
+    r(i) = su(i) + 1e-15f - ap(i) * phi(i) + s;
+    rt(i) = r(i);
+    p(i) = v(i) = t(i) = 0.0f;
+    r0 += std::abs(r(i));
+  }
+  factorise(c, acoef, ap);
+  zero(y);
+  if (niter < 1) return;
+
+  real rho_old = 1.0f, alpha = 1.0f, omega = 1.0f;
+  real rnorm = r0;
+  for (int it = 1; it <= niter; ++it) {
+    const real rho = vec_dot(n, rt, r);
+    const real beta = alpha * rho / (rho_old * omega + 1e-15f);
+    rho_old = rho;
+    for (int i = 1; i <= n; ++i) p(i) = beta * (p(i) - omega * v(i)) + r(i);
+
+    solv_lusol(n, p, y);
+    real rtv = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+      v(i) = product(c, acoef, ap, y, i);
+      rtv += rt(i) * v(i);
+    }
+    alpha = rho / rtv;
+    // Breakdown: the shadow residual is orthogonal to the search direction. Stop with the last
+    // iterate; it counts as a failure unless it already meets the tolerance.
+    if (rtv == 0.0f || !std::isfinite(rtv) || !std::isfinite(alpha)) {
+      if (!(rnorm == 0.0f || rnorm < 0.001f * r0)) solv.status = 0;
+      return;
+    }
+    for (int i = 1; i <= n; ++i) {
+      phi(i) += alpha * y(i);
+      r(i) -= alpha * v(i);
+    }
+
+    solv_lusol(n, r, y);
+    real tr = 0.0f, tt = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+      t(i) = product(c, acoef, ap, y, i);
+      tr += t(i) * r(i);
+      tt += t(i) * t(i);
+    }
+    omega = tr / std::max(tt, 1e-15f);
+    rnorm = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+      phi(i) += omega * y(i);
+      r(i) -= omega * t(i);
+      rnorm += std::abs(r(i));
+    }
+    if (rnorm / r0 < 0.001f) return;
+  }
+}
+
+}  // namespace tav

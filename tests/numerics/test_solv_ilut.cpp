@@ -1,0 +1,188 @@
+// Compressed-row pattern, ILUTP factor and partial selection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "numerics/solv.hpp"
+#include "solv_test_systems.hpp"
+
+using namespace tav;
+using solvtest::System;
+
+namespace {
+
+// Factorises the system with the given parameters (building the pattern once per system) and
+// returns the largest numbers of lower and
+// strictly upper entries kept in a row.
+std::pair<int, int> factor_row_counts(const System& s, int lfil, real droptol) {
+  solv.lfil = lfil;
+  solv.droptol = droptol;
+  const SolvConn c = solv_conn();
+  if (solv.work.ia.size() != c.ncells + 1) solv_csr_pattern(c);  // kept between factorisations
+  solv_csr_fill(c, s.acoef, s.ap);
+  solv_ilutp(c.ncells);
+  int nl = 0, nu = 0;
+  const SolverWork& w = solv.work;
+  for (int i = 1; i <= c.ncells; ++i) {
+    nl = std::max(nl, w.ju(i) - w.jlu(i));
+    nu = std::max(nu, w.jlu(i + 1) - w.ju(i));
+  }
+  return {nl, nu};
+}
+
+// (A x)(i) with A the matrix of the system: aP on the diagonal, -acoef towards active cells.
+std::vector<double> matvec(const System& s, const std::vector<double>& x) {
+  std::vector<double> y(x.size(), 0.0);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    double v = s.ap(i) * x[static_cast<std::size_t>(i)];
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int j = grid.cell2cell(k, i);
+      if (j <= grid.ncells) v -= s.acoef(k, i) * x[static_cast<std::size_t>(j)];
+    }
+    y[static_cast<std::size_t>(i)] = v;
+  }
+  return y;
+}
+
+}  // namespace
+
+TEST(SolvIlut, PatternRowsAroundTheDiagonal) {
+  // 3 x 2 cells: 1 2 3 in the south row, 4 5 6 above. Row 5 holds columns 2 (its south face),
+  // 4 (west), the diagonal, then 6 (east); the north face leads to a ghost and has no entry.
+  System s = solvtest::new_system(3, 2);
+  for (int i = 1; i <= 6; ++i)
+    for (int k = 1; k <= 4; ++k) s.acoef(k, i) = static_cast<real>(10 * i + k);
+  s.make_ap();
+  const SolvConn c = solv_conn();
+  solv_csr_pattern(c);
+  solv_csr_fill(c, s.acoef, s.ap);
+  const SolverWork& w = solv.work;
+  const int ia[] = {1, 4, 8, 11, 14, 18, 21};
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(w.ia(i), ia[i - 1]) << i;
+  EXPECT_EQ(w.nnz, 20);
+  const int ja[] = {1, 2, 4, 1, 2, 3, 5, 2, 3, 6, 1, 4, 5, 2, 4, 5, 6, 3, 5, 6};
+  for (int p = 1; p <= 20; ++p) EXPECT_EQ(w.ja(p), ja[p - 1]) << p;
+  EXPECT_EQ(w.nlow(5), 2);
+  EXPECT_EQ(w.nupp(5), 1);
+  EXPECT_EQ(w.lowface(1, 5), 3);
+  EXPECT_EQ(w.lowface(2, 5), 4);
+  EXPECT_EQ(w.uppface(1, 5), 2);
+  EXPECT_EQ(w.prec(14), -53.0f);
+  EXPECT_EQ(w.prec(15), -54.0f);
+  EXPECT_EQ(w.prec(16), s.ap(5));
+  EXPECT_EQ(w.prec(17), -52.0f);
+
+  // A cell surrounded by ghosts: its row is the diagonal alone.
+  solvtest::new_system(1, 1);
+  solv_csr_pattern(solv_conn());
+  EXPECT_EQ(solv.work.nnz, 1);
+  EXPECT_EQ(solv.work.ja(1), 1);
+}
+
+TEST(SolvIlut, QsplitBringsTheLargestForward) {
+  const real vals[] = {0.5f, -7.0f, 3.0f, 0.25f, -2.0f, 9.0f, 1.0f, -0.75f, 4.0f, 6.0f, -5.0f, 0.1f};
+  for (int ncut : {1, 3, 5, 11}) {
+    Array1<real> a(12);
+    Array1<int> ind(12);
+    for (int i = 1; i <= 12; ++i) {
+      a(i) = vals[i - 1];
+      ind(i) = i;
+    }
+    solv_qsplit(a, ind, 12, ncut);
+    real smallest_kept = 1e30f, largest_left = 0.0f;
+    for (int i = 1; i <= 12; ++i) {
+      EXPECT_EQ(a(i), vals[ind(i) - 1]);  // companions travel with their values
+      if (i <= ncut)
+        smallest_kept = std::min(smallest_kept, std::abs(a(i)));
+      else
+        largest_left = std::max(largest_left, std::abs(a(i)));
+    }
+    EXPECT_GT(smallest_kept, largest_left) << ncut;
+  }
+  // Nothing to split: the order stays.
+  Array1<real> a(3);
+  Array1<int> ind(3);
+  for (int i = 1; i <= 3; ++i) a(i) = static_cast<real>(i), ind(i) = i;
+  solv_qsplit(a, ind, 3, 3);
+  solv_qsplit(a, ind, 3, 0);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(ind(i), i);
+}
+
+TEST(SolvIlut, FillLimitCapsEveryRow) {
+  std::vector<real> exact;
+  System s = solvtest::manufactured(40, exact);
+  struct Case {
+    int lfil;
+    real droptol;
+  };
+  for (const Case& c : {Case{8, 0.001f}, Case{35, 0.001f}, Case{35, 1e-7f}}) {
+    const auto [nl, nu] = factor_row_counts(s, c.lfil, c.droptol);
+    EXPECT_LE(nl, c.lfil) << c.lfil;
+    EXPECT_LE(nu, c.lfil - 1) << c.lfil;
+    if (c.lfil == 8 || c.droptol < 1e-6f) {  // the limit bites
+      EXPECT_EQ(nl, c.lfil);
+      EXPECT_EQ(nu, c.lfil - 1);
+    }
+  }
+}
+
+TEST(SolvIlut, CompleteFactorInvertsTheMatrixAndGrowsItsStorage) {
+  // Without dropping and with room for every entry the factor is the complete LU of the 50 x 50
+  // five-point matrix, whose fill (the band of 50) outgrows the 40 entries per cell set aside.
+  std::vector<real> exact;
+  System s = solvtest::manufactured(50, exact);
+  const int cap0 = 40 * grid.ncellsD;
+  factor_row_counts(s, grid.ncells, 0.0f);
+  EXPECT_GT(solv.work.jlu(grid.ncells + 1), cap0);
+  EXPECT_GE(solv.work.alu.size(), solv.work.jlu(grid.ncells + 1) - 1);
+
+  std::vector<double> x(static_cast<std::size_t>(grid.ncells) + 1, 0.0);
+  for (int i = 1; i <= grid.ncells; ++i) x[static_cast<std::size_t>(i)] = std::sin(0.37 * i) + 0.5;
+  const std::vector<double> y = matvec(s, x);
+  Array1<real> v(grid.ncells);
+  for (int i = 1; i <= grid.ncells; ++i) v(i) = static_cast<real>(y[static_cast<std::size_t>(i)]);
+  solv_lusol(grid.ncells, v, v);
+  for (int i = 1; i <= grid.ncells; ++i) ASSERT_NEAR(v(i), x[static_cast<std::size_t>(i)], 1e-3) << i;
+}
+
+TEST(SolvIlut, PivotThatCancelsTakesAFractionOfTheRowNorm) {
+  // Rows (1, 1) and (2, 2): the second pivot 2 - 2*1 vanishes and becomes (0.001 + 1e-4) times
+  // the row's mean magnitude 2.
+  System s = solvtest::new_system(2, 1);
+  s.acoef(2, 1) = -1.0f;
+  s.acoef(4, 2) = -2.0f;
+  s.sp(1) = -2.0f;  // aP(1) = -1 + 2 = 1
+  s.sp(2) = -4.0f;  // aP(2) = -2 + 4 = 2
+  s.make_ap();
+  factor_row_counts(s, 8, 0.001f);
+  EXPECT_EQ(solv.work.alu(1), 1.0f);
+  EXPECT_EQ(solv.work.alu(2), 1.0f / ((0.001f + 1e-4f) * 2.0f));
+}
+
+TEST(SolvIlut, ColumnPivotingWhenAnEntryDwarfsTheDiagonal) {
+  // Rows (1, 4) and (4, 1): in row 1 the entry 4 is more than twice the diagonal and takes its
+  // place, so the factor is that of the matrix with its two columns swapped, (4 1; 1 4), and the
+  // preconditioner returns A^-1 y with its entries swapped. The pattern keeps the swapped
+  // numbering, and the next factorisation reads the same swapped matrix without pivoting again.
+  System s = solvtest::new_system(2, 1);
+  s.acoef(2, 1) = -4.0f;
+  s.acoef(4, 2) = -4.0f;
+  s.sp(1) = s.sp(2) = -5.0f;  // aP = 1
+  s.make_ap();
+  for (int call = 1; call <= 2; ++call) {
+    factor_row_counts(s, 8, 0.001f);
+    if (call == 1) {
+      EXPECT_EQ(solv.work.ja(1), 2);
+      EXPECT_EQ(solv.work.ja(2), 1);
+    }
+    Array1<real> v(2);
+    v(1) = 9.0f;  // A (1, 2)
+    v(2) = 6.0f;
+    solv_lusol(2, v, v);
+    EXPECT_NEAR(v(1), 2.0f, 1e-6) << call;
+    EXPECT_NEAR(v(2), 1.0f, 1e-6) << call;
+    EXPECT_EQ(solv.work.alu(1), 0.25f);
+  }
+}
