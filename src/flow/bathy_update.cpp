@@ -124,15 +124,22 @@ void bathy_update_step(Array1<real>& values, int sign) {
 void depth_update_after_bed() {
   GridVars& g = grid;
   der_grad_eval(der.opts, 0, g.zb, g.dzbx, g.dzby);
-  interp_cell2face(g.zb, kInterpLinear, g.zbk, &g.dzbx, &g.dzby);
+  interp_cell2face(g.zb, kInterpLinear, flow.iwet, flow.skew_corr, g.zbk, &g.dzbx, &g.dzby);
 
-  const real gravinv = flow.gravinv;
+  // The new level from the previous one (suffix 1): every entry of h, u and v is written.
+  FlowVars& f = flow;
+  const real gravinv = f.gravinv;
   for (int i = 1; i <= g.ncells; ++i) {
-    const real d = flow.h(i);
-    flow.h(i) = std::max(flow.hdry, flow.p(i) * gravinv - g.zb(i));
+    const real d = f.h1(i);
+    f.h(i) = std::max(f.hdry, f.p(i) * gravinv - g.zb(i));
     // Same unit discharge u h, v h on the new depth.
-    flow.u(i) = flow.u(i) * d / flow.h(i);
-    flow.v(i) = flow.v(i) * d / flow.h(i);
+    f.u(i) = f.u1(i) * d / f.h(i);
+    f.v(i) = f.v1(i) * d / f.h(i);
+  }
+  for (int i = g.ncells + 1; i <= g.ncellsD; ++i) {
+    f.h(i) = f.h1(i);
+    f.u(i) = f.u1(i);
+    f.v(i) = f.v1(i);
   }
   for (int s = 1; s <= bnd.nstr; ++s) {
     const BndCellStringRec& cs = bnd.cellstring(s);

@@ -53,6 +53,7 @@ void one_step() {
 
   run_time_step_control();
   run_advance_time();
+  run_rotate_levels();
 
   const int scheme = flow.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
@@ -64,12 +65,20 @@ void one_step() {
     depth_update_after_bed();
   }
 
-  run_save_levels();
+  run_finish_step();
 }
 
+// (older, old, current) <- (old, current, older): the storage of the oldest level becomes the
+// new current level. Where the oldest level is not kept, (old, current) <- (current, old).
 template <class A>
-void copy_if_allocated(A& to, const A& from) {
-  if (to.allocated() && from.allocated()) to = from;
+void rotate(A& older, A& old, A& current) {
+  if (!old.allocated() || !current.allocated()) return;
+  if (older.allocated()) swap(older, old);
+  swap(old, current);
+}
+template <class A>
+void rotate(A& old, A& current) {
+  if (old.allocated() && current.allocated()) swap(old, current);
 }
 
 }  // namespace
@@ -111,25 +120,30 @@ void run_advance_time() {
                       : 1;
 }
 
-void run_save_levels() {
-  run.dtime_old = run.dtime;
-  if (flow.theta > kThetaTwoLevels) {
-    copy_if_allocated(flow.h2, flow.h1);
-    copy_if_allocated(flow.p2, flow.p1);
-    copy_if_allocated(flow.v2, flow.v1);
-    copy_if_allocated(flow.u2, flow.u1);
+void run_rotate_levels() {
+  FlowVars& f = flow;
+  if (f.theta > kThetaTwoLevels) {
+    rotate(f.h2, f.h1, f.h);
+    rotate(f.p2, f.p1, f.p);
+    rotate(f.v2, f.v1, f.v);
+    rotate(f.u2, f.u1, f.u);
+  } else {
+    rotate(f.h1, f.h);
+    rotate(f.p1, f.p);
+    rotate(f.v1, f.v);
+    rotate(f.u1, f.u);
   }
+  rotate(f.flux1, f.flux);
+  rotate(f.iwet1, f.iwet);
+}
+
+void run_finish_step() {
+  run.dtime_old = run.dtime;
   if (flow.solution_scheme == kSchemeImplicit) {
     if (flow.dppy.allocated()) flow.dppy.fill(0.0f);
     if (flow.dppx.allocated()) flow.dppx.fill(0.0f);
     if (flow.pp.allocated()) flow.pp.fill(0.0f);
   }
-  copy_if_allocated(flow.h1, flow.h);
-  copy_if_allocated(flow.p1, flow.p);
-  copy_if_allocated(flow.v1, flow.v);
-  copy_if_allocated(flow.u1, flow.u);
-  copy_if_allocated(flow.flux1, flow.flux);
-  copy_if_allocated(flow.iwet1, flow.iwet);
 }
 
 void run_flow() {

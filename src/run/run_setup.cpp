@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "coupling/steer.hpp"
+#include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
 #include "flow/flow_init.hpp"
 #include "flow/flow_vars.hpp"
@@ -62,9 +63,10 @@ constexpr CardReader kCardReaders[] = {
 // Module initialisation, after the grid is read.
 constexpr Step kInits[] = {
     {grid_init, nullptr},
+    {bathy_init, [] { return grid.bathyupd; }},
     {flow_init, nullptr},
     {grid_nbr_weights_init, nullptr},
-    {der_init, nullptr},
+    {[] { der_init(flow.iwet, flow.iwet1, flow.skew_corr); }, nullptr},
     {out_init, nullptr},
 };
 
@@ -174,7 +176,7 @@ void run_setup() {
   // elevation at the faces. The slopes go with it, so that on skewed joint and polygonal faces
   // the skewness correction carries the bed to the face midpoint.
   der_grad_eval(der.opts, 0, grid.zb, grid.dzbx, grid.dzby);
-  interp_cell2face(grid.zb, kInterpLinear, grid.zbk, &grid.dzbx, &grid.dzby);
+  interp_cell2face(grid.zb, kInterpLinear, flow.iwet, flow.skew_corr, grid.zbk, &grid.dzbx, &grid.dzby);
 }
 
 }  // namespace tav

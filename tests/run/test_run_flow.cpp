@@ -29,14 +29,15 @@ class TimeStepTest : public ::testing::Test {
     run.dtime_card = run.dtime8 = 60.0;
     run.dtime = 60.0f;
   }
-  // One step of the loop's clock: control, advance, save.
+  // One step of the loop's clock: control, advance, rotate the levels, finish.
   void step(int status, real pressure_residual) {
     solv.status = status;
     flow.res(1) = pressure_residual;
     run.flow_nprt += 1;
     run_time_step_control();
     run_advance_time();
-    run_save_levels();
+    run_rotate_levels();
+    run_finish_step();
   }
   tavtest::Console con;
 };
@@ -96,6 +97,58 @@ TEST_F(TimeStepTest, RampFollowsHalfCosine) {
     EXPECT_NEAR(run.ramp, 0.5 - 0.5 * std::cos(M_PI * t / 1.0), 1e-6);
   }
   EXPECT_FLOAT_EQ(run.ramp, 1.0f);
+}
+
+// The time levels move on by exchanging storage: after a rotation the current level has the
+// storage (and values) of the oldest one, nothing is copied or allocated, and three rotations
+// bring every array back to where it started.
+TEST(TimeLevels, RotateByExchangingStorage) {
+  flow = FlowVars();
+  struct Case {
+    real theta;
+    bool three;  // the level before the previous one is kept
+  };
+  for (const Case c : {Case{0.0f, false}, Case{0.6f, true}}) {
+    SCOPED_TRACE(c.theta);
+    flow.theta = c.theta;
+    for (Array1<real>* a : {&flow.h, &flow.h1, &flow.h2, &flow.u, &flow.u1, &flow.u2}) a->resize(3);
+    flow.iwet.resize(3);
+    flow.iwet1.resize(3);
+    flow.flux.resize(4, 3);
+    flow.flux1.resize(4, 3);
+    flow.h.fill(0.0f);
+    flow.h1.fill(1.0f);
+    flow.h2.fill(2.0f);
+    flow.iwet.fill(1);
+    flow.iwet1.fill(0);
+    const real* ph = flow.h.data();
+    const real* ph1 = flow.h1.data();
+    const real* ph2 = flow.h2.data();
+    const int* pw = flow.iwet.data();
+    const real* pf1 = flow.flux1.data();
+    run_rotate_levels();
+    EXPECT_EQ(flow.h1.data(), ph);
+    EXPECT_EQ(flow.iwet1.data(), pw);
+    EXPECT_EQ(flow.flux.data(), pf1);
+    EXPECT_EQ(flow.h1(2), 0.0f);
+    EXPECT_EQ(flow.iwet(2), 0);
+    if (c.three) {
+      EXPECT_EQ(flow.h2.data(), ph1);
+      EXPECT_EQ(flow.h.data(), ph2);
+      EXPECT_EQ(flow.h(2), 2.0f);
+      EXPECT_EQ(flow.h2(2), 1.0f);
+      run_rotate_levels();
+      run_rotate_levels();
+      EXPECT_EQ(flow.h.data(), ph);
+      EXPECT_EQ(flow.h1.data(), ph1);
+      EXPECT_EQ(flow.h2.data(), ph2);
+    } else {
+      EXPECT_EQ(flow.h.data(), ph1);
+      EXPECT_EQ(flow.h2.data(), ph2);  // untouched
+      EXPECT_EQ(flow.h(2), 1.0f);
+    }
+  }
+  flow = FlowVars();
 }
 
 TEST(CardLoop, SkipsCommentsAndSteeringCardsAndReportsUnknownCards) {

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "coupling/steer.hpp"
+#include "boundary/bnd_vars.hpp"
 #include "flow/flow_vars.hpp"
+#include "structures/struct_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_vars.hpp"
@@ -84,6 +86,8 @@ TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
   out = OutVars();
   der = DerVars();
   interp = InterpVars();
+  bnd = BndVars();
+  structs = StructVars();
   dir.write("mesh.2dm", tilted_mesh());
   // The skewness correction is on by default and stays on for a mesh of polygonal cells; the
   // bed slopes come from weighted least squares over the face neighbours.
