@@ -24,8 +24,7 @@ class Storage {
   explicit Storage(std::size_t n) : p_(n ? std::make_unique<T[]>(n) : nullptr), n_(n) {}
   Storage(const Storage& o) : Storage(o.n_) { std::copy(o.p_.get(), o.p_.get() + o.n_, p_.get()); }
   Storage(Storage&&) noexcept = default;
-  // Copying into storage of the same length reuses it: the time loop copies whole time levels
-  // every step and must not allocate.
+  // Copying into storage of the same length reuses it rather than allocating anew.
   Storage& operator=(const Storage& o) {
     if (this == &o) return *this;
     if (n_ == o.n_) {
@@ -37,6 +36,10 @@ class Storage {
     return *this;
   }
   Storage& operator=(Storage&&) noexcept = default;
+  void swap(Storage& o) noexcept {
+    p_.swap(o.p_);
+    std::swap(n_, o.n_);
+  }
   T* data() { return p_.get(); }
   const T* data() const { return p_.get(); }
   std::size_t size() const { return n_; }
@@ -70,6 +73,14 @@ class Array1 {
   }
   void clear() { *this = Array1(); }
   bool allocated() const { return s_.data() != nullptr; }
+  // Exchanges storage, bounds and extents with o: no allocation, no element copied. Time levels
+  // rotate this way.
+  void swap(Array1& o) noexcept {
+    s_.swap(o.s_);
+    std::swap(lo_, o.lo_);
+    std::swap(n_, o.n_);
+  }
+  friend void swap(Array1& a, Array1& b) noexcept { a.swap(b); }
 
   T& operator()(int i) {
     detail::check_index(1, i, lo_, lo_ + n_ - 1);
@@ -112,6 +123,15 @@ class Array2 {
   }
   void clear() { *this = Array2(); }
   bool allocated() const { return s_.data() != nullptr; }
+  // Exchanges storage, bounds and extents with o, as Array1::swap.
+  void swap(Array2& o) noexcept {
+    s_.swap(o.s_);
+    std::swap(lo1_, o.lo1_);
+    std::swap(lo2_, o.lo2_);
+    std::swap(n1_, o.n1_);
+    std::swap(n2_, o.n2_);
+  }
+  friend void swap(Array2& a, Array2& b) noexcept { a.swap(b); }
 
   T& operator()(int i, int j) { return s_.data()[offset(i, j)]; }
   const T& operator()(int i, int j) const { return s_.data()[offset(i, j)]; }

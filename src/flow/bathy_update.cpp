@@ -124,15 +124,22 @@ void bathy_update_step(Array1<real>& values, int sign) {
 void depth_update_after_bed() {
   GridVars& g = grid;
   der_grad_eval(der.opts, 0, g.state.zb, g.state.dzbx, g.state.dzby);
-  interp_cell2face(g.state.zb, kInterpLinear, g.state.zbk, &g.state.dzbx, &g.state.dzby);
+  interp_cell2face(g.state.zb, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, g.state.zbk, &g.state.dzbx, &g.state.dzby);
 
-  const real gravinv = flow.settings.gravinv;
+  // The new level from the previous one (suffix 1): every entry of h, u and v is written.
+  FlowVars& f = flow;
+  const real gravinv = f.settings.gravinv;
   for (int i = 1; i <= g.ncells; ++i) {
-    const real d = flow.state.h(i);
-    flow.state.h(i) = std::max(flow.settings.hdry, flow.state.p(i) * gravinv - g.state.zb(i));
+    const real d = f.state.h1(i);
+    f.state.h(i) = std::max(f.settings.hdry, f.state.p(i) * gravinv - g.state.zb(i));
     // Same unit discharge u h, v h on the new depth.
-    flow.state.u(i) = flow.state.u(i) * d / flow.state.h(i);
-    flow.state.v(i) = flow.state.v(i) * d / flow.state.h(i);
+    f.state.u(i) = f.state.u1(i) * d / f.state.h(i);
+    f.state.v(i) = f.state.v1(i) * d / f.state.h(i);
+  }
+  for (int i = g.ncells + 1; i <= g.ncellsD; ++i) {
+    f.state.h(i) = f.state.h1(i);
+    f.state.u(i) = f.state.u1(i);
+    f.state.v(i) = f.state.v1(i);
   }
   for (int s = 1; s <= bnd.nstr; ++s) {
     const BndCellStringRec& cs = bnd.cellstring(s);

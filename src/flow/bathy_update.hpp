@@ -11,7 +11,7 @@
 
 namespace tav {
 
-// Set-up (called by grid_init when grid.settings.bathyupd is on): zb0 = zb, both levels at the initial
+// Set-up (called by run set-up after grid_init when grid.settings.bathyupd is on): zb0 = zb, both levels at the initial
 // bed depth -zb, record 1 read into the earlier level and the levels stepped to bracket the
 // start time. A dataset whose first record cannot be read stops the run naming the file and
 // path.
@@ -27,8 +27,9 @@ void bathy_init();
 void bathy_update_step(Array1<real>& values, int sign);
 
 // After a change of zb: the bed slopes dzbx, dzby (unlimited gradient), the face bed elevations
-// zbk (linear), the depth h = max(hdry, p/g - zb) of the active cells with u and v rescaled so
-// that u h and v h stay, and h = max(hmin, p/g - zb) in the boundary ghost cells.
+// zbk (linear), and the new time level of h, u, v from the previous one (h1, u1, v1): the depth
+// h = max(hdry, p/g - zb) of the active cells with u and v rescaled so that u h and v h stay,
+// h = max(hmin, p/g - zb) in the boundary ghost cells, the previous values elsewhere.
 void depth_update_after_bed();
 
 }  // namespace tav

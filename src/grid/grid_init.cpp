@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
-#include "flow/bathy_update.hpp"
 #include "grid/geom_cartesian.hpp"
 #include "grid/geom_general.hpp"
 #include "grid/grid_cart_file.hpp"
@@ -65,7 +64,6 @@ void grid_init() {
   } else {
     diag_print_error("Unsupported Input Grid Type", "  No geometry for grid type " + std::to_string(grid.settings.type));
   }
-  if (grid.settings.bathyupd) bathy_init();
 }
 
 }  // namespace tav

@@ -11,8 +11,7 @@ namespace tav {
 void grid_read();
 
 // Finishes the grid after its reader: computes the cell and face geometry for the grid kind
-// (geom_cartesian for grid types 0 and 1, geom_general for meshes) and, when a bathymetry-update
-// dataset is given, prepares its time levels (bathy_init).
+// (geom_cartesian for grid types 0 and 1, geom_general for meshes).
 void grid_init();
 
 }  // namespace tav

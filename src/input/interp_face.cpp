@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "flow/flow_vars.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
@@ -58,7 +57,8 @@ real bounded(real v, real a, real b) { return std::min(std::max(v, std::min(a, b
 
 // The first pass over the owned faces for one scheme, chosen once outside the loop.
 template <int Scheme>
-void face_pass(const Array1<real>& phi, Array2<real>& phik, const Array1<real>* dphix, const Array1<real>* dphiy) {
+void face_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phik, const Array1<real>* dphix,
+               const Array1<real>* dphiy) {
   const GridVars& g = grid;
   const Array2<real>& wf = interp.wf;
   for (int i = 1; i <= g.ncells; ++i)
@@ -70,13 +70,13 @@ void face_pass(const Array1<real>& phi, Array2<real>& phik, const Array1<real>* 
       const real lin = (1.0f - w) * phi(i) + w * phi(nb);
       real v = lin;
       if constexpr (Scheme != kInterpLinear) {
-        const bool wi = flow.state.iwet(i) == 1, wn = flow.state.iwet(nb) == 1;
+        const bool wi = iwet(i) == 1, wn = iwet(nb) == 1;
         if constexpr (Scheme == kInterpWetSide) {
           if (wi && !wn) v = phi(i);
           else if (!wi && wn) v = phi(nb);
           else if (!wi && !wn) v = 0.5f * (phi(i) + phi(nb));
         } else if constexpr (Scheme == kInterpDryGhost) {
-          if (nb > g.ncells && flow.state.iwet(nb) == 0) v = phi(i);
+          if (nb > g.ncells && iwet(nb) == 0) v = phi(i);
         } else if constexpr (Scheme == kInterpWetOnly) {
           if (!(wi && wn)) v = 0.0f;
         } else {  // extrapolated from both centres
@@ -97,7 +97,8 @@ void face_pass(const Array1<real>& phi, Array2<real>& phik, const Array1<real>* 
 
 // Skewness correction of joint and polygonal cells: the face value moved from the foot points
 // of the two centres to the face centre along the face, with the cell gradients.
-void skew_pass(const Array1<real>& phi, Array2<real>& phik, const Array1<real>& gx, const Array1<real>& gy) {
+void skew_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phik, const Array1<real>& gx,
+               const Array1<real>& gy) {
   const GridVars& g = grid;
   const Array2<real>& wf = interp.wf;
   for (int mj = 1; mj <= g.ncelljoint; ++mj) {
@@ -124,7 +125,7 @@ void skew_pass(const Array1<real>& phi, Array2<real>& phik, const Array1<real>& 
       const int nb = g.cell2cell(k, i);
       const int kb = g.geom_kback(k, i);
       const real w = wf(k, i);
-      const bool wi = flow.state.iwet(i) == 1, wn = flow.state.iwet(nb) == 1;
+      const bool wi = iwet(i) == 1, wn = iwet(nb) == 1;
       real f = phik(k, i);
       if (wi && wn) {
         f += (1.0f - w) * (gx(i) * g.rpx(k, i) + gy(i) * g.rpy(k, i)) +
@@ -142,24 +143,24 @@ void skew_pass(const Array1<real>& phi, Array2<real>& phik, const Array1<real>& 
 
 }  // namespace
 
-void interp_cell2face(const Array1<real>& phi, int scheme, Array2<real>& phik, const Array1<real>* dphix,
-                      const Array1<real>* dphiy) {
+void interp_cell2face(const Array1<real>& phi, int scheme, View1<const int> iwet, bool skew_corr, Array2<real>& phik,
+                      const Array1<real>* dphix, const Array1<real>* dphiy) {
   const bool gradients = dphix != nullptr && dphiy != nullptr;
   switch (scheme) {
-    case kInterpLinear: face_pass<kInterpLinear>(phi, phik, dphix, dphiy); break;
-    case kInterpWetSide: face_pass<kInterpWetSide>(phi, phik, dphix, dphiy); break;
-    case kInterpDryGhost: face_pass<kInterpDryGhost>(phi, phik, dphix, dphiy); break;
-    case kInterpWetOnly: face_pass<kInterpWetOnly>(phi, phik, dphix, dphiy); break;
+    case kInterpLinear: face_pass<kInterpLinear>(phi, iwet, phik, dphix, dphiy); break;
+    case kInterpWetSide: face_pass<kInterpWetSide>(phi, iwet, phik, dphix, dphiy); break;
+    case kInterpDryGhost: face_pass<kInterpDryGhost>(phi, iwet, phik, dphix, dphiy); break;
+    case kInterpWetOnly: face_pass<kInterpWetOnly>(phi, iwet, phik, dphix, dphiy); break;
     case kInterpExtrapolated:
       // The extrapolation to the face needs the gradients of both cells.
       if (!gradients)
         diag_print_error("Problem interpolating cell values to faces", "  Scheme -1 needs the cell gradients");
-      face_pass<kInterpExtrapolated>(phi, phik, dphix, dphiy);
+      face_pass<kInterpExtrapolated>(phi, iwet, phik, dphix, dphiy);
       break;
     default:
       diag_print_error("Problem interpolating cell values to faces", "  Unknown scheme: " + free_int(scheme));
   }
-  if (flow.settings.skew_corr && gradients) skew_pass(phi, phik, *dphix, *dphiy);
+  if (skew_corr && gradients) skew_pass(phi, iwet, phik, *dphix, *dphiy);
 }
 
 void interp_idw_weights(int n, const Array1<int>& cnt, int maxnb, const Array2<int>& list, int nlimit,

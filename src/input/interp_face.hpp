@@ -14,7 +14,7 @@ namespace tav {
 // unstructured grids, the owned-face lists and rnx, rny.
 void interp_weights_alloc();
 
-// Face-value rules of interp_cell2face (the wet flag is flow.state.iwet, wet meaning 1).
+// Face-value rules of interp_cell2face (wet meaning a wet flag of 1).
 enum InterpScheme : int {
   kInterpExtrapolated = -1,  // each side's value extrapolated to the face with the gradients, bounded
   kInterpLinear = 0,         // linear everywhere
@@ -25,11 +25,12 @@ enum InterpScheme : int {
 
 // Writes the face values of cell field phi on every owned face of the active cells into both
 // sides, phik(k,i) and phik(geom_kback(k,i), cell2cell(k,i)); faces not visited keep their
-// values. dphix, dphiy are the cell gradients of phi: needed by scheme -1, and when given (and
-// flow.settings.skew_corr is on) the values of joint and polygonal cells are corrected for skewness.
-// A scheme outside -1..3, or scheme -1 without gradients, stops the run.
-void interp_cell2face(const Array1<real>& phi, int scheme, Array2<real>& phik, const Array1<real>* dphix = nullptr,
-                      const Array1<real>* dphiy = nullptr);
+// values. iwet holds the wet flags of every cell (ghost cells included); the linear scheme does
+// not read them. dphix, dphiy are the cell gradients of phi: needed by scheme -1, and when given
+// (and skew_corr, the skewness correction, is on) the values of joint and polygonal cells are
+// corrected for skewness. A scheme outside -1..3, or scheme -1 without gradients, stops the run.
+void interp_cell2face(const Array1<real>& phi, int scheme, View1<const int> iwet, bool skew_corr, Array2<real>& phik,
+                      const Array1<real>* dphix = nullptr, const Array1<real>* dphiy = nullptr);
 
 // Normalised reciprocal-value weights: for entity e = 1..n, the cells list(1..cnt(e), e) that
 // are at most nlimit get 1/val(c), the others 0, and column e of w (maxnb entries) is divided by

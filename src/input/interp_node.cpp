@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 
@@ -25,7 +24,7 @@ void normalise(Array2<real>& w, int maxnb, int e) {
 
 }  // namespace
 
-void interp_cell2node_scal(const Array1<real>& src, Array1<real>& dst, int mode) {
+void interp_cell2node_scal(const Array1<real>& src, View1<const int> iwet, Array1<real>& dst, int mode) {
   const GridVars& g = grid;
   const Array2<real>& wn = interp.wnode;
   if (dst.size() != g.nnodes) dst.resize(g.nnodes);
@@ -41,7 +40,7 @@ void interp_cell2node_scal(const Array1<real>& src, Array1<real>& dst, int mode)
     real v = 0.0f, s = 0.0f;
     for (int j = 1; j <= g.nncell(n); ++j) {
       const int c = g.node2cell(j, n);
-      if (c <= g.ncells && flow.state.iwet(c) == 1) {
+      if (c <= g.ncells && iwet(c) == 1) {
         v += wn(j, n) * src(c);
         s += wn(j, n);
       }
@@ -50,7 +49,8 @@ void interp_cell2node_scal(const Array1<real>& src, Array1<real>& dst, int mode)
   }
 }
 
-void interp_cell2node_vec(const Array1<real>& srcx, const Array1<real>& srcy, Array2<real>& dst, int mode) {
+void interp_cell2node_vec(const Array1<real>& srcx, const Array1<real>& srcy, View1<const int> iwet, Array2<real>& dst,
+                          int mode) {
   const GridVars& g = grid;
   const Array2<real>& wn = interp.wnode;
   if (dst.size(1) != 2 || dst.size(2) != g.nnodes) dst.resize(2, g.nnodes);
@@ -58,7 +58,7 @@ void interp_cell2node_vec(const Array1<real>& srcx, const Array1<real>& srcy, Ar
     real vx = 0.0f, vy = 0.0f, s = 0.0f;
     for (int j = 1; j <= g.nncell(n); ++j) {
       const int c = g.node2cell(j, n);
-      if (mode == 1 || (c <= g.ncells && flow.state.iwet(c) == 1)) {
+      if (mode == 1 || (c <= g.ncells && iwet(c) == 1)) {
         vx += wn(j, n) * srcx(c);
         vy += wn(j, n) * srcy(c);
         s += wn(j, n);

@@ -13,11 +13,12 @@ namespace tav {
 
 // Cell values src (ncellsD) to node values dst (nnodes, resized when its size differs).
 // mode 1: the weighted sum over every listed cell with the node weights interp.wnode (0 at a node
-// with no cell). Any other mode: wet active cells only (flow.state.iwet == 1), renormalised; a node
+// with no cell). Any other mode: wet active cells only (iwet == 1), renormalised; a node
 // whose wet cells weigh 1e-5 or less gets -999.
-void interp_cell2node_scal(const Array1<real>& src, Array1<real>& dst, int mode);
+void interp_cell2node_scal(const Array1<real>& src, View1<const int> iwet, Array1<real>& dst, int mode);
 // The same for a vector: dst is (2, nnodes), x component first.
-void interp_cell2node_vec(const Array1<real>& srcx, const Array1<real>& srcy, Array2<real>& dst, int mode);
+void interp_cell2node_vec(const Array1<real>& srcx, const Array1<real>& srcy, View1<const int> iwet, Array2<real>& dst,
+                          int mode);
 
 // Node values (nnodes) to the active cells 1..ncells of dst: the mean of the values at the
 // cell's corners. Other entries of dst are not touched.

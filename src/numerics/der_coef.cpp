@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_ext_stencil.hpp"
@@ -21,10 +20,10 @@ namespace {
 constexpr real kDropWeight = 1e-8f;
 
 // A dry cell of a wet/dry-aware set has empty stencils.
-bool dry_cell(const DerCoefRec& rec, int i) { return rec.wetdry == 1 && flow.state.iwet(i) != 1; }
+bool dry_cell(const DerCoefRec& rec, View1<const int> iwet, int i) { return rec.wetdry == 1 && iwet(i) != 1; }
 
 // A neighbour takes part when it is wet or the set ignores wetness.
-bool usable(const DerCoefRec& rec, int n) { return rec.wetdry == 0 || flow.state.iwet(n) == 1; }
+bool usable(const DerCoefRec& rec, View1<const int> iwet, int n) { return rec.wetdry == 0 || iwet(n) == 1; }
 
 std::string list_text(const std::vector<real>& v, std::size_t n) {
   std::string s;
@@ -85,9 +84,9 @@ void store_stencil(DerCoefRec& rec, int i, const Work& w, std::size_t n) {
 }
 
 // Green-Gauss stencil of one cell (entries 0..nmaxfaces of w).
-void cbgg_cell(DerCoefRec& rec, int i, Work& w) {
+void cbgg_cell(DerCoefRec& rec, View1<const int> iwet, int i, Work& w) {
   const GridVars& g = grid;
-  if (dry_cell(rec, i)) {
+  if (dry_cell(rec, iwet, i)) {
     rec.ncx(i) = 0;
     rec.ncy(i) = 0;
     return;
@@ -98,7 +97,7 @@ void cbgg_cell(DerCoefRec& rec, int i, Work& w) {
     const int n = g.cell2cell(k, i);
     const real sx = g.dsx(k, i), sy = g.dsy(k, i);
     w.cell[k] = n;
-    if (usable(rec, n)) {
+    if (usable(rec, iwet, n)) {
       // Face value interpolated linearly between the two centres.
       const real f = interp.wf(k, i);
       w.wx[0] += (1.0f - f) * sx;
@@ -129,12 +128,12 @@ void cbgg_cell(DerCoefRec& rec, int i, Work& w) {
 
 }  // namespace
 
-void der_coef_cbgg(DerCoefRec& rec, int nlist, const Array1<int>& list) {
+void der_coef_cbgg(DerCoefRec& rec, int nlist, const Array1<int>& list, View1<const int> iwet) {
   Work w(static_cast<std::size_t>(grid.nmaxfaces) + 1);
-  for (int j = 1; j <= nlist; ++j) cbgg_cell(rec, list(j), w);
+  for (int j = 1; j <= nlist; ++j) cbgg_cell(rec, iwet, list(j), w);
 }
 
-void der_coef_cr(DerCoefRec& rec, int nlist, const Array1<int>& list) {
+void der_coef_cr(DerCoefRec& rec, int nlist, const Array1<int>& list, View1<const int> iwet) {
   const GridVars& g = grid;
   const Array2<real>& wf = interp.wf;
 
@@ -142,7 +141,7 @@ void der_coef_cr(DerCoefRec& rec, int nlist, const Array1<int>& list) {
     // Polygonal cells: full reconstruction offsets on both sides of every active usable face.
     for (int j = 1; j <= nlist; ++j) {
       const int i = list(j);
-      if (dry_cell(rec, i)) {
+      if (dry_cell(rec, iwet, i)) {
         rec.ncrx(i) = 0;
         rec.ncry(i) = 0;
         continue;
@@ -154,7 +153,7 @@ void der_coef_cr(DerCoefRec& rec, int nlist, const Array1<int>& list) {
       real sxx = 0.0f, sxy = 0.0f, syx = 0.0f, syy = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) {
         const int n = g.cell2cell(k, i);
-        if (n > g.ncells || !usable(rec, n)) continue;
+        if (n > g.ncells || !usable(rec, iwet, n)) continue;
         const int kb = g.geom_kback(k, i);
         const real f = wf(k, i), sx = g.dsx(k, i), sy = g.dsy(k, i);
         ++nc;
@@ -188,7 +187,7 @@ void der_coef_cr(DerCoefRec& rec, int nlist, const Array1<int>& list) {
   std::vector<int> cell(n0);
   for (int j = 1; j <= nlist; ++j) {
     const int i = list(j);
-    if (dry_cell(rec, i)) {
+    if (dry_cell(rec, iwet, i)) {
       rec.ncrx(i) = 0;
       rec.ncry(i) = 0;
       continue;
@@ -201,7 +200,7 @@ void der_coef_cr(DerCoefRec& rec, int nlist, const Array1<int>& list) {
     for (int m = 1; m <= g.geom_nxface(i); ++m) {
       const int k = g.geom_kxface(m, i);
       const int n = g.cell2cell(k, i);
-      if (n > g.ncells || std::fabs(g.dx(i) / g.dx(n) - 1.0f) < 0.1f || !usable(rec, n)) continue;
+      if (n > g.ncells || std::fabs(g.dx(i) / g.dx(n) - 1.0f) < 0.1f || !usable(rec, iwet, n)) continue;
       const int kb = g.geom_kback(k, i);
       const real f = wf(k, i), sx = g.dsx(k, i);
       cx[0] += (1.0f - f) * sx * g.rpy(k, i) / a;
@@ -211,7 +210,7 @@ void der_coef_cr(DerCoefRec& rec, int nlist, const Array1<int>& list) {
     for (int m = 1; m <= g.geom_nyface(i); ++m) {
       const int k = g.geom_kyface(m, i);
       const int n = g.cell2cell(k, i);
-      if (n > g.ncells || std::fabs(g.dy(i) / g.dy(n) - 1.0f) < 0.1f || !usable(rec, n)) continue;
+      if (n > g.ncells || std::fabs(g.dy(i) / g.dy(n) - 1.0f) < 0.1f || !usable(rec, iwet, n)) continue;
       const int kb = g.geom_kback(k, i);
       const real f = wf(k, i), sy = g.dsy(k, i);
       cy[0] += (1.0f - f) * sy * g.rpx(k, i) / a;
@@ -236,14 +235,14 @@ void der_coef_cr(DerCoefRec& rec, int nlist, const Array1<int>& list) {
   }
 }
 
-void der_coef_cbfd(DerCoefRec& rec, int nlist, const Array1<int>& list) {
+void der_coef_cbfd(DerCoefRec& rec, int nlist, const Array1<int>& list, View1<const int> iwet) {
   const GridVars& g = grid;
   if (g.ncellsimple != g.ncells) diag_print_error("Cannot use CBFD scheme for Telescoping or Unstructured Grids");
   constexpr std::size_t kN = 1, kE = 2, kS = 3, kW = 4;
   Work w(5);
   for (int j = 1; j <= nlist; ++j) {
     const int i = list(j);
-    if (dry_cell(rec, i)) {
+    if (dry_cell(rec, iwet, i)) {
       rec.ncx(i) = 0;
       rec.ncy(i) = 0;
       continue;
@@ -255,7 +254,7 @@ void der_coef_cbfd(DerCoefRec& rec, int nlist, const Array1<int>& list) {
     // Three-point differences on uneven spacing: with both sides usable the second-order
     // central form, otherwise the one-sided difference towards the usable side.
     auto axis = [&](std::vector<real>& wt, std::size_t kp, std::size_t km, real hp, real hm) {
-      const bool up = usable(rec, w.cell[kp]), um = usable(rec, w.cell[km]);
+      const bool up = usable(rec, iwet, w.cell[kp]), um = usable(rec, iwet, w.cell[km]);
       if (up && um) {
         wt[kp] = hm / (hp * (hp + hm));
         wt[km] = -hp / (hm * (hp + hm));
@@ -290,7 +289,7 @@ void der_coef_cbfd(DerCoefRec& rec, int nlist, const Array1<int>& list) {
   }
 }
 
-void der_coef_wls(DerCoefRec& rec, int nlist, const Array1<int>& list) {
+void der_coef_wls(DerCoefRec& rec, int nlist, const Array1<int>& list, View1<const int> iwet) {
   const GridVars& g = grid;
   const bool extended = g.ncellpoly >= 1;
   const int p = der.idpow;
@@ -310,7 +309,7 @@ void der_coef_wls(DerCoefRec& rec, int nlist, const Array1<int>& list) {
 
   for (int j = 1; j <= nlist; ++j) {
     const int i = list(j);
-    if (dry_cell(rec, i)) {
+    if (dry_cell(rec, iwet, i)) {
       rec.ncx(i) = 0;
       rec.ncy(i) = 0;
       continue;
@@ -318,7 +317,7 @@ void der_coef_wls(DerCoefRec& rec, int nlist, const Array1<int>& list) {
     nb.clear();
     real sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
     auto gather = [&](std::size_t slot, int n) {
-      if (!usable(rec, n)) return;
+      if (!usable(rec, iwet, n)) return;
       const real dx = g.x(n) - g.x(i), dy = g.y(n) - g.y(i);
       const real d = std::sqrt(dx * dx + dy * dy);
       const real wt = p == 0 ? 1.0f : p == 1 ? 1.0f / d : 1.0f / (d * d);
@@ -344,7 +343,7 @@ void der_coef_wls(DerCoefRec& rec, int nlist, const Array1<int>& list) {
       const int id = (g.idfull.allocated() && i <= g.idfull.size() && g.idfull(i) > 0) ? g.idfull(i) : i;
       diag_print_warning("Problem in Cell-based weighted least-squares method", "  Ill conditioned matrix",
                          fmt::format("  Cell: {}", id), "  Calculating using CBGG");
-      cbgg_cell(rec, i, wgg);
+      cbgg_cell(rec, iwet, i, wgg);
       continue;
     }
 

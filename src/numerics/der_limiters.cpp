@@ -36,44 +36,73 @@ real der_limfn_venkat(real r) { return std::max(0.0f, ((2.0f + r) * r + 0.001f) 
 
 namespace {
 
-// The kernels take the limiter function as a callable so that the dispatch below can hand them
-// the function itself, which the compiler then inlines into the cell loops.
+// The grid as the limiter kernels read it, unpacked from the grid module once per call: the
+// cell classes, the connectivity and the centre-to-face vectors.
+struct LimGrid {
+  int ncellsimple, ncelljoint, ncellpoly;
+  View1<const int> idsimple, idjoint, ncface, nxface, nyface;
+  View2<const int> cell2cell, idir, kxface, kyface;
+  View2<const real> rx, ry;
+};
 
-template <class Fn>
-void lim_ratio(Fn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& dphiy) {
+LimGrid lim_grid() {
   const GridVars& g = grid;
-  // Without spacing ratios (no limiter chosen at set-up) the spacing counts as even.
-  const bool ratios = der.rgx.allocated();
+  return {g.ncellsimple,   g.ncelljoint,  g.ncellpoly,   g.geom_idsimple, g.geom_idjoint,
+          g.ncface,        g.geom_nxface, g.geom_nyface, g.cell2cell,     g.geom_idir,
+          g.geom_kxface,   g.geom_kyface, g.rx,          g.ry};
+}
+
+// The kernels take the limiter function as a callable so that the dispatch below can hand them
+// the function itself, which the compiler then inlines into the cell loops. The fields and
+// gradients come as views; the kernels touch no module state.
+
+// Ratio kernel. Ratios: the spacing ratios rgx, rgy are given (a limiter was chosen at set-up);
+// without them the spacing counts as even.
+template <bool Ratios, class Fn>
+void lim_ratio(Fn fn, const LimGrid& g, View1<const real> rgx, View1<const real> rgy, View1<const real> phi,
+               View1<real> dphix, View1<real> dphiy) {
   auto limit = [&](int i, real vn, real ve, real vs, real vw) {
     const real p = phi(i);
     real d = p - vw;
     if (std::fabs(d) > 1e-10f) {
-      const real r = ((ve - p) / d) * (ratios ? der.rgx(i) : 1.0f);
+      real r = (ve - p) / d;
+      if constexpr (Ratios) r *= rgx(i);
       dphix(i) = dphix(i) * fn(r);
     }
     d = p - vs;
     if (std::fabs(d) > 1e-10f) {
-      const real r = ((vn - p) / d) * (ratios ? der.rgy(i) : 1.0f);
+      real r = (vn - p) / d;
+      if constexpr (Ratios) r *= rgy(i);
       dphiy(i) = dphiy(i) * fn(r);
     }
   };
   for (int m = 1; m <= g.ncellsimple; ++m) {
-    const int i = g.geom_idsimple(m);
+    const int i = g.idsimple(m);
     limit(i, phi(g.cell2cell(1, i)), phi(g.cell2cell(2, i)), phi(g.cell2cell(3, i)), phi(g.cell2cell(4, i)));
   }
   // Joint cells: on each side the neighbour value farthest from the cell's own value (the first
   // such face on a tie); a side without a differing neighbour keeps the cell's value.
   for (int m = 1; m <= g.ncelljoint; ++m) {
-    const int i = g.geom_idjoint(m);
+    const int i = g.idjoint(m);
     const real p = phi(i);
     real side[5] = {p, p, p, p, p};
     for (int k = 1; k <= g.ncface(i); ++k) {
-      const int c = g.geom_idir(k, i);
+      const int c = g.idir(k, i);
       const real pn = phi(g.cell2cell(k, i));
       if (c >= 1 && c <= 4 && std::fabs(pn - p) > std::fabs(side[c] - p)) side[c] = pn;
     }
     limit(i, side[1], side[2], side[3], side[4]);
   }
+}
+
+// The ratio kernel with the spacing ratios of the derivative module, chosen once per call.
+template <class Fn>
+void lim_ratio(Fn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy) {
+  const LimGrid g = lim_grid();
+  if (der.rgx.allocated())
+    lim_ratio<true>(fn, g, der.rgx, der.rgy, phi, dphix, dphiy);
+  else
+    lim_ratio<false>(fn, g, View1<const real>(), View1<const real>(), phi, dphix, dphiy);
 }
 
 // Factor that keeps the extrapolation e to one face within [lo, hi] (both measured from the
@@ -94,10 +123,10 @@ real lcd_face(Fn fn, real alpha, real e, real d) {
 }
 
 template <class Fn>
-void lim_bj(Fn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& dphiy) {
-  const GridVars& g = grid;
+void lim_bj(Fn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy) {
+  const LimGrid g = lim_grid();
   // Simple cells: each component over the cell's owned faces of its own direction.
-  auto component = [&](int i, int nface, const Array2<int>& faces, const Array2<real>& r, Array1<real>& grad) {
+  auto component = [&](int i, int nface, View2<const int> faces, View2<const real> r, View1<real> grad) {
     const real p = phi(i);
     real pmax = p, pmin = p;
     for (int m = 1; m <= nface; ++m) {
@@ -113,9 +142,9 @@ void lim_bj(Fn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& d
     grad(i) = alpha * grad(i);
   };
   for (int m = 1; m <= g.ncellsimple; ++m) {
-    const int i = g.geom_idsimple(m);
-    component(i, g.geom_nxface(i), g.geom_kxface, g.rx, dphix);
-    component(i, g.geom_nyface(i), g.geom_kyface, g.ry, dphiy);
+    const int i = g.idsimple(m);
+    component(i, g.nxface(i), g.kxface, g.rx, dphix);
+    component(i, g.nyface(i), g.kyface, g.ry, dphiy);
   }
   // Joint and polygonal cells: one factor for both components over all faces.
   auto whole = [&](int i) {
@@ -132,14 +161,14 @@ void lim_bj(Fn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& d
     dphix(i) = alpha * dphix(i);
     dphiy(i) = alpha * dphiy(i);
   };
-  for (int m = 1; m <= g.ncelljoint; ++m) whole(g.geom_idjoint(m));
+  for (int m = 1; m <= g.ncelljoint; ++m) whole(g.idjoint(m));
   for (int i = 1; i <= g.ncellpoly; ++i) whole(i);
 }
 
 template <class Fn>
-void lim_lcd(Fn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& dphiy) {
-  const GridVars& g = grid;
-  auto component = [&](int i, int nface, const Array2<int>& faces, const Array2<real>& r, Array1<real>& grad) {
+void lim_lcd(Fn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy) {
+  const LimGrid g = lim_grid();
+  auto component = [&](int i, int nface, View2<const int> faces, View2<const real> r, View1<real> grad) {
     real alpha = 1.0f;
     for (int m = 1; m <= nface; ++m) {
       const int k = faces(m, i);
@@ -148,9 +177,9 @@ void lim_lcd(Fn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& 
     grad(i) = alpha * grad(i);
   };
   for (int m = 1; m <= g.ncellsimple; ++m) {
-    const int i = g.geom_idsimple(m);
-    component(i, g.geom_nxface(i), g.geom_kxface, g.rx, dphix);
-    component(i, g.geom_nyface(i), g.geom_kyface, g.ry, dphiy);
+    const int i = g.idsimple(m);
+    component(i, g.nxface(i), g.kxface, g.rx, dphix);
+    component(i, g.nyface(i), g.kyface, g.ry, dphiy);
   }
   auto whole = [&](int i) {
     real alpha = 1.0f;
@@ -159,7 +188,7 @@ void lim_lcd(Fn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& 
     dphix(i) = alpha * dphix(i);
     dphiy(i) = alpha * dphiy(i);
   };
-  for (int m = 1; m <= g.ncelljoint; ++m) whole(g.geom_idjoint(m));
+  for (int m = 1; m <= g.ncelljoint; ++m) whole(g.idjoint(m));
   for (int i = 1; i <= g.ncellpoly; ++i) whole(i);
 }
 
@@ -173,35 +202,35 @@ constexpr auto kVenkat = [](real r) { return der_limfn_venkat(r); };
 
 }  // namespace
 
-void der_lim_ratio(DerLimFn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& dphiy) {
+void der_lim_ratio(DerLimFn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy) {
   lim_ratio(fn, phi, dphix, dphiy);
 }
-void der_lim_bj(DerLimFn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& dphiy) {
+void der_lim_bj(DerLimFn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy) {
   lim_bj(fn, phi, dphix, dphiy);
 }
-void der_lim_lcd(DerLimFn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& dphiy) {
+void der_lim_lcd(DerLimFn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy) {
   lim_lcd(fn, phi, dphix, dphiy);
 }
 
 // Each component of a vector field is limited from its own values, so the vector kernels are
 // the scalar kernels applied to u and to v.
-void der_lim_ratio_vec(DerLimFn fn, const Array1<real>& u, const Array1<real>& v, Array1<real>& dux,
-                       Array1<real>& duy, Array1<real>& dvx, Array1<real>& dvy) {
+void der_lim_ratio_vec(DerLimFn fn, View1<const real> u, View1<const real> v, View1<real> dux,
+                       View1<real> duy, View1<real> dvx, View1<real> dvy) {
   lim_ratio(fn, u, dux, duy);
   lim_ratio(fn, v, dvx, dvy);
 }
-void der_lim_bj_vec(DerLimFn fn, const Array1<real>& u, const Array1<real>& v, Array1<real>& dux,
-                    Array1<real>& duy, Array1<real>& dvx, Array1<real>& dvy) {
+void der_lim_bj_vec(DerLimFn fn, View1<const real> u, View1<const real> v, View1<real> dux,
+                    View1<real> duy, View1<real> dvx, View1<real> dvy) {
   lim_bj(fn, u, dux, duy);
   lim_bj(fn, v, dvx, dvy);
 }
-void der_lim_lcd_vec(DerLimFn fn, const Array1<real>& u, const Array1<real>& v, Array1<real>& dux,
-                     Array1<real>& duy, Array1<real>& dvx, Array1<real>& dvy) {
+void der_lim_lcd_vec(DerLimFn fn, View1<const real> u, View1<const real> v, View1<real> dux,
+                     View1<real> duy, View1<real> dvx, View1<real> dvy) {
   lim_lcd(fn, u, dux, duy);
   lim_lcd(fn, v, dvx, dvy);
 }
 
-void der_grad_lim(const Array1<real>& phi, int limiter, Array1<real>& dphix, Array1<real>& dphiy) {
+void der_grad_lim(View1<const real> phi, int limiter, View1<real> dphix, View1<real> dphiy) {
   switch (limiter) {
     case kLimMinmod: lim_ratio(kMinmod, phi, dphix, dphiy); break;
     case kLimVanLeer: lim_ratio(kVanLeer, phi, dphix, dphiy); break;
@@ -217,8 +246,8 @@ void der_grad_lim(const Array1<real>& phi, int limiter, Array1<real>& dphix, Arr
 
 // Velocity gradients are limited with the same kernel as scalar fields for every code,
 // the face-bounded ones (LCD, LCDV) included.
-void der_gradvec_lim(const Array1<real>& u, const Array1<real>& v, int limiter, Array1<real>& dux,
-                     Array1<real>& duy, Array1<real>& dvx, Array1<real>& dvy) {
+void der_gradvec_lim(View1<const real> u, View1<const real> v, int limiter, View1<real> dux,
+                     View1<real> duy, View1<real> dvx, View1<real> dvy) {
   if (limiter < kLimMinmod || limiter > kLimLcdv) return;
   der_grad_lim(u, limiter, dux, duy);
   der_grad_lim(v, limiter, dvx, dvy);

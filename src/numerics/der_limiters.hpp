@@ -6,7 +6,8 @@
 //   5 BJ, 6 BJV                                   neighbourhood-bounds kernel
 //   7 LCD, 8 LCDV                                 face-bounds kernel
 // with the Barth-Jespersen function for 5 and 7 and Venkatakrishnan's for 6 and 8.
-// The kernels scale gradients in place and never enlarge one.
+// The kernels scale gradients in place and never enlarge one; fields and gradients are views
+// (arrays convert to them).
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
@@ -35,27 +36,27 @@ real der_limfn_venkat(real r);
 // one-sided slope (scaled by the spacing ratios der.rgx, der.rgy); joint cells do the same with
 // the neighbour value farthest from the cell's value on each side; polygonal cells are not
 // visited.
-void der_lim_ratio(DerLimFn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& dphiy);
+void der_lim_ratio(DerLimFn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy);
 // Bounds kernel: the extrapolation to each face stays within the largest and smallest value of
 // the cell and its neighbours (simple cells: each component over its own-direction owned faces;
 // joint and polygonal cells: both components together over all faces).
-void der_lim_bj(DerLimFn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& dphiy);
+void der_lim_bj(DerLimFn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy);
 // Face kernel: the extrapolation to each face stays within the difference to the neighbour across
 // that face.
-void der_lim_lcd(DerLimFn fn, const Array1<real>& phi, Array1<real>& dphix, Array1<real>& dphiy);
+void der_lim_lcd(DerLimFn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy);
 
 // Vector kernels: the scalar kernel for u with (dux, duy) and for v with (dvx, dvy).
-void der_lim_ratio_vec(DerLimFn fn, const Array1<real>& u, const Array1<real>& v, Array1<real>& dux,
-                       Array1<real>& duy, Array1<real>& dvx, Array1<real>& dvy);
-void der_lim_bj_vec(DerLimFn fn, const Array1<real>& u, const Array1<real>& v, Array1<real>& dux,
-                    Array1<real>& duy, Array1<real>& dvx, Array1<real>& dvy);
-void der_lim_lcd_vec(DerLimFn fn, const Array1<real>& u, const Array1<real>& v, Array1<real>& dux,
-                     Array1<real>& duy, Array1<real>& dvx, Array1<real>& dvy);
+void der_lim_ratio_vec(DerLimFn fn, View1<const real> u, View1<const real> v, View1<real> dux,
+                       View1<real> duy, View1<real> dvx, View1<real> dvy);
+void der_lim_bj_vec(DerLimFn fn, View1<const real> u, View1<const real> v, View1<real> dux,
+                    View1<real> duy, View1<real> dvx, View1<real> dvy);
+void der_lim_lcd_vec(DerLimFn fn, View1<const real> u, View1<const real> v, View1<real> dux,
+                     View1<real> duy, View1<real> dvx, View1<real> dvy);
 
 // Limits an existing gradient with limiter code 1..8; any other code leaves it unchanged.
-void der_grad_lim(const Array1<real>& phi, int limiter, Array1<real>& dphix, Array1<real>& dphiy);
+void der_grad_lim(View1<const real> phi, int limiter, View1<real> dphix, View1<real> dphiy);
 // The same for a vector field: u with (dux, duy), v with (dvx, dvy).
-void der_gradvec_lim(const Array1<real>& u, const Array1<real>& v, int limiter, Array1<real>& dux,
-                     Array1<real>& duy, Array1<real>& dvx, Array1<real>& dvy);
+void der_gradvec_lim(View1<const real> u, View1<const real> v, int limiter, View1<real> dux,
+                     View1<real> duy, View1<real> dvx, View1<real> dvy);
 
 }  // namespace tav

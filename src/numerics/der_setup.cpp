@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "base/fixfmt.hpp"
-#include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/der_coef.hpp"
 #include "numerics/der_ext_stencil.hpp"
@@ -102,20 +101,20 @@ void read_limiter(CardFile& cards, const std::string& card) {
 }
 
 // Runs the builders of the current scheme over the first nlist cells of der.list.
-void build(DerCoefRec& rec) {
+void build(DerCoefRec& rec, View1<const int> iwet) {
   switch (der.scheme) {
     case kDerCbgg:
-      der_coef_cbgg(rec, der.nlist, der.list);
+      der_coef_cbgg(rec, der.nlist, der.list, iwet);
       break;
     case kDerCbggcr:
-      der_coef_cbgg(rec, der.nlist, der.list);
-      der_coef_cr(rec, der.nlist, der.list);
+      der_coef_cbgg(rec, der.nlist, der.list, iwet);
+      der_coef_cr(rec, der.nlist, der.list, iwet);
       break;
     case kDerCbwlsfs:
-      der_coef_wls(rec, der.nlist, der.list);
+      der_coef_wls(rec, der.nlist, der.list, iwet);
       break;
     case kDerCbfd:
-      der_coef_cbfd(rec, der.nlist, der.list);
+      der_coef_cbfd(rec, der.nlist, der.list, iwet);
       break;
     default:
       break;  // no stencils: every count stays zero
@@ -215,17 +214,17 @@ void der_alloc() {
     for (Array1<real>* a : {&der.work1, &der.work2, &der.work3, &der.work4}) a->resize(g.ncellsD);
 }
 
-void der_init() {
+void der_init(View1<const int> iwet, View1<const int> iwet1, bool skew_corr) {
   const GridVars& g = grid;
   // The wet/dry-aware stencils read the wet flags of every cell, ghost cells included.
-  if (flow.state.iwet.size() < g.ncellsD || flow.state.iwet1.size() < g.ncellsD)
+  if (iwet.size() < g.ncellsD || iwet1.size() < g.ncellsD)
     diag_print_error("Problem initializing spatial derivatives", "  The wet flags of the flow state are missing");
 
   der.opts.wetdry = 0;
   der.opts2.wetdry = 1;
 
   // Green-Gauss needs no reconstruction where every face centre lies on the line of centres.
-  if (der.scheme == kDerCbggcr && ((g.ncelljoint == 0 && g.ncellpoly == 0) || !flow.settings.skew_corr))
+  if (der.scheme == kDerCbggcr && ((g.ncelljoint == 0 && g.ncellpoly == 0) || !skew_corr))
     der.scheme = kDerCbgg;
 
   int nsten;
@@ -243,16 +242,14 @@ void der_init() {
   }
 
   der_alloc();
-  build(der.opts);
-  build(der.opts2);
-  der_update_wetdry();
+  build(der.opts, iwet);
+  build(der.opts2, iwet);
+  der_update_wetdry(iwet, iwet1);
   if (der.rgx.allocated()) spacing_ratios();
 }
 
-void der_update_wetdry() {
+void der_update_wetdry(View1<const int> iwet, View1<const int> iwet1) {
   const GridVars& g = grid;
-  const Array1<int>& iwet = flow.state.iwet;
-  const Array1<int>& iwet1 = flow.state.iwet1;
   Array1<int>& mark = der.mark;
   int n = 0;
   // Marks the active cells whose stencils change: a cell whose wet flag changed and its face
@@ -289,7 +286,7 @@ void der_update_wetdry() {
   std::sort(der.list.data(), der.list.data() + n);
   for (int j = 1; j <= n; ++j) mark(der.list(j)) = 0;
   der.nlist = n;
-  if (n > 0) build(der.opts2);
+  if (n > 0) build(der.opts2, iwet);
 }
 
 }  // namespace tav

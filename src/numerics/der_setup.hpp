@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "base/array.hpp"
 #include "numerics/der_vars.hpp"
 
 namespace tav {
@@ -20,13 +21,16 @@ void der_default();
 void der_cards(CardFile& cards, const std::string& card, bool& found);
 
 // Builds both stencil sets over all active cells. Needs the grid geometry, the face
-// interpolation weights and the flow wet flags. CBGGCR becomes CBGG on a grid without refinement
-// junctions or polygonal cells, or when the skewness correction is off.
-void der_init();
+// interpolation weights and the wet flags of the current and previous time level (iwet, iwet1,
+// ncellsD entries, 1 wet). CBGGCR becomes CBGG on a grid without refinement junctions or
+// polygonal cells, or when the skewness correction (skew_corr) is off. Missing wet flags stop
+// the run.
+void der_init(View1<const int> iwet, View1<const int> iwet1, bool skew_corr);
 
 // Rebuilds the wet/dry-aware set for the cells whose wet flag changed since the previous time
-// level and their face neighbours; the set that treats every cell as wet never changes.
-void der_update_wetdry();
+// level (iwet against iwet1) and their face neighbours; the set that treats every cell as wet
+// never changes.
+void der_update_wetdry(View1<const int> iwet, View1<const int> iwet1);
 
 // Allocation steps of der_init: both sets, the cell list and the spacing ratios.
 void der_alloc();

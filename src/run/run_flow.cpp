@@ -53,6 +53,7 @@ void one_step() {
 
   run_time_step_control();
   run_advance_time();
+  run_rotate_levels();
 
   const int scheme = flow.settings.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
@@ -64,12 +65,20 @@ void one_step() {
     depth_update_after_bed();
   }
 
-  run_save_levels();
+  run_finish_step();
 }
 
+// (older, old, current) <- (old, current, older): the storage of the oldest level becomes the
+// new current level. Where the oldest level is not kept, (old, current) <- (current, old).
 template <class A>
-void copy_if_allocated(A& to, const A& from) {
-  if (to.allocated() && from.allocated()) to = from;
+void rotate(A& older, A& old, A& current) {
+  if (!old.allocated() || !current.allocated()) return;
+  if (older.allocated()) swap(older, old);
+  swap(old, current);
+}
+template <class A>
+void rotate(A& old, A& current) {
+  if (old.allocated() && current.allocated()) swap(old, current);
 }
 
 }  // namespace
@@ -111,25 +120,30 @@ void run_advance_time() {
                       : 1;
 }
 
-void run_save_levels() {
-  run.dtime_old = run.dtime;
-  if (flow.settings.theta > kThetaTwoLevels) {
-    copy_if_allocated(flow.state.h2, flow.state.h1);
-    copy_if_allocated(flow.state.p2, flow.state.p1);
-    copy_if_allocated(flow.state.v2, flow.state.v1);
-    copy_if_allocated(flow.state.u2, flow.state.u1);
+void run_rotate_levels() {
+  FlowVars& f = flow;
+  if (f.settings.theta > kThetaTwoLevels) {
+    rotate(f.state.h2, f.state.h1, f.state.h);
+    rotate(f.state.p2, f.state.p1, f.state.p);
+    rotate(f.state.v2, f.state.v1, f.state.v);
+    rotate(f.state.u2, f.state.u1, f.state.u);
+  } else {
+    rotate(f.state.h1, f.state.h);
+    rotate(f.state.p1, f.state.p);
+    rotate(f.state.v1, f.state.v);
+    rotate(f.state.u1, f.state.u);
   }
+  rotate(f.state.flux1, f.state.flux);
+  rotate(f.state.iwet1, f.state.iwet);
+}
+
+void run_finish_step() {
+  run.dtime_old = run.dtime;
   if (flow.settings.solution_scheme == kSchemeImplicit) {
     if (flow.work.dppy.allocated()) flow.work.dppy.fill(0.0f);
     if (flow.work.dppx.allocated()) flow.work.dppx.fill(0.0f);
     if (flow.work.pp.allocated()) flow.work.pp.fill(0.0f);
   }
-  copy_if_allocated(flow.state.h1, flow.state.h);
-  copy_if_allocated(flow.state.p1, flow.state.p);
-  copy_if_allocated(flow.state.v1, flow.state.v);
-  copy_if_allocated(flow.state.u1, flow.state.u);
-  copy_if_allocated(flow.state.flux1, flow.state.flux);
-  copy_if_allocated(flow.state.iwet1, flow.state.iwet);
 }
 
 void run_flow() {

@@ -15,7 +15,16 @@ void run_time_step_control();
 // Advances the model time by the current step and updates the ramp and the time-level flag.
 void run_advance_time();
 
-// Copies the current solution into the arrays of the previous time levels.
-void run_save_levels();
+// Moves the time levels on at the start of a step by swapping storage, never copying: the
+// previous level becomes the one before it (suffix 2, where the scheme keeps it), the current
+// level the previous one (suffix 1), and the oldest level's storage becomes the current level.
+// The current level then holds the oldest values: every step routine writes every entry of it,
+// starting from the previous level where it iterates. Depth, water level, velocities, face fluxes
+// and wet flags rotate.
+void run_rotate_levels();
+
+// End of a step: keeps the step length as the previous one and clears the pressure correction
+// and its gradient of the implicit scheme.
+void run_finish_step();
 
 }  // namespace tav

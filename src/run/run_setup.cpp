@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "coupling/steer.hpp"
+#include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
 #include "flow/flow_init.hpp"
 #include "flow/flow_vars.hpp"
@@ -64,9 +65,10 @@ constexpr CardReader kCardReaders[] = {
 constexpr Step kInits[] = {
     {grid_init, nullptr},
     {solv_init, nullptr},
+    {bathy_init, [] { return grid.settings.bathyupd; }},
     {flow_init, nullptr},
     {grid_nbr_weights_init, nullptr},
-    {der_init, nullptr},
+    {[] { der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr); }, nullptr},
     {out_init, nullptr},
 };
 
@@ -176,7 +178,7 @@ void run_setup() {
   // elevation at the faces. The slopes go with it, so that on skewed joint and polygonal faces
   // the skewness correction carries the bed to the face midpoint.
   der_grad_eval(der.opts, 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
-  interp_cell2face(grid.state.zb, kInterpLinear, grid.state.zbk, &grid.state.dzbx, &grid.state.dzby);
+  interp_cell2face(grid.state.zb, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, grid.state.zbk, &grid.state.dzbx, &grid.state.dzby);
 }
 
 }  // namespace tav

@@ -14,11 +14,12 @@ struct StructVars {
 };
 extern StructVars structs;
 
-// Sets the tide gates and weirs for the current time: the cells of closed structures are dry.
-void struct_gate_state();
+// Sets the tide gates and weirs for the current time: the cells of closed structures get wet
+// flag 0 in iwet.
+void struct_gate_state(View1<int> iwet);
 
 // Copies the flags `from` of every structure cell and of its neighbours into `to`, so that water
 // on either side of a structure counts as connected through it.
-void struct_wet_copy(const Array1<int>& from, Array1<int>& to);
+void struct_wet_copy(View1<const int> from, View1<int> to);
 
 }  // namespace tav

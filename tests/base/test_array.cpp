@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "base/array.hpp"
 #include "base/types.hpp"
 
@@ -39,5 +41,72 @@ TEST(Array, BoundsCheckedInTestBuild) {
   EXPECT_THROW(a(4), std::out_of_range);
   Array2<int> b(2, 2);
   EXPECT_THROW(b(1, 3), std::out_of_range);
+}
+#endif
+
+// Views index like the array they view (its lower bounds included), write through to it, and
+// convert to views that only read.
+TEST(ArrayView, IndexesLikeTheArrayAndWritesThrough) {
+  Array1<int> a(0, 3);
+  View1<int> va = a;
+  EXPECT_EQ(va.lbound(), 0);
+  EXPECT_EQ(va.ubound(), 3);
+  va(0) = 5;
+  va(3) = 8;
+  EXPECT_EQ(a(0), 5);
+  EXPECT_EQ(a(3), 8);
+  View1<const int> ca = va;
+  EXPECT_EQ(ca(3), 8);
+  EXPECT_EQ(ca.data(), a.data());
+  static_assert(!std::is_assignable_v<decltype(ca(0)), int>, "a const view reads only");
+
+  Array2<real> f;
+  f.resize_bounds(1, 4, -1, 2);  // four faces of cells -1..2
+  View2<real> vf = f;
+  vf(4, -1) = 1.5f;
+  vf(1, 2) = 2.5f;
+  EXPECT_EQ(f(4, -1), 1.5f);
+  EXPECT_EQ(f.data()[3], 1.5f);  // face index fastest
+  EXPECT_EQ(f.data()[f.size() - 4], 2.5f);
+  const Array2<real>& cf = f;
+  View2<const real> vcf = cf;
+  EXPECT_EQ(vcf(1, 2), 2.5f);
+  EXPECT_EQ(vcf.lbound(2), -1);
+  EXPECT_EQ(vcf.ubound(2), 2);
+}
+
+// Swapping exchanges storage, bounds and extents; the elements stay where they were.
+TEST(Array, SwapExchangesStorageWithoutCopying) {
+  Array1<real> a(0, 2), b(5);
+  a.fill(1.0f);
+  b.fill(2.0f);
+  const real* pa = a.data();
+  const real* pb = b.data();
+  swap(a, b);
+  EXPECT_EQ(a.data(), pb);
+  EXPECT_EQ(b.data(), pa);
+  EXPECT_EQ(a.lbound(), 1);
+  EXPECT_EQ(a.size(), 5);
+  EXPECT_EQ(b.lbound(), 0);
+  EXPECT_EQ(b(0), 1.0f);
+  Array2<int> c(2, 3), d;
+  c(2, 3) = 7;
+  swap(c, d);
+  EXPECT_FALSE(c.allocated());
+  EXPECT_EQ(d(2, 3), 7);
+  EXPECT_EQ(d.size(2), 3);
+}
+
+#ifdef TAV_BOUNDS_CHECK
+TEST(ArrayView, BoundsCheckedInTestBuild) {
+  Array1<int> a(0, 3);
+  View1<const int> v = a;
+  EXPECT_THROW(v(-1), std::out_of_range);
+  EXPECT_THROW(v(4), std::out_of_range);
+  Array2<real> f(4, 2);
+  View2<real> vf = f;
+  EXPECT_THROW(vf(5, 1), std::out_of_range);
+  EXPECT_THROW(vf(1, 0), std::out_of_range);
+  EXPECT_NO_THROW(vf(4, 2));
 }
 #endif

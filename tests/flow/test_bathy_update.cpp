@@ -52,6 +52,7 @@ class BathyUpdate : public interptest::InterpTest {
     grid.settings.bathyupd_path = path;
     run.ramp = 0;  // as the flow defaults leave it during set-up
     read_rect({10, 10, 10, 10}, {10}, {1, 2, 3, 4});
+    bathy_init();
   }
   // Bed elevation of cell j when the dataset's depth at cell j is r + j, r interpolated.
   static real bed(real r, int j) { return -(r + static_cast<real>(j)); }
@@ -153,7 +154,10 @@ TEST_F(BathyUpdate, EveryReadIsCheckedAndNoneRepeatsForEver) {
   grid.settings.bathyupd = true;
   grid.settings.bathyupd_file = file;
   grid.settings.bathyupd_path = "Bathy";
-  const std::string text = fatal_text([&] { read_rect({10, 10, 10, 10}, {10}, {1, 2, 3, 4}); });
+  const std::string text = fatal_text([&] {
+    read_rect({10, 10, 10, 10}, {10}, {1, 2, 3, 4});
+    bathy_init();
+  });
   EXPECT_NE(text.find("ERROR: Could not read bathymetry update dataset"), std::string::npos) << text;
   EXPECT_NE(text.find("  Record: 1"), std::string::npos) << text;
 
@@ -172,18 +176,20 @@ TEST_F(BathyUpdate, EveryReadIsCheckedAndNoneRepeatsForEver) {
 TEST_F(BathyUpdate, DepthFollowsTheBedAndKeepsTheUnitDischarge) {
   setup({0.0, 3600.0});
   const int n = grid.ncellsD;
-  for (Array1<real>* a : {&flow.state.h, &flow.state.p, &flow.state.u, &flow.state.v}) a->resize(n);
+  for (Array1<real>* a : {&flow.state.h, &flow.state.p, &flow.state.u, &flow.state.v, &flow.state.h1, &flow.state.u1, &flow.state.v1}) a->resize(n);
   flow.state.iwet1 = flow.state.iwet;
-  der_init();
-  // Water level 1 m over the initial bed -j: depth 1 + j; velocities (1, -0.5).
+  der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr);
+  // Previous level: water level 1 m over the initial bed -j, depth 1 + j, velocities (1, -0.5).
+  // The current level holds stale values (the oldest level after the rotation).
   for (int i = 1; i <= n; ++i) {
     flow.state.p(i) = flow.settings.grav * 1.0f;
-    flow.state.h(i) = 1.0f - grid.state.zb(i);
-    flow.state.u(i) = 1.0f;
-    flow.state.v(i) = -0.5f;
+    flow.state.h1(i) = 1.0f - grid.state.zb(i);
+    flow.state.u1(i) = 1.0f;
+    flow.state.v1(i) = -0.5f;
+    flow.state.h(i) = flow.state.u(i) = flow.state.v(i) = -7.0f;
   }
   std::vector<real> q(5);
-  for (int j = 1; j <= 4; ++j) q[static_cast<std::size_t>(j)] = flow.state.u(j) * flow.state.h(j);
+  for (int j = 1; j <= 4; ++j) q[static_cast<std::size_t>(j)] = flow.state.u1(j) * flow.state.h1(j);
   // A bed raised by 0.2 m in every cell, and cell 4 raised to 0.99 m, 1 cm below the surface.
   for (int j = 1; j <= 4; ++j) grid.state.zb(j) += 0.2f;
   grid.state.zb(4) = 0.99f;
@@ -193,6 +199,11 @@ TEST_F(BathyUpdate, DepthFollowsTheBedAndKeepsTheUnitDischarge) {
   EXPECT_NEAR(flow.state.v(1), -0.5f * 2.0f / 1.8f, 1e-5f);
   for (int j = 1; j <= 3; ++j) EXPECT_NEAR(flow.state.u(j) * flow.state.h(j), q[static_cast<std::size_t>(j)], 1e-5f) << j;
   EXPECT_FLOAT_EQ(flow.state.h(4), flow.settings.hdry);  // never below the drying depth
+  // Ghost cells keep the previous level.
+  for (int i = grid.ncells + 1; i <= n; ++i) {
+    EXPECT_FLOAT_EQ(flow.state.h(i), flow.state.h1(i)) << i;
+    EXPECT_FLOAT_EQ(flow.state.u(i), 1.0f) << i;
+  }
   // Face beds: the mean of two equal cells; slopes of the linear bed of cells 1..3 (-0.1 per
   // metre) at the interior cell 2.
   EXPECT_FLOAT_EQ(grid.state.zbk(2, 1), 0.5f * (grid.state.zb(1) + grid.state.zb(2)));

@@ -56,7 +56,7 @@ TEST_F(InterpTest, LinearSchemeReproducesALinearFieldOnCartesianGrids) {
     const Linear f{1.5f, 0.03f, -0.07f};
     const Array1<real> phi = sample(f);
     Array2<real> phik(grid.nmaxfaces, grid.ncellsD);
-    interp_cell2face(phi, kInterpLinear, phik);
+    interp_cell2face(phi, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, phik);
     for (int i = 1; i <= grid.ncells; ++i)
       for (int k = 1; k <= grid.ncface(i); ++k) {
         // The face point: the cell centre moved to the face along the normal.
@@ -72,7 +72,7 @@ TEST_F(InterpTest, MeshFacesKeepAConstantField) {
   Array1<real> phi(grid.ncellsD);
   phi.fill(3.25f);
   Array2<real> phik(grid.nmaxfaces, grid.ncellsD);
-  interp_cell2face(phi, kInterpLinear, phik);
+  interp_cell2face(phi, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, phik);
   for (int i = 1; i <= grid.ncells; ++i)
     for (int k = 1; k <= grid.ncface(i); ++k) EXPECT_FLOAT_EQ(phik(k, i), 3.25f);
   // Weights of a face and its twin add up to one.
@@ -93,7 +93,7 @@ TEST_F(InterpTest, SkewnessCorrectionMakesMeshFacesExactForLinearFields) {
   gx.fill(f.b);
   gy.fill(f.c);
   Array2<real> phik(grid.nmaxfaces, grid.ncellsD);
-  interp_cell2face(phi, kInterpLinear, phik, &gx, &gy);
+  interp_cell2face(phi, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, phik, &gx, &gy);
   int checked = 0;
   for (int i = 1; i <= grid.ncells; ++i)
     for (int k = 1; k <= grid.ncface(i); ++k) {
@@ -115,7 +115,7 @@ TEST_F(InterpTest, ExtrapolatedSchemeIsExactWithExactGradients) {
   gx.fill(f.b);
   gy.fill(f.c);
   Array2<real> phik(grid.nmaxfaces, grid.ncellsD);
-  interp_cell2face(phi, kInterpExtrapolated, phik, &gx, &gy);
+  interp_cell2face(phi, kInterpExtrapolated, flow.state.iwet, flow.settings.skew_corr, phik, &gx, &gy);
   // Faces between active cells (ghost columns of a Cartesian grid carry no face vectors).
   for (int i = 1; i <= grid.ncells; ++i)
     for (int k = 1; k <= grid.ncface(i); ++k)
@@ -123,8 +123,8 @@ TEST_F(InterpTest, ExtrapolatedSchemeIsExactWithExactGradients) {
         EXPECT_NEAR(phik(k, i), f(grid.x(i) + grid.rx(k, i), grid.y(i) + grid.ry(k, i)), 1e-5f);
       }
   // Without gradients the scheme cannot extrapolate.
-  EXPECT_THROW(interp_cell2face(phi, kInterpExtrapolated, phik), FatalError);
-  EXPECT_THROW(interp_cell2face(phi, 7, phik), FatalError);
+  EXPECT_THROW(interp_cell2face(phi, kInterpExtrapolated, flow.state.iwet, flow.settings.skew_corr, phik), FatalError);
+  EXPECT_THROW(interp_cell2face(phi, 7, flow.state.iwet, flow.settings.skew_corr, phik), FatalError);
 }
 
 TEST_F(InterpTest, WetDryRulesOfTheSchemes) {
@@ -161,7 +161,7 @@ TEST_F(InterpTest, WetDryRulesOfTheSchemes) {
     flow.state.iwet(ghost) = c.wet[2];
     Array2<real> phik(grid.nmaxfaces, grid.ncellsD);
     phik.fill(-1);
-    interp_cell2face(phi, c.scheme, phik);
+    interp_cell2face(phi, c.scheme, flow.state.iwet, flow.settings.skew_corr, phik);
     EXPECT_FLOAT_EQ(phik(2, 1), c.inner);
     EXPECT_FLOAT_EQ(phik(4, 2), c.inner);
     EXPECT_FLOAT_EQ(phik(2, 2), c.outer);

@@ -47,8 +47,8 @@ TEST_F(InterpTest, CellToNodeKeepsAConstantField) {
   Array2<real> vdst;
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode);
-    interp_cell2node_scal(src, dst, mode);
-    interp_cell2node_vec(src, src, vdst, mode);
+    interp_cell2node_scal(src, flow.state.iwet, dst, mode);
+    interp_cell2node_vec(src, src, flow.state.iwet, vdst, mode);
     ASSERT_EQ(dst.size(), grid.nnodes);
     for (int n = 1; n <= grid.nnodes; ++n) {
       EXPECT_NEAR(dst(n), 1.75f, 1e-6f) << n;
@@ -65,17 +65,17 @@ TEST_F(InterpTest, CellToNodeOverWetCells) {
   // Node 1 (the south-west corner) lies in cell 1 only; node 9 (north-east) in cells 4 and 5.
   flow.state.iwet.fill(1);
   flow.state.iwet(1) = 0;
-  interp_cell2node_scal(src, dst, 0);
+  interp_cell2node_scal(src, flow.state.iwet, dst, 0);
   EXPECT_EQ(dst(1), -999.0f);  // no wet cell around it
   // Node 9: cells 4 and 5 of areas 35 and 40, weighted by their reciprocal areas.
   const real w4 = (1 / 35.0f) / (1 / 35.0f + 1 / 40.0f);
   EXPECT_NEAR(dst(9), w4 * 4 + (1 - w4) * 5, 1e-5f);
   // With one of them dry the node takes the other cell's value exactly.
   flow.state.iwet(5) = 0;
-  interp_cell2node_scal(src, dst, 0);
+  interp_cell2node_scal(src, flow.state.iwet, dst, 0);
   EXPECT_FLOAT_EQ(dst(9), 4.0f);
   // Mode 1 takes every listed cell, wet or dry.
-  interp_cell2node_scal(src, dst, 1);
+  interp_cell2node_scal(src, flow.state.iwet, dst, 1);
   EXPECT_FLOAT_EQ(dst(1), 1.0f);
   EXPECT_NEAR(dst(9), w4 * 4 + (1 - w4) * 5, 1e-5f);
 }

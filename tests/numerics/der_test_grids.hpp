@@ -220,7 +220,7 @@ class DerTest : public gridtest::GridTest {
     tav::der.scheme = scheme;
     tav::der.limiter = limiter;
     tav::der.idpow = idpow;
-    tav::der_init();
+    tav::der_init(tav::flow.state.iwet, tav::flow.state.iwet1, tav::flow.settings.skew_corr);
   }
 
   // A field from its values at the cell centres, ghost cells included.

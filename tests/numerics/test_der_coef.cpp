@@ -70,12 +70,13 @@ TEST_F(DerCoef, FiniteDifferenceOneSidedAndEmpty) {
   // Backward difference towards the usable west side: (phi(5) - phi(4)) / 10.
   expect_stencil(stencil_x(der.opts2, 5), {{5, 0.1}, {4, -0.1}});
   real gx = 0, gy = 0;
-  der_grad_cell_scalar(der.opts2, 5, field([](double x, double y) { return 2 * x + 3 * y; }), gx, gy);
+  const Array1<real> plane = field([](double x, double y) { return 2 * x + 3 * y; });
+  der_grad_cell_scalar(der.opts2, 5, plane, gx, gy);
   EXPECT_NEAR(gx, 2.0, 1e-5);
   EXPECT_NEAR(gy, 3.0, 1e-5);
   // Both east and west dry: no x stencil, the y stencil unaffected.
   flow.state.iwet(4) = 0;
-  der_update_wetdry();
+  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
   EXPECT_EQ(der.opts2.ncx(5), 0);
   expect_stencil(stencil_y(der.opts2, 5), {{8, 0.05}, {2, -0.05}});
 }

@@ -174,7 +174,7 @@ TEST_F(DerSetup, CellReconstructionNeedsJunctionsOrPolygonsAndSkewnessCorrection
     else
       pinwheel();
     flow.settings.skew_corr = c.skew;
-    der_init();  // with the default scheme
+    der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr);  // with the default scheme
     EXPECT_EQ(der.scheme, c.scheme);
     EXPECT_EQ(der.opts.scheme, c.scheme);
     EXPECT_EQ(der.opts2.scheme, c.scheme);
@@ -276,14 +276,14 @@ TEST_F(DerWetDry, UpdateRebuildsOnlyChangedCellsAndTheirNeighbours) {
 
   // A step without changes recomputes nothing: a marker weight of cell 1 survives.
   der.opts2.wcx(1, 1) = 99.0f;
-  der_update_wetdry();
+  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
   EXPECT_EQ(der.nlist, 0);
   EXPECT_EQ(der.opts2.wcx(1, 1), 99.0f);
   der.opts2.wcx(1, 16) = 77.0f;
 
   // Cell 6 dries: it and its four face neighbours are rebuilt, in increasing order.
   flow.state.iwet(c) = 0;
-  der_update_wetdry();
+  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
   ASSERT_EQ(der.nlist, 5);
   EXPECT_EQ((std::vector<int>{der.list(1), der.list(2), der.list(3), der.list(4), der.list(5)}),
             (std::vector<int>{s, w, c, e, n}));
@@ -300,10 +300,10 @@ TEST_F(DerWetDry, UpdateRebuildsOnlyChangedCellsAndTheirNeighbours) {
 
   // The next level: nothing changed since, nothing recomputed; then the cell wets again.
   flow.state.iwet1 = flow.state.iwet;
-  der_update_wetdry();
+  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
   EXPECT_EQ(der.nlist, 0);
   flow.state.iwet(c) = 1;
-  der_update_wetdry();
+  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
   EXPECT_EQ(der.nlist, 5);
   dertest::expect_stencil(stencil_x(der.opts2, c), {{e, h}, {w, -h}});
   dertest::expect_stencil(stencil_x(der.opts2, e), {{8, h}, {c, -h}});
@@ -313,7 +313,7 @@ TEST_F(DerWetDry, BoundaryCellDryingSkipsGhostNeighboursInTheList) {
   cart(3, 3, 10, 10);
   init(kDerCbwlsfs);
   flow.state.iwet(1) = 0;  // south-west corner: two active neighbours, two ghosts
-  der_update_wetdry();
+  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
   ASSERT_EQ(der.nlist, 3);
   EXPECT_EQ((std::vector<int>{der.list(1), der.list(2), der.list(3)}), (std::vector<int>{1, 2, 4}));
   EXPECT_EQ(der.opts2.ncx(1), 0);
@@ -343,7 +343,7 @@ TEST_F(DerWetDry, LeastSquaresRebuildReachesCellsSharingOnlyANode) {
 
   // The north triangle dries: its face neighbours and the south triangle are rebuilt.
   flow.state.iwet(3) = 0;
-  der_update_wetdry();
+  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
   ASSERT_EQ(der.nlist, 4);
   EXPECT_EQ((std::vector<int>{der.list(1), der.list(2), der.list(3), der.list(4)}), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_FALSE(names(stencil_x(der.opts2, 1), 3));
@@ -362,7 +362,7 @@ TEST_F(DerWetDry, LeastSquaresRebuildReachesCellsSharingOnlyANode) {
   // It wets again: the south triangle reads it once more, as after a fresh build.
   flow.state.iwet1 = flow.state.iwet;
   flow.state.iwet(3) = 1;
-  der_update_wetdry();
+  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
   EXPECT_EQ(der.nlist, 4);
   EXPECT_TRUE(names(stencil_x(der.opts2, 1), 3) || names(stencil_y(der.opts2, 1), 3));
 }

@@ -30,14 +30,15 @@ class TimeStepTest : public ::testing::Test {
     run.dtime_card = run.dtime8 = 60.0;
     run.dtime = 60.0f;
   }
-  // One step of the loop's clock: control, advance, save.
+  // One step of the loop's clock: control, advance, rotate the levels, finish.
   void step(int status, real pressure_residual) {
     solv.status = status;
     flow.work.res(1) = pressure_residual;
     run.flow_nprt += 1;
     run_time_step_control();
     run_advance_time();
-    run_save_levels();
+    run_rotate_levels();
+    run_finish_step();
   }
   tavtest::Console con;
 };
@@ -97,6 +98,58 @@ TEST_F(TimeStepTest, RampFollowsHalfCosine) {
     EXPECT_NEAR(run.ramp, 0.5 - 0.5 * std::cos(M_PI * t / 1.0), 1e-6);
   }
   EXPECT_FLOAT_EQ(run.ramp, 1.0f);
+}
+
+// The time levels move on by exchanging storage: after a rotation the current level has the
+// storage (and values) of the oldest one, nothing is copied or allocated, and three rotations
+// bring every array back to where it started.
+TEST(TimeLevels, RotateByExchangingStorage) {
+  flow = FlowVars();
+  struct Case {
+    real theta;
+    bool three;  // the level before the previous one is kept
+  };
+  for (const Case c : {Case{0.0f, false}, Case{0.6f, true}}) {
+    SCOPED_TRACE(c.theta);
+    flow.settings.theta = c.theta;
+    for (Array1<real>* a : {&flow.state.h, &flow.state.h1, &flow.state.h2, &flow.state.u, &flow.state.u1, &flow.state.u2}) a->resize(3);
+    flow.state.iwet.resize(3);
+    flow.state.iwet1.resize(3);
+    flow.state.flux.resize(4, 3);
+    flow.state.flux1.resize(4, 3);
+    flow.state.h.fill(0.0f);
+    flow.state.h1.fill(1.0f);
+    flow.state.h2.fill(2.0f);
+    flow.state.iwet.fill(1);
+    flow.state.iwet1.fill(0);
+    const real* ph = flow.state.h.data();
+    const real* ph1 = flow.state.h1.data();
+    const real* ph2 = flow.state.h2.data();
+    const int* pw = flow.state.iwet.data();
+    const real* pf1 = flow.state.flux1.data();
+    run_rotate_levels();
+    EXPECT_EQ(flow.state.h1.data(), ph);
+    EXPECT_EQ(flow.state.iwet1.data(), pw);
+    EXPECT_EQ(flow.state.flux.data(), pf1);
+    EXPECT_EQ(flow.state.h1(2), 0.0f);
+    EXPECT_EQ(flow.state.iwet(2), 0);
+    if (c.three) {
+      EXPECT_EQ(flow.state.h2.data(), ph1);
+      EXPECT_EQ(flow.state.h.data(), ph2);
+      EXPECT_EQ(flow.state.h(2), 2.0f);
+      EXPECT_EQ(flow.state.h2(2), 1.0f);
+      run_rotate_levels();
+      run_rotate_levels();
+      EXPECT_EQ(flow.state.h.data(), ph);
+      EXPECT_EQ(flow.state.h1.data(), ph1);
+      EXPECT_EQ(flow.state.h2.data(), ph2);
+    } else {
+      EXPECT_EQ(flow.state.h.data(), ph1);
+      EXPECT_EQ(flow.state.h2.data(), ph2);  // untouched
+      EXPECT_EQ(flow.state.h(2), 1.0f);
+    }
+  }
+  flow = FlowVars();
 }
 
 TEST(CardLoop, SkipsCommentsAndSteeringCardsAndReportsUnknownCards) {

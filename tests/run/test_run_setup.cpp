@@ -6,7 +6,9 @@
 
 #include "boundary/bnd_vars.hpp"
 #include "coupling/steer.hpp"
+#include "boundary/bnd_vars.hpp"
 #include "flow/flow_vars.hpp"
+#include "structures/struct_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_vars.hpp"
