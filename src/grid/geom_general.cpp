@@ -17,7 +17,7 @@ namespace tav {
 
 namespace {
 
-constexpr int kStencilMax = 12;  // cells of one extended stencil
+constexpr int kStencilMin = 12;  // shortest extended-stencil table
 constexpr real kHuge = 3.4028235e38f;
 
 std::span<real> first(std::array<real, kPolyMaxNodes>& a, int n) {
@@ -144,32 +144,38 @@ void face_ownership() {
     }
 }
 
-// Cells that share a node with cell i but not a face (a ghost looks at the first node of its
-// face); a cell met at two nodes is listed twice. Limited to kStencilMax entries.
-void extended_stencil() {
-  grid.nmaxcell2 = kStencilMax;
-  grid.geom_isten.resize(kStencilMax, grid.ncellsD);
-  grid.geom_nsten.resize(grid.ncellsD);
-  for (int i = 1; i <= grid.ncellsD; ++i) {
-    bool full = false;
-    for (int j = 1; j <= grid.ncface(i) && !full; ++j) {
-      const int p = grid.cell2node(j, i);
-      for (int q = 1; q <= grid.nncell(p) && !full; ++q) {
-        const int c = grid.node2cell(q, p);
-        if (c == i || c == 0) continue;
-        bool face_nbr = false;
-        for (int k = 1; k <= grid.ncface(i); ++k)
-          if (grid.cell2cell(k, i) == c) face_nbr = true;
-        if (face_nbr) continue;
-        if (grid.geom_nsten(i) == kStencilMax) {
-          diag_print_warning("Reached limit for extended stencil");
-          full = true;
-          break;
-        }
-        grid.geom_isten(++grid.geom_nsten(i), i) = c;
-      }
+// Visits the cells that share a node with cell i but not a face (a ghost looks at the first
+// node of its face), in scan order; a cell met at two nodes is visited twice.
+template <class F>
+void stencil_candidates(int i, F&& visit) {
+  for (int j = 1; j <= grid.ncface(i); ++j) {
+    const int p = grid.cell2node(j, i);
+    for (int q = 1; q <= grid.nncell(p); ++q) {
+      const int c = grid.node2cell(q, p);
+      if (c == i || c == 0) continue;
+      bool face_nbr = false;
+      for (int k = 1; k <= grid.ncface(i); ++k)
+        if (grid.cell2cell(k, i) == c) face_nbr = true;
+      if (!face_nbr) visit(c);
     }
   }
+}
+
+// The extended stencil of every cell. The table is as long as the largest stencil of the mesh
+// (at least kStencilMin), so that cells round nodes shared by many cells keep all of theirs and
+// the least-squares stencils built on it are complete.
+void extended_stencil() {
+  int longest = kStencilMin;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    int n = 0;
+    stencil_candidates(i, [&n](int) { ++n; });
+    longest = std::max(longest, n);
+  }
+  grid.nmaxcell2 = longest;
+  grid.geom_isten.resize(longest, grid.ncellsD);
+  grid.geom_nsten.resize(grid.ncellsD);
+  for (int i = 1; i <= grid.ncellsD; ++i)
+    stencil_candidates(i, [i](int c) { grid.geom_isten(++grid.geom_nsten(i), i) = c; });
 }
 
 void write_geo_table() {
@@ -182,12 +188,14 @@ void write_geo_table() {
   };
   auto e12 = [](real v) { return fmt_es(v, 12, 4); };
   put(" " + free_int(grid.ncellsD) + " " + free_int(grid.nmaxfaces));
+  // Cell centres in world coordinates: the mesh origin added back in double precision.
   const std::string face_header =
       std::string("         k, cell2cell,   fnx,      fny,        ds,        dsx,       dsy,      ") +
       "   rx,         ry,        rnx,        rny,        rpx,        rpy,         dsxy,       dn";
   for (int i = 1; i <= grid.ncellsD; ++i) {
     put("     i,       x,          y,        areap,   ncface");
-    put(fmt_i(i, 6) + e12(grid.x(i)) + e12(grid.y(i)) + e12(grid.areap(i)) + fmt_i(grid.ncface(i), 4));
+    put(fmt_i(i, 6) + fmt_es(grid.xorigin + grid.x(i), 12, 4) + fmt_es(grid.yorigin + grid.y(i), 12, 4) +
+        e12(grid.areap(i)) + fmt_i(grid.ncface(i), 4));
     put(face_header);
     for (int k = 1; k <= grid.ncface(i); ++k)
       put(fmt_x(8) + fmt_i(k, 2) + fmt_i(grid.cell2cell(k, i), 8) + fmt_x(2) + fmt_f(grid.fnx(k, i), 10, 5) +
@@ -277,6 +285,20 @@ void geom_cell_poly(int n, std::span<const real> xv, std::span<const real> yv, r
   }
 }
 
+namespace {
+
+// Cell centres in world coordinates: the mesh origin plus the relative centre.
+void world_centres() {
+  grid.xglob.resize(grid.ncellsD);
+  grid.yglob.resize(grid.ncellsD);
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    grid.xglob(i) = static_cast<real>(grid.xorigin + grid.x(i));
+    grid.yglob(i) = static_cast<real>(grid.yorigin + grid.y(i));
+  }
+}
+
+}  // namespace
+
 void geom_general() {
   const int nf = grid.nmaxfaces, nc = grid.ncellsD;
   for (Array1<real>* v : {&grid.state.zb, &grid.state.dzby, &grid.state.dzbx, &grid.x, &grid.y, &grid.areap}) v->resize(nc);
@@ -294,6 +316,7 @@ void geom_general() {
   grid.ncellpoly = grid.ncells;
   face_ownership();
   extended_stencil();
+  world_centres();
   if (out.geocells) write_geo_table();
 }
 

@@ -34,13 +34,15 @@ struct PolyFaces {
 void geom_cell_poly(int n, std::span<const real> xv, std::span<const real> yv, real& area, real& xc, real& yc,
                     PolyFaces& f);
 
-// Geometry of the whole unstructured grid after grid_read_2dm: allocates and fills x, y, areap,
-// zb (mean of the node elevations), the face arrays (ds, fnx, fny, dsx, dsy, rx, ry, rnx, rny,
-// rpx, rpy, dn, dsxy, geom_wfx, geom_wfy, geom_dcc), zbk, dzbx, dzby (zero), the owned faces
-// (geom_nfuniq, geom_kfuniq), the extended stencil (nmaxcell2 = 12, geom_nsten, geom_isten), the
-// area statistics, and sets ncellpoly = ncells. A ghost cell is the mirror image of its active
-// cell in the open face. Writes "_geo.txt" when out.geocells is on. A cell without area or with a
-// face of no length stops the run naming the cell.
+// Geometry of the whole unstructured grid after grid_read_2dm, from the node coordinates relative
+// to the mesh origin: allocates and fills x, y (relative), xglob, yglob (world: origin added),
+// areap, zb (mean of the node elevations), the face arrays (ds, fnx, fny, dsx, dsy, rx, ry, rnx,
+// rny, rpx, rpy, dn, dsxy, geom_wfx, geom_wfy, geom_dcc), zbk, dzbx, dzby (zero), the owned faces
+// (geom_nfuniq, geom_kfuniq), the extended stencil (geom_nsten, geom_isten; nmaxcell2 the longest
+// stencil of the mesh, at least 12), the area statistics, and sets ncellpoly = ncells. A ghost
+// cell is the mirror image of its active cell in the open face. Writes "_geo.txt" (cell centres
+// in world coordinates) when out.geocells is on. A cell without area or with a face of no length
+// stops the run naming the cell.
 void geom_general();
 
 }  // namespace tav

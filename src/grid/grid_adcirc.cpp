@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -38,8 +39,8 @@ std::string current_line(CardFile& cf) {
 
 }  // namespace
 
-void grid_read_adcirc(const std::string& file, int& ne, int& np, Array1<real>& x, Array1<real>& y, Array1<real>& z,
-                      Array2<int>& elem) {
+void grid_read_adcirc(const std::string& file, int& ne, int& np, double& x0, double& y0, Array1<real>& x,
+                      Array1<real>& y, Array1<real>& z, Array2<int>& elem) {
   CardFile cf;
   if (!cf.open(file)) diag_print_error("Could not find ADCIRC grid file: ", file);
 
@@ -57,10 +58,13 @@ void grid_read_adcirc(const std::string& file, int& ne, int& np, Array1<real>& x
   // Node lines by position; the number on the line is not used. The values are gathered before
   // the arrays are sized, so that a count larger than the file ends with a message, not with an
   // allocation of the count.
-  std::vector<real> xs, ys, zs;
+  // Coordinates are read in double precision and kept so until the origin is known.
+  std::vector<double> xs, ys;
+  std::vector<real> zs;
   for (int i = 1; i <= nnode; ++i) {
     int number = 0;
-    real xv = 0, yv = 0, zv = 0;
+    double xv = 0, yv = 0;
+    real zv = 0;
     ListReader r(cf);
     r(number)(xv)(yv)(zv);
     if (!r.ok()) read_fail(cf, file, r, "node " + num(i) + " of " + num(nnode));
@@ -88,21 +92,28 @@ void grid_read_adcirc(const std::string& file, int& ne, int& np, Array1<real>& x
 
   ne = nelem;
   np = nnode;
+  x0 = np > 0 ? *std::min_element(xs.begin(), xs.end()) : 0.0;
+  y0 = np > 0 ? *std::min_element(ys.begin(), ys.end()) : 0.0;
   x.resize(np);
   y.resize(np);
   z.resize(np);
   for (int i = 1; i <= np; ++i) {
-    x(i) = xs[static_cast<std::size_t>(i - 1)];
-    y(i) = ys[static_cast<std::size_t>(i - 1)];
-    z(i) = zs[static_cast<std::size_t>(i - 1)];
+    const auto j = static_cast<std::size_t>(i - 1);
+    x(i) = static_cast<real>(xs[j] - x0);
+    y(i) = static_cast<real>(ys[j] - y0);
+    z(i) = zs[j];
+    if (!std::isfinite(x(i)) || !std::isfinite(y(i)))
+      diag_print_error("Problem reading ADCIRC grid file: ", file, "  Node " + num(i) + ": coordinates out of range",
+                       fmt::format("  Distance from the lowest x and y: {} {}", xs[j] - x0, ys[j] - y0));
   }
   elem.resize(3, ne);
   for (int e = 1; e <= ne; ++e)
     for (int k = 1; k <= 3; ++k) elem(k, e) = conn[static_cast<std::size_t>(3 * (e - 1) + (k - 1))];
 }
 
-void grid_adcirc_subset(int ne, int np, const Array1<real>& x, const Array1<real>& y, const Array1<real>& z,
-                        const Array2<int>& elem, real xmin, real xmax, real ymin, real ymax, int& ne_sub, int& np_sub,
+void grid_adcirc_subset(int ne, int np, double x0, double y0, const Array1<real>& x, const Array1<real>& y,
+                        const Array1<real>& z, const Array2<int>& elem, double xmin, double xmax, double ymin,
+                        double ymax, int& ne_sub, int& np_sub,
                         Array1<real>& x_sub, Array1<real>& y_sub, Array1<real>& z_sub, Array2<int>& elem_sub,
                         Array1<int>& nodelist) {
   // An element is kept when any of its nodes lies in the box (bounds included); every node of
@@ -118,7 +129,8 @@ void grid_adcirc_subset(int ne, int np, const Array1<real>& x, const Array1<real
     }
     for (int k = 1; k <= 3; ++k) {
       const int n = elem(k, e);
-      if (x(n) >= xmin && x(n) <= xmax && y(n) >= ymin && y(n) <= ymax) {
+      const double xw = x0 + x(n), yw = y0 + y(n);
+      if (xw >= xmin && xw <= xmax && yw >= ymin && yw <= ymax) {
         keep_elem[static_cast<std::size_t>(e)] = 1;
         for (int j = 1; j <= 3; ++j) keep_node[static_cast<std::size_t>(elem(j, e))] = 1;
       }
@@ -154,8 +166,8 @@ void grid_adcirc_subset(int ne, int np, const Array1<real>& x, const Array1<real
   }
 }
 
-void grid_write_adcirc(const std::string& file, const std::string& title, int ne, int np, const Array1<real>& x,
-                       const Array1<real>& y, const Array1<real>& z, const Array2<int>& elem) {
+void grid_write_adcirc(const std::string& file, const std::string& title, int ne, int np, double x0, double y0,
+                       const Array1<real>& x, const Array1<real>& y, const Array1<real>& z, const Array2<int>& elem) {
   std::FILE* f = std::fopen(file.c_str(), "w");
   if (!f) diag_print_error("Could not create ADCIRC grid file: ", file);
   fmt::print(f, "{}\n", title);
@@ -164,8 +176,7 @@ void grid_write_adcirc(const std::string& file, const std::string& title, int ne
   const std::string nps = fmt::format("{:6d}", np);
   fmt::print(f, "{:6d}{}{}\n", ne, nps[0] == ' ' ? "" : " ", nps);
   for (int i = 1; i <= np; ++i)
-    fmt::print(f, "{:6d} {:20.10f} {:20.10f} {:20.10f}\n", i, static_cast<double>(x(i)), static_cast<double>(y(i)),
-               static_cast<double>(z(i)));
+    fmt::print(f, "{:6d} {:20.10f} {:20.10f} {:20.10f}\n", i, x0 + x(i), y0 + y(i), static_cast<double>(z(i)));
   for (int e = 1; e <= ne; ++e)
     fmt::print(f, "{:6d} {:3d} {:6d} {:6d} {:6d}\n", e, 3, elem(1, e), elem(2, e), elem(3, e));
   const bool failed = std::ferror(f) != 0;

@@ -25,6 +25,8 @@ void grid_default() {
   grid.nmaxfaces = 4;
   grid.nmaxsub = 2;
   grid.nmaxcellsnode = 4;
+  grid.xorigin = 0.0;
+  grid.yorigin = 0.0;
   // Faces 1..4 are north, east, south, west.
   grid.geom_oppface.resize(4);
   grid.geom_facesign.resize(4);

@@ -152,8 +152,9 @@ void grid_nodestr_ghosts() {
 }
 
 void grid_node2cell() {
-  grid.node2cell.resize(grid.nmaxcellsnode, grid.nnodes);
   grid.nncell.resize(grid.nnodes);
+  // Count first: the table is as wide as the most cells at one node, so that fans of many
+  // triangles round a node (9 to 12 are common in generated meshes) fit.
   for (int c = 1; c <= grid.ncellsD; ++c) {
     const int n = mesh_cell_nodes(c);
     for (int j = 1; j <= n; ++j) {
@@ -162,14 +163,18 @@ void grid_node2cell() {
       if (node < 1 || node > grid.nnodes)
         diag_print_error("Problem calculating node to cell connectivity", "  Cell: " + free_int(c),
                          "  Node out of range: " + free_int(node), "  Grid file: " + rtrim(grid.settings.file));
-      const int count = grid.nncell(node) + 1;
-      if (count > grid.nmaxcellsnode)
-        diag_print_error("Problem calculating node to cell connectivity",
-                         pad("  Node:", 34) + free_int(node), pad("  Neighboring cells:", 34) + free_int(count),
-                         pad("  Maximum # of neighboring cells:", 34) + free_int(grid.nmaxcellsnode),
-                         "  Grid file: " + rtrim(grid.settings.file));
-      grid.nncell(node) = count;
-      grid.node2cell(count, node) = c;
+      ++grid.nncell(node);
+    }
+  }
+  grid.nmaxcellsnode = 1;
+  for (int p = 1; p <= grid.nnodes; ++p) grid.nmaxcellsnode = std::max(grid.nmaxcellsnode, grid.nncell(p));
+  grid.node2cell.resize(grid.nmaxcellsnode, grid.nnodes);
+  grid.nncell.fill(0);
+  for (int c = 1; c <= grid.ncellsD; ++c) {
+    const int n = mesh_cell_nodes(c);
+    for (int j = 1; j <= n; ++j) {
+      const int node = grid.cell2node(j, c);
+      grid.node2cell(++grid.nncell(node), node) = c;
     }
   }
   if (out.node2cell) write_node2cell_table();

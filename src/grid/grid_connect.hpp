@@ -24,15 +24,15 @@ void grid_check_connectivity(const std::string& source);
 
 // --- Unstructured meshes ---------------------------------------------------------------------
 // The mesh reader calls these in this order once it has set ncells, ncellsD (ncells plus one
-// ghost per node-string segment), nmaxfaces, nnodes, nmaxcellsnode and the node strings, and
+// ghost per node-string segment), nmaxfaces, nnodes and the node strings, and
 // filled ncface and cell2node of the active cells. A failure stops the run naming grid.settings.file.
 
 // One ghost cell per node-string segment, numbered from ncells + 1 in string and segment order:
 // ncface 1 and the two end nodes of its segment.
 void grid_nodestr_ghosts();
 // Rebuilds node2cell and nncell from cell2node (active cells by their face count, ghost cells by
-// their two nodes), cells listed in increasing id. A node in more than nmaxcellsnode cells is
-// fatal. Writes the node-to-cell table when out.node2cell is on.
+// their two nodes), cells listed in increasing id; nmaxcellsnode becomes the most cells at one
+// node. Writes the node-to-cell table when out.node2cell is on.
 void grid_node2cell();
 // Rebuilds cell2cell: the neighbour across each face is a cell that has both end nodes of the
 // face, found among the cells of its first node; of several, the highest id (a ghost before an

@@ -79,7 +79,7 @@ struct GridVars {
   int nmaxfaces = 4;      // largest face count of a cell: first extent of the face arrays
   int nmaxsub = 2;        // first extent of the per-direction owned-face lists (2 Cartesian, 4 telescoping)
   int nnodes = 0;         // mesh nodes (unstructured grids only)
-  int nmaxcellsnode = 4;  // first extent of node2cell
+  int nmaxcellsnode = 4;  // first extent of node2cell; meshes: the most cells (ghosts included) at one node
   int nnodestr = 0;       // node strings of an unstructured grid
   int ncellsimple = 0;    // regular cells
   int ncelljoint = 0;     // cells beside a refinement junction
@@ -112,15 +112,20 @@ struct GridVars {
   Array2<int> cell2node;   // (k,i): k-th node of cell i
   Array2<int> node2cell;   // (m,n): m-th cell that has node n
   Array1<int> nncell;      // number of cells of each node
-  Array1<real> xnode, ynode;  // node coordinates [m]
+  Array1<real> xnode, ynode;  // node coordinates relative to the mesh origin [m]
+  // Mesh origin: the world coordinates of the lower-left corner of the nodes' extent [m]. Node
+  // coordinates and the geometry built from them (x, y, ...) are relative to it, so that they
+  // keep their accuracy in single precision far from the world origin (a 32-bit northing of
+  // 6,000 km resolves 0.5 m). World coordinates are origin + relative; 0 on other grids.
+  double xorigin = 0.0, yorigin = 0.0;
   Array1<real> znode;      // node elevation [m, positive up]
   std::vector<NodeStrRec> nodestr;  // node strings in file order (position = Boundary ID)
 
   // --- Cell geometry ---------------------------------------------------------------------
-  Array1<real> x, y;       // cell centre in the local grid frame [m] (unstructured grids: plane coordinates)
+  Array1<real> x, y;       // cell centre in the local grid frame [m] (unstructured grids: relative to the mesh origin)
   Array1<real> dx, dy;     // cell extent along local x and y [m]
   Array1<real> areap;      // plan area of the cell [m^2]
-  Array1<real> xglob, yglob;  // cell centre in global (projected) coordinates [m]
+  Array1<real> xglob, yglob;  // cell centre in global (projected) coordinates [m]; meshes: origin + (x, y)
 
   // --- Owned faces, cell classes and extended stencils ------------------------------------
   Array1<int> geom_nfuniq;   // number of faces owned by the cell
@@ -133,7 +138,7 @@ struct GridVars {
   Array1<int> geom_idsimple; // ascending ids of the simple cells, ncellsimple entries
   Array1<int> geom_idjoint;  // ascending ids of the joint cells, ncelljoint entries
   // Extended stencil of unstructured grids: cells that share a node but not a face with cell i
-  // (ghost cells included), at most nmaxcell2 of them; 0 and empty on other grids.
+  // (ghost cells included); nmaxcell2 is the longest of them on the mesh; 0 and empty on other grids.
   int nmaxcell2 = 0;
   Array1<int> geom_nsten;    // number of entries of each cell's extended stencil
   Array2<int> geom_isten;    // (m,i): m-th cell of the extended stencil of cell i, (nmaxcell2, ncellsD)

@@ -120,9 +120,10 @@ TEST_F(MeshTest, AreasAddUpToTheOutline) {
     EXPECT_NEAR(grid.geom_area_max, 125.0f, 1e-3f);
     EXPECT_NEAR(grid.geom_area_min, 35.0f, 1e-3f);
     EXPECT_NEAR(grid.areap(5), 40.0f, 1e-3f);
-    // The centroids of the two triangles are the means of their corners.
-    EXPECT_NEAR(grid.x(4) - shift, (13 + 20 + 20) / 3.0, 2e-2);
-    EXPECT_NEAR(grid.y(5) - 4 * shift, (12 + 20 + 20) / 3.0, 5e-2);
+    // The centroids of the two triangles are the means of their corners (in world coordinates:
+    // the mesh origin plus the centre relative to it).
+    EXPECT_NEAR(grid.xorigin + grid.x(4) - shift, (13 + 20 + 20) / 3.0, 1e-5);
+    EXPECT_NEAR(grid.yorigin + grid.y(5) - 4 * shift, (12 + 20 + 20) / 3.0, 1e-5);
     // The bed is the mean of the corner elevations (node depths 1, 2, 3 by column).
     EXPECT_FLOAT_EQ(grid.state.zb(1), -1.5f);
     EXPECT_FLOAT_EQ(grid.state.zb(4), -8.0f / 3.0f);

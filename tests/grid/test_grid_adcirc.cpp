@@ -17,6 +17,7 @@ namespace {
 
 struct Mesh {
   int ne = 0, np = 0;
+  double x0 = 0, y0 = 0;  // origin; x, y are relative to it
   Array1<real> x, y, z;
   Array2<int> elem;
 };
@@ -61,7 +62,7 @@ class AdcircGrid : public ::testing::Test {
   void TearDown() override { diag_log_close(); }
   Mesh read(const std::string& file) {
     Mesh m;
-    grid_read_adcirc(file, m.ne, m.np, m.x, m.y, m.z, m.elem);
+    grid_read_adcirc(file, m.ne, m.np, m.x0, m.y0, m.x, m.y, m.z, m.elem);
     return m;
   }
   tavtest::TempDir dir;
@@ -98,30 +99,63 @@ TEST_F(AdcircGrid, ReadsNodesAndElementsByPosition) {
 }
 
 TEST_F(AdcircGrid, WriteThenReadRoundTripsToTenDecimals) {
+  // The strip far from the world origin, in projected coordinates [m]: the origin takes the
+  // large part, the nodes keep their metres.
   Mesh m = strip();
-  m.x(2) = 412345.6875f;  // easting of a node [m]
-  m.y(3) = 4012345.5f;    // northing [m]
-  m.z(4) = -0.0001234f;   // a small depth keeps its leading digits
-  m.x(5) = -77.123456f;   // a longitude [deg]
+  m.x0 = 412345.6875;
+  m.y0 = 4012345.5;
+  m.z(4) = -0.0001234f;  // a small depth keeps its leading digits
   const std::string file = dir.file("out.grd");
-  grid_write_adcirc(file, "Strip of four triangles", m.ne, m.np, m.x, m.y, m.z, m.elem);
+  grid_write_adcirc(file, "Strip of four triangles", m.ne, m.np, m.x0, m.y0, m.x, m.y, m.z, m.elem);
 
   std::vector<std::string> lines = tavtest::split_lines(tavtest::read_file(file));
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0], "Strip of four triangles");
   EXPECT_EQ(lines[1], "     4     6");
-  EXPECT_EQ(lines[2], "     1         0.0000000000         0.0000000000        10.0000000000");
-  EXPECT_EQ(lines[3], "     2    412345.6875000000         0.0000000000        20.0000000000");
+  EXPECT_EQ(lines[2], "     1    412345.6875000000   4012345.5000000000        10.0000000000");
+  EXPECT_EQ(lines[6], "     5    412346.6875000000   4012346.5000000000        50.0000000000");
   EXPECT_EQ(lines[8], "     1   3      1      2      5");
 
   Mesh r = read(file);
   EXPECT_EQ(r.ne, m.ne);
   EXPECT_EQ(r.np, m.np);
-  // Ten decimals hold each single-precision value exactly enough to come back bit for bit.
+  // The lower-left node is the origin again; ten decimals bring every value back bit for bit.
+  EXPECT_EQ(r.x0, m.x0);
+  EXPECT_EQ(r.y0, m.y0);
   EXPECT_EQ(values(r.x), values(m.x));
   EXPECT_EQ(values(r.y), values(m.y));
   EXPECT_EQ(values(r.z), values(m.z));
   for (int e = 1; e <= m.ne; ++e) EXPECT_EQ(column(r.elem, e), column(m.elem, e));
+}
+
+TEST_F(AdcircGrid, NodesFarFromTheWorldOriginKeepTheirSpacing) {
+  // Nodes 5 m apart at a northing of 6,000 km: in world coordinates a single-precision value
+  // would resolve only 0.5 m there.
+  const std::string file = dir.write("far.14",
+                                     "far\n1 3\n"
+                                     "1 500000.123 6000000.456 2\n"
+                                     "2 500005.123 6000000.456 2\n"
+                                     "3 500000.123 6000005.457 2\n"
+                                     "1 3 1 2 3\n");
+  Mesh m = read(file);
+  EXPECT_DOUBLE_EQ(m.x0, 500000.123);
+  EXPECT_DOUBLE_EQ(m.y0, 6000000.456);
+  EXPECT_NEAR(m.x(2), 5.0, 1e-6);
+  EXPECT_NEAR(m.y(3), 5.001, 1e-6);
+  EXPECT_EQ(m.x(1), 0.0f);
+  // The subset box is in world coordinates.
+  int ne = 0, np = 0;
+  Array1<real> x, y, z;
+  Array2<int> elem;
+  Array1<int> nodelist;
+  grid_adcirc_subset(m.ne, m.np, m.x0, m.y0, m.x, m.y, m.z, m.elem, 500004.0, 500006.0, 6000000.0, 6000001.0, ne,
+                     np, x, y, z, elem, nodelist);
+  EXPECT_EQ(ne, 1);
+  EXPECT_EQ(values(nodelist), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(values(x), values(m.x));
+  grid_adcirc_subset(m.ne, m.np, m.x0, m.y0, m.x, m.y, m.z, m.elem, 4.0, 6.0, 0.0, 1.0, ne, np, x, y, z, elem,
+                     nodelist);
+  EXPECT_EQ(ne, 0) << "a box in relative coordinates finds nothing";
 }
 
 TEST_F(AdcircGrid, CountsThatFillTheirFieldsStillReadApart) {
@@ -138,39 +172,39 @@ TEST_F(AdcircGrid, CountsThatFillTheirFieldsStillReadApart) {
   m.elem(2, 1) = 99999;
   m.elem(3, 1) = 100000;
   const std::string file = dir.file("big.grd");
-  grid_write_adcirc(file, "big", m.ne, m.np, m.x, m.y, m.z, m.elem);
+  grid_write_adcirc(file, "big", m.ne, m.np, m.x0, m.y0, m.x, m.y, m.z, m.elem);
   std::vector<std::string> lines = tavtest::split_lines(tavtest::read_file(file));
   EXPECT_EQ(lines[1], "     1 100000");
   EXPECT_EQ(lines.back(), "     1   3      1  99999 100000");
   Mesh r = read(file);
   EXPECT_EQ(r.np, 100000);
-  EXPECT_EQ(r.x(100000), 100000.0f);
+  EXPECT_EQ(r.x0 + r.x(100000), 100000.0);
   EXPECT_EQ(column(r.elem, 1), (std::vector<int>{1, 99999, 100000}));
 }
 
 TEST_F(AdcircGrid, SubsetKeepsElementsTouchingTheBoxRenumbered) {
   const Mesh m = strip();
   struct Case {
-    real xmin, xmax, ymin, ymax;
+    double xmin, xmax, ymin, ymax;
     std::vector<int> nodelist;
     std::vector<std::vector<int>> elems;
   };
   const std::array<Case, 4> cases{{
       // Around node 3 alone: its one triangle with all three nodes, renumbered 1..3.
-      {1.9f, 2.1f, -0.1f, 0.1f, {2, 3, 6}, {{1, 2, 3}}},
+      {1.9, 2.1, -0.1, 0.1, {2, 3, 6}, {{1, 2, 3}}},
       // No node inside: nothing kept.
       {5, 6, 5, 6, {}, {}},
       // Node 6 lies on the corner of the box: it counts as inside.
       {2, 3, 1, 2, {2, 3, 5, 6}, {{1, 2, 4}, {1, 4, 3}}},
       // Node 5 keeps every triangle around it, and nodes outside the box with them.
-      {0.9f, 1.1f, 0.9f, 1.1f, {1, 2, 4, 5, 6}, {{1, 2, 4}, {1, 4, 3}, {2, 5, 4}}},
+      {0.9, 1.1, 0.9, 1.1, {1, 2, 4, 5, 6}, {{1, 2, 4}, {1, 4, 3}, {2, 5, 4}}},
   }};
   for (const Case& c : cases) {
     int ne = -1, np = -1;
     Array1<real> x, y, z;
     Array2<int> elem;
     Array1<int> nodelist;
-    grid_adcirc_subset(m.ne, m.np, m.x, m.y, m.z, m.elem, c.xmin, c.xmax, c.ymin, c.ymax, ne, np, x, y, z, elem,
+    grid_adcirc_subset(m.ne, m.np, m.x0, m.y0, m.x, m.y, m.z, m.elem, c.xmin, c.xmax, c.ymin, c.ymax, ne, np, x, y, z, elem,
                        nodelist);
     EXPECT_EQ(np, static_cast<int>(c.nodelist.size())) << c.xmin;
     EXPECT_EQ(ne, static_cast<int>(c.elems.size())) << c.xmin;
@@ -228,7 +262,7 @@ TEST_F(AdcircGrid, SubsetRefusesNodeNumbersOutsideTheMesh) {
   Array2<int> elem;
   Array1<int> nodelist;
   tavtest::Console con;
-  EXPECT_THROW(grid_adcirc_subset(m.ne, m.np, m.x, m.y, m.z, m.elem, 0, 3, 0, 3, ne, np, x, y, z, elem, nodelist),
+  EXPECT_THROW(grid_adcirc_subset(m.ne, m.np, m.x0, m.y0, m.x, m.y, m.z, m.elem, 0, 3, 0, 3, ne, np, x, y, z, elem, nodelist),
                FatalError);
   EXPECT_NE(con.text().find("element 3 refers to node 7"), std::string::npos) << con.text();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ TEST_F(MeshTest, TwoTrianglesGetOneGhostPerOuterEdge) {
   EXPECT_EQ(grid.nnodes, 4);
   EXPECT_EQ(grid.ncellsfull, 4);  // datasets of a mesh are node values
   EXPECT_EQ(grid.nmaxfaces, 3);
-  EXPECT_EQ(grid.nmaxcellsnode, 8);
+  EXPECT_EQ(grid.nmaxcellsnode, 4);  // nodes 1 and 3: both cells and two ghosts
   ASSERT_EQ(grid.ncellsD, 6);
   // Cell 1 (1,2,3): faces (1,2), (2,3) open, (3,1) shared. Cell 2 (1,3,4): (1,3) shared.
   EXPECT_EQ(faces(1), (Ids{3, 4, 2}));
@@ -244,12 +245,14 @@ TEST_F(MeshTest, BadInputIsReportedByFileCardAndId) {
       {"node string naming no node", "E3T 1 1 2 3\n" + kNodes + "NS 1 -8\n",
        {"Node id out of range", "Card: NS", "Node: 8"}},
       {"unsupported element kind", "E4R 1 1 2 4 3\n" + kNodes, {"Unsupported element card", "Card: E4R"}},
-      {"node in nine cells", fan(9),
-       {"Problem calculating node to cell connectivity", "  Node:                           1",
-        "  Neighboring cells:              9", "  Maximum # of neighboring cells: 8"}},
-      {"node string through the interior", "E3T 1 1 2 3\nE3T 2 2 4 3\n" + kNodes + "NS 2 -3\n",
-       {"Problem calculating backwards cell to cell connectivity", "Cell: 1"}},
-      {"no elements", kNodes, {"No mesh in 2dm file"}},
+      {"node string through the interior", "E3T 1 1 2 3\nE3T 2 2 4 3\n" + kNodes + "NS 1 -2\nNS 4 2 -3\n",
+       {"Node string runs through the interior", "Node string: 2 (card NS at line 8)", "First node: 4  Last node: 3",
+        "between active cells 1 and 2"}},
+      {"no elements", kNodes, {"No mesh in 2dm file", "Elements: 0"}},
+      {"only six-node triangles", "E6T 1 1 2 3 4 5 6\nE6T 2 1 2 3 4 5 6\nE2L 3 1 2\n" + kNodes,
+       {"No mesh in 2dm file", "Elements: 0", "Element cards not read: E6T 2, E2L 1", "Only E3T and E4Q"}},
+      {"element ids counting skipped kinds", "E2L 1 1 2\nE3T 2 1 2 3\n" + kNodes,
+       {"Element id out of range", "Element: 2", "Elements in the file: 1", "Element cards not read: E2L 1"}},
   };
   for (const BadMesh& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,11 +271,36 @@ TEST_F(MeshTest, AMissingFileIsNamed) {
   EXPECT_NE(text.find("nowhere.2dm"), std::string::npos);
 }
 
-TEST_F(MeshTest, EightCellsAtANodeAreAllowed) {
-  // Eight triangles round an interior node: the node is in exactly eight cells.
-  read_text(fan(8));
-  EXPECT_EQ(grid.nncell(1), 8);
-  EXPECT_EQ(grid.ncellsD, 16);
+TEST_F(MeshTest, ManyCellsAtANodeAreAllowed) {
+  // n triangles round an interior node: the node-to-cell table is as wide as that node needs,
+  // and every triangle that touches cell 1 only at the centre is in its extended stencil.
+  for (int n : {8, 9, 12, 16}) {
+    SCOPED_TRACE(n);
+    reset_grid();
+    read_text(fan(n));
+    EXPECT_EQ(grid.nncell(1), n);
+    EXPECT_EQ(grid.nmaxcellsnode, n);
+    EXPECT_EQ(grid.ncellsD, 2 * n);
+    grid_init();
+    std::vector<int> s;
+    for (int q = 1; q <= grid.geom_nsten(1); ++q)
+      if (grid.geom_isten(q, 1) <= grid.ncells) s.push_back(grid.geom_isten(q, 1));
+    std::sort(s.begin(), s.end());
+    Ids others;
+    for (int c = 3; c < n; ++c) others.push_back(c);  // all but cell 1 and its neighbours 2 and n
+    EXPECT_EQ(s, others);
+    for (int i = 1; i <= grid.ncellsD; ++i) EXPECT_LE(grid.geom_nsten(i), grid.nmaxcell2);
+  }
+  EXPECT_EQ(con.text().find("WARNING"), std::string::npos) << con.text();
+}
+
+TEST_F(MeshTest, SkippedElementKindsAreNamedOnce) {
+  read_text("E3T 1 1 2 3\nE6T 2 1 2 3 4 1 2\nE2L 3 1 2\nE2L 4 2 3\nE3L 5 1 2 3\n" + kNodes);
+  EXPECT_EQ(grid.ncells, 1);
+  const std::string out = con.text();
+  EXPECT_NE(out.find("WARNING: Element cards not read in 2dm file: "), std::string::npos) << out;
+  EXPECT_NE(out.find("  Skipped: E6T 1, E2L 2, E3L 1\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING", out.find("WARNING") + 1), std::string::npos) << out;
 }
 
 }  // namespace
