@@ -1,11 +1,14 @@
 // XYS curve files and TSD time-series files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "common/time.hpp"
+#include "input/lagrange.hpp"
 #include "input/time_series.hpp"
 #include "text_fixture.hpp"
 
@@ -196,4 +199,35 @@ TEST_F(TimeSeries, TsdWrittenFormReadsBack) {
     for (int j = 1; j <= 3; ++j)
       EXPECT_EQ(r.v(i, j), static_cast<real>(v[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]));
   }
+}
+
+// How the forcing uses a series: a TSD file turned into model hours from the run's start date and
+// evaluated at model times with cubic weights, carrying the start index from call to call. The
+// values are y = (hours since the file's start)^3, which a cubic reproduces exactly.
+TEST_F(TimeSeries, SeriesEvaluatedAtModelTimes) {
+  std::string text = "'Tide' 'x' 2 0 '01/01/2000 00:00:00'\n";
+  for (int h = 0; h <= 5; ++h) text += fmt::format("{} {}\n", 3600 * h, h * h * h);
+  Tsd r = tsd(dir.write("tide.tsd", text));
+  real run_start = 0;
+  time_cal2julian(1999, 12, 31, 0, 0, 0, run_start);  // the run starts a day before the file
+  Array1<real> hours(r.nrows), y(r.nrows);
+  for (int i = 1; i <= r.nrows; ++i) {
+    hours(i) = (r.start - run_start) * 24.0f + r.t(i) / 3600.0f;
+    y(i) = r.v(i, 1);
+  }
+  std::array<real, 4> w{};
+  View1<real> wv(w.data(), 1, 4);
+  int nord = 0, s = 0;
+  tavtest::Console con;
+  struct Step {
+    real hrs, value;
+  };
+  // Forward in time, back, and past both ends (the end values are held).
+  for (Step st : {Step{25.5f, 3.375f}, Step{27.5f, 42.875f}, Step{28.25f, 76.765625f}, Step{24.5f, 0.125f},
+                  Step{20.0f, 0.0f}, Step{30.0f, 125.0f}}) {
+    plagr_fit(r.nrows, hours, st.hrs, wv, 3, nord, s);
+    EXPECT_EQ(nord, 3);
+    EXPECT_NEAR(plagr_eval(y, wv, nord, s), st.value, 2e-4) << st.hrs;
+  }
+  EXPECT_EQ(con.text(), "");
 }
