@@ -141,11 +141,35 @@ bool ListReader::fill_line() {
   return true;
 }
 
-bool ListReader::want_item() { return status_ == kReadOk && !stopped_; }
+bool ListReader::want_item() {
+  got_ = false;
+  quoted_ = false;
+  return status_ == kReadOk && !stopped_;
+}
+
+void ListReader::fail(const std::string& tok, bool range) {
+  status_ = kReadBad;
+  range_ = range;
+  bad_ = tok;
+}
+
+bool ListReader::line_has_item() const {
+  if (repeat_left_ > 0) return true;
+  std::size_t q = p_;
+  while (q < buf_.size() && is_blank(buf_[q])) ++q;
+  return q < buf_.size() && !is_stop(buf_, q);
+}
 
 bool ListReader::next(std::string& tok, bool& quoted, Tok& kind) {
   tok.clear();
   quoted = false;
+  if (repeat_left_ > 0) {
+    --repeat_left_;
+    tok = repeat_tok_;
+    quoted = repeat_quoted_;
+    kind = repeat_null_ ? Tok::Null : Tok::Value;
+    return true;
+  }
   for (;;) {
     while (p_ < buf_.size() && is_blank(buf_[p_])) ++p_;
     if (p_ >= buf_.size()) {
@@ -174,8 +198,28 @@ bool ListReader::next(std::string& tok, bool& quoted, Tok& kind) {
     }
     break;
   }
-  char c = buf_[p_];
-  if (c == '\'' || c == '"') {
+  // A repeat count: digits and a star, then the item, or nothing (null items).
+  long long repeat = 0;
+  {
+    std::size_t q = p_;
+    while (q < buf_.size() && std::isdigit(static_cast<unsigned char>(buf_[q]))) ++q;
+    if (q > p_ && q < buf_.size() && buf_[q] == '*') {
+      std::string count = buf_.substr(p_, q - p_);
+      errno = 0;
+      if (!parse_int(count, repeat) || repeat < 1) {
+        std::size_t e = q;
+        while (e < buf_.size() && !is_sep(buf_[e])) ++e;
+        fail(buf_.substr(p_, e - p_), errno == ERANGE);
+        return false;
+      }
+      p_ = q + 1;
+    }
+  }
+  bool null = false;
+  char c = p_ < buf_.size() ? buf_[p_] : ' ';
+  if (repeat > 0 && (is_sep(c) || is_stop(buf_, p_))) {
+    null = true;  // "3*" and a separator: null items
+  } else if (c == '\'' || c == '"') {
     quoted = true;
     ++p_;
     for (;;) {
@@ -201,7 +245,13 @@ bool ListReader::next(std::string& tok, bool& quoted, Tok& kind) {
     ++p_;
     last_was_comma_ = true;
   }
-  kind = Tok::Value;
+  kind = null ? Tok::Null : Tok::Value;
+  if (repeat > 1) {
+    repeat_left_ = repeat - 1;
+    repeat_tok_ = tok;
+    repeat_quoted_ = quoted;
+    repeat_null_ = null;
+  }
   return true;
 }
 
@@ -213,6 +263,8 @@ ListReader& ListReader::text(std::string& s, std::size_t maxlen) {
   if (!next(tok, q, k) || k != Tok::Value) return *this;
   if (tok.size() > maxlen) tok.resize(maxlen);
   s = std::move(tok);
+  got_ = true;
+  quoted_ = q;
   return *this;
 }
 
@@ -229,23 +281,23 @@ ListReader& ListReader::operator()(double& v) {
   if (!next(tok, q, k) || k != Tok::Value) return *this;
   double x;
   if (q || !parse_real(tok, x)) {
-    status_ = kReadBad;
-    range_ = !q && parse_real_any(tok);
+    fail(tok, !q && parse_real_any(tok));
     return *this;
   }
   v = x;
+  got_ = true;
+  last_ = std::move(tok);
   return *this;
 }
 
 ListReader& ListReader::operator()(float& v) {
   double d = v;
-  int before = status_;
   (*this)(d);
-  if (status_ == before && status_ == kReadOk) {
+  if (got_) {
     // A value that single precision cannot hold would become an infinity.
     if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
-      status_ = kReadBad;
-      range_ = true;
+      got_ = false;
+      fail(last_, true);
     } else {
       v = static_cast<float>(d);
     }
@@ -262,21 +314,22 @@ ListReader& ListReader::operator()(long long& v) {
   long long x;
   errno = 0;
   if (q || !parse_int(tok, x)) {
-    status_ = kReadBad;
-    range_ = !q && errno == ERANGE;
+    fail(tok, !q && errno == ERANGE);
     return *this;
   }
   v = x;
+  got_ = true;
+  last_ = std::move(tok);
   return *this;
 }
 
 ListReader& ListReader::operator()(int& v) {
   long long x = v;
   (*this)(x);
-  if (status_ == kReadOk) {
+  if (got_) {
     if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) {
-      status_ = kReadBad;
-      range_ = true;
+      got_ = false;
+      fail(last_, true);
     } else {
       v = static_cast<int>(x);
     }
@@ -294,7 +347,11 @@ ListReader& ListReader::operator()(bool& v) {
   char c = i < tok.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(tok[i]))) : ' ';
   if (c == 'T') v = true;
   else if (c == 'F') v = false;
-  else status_ = kReadBad;
+  else {
+    fail(tok, false);
+    return *this;
+  }
+  got_ = true;
   return *this;
 }
 

@@ -4,7 +4,10 @@
 // or the end of the line) ends the items of a read; a text item may be quoted and otherwise ends
 // at the first blank or comma. A slash inside an item, or one that begins a name, belongs to the
 // item, so that folder names of this platform ("runs/inlet/grid.h5") read unquoted. A text
-// longer than its target keeps its leftmost characters.
+// longer than its target keeps its leftmost characters. A repeat count, a star and an item
+// (3*0.5, 2*'a b') stand for that many copies of the item; a count and a star alone (3*) for that
+// many null items. The count is a positive whole number without a sign; copies are handed out
+// one by one, never stored, so a large count costs nothing until a caller takes its items.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -76,6 +79,15 @@ class ListReader {
   // The failed item was a number too large in magnitude for its target (a real beyond single or
   // double precision, an integer beyond its type).
   bool out_of_range() const { return range_; }
+  // The most recent item call stored a value in its target (false after a null item, a slash,
+  // a failure or the end of the input).
+  bool got() const { return got_; }
+  // The most recent item came in quotes.
+  bool quoted() const { return quoted_; }
+  // The text of the item that could not be read (a malformed number, a bad repeat count).
+  const std::string& bad_item() const { return bad_; }
+  // The current line holds a further item (a read may take it without going on to the next line).
+  bool line_has_item() const;
   // Finishes the read: a file read moves past the current line.
   void finish();
 
@@ -85,6 +97,7 @@ class ListReader {
   bool next(std::string& tok, bool& quoted, Tok& kind);
   bool fill_line();
   bool want_item();
+  void fail(const std::string& tok, bool range);
 
   std::string buf_;
   std::size_t p_ = 0;
@@ -93,6 +106,15 @@ class ListReader {
   bool stopped_ = false;      // a slash ended the items
   bool range_ = false;        // the failed item was a number out of its target's range
   bool finished_ = false;
+  bool got_ = false;
+  bool quoted_ = false;
+  std::string bad_;
+  std::string last_;  // text of the last number read, for the range check of narrower targets
+  // Copies of a repeated item still to hand out.
+  long long repeat_left_ = 0;
+  std::string repeat_tok_;
+  bool repeat_quoted_ = false;
+  bool repeat_null_ = false;
   bool last_was_comma_ = true;  // a comma right at the start makes the first item null
 };
 

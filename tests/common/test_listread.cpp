@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "common/listread.hpp"
 
 using namespace tav;
@@ -101,4 +103,78 @@ TEST(ListRead, FileReadGoesOnWithNextLine) {
   ASSERT_TRUE(f.read_line(line));
   EXPECT_EQ(line, "NEXT 1");
   EXPECT_EQ(f.line_number(), 3);
+}
+
+// A repeat count stands for that many copies of its item, or of a null item when the item is
+// missing; copies are handed out one by one across a file's lines and never stored.
+TEST(ListRead, RepeatCounts) {
+  struct Case {
+    const char* text;
+    int status;
+    std::array<float, 4> want;  // the four targets start at -1
+  };
+  const Case cases[] = {
+      {"3*0.5 7", kReadOk, {0.5f, 0.5f, 0.5f, 7.0f}},
+      {"1, 2*, 4", kReadOk, {1.0f, -1.0f, -1.0f, 4.0f}},       // 2* is two null items
+      {"2*-1.5e1,3", kReadEnd, {-15.0f, -15.0f, 3.0f, -1.0f}},  // the text ends first
+      {"2000000000*2 ", kReadOk, {2.0f, 2.0f, 2.0f, 2.0f}},     // a huge count costs nothing
+      {"1*3 2", kReadEnd, {3.0f, 2.0f, -1.0f, -1.0f}},
+      {"2*3 /", kReadOk, {3.0f, 3.0f, -1.0f, -1.0f}},          // a slash after the copies
+  };
+  for (const Case& c : cases) {
+    std::array<float, 4> v{-1, -1, -1, -1};
+    ListReader r(c.text);
+    for (float& x : v) r(x);
+    EXPECT_EQ(r.status(), c.status) << c.text;
+    EXPECT_EQ(v, c.want) << c.text;
+  }
+  // The items of a repeat reach over the end of a line and go on with the next one.
+  CardFile f;
+  f.open_text("2*1.5\n2*'a b' x\nNEXT\n");
+  float a = 0, b = 0;
+  std::string s1, s2;
+  ListReader r(f);
+  r(a)(b)(s1)(s2);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(a, 1.5f);
+  EXPECT_EQ(b, 1.5f);
+  EXPECT_EQ(s1, "a b");
+  EXPECT_EQ(s2, "a b");
+  EXPECT_TRUE(r.quoted());
+  // The rest of the line after the last item used is dropped; the file goes on after it.
+  std::string line;
+  r.finish();
+  ASSERT_TRUE(f.read_line(line));
+  EXPECT_EQ(line, "NEXT");
+}
+
+TEST(ListRead, BadRepeatCountsAreRefusedAndNamed) {
+  for (const char* text : {"0*5", "-3*0.5", "99999999999999999999*1", "2*x"}) {
+    float v = 7;
+    ListReader r(text);
+    r(v);
+    EXPECT_GT(r.status(), 0) << text;
+    EXPECT_FALSE(r.got()) << text;
+    EXPECT_EQ(v, 7.0f) << text;
+    EXPECT_EQ(r.bad_item(), std::string(text) == "2*x" ? "x" : text) << text;
+  }
+}
+
+TEST(ListRead, ItemStoredQuotedAndLineHasItem) {
+  std::string a, b;
+  int i = 4;
+  ListReader r("'01/15/2010' 12:00:00 , ,7");
+  r(a);
+  EXPECT_TRUE(r.got() && r.quoted());
+  EXPECT_TRUE(r.line_has_item());
+  r(b);
+  EXPECT_TRUE(r.got());
+  EXPECT_FALSE(r.quoted());
+  r(i);  // the null item between the commas
+  EXPECT_FALSE(r.got());
+  EXPECT_EQ(i, 4);
+  r(i);
+  EXPECT_TRUE(r.got());
+  EXPECT_EQ(i, 7);
+  EXPECT_FALSE(r.line_has_item());
 }
