@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "boundary/bnd_vars.hpp"
 #include "coupling/steer.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
@@ -14,6 +15,7 @@
 #include "common/out_vars.hpp"
 #include "common/diag.hpp"
 #include "run/run_setup.hpp"
+#include "structures/struct_vars.hpp"
 #include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
@@ -84,6 +86,8 @@ TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
   out = OutVars();
   der = DerVars();
   interp = InterpVars();
+  bnd = BndVars();  // wall faces and cell strings of an earlier grid must not reach this one
+  structs = StructVars();
   dir.write("mesh.2dm", tilted_mesh());
   // The skewness correction is on by default and stays on for a mesh of polygonal cells; the
   // bed slopes come from weighted least squares over the face neighbours.
