@@ -57,6 +57,7 @@ void init_coriolis() {
     Array1<real> lat(nd);
     read_latitudes(lat);
     grid.latavg = mean_active(lat, n);
+    grid.latavg_given = true;
   }
 
   f.fcor0 = coriolis_f(grid.latavg);

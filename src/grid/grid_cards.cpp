@@ -51,6 +51,7 @@ void grid_default() {
   grid.lon_file.clear();
   grid.lon_path.clear();
   grid.latavg = 0.0f;
+  grid.latavg_given = false;
   grid.nmod = 0;
   proj_default(grid.proj);
   grid.proj.hzone = 0;
@@ -275,6 +276,7 @@ void grid_cards(CardFile& cards, const std::string& card, bool& found) {
     card_read_dataset(cards, run.flow_name, run.flow_path, grid.lon_file, grid.lon_path);
   } else if (is_one_of(name, {"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
     read_real(cards, "deg", grid.latavg);
+    grid.latavg_given = true;
   } else if (name == "AVERAGE_LONGITUDE") {
     // Accepted for older card files; the longitude is not used.
   } else if (is_one_of(name, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {

@@ -78,6 +78,7 @@ TEST_F(GridCards, CardValues) {
   EXPECT_FLOAT_EQ(grid.x0, 1000.0f);
   EXPECT_FLOAT_EQ(grid.y0, 2000.0f);
   EXPECT_FLOAT_EQ(grid.latavg, 41.5f);
+  EXPECT_TRUE(grid.latavg_given);
   // The depth dataset is always read from the grid file; only its path is taken.
   EXPECT_EQ(grid.depth_path, "Grid/Datasets/Depth");
   EXPECT_EQ(grid.file, dir.folder() + "case_grid.h5");
