@@ -64,8 +64,8 @@ void utm_to_geographic(int zone, int n, View1<real> x, View1<real> y, const Proj
   utm_zone(6.0 * (zone - 1) - 177.0, latavg.deg, zr, cm);
   // A zone outside 1..60 would land in a neighbouring zone here; keep it so that it is refused.
   if (zone < 1 || zone > 60) zr.zone = zone;
-  if (!latavg.given && !proj_conv.hemisphere_warned) {
-    proj_conv.hemisphere_warned = true;
+  if (!latavg.given && !proj_conv.work.hemisphere_warned) {
+    proj_conv.work.hemisphere_warned = true;
     diag_print_warning("UTM coordinates are taken as northern hemisphere",
                        "   No AVERAGE_LATITUDE card or cell-latitude dataset gives the grid's latitude");
   }
@@ -139,6 +139,25 @@ void spcs_zone_code(std::string_view name, std::string& code) {
   }
 }
 
+void proj_horiz_conv_general(const ProjRec& src, const ProjRec& tgt, int n, View1<real> x, View1<real> y) {
+  auto& w = proj_conv.work;
+  for (int i = 1; i <= n; ++i) {
+    w.pair_in = {x(i), y(i)};
+    int sph_in = 0, sph_out = 0, err = 0;
+    proj_transform(w.pair_in, src.hproj, src.hzone, w.params_in, src.hunits, sph_in, 0, 0, w.pair_out, tgt.hproj,
+                   tgt.hzone, w.params_out, tgt.hunits, sph_out, err);
+    // A refused point would otherwise take the previous point's result or a geographic pair in
+    // radians.
+    if (err != 0)
+      diag_print_error("Cannot convert coordinates from " + std::string(proj_name(src.hproj)) + " to " +
+                           std::string(proj_name(tgt.hproj)),
+                       fmt::format("   Systems {} (zone {}) to {} (zone {})", src.hproj, src.hzone, tgt.hproj, tgt.hzone),
+                       point_text(i, x(i), y(i)), "   Projection error code: " + std::to_string(err));
+    x(i) = static_cast<real>(w.pair_out[0]);
+    y(i) = static_cast<real>(w.pair_out[1]);
+  }
+}
+
 void proj_horiz_conv_nad83(const ProjRec& src, const ProjRec& tgt, int n, View1<real> x, View1<real> y,
                            const ProjLatitude& latavg) {
   const int s = src.hproj, t = tgt.hproj;
@@ -169,7 +188,7 @@ void proj_horiz_conv(const ProjRec& src, const ProjRec& tgt, int n, View1<real> 
     return;
   }
   if (src.hdatum == kDatumNad27)
-    diag_print_error("Cannot convert NAD27 coordinates: the projection package is not available");
+    proj_horiz_conv_general(src, tgt, n, x, y);
   else if (src.hdatum == kDatumNad83)
     proj_horiz_conv_nad83(src, tgt, n, x, y, latavg);
 }

@@ -9,6 +9,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "coords/proj_pkg.hpp"
 
 namespace tav {
 
@@ -55,19 +56,32 @@ struct ProjLatitude {
   bool given = false;  // set by the AVERAGE_LATITUDE card or a cell-latitude dataset
 };
 
-// Conversion state that lives for the run.
+// Conversion state that lives for the run (work state only: nothing from cards, nothing a hot
+// start keeps).
 struct ProjConvVars {
-  bool hemisphere_warned = false;  // the northern-hemisphere assumption was reported
+  struct Work {
+    bool hemisphere_warned = false;  // the northern-hemisphere assumption was reported
+    // Projection parameters of the two sides of a NAD27 conversion: zero at start; the package
+    // writes the figure of the earth it used into them, so later points reuse it.
+    ProjParams params_in{}, params_out{};
+    ProjPair pair_in{}, pair_out{};  // the point handed to the package and its result
+  } work;
 };
 extern ProjConvVars proj_conv;
 
 // Converts n points (x, y) in place from the system of `src` to that of `tgt`. Geographic points
 // are longitude in x and latitude in y [deg], east and north positive; projected points easting
 // in x and northing in y. Two different datums (neither LOCAL) are fatal; a LOCAL record on one
-// side warns and leaves the points; NAD83 converts between geographic degrees and UTM or state
-// plane metres. A point that cannot be converted stops the run.
+// side warns and leaves the points; NAD27 goes through the projection package; NAD83 converts
+// between geographic degrees and UTM or state plane metres. A point that cannot be converted
+// stops the run.
 void proj_horiz_conv(const ProjRec& src, const ProjRec& tgt, int n, View1<real> x, View1<real> y,
                      const ProjLatitude& latavg);
+
+// Every point through the projection package (the NAD27 row), whatever the datums: all
+// parameters zero, spheroid 0, errors and parameters printed on the console. A point the
+// package refuses stops the run naming the two systems, the point and the code.
+void proj_horiz_conv_general(const ProjRec& src, const ProjRec& tgt, int n, View1<real> x, View1<real> y);
 
 // The NAD83 rows alone, decided on the two systems only (no datum, equality or LOCAL test).
 void proj_horiz_conv_nad83(const ProjRec& src, const ProjRec& tgt, int n, View1<real> x, View1<real> y,
