@@ -18,10 +18,6 @@ double meridian_dist6(const ProjTransMercator& t, double phi) {
   return proj_meridian_dist(t.e0, t.e1, t.e2, phi) - t.e3 * std::sin(6.0 * phi);
 }
 
-void print_figure(double a, double es) {
-  proj_print_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", a);
-  proj_print_line(" ECCENTRICITY SQUARED         =" + fmt_f(es, 18, 15));
-}
 }  // namespace
 
 // --- Mercator (Snyder 1987, eqs. 7-7, 7-9 with 15-9, 7-10) ------------------------------------
@@ -33,13 +29,14 @@ void PJ05Z0_init(int zone, ProjParams& p) {
   if (proj_init_current(m.init_zone, zone)) return;
   proj_copy_params(p, 8);
   proj_figure_ellipsoid(p, m.a, m.e, m.es);
+  proj_write_figure(p, m.a, m.es);
   m.lon0 = proj_dms_to_rad(slot(p, 5));
   const double lat1 = proj_dms_to_rad(slot(p, 6));
   m.x0 = slot(p, 7);
   m.y0 = slot(p, 8);
   m.m1 = proj_small_m(m.e, std::sin(lat1), std::cos(lat1));
   proj_print_title("MERCATOR");
-  print_figure(m.a, m.es);
+  proj_print_figure(m.a, m.es);
   proj_print_angle(" LATITUDE OF TRUE SCALE       = ", lat1);
   proj_print_angle(" CENTRAL LONGITUDE            = ", m.lon0);
   proj_print_length(" FALSE EASTING                =", m.x0);
@@ -76,40 +73,16 @@ void PJ05Z0_inverse(const ProjPair& xy, ProjPair& geo) {
 
 // --- Transverse Mercator (Snyder 1987, eqs. 8-9 to 8-13 forward, 8-17 to 8-25 inverse) -------
 
-void PJ09Z0_init(int zone, ProjParams& p) {
-  auto& w = proj_pkg.work;
-  ProjTransMercator& t = w.tm;
-  w.error = 0;
-  // A new semi-major axis forces a new initialisation under the same zone number.
-  if (slot(p, 1) != 0.0 && slot(p, 1) != slot(w.param_buf, 1)) t.init_zone = 0;
-  if (proj_init_current(t.init_zone, zone)) return;
-  proj_copy_params(p, 8);
-  double e = 0.0;
-  proj_figure_ellipsoid(p, t.a, e, t.es);
-  t.k0 = slot(p, 3);
-  t.lon0 = proj_dms_to_rad(slot(p, 5));
-  t.lat0 = proj_dms_to_rad(slot(p, 6));
-  t.x0 = slot(p, 7);
-  t.y0 = slot(p, 8);
+void proj_tm_setup(ProjTransMercator& t) {
   t.esp = t.es / (1.0 - t.es);
   t.e0 = proj_series_e0(t.es);
   t.e1 = proj_series_e1(t.es);
   t.e2 = proj_series_e2(t.es);
   t.e3 = 35.0 * t.es * t.es * t.es / 3072.0;
   t.ml0 = t.a * meridian_dist6(t, t.lat0);
-  proj_print_title("TRANSVERSE MERCATOR");
-  print_figure(t.a, t.es);
-  proj_print_line(" SCALE FACTOR AT C. MERIDIAN  =" + fmt_f(t.k0, 12, 6));
-  proj_print_angle(" LONGITUDE OF C. MERIDIAN     = ", t.lon0);
-  proj_print_angle(" LATITUDE OF ORIGIN           = ", t.lat0);
-  proj_print_length(" FALSE EASTING                =", t.x0);
-  proj_print_length(" FALSE NORTHING               =", t.y0);
-  t.init_zone = zone;
 }
 
-void PJ09Z0_forward(const ProjPair& geo, ProjPair& xy) {
-  const ProjTransMercator& t = proj_pkg.work.tm;
-  if (!proj_entry_ready(t.init_zone, "PJ09Z0", 92)) return;
+void proj_tm_forward(const ProjTransMercator& t, const ProjPair& geo, ProjPair& xy) {
   const double lat = geo[1];
   const double s = std::sin(lat), c = std::cos(lat), tn = std::tan(lat);
   const double al = proj_adjust_lon(geo[0] - t.lon0) * c, als = al * al;
@@ -126,9 +99,7 @@ void PJ09Z0_forward(const ProjPair& geo, ProjPair& xy) {
                                                 als / 30.0 * (61.0 - 58.0 * tq + tq * tq + 600.0 * cc - 330.0 * t.esp)))));
 }
 
-void PJ09Z0_inverse(const ProjPair& xy, ProjPair& geo) {
-  const ProjTransMercator& t = proj_pkg.work.tm;
-  if (!proj_entry_ready(t.init_zone, "PJ09Z0", 94)) return;
+int proj_tm_inverse(const ProjTransMercator& t, const ProjPair& xy, ProjPair& geo) {
   const double dy = xy[1] - t.y0;
   const double con = (t.ml0 + dy / t.k0) / t.a;  // footpoint meridian distance over a
   double phi = con;
@@ -142,14 +113,11 @@ void PJ09Z0_inverse(const ProjPair& xy, ProjPair& geo) {
       break;
     }
   }
-  if (!converged) {
-    proj_error_lines("PI09Z0", (" LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(6, 3) + " ITERATIONS").c_str(), 95);
-    return;
-  }
+  if (!converged) return 95;
   if (std::abs(phi) >= kHalfPi) {
     geo[1] = dy < 0.0 ? -kHalfPi : kHalfPi;
     geo[0] = t.lon0;
-    return;
+    return 0;
   }
   const double s = std::sin(phi), c = std::cos(phi), tn = std::tan(phi);
   const double c1 = t.esp * c * c, t1 = tn * tn;
@@ -164,6 +132,47 @@ void PJ09Z0_inverse(const ProjPair& xy, ProjPair& geo) {
   geo[0] = proj_adjust_lon(t.lon0 + (d - (1.0 + 2.0 * t1 + c1) * d3 +
                                      (5.0 - 2.0 * c1 + 28.0 * t1 - 3.0 * c1 * c1 + 8.0 * t.esp + 24.0 * t1 * t1) * d3 * ds / 20.0) /
                                         c);
+  return 0;
+}
+
+void PJ09Z0_init(int zone, ProjParams& p) {
+  auto& w = proj_pkg.work;
+  ProjTransMercator& t = w.tm;
+  w.error = 0;
+  // A new semi-major axis forces a new initialisation under the same zone number.
+  if (slot(p, 1) != 0.0 && slot(p, 1) != slot(w.param_buf, 1)) t.init_zone = 0;
+  if (proj_init_current(t.init_zone, zone)) return;
+  proj_copy_params(p, 8);
+  double e = 0.0;
+  proj_figure_ellipsoid(p, t.a, e, t.es);
+  proj_write_figure(p, t.a, t.es);
+  t.k0 = slot(p, 3);
+  t.lon0 = proj_dms_to_rad(slot(p, 5));
+  t.lat0 = proj_dms_to_rad(slot(p, 6));
+  t.x0 = slot(p, 7);
+  t.y0 = slot(p, 8);
+  proj_tm_setup(t);
+  proj_print_title("TRANSVERSE MERCATOR");
+  proj_print_figure(t.a, t.es);
+  proj_print_line(" SCALE FACTOR AT C. MERIDIAN  =" + fmt_f(t.k0, 12, 6));
+  proj_print_angle(" LONGITUDE OF C. MERIDIAN     = ", t.lon0);
+  proj_print_angle(" LATITUDE OF ORIGIN           = ", t.lat0);
+  proj_print_length(" FALSE EASTING                =", t.x0);
+  proj_print_length(" FALSE NORTHING               =", t.y0);
+  t.init_zone = zone;
+}
+
+void PJ09Z0_forward(const ProjPair& geo, ProjPair& xy) {
+  const ProjTransMercator& t = proj_pkg.work.tm;
+  if (!proj_entry_ready(t.init_zone, "PJ09Z0", 92)) return;
+  proj_tm_forward(t, geo, xy);
+}
+
+void PJ09Z0_inverse(const ProjPair& xy, ProjPair& geo) {
+  const ProjTransMercator& t = proj_pkg.work.tm;
+  if (!proj_entry_ready(t.init_zone, "PJ09Z0", 94)) return;
+  if (proj_tm_inverse(t, xy, geo) != 0)
+    proj_error_lines("PI09Z0", (" LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(6, 3) + " ITERATIONS").c_str(), 95);
 }
 
 // --- UTM ----------------------------------------------------------------------------------------

@@ -56,6 +56,74 @@ struct ProjUtm {
   ProjParams tm{};
 };
 
+// Conic state (PJ03Z0 Albers, PJ04Z0 Lambert, PJ07Z0 polyconic, PJ08Z0 equidistant conic).
+struct ProjConic {
+  int init_zone = 0;
+  double a = 0.0, e = 0.0, es = 0.0;       // figure of the earth [m], -, -
+  double lon0 = 0.0, lat0 = 0.0;           // origin [rad]
+  double x0 = 0.0, y0 = 0.0;               // false easting and northing [m]
+  double n = 0.0;                          // cone constant
+  double c = 0.0;                          // Albers C
+  double f = 0.0;                          // Lambert F
+  double g = 0.0;                          // equidistant conic G
+  double rho0 = 0.0;                       // radius of the parallel of origin [m]
+  double e0 = 0.0, e1 = 0.0, e2 = 0.0;     // meridian-distance series
+  double ml0 = 0.0;                        // meridian distance of the origin over a
+};
+
+// Sphere projections (PJ10Z0..PJ19Z0).
+struct ProjSphere {
+  int init_zone = 0;
+  double r = 0.0;                          // radius [m]
+  double lon0 = 0.0, lat0 = 0.0;           // centre or central meridian, centre latitude [rad]
+  double sinp = 0.0, cosp = 0.0;           // sine and cosine of lat0
+  double x0 = 0.0, y0 = 0.0;               // false easting and northing [m]
+  double p = 0.0;                          // vertical perspective: 1 + height / R
+  double cosl1 = 0.0;                      // equirectangular: cosine of the latitude of true scale
+};
+
+// Polar stereographic (PJ06Z0).
+struct ProjPolar {
+  int init_zone = 0;
+  double a = 0.0, e = 0.0, es = 0.0;
+  double lon0 = 0.0;                       // longitude of the y axis [rad]
+  double x0 = 0.0, y0 = 0.0;
+  double s = 1.0;                          // hemisphere sign
+  double mc = 0.0, tc = 0.0;               // m and t of the latitude of true scale
+  double e4 = 0.0;                         // sqrt((1+e)^(1+e) (1-e)^(1-e)), true scale at the pole
+  bool pole = false;                       // true scale at the pole
+};
+
+// Hotine oblique Mercator (PJ20Z0).
+struct ProjOblique {
+  int init_zone = 0;
+  double a = 0.0, e = 0.0, es = 0.0, k0 = 0.0, lat0 = 0.0, x0 = 0.0, y0 = 0.0;
+  double bl = 0.0, al = 0.0, d = 0.0, f = 0.0, el = 0.0, g = 0.0;  // B, A, D, F, E, G
+  double sing0 = 0.0, cosg0 = 0.0;         // of the skew angle gamma0
+  double lon0 = 0.0;                       // longitude of the natural origin [rad]
+  double sinal = 0.0, cosal = 0.0;         // of the azimuth of the central line
+};
+
+// Space oblique Mercator for a circular orbit (PJ21Z0).
+struct ProjSom {
+  int init_zone = 0;
+  double lon0 = 0.0, a = 0.0, es = 0.0;    // longitude of the ascending node [rad], axis [m], e^2
+  double b = 0.0, a2 = 0.0, a4 = 0.0, c1 = 0.0, c3 = 0.0;  // Fourier coefficients
+  double q = 0.0, t = 0.0, u = 0.0, w = 0.0, j = 0.0;      // orbit constants
+  double p2 = 0.0;                         // period over a day
+  double sini = 0.0, cosi = 0.0;           // of the inclination
+  double s = 0.0;                          // last value of S (scratch)
+  double start = 0.0, ratio = 0.0;         // end-of-path flag, satellite ratio
+};
+
+// NAD27 state plane (PJ02Z0): the zone and its projection on Clarke 1866.
+struct ProjSp27 {
+  int init_zone = 0;
+  int row = 0;                             // row of the zone table
+  ProjTransMercator tm;                    // transverse Mercator zones [m]
+  ProjConic lcc;                           // Lambert zones [m]
+};
+
 // Package state for the run: all work state, rebuilt by the calls themselves (no settings from
 // cards, nothing a hot start keeps).
 struct ProjPkgVars {
@@ -72,6 +140,12 @@ struct ProjPkgVars {
     ProjUtm utm;
     ProjMercator merc;
     ProjTransMercator tm;
+    ProjSp27 sp27;
+    ProjConic albers, lcc, poly, eqdc;
+    ProjPolar polar;
+    ProjSphere stereo, lambaz, azeq, gnom, ortho, persp, sinus, equirect, miller, vdg;
+    ProjOblique omerc;
+    ProjSom som;
   } work;
 };
 extern ProjPkgVars proj_pkg;
@@ -122,8 +196,10 @@ bool proj_init_current(int init_zone, int zone);
 // Copies slots 1..n into the parameter buffer.
 void proj_copy_params(const ProjParams& p, int n);
 // Figure of the earth of an ellipsoidal projection from slots 1 and 2 (or the package
-// ellipsoid), written back into slots 1 and 2.
-void proj_figure_ellipsoid(ProjParams& p, double& a, double& e, double& es);
+// ellipsoid); proj_write_figure puts the values used back into slots 1 and 2 once the
+// initialisation has succeeded.
+void proj_figure_ellipsoid(const ProjParams& p, double& a, double& e, double& es);
+void proj_write_figure(ProjParams& p, double a, double es);
 // Radius of a sphere projection from slot 1 (or the reference sphere), written back.
 double proj_figure_sphere(ProjParams& p);
 // Forward and inverse frame: false (and the two lines, code set) when never initialised.
@@ -132,19 +208,77 @@ bool proj_entry_ready(int init_zone, const char* name, int code);
 void proj_error_lines(const char* name, const char* message, int code);
 // Parameter lines (when parameters are printed).
 void proj_print_line(const std::string& line);
-void proj_print_title(const char* name, bool split = false);
+void proj_print_title(const char* name);
 void proj_print_length(const char* label, double metres);
 void proj_print_angle(const char* label, double rad);
+// The semi-major axis and eccentricity squared lines of the ellipsoidal projections.
+void proj_print_figure(double a, double es);
 
-// --- Projections of this build ---------------------------------------------------------------
-void PJ01Z0_init(int zone, ProjParams& p);  // UTM
-void PJ01Z0_forward(const ProjPair& geo, ProjPair& xy);
-void PJ01Z0_inverse(const ProjPair& xy, ProjPair& geo);
-void PJ05Z0_init(int zone, ProjParams& p);  // Mercator
-void PJ05Z0_forward(const ProjPair& geo, ProjPair& xy);
-void PJ05Z0_inverse(const ProjPair& xy, ProjPair& geo);
-void PJ09Z0_init(int zone, ProjParams& p);  // transverse Mercator
-void PJ09Z0_forward(const ProjPair& geo, ProjPair& xy);
-void PJ09Z0_inverse(const ProjPair& xy, ProjPair& geo);
+// Space oblique Mercator series terms at lambda' [deg], converted in place to radians: B, A2, A4,
+// C1 and C3 integrands; S is kept in the projection's scratch.
+void proj_som_series(double& lam, double& fb, double& fa2, double& fa4, double& fc1, double& fc3);
+
+// Transverse Mercator and Lambert conformal conic arithmetic on a given state, shared by the
+// projections and the NAD27 state plane zones. The set-ups fill the derived constants; the
+// inverse of the transverse Mercator returns 95 when its footpoint latitude does not converge,
+// the Lambert ones 44 (pole opposite the apex) and 46 (latitude iteration).
+void proj_tm_setup(ProjTransMercator& t);
+void proj_tm_forward(const ProjTransMercator& t, const ProjPair& geo, ProjPair& xy);
+int proj_tm_inverse(const ProjTransMercator& t, const ProjPair& xy, ProjPair& geo);
+void proj_lcc_setup(ProjConic& c, double lat1, double lat2);
+int proj_lcc_forward(const ProjConic& c, const ProjPair& geo, ProjPair& xy);
+int proj_lcc_inverse(const ProjConic& c, const ProjPair& xy, ProjPair& geo);
+
+// --- Projections -----------------------------------------------------------------------------
+// Entries of each routine: initialisation (zone, parameters), forward (geographic radians to
+// metres; feet for the state plane), inverse.
+#define TAV_PROJ_ROUTINE(NAME)                               \
+  void NAME##_init(int zone, ProjParams& p);                 \
+  void NAME##_forward(const ProjPair& geo, ProjPair& xy);    \
+  void NAME##_inverse(const ProjPair& xy, ProjPair& geo);
+TAV_PROJ_ROUTINE(PJ01Z0)  // UTM
+TAV_PROJ_ROUTINE(PJ02Z0)  // NAD27 state plane
+TAV_PROJ_ROUTINE(PJ03Z0)  // Albers conical equal-area
+TAV_PROJ_ROUTINE(PJ04Z0)  // Lambert conformal conic
+TAV_PROJ_ROUTINE(PJ05Z0)  // Mercator
+TAV_PROJ_ROUTINE(PJ06Z0)  // polar stereographic
+TAV_PROJ_ROUTINE(PJ07Z0)  // polyconic
+TAV_PROJ_ROUTINE(PJ08Z0)  // equidistant conic
+TAV_PROJ_ROUTINE(PJ09Z0)  // transverse Mercator
+TAV_PROJ_ROUTINE(PJ10Z0)  // stereographic
+TAV_PROJ_ROUTINE(PJ11Z0)  // Lambert azimuthal equal-area
+TAV_PROJ_ROUTINE(PJ12Z0)  // azimuthal equidistant
+TAV_PROJ_ROUTINE(PJ13Z0)  // gnomonic
+TAV_PROJ_ROUTINE(PJ14Z0)  // orthographic
+TAV_PROJ_ROUTINE(PJ15Z0)  // general vertical near-side perspective
+TAV_PROJ_ROUTINE(PJ16Z0)  // sinusoidal
+TAV_PROJ_ROUTINE(PJ17Z0)  // equirectangular
+TAV_PROJ_ROUTINE(PJ18Z0)  // Miller cylindrical
+TAV_PROJ_ROUTINE(PJ19Z0)  // Van der Grinten I
+TAV_PROJ_ROUTINE(PJ20Z0)  // Hotine oblique Mercator
+TAV_PROJ_ROUTINE(PJ21Z0)  // space oblique Mercator
+#undef TAV_PROJ_ROUTINE
+
+// NAD27 state plane zones: code, name (state and zone, 16 characters each), type (0 transverse
+// Mercator, 1 Lambert, 2 Alaska zone of its own formulas) and the defining constants of types 0
+// and 1 (sp27_zone_table.cpp).
+struct Sp27Zone {
+  int code;
+  const char* name;
+  int type;
+  double cm;       // central meridian [deg, positive west]
+  double lat0;     // latitude of origin [deg]
+  double k0;       // transverse Mercator: scale at the central meridian
+  double lat1, lat2;  // Lambert: southern and northern standard parallels [deg]
+  double fe, fn;   // false easting and northing [US survey ft]
+  double axis;     // factor on the Clarke 1866 axes (Michigan 1.0000382, else 1)
+};
+constexpr int kSp27Zones = 131;
+extern const Sp27Zone sp27_zone_table[kSp27Zones];
+
+// The two Alaska computations of the 1927 zones (x, y in US survey feet; longitude, latitude in
+// radians; dir 0 plane to geographic, otherwise geographic to plane).
+void proj_sp27_alaska1(int dir, ProjPair& plane, ProjPair& geo);
+void proj_sp27_alaska29(int dir, int k, ProjPair& plane, ProjPair& geo);
 
 }  // namespace tav

@@ -264,7 +264,7 @@ void proj_copy_params(const ProjParams& p, int n) {
   for (int k = 1; k <= n; ++k) slot(proj_pkg.work.param_buf, k) = slot(p, k);
 }
 
-void proj_figure_ellipsoid(ProjParams& p, double& a, double& e, double& es) {
+void proj_figure_ellipsoid(const ProjParams& p, double& a, double& e, double& es) {
   const ProjEllipsoid& el = proj_pkg.work.ellipsoid;
   if (slot(p, 1) > 0.0) {
     a = slot(p, 1);
@@ -283,6 +283,9 @@ void proj_figure_ellipsoid(ProjParams& p, double& a, double& e, double& es) {
     e = el.e;
     es = el.es;
   }
+}
+
+void proj_write_figure(ProjParams& p, double a, double es) {
   slot(p, 1) = a;
   slot(p, 2) = es;
 }
@@ -313,17 +316,17 @@ void proj_print_line(const std::string& line) {
   if (proj_pkg.work.print_params == 0) console_line(line);
 }
 
-void proj_print_title(const char* name, bool split) {
-  if (split) {
-    proj_print_line(std::string(" INITIALIZATION PARAMETERS (") + name);
-    proj_print_line(" PROJECTION)");
-  } else {
-    proj_print_line(std::string(" INITIALIZATION PARAMETERS (") + name + " PROJECTION)");
-  }
+void proj_print_title(const char* name) {
+  proj_print_line(std::string(" INITIALIZATION PARAMETERS (") + name + " PROJECTION)");
 }
 
 void proj_print_length(const char* label, double metres) {
   proj_print_line(label + fmt_f(metres, 12, 2) + " METERS");
+}
+
+void proj_print_figure(double a, double es) {
+  proj_print_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", a);
+  proj_print_line(" ECCENTRICITY SQUARED         =" + fmt_f(es, 12, 9));
 }
 
 void proj_print_angle(const char* label, double rad) {

@@ -1,10 +1,7 @@
 // The dispatcher of the projection package: codes and units checked, the input point taken to
 // geographic coordinates by the inverse of its projection, then into the output projection.
 #include <cmath>
-#include <string>
 
-#include "base/fixfmt.hpp"
-#include "common/diag.hpp"
 #include "coords/proj_pkg.hpp"
 
 namespace tav {
@@ -17,47 +14,17 @@ struct Routine {
   void (*inverse)(const ProjPair&, ProjPair&);
 };
 
-// A system whose projection this build does not include refuses its initialisation with the
-// code of a failed initialisation (10 N + 1).
-template <int N>
-void missing_init(int, ProjParams&) {
-  const std::string name = "PJ" + fmt_i0(N, 2, 2) + "Z0";
-  proj_error_lines(name.c_str(), " PROJECTION NOT AVAILABLE", 10 * N + 1);
-}
-template <int N>
-void missing_entry(const ProjPair&, ProjPair&) {
-  proj_pkg.work.error = 10 * N + 1;
-}
-template <int N>
-constexpr Routine missing() {
-  return {missing_init<N>, missing_entry<N>, missing_entry<N>};
-}
-
+#define TAV_ROUTINE(NAME) {NAME##_init, NAME##_forward, NAME##_inverse}
 // Routines of systems 1..21 (entry 0 unused: geographic has none).
 const Routine kRoutines[22] = {
-    {nullptr, nullptr, nullptr},
-    {PJ01Z0_init, PJ01Z0_forward, PJ01Z0_inverse},
-    missing<2>(),
-    missing<3>(),
-    missing<4>(),
-    {PJ05Z0_init, PJ05Z0_forward, PJ05Z0_inverse},
-    missing<6>(),
-    missing<7>(),
-    missing<8>(),
-    {PJ09Z0_init, PJ09Z0_forward, PJ09Z0_inverse},
-    missing<10>(),
-    missing<11>(),
-    missing<12>(),
-    missing<13>(),
-    missing<14>(),
-    missing<15>(),
-    missing<16>(),
-    missing<17>(),
-    missing<18>(),
-    missing<19>(),
-    missing<20>(),
-    missing<21>(),
+    {nullptr, nullptr, nullptr}, TAV_ROUTINE(PJ01Z0), TAV_ROUTINE(PJ02Z0), TAV_ROUTINE(PJ03Z0),
+    TAV_ROUTINE(PJ04Z0),         TAV_ROUTINE(PJ05Z0), TAV_ROUTINE(PJ06Z0), TAV_ROUTINE(PJ07Z0),
+    TAV_ROUTINE(PJ08Z0),         TAV_ROUTINE(PJ09Z0), TAV_ROUTINE(PJ10Z0), TAV_ROUTINE(PJ11Z0),
+    TAV_ROUTINE(PJ12Z0),         TAV_ROUTINE(PJ13Z0), TAV_ROUTINE(PJ14Z0), TAV_ROUTINE(PJ15Z0),
+    TAV_ROUTINE(PJ16Z0),         TAV_ROUTINE(PJ17Z0), TAV_ROUTINE(PJ18Z0), TAV_ROUTINE(PJ19Z0),
+    TAV_ROUTINE(PJ20Z0),         TAV_ROUTINE(PJ21Z0),
 };
+#undef TAV_ROUTINE
 
 // The unit a system works in: radians for geographic, US survey feet for state plane, else
 // metres.
