@@ -58,6 +58,7 @@ void init_coriolis() {
     Array1<real> lat(nd);
     read_latitudes(lat);
     grid.settings.latavg = mean_active(lat, n);
+    grid.settings.latavg_given = true;
   }
 
   f.settings.fcor0 = coriolis_f(grid.settings.latavg);

@@ -53,6 +53,7 @@ void grid_default() {
   grid.settings.lon_file.clear();
   grid.settings.lon_path.clear();
   grid.settings.latavg = 0.0f;
+  grid.settings.latavg_given = false;
   grid.settings.nmod = 0;
   proj_default(grid.settings.proj);
   grid.settings.proj.hzone = 0;
@@ -277,6 +278,7 @@ void grid_cards(CardFile& cards, const std::string& card, bool& found) {
     card_read_dataset(cards, run.flow_name, run.flow_path, grid.settings.lon_file, grid.settings.lon_path);
   } else if (is_one_of(name, {"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
     read_real(cards, "deg", grid.settings.latavg);
+    grid.settings.latavg_given = true;
   } else if (name == "AVERAGE_LONGITUDE") {
     // Accepted for older card files; the longitude is not used.
   } else if (is_one_of(name, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {

@@ -43,6 +43,7 @@ struct GridVars {
     std::string lat_file, lat_path;  // dataset of cell latitudes (Coriolis)
     std::string lon_file, lon_path;  // dataset of cell longitudes (stored only)
     real latavg = 0.0f;           // average latitude for the Coriolis term [deg]
+    bool latavg_given = false;    // latavg came from AVERAGE_LATITUDE or the cell-latitude dataset
     int nmod = 0;                 // grid modification number (names of coefficient files)
     ProjRec proj;                 // grid projection
     std::string hproj_label;      // quoted horizontal projection text for output headers
@@ -160,27 +161,5 @@ struct GridVars {
   Array2<real> geom_wfx, geom_wfy;  // outward normal scaled by the normal centre distance [m]
 };
 extern GridVars grid;
-
-// Name tables of the projection codes (ProjRec). Names outside a table's codes read as "".
-constexpr std::array<std::string_view, 3> proj_datum_names{"NAD27", "NAD83", "LOCAL"};
-constexpr std::array<std::string_view, 23> proj_names{
-    "GEOGRAPHIC", "UTM", "STATE_PLANE", "ALBERS_CONICAL_EQUAL-AREA", "LAMBERT_CONFORMAL_CONIC",
-    "MERCATOR", "POLAR_STEREOGRAPHIC", "POLYCONIC", "EQUIDISTANT_CONIC", "TRANSVERSE_MERCATOR",
-    "STEREOGRAPHIC", "LAMBERT_AZIMUTHAL_EQUAL-AREA", "AZIMUTHAL_EQUIDISTANT", "GNOMONIC",
-    "ORTHOGRAPHIC", "GENERAL_VERTICAL_NEAR-SIDE_PERSPECTIVE", "SINUSOIDAL", "EQUIRECTANGULAR",
-    "MILLER_CYLINDRICAL", "VAN_DER_GRINTEN_I", "OBLIQUE_MERCATOR", "SPACE_OBLIQUE_MERCATOR", "LOCAL"};
-constexpr std::array<std::string_view, 7> proj_unit_names{"RADIANS", "FEET",    "METERS",   "SECONDS",
-                                                          "DEGREES", "US_FEET", "INTL_FEET"};
-constexpr std::array<std::string_view, 10> proj_vdatum_names{"SWL", "MSL", "MTL",    "MLLW",   "MLW",
-                                                             "MHHW", "MHW", "NAVD88", "NGVD29", "LOCAL"};
-// Vertical units are coded from 1; the names are six characters wide, so US_FEET and INTL_FEET
-// are held as their first six characters.
-constexpr std::array<std::string_view, 4> proj_vunit_names{"FEET", "METERS", "US_FEE", "INTL_F"};
-
-std::string_view proj_datum_name(int code);   // 0..2
-std::string_view proj_name(int code);         // 0..22
-std::string_view proj_unit_name(int code);    // 0..6
-std::string_view proj_vdatum_name(int code);  // 0..9
-std::string_view proj_vunit_name(int code);   // 1..4
 
 }  // namespace tav

@@ -76,6 +76,7 @@ TEST_F(Latitudes, AveragedOverActiveCellsIntoTheCoriolisParameter) {
   flow_init();
   // (40 + 40 + 41 + 42 + 43) / 5
   EXPECT_NEAR(grid.settings.latavg, 41.2, 1e-5);
+  EXPECT_TRUE(grid.settings.latavg_given);
   EXPECT_NEAR(flow.settings.fcor0, 1.4544411e-4 * std::sin(41.2 * 0.017453292), 1e-10);
   for (int c = 1; c <= grid.ncellsD; ++c) EXPECT_EQ(flow.settings.fcor(c), flow.settings.fcor0);
 

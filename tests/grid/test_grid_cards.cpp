@@ -78,6 +78,7 @@ TEST_F(GridCards, CardValues) {
   EXPECT_FLOAT_EQ(grid.settings.x0, 1000.0f);
   EXPECT_FLOAT_EQ(grid.settings.y0, 2000.0f);
   EXPECT_FLOAT_EQ(grid.settings.latavg, 41.5f);
+  EXPECT_TRUE(grid.settings.latavg_given);
   // The depth dataset is always read from the grid file; only its path is taken.
   EXPECT_EQ(grid.settings.depth_path, "Grid/Datasets/Depth");
   EXPECT_EQ(grid.settings.file, dir.folder() + "case_grid.h5");
