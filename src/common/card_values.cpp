@@ -1,5 +1,6 @@
 #include "common/card_values.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -66,6 +67,41 @@ std::string value_item(const std::string& line) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class T>
+void read_plain_number(CardFile& cards, T& value) {
+  const std::string line = rtrim(card_reread_line(cards));
+  const int line_number = cards.line_number();
+  std::string name;
+  T v{};
+  ListReader rd(line);
+  rd(name, 37)(v);
+  if (rd.status() == kReadEnd || (rd.status() > 0 && value_item(line).empty()))
+    diag_print_error("Invalid Card Specification: ", line, "  Missing Card Value", card_line_ref(cards, line_number));
+  if (rd.status() != kReadOk)
+    diag_print_error("Invalid Card Specification: ", line,
+                     (rd.out_of_range() ? "  Card value is out of range: " : "  Card value is not a number: ") +
+                         value_item(line),
+                     card_line_ref(cards, line_number));
+  value = v;
+}
+
+}  // namespace
+
+void card_read_number(CardFile& cards, real& value) { read_plain_number(cards, value); }
+void card_read_number(CardFile& cards, int& value) { read_plain_number(cards, value); }
+
+std::vector<std::string> card_read_words(CardFile& cards, int nwords, std::size_t maxlen) {
+  const std::string line = card_reread_line(cards);
+  std::string name;
+  std::vector<std::string> words(static_cast<std::size_t>(std::max(nwords, 0)));
+  ListReader rd(line);
+  rd(name, 37);
+  for (std::string& w : words) rd(w, maxlen);
+  return words;
+}
 
 void card_read_real(CardFile& cards, std::string_view default_unit, std::string_view internal_unit,
                     real& value, int& status) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/types.hpp"
 #include "common/listread.hpp"
@@ -34,6 +35,15 @@ constexpr real kCardMissing = -9999.0f;
 // convert to the internal unit.
 void card_read_real(CardFile& cards, std::string_view default_unit, std::string_view internal_unit,
                     real& value, int& status);
+
+// Reads "NAME value" with a plain number (no unit). A missing value, or one that is not a
+// number of the type or does not fit it, stops the run naming the card line and the text.
+void card_read_number(CardFile& cards, real& value);
+void card_read_number(CardFile& cards, int& value);
+
+// The first `nwords` items after the card name (list-directed, quotes removed, each cut to
+// `maxlen` characters); an item the line does not hold comes back empty.
+std::vector<std::string> card_read_words(CardFile& cards, int nwords, std::size_t maxlen = 200);
 
 // Reads "NAME ON|OFF" straight from the file (a card without its value takes the first item of
 // the next line). Only the leading letters count, in any case: ON... sets the flag, OFF... clears

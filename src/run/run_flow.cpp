@@ -5,6 +5,9 @@
 
 #include "base/fixfmt.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "flow/vegetation.hpp"
+#include "sediment/sed_vars.hpp"
 #include "flow/bathy_update.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
@@ -54,6 +57,8 @@ void one_step() {
   run_time_step_control();
   run_advance_time();
   run_rotate_levels();
+
+  if (fric.settings.rough_type == kRoughDynamic) fric_roughness_update(sed_bed_material());
 
   const int scheme = flow.settings.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
@@ -152,6 +157,9 @@ void run_flow() {
   while (run.stimet > run.timesec) one_step();
   run_print_end();
   flow_dealloc();
+  fric_dealloc();
+  veg_dealloc();
+  sed_dealloc();
 }
 
 }  // namespace tav

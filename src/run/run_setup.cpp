@@ -6,9 +6,12 @@
 #include "coupling/steer.hpp"
 #include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
+#include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_init.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
+#include "flow/friction.hpp"
+#include "flow/vegetation.hpp"
 #include "grid/grid_cards.hpp"
 #include "grid/grid_init.hpp"
 #include "grid/grid_print.hpp"
@@ -21,6 +24,7 @@
 #include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "sediment/sed_vars.hpp"
 #include "common/out_vars.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
@@ -46,8 +50,11 @@ constexpr Routine kDefaults[] = {
     grid_default,  // grid
     flow_default,  // hydrodynamics
     solv_default,  // matrix solvers
+    fric_default,  // friction
     hot_default,   // initial condition and hot start
+    sed_default,   // sediment
     out_default,   // output
+    veg_default,   // vegetation
     der_default,   // spatial derivatives
     diag_default,  // diagnostics
 };
@@ -56,8 +63,10 @@ constexpr Routine kDefaults[] = {
 constexpr CardReader kCardReaders[] = {
     grid_cards,  // grid
     flow_cards,  // hydrodynamics
+    fric_cards,  // friction
     out_cards,   // output
     diag_cards,  // diagnostics
+    veg_cards,   // vegetation
     der_cards,   // spatial derivatives
 };
 
@@ -69,6 +78,9 @@ constexpr Step kInits[] = {
     {flow_init, nullptr},
     {grid_nbr_weights_init, nullptr},
     {[] { der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr); }, nullptr},
+    {fric_init, nullptr},
+    {sed_friction_init, nullptr},
+    {veg_init, [] { return veg.settings.on; }},
     {out_init, nullptr},
 };
 
@@ -78,6 +90,7 @@ constexpr Routine kPrints[] = {
     diag_print,
     grid_print,
     flow_print,
+    fric_print,
 };
 
 // The first word of a card line, cut to the 37 characters of a card name; false at the end of
@@ -171,6 +184,7 @@ void run_setup() {
     if (!s.on || s.on()) s.call();
 
   for (Routine r : kPrints) r();
+  if (veg.settings.on) veg_print();
 
   initial_wet_dry();
 
@@ -179,6 +193,11 @@ void run_setup() {
   // the skewness correction carries the bed to the face midpoint.
   der_grad_eval(der.opts, 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
   interp_cell2face(grid.state.zb, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, grid.state.zbk, &grid.state.dzbx, &grid.state.dzby);
+
+  // Bed friction of the starting state (with the initial roughness length of the dynamic
+  // roughness), then the eddy viscosity that follows from it.
+  fric_coef();
+  flow_eddy_viscosity();
 }
 
 }  // namespace tav

@@ -1,0 +1,191 @@
+#include "flow/flow_eddy_viscosity.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "boundary/bnd_ghost.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_face.hpp"
+
+namespace tav {
+
+namespace {
+
+// Viscosity of a dry cell under the shear models [m^2/s].
+constexpr real kVisDry = 1.0e-6f;
+
+// Wave bottom-shear and breaking terms of cell i.
+template <bool Waves>
+real wave_terms(const EddyCellIn& in, int i) {
+  if constexpr (Waves)
+    return in.cw * in.whgt(i) * in.worb(i) +
+           in.cbr * in.h(i) * std::pow(std::max(in.wdiss(i), 1e-15f) / in.rhow, 0.33333f);
+  else
+    return 0.0f;
+}
+
+// Magnitude of the horizontal strain rate sqrt(2 ux^2 + 2 vy^2 + (uy + vx)^2) [1/s].
+real shear_rate(const EddyCellIn& in, int i) {
+  const real c = in.duy(i) + in.dvx(i);
+  return std::sqrt(2.0f * in.dux(i) * in.dux(i) + 2.0f * in.dvy(i) * in.dvy(i) + c * c);
+}
+
+template <int Model, bool Waves>
+void cell_values(const EddyCellIn& in, View1<real> vis) {
+  for (int i = 1; i <= in.n; ++i) {
+    if constexpr (Model == kTurbFalconer) {
+      // Falconer (1980): bottom-generated turbulence from the drag and the current.
+      vis(i) = std::min(in.c0 + in.cb * in.cd(i) * in.uv(i) * in.h(i) + wave_terms<Waves>(in, i), in.vmax);
+    } else if constexpr (Model == kTurbParabolic) {
+      // Depth mean of the parabolic profile of a log-law layer, cb ~ kappa/6.
+      vis(i) = std::min(in.c0 + in.cb * in.ustar(i) * in.h(i) + wave_terms<Waves>(in, i), in.vmax);
+    } else {
+      if (in.iwet(i) != 1) {
+        vis(i) = kVisDry;
+        continue;
+      }
+      const real bot = in.cb * in.ustar(i) * in.h(i);
+      const real S = shear_rate(in, i);
+      real v = 0.0f;
+      if constexpr (Model == kTurbSubgridWu) {
+        // Wu (2007): bottom shear and Smagorinsky (1963) parts in quadrature.
+        v = std::sqrt(bot * bot + in.smag2 * S * S);
+      } else if constexpr (Model == kTurbMixingLength) {
+        // Mixing length limited by the distance to the nearest wall and by the depth.
+        const real lm = 0.41f * std::min(in.walldist(i), in.ch * in.h(i));
+        v = std::sqrt(bot * bot + lm * lm * lm * lm * S * S);
+      } else {
+        v = bot + in.smag * S;
+      }
+      vis(i) = std::min(in.c0 + v + wave_terms<Waves>(in, i), in.vmax);
+    }
+  }
+}
+
+template <int Model>
+void cell_values_waves(const EddyCellIn& in, View1<real> vis) {
+  if (in.waves) cell_values<Model, true>(in, vis);
+  else cell_values<Model, false>(in, vis);
+}
+
+// Cartesian and telescoping grids: a wet cell beside a dry or ghost cell takes, and gives that
+// cell, the mean excess viscosity of its neighbours on the opposite side, extrapolating the
+// interior value to the wall. Cells and faces in ascending order, values updated in place.
+void wall_values_cartesian(int n, real c0, View1<const int> ncface, View2<const int> cell2cell,
+                           View2<const int> idir, View1<const int> iwet, View1<real> vis) {
+  for (int i = 1; i <= n; ++i) {
+    if (iwet(i) != 1) continue;
+    const int nf = ncface(i);
+    for (int k = 1; k <= nf; ++k) {
+      const int nb = cell2cell(k, i);
+      if (iwet(nb) != 0 && nb <= n) continue;
+      const int opp = (idir(k, i) + 1) % 4 + 1;  // opposite side: N<->S, E<->W
+      int m = 0;
+      real s = 0.0f;
+      for (int j = 1; j <= nf; ++j)
+        if (idir(j, i) == opp) {
+          ++m;
+          s += vis(cell2cell(j, i)) - c0;
+        }
+      const real v = s / (static_cast<real>(m) + 1e-15f) + c0;
+      vis(i) = v;
+      vis(nb) = v;
+    }
+  }
+}
+
+// Unstructured grids: a dry or ghost neighbour of a wet cell takes the cell's viscosity.
+void wall_values_general(int n, View1<const int> ncface, View2<const int> cell2cell, View1<const int> iwet,
+                         View1<real> vis) {
+  for (int i = 1; i <= n; ++i) {
+    if (iwet(i) != 1) continue;
+    for (int k = 1; k <= ncface(i); ++k) {
+      const int nb = cell2cell(k, i);
+      if (iwet(nb) == 0 || nb > n) vis(nb) = vis(i);
+    }
+  }
+}
+
+// A wet cell with two or more dry neighbours takes the mean excess viscosity of its wet
+// neighbours (c0 when none is wet).
+void narrow_values(int n, real c0, View1<const int> ncface, View2<const int> cell2cell, View1<const int> iwet,
+                   View1<const int> narrow, View1<real> vis) {
+  for (int i = 1; i <= n; ++i) {
+    if (narrow(i) != 1) continue;
+    real s = 0.0f, w = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) {
+      const int nb = cell2cell(k, i);
+      s += static_cast<real>(iwet(nb)) * (vis(nb) - c0);
+      w += static_cast<real>(iwet(nb));
+    }
+    vis(i) = s / (w + 1e-15f) + c0;
+  }
+}
+
+}  // namespace
+
+void eddy_cell_values(int model, const EddyCellIn& in, View1<real> vis) {
+  switch (model) {
+    case kTurbConstant:
+      for (int i = 1; i <= in.n; ++i) vis(i) = in.c0;
+      break;
+    case kTurbFalconer: cell_values_waves<kTurbFalconer>(in, vis); break;
+    case kTurbParabolic: cell_values_waves<kTurbParabolic>(in, vis); break;
+    case kTurbSubgridWu: cell_values_waves<kTurbSubgridWu>(in, vis); break;
+    case kTurbMixingLength: cell_values_waves<kTurbMixingLength>(in, vis); break;
+    default: cell_values_waves<kTurbSubgrid>(in, vis); break;
+  }
+}
+
+EddyCellIn eddy_cell_inputs() {
+  const FlowVars& f = flow;
+  const FlowVars::Settings& s = f.settings;
+  EddyCellIn in;
+  in.n = grid.ncells;
+  in.c0 = s.visc_const;
+  in.cb = s.visc_bot;
+  in.smag = s.visc_smag;
+  in.smag2 = s.visc_smag2;
+  in.ch = s.visc_hor;
+  in.vmax = s.visc_max;
+  in.h = f.state.h;
+  in.uv = f.work.uv;
+  in.cd = fric.work.cfrict;
+  in.ustar = fric.work.taubmax;
+  in.walldist = f.work.walldist;
+  in.dux = f.work.dux;
+  in.duy = f.work.duy;
+  in.dvx = f.work.dvx;
+  in.dvy = f.work.dvy;
+  in.iwet = f.state.iwet;
+  return in;
+}
+
+void flow_eddy_viscosity(const EddyWaveFields* waves) {
+  FlowVars& f = flow;
+  const FlowVars::Settings& s = f.settings;
+  const int n = grid.ncells;
+  EddyCellIn in = eddy_cell_inputs();
+  if (run.run_mode >= 3 && waves && s.turb_model != kTurbConstant) {
+    in.waves = true;
+    in.cw = s.visc_wave;
+    in.cbr = s.visc_brk;
+    in.rhow = s.rhow;
+    in.whgt = waves->whgt;
+    in.worb = waves->worb;
+    in.wdiss = waves->wdiss;
+  }
+  eddy_cell_values(s.turb_model, in, f.work.vis);
+  bnd_ghost_copy(f.work.vis);
+  if (grid.ncellpoly == 0)
+    wall_values_cartesian(n, s.visc_const, grid.ncface, grid.cell2cell, grid.geom_idir, f.state.iwet, f.work.vis);
+  else
+    wall_values_general(n, grid.ncface, grid.cell2cell, f.state.iwet, f.work.vis);
+  narrow_values(n, s.visc_const, grid.ncface, grid.cell2cell, f.state.iwet, f.work.iedge, f.work.vis);
+  interp_cell2face(f.work.vis, kInterpWetOnly, f.state.iwet, false, f.work.visk);
+}
+
+}  // namespace tav

@@ -1,0 +1,43 @@
+// Horizontal eddy viscosity of the depth-averaged momentum equations: per cell by the
+// turbulence model of the settings (constant, Falconer, parabolic, Smagorinsky subgrid in two
+// forms, mixing length), with the wave bottom-shear and breaking terms when waves act, corrected
+// beside dry cells, boundaries and in narrow channels, and carried to the faces.
+#pragma once
+#include "base/array.hpp"
+#include "base/types.hpp"
+
+namespace tav {
+
+// Wave fields on the flow cells that the eddy viscosity reads (from the wave coupling).
+struct EddyWaveFields {
+  View1<const real> whgt;   // wave height [m]
+  View1<const real> worb;   // bottom orbital velocity [m/s]
+  View1<const real> wdiss;  // wave-breaking dissipation [W/m^2]
+};
+
+// Per-cell inputs and settings of the cell viscosity.
+struct EddyCellIn {
+  int n = 0;                             // active cells
+  real c0 = 0, cb = 0, smag = 0, smag2 = 0;  // background [m^2/s], bottom-shear [-], Smagorinsky terms [m^2], [m^4]
+  real ch = 0, vmax = 0;                 // horizontal coefficient [-] (mixing-length limit), upper limit [m^2/s]
+  View1<const real> h, uv, cd, ustar, walldist;
+  View1<const real> dux, duy, dvx, dvy;
+  View1<const int> iwet;
+  // Waves: wave bottom-shear term cw Whgt Worb and breaking term cbr h (wdiss/rhow)^0.33333.
+  bool waves = false;
+  real cw = 0, cbr = 0, rhow = 1025.0f;
+  View1<const real> whgt, worb, wdiss;
+};
+
+// The inputs of the cell viscosity from the flow and friction modules and the settings (no waves).
+EddyCellIn eddy_cell_inputs();
+
+// Cell viscosity vis(1..n) by the turbulence model (0..5); see flow_eddy_viscosity.
+void eddy_cell_values(int model, const EddyCellIn& in, View1<real> vis);
+
+// flow.work.vis and flow.work.visk from the flow state and the bed friction of this iteration
+// (fric_coef first); for the mixing-length model also flow.work.walldist. Waves add their terms
+// when the run mode is 3 or more and wave fields are given.
+void flow_eddy_viscosity(const EddyWaveFields* waves = nullptr);
+
+}  // namespace tav

@@ -1,0 +1,119 @@
+// The friction module of the hydrodynamic model: the bottom roughness (dynamic from bedforms and
+// grains, or a drag coefficient, Manning's n, roughness height or linear coefficient, constant or
+// from a dataset), wall and bed-slope friction, the wave-current bed stress model and the
+// per-cell drag coefficient, Manning's n, roughness length, effective velocity and bed stress
+// that the momentum, sediment and output code read.
+//
+// Lifecycle: fric_default, fric_cards, fric_init (after flow_init), fric_print; per step
+// fric_roughness_update (dynamic roughness only) and fric_coef; fric_dealloc at the end.
+#pragma once
+#include <string>
+
+#include "base/array.hpp"
+#include "base/types.hpp"
+#include "flow/friction_formulas.hpp"
+
+namespace tav {
+
+class CardFile;
+
+// Bottom roughness input.
+enum FricRoughType : int {
+  kRoughDynamic = 0,  // roughness length from bedforms, grains and transport, every step
+  kRoughDrag = 1,     // drag coefficient
+  kRoughManning = 2,  // Manning's n
+  kRoughHeight = 3,   // Nikuradse roughness height
+  kRoughLinear = 4,   // linear friction coefficient (constant only)
+};
+
+struct FricVars {
+  struct Settings {
+    int rough_type = kRoughDynamic;  // bottom roughness input, FricRoughType
+    std::string dset_file;           // roughness dataset file
+    std::string dset_path;           // roughness dataset path inside the file
+    bool const_on = false;           // the roughness is one constant, not a dataset
+    real const_value = 0.0f;         // that constant: n [s/m^(1/3)], cd [-], ks [m] or r [m/s]
+    bool wall_on{};                  // wall friction
+    real wall_factor{};              // wall roughness length over the cell's roughness length [-]
+    bool bedslope_on{};              // bed-slope friction factor
+    bool bedslope_apply = false;     // the factor applies: bedslope_on with morphology during the ramp
+    int wc_model = kWcQuad;          // wave-current mean bed stress model, FricWcModel
+    real wave_coef{};                // wave coefficient k of the QUAD model [-]
+    bool wave_on{};                  // wave boundary-layer streaming
+    int ripple_method = 1;           // 1 SOULSBY, 2 RAUDKIVI, 3 VAN_RIJN, 4 SOULSBY_WHITEHOUSE
+    int transp_method = 1;           // transport roughness: 1 grain-stress excess, 2 sheet flow
+    real ripple_scale{};             // scale factor of the ripple roughness [-]
+    real megar_scale = 1.0f;         // scale factor of the megaripple roughness [-]
+    real dune_scale{};               // scale factor of the dune roughness [-]
+    real grain_scale{};              // scale factor of the grain roughness [-]
+    real transp_scale{};             // scale factor of the transport roughness [-]
+    real ripple_tscale = 180000.0f;  // decay time scale Tb of ripples on an immobile bed [s]
+    FricWcCoef wc;                   // coefficients of the wave-current model (fric_init)
+  } settings;
+
+  // Nothing of the friction module goes into a hot start: the arrays follow from the roughness
+  // input and the flow state at the first call of fric_coef.
+  struct State {
+  } state;
+
+  // Per-cell arrays, ncellsD entries (active cells, then ghost cells).
+  struct Work {
+    Array1<real> cfrict;    // bottom drag coefficient [-]
+    Array1<real> manning;   // Manning's n [s/m^(1/3)]
+    Array1<real> kstot;     // roughness length z0, the roughness height over 30 [m]
+    Array1<real> uelwc;     // wave-current effective velocity [m/s]
+    Array1<real> taubm;     // mean bed shear stress [Pa]
+    Array1<real> taubmax;   // bed friction velocity sqrt(taubm/rhow) [m/s]
+    Array1<real> aux1;      // linearised bed friction of the implicit momentum equations (implicit scheme)
+    Array1<real> aux2;      // the same for the explicit and semi-implicit schemes
+    Array1<real> bedslope;  // bed-slope friction factor [-]
+    // Dynamic roughness only: bedforms (they develop from step to step) and roughness heights [m].
+    Array1<real> ripple_len, ripple_hgt;
+    Array1<real> ripple_aux;  // ripple direction of the Soulsby-Whitehouse ripples [rad]
+    Array1<real> dune_len, dune_hgt;
+    Array1<real> megar_len, megar_hgt;
+    Array1<real> ksripple, ksmegar, ksdune, ksgrain, kstrans;
+  } work;
+};
+extern FricVars fric;
+
+// Names of the bottom-friction inputs 0..3 and of the wave-current models 1..7 (entry 0 unused).
+extern const char* const fric_input_names[4];
+extern const char* const fric_wc_names[8];
+
+// Wave fields on the flow cells that the wave-current bed stress reads (from the wave coupling).
+struct FricWaveFields {
+  View1<const real> worb;     // bottom orbital velocity [m/s]
+  View1<const real> worbrep;  // representative bottom orbital velocity [m/s]
+  View1<const real> wper;     // wave period [s]
+  View1<const real> wang;     // wave direction [rad]
+};
+
+// Bed material that the dynamic roughness reads (from the sediment module).
+struct FricBedMaterial {
+  View1<const real> d50, d90;        // grain diameters [m]
+  real rhosed = 2650.0f;             // sediment density [kg/m^3]
+  real (*shields_crit)(real dstar);  // critical Shields number of the dimensionless grain size
+};
+
+void fric_default();
+// Offered the name of the current card line; sets found to false when it is no friction card.
+void fric_cards(CardFile& cards, const std::string& card, bool& found);
+// Creates and fills the friction arrays from the roughness input; see the module comment.
+void fric_init();
+void fric_print();
+void fric_dealloc();
+
+// Drag coefficient, Manning's n and roughness length of every active cell from the roughness
+// input at the current depth; the bed-slope factor; the current speed flow.work.uv, effective
+// velocity, bed stress and friction velocity. With waves (run mode 3 or more and wave fields
+// given) by the wave-current model, otherwise by the current alone.
+void fric_coef(const FricWaveFields* waves = nullptr);
+// Drag coefficient times effective velocity of one point by the wave-current model [m/s].
+real fric_wavecur_stress(real h, real cd, real z0, real u, real v, real us, real vs, real worb, real worbrep,
+                         real wper, real wang);
+// Dynamic roughness: bedforms and roughness heights of every active cell and their total as a
+// roughness length; without wave fields Uw = 0 and T = 8 s.
+void fric_roughness_update(const FricBedMaterial& bed, const FricWaveFields* waves = nullptr);
+
+}  // namespace tav

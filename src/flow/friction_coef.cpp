@@ -1,0 +1,260 @@
+// Friction module: per-step drag coefficient, bed stress and dynamic roughness.
+#include <algorithm>
+#include <cmath>
+
+#include "common/run_vars.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "grid/grid_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+// Depth cap of the drag coefficient and Manning conversions [m].
+constexpr real kHcap = 10.0f;
+
+// --- Roughness measures, cells 1..n -----------------------------------------------------------
+
+// From the roughness length (dynamic roughness, roughness height).
+void measures_from_z0(int n, real g, View1<const real> h, View1<const real> z0, View1<real> cd, View1<real> mann) {
+  for (int i = 1; i <= n; ++i) {
+    cd(i) = fric_cd_from_z0(z0(i), h(i));
+    mann(i) = fric_manning_from_cd(g, cd(i), h(i), kHcap);
+  }
+}
+
+void measures_from_cd(int n, real g, View1<const real> h, View1<const real> cd, View1<real> mann, View1<real> z0) {
+  for (int i = 1; i <= n; ++i) {
+    mann(i) = fric_manning_from_cd(g, cd(i), h(i), kHcap);
+    z0(i) = fric_z0_from_cd(cd(i), h(i));
+  }
+}
+
+void measures_from_manning(int n, real g, View1<const real> h, View1<const real> mann, View1<real> cd, View1<real> z0) {
+  for (int i = 1; i <= n; ++i) {
+    cd(i) = fric_cd_from_manning(g, mann(i), h(i), kHcap);
+    z0(i) = fric_z0_from_cd(cd(i), h(i));
+  }
+}
+
+// Linear law: the bed stress rho r h U, written as a drag coefficient on the effective velocity
+// of the previous call.
+void measures_linear(int n, real g, real r, View1<const real> h, View1<const real> ue, View1<real> cd,
+                     View1<real> mann, View1<real> z0) {
+  for (int i = 1; i <= n; ++i) {
+    cd(i) = r * h(i) / std::max(ue(i), 1e-15f);
+    mann(i) = fric_manning_from_cd(g, cd(i), h(i), h(i));
+    z0(i) = fric_z0_from_cd(cd(i), h(i));
+  }
+}
+
+// Bed-slope factor: the bed area over its plan area.
+void bedslope_factor(int n, View1<const real> dzbx, View1<const real> dzby, View1<real> f) {
+  for (int i = 1; i <= n; ++i) f(i) = std::sqrt(1.0f + dzbx(i) * dzbx(i) + dzby(i) * dzby(i));
+}
+
+// --- Bed stress, cells 1..n ---------------------------------------------------------------------
+
+struct StressOut {
+  View1<real> uv, uelwc, taubm, taubmax;
+};
+
+void stress_nowave(int n, real rho, View1<const real> u, View1<const real> v, View1<const real> cd, StressOut o) {
+  for (int i = 1; i <= n; ++i) {
+    const real U = std::sqrt(u(i) * u(i) + v(i) * v(i));
+    o.uv(i) = U;
+    o.uelwc(i) = U;
+    o.taubm(i) = rho * cd(i) * U * U;
+    o.taubmax(i) = fric_shear_velocity(o.taubm(i), rho);
+  }
+}
+
+// A wave-current model cell by cell: model(i) returns the FricStress of cell i.
+template <class Model>
+void stress_waves(int n, real rho, StressOut o, Model model) {
+  for (int i = 1; i <= n; ++i) {
+    const FricStress s = model(i);
+    o.uv(i) = s.U;
+    o.uelwc(i) = s.ue;
+    o.taubm(i) = s.taum;
+    o.taubmax(i) = fric_shear_velocity(s.taum, rho);
+  }
+}
+
+void stress_with_waves(int n, real rho, const FricWaveFields& wv, StressOut o) {
+  const FricVars::Settings& s = fric.settings;
+  const FricWcCoef& c = s.wc;
+  const View1<const real> u = flow.state.u, v = flow.state.v, h = flow.state.h;
+  const View1<const real> us = flow.work.us, vs = flow.work.vs;
+  const View1<const real> cd = fric.work.cfrict, z0 = fric.work.kstot;
+  const View1<const real> worb = wv.worb, wrep = wv.worbrep, wper = wv.wper, wang = wv.wang;
+  switch (s.wc_model) {
+    case kWcQuad: {
+      const real k = s.wave_coef;
+      stress_waves(n, rho, o, [&](int i) { return fric_stress_quad(k, rho, cd(i), u(i), v(i), us(i), vs(i), worb(i)); });
+      break;
+    }
+    case kWcData2:
+      stress_waves(n, rho, o, [&](int i) {
+        return fric_stress_data2(rho, cd(i), z0(i), u(i), v(i), us(i), vs(i), wrep(i), wper(i));
+      });
+      break;
+    case kWcData13:
+      stress_waves(n, rho, o, [&](int i) {
+        return fric_stress_data13(c, rho, cd(i), z0(i), u(i), v(i), us(i), vs(i), wrep(i), wper(i), wang(i));
+      });
+      break;
+    case kWcHt91:
+      stress_waves(n, rho, o, [&](int i) {
+        return fric_stress_ht91(c, rho, h(i), z0(i), u(i), v(i), us(i), vs(i), wrep(i), wper(i), wang(i));
+      });
+      break;
+    case kWcF84:
+    case kWcDsk88:
+    case kWcGm79:
+      // The three share one procedure; the coefficient table holds the chosen model's fit.
+      stress_waves(n, rho, o, [&](int i) {
+        return fric_stress_gm79(c, rho, cd(i), z0(i), u(i), v(i), us(i), vs(i), wrep(i), wper(i), wang(i));
+      });
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Dynamic roughness ---------------------------------------------------------------------------
+
+struct RoughIn {
+  int n;
+  real g, rhow, rhos, viscos, dt;
+  View1<const real> h, uv, areap, d50, d90;
+  View1<const real> wrep, wper, wang;  // empty without waves
+  real (*shields_crit)(real);
+};
+
+struct RoughOut {
+  View1<real> ripple_len, ripple_hgt, ripple_aux, dune_len, dune_hgt, megar_len, megar_hgt;
+  View1<real> ksripple, ksmegar, ksdune, ksgrain, kstrans, kstot;
+};
+
+// Ripple methods: 1 SOULSBY, 2 RAUDKIVI, 4 SOULSBY_WHITEHOUSE, 0 none (the stored ripples stand).
+// Transport methods: 1 grain-stress excess, 2 sheet flow, 0 none (the stored roughness stands).
+template <int Ripple, int Transp, bool Waves>
+void roughness_cells(const RoughIn& in, const RoughOut& o, const FricVars::Settings& s) {
+  const real s_rel = in.rhos / in.rhow;
+  const real dstar_scale = std::pow((s_rel - 1.0f) * in.g, 0.3333333f) / std::pow(in.viscos, 0.6666667f);
+  for (int i = 1; i <= in.n; ++i) {
+    const real h = in.h(i), U = in.uv(i), d50 = in.d50(i);
+    const real Uw = Waves ? in.wrep(i) : 0.0f;
+    const real T = Waves ? in.wper(i) : 8.0f;
+    const real wdir = Waves ? in.wang(i) : 0.0f;
+    const real cell = std::sqrt(in.areap(i));
+    // Grain roughness and the skin Shields number of the current.
+    const real ksg = s.grain_scale * fric_ks_grain(in.d90(i));
+    o.ksgrain(i) = ksg;
+    const real cdg = fric_cd_from_z0(ksg / 30.0f, h);
+    const real theta = cdg * in.rhow * U * U / ((in.rhos - in.rhow) * in.g * d50);
+    const real dstar = dstar_scale * d50;
+    const real theta_cr = in.shields_crit(dstar);
+    const real stage = theta / theta_cr - 1.0f;
+    // Dunes; those as long as the cell or longer add nothing.
+    fric_dune_dims(h, d50, stage, o.dune_hgt(i), o.dune_len(i));
+    o.ksdune(i) = s.dune_scale * fric_ks_dune(o.dune_hgt(i), o.dune_len(i)) *
+                  (0.5f + 0.5f * std::cos(3.1415927f * std::min(o.dune_len(i) / cell, 1.0f)));
+    // Megaripples.
+    fric_megaripple_dims(h, U, Uw, o.megar_hgt(i), o.megar_len(i));
+    o.ksmegar(i) = s.megar_scale * fric_ks_bedform(o.megar_hgt(i), o.megar_len(i));
+    // Ripples.
+    if constexpr (Ripple == 1) fric_ripple_soulsby(d50, o.ripple_len(i), o.ripple_hgt(i));
+    if constexpr (Ripple == 2) fric_ripple_raudkivi(d50, o.ripple_len(i), o.ripple_hgt(i));
+    if constexpr (Ripple == 4)
+      fric_ripple_sw(in.g, s_rel, d50, dstar, theta_cr, h, U, Uw, T, wdir, s.ripple_tscale, o.ripple_hgt(i),
+                     o.ripple_len(i), o.ripple_aux(i), &in.dt);
+    o.ksripple(i) = s.ripple_scale * fric_ks_bedform(o.ripple_hgt(i), o.ripple_len(i));
+    // Roughness of the moving sediment.
+    if constexpr (Transp == 1) o.kstrans(i) = s.transp_scale * fric_ks_transp1(d50, theta, theta_cr);
+    if constexpr (Transp == 2) o.kstrans(i) = s.transp_scale * fric_ks_transp2(d50, stage);
+    o.kstot(i) = (o.ksripple(i) + o.ksmegar(i) + o.ksdune(i) + o.ksgrain(i) + o.kstrans(i)) / 30.0f;
+  }
+}
+
+template <int Ripple, int Transp>
+void roughness_waves(bool waves, const RoughIn& in, const RoughOut& o, const FricVars::Settings& s) {
+  if (waves) roughness_cells<Ripple, Transp, true>(in, o, s);
+  else roughness_cells<Ripple, Transp, false>(in, o, s);
+}
+
+template <int Ripple>
+void roughness_transp(bool waves, const RoughIn& in, const RoughOut& o, const FricVars::Settings& s) {
+  switch (s.transp_method) {
+    case 1: roughness_waves<Ripple, 1>(waves, in, o, s); break;
+    case 2: roughness_waves<Ripple, 2>(waves, in, o, s); break;
+    default: roughness_waves<Ripple, 0>(waves, in, o, s); break;
+  }
+}
+
+}  // namespace
+
+void fric_coef(const FricWaveFields* waves) {
+  const FricVars::Settings& s = fric.settings;
+  FricVars::Work& w = fric.work;
+  const FlowVars& f = flow;
+  const int n = grid.ncells;
+  const real g = f.settings.grav;
+  const View1<const real> h = f.state.h;
+  switch (s.rough_type) {
+    case kRoughDynamic:
+    case kRoughHeight: measures_from_z0(n, g, h, w.kstot, w.cfrict, w.manning); break;
+    case kRoughDrag: measures_from_cd(n, g, h, w.cfrict, w.manning, w.kstot); break;
+    case kRoughManning: measures_from_manning(n, g, h, w.manning, w.cfrict, w.kstot); break;
+    case kRoughLinear: measures_linear(n, g, s.const_value, h, w.uelwc, w.cfrict, w.manning, w.kstot); break;
+    default: break;
+  }
+  if (s.bedslope_apply) bedslope_factor(n, grid.state.dzbx, grid.state.dzby, w.bedslope);
+
+  const real rho = f.settings.rhow;
+  const StressOut o{flow.work.uv, w.uelwc, w.taubm, w.taubmax};
+  if (run.run_mode >= 3 && waves) stress_with_waves(n, rho, *waves, o);
+  else stress_nowave(n, rho, f.state.u, f.state.v, w.cfrict, o);
+}
+
+real fric_wavecur_stress(real h, real cd, real z0, real u, real v, real us, real vs, real worb, real worbrep,
+                         real wper, real wang) {
+  const FricVars::Settings& s = fric.settings;
+  const real rho = flow.settings.rhow;
+  FricStress r;
+  switch (s.wc_model) {
+    case kWcQuad: r = fric_stress_quad(s.wave_coef, rho, cd, u, v, us, vs, worb); break;
+    case kWcData2: r = fric_stress_data2(rho, cd, z0, u, v, us, vs, worbrep, wper); break;
+    case kWcData13: r = fric_stress_data13(s.wc, rho, cd, z0, u, v, us, vs, worbrep, wper, wang); break;
+    case kWcHt91: r = fric_stress_ht91(s.wc, rho, h, z0, u, v, us, vs, worbrep, wper, wang); break;
+    default: r = fric_stress_gm79(s.wc, rho, cd, z0, u, v, us, vs, worbrep, wper, wang); break;
+  }
+  return cd * r.ue;
+}
+
+void fric_roughness_update(const FricBedMaterial& bed, const FricWaveFields* waves) {
+  const FricVars::Settings& s = fric.settings;
+  FricVars::Work& w = fric.work;
+  const FlowVars& f = flow;
+  const bool wv = run.run_mode >= 3 && waves;
+  RoughIn in{grid.ncells,  f.settings.grav, f.settings.rhow, bed.rhosed, f.settings.viscos, run.dtime,
+             f.state.h,    f.work.uv,       grid.areap,      bed.d50,    bed.d90,
+             {},           {},              {},              bed.shields_crit};
+  if (wv) {
+    in.wrep = waves->worbrep;
+    in.wper = waves->wper;
+    in.wang = waves->wang;
+  }
+  const RoughOut o{w.ripple_len, w.ripple_hgt, w.ripple_aux, w.dune_len, w.dune_hgt, w.megar_len, w.megar_hgt,
+                   w.ksripple,   w.ksmegar,    w.ksdune,     w.ksgrain,  w.kstrans,  w.kstot};
+  switch (s.ripple_method) {
+    case 1: roughness_transp<1>(wv, in, o, s); break;
+    case 2: roughness_transp<2>(wv, in, o, s); break;
+    case 4: roughness_transp<4>(wv, in, o, s); break;
+    default: roughness_transp<0>(wv, in, o, s); break;
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,91 @@
+// Friction module: creation and filling of the per-cell friction arrays.
+#include <algorithm>
+
+#include "common/diag.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/read_dataset.hpp"
+
+namespace tav {
+
+namespace {
+
+void cell(Array1<real>& a, int n, real v = 0.0f) {
+  a.resize(n);
+  a.fill(v);
+}
+
+[[noreturn]] void fric_dataset_error(const std::string& file, const std::string& path) {
+  diag_print_error("Could not find roughness dataset ", "       File: " + file, "       Path: " + path,
+                   "  Check input files and restart");
+}
+
+// Roughness from the dataset or the constant of the cards into the array the input type names.
+void fill_roughness() {
+  const FricVars::Settings& s = fric.settings;
+  FricVars::Work& w = fric.work;
+  Array1<real>* target = nullptr;
+  switch (s.rough_type) {
+    case kRoughDrag: target = &w.cfrict; break;
+    case kRoughManning: target = &w.manning; break;
+    case kRoughHeight: target = &w.kstot; break;
+    case kRoughLinear:
+      // The linear law has no per-cell form: a run with an unset coefficient would be frictionless.
+      if (!s.const_on) diag_print_error("Linear bottom friction must be spatially constant",
+                                        "  Give LINEAR_BOTTOM_FRICTION_COEF_CONSTANT");
+      return;
+    default: return;
+  }
+  if (s.const_on) {
+    // The array holds roughness lengths; the card gives the roughness height.
+    target->fill(s.rough_type == kRoughHeight ? s.const_value / 30.0f : s.const_value);
+    return;
+  }
+  int status = 0;
+  read_scal_dataset(s.dset_file, s.dset_path, *target, status);
+  if (status < 0) fric_dataset_error(s.dset_file, s.dset_path);
+  if (s.rough_type == kRoughHeight)
+    for (real& z : *target) z = std::max(z, 1e-5f) / 30.0f;
+}
+
+// Every ghost cell takes the friction values of its first active neighbour.
+void ghost_values() {
+  FricVars::Work& w = fric.work;
+  for (int g = grid.ncells + 1; g <= grid.ncellsD; ++g)
+    for (int k = 1; k <= grid.ncface(g); ++k) {
+      const int nb = grid.cell2cell(k, g);
+      if (nb < 1 || nb > grid.ncells) continue;
+      w.cfrict(g) = w.cfrict(nb);
+      w.manning(g) = w.manning(nb);
+      w.kstot(g) = w.kstot(nb);
+      break;
+    }
+}
+
+}  // namespace
+
+void fric_init() {
+  FricVars::Work& w = fric.work;
+  const int nd = grid.ncellsD;
+  cell(w.manning, nd);
+  cell(w.cfrict, nd);
+  cell(w.kstot, nd, 1e-5f);
+  cell(w.uelwc, nd);
+  cell(w.taubm, nd);
+  cell(w.taubmax, nd);
+  if (flow.settings.solution_scheme == kSchemeImplicit) cell(w.aux1, nd);
+  else cell(w.aux2, nd);
+  fill_roughness();
+  cell(w.bedslope, nd, 1.0f);
+  ghost_values();
+  if (fric.settings.wc_model > kWcQuad) fric_wc_coef_table(fric.settings.wc_model, fric.settings.wc);
+  if (fric.settings.rough_type == kRoughDynamic)
+    for (Array1<real>* a : {&w.ripple_len, &w.ripple_hgt, &w.ripple_aux, &w.dune_len, &w.dune_hgt, &w.megar_len,
+                            &w.megar_hgt, &w.ksripple, &w.ksmegar, &w.ksdune, &w.ksgrain, &w.kstrans})
+      cell(*a, nd);
+}
+
+void fric_dealloc() { fric.work = FricVars::Work(); }
+
+}  // namespace tav

@@ -1,0 +1,77 @@
+#include "flow/vegetation.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "base/fixfmt.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "common/strings.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/read_dataset.hpp"
+
+namespace tav {
+
+VegVars veg;
+
+void veg_default() {
+  VegVars::Settings& s = veg.settings;
+  s.height = 1.0f;
+  s.diam = 0.0064f;
+  s.cd = 0.75f;
+}
+
+void veg_cards(CardFile& cards, const std::string& card_name, bool& found) {
+  found = true;
+  const std::string card = rtrim(card_name);
+  VegVars::Settings& s = veg.settings;
+  if (card == "INCLUDE_VEGETATION") {
+    // Only ON switches it; any other word leaves it as it was.
+    if (card_read_words(cards, 1)[0] == "ON") s.on = true;
+  } else if (card == "VEGETATION_STEM_DENSITY") {
+    const std::vector<std::string> w = card_read_words(cards, 2);
+    // A file named without a folder lies beside the card file.
+    std::error_code ec;
+    s.dset_file = w[0];
+    if (!w[0].empty() && !std::filesystem::path(w[0]).has_parent_path() && !std::filesystem::exists(w[0], ec))
+      s.dset_file = run.flow_path + w[0];
+    s.dset_path = w[1];
+  } else if (card == "VEGETATION_DIAMETER") {
+    card_read_number(cards, s.diam);
+  } else if (card == "VEGETATION_HEIGHT") {
+    card_read_number(cards, s.height);
+  } else {
+    found = false;
+  }
+}
+
+void veg_init() {
+  const VegVars::Settings& s = veg.settings;
+  veg.work.density.resize(grid.ncellsD);
+  int status = 0;
+  read_scal_dataset(s.dset_file, s.dset_path, veg.work.density, status);
+  // A failed read would leave the stems unset: the run cannot go on without them.
+  if (status < 0)
+    diag_print_error("Could not read vegetation stem density dataset", "       File: " + s.dset_file,
+                     "       Path: " + s.dset_path, "  Check input files and restart");
+}
+
+void veg_print() {
+  diag_write_block({"", veg.settings.on ? "Vegetation Flow Drag:           ON" : "Vegetation Flow Drag:           OFF"});
+}
+
+void veg_dealloc() { veg.work = VegVars::Work(); }
+
+void veg_drag(int n, real cd, real diam, real height, View1<const real> h, View1<const real> ue,
+              View1<const real> areap, View1<const real> density, View1<real> sp) {
+  const real k = 0.5f * cd * diam;
+  for (int i = 1; i <= n; ++i) {
+    const real hv = std::min(height, h(i));
+    sp(i) -= k * hv * hv * density(i) / h(i) * ue(i) * areap(i);
+  }
+}
+
+}  // namespace tav

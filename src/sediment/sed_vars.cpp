@@ -1,0 +1,42 @@
+#include "sediment/sed_vars.hpp"
+
+#include <cmath>
+
+#include "grid/grid_vars.hpp"
+
+namespace tav {
+
+SedVars sed;
+
+void sed_default() {
+  SedVars::Settings& s = sed.settings;
+  s.rhosed = 2650.0f;
+  s.d50_mm = 0.0f;
+  s.multi = true;
+  s.morph_ramp = false;
+}
+
+void sed_dealloc() { sed.work = SedVars::Work(); }
+
+real sed_shields_crit_soulsby(real dstar) {
+  return 0.30f / (1.0f + 1.2f * dstar) + 0.055f * (1.0f - std::exp(-0.02f * dstar));
+}
+
+void sed_friction_init() {
+  fric.settings.bedslope_apply = fric.settings.bedslope_on && sed.settings.morph_ramp;
+  if (fric.settings.rough_type != kRoughDynamic || sed.settings.on) return;
+  // Without a grain size the grain, ripple and Shields formulas would divide by zero: fine sand
+  // stands in.
+  const SedVars::Settings& s = sed.settings;
+  const real d50 = (s.multi && s.d50_mm > 0.0f) ? s.d50_mm / 1000.0f : kSedD50Default;
+  sed.work.d50.resize(grid.ncellsD);
+  sed.work.d90.resize(grid.ncellsD);
+  sed.work.d50.fill(d50);
+  sed.work.d90.fill(1.5f * d50);
+}
+
+FricBedMaterial sed_bed_material() {
+  return {sed.work.d50, sed.work.d90, sed.settings.rhosed, sed_shields_crit_soulsby};
+}
+
+}  // namespace tav

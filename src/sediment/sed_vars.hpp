@@ -1,0 +1,48 @@
+// The sediment module's data that the flow model reads: whether sediment transport runs, the
+// sediment density, the grain size of the cards and the median and 90th-percentile grain
+// diameters of every cell; the critical Shields number of Soulsby; and the sediment share of the
+// friction set-up (grain sizes for the dynamic roughness when transport is off, the bed-slope
+// friction switch).
+#pragma once
+#include "base/array.hpp"
+#include "base/types.hpp"
+#include "flow/friction.hpp"
+
+namespace tav {
+
+struct SedVars {
+  struct Settings {
+    bool on = false;          // sediment transport
+    real rhosed = 0.0f;       // sediment density [kg/m^3]
+    real d50_mm = 0.0f;       // grain size of the grain-size cards [mm]; 0 when none is given
+    bool multi = true;        // one constant grain size (no bed composition of several classes)
+    bool morph_ramp = false;  // morphology during the ramp
+  } settings;
+  struct State {
+  } state;
+  struct Work {
+    Array1<real> d50, d90;    // median and 90th-percentile grain diameters [m], ncellsD entries
+  } work;
+};
+extern SedVars sed;
+
+// Grain size of the dynamic roughness when no grain size is known [m].
+constexpr real kSedD50Default = 0.0002f;
+
+void sed_default();
+void sed_dealloc();
+
+// Critical Shields number of the dimensionless grain size D* (Soulsby 1997, eq. 77):
+// 0.30/(1 + 1.2 D*) + 0.055 (1 - exp(-0.02 D*)).
+real sed_shields_crit_soulsby(real dstar);
+
+// The friction set-up's share of the sediment module, after fric_init: with the dynamic
+// roughness and transport off, d50 from the grain-size card (kSedD50Default without one, or
+// with a bed of several classes) and d90 = 1.5 d50 in every cell; whether the bed-slope
+// friction factor applies (bed-slope card and morphology during the ramp).
+void sed_friction_init();
+
+// The bed material that the dynamic roughness reads.
+FricBedMaterial sed_bed_material();
+
+}  // namespace tav

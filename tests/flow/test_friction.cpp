@@ -1,0 +1,242 @@
+// The friction module: cards, initialisation, summary, bed stress and dynamic roughness, and the
+// friction and vegetation blocks of a whole run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "base/fatal.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_test_grid.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "flow/vegetation.hpp"
+#include "flow/water_props.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/dataset_writer.hpp"
+#include "sediment/sed_vars.hpp"
+#include "support/testutil.hpp"
+
+namespace {
+using namespace tav;
+
+class Friction : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    diag = DiagVars();
+    diag.file = dir.file("TAV_DIAG.txt");
+    run = RunVars();
+    run.run_mode = 2;
+    run.flow_path = dir.folder();
+    flowtest::make_grid({"...", "...", "..."});
+    flow = FlowVars();
+    flow_default();
+    fric = FricVars();
+    fric_default();
+    sed = SedVars();
+    sed_default();
+    veg = VegVars();
+    veg_default();
+    flow_alloc();
+  }
+  void TearDown() override {
+    fric = FricVars();
+    flow = FlowVars();
+    sed = SedVars();
+    veg = VegVars();
+    grid = GridVars();
+  }
+  void cards(const std::string& text) {
+    CardFile cf;
+    cf.open_text(text, "basin.tacards");
+    std::string line;
+    while (cf.read_line(line)) {
+      std::string name;
+      ListReader rd(line);
+      rd(name, 37);
+      bool found = false;
+      fric_cards(cf, name, found);
+      if (!found) veg_cards(cf, name, found);
+      EXPECT_TRUE(found) << name;
+    }
+  }
+  template <class F>
+  std::string fatal_text(F fn) {
+    tavtest::Console con;
+    EXPECT_THROW(fn(), FatalError);
+    return con.text();
+  }
+  std::string summary() {
+    tavtest::Console con;
+    fric_print();
+    return con.text();
+  }
+  tavtest::TempDir dir;
+};
+
+TEST_F(Friction, DefaultsGiveTheDynamicBlock) {
+  EXPECT_EQ(fric.settings.rough_type, kRoughDynamic);
+  EXPECT_TRUE(fric.settings.wall_on);
+  EXPECT_EQ(fric.settings.wc_model, kWcQuad);
+  EXPECT_FLOAT_EQ(fric.settings.wave_coef, 0.65f);
+  const std::string s = summary();
+  for (const char* line : {"  Bottom and Wall Friction\n", "    Dynamic bottom friction:    ON\n",
+                           "      Ripple:                   1.00000\n", "    Wall Friction:              ON\n",
+                           "    Wall Friction Factor:        1.000\n", "    Bed-slope Friction Factor:  OFF\n"})
+    EXPECT_NE(s.find(line), std::string::npos) << line << s;
+  EXPECT_EQ(s.find("Wave-Current"), std::string::npos);
+}
+
+// A roughness height with its unit: held as metres, printed in millimetres, stored as a
+// roughness length in every cell, ghost cells included.
+TEST_F(Friction, RoughnessHeightConstant) {
+  cards("ROUGHNESS_HEIGHT_CONSTANT 5 mm\n");
+  EXPECT_FLOAT_EQ(fric.settings.const_value, 0.005f);
+  fric_init();
+  for (int i = 1; i <= grid.ncellsD; ++i) ASSERT_NEAR(fric.work.kstot(i), 1.667e-4f, 1e-7f) << i;
+  EXPECT_NE(summary().find("    Constant Roughness Height:  5.000 mm\n"), std::string::npos);
+}
+
+// The last roughness card decides; a dataset of roughness heights becomes roughness lengths with
+// a floor of 1e-5 m on the height, and the ghost cells take their neighbour's values.
+TEST_F(Friction, RoughnessHeightDataset) {
+  const std::string file = dir.file("rough.h5");
+  interptest::write_dataset(file, "Rough/Height", {0.0}, {{0.03f, 0.0f, -1.0f, 0.03f, 0.03f, 0.03f, 0.03f, 0.03f, 0.06f}});
+  cards("MANNINGS_N_VALUE 0.03\nROUGHNESS_DATASET rough.h5 Rough/Height\n");
+  EXPECT_EQ(fric.settings.rough_type, kRoughHeight);
+  EXPECT_FALSE(fric.settings.const_on);
+  grid.ncellsfull = 9;
+  fric_init();
+  EXPECT_NEAR(fric.work.kstot(1), 0.001f, 1e-8f);
+  EXPECT_NEAR(fric.work.kstot(2), 1e-5f / 30.0f, 1e-12f);
+  EXPECT_NEAR(fric.work.kstot(3), 1e-5f / 30.0f, 1e-12f);
+  EXPECT_NEAR(fric.work.kstot(9), 0.002f, 1e-8f);
+  const int ghost_of_9 = grid.cell2cell(1, 9);  // north of the north-east cell
+  EXPECT_EQ(fric.work.kstot(ghost_of_9), fric.work.kstot(9));
+  const std::string s = summary();
+  EXPECT_NE(s.find("    Roughness Height File:      rough.h5\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("    Roughness Height Path:      Rough/Height\n"), std::string::npos) << s;
+}
+
+TEST_F(Friction, BadInputStops) {
+  struct BadCase {
+    const char* deck;
+    const char* message;
+  };
+  const BadCase cases[] = {
+      {"BOTTOM_ROUGHNESS_METHOD SMOOTH\n", "ERROR: Invalid bottom roughness method"},
+      {"RIPPPLE_METHOD FLAT\n", "ERROR: Invalid wave ripple method"},
+      {"BED_FRICTION_COEF 7\n", "ERROR: Invalid bottom friction input: 7"},
+      {"MANNINGS_N_CONSTANT 0.02x\n", "Card value is not a number: 0.02x"},
+      {"VEGETATION_HEIGHT tall\n", "Line 1 of basin.tacards"},
+  };
+  for (const BadCase& c : cases) {
+    const std::string text = fatal_text([&] { cards(c.deck); });
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.deck << text;
+  }
+  // A linear coefficient without its constant has no value to run with.
+  cards("BED_FRICTION_COEF 4\n");
+  EXPECT_NE(fatal_text([] { fric_init(); }).find("ERROR: Linear bottom friction must be spatially constant"),
+            std::string::npos);
+}
+
+// A dataset whose values cannot be read (a group without a time step) stops the run naming it.
+TEST_F(Friction, UnreadableDatasetsStop) {
+  const std::string file = dir.file("empty.h5");
+  interptest::write_dataset(file, "Rough/None", {}, {});
+  grid.ncellsfull = 9;
+  cards("MANNINGS_N_DATASET empty.h5 Rough/None\nINCLUDE_VEGETATION ON\nVEGETATION_STEM_DENSITY " + file +
+        " Rough/None\n");
+  std::string text = fatal_text([] { fric_init(); });
+  EXPECT_NE(text.find("ERROR: Could not find roughness dataset"), std::string::npos) << text;
+  EXPECT_NE(text.find("       File: " + file), std::string::npos) << text;
+  EXPECT_NE(text.find("       Path: Rough/None"), std::string::npos) << text;
+  text = fatal_text([] { veg_init(); });
+  EXPECT_NE(text.find("vegetation stem density"), std::string::npos) << text;
+  EXPECT_NE(text.find("       Path: Rough/None"), std::string::npos) << text;
+}
+
+// Manning's n 0.02 in 1 m and in 20 m of water (depth cap 10 m), current 1 m/s without waves.
+TEST_F(Friction, ManningBedStress) {
+  cards("MANNINGS_N_CONSTANT 0.02\n");
+  fric_init();
+  flow.state.h.fill(1.0f);
+  flow.state.h(5) = 20.0f;
+  flow.state.u.fill(1.0f);
+  flow.state.v.fill(0.0f);
+  fric_coef();
+  const real cd1 = 9.81f * 0.0004f;
+  EXPECT_NEAR(fric.work.cfrict(1), cd1, 1e-7f);
+  EXPECT_NEAR(fric.work.cfrict(5), 0.0018215f, 1e-7f);
+  EXPECT_NEAR(fric.work.taubm(1), 1025.0f * cd1, 1e-4f);
+  EXPECT_NEAR(fric.work.taubmax(1), std::sqrt(cd1), 1e-6f);
+  EXPECT_FLOAT_EQ(fric.work.uelwc(1), 1.0f);
+  EXPECT_FLOAT_EQ(flow.work.uv(1), 1.0f);
+  // Back from the drag coefficient to the roughness length of the log law.
+  EXPECT_NEAR(fric.work.kstot(1), std::exp(-(1.0f + 0.4f / std::sqrt(cd1))), 1e-8f);
+}
+
+// Still water at 15 deg C and 35 ppt over the default sand (no sediment, no grain-size card):
+// only ripples and grains are rough.
+TEST_F(Friction, DynamicRoughnessInStillWater) {
+  flow.settings.rhow = water_density_unesco(15.0f, 35.0f);
+  flow.settings.viscos = water_visc_dyn(15.0f, 35.0f) / flow.settings.rhow;
+  const real dstar = std::cbrt((2650.0f / flow.settings.rhow - 1.0f) * 9.81f) * 2e-4f /
+                     std::pow(flow.settings.viscos, 2.0f / 3.0f);
+  ASSERT_NEAR(dstar, 4.465f, 0.005f);
+  fric_init();
+  sed_friction_init();
+  EXPECT_FLOAT_EQ(sed.work.d50(1), 0.0002f);
+  EXPECT_FLOAT_EQ(sed.work.d90(1), 0.0003f);
+  flow.state.h.fill(2.0f);
+  flow.work.uv.fill(0.0f);
+  run.dtime = 60.0f;
+  fric_roughness_update(sed_bed_material());
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_EQ(fric.work.ksdune(i), 0.0f);
+    EXPECT_EQ(fric.work.ksmegar(i), 0.0f);
+    EXPECT_EQ(fric.work.kstrans(i), 0.0f);
+    EXPECT_NEAR(fric.work.ksgrain(i), 0.0009f, 1e-9f);
+    EXPECT_NEAR(fric.work.kstot(i), (0.0327f + 0.0009f) / 30.0f, 2e-6f);
+  }
+}
+
+// The vegetation drag of the defaults: K = 0.0024, N 100 per m^2 in 2 m of water, ue 0.5 m/s,
+// 100 m^2: the implicit source falls by 0.0024 x 1 x 100 / 2 x 0.5 x 100 = 6.
+TEST_F(Friction, VegetationDrag) {
+  Array1<real> h(2), ue(2), area(2), n(2), sp(2);
+  h.fill(2.0f);
+  h(2) = 0.5f;  // shallower than the stems: hv = h
+  ue.fill(0.5f);
+  area.fill(100.0f);
+  n.fill(100.0f);
+  sp.fill(-1.0f);
+  veg_drag(2, veg.settings.cd, veg.settings.diam, veg.settings.height, h, ue, area, n, sp);
+  EXPECT_NEAR(sp(1), -7.0f, 1e-5f);
+  EXPECT_NEAR(sp(2), -1.0f - 0.0024f * 0.5f * 100.0f * 0.5f * 100.0f, 1e-5f);
+}
+
+// A whole run of the bundled basin with a Manning constant and vegetation.
+TEST(FrictionRun, SummaryOnConsoleAndLog) {
+  tavtest::TempDir dir;
+  std::filesystem::copy(std::string(TAV_SOURCE_DIR) + "/examples/basin", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  std::vector<float> density(50, 10.0f);
+  interptest::write_dataset(dir.file("veg.h5"), "Veg/Density", {0.0}, {density});
+  std::string deck = tavtest::read_file(dir.file("basin.tacards"));
+  deck.insert(deck.find("END_PARAMETERS"),
+              "MANNINGS_N_CONSTANT 0.02\nINCLUDE_VEGETATION ON\nVEGETATION_STEM_DENSITY veg.h5 Veg/Density\n");
+  dir.write("basin.tacards", deck);
+  const tavtest::RunResult r = tavtest::run_tav("basin.tacards", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string log = tavtest::read_file(dir.file("TAV_DIAG.txt"));
+  for (const std::string& text : {r.output, log})
+    for (const char* line : {"  Bottom and Wall Friction\n", "    Constant Mannings N:        0.020\n",
+                             "    Wall Friction:              ON\n", "Vegetation Flow Drag:           ON\n"})
+      EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}
+
+}  // namespace
