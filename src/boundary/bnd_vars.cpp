@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "boundary/bnd_cards.hpp"
 #include "grid/grid_vars.hpp"
 
 namespace tav {
@@ -10,7 +11,7 @@ BndVars bnd;
 
 void bnd_default() {
   BndVars& b = bnd;
-  b.settings.vel_damping = 0.0f;
+  bnd_card_defaults();
   b.work.tide_string_pending = false;
   b.work.tide_const_pending = false;
   b.flux.clear();

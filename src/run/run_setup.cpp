@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "boundary/bnd_cards.hpp"
+#include "boundary/bnd_vars.hpp"
 #include "coupling/steer.hpp"
 #include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
@@ -45,6 +47,7 @@ struct Step {
 constexpr Routine kDefaults[] = {
     grid_default,  // grid
     flow_default,  // hydrodynamics
+    bnd_default,   // boundaries
     solv_default,  // matrix solvers
     hot_default,   // initial condition and hot start
     out_default,   // output
@@ -56,6 +59,7 @@ constexpr Routine kDefaults[] = {
 constexpr CardReader kCardReaders[] = {
     grid_cards,  // grid
     flow_cards,  // hydrodynamics
+    bnd_cards,   // boundaries
     out_cards,   // output
     diag_cards,  // diagnostics
     der_cards,   // spatial derivatives
