@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "boundary/bnd_cards.hpp"
+#include "boundary/bnd_init.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "coupling/steer.hpp"
 #include "flow/bathy_update.hpp"
@@ -68,6 +69,7 @@ constexpr CardReader kCardReaders[] = {
 // Module initialisation, after the grid is read.
 constexpr Step kInits[] = {
     {grid_init, nullptr},
+    {bnd_init, nullptr},
     {solv_init, nullptr},
     {bathy_init, [] { return grid.settings.bathyupd; }},
     {flow_init, nullptr},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/fatal.hpp"
+#include "boundary/bnd_init.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
@@ -287,6 +288,17 @@ TEST_F(BndCards, LineLimitsHandLinesOn) {
   EXPECT_EQ(bnd.nwse, 1);
 }
 
+// A nested boundary left without a parent simulation is refused when the boundaries are
+// initialised, before any boundary value is evaluated.
+TEST_F(BndCards, NestedBoundaryWithoutParentIsRefused) {
+  read(block("WSE_BEGIN\nWSE_NEST\nEND\n"));
+  Console con;
+  EXPECT_THROW(bnd_init(), FatalError);
+  EXPECT_TRUE(contains(con.text(), "ERROR: Nested boundary without a parent simulation\n  Boundary ID: 1\n"
+                                   "  Boundary ID file: " + dir.folder() + "b.bid\n"))
+      << con.text();
+}
+
 // Whole runs: a deck with flux, water-level and velocity blocks sets up and runs without a card
 // left unread; a faulty block ends the run with its message and status 1.
 TEST(BndProgram, DecksWithBoundaryBlocks) {
@@ -319,6 +331,11 @@ TEST(BndProgram, DecksWithBoundaryBlocks) {
                                  "conditions\n  at the same boundary\n"))
       << r.output;
 
+  dir.write("t.tacards", head + "BOUNDARY_BEGIN\nCELLSTRING west.bid 1\nWSE_BEGIN\nWSE_NEST\nEND\nBOUNDARY_END\n"
+                                "END_PARAMETERS\n");
+  r = tavtest::run_tav("t.tacards", dir.path().string());
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_TRUE(contains(r.output, "ERROR: Nested boundary without a parent simulation\n")) << r.output;
 }
 
 }  // namespace
