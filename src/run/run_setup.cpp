@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string_view>
 
+#include "boundary/bnd_cards.hpp"
+#include "boundary/bnd_init.hpp"
+#include "boundary/bnd_vars.hpp"
 #include "coupling/steer.hpp"
 #include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
@@ -51,18 +54,20 @@ constexpr Routine kDefaults[] = {
     flow_default,  // hydrodynamics
     solv_default,  // matrix solvers
     fric_default,  // friction
+    bnd_default,   // boundaries
     hot_default,   // initial condition and hot start
     sed_default,   // sediment
     out_default,   // output
-    veg_default,   // vegetation
     der_default,   // spatial derivatives
     diag_default,  // diagnostics
+    veg_default,   // vegetation
 };
 
 // Card readers, offered each card in this order until one accepts it.
 constexpr CardReader kCardReaders[] = {
     grid_cards,  // grid
     flow_cards,  // hydrodynamics
+    bnd_cards,   // boundaries
     fric_cards,  // friction
     out_cards,   // output
     diag_cards,  // diagnostics
@@ -73,6 +78,7 @@ constexpr CardReader kCardReaders[] = {
 // Module initialisation, after the grid is read.
 constexpr Step kInits[] = {
     {grid_init, nullptr},
+    {bnd_init, nullptr},
     {solv_init, nullptr},
     {bathy_init, [] { return grid.settings.bathyupd; }},
     {flow_init, nullptr},
@@ -80,8 +86,8 @@ constexpr Step kInits[] = {
     {[] { der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr); }, nullptr},
     {fric_init, nullptr},
     {sed_friction_init, nullptr},
-    {veg_init, [] { return veg.settings.on; }},
     {out_init, nullptr},
+    {veg_init, [] { return veg.settings.on; }},
 };
 
 // Settings summaries.

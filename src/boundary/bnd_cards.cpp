@@ -1,0 +1,323 @@
+#include "boundary/bnd_cards.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "base/fixfmt.hpp"
+#include "boundary/bnd_vars.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+// A card whose value is one number of the boundary settings, brought into lo..hi; its default
+// is applied by bnd_default.
+struct PlainCard {
+  std::array<std::string_view, 2> names;  // card name and its alias
+  real BndVars::Settings::*r;
+  real dflt, lo, hi;
+};
+
+const PlainCard kPlainCards[] = {
+    // Damping of the velocity at open water-level boundaries [0..100].
+    {{"BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING"}, &BndVars::Settings::vel_damping, 0.0f, 0.0f, 100.0f},
+};
+
+// What a line of a boundary block does.
+enum class BlockWord { Name, Cellstring, Nodestring, Flux, Wse, Vel, NotAvailable, End };
+
+struct BlockKey {
+  std::string_view word;
+  BlockWord what;
+};
+
+// Block keywords. The constituent, station, parent and tidal-database sub-blocks are not read by
+// this version of the model: their begin words stop the run rather than let the block go on
+// without the forcing they give. Salinity blocks and any other word are passed over.
+constexpr BlockKey kBlockKeys[] = {
+    {"NAME", BlockWord::Name},
+    {"CELLSTRING", BlockWord::Cellstring},
+    {"NODESTRING", BlockWord::Nodestring},
+    {"FLUX_BEGIN", BlockWord::Flux},
+    {"FLUX_BOUNDARY_BEGIN", BlockWord::Flux},
+    {"WSE_BEGIN", BlockWord::Wse},
+    {"WSE_BOUNDARY_BEGIN", BlockWord::Wse},
+    {"WSE_FORCING_BEGIN", BlockWord::Wse},
+    {"VEL_BEGIN", BlockWord::Vel},
+    {"TIDAL_CONSTITUENTS_BEGIN", BlockWord::NotAvailable},
+    {"TIDAL_BEGIN", BlockWord::NotAvailable},
+    {"HARMONIC_CONSTITUENTS_BEGIN", BlockWord::NotAvailable},
+    {"HARMONIC_BEGIN", BlockWord::NotAvailable},
+    {"TIDAL_STATION_BEGIN", BlockWord::NotAvailable},
+    {"STATION_BEGIN", BlockWord::NotAvailable},
+    {"PARENT_BEGIN", BlockWord::NotAvailable},
+    {"PARENT_SIMULATION_BEGIN", BlockWord::NotAvailable},
+    {"TIDAL_DATABASE_BEGIN", BlockWord::NotAvailable},
+    {"DATABASE_BEGIN", BlockWord::NotAvailable},
+    {"BOUNDARY_END", BlockWord::End},
+    {"END", BlockWord::End},
+};
+
+// A block reads at most this many lines of its own; its sub-blocks' lines do not count.
+constexpr int kBlockLines = 60;
+
+const BlockKey* find_block_key(const std::string& word) {
+  for (const BlockKey& k : kBlockKeys)
+    if (k.word == word) return &k;
+  return nullptr;
+}
+
+// Copies the block's boundary string into a new record.
+void set_string(BndStringRec& r, const BndBlock& blk) {
+  r.bid = blk.bid;
+  r.str_type = blk.str_type;
+  r.str_file = blk.str_file;
+  r.str_path = blk.str_path;
+}
+
+// A dataset of the block, or the string's own file and path when the block names none.
+void set_dataset(std::string& file, std::string& path, const BndBlock& blk, const std::string& bfile,
+                 const std::string& bpath) {
+  if (bfile.empty()) {
+    file = blk.str_file;
+    path = blk.str_path;
+  } else {
+    file = bfile;
+    path = bpath;
+  }
+}
+
+template <class Rec>
+void set_tdb(Rec& r, const BndBlock& blk) {
+  r.wse_offset = blk.wse_offset;
+  r.tdb_nreq = blk.tdb_nreq;
+  if (blk.tdb_nreq > 0) {
+    r.tdb_req.resize(blk.tdb_nreq);
+    for (int i = 1; i <= blk.tdb_nreq; ++i) r.tdb_req(i) = blk.tdb_req(i);
+  }
+  r.tdb_name = blk.tdb_name;
+  r.tdb_path = blk.tdb_path;
+  r.tdb_proj = blk.tdb_proj;
+  r.wse_out_on = blk.wse_out_on;
+  r.tdb_smooth_iter = blk.tdb_smooth_iter;
+  r.tdb_smooth_width = blk.tdb_smooth_width;
+  r.wse_corr_on = blk.wse_corr_on;
+}
+
+// Appends the record of the block's kind and fills it from the working values.
+void append_record(const BndBlock& blk, int parent_id) {
+  switch (blk.kind) {
+    case kBndFlux: {
+      BndFluxRec& r = bnd_flux_grow();
+      set_string(r, blk);
+      r.flux_kind = blk.flux_kind;
+      if (blk.flux_kind == kFluxConstant) r.flux_const = blk.flux_value;
+      else set_dataset(r.data_file, r.data_path, blk, blk.flux_file, blk.flux_path);
+      r.flux_dir = blk.flux_dir;
+      r.flux_conv = blk.flux_conv;
+      r.flux_units = blk.flux_units;
+      r.ts_order = blk.flux_order;
+      r.ts_smooth_iter = blk.flux_smooth_iter;
+      r.ts_smooth_width = blk.flux_smooth_width;
+      break;
+    }
+    case kBndTidal: {
+      BndTidalRec& r = bnd_tidal_grow();
+      set_string(r, blk);
+      r.tide_station = blk.tide_station;
+      r.tide_astro = blk.tide_astro;
+      r.tide_ncon = blk.tide_ncon;
+      r.tide_angle = blk.tide_angle;
+      r.wse_offset = blk.wse_offset;
+      r.wse_corr_on = blk.wse_corr_on;
+      if (blk.tide_ncon > 0) {
+        const int n = blk.tide_ncon;
+        r.tide_amp.resize(n);
+        r.tide_speed.resize(n);
+        r.tide_phase.resize(n);
+        r.tide_nodal.resize(n);
+        r.tide_eqarg.resize(n);
+        r.tide_name.resize(n);
+        for (int i = 1; i <= n; ++i) {
+          r.tide_amp(i) = blk.tide_amp(i);
+          r.tide_speed(i) = blk.tide_speed(i);
+          r.tide_phase(i) = blk.tide_phase(i);
+          // Harmonics are given by their speeds alone: no names, nodal factors or arguments.
+          if (blk.tide_astro) {
+            r.tide_name(i) = blk.tide_name(i);
+            r.tide_nodal(i) = blk.tide_nodal(i);
+            r.tide_eqarg(i) = blk.tide_eqarg(i);
+          }
+        }
+      }
+      break;
+    }
+    case kBndWse: {
+      BndWseRec& r = bnd_wse_grow();
+      set_string(r, blk);
+      r.wse_value = blk.wse_value;
+      r.wse_offset = blk.wse_offset;
+      r.wse_gradx = blk.wse_gradx;
+      r.wse_grady = blk.wse_grady;
+      r.wse_method = blk.wse_method;
+      r.ts_order = blk.wse_order;
+      r.ts_smooth_iter = blk.wse_smooth_iter;
+      r.ts_smooth_width = blk.wse_smooth_width;
+      r.data_file = blk.wse_file;  // blank: a constant level
+      r.data_path = blk.wse_path;
+      r.wse_corr_on = blk.wse_corr_on;
+      break;
+    }
+    case kBndMwse: {
+      BndMwseRec& r = bnd_mwse_grow();
+      set_string(r, blk);
+      r.wse_offset = blk.wse_offset;
+      r.ts_order = blk.wse_order;
+      r.ts_smooth_iter = blk.wse_smooth_iter;
+      r.ts_smooth_width = blk.wse_smooth_width;
+      r.sp_smooth_iter = blk.wse_sp_iter;
+      r.sp_smooth_width = blk.wse_sp_width;
+      set_dataset(r.data_file, r.data_path, blk, blk.wse_file, blk.wse_path);
+      break;
+    }
+    case kBndMwsevel: {
+      BndMwsevelRec& r = bnd_mwsevel_grow();
+      set_string(r, blk);
+      r.wse_offset = blk.wse_offset;
+      r.ts_order = blk.wse_order;
+      r.ts_smooth_iter = blk.wse_smooth_iter;
+      r.ts_smooth_width = blk.wse_smooth_width;
+      r.sp_smooth_iter = blk.wse_sp_iter;
+      r.sp_smooth_width = blk.wse_sp_width;
+      set_dataset(r.data_file, r.data_path, blk, blk.wse_file, blk.wse_path);
+      r.vts_smooth_iter = blk.vel_smooth_iter;
+      r.vts_smooth_width = blk.vel_smooth_width;
+      r.vsp_smooth_iter = blk.vel_sp_iter;
+      r.vsp_smooth_width = blk.vel_sp_width;
+      set_dataset(r.vel_file, r.vel_path, blk, blk.vel_file, blk.vel_path);
+      break;
+    }
+    case kBndNestWse: {
+      BndNestWseRec& r = bnd_nest_wse_grow();
+      set_string(r, blk);
+      r.wse_order = blk.wse_order;
+      r.wse_offset = blk.wse_offset;
+      r.wse_out_on = blk.wse_out_on;
+      if (blk.wse_out_on) r.wse_out_file = blk.wse_file;
+      r.parent_id = parent_id;
+      break;
+    }
+    case kBndNestWsevel: {
+      BndNestWsevelRec& r = bnd_nest_wsevel_grow();
+      set_string(r, blk);
+      r.wse_order = blk.wse_order;
+      r.vel_order = blk.vel_order;
+      r.wse_offset = blk.wse_offset;
+      r.wse_out_on = blk.wse_out_on;
+      r.vel_out_on = blk.vel_out_on;
+      if (blk.wse_out_on) r.wse_out_file = blk.wse_file;
+      if (blk.vel_out_on) r.vel_out_file = blk.vel_file;
+      r.parent_id = parent_id;
+      break;
+    }
+    case kBndTdbWse: {
+      BndTdbWseRec& r = bnd_tdb_wse_grow();
+      set_string(r, blk);
+      set_tdb(r, blk);
+      break;
+    }
+    case kBndTdbWsevel: {
+      BndTdbWsevelRec& r = bnd_tdb_wsevel_grow();
+      set_string(r, blk);
+      set_tdb(r, blk);
+      r.vel_out_on = blk.vel_out_on;
+      break;
+    }
+    default:
+      // Kind 0 (a sub-block without forcing) or -999 (no sub-block): no boundary.
+      break;
+  }
+}
+
+// End of a block: checks it, decides its kind and appends its record.
+void end_block(CardFile& cards, BndBlock& blk) {
+  if (blk.str_file.empty()) diag_print_error("Missing Boundary ID file", card_line_ref(cards));
+  if (blk.flux_seen && (blk.wse_seen || blk.vel_seen))
+    diag_print_error("Invalid boundary specification", "  Cannot specify both flux and wse/vel conditions",
+                     "  at the same boundary", card_line_ref(cards));
+  // A nested boundary without a parent sub-block keeps parent index 0; the initialisation
+  // refuses it.
+  append_record(blk, 0);
+}
+
+}  // namespace
+
+void bnd_card_defaults() {
+  for (const PlainCard& c : kPlainCards) bnd.settings.*c.r = c.dflt;
+}
+
+void bnd_cards(CardFile& cards, const std::string& card_name, bool& found) {
+  found = true;
+  const std::string card = rtrim(card_name);
+  for (const PlainCard& c : kPlainCards)
+    for (std::string_view n : c.names)
+      if (!n.empty() && n == card) {
+        real v = 0.0f;
+        bnd_read_value(cards, v);
+        bnd.settings.*c.r = std::min(c.hi, std::max(c.lo, v));
+        return;
+      }
+  if (card == "BOUNDARY_BEGIN") bnd_block(cards);
+  else found = false;
+}
+
+void bnd_block(CardFile& cards) {
+  BndBlock blk;
+  std::string word;
+  for (int n = 1; n <= kBlockLines; ++n) {
+    if (!bnd_next_word(cards, word)) break;
+    if (bnd_is_comment(word)) continue;
+    const BlockKey* k = find_block_key(word);
+    if (!k) continue;
+    if (k->what == BlockWord::End) break;
+    switch (k->what) {
+      case BlockWord::Name: {
+        const std::string line = card_reread_line(cards);
+        std::string w;
+        ListReader rd(line);
+        rd(w, 37)(blk.name, 100);
+        break;
+      }
+      case BlockWord::Cellstring:
+      case BlockWord::Nodestring:
+        card_read_bid_file(run.flow_path, blk.str_file, blk.str_path, blk.bid);
+        blk.str_type = k->what == BlockWord::Cellstring ? 1 : 2;
+        break;
+      case BlockWord::Flux:
+        bnd_block_flux(cards, blk);
+        blk.kind = kBndFlux;
+        blk.flux_seen = true;
+        break;
+      case BlockWord::Wse:
+        bnd_block_wse(cards, blk);
+        blk.wse_seen = true;
+        break;
+      case BlockWord::Vel:
+        bnd_block_vel(cards, blk);
+        blk.vel_seen = true;
+        break;
+      case BlockWord::NotAvailable:
+        diag_print_error("Boundary sub-block not supported: " + word, card_line_ref(cards),
+                         "  Tidal, harmonic, station, parent and tidal-database sub-blocks cannot be read");
+      case BlockWord::End:
+        break;
+    }
+  }
+  end_block(cards, blk);
+}
+
+}  // namespace tav

@@ -1,0 +1,126 @@
+// The boundary card reader: the velocity-damping card and the boundary blocks
+// (BOUNDARY_BEGIN ... BOUNDARY_END). A block names its boundary string and gives its forcing in
+// sub-blocks; their readers fill the block's working values, and at the end of the block the
+// boundary's kind is decided and one record of that kind is appended to the store (bnd_vars.hpp)
+// and filled from them.
+#pragma once
+#include <string>
+
+#include "base/array.hpp"
+#include "base/types.hpp"
+#include "common/listread.hpp"
+#include "coords/proj.hpp"
+
+namespace tav {
+
+// Working values of one boundary block, reset at the start of every block. The sub-block
+// readers write them; the end of the block copies them into the new record.
+struct BndBlock {
+  int kind = -999;        // boundary kind so far; 0: a sub-block that gave no forcing
+  int bid = -999;         // Boundary ID
+  int str_type = -999;    // 1 cellstring, 2 nodestring
+  std::string str_file;   // file of the boundary string
+  std::string str_path;   // path of the string in that file
+  std::string name;       // block name (not stored)
+
+  // Flux sub-block.
+  int flux_kind = 2;             // 1 constant, 2 time series, 3 rating curve
+  std::string flux_file;         // series or rating-curve file
+  std::string flux_path;         // dataset path in that file
+  real flux_value = 0.0f;        // constant discharge [flux_units]
+  int flux_units = 0;            // units code of flux_value
+  real flux_dir = -999.0f;       // inflow direction in grid axes [deg]; -999 not given
+  real flux_conv = 0.667f;       // conveyance coefficient [-]
+  int flux_order = 1;            // order of the interpolation in time
+  int flux_smooth_iter = 0;      // time smoothing passes
+  int flux_smooth_width = 0;     // time smoothing width
+
+  // Water-level sub-block.
+  bool tide_astro = true;        // nodal factors apply (tidal constituents, not harmonics)
+  std::string wse_file;          // curve or dataset file; output file of a nested boundary
+  std::string wse_path;          // dataset path
+  real wse_value = 0.0f;         // constant level [m]
+  real wse_offset = 0.0f;        // level offset [m]
+  real wse_gradx = 0.0f;         // level gradient along the grid's x axis [m/m]
+  real wse_grady = 0.0f;         // level gradient along the grid's y axis [m/m]
+  int wse_method = 1;            // 1 piecewise polynomial, 2 cubic spline
+  int wse_order = 2;             // order of the interpolation in time (shared with the parent)
+  int wse_smooth_iter = 0;       // time smoothing passes
+  int wse_smooth_width = 0;      // time smoothing width
+  int wse_sp_iter = 0;           // smoothing passes along the string
+  int wse_sp_width = 0;          // smoothing width along the string
+  bool wse_out_on = false;       // write the forcing levels of a nested boundary
+  bool wse_corr_on = true;       // wind and wave correction along the string
+
+  // Velocity sub-block.
+  std::string vel_file;          // dataset file; output file of a nested boundary
+  std::string vel_path;          // dataset path
+  int vel_order = 1;             // order of the interpolation in time
+  int vel_smooth_iter = 0;       // time smoothing passes
+  int vel_smooth_width = 0;      // time smoothing width
+  int vel_sp_iter = 0;           // smoothing passes along the string
+  int vel_sp_width = 0;          // smoothing width along the string
+  bool vel_out_on = false;       // write the forcing velocities of a nested boundary
+
+  // Constituent sub-blocks.
+  int tide_ncon = 0;               // number of constituents
+  Array1<std::string> tide_name;   // constituent names (6 characters)
+  Array1<real> tide_amp;           // amplitudes [m]
+  Array1<real> tide_phase;         // phases [rad]
+  Array1<real> tide_speed;         // speeds [rad/h]
+  Array1<real> tide_nodal;         // nodal factors [-]
+  Array1<real> tide_eqarg;         // equilibrium arguments [rad]
+  real tide_angle = -999.0f;       // incident direction [rad]; -999 not given
+  std::string tide_station;        // tidal station name
+
+  // Parent sub-block.
+  std::string par_ctl_file, par_grid_file;  // parent card file and grid file
+  std::string par_wse_file, par_wse_path;   // parent level solution
+  std::string par_vel_file, par_vel_path;   // parent velocity solution
+  real par_start_day = -999.0f;             // parent start [d]; -999 not given
+  real par_time_offset = -999.0f;           // parent start after the model start [h]
+  ProjRec par_proj;                         // parent projection
+
+  // Tidal-database sub-block.
+  int tdb_nreq = 0;              // constituents requested
+  Array1<std::string> tdb_req;   // their names
+  std::string tdb_name;          // database name
+  std::string tdb_path;          // database folder
+  ProjRec tdb_proj;              // database projection
+  int tdb_smooth_iter = -999;    // smoothing passes along the string; -999 not given
+  int tdb_smooth_width = -999;   // smoothing width; -999 not given
+
+  // Sub-blocks read so far.
+  bool flux_seen = false, wse_seen = false, vel_seen = false, parent_seen = false, tdb_seen = false;
+};
+
+// Defaults of the boundary settings that plain-value cards set (called by bnd_default).
+void bnd_card_defaults();
+
+// Card reader of the boundary module: takes BOUNDARY_VELOCITY_DAMPING (VELOCITY_DAMPING) and
+// BOUNDARY_BEGIN; found is false for any other card.
+void bnd_cards(CardFile& cards, const std::string& card, bool& found);
+
+// Reads one boundary block, from the line after BOUNDARY_BEGIN, and appends at most one record.
+void bnd_block(CardFile& cards);
+
+// Sub-block readers, called with the file just after their begin line; each reads up to its end
+// word or its line limit and fills the working values.
+void bnd_block_flux(CardFile& cards, BndBlock& blk);
+void bnd_block_wse(CardFile& cards, BndBlock& blk);
+void bnd_block_vel(CardFile& cards, BndBlock& blk);
+
+// Line reading shared by the block readers.
+// The first word of the next line (37 characters); false at the end of the file.
+bool bnd_next_word(CardFile& cards, std::string& word);
+// A word that marks a comment line.
+inline bool bnd_is_comment(const std::string& word) {
+  return !word.empty() && (word[0] == '!' || word[0] == '#');
+}
+// The numbers after the keyword of the line just read. A missing or unreadable number stops the
+// run naming the line and the text.
+void bnd_read_value(CardFile& cards, int& v);
+void bnd_read_value(CardFile& cards, real& v);
+void bnd_read_value(CardFile& cards, real& v1, real& v2);
+
+}  // namespace tav
