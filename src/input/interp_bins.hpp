@@ -192,13 +192,18 @@ class PointBins {
           }
         }
       if (best == 0) continue;
-      // Every point outside the block of rings 0..r lies beyond one of its sides that is not
-      // the lattice's edge; stop when all such sides are clearly farther than the best.
+      // Every point not yet seen lies in a bin of the lattice beyond one of the sides of the
+      // block of rings 0..r that is not the lattice's edge; stop when all such bins are clearly
+      // farther than the best. A point outside the lattice is at least its distance from the
+      // lattice away along the other axis.
+      const double x = px, y = py;
+      const double dxo = std::max({lat_.xedge(0) - x, x - lat_.xedge(lat_.nx()), 0.0});
+      const double dyo = std::max({lat_.yedge(0) - y, y - lat_.yedge(lat_.ny()), 0.0});
       double gap = 1e300;
-      if (i0 > 0) gap = std::min(gap, double(px) - lat_.xedge(i0));
-      if (i1 < lat_.nx() - 1) gap = std::min(gap, lat_.xedge(i1 + 1) - double(px));
-      if (j0 > 0) gap = std::min(gap, double(py) - lat_.yedge(j0));
-      if (j1 < lat_.ny() - 1) gap = std::min(gap, lat_.yedge(j1 + 1) - double(py));
+      if (i0 > 0) gap = std::min(gap, std::hypot(x - lat_.xedge(i0), dyo));
+      if (i1 < lat_.nx() - 1) gap = std::min(gap, std::hypot(lat_.xedge(i1 + 1) - x, dyo));
+      if (j0 > 0) gap = std::min(gap, std::hypot(y - lat_.yedge(j0), dxo));
+      if (j1 < lat_.ny() - 1) gap = std::min(gap, std::hypot(lat_.yedge(j1 + 1) - y, dxo));
       if (gap > dbest * (1.0 + 1e-5) + 1e-6) break;
     }
     return best;
