@@ -7,7 +7,6 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
-#include "coupling/steer.hpp"
 #include "output/hotstart.hpp"
 #include "wave/wave_cycle.hpp"
 #include "wave/wave_depth.hpp"
@@ -47,7 +46,7 @@ void open_input(CardFile& f, const std::string& name) {
   if (!exists(name) || !f.open(name)) diag_print_error("Could not find file: " + rtrim(name));
 }
 
-void wave_setup() {
+void wave_setup(const WaveCall& call) {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
   WaveVars::Work& w = wave.work;
@@ -71,12 +70,12 @@ void wave_setup() {
   o.iidate = 0;
 
   if (run.run_mode == 3) {
-    o.wave_sim_path = rtrim(steer.wave_path) + steer.wave_sim_name;
+    o.wave_sim_path = rtrim(call.wave_path) + call.wave_sim_name;
   } else {
     wave_banner();
     o.wave_sim_path = "none";
-    if (!steer.wave_sim_name.empty()) {
-      const std::string name = rtrim(steer.wave_path + steer.wave_sim_name);
+    if (!call.wave_sim_name.empty()) {
+      const std::string name = rtrim(call.wave_path + call.wave_sim_name);
       if (exists(name)) o.wave_sim_path = name;
       else wave_say("!ERROR - Simulation file \"" + name + "\" not found, use defaults.");
     }
@@ -115,13 +114,13 @@ void finish() {
 
 }  // namespace
 
-void wave_main() {
+void wave_main(const WaveCall& call) {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
   const bool coupled = run.run_mode == 3;
-  if (!coupled || steer.steer_count <= 1) {
-    wave_setup();
-    if (coupled && steer.steer_count == 1 && !hot.cold_start && !wave_spec_skip()) {
+  if (!coupled || call.steer_count <= 1) {
+    wave_setup(call);
+    if (coupled && call.steer_count == 1 && !hot.cold_start && !wave_spec_skip(call.steer_interval)) {
       spectrum_file_ended();
       finish();
       return;

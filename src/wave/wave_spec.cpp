@@ -8,7 +8,6 @@
 #include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "common/run_vars.hpp"
-#include "coupling/steer.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_vars.hpp"
 
@@ -193,8 +192,8 @@ void wave_spec_header() {
   read_freq_list(f, s.wave_nfreq_in, true);
 }
 
-bool wave_spec_skip() {
-  const int n = steer.steer_interval > 0 ? static_cast<int>(run.timesec / steer.steer_interval) : 0;
+bool wave_spec_skip(real steer_interval) {
+  const int n = steer_interval > 0 ? static_cast<int>(run.timesec / steer_interval) : 0;
   for (const std::string& l : {std::string(), wave_free({"Skipping ", n, " spectra"})}) {
     wave_say(l);
     wave_log(l);

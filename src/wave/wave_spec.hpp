@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "base/types.hpp"
+
 namespace tav {
 
 // The iprp / iview conflicts and the header of the second spectrum file.
@@ -13,9 +15,10 @@ void wave_spec_views();
 // 50 frequencies, fewer than 2, more than 50 direction bins and an unreadable header or list stop
 // the run naming the file.
 void wave_spec_header();
-// Hot-started first call of a coupled run: discards the records before the model time. False
-// when the spectrum file ended while skipping.
-bool wave_spec_skip();
+// Hot-started first call of a coupled run: discards the records before the model time, one per
+// steering interval [s] (none without an interval). False when the spectrum file ended while
+// skipping.
+bool wave_spec_skip(real steer_interval);
 
 // Outcome of reading one record.
 enum class WaveRecord { kRead, kEndAtStamp, kEndInEnergies };

@@ -121,8 +121,6 @@ class WaveCoupled : public ::testing::Test {
     wavetest::reset_wave();
     write_deck(dir, wavetest::spectrum_file(3, 5, {"1", "2", "3", "4", "5"}));
     run.run_mode = 3;
-    steer.wave_path = dir.folder();
-    steer.wave_sim_name = "x.sim";
     steer.steer_interval = 3600.0f;
     diag.file = dir.file("TAV_DIAG.txt");
   }
@@ -132,9 +130,8 @@ class WaveCoupled : public ::testing::Test {
     wavetest::reset_wave();
   }
   std::string call(int count) {
-    steer.steer_count = count;
     tavtest::Console con;
-    wave_main();
+    wave_main(WaveCall{dir.folder(), "x.sim", count, steer.steer_interval});
     return con.text();
   }
   TempDir dir;
