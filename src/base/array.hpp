@@ -3,6 +3,8 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -15,13 +17,34 @@ namespace tav {
 namespace detail {
 [[noreturn]] void array_bounds_fail(int dim, long index, long lo, long hi);
 
+// Releases storage by the way it was obtained: calloc for plain element types, new[] otherwise.
+template <class T>
+struct StorageFree {
+  bool from_calloc = false;
+  void operator()(T* p) const noexcept {
+    if (from_calloc) std::free(p);
+    else delete[] p;
+  }
+};
+
 // Contiguous owned storage; copies deep-copy, moves steal. Unlike std::vector it also stores
-// bool as one addressable element per value.
+// bool as one addressable element per value. Plain element types are zeroed by calloc, so that
+// a large array takes memory only where it is written: the wave model's fixed planes of
+// 2500 x 2500 cells cost nothing beyond the part a small grid uses.
 template <class T>
 class Storage {
  public:
   Storage() = default;
-  explicit Storage(std::size_t n) : p_(n ? std::make_unique<T[]>(n) : nullptr), n_(n) {}
+  explicit Storage(std::size_t n) : n_(n) {
+    if (n == 0) return;
+    if constexpr (std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>) {
+      void* raw = std::calloc(n, sizeof(T));
+      if (!raw) throw std::bad_alloc();
+      p_ = std::unique_ptr<T[], StorageFree<T>>(static_cast<T*>(raw), StorageFree<T>{true});
+    } else {
+      p_ = std::unique_ptr<T[], StorageFree<T>>(new T[n](), StorageFree<T>{false});
+    }
+  }
   Storage(const Storage& o) : Storage(o.n_) { std::copy(o.p_.get(), o.p_.get() + o.n_, p_.get()); }
   Storage(Storage&&) noexcept = default;
   // Copying into storage of the same length reuses it rather than allocating anew.
@@ -45,7 +68,7 @@ class Storage {
   std::size_t size() const { return n_; }
 
  private:
-  std::unique_ptr<T[]> p_;
+  std::unique_ptr<T[], StorageFree<T>> p_;
   std::size_t n_ = 0;
 };
 

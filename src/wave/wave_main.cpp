@@ -1,11 +1,146 @@
 #include "wave/wave_main.hpp"
 
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "output/hotstart.hpp"
+#include "wave/wave_cycle.hpp"
+#include "wave/wave_depth.hpp"
+#include "wave/wave_msg.hpp"
+#include "wave/wave_opts.hpp"
+#include "wave/wave_sim.hpp"
+#include "wave/wave_spec.hpp"
+#include "wave/wave_vars.hpp"
 
 namespace tav {
 
-// The spectral wave model is not yet part of this build: say so and return, so that a wave-only
-// or coupled run still ends cleanly.
-void wave_main() { diag_print_message(" The spectral wave model is not part of this build; no waves computed."); }
+namespace {
+
+bool exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+void wave_banner() {
+  const std::string stars(39, '*');
+  for (const std::string& l :
+       {"TAV-Wave, Version " + fmt_f(run.ver_number, 4, 2) + ", last updated " + run.ver_date, stars,
+        std::string("  Spectral wave model of TAV"), std::string("  Ask the maintainers of your installation"),
+        std::string("  for the latest version."), stars, std::string()})
+    wave_say(wave_free({l}));
+}
+
+// A simulation-file path ending in "swsteer" and a four-character extension belongs to a
+// file-based steering cycle.
+bool steering_cycle_path(const std::string& path) {
+  const std::string p = rtrim(path);
+  return p.size() >= 11 && p.compare(p.size() - 11, 7, "swsteer") == 0;
+}
+
+// The options, spectrum and depth files must exist; they stay open into the loop.
+void open_input(CardFile& f, const std::string& name) {
+  if (!exists(name) || !f.open(name)) diag_print_error("Could not find file: " + rtrim(name));
+}
+
+void wave_setup(const WaveCall& call) {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  wave_alloc();
+
+  w.wave_fref_rc.fill(0.5f);
+  w.wave_bref_rc.fill(0.3f);
+  s.wave_nest_dat = 0;
+  // Water level zero wherever an earlier grid of this process left one (the rest is untouched).
+  for (int j = 1; j <= s.nj; ++j)
+    for (int i = 1; i <= s.ni; ++i) s.wave_eta(i, j) = 0.0f;
+  for (int j = 1; j <= s.ni; ++j)
+    for (int i = 1; i <= s.nj; ++i) s.wave_eta(i, j) = 0.0f;
+
+  o.wave_grav = 9.806f;
+  o.wave_pi = 3.1415927f;
+  o.wave_halfpi = 1.5707964f;
+  o.wave_twopi = 6.2831855f;
+  o.wave_deg2rad = 0.017453292f;
+  s.wave_date_hi = 0;
+  o.iidate = 0;
+
+  if (run.run_mode == 3) {
+    o.wave_sim_path = rtrim(call.wave_path) + call.wave_sim_name;
+  } else {
+    wave_banner();
+    o.wave_sim_path = "none";
+    if (!call.wave_sim_name.empty()) {
+      const std::string name = rtrim(call.wave_path + call.wave_sim_name);
+      if (exists(name)) o.wave_sim_path = name;
+      else wave_say("!ERROR - Simulation file \"" + name + "\" not found, use defaults.");
+    }
+  }
+  wave_read_sim(o.wave_sim_path);
+  o.isteer = steering_cycle_path(o.wave_sim_path) ? 1 : 0;
+
+  open_input(w.opts_file, o.wave_file_opts);
+  open_input(w.spec_file, o.wave_file_spec);
+  open_input(w.dep_file, o.wave_file_dep);
+
+  wave_read_options();
+  if (o.isteer == 1) o.ixmdf = 0;  // no model data file in file-based steering cycles
+  wave_read_depth_rows();
+  wave_read_cell_sizes();
+  wave_read_stations();
+  if (run.run_mode == 3) o.irs = o.irs == 2 ? 2 : 1;
+
+  wave_spec_views();
+  wave_spec_header();
+}
+
+// The end of the spectrum file ends a wave simulation normally.
+void spectrum_file_ended() {
+  wave_say(wave_free({"end of file encountered reading boundary spectrum"}));
+  if (wave.state.wave_spc2_open) {
+    wave.work.spec2_file.close();
+    wave.state.wave_spc2_open = 0;
+  }
+}
+
+void finish() {
+  wave.work.opts_file.close();
+  if (wave.state.imod % 2 == 1) std::swap(wave.state.ni, wave.state.nj);
+}
+
+}  // namespace
+
+void wave_main(const WaveCall& call) {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  const bool coupled = run.run_mode == 3;
+  if (!coupled || call.steer_count <= 1) {
+    wave_setup(call);
+    if (coupled && call.steer_count == 1 && !hot.cold_start && !wave_spec_skip(call.steer_interval)) {
+      spectrum_file_ended();
+      finish();
+      return;
+    }
+    s.itms = 0;
+    s.imod = 0;
+    if ((o.iprp == -2 || o.iprp == 1 || o.iwnd == 1) && s.wave_wind_open) s.wave_wind_open = 0;
+  }
+  for (;;) {
+    s.imod = 0;
+    if (o.iwvbk != 2 && o.iwvbk != 4) o.iwvbk = 2;
+    if (coupled && o.irs == 0) o.irs = 1;
+    wave_print_options();
+    if (!wave_cycle()) {
+      spectrum_file_ended();
+      break;
+    }
+    if (coupled) break;
+  }
+  finish();
+}
 
 }  // namespace tav

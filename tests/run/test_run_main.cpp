@@ -205,12 +205,14 @@ TEST_F(CommandLine, FailuresStopBeforeTheLogExists) {
 TEST(Program, WaveOnlyRunWritesBannerAndFrameToConsoleAndLog) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "d");
-  dir.write("d/x.sim", "sim\n");
+  dir.write("d/x.sim", "TAV-WAVE  0 0 0\n");
+  dir.write("d/options.std", "0 0 0 0 0\n");
+  dir.write("d/dep.in", "2 1 10\n 5 5\n");
+  dir.write("d/spec.in", "2 1\n 0.1 0.2\n1 0 0 0 0\n 0\n 0\n");
   dir.write("d/TAV_DIAG.txt", "an old log\n");
   auto r = run_tav("d/x.sim", dir.path().string());
   ASSERT_EQ(r.status, 0) << r.output;
   std::string log = read_file(dir.file("d/TAV_DIAG.txt"));
-  EXPECT_EQ(r.output, log);  // the log repeats the console line for line, replacing the old one
   auto lines = tavtest::split_lines(r.output);
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[0], "");
@@ -218,13 +220,19 @@ TEST(Program, WaveOnlyRunWritesBannerAndFrameToConsoleAndLog) {
   EXPECT_EQ(lines[5], "           TAV2D, Version  4.10.51 BETA");
   EXPECT_EQ(lines[6], "          This version is for testing purposes only!");
   EXPECT_EQ(lines[7], "               Last updated - 02/19/2014");
-  EXPECT_TRUE(contains(r.output, "\n  START OF SIMULATION\n"));
-  EXPECT_TRUE(contains(r.output, "\n  END OF SIMULATION\n"));
-  EXPECT_TRUE(contains(r.output, "  - Clock time: "));
-  EXPECT_TRUE(contains(r.output, "  - CPU time:   "));
-  EXPECT_FALSE(contains(r.output, "Computational Speed"));
-  EXPECT_LT(r.output.find("START OF SIMULATION"), r.output.find("wave model"));
-  EXPECT_LT(r.output.find("wave model"), r.output.find("END OF SIMULATION"));
+  // The log, replacing the old one, holds the banner and the frame; the wave model's own lines
+  // go to the console only.
+  EXPECT_EQ(log.rfind(r.output.substr(0, r.output.find("START OF SIMULATION")), 0), 0u) << log;
+  for (const std::string& text : {r.output, log}) {
+    EXPECT_TRUE(contains(text, "\n  START OF SIMULATION\n"));
+    EXPECT_TRUE(contains(text, "\n  END OF SIMULATION\n"));
+    EXPECT_TRUE(contains(text, "  - Clock time: "));
+    EXPECT_TRUE(contains(text, "  - CPU time:   "));
+    EXPECT_FALSE(contains(text, "Computational Speed"));
+  }
+  EXPECT_FALSE(contains(log, "Wave Input Index"));
+  EXPECT_LT(r.output.find("START OF SIMULATION"), r.output.find("Wave Input Index =       1"));
+  EXPECT_LT(r.output.find("end of file encountered reading boundary spectrum"), r.output.find("END OF SIMULATION"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("TAV_DIAG.txt")));  // nothing in the current folder
 }
 

@@ -1,0 +1,207 @@
+#include "wave/wave_cycle.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "wave/wave_msg.hpp"
+#include "wave/wave_spec.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+// Sets a plane over the grid in use in both orientations (ni x nj and nj x ni), which covers
+// every cell the last pass wrote and the next one reads, without sweeping 2500 x 2500 cells.
+template <class T>
+void set_plane(Array2<T>& a, T v) {
+  const int ni = wave.state.ni, nj = wave.state.nj;
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) a(i, j) = v;
+  for (int j = 1; j <= ni; ++j)
+    for (int i = 1; i <= nj; ++i) a(i, j) = v;
+}
+
+void pass_reset(int pass) {
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  const int rows = std::max(s.ni, s.nj);
+  s.wave_wfp = 0;
+  s.wave_wspread.fill(0);
+  s.wave_spec1d.fill(0);
+  set_plane(w.wave_celltype, 1);
+  set_plane(s.wave_ibrk, 0);
+  for (Array2<real>* a : {&s.wave_diss, &s.wave_roller_cel, &s.wave_sxx, &s.wave_sxy, &s.wave_syy, &s.wave_dsxx_dx,
+                          &s.wave_dsxy_dx, &s.wave_dsxy_dy, &s.wave_dsyy_dy, &w.wave_mud})
+    set_plane(*a, 0.0f);
+  s.wave_spc_in.fill(0);
+  w.wave_col_dmin.fill(999.0f);
+  w.wave_mound_keep.fill(0);
+  for (int j = 1; j <= rows; ++j) w.wave_row_scale(j) = 1.0f;
+  w.wave_struct_col1 = 10000;
+  s.wave_bin1 = 1;
+  s.wave_dir_regroup = 0;
+  if (pass == 0) {
+    for (Array2<real>* a : {&s.wave_hs_bwd, &s.wave_dir_bwd, &s.wave_pass1_hgt, &s.wave_pass1_dir}) set_plane(*a, 0.0f);
+    for (Array2<real>* a : {&s.wave_per_bwd, &s.wave_pass1_per}) set_plane(*a, 1.0f);
+  }
+  if (pass != 2) {
+    for (Array2<real>* a : {&w.wave_cur_u, &w.wave_cur_v, &w.wave_wind_x, &w.wave_wind_y, &s.wave_swell_hgt,
+                            &s.wave_sea_hgt, &s.wave_swell_per, &s.wave_sea_per, &s.wave_swell_dir, &s.wave_sea_dir,
+                            &s.wave_strx, &s.wave_stry})
+      set_plane(*a, 0.0f);
+  }
+}
+
+void set_working_counts() {
+  WaveVars::State& s = wave.state;
+  s.wave_ngx = s.ni;
+  s.wave_ngy = s.nj;
+  s.wave_mirror_i = s.wave_ngx + 1;
+  s.wave_mirror_j = s.wave_ngy + 1;
+}
+
+// A record without waves or wind: 0.01 m, 1 s and no direction everywhere, no march.
+void calm_fields() {
+  WaveVars::State& s = wave.state;
+  set_working_counts();
+  for (int j = 1; j <= s.wave_ngy; ++j)
+    for (int i = 1; i <= s.wave_ngx; ++i) {
+      s.wave_hs_fwd(i, j) = 0.01f;
+      s.wave_per(i, j) = 1.0f;
+      s.wave_dir(i, j) = 0.0f;
+      s.wave_hs_bwd(i, j) = 0.0f;
+      s.wave_dir_bwd(i, j) = 0.0f;
+      s.wave_per_bwd(i, j) = 1.0f;
+    }
+  for (int i = 1; i <= s.ni; ++i) {
+    wave_say("Column " + std::to_string(i));
+    wave_say("Average wave height = " + fmt_f(0.01, 10, 4));
+  }
+}
+
+// The incident spectrum handed to the march: per-row heights, the peak period and wavelength,
+// the peak bin and the working counts.
+void prepare_march() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  set_working_counts();
+  for (int j = 1; j <= s.wave_ngy; ++j) w.wave_row_hmod(j) = s.wave_hs_in;
+  wave_say("");
+  if (s.wave_view_pass != 2 || s.wave_spc2_open) {
+    wave_say(wave_free({"*** Completion of Reading Spectrum ***"}));
+    wave_say("");
+  }
+  o.wave_hs_factor = 4.0f;
+  for (int j = 1; j <= s.nj; ++j)
+    for (int i = 1; i <= s.ni; ++i) s.wave_eta(i, j) = 0.0f;  // from here on the plane holds the set-up
+
+  // Peak: the first bin of the largest frequency spectrum; a record without a peak frequency takes it.
+  int p = 1;
+  for (int i = 1; i <= s.wave_nfreq; ++i) {
+    real sum = 0;
+    for (int d = s.wave_bin1; d <= s.wave_ndir; ++d) sum += s.wave_spc_in(i, d);
+    s.wave_spec1d(i) = sum;
+    if (sum > s.wave_spec1d(p)) p = i;
+  }
+  if (s.wave_fp <= 0.0f) s.wave_fp = s.wave_freq(p);
+  s.wave_tp = 1.0f / s.wave_fp;
+  const real ts = s.wave_tp / 1.05f;  // significant period from the peak period
+  wave_say(wave_free({"TS(=TP/1.05)", ts}));
+  wave_say("");
+  s.wave_l0 = 1.56f * ts * ts;  // deep-water wavelength g T^2 / (2 pi) [m]
+
+  s.wave_fp_bin = 1;
+  for (int i = 2; i <= s.wave_nfreq; ++i)
+    if (std::fabs(s.wave_freq(i) - s.wave_fp) < std::fabs(s.wave_freq(s.wave_fp_bin) - s.wave_fp)) s.wave_fp_bin = i;
+  s.wave_fref_on = o.iark > 0 ? 1 : 0;
+  s.wave_bref_on = o.iarkr > 0 ? 1 : 0;
+  for (int j = 1; j <= s.wave_ngy; ++j) {
+    w.wave_row_hs(j) = s.wave_hs_in;
+    w.wave_row_eprev(j) = (s.wave_hs_in / 4.0f) * (s.wave_hs_in / 4.0f);
+    w.wave_row_dir(j) = s.wave_dir_in;
+  }
+}
+
+// Turns a plane of the working grid by 180 degrees in place.
+void turn_plane(Array2<real>& a) {
+  const int nx = wave.state.wave_ngx, ny = wave.state.wave_ngy;
+  const long n = static_cast<long>(nx) * ny;
+  for (long k = 0; k < n / 2; ++k) {
+    const long m = n - 1 - k;
+    std::swap(a(static_cast<int>(k % nx) + 1, static_cast<int>(k / nx) + 1),
+              a(static_cast<int>(m % nx) + 1, static_cast<int>(m / nx) + 1));
+  }
+}
+
+}  // namespace
+
+bool wave_cycle() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  s.imod = 0;
+  s.itms += 1;
+  if (s.wave_nest_dat && s.itms == 2) {
+    for (const std::string& l : {std::string(), wave_free({"inside time loop, itms = ", s.itms}), std::string()})
+      wave_say(l);
+    if (o.isteer == 1) {
+      std::string answer;
+      console_read_line(answer);
+    }
+  }
+  const int first = o.iview > 0 ? 1 : 0;
+  const int last = o.iview > 0 ? 2 : 0;
+  for (int pass = first; pass <= last; ++pass) {
+    s.wave_view_pass = pass;
+    s.wave_iprp_cur = o.iprp;
+    pass_reset(pass);
+    s.wave_float_hit = 0;
+    s.wave_nspc = pass == 2 ? s.wave_nspc2_hdr : s.wave_nspc_hdr;
+    wave_say("");
+    wave_say(wave_free({"inside time loop, itms = ", s.itms}));
+    wave_say("");
+    if (run.run_mode == 3) wave_log(wave_free({"inside time loop, itms = ", s.itms}));
+
+    switch (wave_read_record(true)) {
+      case WaveRecord::kRead:
+        break;
+      case WaveRecord::kEndAtStamp:
+        // A coupled call past the last record runs on without a new spectrum.
+        if (run.run_mode == 3 && o.ibnd == 0) {
+          s.wave_hs_in = 0;
+          break;
+        }
+        return false;
+      case WaveRecord::kEndInEnergies:
+        return false;
+    }
+    if (s.imod % 2 == 1) std::swap(s.ni, s.nj);
+    s.imod = 0;
+
+    if (pass == 2) {
+      s.imod = 2;
+      wave_say(wave_free({"*** Set Local Upper-Right Corner as Origin"}));
+    } else {
+      wave_say_log(wave_free({"Original 4*sqrt(E) :", s.wave_hs_in, "m"}));
+      wave_say(wave_free({"isteer,iidate =", o.isteer, o.iidate}));
+    }
+    if (s.wave_wind_open >= 1) s.wave_wind_speed = 1.0f;
+
+    const bool calm = s.wave_wind_speed < 0.1f && o.isteer == 0 && s.wave_hs_in < s.wave_hdry;
+    if (calm) calm_fields();
+    else prepare_march();
+
+    if (pass == 1 && (o.wave_iwet == -1 || o.wave_iwet == -3)) {
+      for (Array2<real>* a : {&s.wave_swell_hgt, &s.wave_sea_hgt, &s.wave_swell_per, &s.wave_sea_per,
+                              &s.wave_swell_dir, &s.wave_sea_dir})
+        turn_plane(*a);
+    }
+  }
+  return true;
+}
+
+}  // namespace tav

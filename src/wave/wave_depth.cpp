@@ -1,0 +1,133 @@
+#include "wave/wave_depth.hpp"
+
+#include <algorithm>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "wave/wave_msg.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+// The first 150 characters of a line: the part of the header that is read.
+std::string cut150(const std::string& s) { return s.size() > 150 ? s.substr(0, 150) : s; }
+
+// Square cells of the header's size in every entry of both size arrays.
+void square_cells() {
+  WaveVars::State& s = wave.state;
+  s.wave_dx.fill(s.wave_cell_size);
+  s.wave_dy.fill(s.wave_cell_size);
+}
+
+void incomplete_sizes() {
+  square_cells();
+  wave_say(wave_free({"*** Incomplete dx dy arrays ***"}));
+  wave_say(wave_free({"  So switch to square cell grid"}));
+}
+
+}  // namespace
+
+void wave_read_depth_rows() {
+  WaveVars::State& s = wave.state;
+  CardFile& f = wave.work.dep_file;
+  std::string header;
+  if (!f.read_line(header)) wave_read_error("the depth grid header", f, kReadEnd);
+  int ni = 0, nj = 0;
+  real size = 0, d = 0;
+  {
+    ListReader r(cut150(header));
+    r(ni)(nj)(size)(d);
+    if (r.status() == kReadBad) wave_read_error("the depth grid header", f, kReadBad);
+  }
+  if (ni > kWaveMaxGrid || nj > kWaveMaxGrid) {
+    for (const char* l : {"****************************************************",
+                          "This version of TAV-Wave is statically dimensioned", "and has a limit of NI = 2500, NJ = 2500",
+                          "in the near future a dynamically dimensioned version", "will become available. ",
+                          "****************************************************"})
+      wave_say(wave_free({l}));
+    diag_print_error("Wave grid too large in depth file: " + f.name(),
+                     "  NI = " + std::to_string(ni) + ", NJ = " + std::to_string(nj));
+  }
+  if (ni < 1 || nj < 1)
+    diag_print_error("Wave grid without cells in depth file: " + f.name(),
+                     "  NI = " + std::to_string(ni) + ", NJ = " + std::to_string(nj));
+  s.ni = ni;
+  s.nj = nj;
+  s.wave_cell_size = size;
+  wave.work.dep_size_kind = d;
+
+  s.wave_depmax = 0;
+  s.wave_hmax = 0;
+  s.wave_depmin = 10000;
+  s.wave_h1min = 10000;
+  wave.work.wave_saved_dep_n = 0;
+  const bool wet_rule = wave.settings.wave_iwet == 1;
+  for (int j = nj; j >= 1; --j) {
+    ListReader r(f);
+    for (int i = 1; i <= ni && r.ok(); ++i) r(s.wave_dep_in(i, j));
+    if (!r.ok()) wave_read_error("depth row J = " + std::to_string(j), f, r.status());
+    s.wave_h1min = std::min(s.wave_h1min, s.wave_dep_in(1, j));
+    s.wave_hmax = std::max(s.wave_hmax, s.wave_dep_in(1, j));
+    for (int i = 1; i <= ni; ++i) {
+      real& h = s.wave_dep_in(i, j);
+      if (h < -20.0f) h = -20.0f;          // land deeper than 20 m above water adds nothing
+      if (wet_rule && h < 0.01f) h = -10.0f;  // thin water is land under the wet rule
+      s.wave_depmin = std::min(s.wave_depmin, h);
+      s.wave_depmax = std::max(s.wave_depmax, h);
+    }
+  }
+  s.wave_hdry = s.wave_depmax > 3.0f ? 0.05f : 0.001f;
+  s.wave_hb1 = 0.78f * s.wave_hmax;  // depth-limited height of the seaward boundary
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) s.wave_flow_in(i, j, 1) = s.wave_dep_in(i, j);
+}
+
+void wave_read_cell_sizes() {
+  WaveVars::State& s = wave.state;
+  CardFile& f = wave.work.dep_file;
+  const int ni = s.ni, nj = s.nj;
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) s.wave_flow_in(i, j, 2) = s.wave_eta(i, j);
+
+  square_cells();
+  const real d = wave.work.dep_size_kind;
+  const bool steering = run.run_mode == 3;
+  if (d == 999.0f) {
+    wave_say("");
+    ListReader ri(f);
+    for (int i = 1; i <= ni && ri.ok(); ++i) ri(s.wave_dx(i));
+    if (!ri.ok()) {
+      incomplete_sizes();
+    } else {
+      ListReader rj(f);
+      for (int j = 1; j <= nj && rj.ok(); ++j) rj(s.wave_dy(j));
+      if (rj.status() == kReadEnd) wave_read_error("the cell sizes along J", f, kReadEnd);
+      if (!rj.ok()) {
+        incomplete_sizes();
+      } else {
+        wave_say(wave_free({" *** Variable dx and dy arrays ***"}));
+        if (steering) {
+          wave_log("");
+          wave_say(wave_free({"*** Variable dx & dy arrays ***"}));
+          wave_say("");
+        }
+      }
+    }
+  } else if (d != 0.0f) {
+    s.wave_dy.fill(d);
+    for (const std::string& l : {std::string(), wave_free({"Constant dx=", s.wave_cell_size}), wave_free({"Constant dy=", d})})
+      wave_say_log(l);
+  }
+  f.close();
+
+  s.wave_len_i = 0;
+  s.wave_len_j = 0;
+  for (int i = 1; i <= ni; ++i) s.wave_len_i += s.wave_dx(i);
+  for (int j = 1; j <= nj; ++j) s.wave_len_j += s.wave_dy(j);
+}
+
+}  // namespace tav

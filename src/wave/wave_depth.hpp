@@ -1,0 +1,17 @@
+// The depth grid of the wave model: the header (cell counts, cell size, the kind of cell sizes),
+// the depth rows from J = nj down to 1 with their clamps and the depth scalars derived from them,
+// the first two flow-to-wave planes, and the cell sizes along I and J.
+#pragma once
+
+namespace tav {
+
+// Header and depth rows of the depth file held open in wave.work.dep_file; the depth scalars and
+// transfer plane 1. A grid above 2500 cells either way, or below 1, and a short or unreadable
+// depth row stop the run naming the file.
+void wave_read_depth_rows();
+
+// Transfer plane 2 from the water level, the cell sizes (square, constant along J, or variable
+// from the end of the file) with their messages; closes the depth file and forms the lengths.
+void wave_read_cell_sizes();
+
+}  // namespace tav

@@ -1,0 +1,254 @@
+#include "wave/wave_spec.hpp"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "wave/wave_msg.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+bool exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+std::string num(long long v) { return std::to_string(v); }
+
+// Reads `n` frequencies with one free-format read into the input list (or past them).
+void read_freq_list(CardFile& f, int n, bool keep) {
+  ListReader r(f);
+  for (int k = 1; k <= n && r.ok(); ++k) {
+    real v = 0;
+    r(v);
+    if (r.ok() && keep) wave.state.wave_freq_in(k) = v;
+  }
+  if (!r.ok()) wave_read_error("the frequency list", f, r.status());
+}
+
+// Splits the stamp D of a record into its index and date parts.
+void split_stamp(double d, const CardFile& f) {
+  WaveVars::State& s = wave.state;
+  const double limit = static_cast<double>(std::numeric_limits<int>::max());
+  if (!(std::fabs(d) < 1e5 * limit)) wave_read_error("a record stamp within range", f, kReadBad);
+  if (d >= 1e8) {
+    s.wave_spc_index = static_cast<int>(std::fmod(d, 100000.0));
+    s.wave_date_hi = static_cast<int>(d / 100000.0);
+  } else {
+    if (std::fabs(d) > limit) wave_read_error("a record stamp within range", f, kReadBad);
+    s.wave_spc_index = static_cast<int>(d);
+    s.wave_date_hi = 0;
+  }
+}
+
+void echo_stamp() {
+  WaveVars::State& s = wave.state;
+  std::string line = "Wave Input Index =";
+  if (s.wave_date_hi > 0 && s.wave_spc_index <= 9999) {
+    line += fmt_i(s.wave_date_hi / 10, 7) + fmt_i((s.wave_date_hi % 10) * 100000 + s.wave_spc_index, 6);
+  } else if (s.wave_date_hi > 0) {
+    line += fmt_i(s.wave_date_hi, 8) + fmt_i(s.wave_spc_index, 5);
+  } else {
+    s.wave_spc_index = std::max({s.wave_spc_index, s.itms, wave.settings.iidate});
+    line += fmt_i(s.wave_spc_index, 8);
+  }
+  wave_say(line);
+  wave_say("");
+}
+
+// The stamp line of a record: five values read free-format over as many lines as they take, or,
+// for nested records and the second spectrum file, one text line of up to eight values. Returns
+// false at the end of the file.
+bool read_stamp(CardFile& f, bool text_line, bool second, bool echo) {
+  WaveVars::State& s = wave.state;
+  double d = 0;
+  real ws = s.wave_wind_speed, wd = s.wave_wind_dir, fp = s.wave_fp, swl = s.wave_swl;
+  if (!text_line) {
+    ListReader r(f);
+    r(d)(ws)(wd)(fp)(swl);
+    if (r.status() == kReadEnd) return false;
+    if (!r.ok()) wave_read_error("the stamp line of a spectrum record", f, r.status());
+    split_stamp(d, f);
+  } else {
+    std::string line;
+    if (!f.read_line(line)) return false;
+    if (line.size() > 150) line.resize(150);
+    real x = s.wave_spc_x, y = s.wave_spc_y, hs = 0;
+    ListReader r(line);
+    r(d)(ws)(wd)(fp)(swl)(x)(y)(hs);
+    s.wave_spc_x = x;
+    s.wave_spc_y = y;
+    s.wave_spc_hs = std::fabs(hs) >= 900.0f ? 0.0f : hs;
+    // A line that stops short or holds an unreadable value keeps the stamp of the previous record.
+    if (r.ok()) split_stamp(d, f);
+  }
+  s.wave_wind_speed = ws;
+  s.wave_wind_dir = wd;
+  s.wave_fp = fp;
+  s.wave_swl = swl;
+  if (s.wave_iprp_cur == -2 || s.wave_iprp_cur == 1) s.wave_wind_speed = 0;  // propagation without wind
+  if (echo) {
+    if (second) {
+      wave_say(wave_free({"Wave Spc Input Index =", d}));
+      wave_say("");
+    } else {
+      echo_stamp();
+    }
+  }
+  return true;
+}
+
+// The energies of a record: for each frequency in turn the values of all direction bins.
+bool read_energies(CardFile& f) {
+  WaveVars::State& s = wave.state;
+  ListReader r(f);
+  for (int i = 1; i <= s.wave_nfreq_in && r.ok(); ++i)
+    for (int k = 1; k <= s.wave_ndir_in && r.ok(); ++k) r(s.wave_spc_in(i, k));
+  if (r.status() == kReadEnd) return false;
+  if (!r.ok()) wave_read_error("the energies of a spectrum record", f, r.status());
+  return true;
+}
+
+}  // namespace
+
+void wave_spec_views() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  if (o.iprp == 2 && o.iview == 2) {
+    wave_say(wave_free({"*** Conflict: iprp(=iview)= 2, reset to 0 ***"}));
+    o.iprp = 0;
+  } else if (o.iprp == 2 && o.iview == 1) {
+    wave_say(wave_free({"*** Given: iview=1 but iprp=2, reset to 0 ***"}));
+    o.iview = 0;
+    return;
+  }
+  if (o.iview >= 2 && exists(o.wave_file_spec2)) {
+    for (const char* l : {" *** 2nd Wave FILE FOUND ***", "     Read 2nd wave file", ""}) wave_say(wave_free({l}));
+    CardFile& f = wave.work.spec2_file;
+    f.open(o.wave_file_spec2);
+    s.wave_spc2_open = 1;
+    std::string first;
+    if (f.read_line(first)) {
+      if (first.size() > 80) first.resize(80);
+      s.wave_nspc2_hdr = 1;
+      int nf = 0, nd = 0, ns = 1;
+      ListReader r(first);
+      r(nf)(nd)(ns);
+      if (r.status() == kReadBad) wave_read_error("the header of the second spectrum file", f, kReadBad);
+      s.wave_nfreq_in = nf;
+      s.wave_ndir_in = nd;
+      s.wave_nspc2_hdr = ns;
+      wave_say(wave_free({"2nd Wave File header =", nf, nd, ns}));
+      if (nf > kWaveMaxFreq)
+        diag_print_error("Number of input frequencies " + num(nf) + " in file: " + f.name(),
+                         "  is larger than then maximum value of " + num(kWaveMaxFreq));
+      read_freq_list(f, nf, false);
+    }
+  }
+  if (o.iprp == 1 && !s.wave_spc2_open) o.iview = 0;
+}
+
+void wave_spec_header() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  CardFile& f = wave.work.spec_file;
+  if (o.ibnd != 0 && exists("nest.dat")) {
+    s.wave_nest_dat = 1;
+    f.open("nest.dat");
+    for (const char* l : {"", " *** nest.dat FILE FOUND ***", "     Read new nested spectral input file", ""})
+      wave_say(wave_free({l}));
+  }
+  s.wave_nest_cycle = 0;
+  ListReader r(f);
+  if (o.ibnd != 0) {
+    r(s.wave_nfreq_in)(s.wave_ndir_in)(s.wave_nspc_hdr)(s.wave_spc_azimuth);
+    // Bring the azimuth of the spectra next to the grid's across north.
+    if (o.wave_azimuth >= 330.0f && std::fabs(s.wave_spc_azimuth) <= 10.0f) s.wave_spc_azimuth += 360.0f;
+    else if (std::fabs(o.wave_azimuth) <= 10.0f && s.wave_spc_azimuth >= 330.0f) s.wave_spc_azimuth -= 360.0f;
+  } else {
+    r(s.wave_nfreq_in)(s.wave_ndir_in);
+  }
+  if (!r.ok()) wave_read_error("the spectrum file header", f, r.status());
+  if (s.wave_nfreq_in > kWaveMaxFreq)
+    diag_print_error("Number of input frequencies " + num(s.wave_nfreq_in),
+                     "  is larger than then maximum value of " + num(kWaveMaxFreq), "  File: " + f.name());
+  // Bin widths need two frequencies; the storage holds 50 direction bins.
+  if (s.wave_nfreq_in < 2)
+    diag_print_error("Spectrum file needs at least 2 frequencies: " + f.name(),
+                     "  Number of input frequencies " + num(s.wave_nfreq_in));
+  if (s.wave_ndir_in < 1 || s.wave_ndir_in > kWaveMaxDir)
+    diag_print_error("Number of input directions out of range 1 to " + num(kWaveMaxDir) + " in file: " + f.name(),
+                     "  Number of input directions " + num(s.wave_ndir_in));
+  if (o.ibnd != 0 && (s.wave_nspc_hdr < 1 || s.wave_nspc_hdr > kWaveMaxPoints))
+    diag_print_error("Spectra per record out of range 1 to " + num(kWaveMaxPoints) + " in file: " + f.name(),
+                     "  Spectra per record " + num(s.wave_nspc_hdr));
+  read_freq_list(f, s.wave_nfreq_in, true);
+}
+
+bool wave_spec_skip(real steer_interval) {
+  const int n = steer_interval > 0 ? static_cast<int>(run.timesec / steer_interval) : 0;
+  for (const std::string& l : {std::string(), wave_free({"Skipping ", n, " spectra"})}) {
+    wave_say(l);
+    wave_log(l);
+  }
+  for (int k = 1; k <= n; ++k)
+    if (wave_read_record(false) != WaveRecord::kRead) return false;
+  return true;
+}
+
+void wave_freq_widths() {
+  WaveVars::State& s = wave.state;
+  const int n = s.wave_nfreq;
+  for (int i = 2; i < n; ++i) s.wave_dfreq(i) = (s.wave_freq(i + 1) - s.wave_freq(i - 1)) / 2.0f;
+  if (n == 2) {
+    // Two frequencies share the one width there is.
+    s.wave_dfreq(1) = s.wave_freq(2) - s.wave_freq(1);
+    s.wave_dfreq(2) = s.wave_dfreq(1);
+  } else if (n > 2) {
+    s.wave_dfreq(1) = s.wave_dfreq(2);
+    s.wave_dfreq(n) = s.wave_dfreq(n - 1);
+  }
+}
+
+float wave_spc_height() {
+  const WaveVars::State& s = wave.state;
+  real sum = 0;
+  for (int d = s.wave_bin1; d <= s.wave_ndir; ++d)
+    for (int i = 1; i <= s.wave_nfreq; ++i) sum += s.wave_spc_in(i, d) * s.wave_dfreq(i);
+  return 4.0f * std::sqrt(std::max(0.0f, s.wave_dtheta * sum));
+}
+
+WaveRecord wave_read_record(bool echo) {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  s.wave_nfreq = s.wave_nfreq_in;
+  s.wave_ndir = s.wave_ndir_in;
+  for (int i = 1; i <= kWaveMaxFreq; ++i) s.wave_freq(i) = s.wave_freq_in(i);
+
+  const bool second = s.wave_view_pass == 2 && s.wave_spc2_open;
+  if (s.wave_view_pass == 2) {
+    s.wave_wind_dir += 180.0f;  // the second view looks back along the grid
+    if (!second) return WaveRecord::kRead;  // nothing to read: an empty incident spectrum
+  }
+  CardFile& f = second ? wave.work.spec2_file : wave.work.spec_file;
+  if (!read_stamp(f, o.ibnd != 0 || second, second, echo)) return WaveRecord::kEndAtStamp;
+  if (!read_energies(f)) return WaveRecord::kEndInEnergies;
+
+  const real width_deg = o.iview <= 0 ? 180.0f / static_cast<real>(s.wave_ndir_in + 1)
+                                      : 180.0f / static_cast<real>(s.wave_ndir_in);
+  s.wave_dtheta = width_deg * o.wave_deg2rad;
+  if (s.wave_wind_dir > 270.0f) s.wave_wind_dir -= 360.0f;
+  if (s.wave_wind_dir < -270.0f) s.wave_wind_dir += 360.0f;
+  wave_freq_widths();
+  s.wave_hs_in = wave_spc_height();
+  return WaveRecord::kRead;
+}
+
+}  // namespace tav

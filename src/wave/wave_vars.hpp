@@ -1,0 +1,247 @@
+// The spectral wave model's storage: options, file names and constants (settings), the input
+// grid, the spectral grid, the incident spectrum and the result planes that outlive a call of
+// wave_main (state), and the working grid, column state, linear system and lists rebuilt for every
+// spectrum (work). Planes are fixed at 2500 x 2500 cells, spectra at 50 frequencies and 50
+// direction bins; wave_alloc sizes them once for the life of the process (zeroed storage that
+// takes memory only where a grid writes), so that a coupled run can call the model again and again
+// and the flow side can read the results after each call.
+#pragma once
+#include <string>
+
+#include "base/array.hpp"
+#include "base/types.hpp"
+#include "common/listread.hpp"
+
+namespace tav {
+
+// Limits of the fixed storage.
+constexpr int kWaveMaxGrid = 2500;       // cells along I and along J; every plane holds 2500 x 2500
+constexpr int kWaveMaxFreq = 50;         // frequencies of the input and working spectra
+constexpr int kWaveMaxDir = 50;          // direction bins
+constexpr int kWaveMaxPoints = 4000;     // stations, nest points, structure cells, spectra per record
+constexpr int kWaveMaxRunup = 150000;    // run-up cells
+constexpr int kWaveMaxFref = 10000;      // forward reflection cells
+constexpr int kWaveMaxBref = 5000;       // backward reflection cells
+constexpr int kWaveMaxUnknowns = kWaveMaxGrid * kWaveMaxDir;  // unknowns of one column system
+
+struct WaveVars {
+  // Constants, options of the options file and "std.dat", file names of the simulation file,
+  // grid placement and the steering-cycle flags.
+  struct Settings {
+    // --- Constants (single precision, as the march uses them) ------------------------------
+    real wave_grav = 0;       // gravity of the wave model [m/s^2]
+    real wave_pi = 0;         // pi
+    real wave_halfpi = 0;     // pi/2
+    real wave_twopi = 0;      // 2 pi
+    real wave_deg2rad = 0;    // degrees to radians [rad/deg]
+    real wave_hs_factor = 0;  // significant height = factor x sqrt(m0) [-]
+
+    // --- Options, in the order of the fixed form --------------------------------------------
+    int iprp = 1;       // propagation mode: 1 or -2 no wind; negative with 35 bins fast mode
+    int icur = 0;       // current input per spectrum
+    int ibk = 0;        // breaking index (output switch)
+    int irs = 0;        // radiation stress and set-up: 0 off, 1 stresses, 2 also set-up
+    int kout = 0;       // stations: |kout| pairs; > 0 spectra and heights, < 0 heights only
+    int ibnd = 0;       // nested boundary spectra
+    int wave_iwet = 0;  // 1: depths below 0.01 m are land; negative: swell and sea outputs
+    int ibf = 0;        // bed friction switch
+    int iark = 0;       // forward reflection switch
+    int iarkr = 0;      // backward reflection switch
+    real akap = 1.0f;   // diffraction coefficient [-], at most 4
+    real bf = 0.0f;     // bed friction coefficient [-]
+    real ark = 0.5f;    // forward reflection coefficient [-], at most 1
+    real arkr = 0.3f;   // backward reflection coefficient [-], at most 1
+    int iwvbk = 0;      // breaking dissipation formula; runs as 2 unless 2 or 4
+    int nonln = 0;      // nonlinear transfer switch
+    int igrav = 0;      // infragravity switch
+    int irunup = 0;     // automatic run-up cells
+    int imud = 0;       // mud dissipation
+    int iwnd = 0;       // 1: no wind
+    int isolv = 0;      // column solver
+    int ixmdf = 0;      // 0 text field files; > 0 model data file; 2 also no station files
+    int iproc = 1;      // processor count (checked and printed only)
+    int iview = 0;      // > 0: two half-plane passes; >= 2 also the second spectrum file
+    int iroll = 0;      // roller switch
+    int wave_std_ibk = 0;  // smallest breaking index asked for by "std.dat"
+
+    // --- File names (relative to the folder of the simulation file) -------------------------
+    std::string wave_file_opts = "options.std";
+    std::string wave_file_dep = "dep.in";
+    std::string wave_file_curr = "current.in";
+    std::string wave_file_spec = "spec.in";
+    std::string wave_file_wave = "wavfld";
+    std::string wave_file_selht = "selhts.out";
+    std::string wave_file_obse = "spec.out";
+    std::string wave_file_nest = "nest.out";
+    std::string wave_file_break = "break";
+    std::string wave_file_rads = "radstress";
+    std::string wave_file_struc = "struct.dat";
+    std::string wave_file_eta = "eta.in";
+    std::string wave_file_mud = "mud.dat";
+    std::string wave_file_fric = "friction.dat";
+    std::string wave_file_fref = "forward.dat";
+    std::string wave_file_bref = "backward.dat";
+    std::string wave_file_spec2 = "wave.spc";
+    std::string wave_file_wind = "wind.dat";
+    std::string wave_xmdf_file = "tav-wave_out.h5";
+    std::string wave_file_setup = "setup.wav";
+    std::string wave_sim_path;  // path of the simulation file, or "none"
+
+    // --- Grid placement ---------------------------------------------------------------------
+    real wave_x0 = 0;       // x of the grid origin [map units]
+    real wave_y0 = 0;       // y of the grid origin [map units]
+    real wave_azimuth = 0;  // grid azimuth [deg]
+    real wave_sin_az = 0;   // sine of the azimuth [-]
+    real wave_cos_az = 1;   // cosine of the azimuth [-]
+
+    // --- File-based steering ----------------------------------------------------------------
+    int isteer = 0;  // 1 when the simulation-file path is a steering-cycle path
+    int iidate = 0;  // cycle number of a steering-cycle path
+  } settings;
+
+  // The input grid, the spectral grid, the incident spectrum of the last record and the result
+  // planes of the last pass: what a later coupled call and the flow side read.
+  struct State {
+    // --- Input grid (I fastest) ---------------------------------------------------------------
+    int ni = 0, nj = 0;        // cells along I and J; exchanged while imod is odd
+    real wave_cell_size = 0;   // cell size of the depth-file header [m]
+    Array1<real> wave_dx;      // cell size of each column along I [m]
+    Array1<real> wave_dy;      // cell size of each row along J [m]
+    Array2<real> wave_dep_in;  // depth of each input cell, water level added [m, positive down]
+    Array2<real> wave_eta;     // water level of each input cell; later the set-up of each working cell [m]
+    real wave_depmin = 0, wave_depmax = 0;  // smallest and largest depth after the clamps [m]
+    real wave_hmax = 0, wave_h1min = 0;     // largest and smallest depth of column I = 1 as read [m]
+    real wave_hdry = 0;        // dry threshold [m]
+    real wave_hb1 = 0;         // height cap of the incident spectrum [m]
+    real wave_len_i = 0, wave_len_j = 0;  // grid lengths along I and J [m]
+    Array3<real> wave_flow_in;  // transfer planes (I, J, k): 1 depth [m], 2 water level [m], 3 u, 4 v [m/s]
+    Array2<real> wave_fref_field, wave_bref_field;  // reflection coefficient fields [-]
+    int wave_eta_found = 0, wave_mud_found = 0, wave_fric_found = 0, wave_wind_open = 0;
+
+    // --- Spectral grid and incident spectrum --------------------------------------------------
+    int wave_nfreq_in = 0, wave_ndir_in = 0;  // counts of the spectrum-file header
+    Array1<real> wave_freq_in;                // input frequencies [Hz]
+    int wave_nspc_hdr = 1, wave_nspc2_hdr = 1;  // spectra per record of each spectrum file
+    real wave_spc_azimuth = 0;                // azimuth of the grid of nested spectra [deg]
+    int wave_nfreq = 0;                       // working frequency count
+    Array1<real> wave_freq, wave_dfreq;       // working frequencies and bin widths [Hz]
+    int wave_bin1 = 1, wave_ndir = 0;         // first and last working direction bin
+    Array1<real> wave_theta, wave_cosd, wave_sind;  // bin angles [rad] and their cosine, sine
+    real wave_dtheta = 0;                     // direction bin width [rad]
+    int wave_dir_regroup = 0;                 // 2 when the fast mode grouped the bins
+    Array2<real> wave_spc_in;                 // incident spectrum E(f, d) [m^2 per bin]
+    Array1<real> wave_spec1d;                 // frequency spectrum of the incident spectrum [m^2 per bin]
+    real wave_hs_in = 0;      // incident significant height [m]
+    real wave_dir_in = 0;     // incident direction [rad, working frame]
+    real wave_tp = 0;         // peak period [s]
+    real wave_l0 = 0;         // deep-water wavelength 1.56 Ts^2 [m]
+    int wave_fp_bin = 0;      // frequency bin of the peak
+    real wave_fp = 0;         // peak frequency of the record [Hz]; 0 takes the peak of the spectrum
+    real wave_wind_speed = 0; // wind speed of the record [m/s]
+    real wave_wind_dir = 0;   // wind direction of the record [deg as read; rad once prepared]
+    real wave_wfp = 0;        // seed angular frequency of the wind sea [rad/s]
+    Array1<real> wave_wspread;  // directional weight of the wind sea per bin [-]
+    real wave_swl = 0;        // still-water level of the record [m]
+    real wave_spc_x = 0, wave_spc_y = 0, wave_spc_hs = 0;  // position and height of a text-line record
+    int wave_spc_index = 0, wave_date_hi = 0;  // the two parts of the record stamp
+
+    // --- Cycle ---------------------------------------------------------------------------------
+    int itms = 0;            // spectrum counter
+    int imod = 0;            // orientation of the working grid, 0..3
+    int wave_view_pass = 0;  // 0 single pass; 1 and 2 the half-plane passes
+    int wave_iprp_cur = 0;   // copy of iprp for the pass
+    int wave_nspc = 1;       // spectra per record in this pass
+    int wave_ngx = 0, wave_ngy = 0;        // working column and row counts
+    int wave_mirror_i = 0, wave_mirror_j = 0;  // working counts + 1 (pairing of the two passes)
+    int wave_fref_on = 0, wave_bref_on = 0;    // reflection active in this cycle
+    int wave_nest_dat = 0;   // "nest.dat" replaced the spectrum file
+    int wave_nest_cycle = 0; // nest cycle number
+    int wave_spc2_open = 0;  // the second spectrum file is open
+    int wave_float_hit = 0;  // a floating breakwater was treated in this pass
+    int wave_bwd_flag = 0, wave_bwd_pass = 0;  // backward reflection pass under way
+    real wave_tmin = 0;      // period of the highest working frequency [s]
+    real wave_dx_step = 0;   // length of the current marching step [m]
+
+    // --- Results of a spectrum (working planes, column fastest) -------------------------------
+    Array2<real> wave_hs_fwd;                             // height of the forward march [m]
+    Array2<real> wave_hs_bwd, wave_per_bwd, wave_dir_bwd;  // backward-reflected height [m], period [s], direction [deg]
+    Array2<real> wave_hgt, wave_per, wave_dir;            // output height [m], period [s], direction [deg]
+    Array2<int> wave_ibrk;                                // breaking flag
+    Array2<real> wave_diss;                               // breaking dissipation (zero or negative)
+    Array2<real> wave_pass1_hgt, wave_pass1_per, wave_pass1_dir;  // pass-1 outputs kept for pass 2
+    Array2<real> wave_swell_hgt, wave_swell_per, wave_swell_dir;  // swell part [m, s, deg]
+    Array2<real> wave_sea_hgt, wave_sea_per, wave_sea_dir;        // sea part [m, s, deg]
+    Array2<real> wave_sxx, wave_sxy, wave_syy;            // radiation stresses [m^3/s^2]
+    Array2<real> wave_roller_cel;                         // roller speed [m/s]
+    Array2<real> wave_dsxx_dx, wave_dsxy_dx, wave_dsxy_dy, wave_dsyy_dy;  // stress derivatives [m^2/s^2]
+    Array2<real> wave_strx, wave_stry;                    // wave forcing [m^2/s^2]
+
+    // --- Options lists --------------------------------------------------------------------------
+    Array2<int> wave_kout_ij;                // (I,J) of each station: (1..2, station)
+    int inest = 0;                           // nest output points
+    Array1<int> wave_nest_i, wave_nest_j;    // their I and J
+  } state;
+
+  // Working grid, column state, per-row arrays, lists and the column system: rebuilt for every
+  // spectrum; and the input files held open between spectra.
+  struct Work {
+    Array1<real> wave_dxw, wave_dyw;             // working cell sizes along and across the march [m]
+    Array2<real> wave_depw;                      // depth of each working cell [m]; land -2.0002
+    Array2<int> wave_celltype;                   // cell type code
+    Array2<real> wave_node_h, wave_node_u, wave_node_v;  // depth [m] and current [m/s] at cell corners
+    Array2<real> wave_cur_u, wave_cur_v;         // current of each working cell [m/s]
+    Array2<real> wave_wind_x, wave_wind_y;       // wind of each working cell [m/s]
+    Array2<real> wave_fric, wave_mud;            // friction and mud coefficients [-]
+    Array1<real> wave_col_dmin;                  // smallest depth of each working column [m]
+    Array1<int> wave_diffr_col, wave_col_flag2;  // per-column flags
+    int wave_first_irr = 0;                      // last column of the leading regular columns
+    int wave_block_on = 0;                       // "block.dat" exists
+    int wave_struct_col1 = 10000;                // first column with a run-up or transmission cell
+
+    Array3<real> wave_spec, wave_spec_fwd, wave_kcell;  // (row, frequency, direction) [m^2 per bin; 1/m]
+    Array2<real> wave_act;                        // action of the current frequency (row, direction)
+    Array2<real> wave_sig_prev, wave_sig_cur;     // intrinsic angular frequency (row, direction) [rad/s]
+    Array3<real> wave_cnode, wave_cgnode;         // phase and group speed (node row 0.., side, direction) [m/s]
+
+    Array1<real> wave_row_energy, wave_row_eprev, wave_row_hs, wave_row_hmod, wave_row_dir, wave_row_pdir,
+        wave_row_freq, wave_row_hq, wave_row_depth, wave_row_c, wave_row_len, wave_row_sigma, wave_row_slope,
+        wave_row_scale, wave_row_dshift;          // per-row values of a column [units as the names]
+    Array2<real> wave_row_efreq;                  // energy per row and frequency bin
+
+    int wave_feat_n = 0, wave_runup_n = 0, wave_brk_n = 0, wave_mound_n = 0;  // structure class counts
+    Array2<real> wave_brk_list, wave_mound_list, wave_runup_list;  // (I, J, values) per class cell
+    Array1<real> wave_mound_zc;                   // water surface minus crest of each mound cell [m]
+    Array1<int> wave_mound_keep;                  // keep flag of each mound cell
+    int wave_nfref = 0, wave_nbref = 0;           // forward / backward reflection cells
+    Array2<int> wave_fref_ij, wave_bref_ij;       // their (I, J)
+    Array1<real> wave_fref_rc, wave_bref_rc;      // their coefficients [-]
+    Array1<real> wave_fref_ang, wave_bref_ang;    // their face angles [deg]
+    Array3<real> wave_bref_spec;                  // spectrum at each backward reflection cell
+    Array3<real> wave_pt_spec;                    // spectra at the output points
+
+    Array2<real> wave_amat;                       // five-band column system (slot, unknown)
+    Array2<int> wave_aidx;                        // unknown each coefficient multiplies
+    Array1<real> wave_rhs, wave_xsol;             // right-hand side and solution
+
+    // Input files held open between spectra (whole files, read line by line).
+    CardFile opts_file;   // options file, open from set-up to the return of wave_main
+    bool opts_free_form = false;  // the options file is in the free form
+    CardFile dep_file;    // depth file, open from the check of the input files to the cell sizes
+    real dep_size_kind = 0;  // fourth header value: 0 square cells, 999 variable, else the size along J [m]
+    int wave_saved_dep_n = 0;  // depths saved by the structure cells, cleared with every depth grid
+    CardFile spec_file;   // spectrum file (or "nest.dat")
+    CardFile spec2_file;  // second spectrum file
+  } work;
+};
+extern WaveVars wave;
+
+// Sizes every array of the storage once; later calls find it sized and do nothing. The arrays are
+// never released: they live as long as the process.
+void wave_alloc();
+
+// Process-start values for every option, name and scalar, input files closed; the arrays stay
+// allocated with their contents, which every set-up rewrites over the grid it reads. Tests reset
+// the module with it, so that a test binary allocates the storage once.
+void wave_reset();
+
+}  // namespace tav
