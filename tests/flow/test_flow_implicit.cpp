@@ -341,10 +341,13 @@ TEST(FlowImplicitCards, BadIterationCardsAreRefused) {
   for (const Case& c : {Case{"VELOCITY_RELAXATION 0", "Invalid velocity relaxation: 0.0000E+00"},
                         Case{"VELOCITY_RELAXATION -0.5", "Invalid velocity relaxation: -5.0000E-01"},
                         Case{"HYDRO_MAX_ITERATIONS -3", "Invalid outer iteration count: -3"}}) {
+    tavtest::TempDir dir;
     tavtest::Console con;
+    diag.file = dir.file("TAV_DIAG.txt");
     flow = FlowVars();
     flow_default();
     EXPECT_THROW(flowtest::read_cards(c.card), FatalError) << c.card;
+    diag_log_close();
     const std::string text = con.text();
     EXPECT_NE(text.find(c.want), std::string::npos) << text;
     EXPECT_NE(text.find("Line 1"), std::string::npos) << text;
@@ -375,6 +378,24 @@ TEST_F(Basin, SolverFailReport) {
     EXPECT_NE(text.find(" dux(i),duy(i),dvx(i),dvy(i)\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Whgt(i)"), std::string::npos) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The program on a basin deck: the step lines of every step and a clean end.
+TEST(ImplicitRun, BasinDeckRunsToItsEnd) {
+  tavtest::TempDir dir;
+  dir.write("basin_grid.cart", cart_grid(5, 4, 50.0, uneven_depth));
+  dir.write("basin.tacards",
+            "GRID_FILE basin_grid.cart\nWATER_PONDING ON\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nEND_PARAMETERS\n");
+  const tavtest::RunResult r = tavtest::run_tav("basin.tacards", dir.folder());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("ntime=       1,  dt=  60.000, time= 6.00000E+01"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ntime=       3,  dt=  60.000, time= 1.80000E+02"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ntime=       4"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("  WSE("), std::string::npos) << r.output;
 }
 
 }  // namespace
