@@ -1,4 +1,5 @@
 #include "boundary/bnd_init.hpp"
+#include "boundary/bnd_walls.hpp"
 
 #include <string>
 
@@ -23,6 +24,7 @@ void check_parents(const BndRecords<Rec>& recs) {
 void bnd_init() {
   check_parents(bnd.nest_wse);
   check_parents(bnd.nest_wsevel);
+  bnd_wall_faces();
 }
 
 }  // namespace tav

@@ -119,6 +119,8 @@ void time_yearday2cal(int year, int yday, int& month, int& day) {
 }
 
 real time_ramp_cos(real t, real dur) {
+  // Without a ramp the forcing is full from the start (and 0/0 never arises).
+  if (!(dur > 0.0f)) return 1.0f;
   real x = std::min(t, dur) / dur;
   return 0.5f - 0.5f * std::cos(3.1415927f * x);
 }

@@ -498,6 +498,10 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     }
     case Card::HydroMaxIter:
       read_number(cards, f.settings.maxit);
+      // A count of outer iterations cannot be negative (0 runs no iteration).
+      if (f.settings.maxit < 0)
+        diag_print_error("Invalid outer iteration count: " + std::to_string(f.settings.maxit), card_line_ref(cards),
+                         "  " + card_name + " must be 0 or more");
       f.settings.maxit0 = f.settings.maxit;
       break;
     case Card::PressureIter:
@@ -511,6 +515,10 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       break;
     case Card::VelocityRelax:
       read_number(cards, solv.relax(2));
+      // The relaxation divides the momentum diagonal: it must be positive.
+      if (!(solv.relax(2) > 0.0f))
+        diag_print_error("Invalid velocity relaxation: " + trim(fmt_es(solv.relax(2), 12, 4)), card_line_ref(cards),
+                         "  " + card_name + " must be above 0");
       solv.relax(3) = solv.relax(2);
       break;
     case Card::SorConstant:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
+#include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/vegetation.hpp"
@@ -45,10 +46,10 @@ void progress_report() {
   diag_print_message("Remaining Clock Time:     " + time_sec2str(remaining));
 }
 
-// The hydrodynamic step of each solution scheme; no scheme is built yet, so a run advances time
-// over the starting state.
+// The hydrodynamic step of each solution scheme (implicit, explicit, semi-implicit); a scheme
+// not built yet advances time over the starting state.
 using SchemeStep = void (*)();
-constexpr SchemeStep kSchemeSteps[] = {nullptr, nullptr, nullptr};
+constexpr SchemeStep kSchemeSteps[] = {flow_step_implicit, nullptr, nullptr};
 
 void one_step() {
   run.flow_nprt += 1;

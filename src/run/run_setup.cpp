@@ -10,7 +10,9 @@
 #include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
+#include "flow/flow_implicit.hpp"
 #include "flow/flow_init.hpp"
+#include "flow/flow_step_diag.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
 #include "flow/friction.hpp"
@@ -199,6 +201,14 @@ void run_setup() {
   // the skewness correction carries the bed to the face midpoint.
   der_grad_eval(der.opts, 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
   interp_cell2face(grid.state.zb, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, grid.state.zbk, &grid.state.dzbx, &grid.state.dzby);
+
+  // The implicit scheme starts from gradients, face pressures, face depths and face fluxes
+  // consistent with the starting state, as the end of a step leaves them.
+  if (flow.settings.solution_scheme == kSchemeImplicit) {
+    flow_implicit_init();
+    flow_init_fields();
+  }
+  flow_flux_init();
 
   // Bed friction of the starting state (with the initial roughness length of the dynamic
   // roughness), then the eddy viscosity that follows from it.

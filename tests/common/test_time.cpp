@@ -139,6 +139,9 @@ TEST(TimeRamp, CosineRamp) {
   EXPECT_EQ(time_ramp_cos(0.0f, T), 0.0f);
   EXPECT_NEAR(time_ramp_cos(T / 2, T), 0.5f, 1e-6f);
   EXPECT_NEAR(time_ramp_cos(T, T), 1.0f, 1e-6f);
+  // No ramp: full forcing at once, never 0/0.
+  EXPECT_EQ(time_ramp_cos(0.0f, 0.0f), 1.0f);
+  EXPECT_EQ(time_ramp_cos(2.0f, -1.0f), 1.0f);
   EXPECT_NEAR(time_ramp_cos(2 * T, T), 1.0f, 1e-6f);
   // A quarter of the ramp: 0.5 - 0.5 cos(pi/4) = 0.1464466.
   EXPECT_NEAR(time_ramp_cos(T / 4, T), 0.5f - 0.5f * std::sqrt(0.5f), 1e-6f);

@@ -1,0 +1,76 @@
+// The implicit (pressure-correction, SIMPLEC) time step of the hydrodynamic model and its parts:
+// the per-step time-derivative and surface-forcing terms, the momentum assembly, the face fluxes
+// and pressure-correction equation, the correction and convergence test, the step completion
+// with the optional volume correction, the water-volume balance and the initial derived fields.
+// The module owns the bookkeeping of the outer iterations (flow_imp); the fields live in `flow`.
+#pragma once
+#include <string>
+
+#include "base/array.hpp"
+#include "base/types.hpp"
+#include "numerics/conv_weights.hpp"
+
+namespace tav {
+
+struct FlowImplicitVars {
+  // Rain and evaporation set by the meteorological forcing (off until it is coupled).
+  struct Settings {
+    bool rain_evap_on = false;  // rain and evaporation act on the water level
+    real precip_rate = 0.0f;    // precipitation rate [m/h]
+    real evap_rate = 0.0f;      // evaporation rate [m/h]
+  } settings;
+  struct Work {
+    int iter = 0;                                       // current outer iteration
+    Array1<real> res_prev = Array1<real>(5);            // residuals of the stagnation test [-]
+    real res_pn = 0.0f;                                 // pressure residual over its reference [-]
+    real res_vn = 0.0f;                                 // larger velocity residual over its reference [-]
+    real res_pdrop = 0.0f, res_vdrop = 0.0f;            // residual decreases since res_prev [-]
+    real bal_smax = 0.0f;                               // largest |cumulative storage change| [m^3]
+    Array1<int> on_string;                              // 1 for a cell of any boundary cell string
+  } work;
+};
+extern FlowImplicitVars flow_imp;
+
+// Resets the outer-iteration bookkeeping (the balance maximum included).
+void flow_implicit_reset();
+
+// One implicit time step (see flow_implicit.cpp): header, per-step terms, outer iterations,
+// rain and evaporation, completion, extremes line and the optional water balance.
+void flow_step_implicit();
+
+// Per-step storage and forcing terms: flow.work.aux1 (momentum diagonal), aux3, aux2 (x and y
+// momentum sources), pt_coef (storage coefficient -A/(g dt)) and pt_src (old-level source).
+void flow_time_terms();
+// Momentum coefficients of every active cell with the convection function a.
+void flow_mom_coef(AcoefFn a);
+// Dry cells and walls of the momentum equations (the closed-basin part of the boundary terms).
+void flow_bnd_terms_implicit();
+// Face fluxes by momentum interpolation and the pressure-correction equation.
+void flow_pcorr_coef();
+// Face fluxes from the pseudo-velocities (no skewness correction).
+void flow_face_flux();
+// Corrects u, v, flux, p and h with the solved pressure correction pp.
+void flow_correct();
+// Convergence test of the outer iterations: sets solv.status (0 divergent, 1 go on, 2 converged,
+// 3 last iteration missed the targets and the step is accepted).
+void flow_conv_check();
+// Closes a step: dry-cell state, velocity bounds, eta and uv, the face diffusivity copy, the
+// volume correction and the flux-boundary check.
+void flow_step_finish();
+// Water-volume balance of the step and of the run (seven message lines).
+void flow_water_balance();
+// Velocity and pressure gradients, face pressures and face depths of the starting state.
+void flow_init_fields();
+// Face depths hk and the Green-Gauss pressure gradient dpx, dpy from the face pressures pk.
+void flow_face_depths();
+// End of an outer iteration: velocity gradients, limited pressure gradient, face pressures pk,
+// then flow_face_depths.
+void flow_iteration_face_values();
+// Sizes the module's own storage from the grid (the per-cell boundary-string flag of the volume
+// correction); call after the boundaries and the flow arrays are set up.
+void flow_implicit_init();
+
+// An iteration line: the number in 8 columns and the three residual norms.
+std::string flow_iter_line(int iter);
+
+}  // namespace tav

@@ -1,0 +1,298 @@
+// Assembly of the implicit scheme's equations: the per-step storage and forcing terms, the
+// momentum coefficients, the pseudo-velocities, face fluxes and pressure-correction equation
+// (SIMPLEC on the depth-integrated equations, Rhie-Chow momentum interpolation of the face
+// fluxes), and the correction of velocity, flux and water level by the solved correction.
+#include <algorithm>
+#include <cmath>
+
+#include "boundary/bnd_vars.hpp"
+#include "boundary/bnd_walls.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_implicit.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "flow/friction_formulas.hpp"
+#include "flow/vegetation.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_face.hpp"
+#include "input/interp_vars.hpp"
+#include "numerics/der_eval.hpp"
+#include "numerics/der_limiters.hpp"
+#include "numerics/der_vars.hpp"
+#include "numerics/solver_settings.hpp"
+
+namespace tav {
+
+namespace {
+
+// Storage terms of one cell for the two- and three-level schemes (the latter with the weights
+// tfac2 on level 1 and tfac3 on level 2). c = 1/dt, a = 1/(g dt).
+void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, View1<const real> areap,
+                       View1<const real> h1, View1<const real> u1, View1<const real> v1, View1<const real> p1,
+                       View1<const real> h2, View1<const real> u2, View1<const real> v2, View1<const real> p2,
+                       View1<real> aux1, View1<real> aux3, View1<real> aux2, View1<real> pstore, View1<real> psrc) {
+  if (tlev == 1) {
+    for (int i = 1; i <= n; ++i) {
+      const real A = areap(i);
+      const real l = c * A * h1(i);
+      aux1(i) = -l;
+      aux3(i) = u1(i) * l;
+      aux2(i) = l * v1(i);
+      pstore(i) = -(A * a);
+      psrc(i) = p1(i) * A * a;
+    }
+    return;
+  }
+  for (int i = 1; i <= n; ++i) {
+    const real A = areap(i);
+    const real w2 = c * A * tfac3 * h2(i);
+    const real w1 = tfac2 * c * A * h1(i);
+    aux1(i) = w2 - w1;
+    aux3(i) = u1(i) * w1 - u2(i) * w2;
+    aux2(i) = v1(i) * w1 - w2 * v2(i);
+    pstore(i) = -(A * a);
+    psrc(i) = (tfac2 * p1(i) - tfac3 * p2(i)) * A * a;
+  }
+}
+
+}  // namespace
+
+void flow_time_terms() {
+  FlowVars& f = flow;
+  const real c = 1.0f / run.dtime;
+  const real a = 1.0f / (f.settings.grav * run.dtime);
+  const bool three = run.flow_tlev == 2;
+  time_terms_kernel(grid.ncells, three ? 2 : 1, c, a, f.settings.tfac2, f.settings.tfac3, grid.areap, f.state.h1,
+                    f.state.u1, f.state.v1, f.state.p1, three ? View1<const real>(f.state.h2) : View1<const real>(),
+                    three ? View1<const real>(f.state.u2) : View1<const real>(),
+                    three ? View1<const real>(f.state.v2) : View1<const real>(),
+                    three ? View1<const real>(f.state.p2) : View1<const real>(), f.work.aux1, f.work.aux3,
+                    f.work.aux2, f.work.pt_coef, f.work.pt_src);
+  // Wave forcing per unit mass times depth (wavestrx, wavestry) is not coupled yet; the
+  // meteorological stresses come with the meteorological module.
+}
+
+void flow_mom_coef(AcoefFn afn) {
+  FlowVars& f = flow;
+  const GridVars& g = grid;
+  View1<real> su = f.work.su, sv = f.work.sv, sp = f.work.sp, fa = fric.work.aux1;
+  View2<real> acoef = f.work.acoef;
+  View1<const real> h = f.state.h, u = f.state.u, v = f.state.v, dpx = f.work.dpx, dpy = f.work.dpy;
+  View1<const real> areap = g.areap, aux1 = f.work.aux1, aux2 = f.work.aux2, aux3 = f.work.aux3;
+  View1<const real> fcor = f.settings.fcor, cfrict = fric.work.cfrict, uelwc = fric.work.uelwc,
+                    bedslope = fric.work.bedslope;
+  View2<const real> visk = f.work.visk, hk = f.work.hk, dsxy = g.dsxy, flux = f.state.flux;
+  const bool has_fcor = f.settings.fcor.allocated();
+  for (int i = 1; i <= g.ncells; ++i) {
+    const real A = areap(i);
+    const real fc = has_fcor ? fcor(i) : 0.0f;
+    // Pressure gradient explicit (-g grad(eta) h A, dpx already holds g grad(eta)); bottom stress
+    // implicit, -cfrict uelwc phi A.
+    su(i) = (fc * v(i) - dpx(i)) * h(i) * A + aux3(i);
+    sv(i) = (-fc * u(i) - dpy(i)) * h(i) * A + aux2(i);
+    fa(i) = bedslope(i) * cfrict(i) * uelwc(i) * A;
+    sp(i) = aux1(i) - fa(i);
+    for (int k = 1; k <= g.ncface(i); ++k) acoef(k, i) = afn(visk(k, i) * hk(k, i) * dsxy(k, i), flux(k, i));
+  }
+  // Bottom friction on the velocity relative to the wave mass-flux (Stokes) velocity.
+  if (run.run_mode >= 3 && f.settings.wave_mass_flux)
+    for (int i = 1; i <= g.ncells; ++i) {
+      su(i) += f.work.us(i) * fa(i);
+      sv(i) += f.work.vs(i) * fa(i);
+    }
+  if (veg.settings.on)
+    veg_drag(g.ncells, veg.settings.cd, veg.settings.diam, veg.settings.height, h, uelwc, areap, veg.work.density, sp);
+}
+
+void flow_bnd_terms_implicit() {
+  FlowVars& f = flow;
+  const GridVars& g = grid;
+  BndWallTerms t;
+  t.ncells = g.ncells;
+  t.ncface = g.ncface;
+  t.cell2cell = g.cell2cell;
+  t.fnx = g.fnx;
+  t.fny = g.fny;
+  t.rx = g.rx;
+  t.ry = g.ry;
+  t.ds = g.ds;
+  t.hk = f.work.hk;
+  t.kstot = fric.work.kstot;
+  t.iwet = f.state.iwet;
+  t.u = f.state.u;
+  t.v = f.state.v;
+  t.sp = f.work.sp;
+  t.spu = f.work.spu;
+  t.spv = f.work.spv;
+  t.su = f.work.su;
+  t.sv = f.work.sv;
+  t.wall_on = fric.settings.wall_on;
+  t.wall_factor = fric.settings.wall_factor;
+  t.cd_log = fric_cd_log;
+  bnd_terms_walls(t);
+}
+
+void flow_pcorr_coef() {
+  FlowVars& f = flow;
+  const GridVars& g = grid;
+  const real alpha = solv.relax(2);
+  View1<const real> sp = f.work.sp, areap = g.areap, dpx = f.work.dpx, dpy = f.work.dpy, h = f.state.h,
+                    u = f.state.u, v = f.state.v;
+  View1<const int> iwet = f.state.iwet;
+  View1<real> dcoef = f.work.dcoef, rcoef = f.work.anbsum, uhat = f.work.uhat, vhat = f.work.vhat;
+  View2<real> acoef = f.work.acoef;
+  View2<const real> hk = f.work.hk, ds = g.ds, dn = g.dn, wf = interp.wf;
+
+  // 1. Relaxed response coefficients d = alpha A / aP and r = alpha sum(a) / aP. A positive
+  //    source is left out of aP so that 1 - r stays at least 1 - alpha and d stays finite.
+  for (int i = 1; i <= g.ncells; ++i) {
+    real s = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) s += acoef(k, i);
+    const real ap = std::max(s - std::min(sp(i), 0.0f), 1e-6f);
+    const real c = alpha * static_cast<real>(iwet(i)) / ap;
+    rcoef(i) = s * c;
+    dcoef(i) = areap(i) * c;
+    uhat(i) = (dpx(i) * dcoef(i) * h(i) + u(i)) * static_cast<real>(iwet(i));
+    vhat(i) = static_cast<real>(iwet(i)) * (dcoef(i) * dpy(i) * h(i) + v(i));
+  }
+  // 2. Face coefficients of the pressure-correction equation, a_f = h_f^2 ds d_f / ((1 - r_f) dn).
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
+      const int k = g.geom_kfuniq(m, i);
+      const int j = g.cell2cell(k, i);
+      const real hf = hk(k, i);
+      real a = 0.0f;
+      if (iwet(i) * iwet(j) != 0) {
+        if (j > g.ncells) {
+          a = dcoef(i) * hf * hf * ds(k, i) / (1.0f - rcoef(i)) / dn(k, i);
+        } else {
+          const real w = wf(k, i);
+          a = hf * hf * ds(k, i) * (dcoef(j) * w + dcoef(i) * (1.0f - w)) /
+              ((1.0f - rcoef(j) * w) - rcoef(i) * (1.0f - w)) / dn(k, i);
+        }
+      }
+      acoef(k, i) = a;
+      acoef(g.geom_kback(k, i), j) = a;
+    }
+  // 3. Face fluxes (skewness-corrected fluxes of telescoping and unstructured grids are not
+  //    built yet: every grid takes the plain interpolation).
+  flow_face_flux();
+  // 4. Prescribed fluxes of flux boundaries and structures: none applied yet.
+  // 5. Storage and volume imbalance: su = -A (eta - eta_1)/dt - sum of the outflows.
+  View1<real> spw = f.work.sp, su = f.work.su;
+  View1<const real> p = f.state.p, pstore = f.work.pt_coef, psrc = f.work.pt_src;
+  View2<const real> flux = f.state.flux;
+  const real pf = run.flow_tlev == 1 ? 1.0f : f.settings.tfac1;
+  for (int i = 1; i <= g.ncells; ++i) {
+    spw(i) = pstore(i);
+    real q = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) q += flux(k, i);
+    su(i) = p(i) * pf * pstore(i) + psrc(i) - q;
+  }
+}
+
+void flow_face_flux() {
+  FlowVars& f = flow;
+  const GridVars& g = grid;
+  View1<const real> uhat = f.work.uhat, vhat = f.work.vhat, dcoef = f.work.dcoef, p = f.state.p;
+  View1<const int> iwet = f.state.iwet;
+  View2<const real> hk = f.work.hk, ds = g.ds, dn = g.dn, fnx = g.fnx, fny = g.fny, wf = interp.wf;
+  View2<real> flux = f.state.flux;
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
+      const int k = g.geom_kfuniq(m, i);
+      const int j = g.cell2cell(k, i);
+      const real hf = hk(k, i);
+      const real dp = p(j) - p(i);
+      real q = 0.0f;
+      if (iwet(i) * iwet(j) != 0) {
+        if (j > g.ncells) {
+          q = ds(k, i) * hf * ((uhat(i) * fnx(k, i) + vhat(i) * fny(k, i)) - dcoef(i) * hf * dp / dn(k, i));
+        } else {
+          const real w = wf(k, i);
+          const real uf = uhat(j) * w + uhat(i) * (1.0f - w);
+          const real vf = vhat(j) * w + vhat(i) * (1.0f - w);
+          const real df = dcoef(j) * w + dcoef(i) * (1.0f - w);
+          q = ds(k, i) * hf * ((uf * fnx(k, i) + vf * fny(k, i)) - hf * dp * df / dn(k, i));
+        }
+      }
+      flux(k, i) = q;
+      flux(g.geom_kback(k, i), j) = -q;
+    }
+}
+
+void flow_correct() {
+  FlowVars& f = flow;
+  const GridVars& g = grid;
+  View1<real> pp = f.work.pp, p = f.state.p, h = f.state.h, u = f.state.u, v = f.state.v;
+  // 1. Zero-gradient ghost values of pp behind the wall faces.
+  for (int n = 1; n <= bnd.ncell; ++n) pp(g.cell2cell(bnd.kface(n), bnd.icell(n))) = pp(bnd.icell(n));
+  // 2. Gradient of the correction.
+  der_grad_eval(der.opts2, der.limiter, f.work.pp, f.work.dppx, f.work.dppy);
+  // 3. Velocity and flux correction.
+  View1<const real> dppx = f.work.dppx, dppy = f.work.dppy, dcoef = f.work.dcoef, rcoef = f.work.anbsum;
+  View1<const int> iwet = f.state.iwet;
+  View2<const real> acoef = f.work.acoef;
+  View2<real> flux = f.state.flux;
+  for (int i = 1; i <= g.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    const real c = h(i) * dcoef(i) / (1.0f - rcoef(i));
+    u(i) -= dppx(i) * c;
+    v(i) -= c * dppy(i);
+    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
+      const int k = g.geom_kfuniq(m, i);
+      const int j = g.cell2cell(k, i);
+      if (iwet(j) == 0) continue;  // faces to dry cells keep their flux
+      flux(k, i) -= (pp(j) - pp(i)) * acoef(k, i);
+      flux(g.geom_kback(k, i), j) = -flux(k, i);
+    }
+  }
+  // 5. Water level and depth of every cell, ghosts included; the scaled correction is the start
+  //    guess of the next solve.
+  View1<const real> zb = g.state.zb;
+  const real prel = f.settings.p_relax, pfac = f.settings.pres_corr_fac, gi = f.settings.gravinv,
+             hmin = f.settings.hmin;
+  for (int i = 1; i <= g.ncellsD; ++i) {
+    p(i) += prel * pp(i);
+    pp(i) *= pfac;
+    h(i) = std::max(hmin, p(i) * gi - zb(i));
+  }
+  // 6. Ghost water levels behind the wall faces.
+  for (int n = 1; n <= bnd.ncell; ++n) p(g.cell2cell(bnd.kface(n), bnd.icell(n))) = p(bnd.icell(n));
+}
+
+void flow_face_depths() {
+  FlowVars& f = flow;
+  const GridVars& g = grid;
+  View2<const real> pk = f.work.pk, zbk = g.state.zbk, dsx = g.dsx, dsy = g.dsy;
+  View2<real> hk = f.work.hk;
+  View1<real> dpx = f.work.dpx, dpy = f.work.dpy;
+  const real gi = f.settings.gravinv, hmin = f.settings.hmin;
+  for (int i = 1; i <= g.ncells; ++i) {
+    real sx = 0.0f, sy = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      hk(k, i) = std::max(hmin, pk(k, i) * gi - zbk(k, i));
+      sx += dsx(k, i) * pk(k, i);
+      sy += dsy(k, i) * pk(k, i);
+    }
+    // Green-Gauss gradient of the face pressures.
+    dpx(i) = g.ncface(i) > 0 ? sx / g.areap(i) : 0.0f;
+    dpy(i) = g.ncface(i) > 0 ? sy / g.areap(i) : 0.0f;
+  }
+}
+
+// Velocity gradients, limited pressure gradient, face pressures (wet side across wet/dry faces)
+// and the face depths and pressure gradient that follow: the end of every outer iteration.
+static void gradients_and_face_values() {
+  FlowVars& f = flow;
+  der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
+  if (der.limiter > 0) der_grad_lim(f.state.p, der.limiter, f.work.dpx, f.work.dpy);
+  interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, f.work.pk, &f.work.dpx, &f.work.dpy);
+  flow_face_depths();
+}
+
+void flow_init_fields() { gradients_and_face_values(); }
+
+void flow_iteration_face_values() { gradients_and_face_values(); }
+
+}  // namespace tav

@@ -1,0 +1,12 @@
+// Report of a failed flow solve at one cell: the header of diag_solver_fail (equation, outer
+// iteration, cell and its position) followed by the flow variables at the cell, its faces and
+// its neighbours. Console, then log; the run goes on and the caller decides what follows.
+#pragma once
+
+namespace tav {
+
+// i is the active cell, ieq the equation (1 pressure, 2 U-momentum, 3 V-momentum, 4 sediment
+// transport, 5 salinity transport; no equation line for any other value).
+void flow_solver_fail(int i, int ieq);
+
+}  // namespace tav

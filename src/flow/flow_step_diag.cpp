@@ -1,0 +1,70 @@
+#include "flow/flow_step_diag.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_vars.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_vars.hpp"
+
+namespace tav {
+
+FlowDiagVars flow_diag;
+
+void flow_flux_init() {
+  const GridVars& g = grid;
+  FlowVars& f = flow;
+  View2<real> flux = f.state.flux;
+  View2<const real> ds = g.ds, fnx = g.fnx, fny = g.fny, hk = f.work.hk, wf = interp.wf;
+  View1<const real> u = f.state.u, v = f.state.v;
+  View1<const int> iwet = f.state.iwet;
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
+      const int k = g.geom_kfuniq(m, i);
+      const int n = g.cell2cell(k, i);
+      const real w = wf(k, i);
+      const real q = ds(k, i) * hk(k, i) * static_cast<real>(iwet(i) * iwet(n)) *
+                     ((1.0f - w) * (u(i) * fnx(k, i) + v(i) * fny(k, i)) + w * (u(n) * fnx(k, i) + v(n) * fny(k, i)));
+      flux(k, i) = q;
+      flux(g.geom_kback(k, i), n) = -q;
+    }
+  // Flux-boundary and structure faces: none are applied yet.
+}
+
+void flow_step_diag(int print) {
+  const GridVars& g = grid;
+  const FlowVars& f = flow;
+  FlowDiagVars d;
+  const real dt = run.dtime;
+  for (int i = 1; i <= g.ncells; ++i) {
+    if (f.state.iwet(i) != 1) continue;
+    const real p = f.state.p(i), u = f.state.u(i), v = f.state.v(i);
+    if (std::fabs(p) > std::fabs(d.max_p)) { d.max_p = p; d.max_p_cell = i; }
+    if (std::fabs(u) > std::fabs(d.max_u)) { d.max_u = u; d.max_u_cell = i; }
+    if (std::fabs(v) > std::fabs(d.max_v)) { d.max_v = v; d.max_v_cell = i; }
+    const real c = std::sqrt(f.settings.grav * f.state.h(i));  // shallow-water wave speed [m/s]
+    const real cr = g.ncellsimple > 0
+                        ? dt * std::max((std::fabs(u) + c) / g.dx(i), (std::fabs(v) + c) / g.dy(i))
+                        : dt * std::max(std::fabs(u) + c, std::fabs(v) + c) / std::sqrt(g.areap(i));
+    if (cr > d.max_cr) { d.max_cr = cr; d.max_cr_cell = i; }
+  }
+  if (g.idfull.allocated()) {
+    d.max_p_cell = g.idfull(d.max_p_cell);
+    d.max_u_cell = g.idfull(d.max_u_cell);
+    d.max_v_cell = g.idfull(d.max_v_cell);
+    d.max_cr_cell = g.idfull(d.max_cr_cell);
+  }
+  flow_diag = d;
+  if (print == 0) return;
+  std::string line = "  WSE(" + fmt_i(d.max_p_cell, 6) + ")=" + fmt_f(d.max_p * f.settings.gravinv, 9, 4) + ", U(" +
+                     fmt_i(d.max_u_cell, 6) + ")=" + fmt_f(d.max_u, 7, 3) + ", V(" + fmt_i(d.max_v_cell, 6) +
+                     ")=" + fmt_f(d.max_v, 7, 3);
+  if (f.settings.solution_scheme != kSchemeImplicit)
+    line += ", CR(" + fmt_i(d.max_cr_cell, 6) + ")=" + fmt_f(d.max_cr, 6, 3);
+  diag_print_message(line);
+}
+
+}  // namespace tav

@@ -1,0 +1,284 @@
+// The implicit time step: the order of its stages, the outer-iteration loop with its report
+// lines, the reaction to the solver state, the convergence test and the rain and evaporation
+// update after the loop.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "boundary/bnd_vars.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_eddy_viscosity.hpp"
+#include "flow/flow_implicit.hpp"
+#include "flow/flow_step_diag.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/flow_wetdry.hpp"
+#include "flow/friction.hpp"
+#include "grid/grid_vars.hpp"
+#include "numerics/conv_deferred.hpp"
+#include "numerics/der_setup.hpp"
+#include "numerics/solv.hpp"
+
+namespace tav {
+
+FlowImplicitVars flow_imp;
+
+namespace {
+
+// Equations of the common solve entry.
+constexpr int kEqPres = 1, kEqU = 2, kEqV = 3;
+// Residual above which a step diverges whatever the iteration [-].
+constexpr real kResDivergent = 5.0f;
+// Residual above which a step diverges in debug mode after iteration 5 [-].
+constexpr real kResDivergentDebug = 0.1f;
+
+// The current level starts from the previous one: after the level rotation it holds the oldest
+// values, and the step rewrites every entry.
+template <class A>
+void copy_level(A& to, const A& from) {
+  std::copy(from.data(), from.data() + from.size(), to.data());
+}
+
+void start_from_previous_level() {
+  FlowVars& f = flow;
+  copy_level(f.state.h, f.state.h1);
+  copy_level(f.state.p, f.state.p1);
+  copy_level(f.state.u, f.state.u1);
+  copy_level(f.state.v, f.state.v1);
+  copy_level(f.state.flux, f.state.flux1);
+  copy_level(f.state.iwet, f.state.iwet1);
+}
+
+void step_header() {
+  diag_print_message(" ",
+                     "ntime=" + fmt_i(run.flow_nprt, 8) + ",  dt=" + fmt_f(run.dtime, 8, 3) + ", time=" +
+                         fmt_es(run.timesec, 12, 5),
+                     " Flow: iter    p_res          U_res          V_res");
+}
+
+void log_line(const std::string& line) {
+  const bool opened = diag_log_open();
+  diag_log_line(line);
+  if (opened || diag_log_is_open()) diag_log_close();
+}
+
+// Deferred corrections of the higher-order convection schemes and the skewness correction of
+// telescoping and unstructured grids, added to su and sv.
+void deferred_corrections() {
+  FlowVars& f = flow;
+  const int cs = f.settings.conv_scheme;
+  if (cs == 0) return;
+  const ConvFlow fl{f.state.iwet, f.state.flux, f.work.acoef};
+  const bool regular = grid.ncellsimple >= grid.ncells;
+  View1<real> su = f.work.su, sv = f.work.sv;
+  if (cs == 5) {
+    if (regular)
+      conv_hlpa_vec_reg(fl, f.state.u, f.state.v, su, sv);
+    else
+      conv_hlpa_vec(fl, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy, su, sv);
+  } else if (cs >= 6 && cs <= 9) {
+    const NvdFn lim = nvd_select(cs);
+    if (regular)
+      conv_nvd_vec_reg(fl, lim, f.state.u, f.state.v, su, sv);
+    else
+      conv_nvd_vec(fl, lim, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy, su, sv);
+  } else if (!regular) {
+    conv_skew_vec(fl, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy, su, sv);
+  }
+}
+
+// A step that cannot go on: the time-step reduction is not available yet, so every failure
+// stops the run after the iteration line (unless already printed), the extremes line and the
+// diagnostic datasets.
+[[noreturn]] void step_failed(bool line_printed) {
+  if (!line_printed) diag_print_message(flow_iter_line(flow_imp.work.iter));
+  flow_step_diag(1);
+  // Diagnostic datasets: written by the output module once it exists.
+  diag_print_error("Model is divergent", "  Please check model setup and restart run");
+}
+
+// Rain and evaporation raise the level of every cell; a wet cell keeps its discharge per width.
+void rain_evaporation() {
+  const FlowImplicitVars::Settings& m = flow_imp.settings;
+  if (!m.rain_evap_on) return;
+  FlowVars& f = flow;
+  const real dp = f.settings.grav * run.ramp * (m.precip_rate - m.evap_rate) * run.dtime / 3600.0f;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    f.state.p(i) += dp;
+    if (f.state.iwet(i) != 1) continue;
+    f.state.eta(i) = f.state.p(i) * f.settings.gravinv;
+    const real hn = std::max(f.settings.hmin, f.state.eta(i) - grid.state.zb(i));
+    f.state.u(i) = f.state.u(i) * f.state.h(i) / hn;
+    f.state.v(i) = f.state.v(i) * f.state.h(i) / hn;
+    f.state.h(i) = hn;
+  }
+}
+
+}  // namespace
+
+void flow_implicit_reset() { flow_imp = FlowImplicitVars(); }
+
+void flow_implicit_init() {
+  Array1<int>& s = flow_imp.work.on_string;
+  s = Array1<int>(grid.ncellsD);
+  s.fill(0);
+  for (int n = 1; n <= bnd.nstr; ++n) {
+    const BndCellStringRec& r = bnd.cellstring(n);
+    for (int j = 1; j <= r.ncells; ++j) s(r.cells(j)) = 1;
+  }
+}
+
+std::string flow_iter_line(int iter) {
+  const Array1<real>& r = flow.work.res;
+  return " " + fmt_i(iter, 8) + "   " + fmt_es(r(1), 12, 4) + "   " + fmt_es(r(2), 12, 4) + "   " +
+         fmt_es(r(3), 12, 4);
+}
+
+void flow_conv_check() {
+  FlowVars& f = flow;
+  FlowImplicitVars::Work& w = flow_imp.work;
+  const FlowVars::Settings& s = f.settings;
+  const int it = w.iter;
+  const real rp = f.work.res(1), ru = f.work.res(2), rv = f.work.res(3);
+  const real ruv = std::max(ru, rv);
+  int& st = solv.status;
+  // A residual that is not a number diverges: every comparison below would fail on it.
+  if (!std::isfinite(rp) || !std::isfinite(ru) || !std::isfinite(rv)) {
+    st = 0;
+    return;
+  }
+  if (it <= 2) {
+    for (int k = 1; k <= 3; ++k) f.work.res0(k) = std::max(f.work.res(k), 1e-15f);
+    for (int k = 1; k <= 5; ++k) w.res_prev(k) = f.work.res0(k);
+  }
+  if (std::max(rp, ruv) > kResDivergent) { st = 0; return; }
+  if (it <= 5) { st = 1; return; }
+  if (diag.debug_mode) {
+    const real um = std::fabs(flow_diag.max_u), vm = std::fabs(flow_diag.max_v), pm = std::fabs(flow_diag.max_p);
+    if (std::max(rp, ruv) > kResDivergentDebug || um > s.vel_max || vm > s.vel_max || pm > s.wse_max) {
+      st = 0;
+      return;
+    }
+  }
+  w.res_pn = rp / f.work.res0(1);
+  w.res_vn = std::max(ru / f.work.res0(2), rv / f.work.res0(3));
+  auto debug_line = [&](int code, std::initializer_list<real> vals) {
+    if (!diag.debug_mode) return;
+    std::string line = fmt_i(code, 3) + " " + fmt_i(it, 5);
+    for (real x : vals) line += "   " + fmt_es(x, 12, 5);
+    diag_print_message(line);
+  };
+  if ((w.res_pn >= 10.0f * s.p_res_norm || w.res_vn >= 10.0f * s.v_res_norm) && rp > s.p_tol) {
+    st = 0;
+    debug_line(2, {w.res_pn, w.res_vn, rp});
+    return;
+  }
+  if (it == s.maxit) {
+    if ((w.res_pn >= s.p_res_norm || w.res_vn >= s.v_res_norm) && rp > s.p_res_max) {
+      st = 0;
+      debug_line(4, {w.res_pn, w.res_vn, rp});
+      return;
+    }
+    if ((w.res_pn >= s.p_res_norm / 5.0f || w.res_vn >= s.v_res_norm / 5.0f) && rp > s.p_tol) {
+      st = s.var_dt ? 3 : 0;
+      debug_line(12, {w.res_pn, w.res_vn, rp});
+      return;
+    }
+  }
+  if (rp <= s.p_res_min && ruv <= s.v_res_min) {
+    st = 2;
+    debug_line(5, {rp, ruv});
+    return;
+  }
+  if (it == s.maxit) {
+    if (rp > s.p_res_max || ruv > s.v_res_max) {
+      st = 0;
+      debug_line(8, {rp, ruv});
+      return;
+    }
+    if (rp > s.p_tol || ruv > s.v_tol) {
+      st = s.var_dt ? 3 : 0;
+      debug_line(13, {w.res_pn, w.res_vn, rp, ruv});
+      return;
+    }
+  }
+  if (it <= s.maxit / 2 || it % 2 == 1) { st = 1; return; }
+  // Stagnation: the residuals no longer fall over two iterations.
+  w.res_pdrop = w.res_prev(1) - rp;
+  w.res_vdrop = std::max(w.res_prev(2), w.res_prev(3)) - ruv;
+  if (w.res_pdrop < 0.0f || w.res_vdrop < 0.0f) { st = 1; return; }
+  if (w.res_pdrop <= s.p_res_min && w.res_vdrop <= s.v_res_min) {
+    st = 2;
+    debug_line(9, {w.res_pdrop, w.res_vdrop, rp, ruv});
+    return;
+  }
+  st = 1;
+  for (int k = 1; k <= 4; ++k) w.res_prev(k) = f.work.res(k);
+  w.res_prev(5) = f.work.sal_res;
+}
+
+void flow_step_implicit() {
+  FlowVars& f = flow;
+  FlowImplicitVars::Work& w = flow_imp.work;
+  const int prt = f.settings.iter_prt;
+
+  start_from_previous_level();
+  // Boundary forcing at the model time: no open boundary is applied yet.
+  flow_wetdry();
+  der_update_wetdry(f.state.iwet, f.state.iwet1);
+  step_header();
+  flow_time_terms();
+
+  w.iter = 1;
+  run.flow_iter = 1;
+  const int maxit = f.settings.maxit;
+  const AcoefFn afn = acoef_select(f.settings.conv_scheme, true);
+  for (; w.iter <= maxit; ++w.iter) {
+    run.flow_iter = w.iter;
+    const int it = w.iter;
+    flow_mom_coef(afn);
+    deferred_corrections();
+    flow_bnd_terms_implicit();
+    solv_solve(f.work.acoef, f.work.su, f.work.spu, f.work.resu, f.state.u, kEqU, f.state.iwet, f.work.res);
+    if (solv.status == 0) step_failed(it % prt == 0);
+    solv_solve(f.work.acoef, f.work.sv, f.work.spv, f.work.resv, f.state.v, kEqV, f.state.iwet, f.work.res);
+    if (solv.status == 0) step_failed(it % prt == 0);
+    flow_pcorr_coef();
+    solv_solve(f.work.acoef, f.work.su, f.work.sp, f.work.resp, f.work.pp, kEqPres, f.state.iwet, f.work.res);
+    if (solv.status == 0) step_failed(it % prt == 0);
+    flow_correct();
+    flow_iteration_face_values();
+    fric_coef();
+    flow_eddy_viscosity();
+    if (diag.debug_mode) flow_step_diag(0);
+
+    // Iteration lines: iteration 1 is shown (with the residuals of iteration 2) once the
+    // second iteration has run, then every prt iterations and at the end.
+    if (it == 2) console_line(flow_iter_line(1));
+    if (it % prt == 0) console_line(flow_iter_line(it));
+    flow_conv_check();
+    if (solv.status == 0) {
+      if (it % prt != 0) console_line(flow_iter_line(it));
+      log_line(flow_iter_line(it));
+      step_failed(true);
+    }
+    if (solv.status == 2) {
+      if (it % prt != 0 && !diag.debug_mode) console_line(flow_iter_line(it));
+      log_line(flow_iter_line(it));
+      break;
+    }
+    if (it == maxit) {
+      if (it % prt != 0) console_line(flow_iter_line(it));
+      log_line(flow_iter_line(it));
+    }
+  }
+
+  rain_evaporation();
+  flow_step_finish();
+  fric_coef();
+  flow_step_diag(1);
+  if (f.settings.volbal) flow_water_balance();
+}
+
+}  // namespace tav

@@ -1,0 +1,401 @@
+// The implicit time step on closed basins: lake at rest, the Merian seiche, the step and
+// iteration lines, the water balance with and without rain, the convergence test, the initial
+// face fluxes and the refusal of bad iteration cards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/fatal.hpp"
+#include "boundary/bnd_vars.hpp"
+#include "common/diag.hpp"
+#include "common/out_vars.hpp"
+#include "common/run_vars.hpp"
+#include "coupling/steer.hpp"
+#include "flow/flow_card_deck.hpp"
+#include "flow/flow_implicit.hpp"
+#include "flow/flow_solver_fail.hpp"
+#include "flow/flow_step_diag.hpp"
+#include "flow/flow_test_grid.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "flow/vegetation.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_face.hpp"
+#include "input/interp_vars.hpp"
+#include "numerics/der_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "output/hotstart.hpp"
+#include "run/run_flow.hpp"
+#include "run/run_setup.hpp"
+#include "sediment/sed_vars.hpp"
+#include "structures/struct_vars.hpp"
+#include "support/testutil.hpp"
+
+namespace {
+using namespace tav;
+
+constexpr double kPi = 3.14159265358979;
+
+// A Cartesian grid file: ni x nj cells of dx metres, depths (positive down) by column and row
+// from the south-west corner.
+std::string cart_grid(int ni, int nj, double dx, const std::function<double(int, int)>& depth) {
+  std::string s = "GRID_NUMBER_CELLS_X " + std::to_string(ni) + "\nGRID_NUMBER_CELLS_Y " + std::to_string(nj) +
+                  "\nGRID_RESOLUTION_X " + std::to_string(dx) + "\nGRID_RESOLUTION_Y " + std::to_string(dx) +
+                  "\nGRID_DEPTHS_BEGIN\n";
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) s += std::to_string(depth(i, j)) + "\n";
+  return s + "GRID_DEPTHS_END\n";
+}
+
+void reset_modules() {
+  std::FILE* console = diag.console;
+  std::FILE* input = diag.input;
+  diag_log_close();
+  diag = DiagVars();
+  diag.console = console;
+  diag.input = input;
+  run = RunVars();
+  steer_default();
+  grid = GridVars();
+  flow = FlowVars();
+  solv = SolverVars();
+  hot = HotVars();
+  out = OutVars();
+  der = DerVars();
+  interp = InterpVars();
+  bnd = BndVars();
+  structs = StructVars();
+  fric = FricVars();
+  veg = VegVars();
+  flow_implicit_reset();
+  flow_diag = FlowDiagVars();
+}
+
+// A closed basin set up through the run set-up from a grid file and extra cards.
+class Basin : public ::testing::Test {
+ protected:
+  tavtest::TempDir dir;
+  tavtest::Console con;
+
+  void setup(const std::string& grid_text, const std::string& cards) {
+    reset_modules();
+    diag.file = dir.file("TAV_DIAG.txt");
+    run.run_mode = 2;
+    run.flow_on = true;
+    run.flow_path = dir.folder();
+    run.out_label = "basin";
+    run.flow_card_file = dir.folder() + "basin.tacards";
+    run.grid_file = dir.folder() + "basin_grid.h5";
+    run.flow_name = dir.folder() + "basin_mp.h5";
+    run.grid_tel_file = dir.folder() + "basin.tel";
+    dir.write("basin_grid.cart", grid_text);
+    dir.write("basin.tacards", "GRID_FILE basin_grid.cart\nWATER_PONDING ON\n" + cards + "END_PARAMETERS\n");
+    run_setup();
+  }
+  // Sets a water level in every cell (a state other than rest) and the fields derived from it.
+  void set_level(const std::function<double(int)>& eta) {
+    FlowVars& f = flow;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      f.state.p(i) = static_cast<real>(eta(i)) * f.settings.grav;
+      f.state.h(i) = std::max(f.settings.hmin, static_cast<real>(eta(i)) - grid.state.zb(i));
+      f.state.eta(i) = static_cast<real>(eta(i));
+    }
+    for (int n = 1; n <= bnd.ncell; ++n)
+      f.state.p(grid.cell2cell(bnd.kface(n), bnd.icell(n))) = f.state.p(bnd.icell(n));
+    flow_init_fields();
+    flow_flux_init();
+  }
+  // One pass of the time loop around the implicit step.
+  void step() {
+    run.flow_nprt += 1;
+    run_advance_time();
+    run_rotate_levels();
+    flow_step_implicit();
+    run_finish_step();
+  }
+  void TearDown() override {
+    diag_log_close();
+    reset_modules();
+  }
+};
+
+// Uneven bed between 1.5 and 3.5 m below the still level 0, with a 2 x 2 island 0.5 m above it.
+double uneven_depth(int i, int j) {
+  if (i >= 4 && i <= 5 && j >= 3 && j <= 4) return -0.5;
+  return 2.5 + std::sin(0.9 * i) * std::cos(0.7 * j);
+}
+
+TEST_F(Basin, LakeAtRestStaysAtRest) {
+  setup(cart_grid(10, 8, 50.0, uneven_depth), "HYDRO_TIMESTEP 60\nDURATION_RUN 10\n");
+  set_level([](int) { return 0.0; });
+  int dry = 0;
+  for (int i = 1; i <= grid.ncells; ++i) dry += flow.state.iwet(i) == 0 ? 1 : 0;
+  ASSERT_EQ(dry, 4);
+  for (int n = 0; n < 100; ++n) step();
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_LT(std::fabs(flow.state.u(i)), 1e-6f) << i;
+    EXPECT_LT(std::fabs(flow.state.v(i)), 1e-6f) << i;
+    if (flow.state.iwet(i) == 1) EXPECT_NEAR(flow.state.p(i) * flow.settings.gravinv, 0.0f, 1e-5f) << i;
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int j = grid.cell2cell(k, i);
+      if (flow.state.iwet(i) == flow.state.iwet(j)) continue;
+      EXPECT_EQ(flow.state.flux(k, i), 0.0f) << i << " " << k;
+      EXPECT_EQ(flow.work.acoef(k, i), 0.0f) << i << " " << k;
+    }
+  }
+}
+
+// Merian seiche: a basin of length L and depth h oscillates in its gravest mode with the period
+// 2L/sqrt(g h) (Merian, 1828), 2019.3 s for L = 10 km, h = 10 m.
+struct SeicheCase {
+  const char* scheme;
+  bool volcorr;
+};
+class Seiche : public Basin, public ::testing::WithParamInterface<SeicheCase> {};
+
+TEST_P(Seiche, MerianPeriod) {
+  const SeicheCase c = GetParam();
+  setup(cart_grid(100, 3, 100.0, [](int, int) { return 10.0; }),
+        std::string("HYDRO_TIMESTEP 20\nDURATION_RUN 10\nADVECTION_SCHEME NONE\nTURBULENCE_MODEL CONSTANT\n"
+                    "EDDY_VISCOSITY_CONSTANT 0\nUSE_WALL_FRICTION OFF\nBOTTOM_FRICTION_COEF_CONSTANT 0\n"
+                    "TEMPORAL_SCHEME ") +
+            c.scheme + "\n" + (c.volcorr ? "VOLUME_CORRECTION ON\n" : ""));
+  const double L = 10000.0;
+  set_level([&](int i) { return 0.05 * std::cos(kPi * grid.x(i) / L); });
+  auto volume = [] {
+    double v = 0;
+    for (int i = 1; i <= grid.ncells; ++i) v += static_cast<double>(flow.state.h(i)) * grid.areap(i);
+    return v;
+  };
+  const double v0 = volume();
+  // Times where the level of the west end cell crosses zero, interpolated in time.
+  std::vector<double> cross;
+  double t0 = 0, e0 = flow.state.p(1) * flow.settings.gravinv;
+  while (cross.size() < 2 && run.timesec < 4000.0f) {
+    step();
+    const double t1 = run.timesec, e1 = flow.state.p(1) * flow.settings.gravinv;
+    if ((e0 > 0) != (e1 > 0)) cross.push_back(t0 + (t1 - t0) * e0 / (e0 - e1));
+    if (c.volcorr) EXPECT_NEAR(volume() / v0, 1.0, 1e-6);
+    t0 = t1;
+    e0 = e1;
+  }
+  ASSERT_EQ(cross.size(), 2u);
+  const double period = 2.0 * (cross[1] - cross[0]);
+  EXPECT_NEAR(period, 2.0 * L / std::sqrt(9.80665 * 10.0), 0.02 * 2019.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, Seiche,
+                         ::testing::Values(SeicheCase{"TWO-LEVEL", false}, SeicheCase{"THREE-LEVEL", false},
+                                           SeicheCase{"TWO-LEVEL", true}));
+
+TEST_F(Basin, StepAndIterationLines) {
+  setup(cart_grid(6, 5, 50.0, [](int, int) { return 3.0; }), "HYDRO_TIMESTEP 60\nDURATION_RUN 1\nHYDRO_MAX_ITERATIONS 5\n");
+  set_level([](int i) { return 0.01 * std::cos(kPi * grid.x(i) / 300.0); });
+  step();
+  const std::string text = con.text();
+  EXPECT_NE(text.find("\nntime=       1,  dt=  60.000, time= 6.00000E+01\n Flow: iter    p_res          U_res          V_res\n"),
+            std::string::npos)
+      << text;
+  const std::vector<std::string> lines = tavtest::split_lines(text);
+  std::vector<int> iters;
+  for (const std::string& l : lines)
+    if (l.size() == 54 && l[0] == ' ' && l.find("E") != std::string::npos) iters.push_back(std::stoi(l.substr(1, 8)));
+  EXPECT_EQ(iters, (std::vector<int>{1, 5}));
+  EXPECT_NE(text.find("  WSE("), std::string::npos);
+  EXPECT_EQ(text.find(", CR("), std::string::npos);
+  diag_log_close();
+  const std::string log = tavtest::read_file(dir.file("TAV_DIAG.txt"));
+  EXPECT_NE(log.find("\n        5   "), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n        1   "), std::string::npos) << log;
+}
+
+TEST_F(Basin, RestConvergesAtIterationSix) {
+  setup(cart_grid(4, 4, 50.0, [](int, int) { return 3.0; }), "HYDRO_TIMESTEP 60\nDURATION_RUN 1\nHYDRO_MAX_ITERATIONS 20\n");
+  set_level([](int) { return 0.0; });
+  step();
+  std::vector<int> iters;
+  for (const std::string& l : con.lines())
+    if (l.size() == 54 && l[0] == ' ' && l.find("E") != std::string::npos) iters.push_back(std::stoi(l.substr(1, 8)));
+  // Iterations 1 to 5 can only go on; at 6 the zero residuals count as converged.
+  EXPECT_EQ(iters, (std::vector<int>{1, 6}));
+  EXPECT_EQ(flow_imp.work.iter, 6);
+}
+
+TEST_F(Basin, WaterBalanceAtRestAndUnderRain) {
+  setup(cart_grid(5, 4, 20.0, [](int, int) { return 2.0; }), "HYDRO_TIMESTEP 100\nDURATION_RUN 1\nWATER_BALANCE ON\n");
+  set_level([](int) { return 0.0; });
+  step();
+  const std::string rest = con.text();
+  EXPECT_NE(rest.find("              Storage, Net Efflux, Evaporation, Precipitation, Balance\n"
+                      " Current     0.000E+00   0.000E+00   0.000E+00     0.000E+00   0.000E+00\n"
+                      " Cumulative  0.000E+00   0.000E+00   0.000E+00     0.000E+00   0.000E+00\n"
+                      " Cumulative  0.000E+00   0.000E+00   0.000E+00     0.000E+00   0.000E+00\n"
+                      " Current Water Percent Mass Error:   0.000E+00\n"
+                      " Cumulative Water Percent Mass Error:   0.000E+00\n"),
+            std::string::npos)
+      << rest;
+  // 0.036 m/h over 100 s: 0.001 m on every cell, all of it in storage.
+  flow_imp.settings.rain_evap_on = true;
+  flow_imp.settings.precip_rate = 0.036f;
+  run.rampdur = 1e-3f;  // ramp complete after 3.6 s
+  step();
+  ASSERT_FLOAT_EQ(run.ramp, 1.0f);
+  for (int i = 1; i <= grid.ncells; ++i) EXPECT_NEAR(flow.state.p(i) * flow.settings.gravinv, 0.001f, 2e-6f);
+  const std::vector<std::string> lines = con.lines();
+  std::string current;
+  for (const std::string& l : lines)
+    if (l.rfind(" Current   ", 0) == 0) current = l;
+  ASSERT_FALSE(current.empty());
+  const double storage = std::stod(current.substr(12, 10));
+  const double precip = std::stod(current.substr(48, 11));
+  const double balance = std::stod(current.substr(60));
+  EXPECT_NEAR(precip, 0.001 * 20 * 400.0, 1e-3);  // 20 cells of 400 m^2
+  EXPECT_NEAR(storage, precip, 1e-3 * precip);
+  EXPECT_LT(std::fabs(balance), 1e-3 * precip);
+}
+
+TEST_F(Basin, DivergenceStopsTheRun) {
+  setup(cart_grid(4, 4, 50.0, [](int, int) { return 3.0; }), "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n");
+  set_level([](int) { return 0.0; });
+  flow.state.u(6) = std::nanf("");  // a non-number in the state makes every residual a non-number
+  EXPECT_THROW(step(), FatalError);
+  const std::string text = con.text();
+  EXPECT_NE(text.find("ERROR: Model is divergent\n  Please check model setup and restart run"), std::string::npos)
+      << text;
+}
+
+// Convergence test with forced residual norms; references of 1 make the normalised residuals
+// equal to the norms.
+struct ConvCase {
+  int iter;
+  real rp, ru, rv;
+  bool var_dt;
+  int status;
+};
+class ConvCheck : public ::testing::TestWithParam<ConvCase> {
+ protected:
+  void TearDown() override {
+    flow = FlowVars();
+    solv = SolverVars();
+    flow_implicit_reset();
+  }
+};
+
+TEST_P(ConvCheck, State) {
+  const ConvCase c = GetParam();
+  flow = FlowVars();
+  flow_default();
+  flow.settings.maxit = 20;
+  flow.settings.var_dt = c.var_dt;
+  flow_implicit_reset();
+  flow.work.res0.fill(1.0f);
+  flow_imp.work.res_prev.fill(1.0f);
+  flow.work.res(1) = c.rp;
+  flow.work.res(2) = c.ru;
+  flow.work.res(3) = c.rv;
+  flow_imp.work.iter = c.iter;
+  solv.status = 1;
+  flow_conv_check();
+  EXPECT_EQ(solv.status, c.status);
+}
+
+const float kNaN = std::nanf("");
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConvCheck,
+    ::testing::Values(ConvCase{1, 6.0f, 0.1f, 0.1f, true, 0},       // absolute divergence limit
+                      ConvCase{3, 0.5f, 0.5f, 0.5f, true, 1},       // iterations 1 to 5 go on
+                      ConvCase{20, 5e-4f, 5e-4f, 5e-4f, true, 3},   // target missed, step accepted
+                      ConvCase{20, 5e-4f, 5e-4f, 5e-4f, false, 0},  // the same without a shorter step
+                      ConvCase{20, 2e-3f, 1e-4f, 1e-4f, true, 0},   // above the largest accepted residual
+                      ConvCase{7, 1e-9f, 1e-8f, 1e-8f, true, 2},    // converged
+                      ConvCase{8, kNaN, 1e-3f, 1e-3f, true, 0},     // a non-number diverges
+                      ConvCase{2, 1e-3f, kNaN, 1e-3f, true, 0}));
+
+// u = 1 m/s, depth 2 m and faces 10 m long: 20 m^3/s out through every interior east face.
+TEST_F(Basin, FlowFluxInitEastFacesAndTheirTwins) {
+  setup(cart_grid(3, 2, 10.0, [](int, int) { return 2.0; }), "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n");
+  set_level([](int) { return 0.0; });
+  flow.state.u.fill(1.0f);
+  flow_flux_init();
+  int faces = 0;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const int e = grid.cell2cell(2, i);
+    EXPECT_FLOAT_EQ(flow.state.flux(1, i), 0.0f) << i;
+    if (e > grid.ncells) continue;
+    ++faces;
+    EXPECT_FLOAT_EQ(flow.state.flux(2, i), 20.0f) << i;
+    EXPECT_FLOAT_EQ(flow.state.flux(4, e), -20.0f) << i;
+  }
+  EXPECT_EQ(faces, 4);
+}
+
+// Iteration cards that would break the step are refused with card, line and value.
+TEST(FlowImplicitCards, BadIterationCardsAreRefused) {
+  struct Case {
+    const char* card;
+    const char* want;
+  };
+  for (const Case& c : {Case{"VELOCITY_RELAXATION 0", "Invalid velocity relaxation: 0.0000E+00"},
+                        Case{"VELOCITY_RELAXATION -0.5", "Invalid velocity relaxation: -5.0000E-01"},
+                        Case{"HYDRO_MAX_ITERATIONS -3", "Invalid outer iteration count: -3"}}) {
+    tavtest::TempDir dir;
+    tavtest::Console con;
+    diag.file = dir.file("TAV_DIAG.txt");
+    flow = FlowVars();
+    flow_default();
+    EXPECT_THROW(flowtest::read_cards(c.card), FatalError) << c.card;
+    diag_log_close();
+    const std::string text = con.text();
+    EXPECT_NE(text.find(c.want), std::string::npos) << text;
+    EXPECT_NE(text.find("Line 1"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(c.card).substr(0, std::string(c.card).find(' '))), std::string::npos) << text;
+  }
+  flow = FlowVars();
+  solv = SolverVars();
+}
+
+}  // namespace
+
+namespace {
+using namespace tav;
+
+// The failure report names the equation for 1 to 5 only and carries the flow block of the cell.
+TEST_F(Basin, SolverFailReport) {
+  setup(cart_grid(3, 3, 50.0, [](int, int) { return 3.0; }), "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n");
+  const char* names[] = {"pressure", "U-momentum", "V-momentum", "sediment transport", "salinity transport"};
+  for (int ieq = 0; ieq <= 6; ++ieq) {
+    tavtest::Console c;
+    flow_solver_fail(5, ieq);
+    const std::string text = c.text();
+    for (int e = 1; e <= 5; ++e)
+      EXPECT_EQ(text.find(std::string("ERROR in solving the ") + names[e - 1] + " equation") != std::string::npos,
+                e == ieq)
+          << ieq << "\n" << text;
+    EXPECT_NE(text.find(" cell2cell(1:ncface(i),i)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" dux(i),duy(i),dvx(i),dvy(i)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Whgt(i)"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The program on a basin deck: the step lines of every step and a clean end.
+TEST(ImplicitRun, BasinDeckRunsToItsEnd) {
+  tavtest::TempDir dir;
+  dir.write("basin_grid.cart", cart_grid(5, 4, 50.0, uneven_depth));
+  dir.write("basin.tacards",
+            "GRID_FILE basin_grid.cart\nWATER_PONDING ON\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nEND_PARAMETERS\n");
+  const tavtest::RunResult r = tavtest::run_tav("basin.tacards", dir.folder());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("ntime=       1,  dt=  60.000, time= 6.00000E+01"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ntime=       3,  dt=  60.000, time= 1.80000E+02"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ntime=       4"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("  WSE("), std::string::npos) << r.output;
+}
+
+}  // namespace
