@@ -1,6 +1,7 @@
 // Per-step kernels on a Cartesian grid built in memory through the grid reader's own routines:
-// the wet/dry pass, gradient evaluation with a slope limiter and the time-level rotation. Each
-// case reports cell-updates per second (items_per_second).
+// the wet/dry pass, gradient evaluation with a slope limiter, the time-level rotation and the
+// wall distance of the mixing-length model. Each case reports cell-updates per second
+// (items_per_second).
 //
 // The grid is n x n square 10 m cells (1000 x 1000 unless the case says otherwise) over a
 // beach: the bed rises from 5 m below still water at the west edge to 1 m above it at the east
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <random>
 
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
@@ -110,6 +112,29 @@ void BM_TimeLevels(benchmark::State& state) {
   report(state);
 }
 BENCHMARK(BM_TimeLevels)->Unit(benchmark::kMillisecond);
+
+// Wall distance of the mixing-length model with a tenth of the cells dry: scattered at random
+// (argument 0), or a band along the east side (argument 1), from which the western cells search
+// far. Every iteration recomputes every distance, as after a change of wet flags.
+void BM_WallDistance(benchmark::State& state) {
+  make_beach(1000, 1000, 0);
+  const bool band = state.range(0) == 1;
+  std::mt19937 rng(1);
+  std::bernoulli_distribution dry(0.1);
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    const bool d = band ? i <= grid.ncells && grid.icol(i) > 900 : dry(rng);
+    flow.state.iwet(i) = d ? 0 : 1;
+  }
+  Array1<real> dist(grid.ncells);
+  for (auto _ : state) {
+    flow_wall_distance(dist);
+    benchmark::DoNotOptimize(dist.data());
+    benchmark::ClobberMemory();
+  }
+  report(state);
+  flow_wetdry();  // the beach's own wet flags for the other cases
+}
+BENCHMARK(BM_WallDistance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -121,6 +121,7 @@ void flow_alloc() {
 
   // Far from any wall until the first wetting and drying finds the dry cells.
   if (f.settings.turb_model == kTurbMixingLength) cell(f.work.walldist, nd, 1e8f);
+  f.work.wall = FlowVars::Work::WallBins();
 
   cell(f.work.us, nd);
   cell(f.work.vs, nd);
@@ -149,6 +150,7 @@ void flow_dealloc() {
         &f.work.dcoef,  &f.work.dcoefx, &f.work.dcoefy,  &f.work.uhat,    &f.work.vhat,  &f.work.uhatx, &f.work.uhaty, &f.work.vhatx,    &f.work.vhaty,
         &f.work.anbsum, &f.work.resp,   &f.work.resu,    &f.work.resv,    &f.work.hpred, &f.work.upred, &f.work.vpred, &f.work.aux4})
     a->clear();
+  f.work.wall = FlowVars::Work::WallBins();
   for (Array2<real>* a :
        {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred})
     a->clear();

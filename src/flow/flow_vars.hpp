@@ -198,6 +198,19 @@ struct FlowVars {
     Array1<int> wd_flag;   // connection flag of the no-ponding rule / queue membership
     Array1<int> wd_queue;  // cells waiting to be (re)examined
     Array1<int> wd_list;   // newly wetted cells, dry cells
+
+    // --- Wall-distance search of the mixing-length model (sized on first use) -------------
+    // The dry-cell centres sorted into uniform square bins over the grid extent, and the wet
+    // flags the present wall distances were computed from: the distances are recomputed only
+    // when a flag has changed since.
+    struct WallBins {
+      Array1<int> iwet;   // wet flags of the last computation, ncellsD entries; empty before it
+      Array1<int> first;  // first entry of bin b in the lists below; bin b ends before first(b+1)
+      Array1<int> ring;   // rings of bins from bin b to the nearest bin holding a dry cell
+      Array1<int> cell;   // dry cells, bin by bin
+      Array1<real> x, y;  // their centres [m]
+      Array1<real> half;  // half the side of a square of their area [m]
+    } wall;
   } work;
 };
 extern FlowVars flow;

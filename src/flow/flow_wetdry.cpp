@@ -226,7 +226,7 @@ void flow_wetdry() {
 
   wetdry_new_cells(g, f.state.iwet, f.state.iwet1, f.state.u, f.state.v, f.work.vis, f.work.wd_list);
 
-  if (f.settings.turb_model == kTurbMixingLength) flow_wall_distance(f.work.walldist);
+  if (f.settings.turb_model == kTurbMixingLength) flow_wall_distance_update();
 
   wetdry_close_faces(g, f.state.iwet, f.state.flux, f.work.visk);
 }
@@ -278,26 +278,6 @@ void flow_wetdry_connect() {
 
   for (int i = 1; i <= nd; ++i)
     if (iwet(i) == 1 && w(i) == 0) iwet(i) = 0;
-}
-
-void flow_wall_distance(Array1<real>& dist) {
-  // Every dry cell is a wall; its edge is taken half the side of a square of its area from its
-  // centre.
-  Array1<int>& dry = flow.work.wd_list;
-  int ndry = 0;
-  for (int j = 1; j <= grid.ncellsD; ++j)
-    if (flow.state.iwet(j) == 0) dry(++ndry) = j;
-  for (int i = 1; i <= grid.ncells; ++i) {
-    real d = 1.0e6f;
-    const real xi = grid.x(i), yi = grid.y(i);
-    for (int m = 1; m <= ndry; ++m) {
-      const int j = dry(m);
-      if (j == i) continue;
-      const real dx = xi - grid.x(j), dy = yi - grid.y(j);
-      d = std::min(d, std::sqrt(dx * dx + dy * dy) - 0.5f * std::sqrt(grid.areap(j)));
-    }
-    dist(i) = d;
-  }
 }
 
 }  // namespace tav

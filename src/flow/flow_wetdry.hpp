@@ -23,7 +23,11 @@ void flow_wetdry_connect();
 
 // Distance of each active cell from the nearest dry cell (ghost cells included), less half the
 // square root of that cell's area, i.e. roughly to its edge [m]; 1e6 m without a dry cell.
-// Writes dist(1..ncells).
+// Writes dist(1..ncells). A binned search: the work storage grows on the first call only.
 void flow_wall_distance(Array1<real>& dist);
+
+// flow_wall_distance into flow.work.walldist when a wet flag has changed since the last time
+// (or there was none).
+void flow_wall_distance_update();
 
 }  // namespace tav

@@ -114,14 +114,6 @@ bool read_times(const DatasetFile& d, int& n, std::span<double>& t) {
   return dset_read_times(d.group(), n, t) >= 0;
 }
 
-int num_times_or_stop(const DatasetFile& d, bool vector) {
-  int n = 0;
-  if (dset_num_times(d.group(), n) < 0)
-    diag_print_error(vector ? "Could not read number of times from " : "Could not read number of times from",
-                     file_line(d.file()), path_line(d.path()));
-  return n;
-}
-
 double reftime_or_warn(const DatasetFile& d) {
   double r = 0.0;
   if (dset_read_reftime(d.group(), r) < 0) {
@@ -179,209 +171,182 @@ int read_xmdf_property(const std::string& file, const std::string& path, const s
   return 0;
 }
 
-void read_scal_dataset(const std::string& file, const std::string& path, Array1<real>& values, int& status) {
+namespace {
+
+// --- The one dataset reader -----------------------------------------------------------------
+
+// Which step a reader reads: the first, a given one, the last, or the one nearest a given time.
+enum Pick : int { kFirst = 0, kGiven = 1, kLast = 2, kNearest = 3 };
+
+// How a reader answers a failure: with a status only, with a warning, or by stopping the run;
+// the first line of its message (file and group lines follow) and the step number it shows.
+enum class Act { kStatus, kWarn, kStop };
+enum class Shows { kNothing, kStep, kCount };  // the step read, or the number of steps
+constexpr int kOwnStatus = 1000;  // the status of the failed library call
+constexpr int kGoOn = 1001;       // no status: the read carries on (a time stamp taken as -999)
+struct Answer {
+  Act act;
+  const char* text;
+  Shows shows;
+  int status;
+};
+
+// The failures of one reader: no dataset group, the number of steps unreadable (the last and
+// the nearest step; it stops the run, the message naming the file and group as opened), the
+// step's values unreadable, the step times unreadable (for the nearest step this leaves nothing
+// to choose from; for a given or the last step only the time stamp is lost). A missing
+// reference time always warns.
+struct Failures {
+  Answer no_group, no_count, no_values, no_times;
+};
+constexpr Answer kNoGroupStatus{Act::kStatus, nullptr, Shows::kNothing, kStatusNoGroup};
+constexpr Answer kNoGroupStop{Act::kStop, "Could not open dataset from", Shows::kNothing, 0};
+constexpr Answer kUnused{Act::kStatus, nullptr, Shows::kNothing, kGoOn};
+constexpr Answer kNoCountScalar{Act::kStop, "Could not read number of times from", Shows::kNothing, 0};
+constexpr Answer kNoCountVector{Act::kStop, "Could not read number of times from ", Shows::kNothing, 0};
+
+// Indexed [pick][0 scalar, 1 vector].
+constexpr Failures kFailures[4][2] = {
+    {// first step
+     {kNoGroupStop, kUnused, {Act::kStatus, nullptr, Shows::kNothing, kOwnStatus}, kUnused},
+     {kNoGroupStop, kUnused, {Act::kStop, "Could not read vector dataset from", Shows::kNothing, 0}, kUnused}},
+    {// a given step
+     {kNoGroupStatus, kUnused,
+      {Act::kStatus, nullptr, Shows::kNothing, kStatusNoStep},
+      {Act::kWarn, "Could not read time stamp from", Shows::kNothing, kGoOn}},
+     {kNoGroupStatus, kUnused,
+      {Act::kWarn, "Could not vector time step values", Shows::kStep, kStatusNoStep},
+      {Act::kWarn, "Could not read time stamp from", Shows::kStep, kGoOn}}},
+    {// the last step
+     {kNoGroupStatus, kNoCountScalar,
+      {Act::kStop, "Could not read last time step scalar values from", Shows::kStep, 0},
+      {Act::kWarn, "Could not read times from", Shows::kStep, kGoOn}},
+     {kNoGroupStatus, kNoCountVector,
+      {Act::kWarn, "Could not read last time step vector values from", Shows::kStep, kOwnStatus},
+      {Act::kWarn, "Could not read times from ", Shows::kStep, kGoOn}}},
+    {// the step nearest a time
+     {kNoGroupStatus, kNoCountScalar,
+      {Act::kStop, "Could not read last time step scalar values from", Shows::kCount, 0},
+      {Act::kWarn, "Could not read times from", Shows::kCount, kStatusNoTimes}},
+     {kNoGroupStatus, kNoCountVector,
+      {Act::kWarn, "Could not read vector values from", Shows::kStep, kOwnStatus},
+      {Act::kWarn, "Could not read times from ", Shows::kCount, kStatusNoTimes}}},
+};
+
+// The outputs of one read. vy is null for a scalar dataset; the others are null where the
+// reader does not return them. Outputs are written only as the reader's description says.
+struct ReadOut {
+  Array1<real>* vx;
+  Array1<real>* vy;
+  int* nsteps;
+  real* time;
+  double* reftime;
+  int* status;
+};
+
+// The message of an answer, if it has one: its text, the file, the group and the step shown.
+void tell(const Answer& a, const std::string& file, const std::string& path, int step, int count) {
+  if (a.act == Act::kStatus) return;
+  const std::string f = file_line(file), p = path_line(path);
+  const std::string s = step_line(a.shows == Shows::kCount ? count : step);
+  std::vector<std::string_view> lines{a.text, f, p};
+  if (a.shows != Shows::kNothing) lines.push_back(s);
+  if (a.act == Act::kStop) diag_print_error_lines(lines);
+  diag_print_warning_lines(lines);
+}
+
+// A failure that ends the read: the file is closed, then the answer given. st is the status
+// of the failed call.
+void give_up(DatasetFile& d, const Answer& a, const std::string& file, const std::string& path, int step, int count,
+             xid st, int* status) {
+  d.close();
+  tell(a, file, path, step, count);
+  *status = a.status == kOwnStatus ? to_status(st) : a.status;
+}
+
+// Reads one step of a scalar (out.vy null) or vector dataset onto the active cells; `given`
+// is the step asked for (kGiven), `near` the time (kNearest).
+void read_dataset(const std::string& file, const std::string& path, Pick pick, int given, real near,
+                  const ReadOut& out) {
+  const bool vector = out.vy != nullptr;
+  const Failures& fail = kFailures[pick][vector ? 1 : 0];
   DatasetFile d(file, path);
-  if (!d.has_group()) {
-    d.close();
-    diag_print_error("Could not open dataset from", file_line(file), path_line(path));
+  if (!d.has_group()) return give_up(d, fail.no_group, file, path, 0, 0, 0, out.status);
+  check_targets(d, *out.vx);
+  if (vector) check_targets(d, *out.vy);
+
+  int step = 1, count = 0, nt = 0;
+  std::span<double> t;
+  if (pick == kGiven) step = given;
+  if (pick == kLast || pick == kNearest) {
+    if (dset_num_times(d.group(), count) < 0)
+      diag_print_error(fail.no_count.text, file_line(d.file()), path_line(d.path()));
   }
-  check_targets(d, values);
-  const xid st = read_scalar(d, 1);
-  if (st < 0) {
-    d.close();
-    status = to_status(st);
-    return;
+  if (pick == kLast) {
+    *out.nsteps = count;
+    step = count;
   }
-  status = d.close();
-  map_scalar(values);
+  if (pick == kNearest) {
+    if (!read_times(d, nt, t)) return give_up(d, fail.no_times, file, path, step, count, 0, out.status);
+    step = nearest_step(d, near, nt, t);
+  }
+
+  const xid st = step < 1 ? XF_FAILURE : vector ? read_vector(d, step) : read_scalar(d, step);
+  if (st < 0) return give_up(d, fail.no_values, file, path, step, count, st, out.status);
+
+  if (pick == kGiven || pick == kLast) {
+    if (read_times(d, nt, t) && step <= nt) {
+      *out.time = static_cast<real>(t[static_cast<std::size_t>(step - 1)]);
+    } else {
+      *out.time = kNoTime;
+      tell(fail.no_times, file, path, step, count);
+    }
+  }
+  if (pick == kLast || pick == kNearest) *out.reftime = reftime_or_warn(d);
+  *out.status = d.close();
+  if (vector) map_vector(*out.vx, *out.vy);
+  else map_scalar(*out.vx);
+}
+
+}  // namespace
+
+void read_scal_dataset(const std::string& file, const std::string& path, Array1<real>& values, int& status) {
+  read_dataset(file, path, kFirst, 0, 0.0f, {&values, nullptr, nullptr, nullptr, nullptr, &status});
 }
 
 void read_vec_dataset(const std::string& file, const std::string& path, Array1<real>& vx, Array1<real>& vy,
                       int& status) {
-  DatasetFile d(file, path);
-  if (!d.has_group()) {
-    d.close();
-    diag_print_error("Could not open dataset from", file_line(file), path_line(path));
-  }
-  check_targets(d, vx);
-  check_targets(d, vy);
-  if (read_vector(d, 1) < 0) {
-    d.close();
-    diag_print_error("Could not read vector dataset from", file_line(file), path_line(path));
-  }
-  status = d.close();
-  map_vector(vx, vy);
+  read_dataset(file, path, kFirst, 0, 0.0f, {&vx, &vy, nullptr, nullptr, nullptr, &status});
 }
 
 void read_scal_step(const std::string& file, const std::string& path, int step, real& time, Array1<real>& values,
                     int& status) {
-  DatasetFile d(file, path);
-  if (!d.has_group()) {
-    status = kStatusNoGroup;
-    return;
-  }
-  check_targets(d, values);
-  if (step < 1 || read_scalar(d, step) < 0) {
-    status = kStatusNoStep;
-    return;
-  }
-  int n = 0;
-  std::span<double> t;
-  if (read_times(d, n, t) && step <= n) {
-    time = static_cast<real>(t[static_cast<std::size_t>(step - 1)]);
-  } else {
-    time = kNoTime;
-    diag_print_warning("Could not read time stamp from", file_line(file), path_line(path));
-  }
-  status = d.close();
-  map_scalar(values);
+  read_dataset(file, path, kGiven, step, 0.0f, {&values, nullptr, nullptr, &time, nullptr, &status});
 }
 
 void read_vec_step(const std::string& file, const std::string& path, int step, real& time, Array1<real>& vx,
                    Array1<real>& vy, int& status) {
-  DatasetFile d(file, path);
-  if (!d.has_group()) {
-    status = kStatusNoGroup;
-    return;
-  }
-  check_targets(d, vx);
-  check_targets(d, vy);
-  if (step < 1 || read_vector(d, step) < 0) {
-    d.close();
-    diag_print_warning("Could not vector time step values", file_line(file), path_line(path), step_line(step));
-    status = kStatusNoStep;
-    return;
-  }
-  int n = 0;
-  std::span<double> t;
-  if (read_times(d, n, t) && step <= n) {
-    time = static_cast<real>(t[static_cast<std::size_t>(step - 1)]);
-  } else {
-    time = kNoTime;
-    diag_print_warning("Could not read time stamp from", file_line(file), path_line(path), step_line(step));
-  }
-  status = d.close();
-  map_vector(vx, vy);
+  read_dataset(file, path, kGiven, step, 0.0f, {&vx, &vy, nullptr, &time, nullptr, &status});
 }
 
 void read_scal_last(const std::string& file, const std::string& path, int& nsteps, Array1<real>& values,
                     double& reftime, real& time, int& status) {
-  DatasetFile d(file, path);
-  if (!d.has_group()) {
-    status = kStatusNoGroup;
-    return;
-  }
-  check_targets(d, values);
-  const int n = num_times_or_stop(d, false);
-  nsteps = n;
-  if (n < 1 || read_scalar(d, n) < 0) {
-    d.close();
-    diag_print_error("Could not read last time step scalar values from", file_line(file), path_line(path),
-                     step_line(n));
-  }
-  int nt = 0;
-  std::span<double> t;
-  if (read_times(d, nt, t) && nt >= n) {
-    time = static_cast<real>(t[static_cast<std::size_t>(n - 1)]);
-  } else {
-    time = kNoTime;
-    diag_print_warning("Could not read times from", file_line(file), path_line(path), step_line(n));
-  }
-  reftime = reftime_or_warn(d);
-  status = d.close();
-  map_scalar(values);
+  read_dataset(file, path, kLast, 0, 0.0f, {&values, nullptr, &nsteps, &time, &reftime, &status});
 }
 
 void read_vec_last(const std::string& file, const std::string& path, int& nsteps, Array1<real>& vx, Array1<real>& vy,
                    double& reftime, real& time, int& status) {
-  DatasetFile d(file, path);
-  if (!d.has_group()) {
-    status = kStatusNoGroup;
-    return;
-  }
-  check_targets(d, vx);
-  check_targets(d, vy);
-  const int n = num_times_or_stop(d, true);
-  nsteps = n;
-  const xid st = n >= 1 ? read_vector(d, n) : XF_FAILURE;
-  if (st < 0) {
-    d.close();
-    diag_print_warning("Could not read last time step vector values from", file_line(file), path_line(path),
-                       step_line(n));
-    status = to_status(st);
-    return;
-  }
-  int nt = 0;
-  std::span<double> t;
-  if (read_times(d, nt, t) && nt >= n) {
-    time = static_cast<real>(t[static_cast<std::size_t>(n - 1)]);
-  } else {
-    time = kNoTime;
-    diag_print_warning("Could not read times from ", file_line(file), path_line(path), step_line(n));
-  }
-  reftime = reftime_or_warn(d);
-  status = d.close();
-  map_vector(vx, vy);
+  read_dataset(file, path, kLast, 0, 0.0f, {&vx, &vy, &nsteps, &time, &reftime, &status});
 }
 
 void read_scal_find(const std::string& file, const std::string& path, real time, Array1<real>& values,
                     double& reftime, int& status) {
-  DatasetFile d(file, path);
-  if (!d.has_group()) {
-    status = kStatusNoGroup;
-    return;
-  }
-  check_targets(d, values);
-  const int n = num_times_or_stop(d, false);
-  int nt = 0;
-  std::span<double> t;
-  if (!read_times(d, nt, t)) {
-    // Without the times no step can be chosen.
-    d.close();
-    diag_print_warning("Could not read times from", file_line(file), path_line(path), step_line(n));
-    status = kStatusNoTimes;
-    return;
-  }
-  const int step = nearest_step(d, time, nt, t);
-  if (read_scalar(d, step) < 0) {
-    d.close();
-    diag_print_error("Could not read last time step scalar values from", file_line(file), path_line(path),
-                     step_line(n));
-  }
-  reftime = reftime_or_warn(d);
-  status = d.close();
-  map_scalar(values);
+  read_dataset(file, path, kNearest, 0, time, {&values, nullptr, nullptr, nullptr, &reftime, &status});
 }
 
 void read_vec_find(const std::string& file, const std::string& path, real time, Array1<real>& vx, Array1<real>& vy,
                    double& reftime, int& status) {
-  DatasetFile d(file, path);
-  if (!d.has_group()) {
-    status = kStatusNoGroup;
-    return;
-  }
-  check_targets(d, vx);
-  check_targets(d, vy);
-  const int n = num_times_or_stop(d, true);
-  int nt = 0;
-  std::span<double> t;
-  if (!read_times(d, nt, t)) {
-    d.close();
-    diag_print_warning("Could not read times from ", file_line(file), path_line(path), step_line(n));
-    status = kStatusNoTimes;
-    return;
-  }
-  const int step = nearest_step(d, time, nt, t);
-  const xid st = read_vector(d, step);
-  if (st < 0) {
-    d.close();
-    diag_print_warning("Could not read vector values from", file_line(file), path_line(path), step_line(step));
-    status = to_status(st);
-    return;
-  }
-  reftime = reftime_or_warn(d);
-  status = d.close();
-  map_vector(vx, vy);
+  read_dataset(file, path, kNearest, 0, time, {&vx, &vy, nullptr, nullptr, &reftime, &status});
 }
 
 }  // namespace tav

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <vector>
 
 #include "datafile/xf_storage.hpp"
@@ -186,6 +187,8 @@ struct MinMaxCase {
   std::vector<float> values;
   float min, max;
 };
+// The case's name where the test listing and failure reports show the parameter.
+void PrintTo(const MinMaxCase& c, std::ostream* os) { *os << c.what; }
 
 class ScalarLimits : public DatasetWrite, public ::testing::WithParamInterface<MinMaxCase> {};
 

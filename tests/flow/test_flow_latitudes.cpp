@@ -18,6 +18,7 @@
 #include "numerics/solver_settings.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -45,12 +46,8 @@ std::string write_lats(const TempDir& dir, const std::string& group, const std::
 class Latitudes : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    run = RunVars();
-    solv = SolverVars();
-    flow_default();
-    solv_default();
     run.dtime = 10.0f;
   }
   TempDir dir;
@@ -154,9 +151,10 @@ TEST_F(Latitudes, UnreadableDatasetGivesZeroLatitudes) {
   }
 }
 
-TEST_F(Latitudes, SingleCellGridKeepsItsOwnLatitude) {
-  flowtest::make_grid({"."});
-  grid.settings.lat_file = write_lats(dir, "Grid", {33.0f});
+// The smallest grid the reader builds: two cells, both at one latitude.
+TEST_F(Latitudes, TwoCellGridKeepsItsOwnLatitude) {
+  flowtest::make_grid({".."});
+  grid.settings.lat_file = write_lats(dir, "Grid", {33.0f, 33.0f});
   grid.settings.lat_path = "Grid/Lats";
   flow_init();
   EXPECT_EQ(grid.settings.latavg, 33.0f);

@@ -12,6 +12,7 @@
 #include "numerics/solver_settings.hpp"
 #include "common/run_vars.hpp"
 #include "structures/struct_vars.hpp"
+#include "support/module_reset.hpp"
 
 using namespace tav;
 using flowtest::make_grid;
@@ -43,7 +44,7 @@ std::vector<std::string> wet_map(const Ids& id) {
 
 class WetDry : public ::testing::Test {
  protected:
-  void SetUp() override { solv = SolverVars(); }
+  void SetUp() override { tavtest::reset_modules(); }
 };
 
 }  // namespace
@@ -331,7 +332,12 @@ TEST_F(WetDry, WorkListMatchesRepeatedPasses) {
     std::vector<std::string> rows(8, std::string(9, '.'));
     for (auto& r : rows)
       for (auto& ch : r) ch = land(rng) ? '#' : '.';
-    rows[0][0] = '.';
+    rows[0][0] = rows[0][1] = '.';
+    // The grid reader refuses an active cell without an active neighbour: such cells are land.
+    auto open = [&](int r, int c) { return r >= 0 && r < 8 && c >= 0 && c < 9 && rows[r][c] == '.'; };
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 9; ++c)
+        if (!open(r - 1, c) && !open(r + 1, c) && !open(r, c - 1) && !open(r, c + 1)) rows[r][c] = '#';
     Ids id = make_grid(rows);
     fresh_flow();
     for (int c = 1; c <= grid.ncellsD; ++c) set_depth(c, depth(rng));

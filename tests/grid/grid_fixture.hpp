@@ -1,5 +1,5 @@
-// Shared set-up of the grid tests: a fresh grid, run and output module in a temporary case
-// folder, console capture, and small writers of Cartesian and telescoping grid files.
+// Shared set-up of the grid tests: every module fresh, a temporary case folder, console
+// capture, and the Cartesian and telescoping grid file writers of tests/support.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 #include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "common/run_vars.hpp"
+#include "support/module_reset.hpp"
+#include "support/test_grid.hpp"
 #include "support/testutil.hpp"
 
 namespace gridtest {
@@ -23,14 +25,9 @@ namespace gridtest {
 class GridTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Fresh diagnostics, still writing to the captured console.
-    std::FILE* console = tav::diag.console;
-    std::FILE* input = tav::diag.input;
-    tav::diag = tav::DiagVars();
-    tav::diag.console = console;
-    tav::diag.input = input;
+    // Every module fresh, diagnostics still writing to the captured console.
+    tavtest::reset_modules();
     tav::diag.file = dir.file("TAV_DIAG.txt");
-    tav::run = tav::RunVars();
     tav::run.flow_path = dir.folder();
     tav::run.out_label = "case";
     tav::run.grid_file = dir.folder() + "case_grid.h5";
@@ -78,42 +75,9 @@ class GridTest : public ::testing::Test {
   tavtest::Console con;
 };
 
-// Text of a Cartesian grid file with uniform cells; depths in full-grid order (i fastest).
-inline std::string cart_text(int ni, int nj, double dx, double dy, const std::vector<double>& depths,
-                             const std::vector<int>& activity = {}, double angle = 0.0) {
-  std::ostringstream s;
-  s << "GRID_TYPE REGULAR\nGRID_VERSION 1.0\n";
-  s << "GRID_ANGLE " << angle << " deg\nGRID_ORIGIN_X 0.0 m\nGRID_ORIGIN_Y 0.0 m\n";
-  s << "GRID_NUMBER_CELLS_X " << ni << "\nGRID_NUMBER_CELLS_Y " << nj << "\n";
-  s << "GRID_RESOLUTION_X " << dx << " m\nGRID_RESOLUTION_Y " << dy << " m\n";
-  s << "GRID_DEPTHS_BEGIN\n";
-  for (double d : depths) s << d << "\n";
-  s << "GRID_DEPTHS_END\n";
-  if (!activity.empty()) {
-    s << "GRID_ACTIVITY_BEGIN\n";
-    for (int a : activity) s << a << "\n";
-    s << "GRID_ACTIVITY_END\n";
-  }
-  return s.str();
-}
-
-// One cell record of a telescoping file: centre, extents, eight neighbour slots, depth.
-struct TelRec {
-  double x, y, dx, dy;
-  std::array<int, 8> slot;
-  double depth;
-};
-
-inline std::string tel_text(const std::vector<TelRec>& cells) {
-  std::ostringstream s;
-  s << "Telescoping grid\n0.0 0.0 0.0 " << cells.size() << "\n";
-  int n = 0;
-  for (const TelRec& c : cells) {
-    s << ++n << " " << c.x << " " << c.y << " " << c.dx << " " << c.dy;
-    for (int v : c.slot) s << " " << v;
-    s << " " << c.depth << "\n";
-  }
-  return s.str();
-}
+// The grid file writers of the one test-grid builder.
+using tavtest::cart_text;
+using tavtest::tel_text;
+using tavtest::TelRec;
 
 }  // namespace gridtest

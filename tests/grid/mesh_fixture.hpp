@@ -13,40 +13,10 @@
 
 namespace gridtest {
 
-struct MeshNode {
-  double x, y, z;  // z as on the node card: depth, positive down
-};
-
-struct Mesh {
-  std::vector<MeshNode> nodes;               // node ids 1..n in order
-  std::vector<std::vector<int>> elements;    // element ids 1..n in order; 3 or 4 nodes
-  std::vector<std::vector<int>> strings;     // node strings, node ids in order
-};
-
-// 2dm text of a mesh: a header line, the elements, the nodes, then the node strings (ten ids a
-// line, the last one negative).
-inline std::string mesh_text(const Mesh& m) {
-  std::ostringstream s;
-  s.precision(10);
-  s << "MESH2D\nMESHNAME \"test\"\n";
-  int e = 0;
-  for (const auto& el : m.elements) {
-    s << (el.size() == 3 ? "E3T " : "E4Q ") << ++e;
-    for (int n : el) s << " " << n;
-    s << " 1\n";
-  }
-  int d = 0;
-  for (const MeshNode& n : m.nodes) s << "ND " << ++d << " " << n.x << " " << n.y << " " << n.z << "\n";
-  for (const auto& str : m.strings) {
-    for (std::size_t j = 0; j < str.size(); ++j) {
-      if (j % 10 == 0) s << (j ? "\nNS" : "NS");
-      s << " " << (j + 1 == str.size() ? -str[j] : str[j]);
-    }
-    s << "\n";
-  }
-  s << "BEGPARAMDEF\nENDPARAMDEF\n";
-  return s.str();
-}
+// The mesh text writer of the one test-grid builder.
+using tavtest::Mesh;
+using tavtest::mesh_text;
+using tavtest::MeshNode;
 
 // Two right triangles on the unit square, sharing its diagonal from node 1 to node 3.
 inline Mesh two_triangles() {
@@ -77,11 +47,7 @@ class MeshTest : public GridTest {
  protected:
   // Writes the mesh as "mesh.2dm" and reads it through the mesh reader.
   void read(const Mesh& m) { read_text(mesh_text(m)); }
-  void read_text(const std::string& text) {
-    tav::grid.settings.file = dir.write("mesh.2dm", text);
-    tav::grid.settings.type = 2;
-    tav::grid_read_2dm();
-  }
+  void read_text(const std::string& text) { tavtest::read_grid_text(tavtest::kMesh, text, dir, false, "mesh.2dm"); }
   static std::vector<int> faces(int i) {
     std::vector<int> v;
     for (int k = 1; k <= tav::grid.ncface(i); ++k) v.push_back(tav::grid.cell2cell(k, i));

@@ -14,31 +14,12 @@
 #include "input/grid_weights.hpp"
 #include "grid/mesh_fixture.hpp"
 #include "input/interp_vars.hpp"
+#include "support/test_grid.hpp"
 
 namespace interptest {
 
-// Text of a Cartesian grid file with the given column widths and row heights [m]; depths in
-// full-grid order (i fastest), all 1 m when empty.
-inline std::string rect_text(const std::vector<double>& widths, const std::vector<double>& heights,
-                             std::vector<double> depths = {}, const std::vector<int>& activity = {}) {
-  const std::size_t n = widths.size() * heights.size();
-  if (depths.empty()) depths.assign(n, 1.0);
-  std::ostringstream s;
-  s << "GRID_TYPE RECTILINEAR\nGRID_NUMBER_CELLS_X " << widths.size() << "\nGRID_NUMBER_CELLS_Y "
-    << heights.size() << "\nGRID_RESOLUTION_X_BEGIN\n";
-  for (double w : widths) s << w << "\n";
-  s << "GRID_RESOLUTION_X_END\nGRID_RESOLUTION_Y_BEGIN\n";
-  for (double h : heights) s << h << "\n";
-  s << "GRID_RESOLUTION_Y_END\nGRID_DEPTHS_BEGIN\n";
-  for (double d : depths) s << d << "\n";
-  s << "GRID_DEPTHS_END\n";
-  if (!activity.empty()) {
-    s << "GRID_ACTIVITY_BEGIN\n";
-    for (int a : activity) s << a << "\n";
-    s << "GRID_ACTIVITY_END\n";
-  }
-  return s.str();
-}
+// The rectilinear grid file writer of the one test-grid builder.
+using tavtest::rect_text;
 
 class InterpTest : public gridtest::MeshTest {
  protected:
@@ -64,9 +45,7 @@ class InterpTest : public gridtest::MeshTest {
   }
   void read_rect(const std::vector<double>& widths, const std::vector<double>& heights,
                  const std::vector<double>& depths = {}, const std::vector<int>& activity = {}) {
-    tav::grid.settings.file = dir.write("case.cart", rect_text(widths, heights, depths, activity));
-    tav::grid.settings.type = 0;
-    tav::grid_read_ascii();
+    tavtest::read_grid_text(tavtest::kCartesian, rect_text(widths, heights, depths, activity), dir, false, "case.cart");
     finish_grid();
   }
   void read_mesh(const gridtest::Mesh& m) {

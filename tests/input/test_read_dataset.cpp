@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -235,3 +236,68 @@ TEST_F(ReadDataset, PropertiesOfAGroup) {
 }
 
 }  // namespace
+
+// A step whose values do not fit the grid (four values on a six-cell grid): each reader's answer
+// as a table, with the values always left untouched.
+TEST_F(ReadDataset, AStepThatCannotBeReadIsAnsweredPerReader) {
+  cartesian();
+  write_dataset(file, "Run/Short", {0.0, 1800.0}, scalar_rows(2, 4), 1, 2451545.0, true);
+  write_dataset(file, "Run/ShortVel", {0.0, 1800.0}, vector_rows(2, 4), 2, 2451545.0, true);
+  constexpr int kNegative = -1000;  // any negative status
+  struct Case {
+    const char* reader;
+    const char* first_line;  // "" for no message
+    bool fatal;
+    const char* step_line;   // "" for none
+    int status;
+  };
+  const std::array<Case, 8> cases{{
+      {"scal_dataset", "", false, "", kNegative},
+      {"vec_dataset", "ERROR: Could not read vector dataset from", true, "", 0},
+      {"scal_step", "", false, "", 3},
+      {"vec_step", "WARNING: Could not vector time step values", false, "   Time step: 2", 3},
+      {"scal_last", "ERROR: Could not read last time step scalar values from", true, "   Time step: 2", 0},
+      {"vec_last", "WARNING: Could not read last time step vector values from", false, "   Time step: 2", kNegative},
+      // The nearest step to time 0 is step 1; the scalar message shows the number of steps.
+      {"scal_find", "ERROR: Could not read last time step scalar values from", true, "   Time step: 2", 0},
+      {"vec_find", "WARNING: Could not read vector values from", false, "   Time step: 1", kNegative},
+  }};
+  Array1<real> vy(grid.ncellsD);
+  vy.fill(-7.0f);
+  for (const Case& c : cases) {
+    const std::string r = c.reader;
+    int st = 99, n = 0;
+    real t = 5.0f;
+    double ref = 0;
+    auto call = [&] {
+      if (r == "scal_dataset") read_scal_dataset(file, "Run/Short", values, st);
+      if (r == "vec_dataset") read_vec_dataset(file, "Run/ShortVel", values, vy, st);
+      if (r == "scal_step") read_scal_step(file, "Run/Short", 2, t, values, st);
+      if (r == "vec_step") read_vec_step(file, "Run/ShortVel", 2, t, values, vy, st);
+      if (r == "scal_last") read_scal_last(file, "Run/Short", n, values, ref, t, st);
+      if (r == "vec_last") read_vec_last(file, "Run/ShortVel", n, values, vy, ref, t, st);
+      if (r == "scal_find") read_scal_find(file, "Run/Short", 0.0f, values, ref, st);
+      if (r == "vec_find") read_vec_find(file, "Run/ShortVel", 0.0f, values, vy, ref, st);
+    };
+    std::string text;
+    if (c.fatal) {
+      text = fatal_text(call);
+    } else {
+      const std::size_t before = con.text().size();
+      call();
+      text = con.text().substr(before);
+      if (c.status == kNegative) EXPECT_LT(st, 0) << r;
+      else EXPECT_EQ(st, c.status) << r;
+    }
+    if (*c.first_line == '\0') {
+      EXPECT_EQ(text, "") << r;
+    } else {
+      EXPECT_NE(text.find(c.first_line), std::string::npos) << r << ":\n" << text;
+    }
+    if (*c.step_line != '\0') EXPECT_NE(text.find(c.step_line), std::string::npos) << r << ":\n" << text;
+    else EXPECT_EQ(text.find("Time step"), std::string::npos) << r << ":\n" << text;
+    EXPECT_FLOAT_EQ(values(1), -7.0f) << r;
+    EXPECT_FLOAT_EQ(vy(1), -7.0f) << r;
+    EXPECT_FLOAT_EQ(t, 5.0f) << r;
+  }
+}

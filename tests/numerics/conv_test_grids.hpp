@@ -33,17 +33,12 @@ class ConvTest : public dertest::DerTest {
 
   // Telescoping grid of nbx x nby blocks of side 20 m, refined where refine says.
   void tel_blocks(int nbx, int nby, const std::function<bool(int, int)>& refine) {
-    grid.settings.tel_file = dir.write("b.tel", tel_block_text(nbx, nby, 10.0, refine));
-    grid.settings.type = 1;
-    tav::grid_read_telescoping();
+    tavtest::read_grid_text(tavtest::kTelescoping, tel_block_text(nbx, nby, 10.0, refine), dir, false, "b.tel");
     finish_cartesian();
   }
   // Unstructured mesh through the 2dm reader and the general geometry.
   void mesh(const gridtest::Mesh& m) {
-    grid.settings.file = dir.write("mesh.2dm", gridtest::mesh_text(m));
-    grid.settings.type = 2;
-    tav::grid_read_2dm();
-    tav::geom_general();
+    tavtest::read_grid_text(tavtest::kMesh, gridtest::mesh_text(m), dir, true, "mesh.2dm");
     tav::interp_weights_alloc();
     all_wet();
   }

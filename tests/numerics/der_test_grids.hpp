@@ -1,6 +1,6 @@
 // Shared set-up of the gradient and limiter tests: a fresh grid, flow wet flags, face weights and
-// spatial-derivative module; small Cartesian and telescoping grids read through the grid
-// readers, and a small unstructured mesh whose geometry is filled here by hand.
+// spatial-derivative module; small Cartesian, telescoping and unstructured grids read through
+// the grid readers (tests/support/test_grid.hpp).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "numerics/der_eval.hpp"
 #include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
+#include "support/test_grid.hpp"
 
 namespace dertest {
 
@@ -61,140 +62,34 @@ class DerTest : public gridtest::GridTest {
 
   // A Cartesian grid of ni x nj cells of dx x dy, every cell active.
   void cart(int ni, int nj, double dx, double dy, const std::vector<int>& activity = {}) {
-    grid.settings.file = dir.write("g_grid.cart", gridtest::cart_text(ni, nj, dx, dy, std::vector<double>(ni * nj, 2.0), activity));
-    tav::grid_read_ascii();
+    tavtest::read_grid_text(tavtest::kCartesian,
+                            tavtest::cart_text(ni, nj, dx, dy, std::vector<double>(ni * nj, 2.0), activity), dir, false,
+                            "g_grid.cart");
     finish_cartesian();
   }
   // A Cartesian grid with the given column widths and row heights.
   void cart_widths(const std::vector<double>& wx, const std::vector<double>& wy) {
-    std::ostringstream s;
-    s << "GRID_TYPE RECTILINEAR\nGRID_ANGLE 0.0 deg\nGRID_ORIGIN_X 0.0 m\nGRID_ORIGIN_Y 0.0 m\n";
-    s << "GRID_NUMBER_CELLS_X " << wx.size() << "\nGRID_NUMBER_CELLS_Y " << wy.size() << "\n";
-    s << "GRID_RESOLUTION_X_BEGIN\n";
-    for (double w : wx) s << w << "\n";
-    s << "GRID_RESOLUTION_X_END\nGRID_RESOLUTION_Y_BEGIN\n";
-    for (double w : wy) s << w << "\n";
-    s << "GRID_RESOLUTION_Y_END\nGRID_DEPTHS_BEGIN\n";
-    for (std::size_t k = 0; k < wx.size() * wy.size(); ++k) s << "2.0\n";
-    s << "GRID_DEPTHS_END\n";
-    grid.settings.file = dir.write("w_grid.cart", s.str());
-    tav::grid_read_ascii();
+    tavtest::read_grid_text(tavtest::kCartesian, tavtest::rect_text(wx, wy, std::vector<double>(wx.size() * wy.size(), 2.0)),
+                            dir, false, "w_grid.cart");
     finish_cartesian();
   }
   void tel(const std::vector<gridtest::TelRec>& cells) {
-    grid.settings.tel_file = dir.write("g.tel", gridtest::tel_text(cells));
-    grid.settings.type = 1;
-    tav::grid_read_telescoping();
+    tavtest::read_grid_text(tavtest::kTelescoping, gridtest::tel_text(cells), dir, false, "g.tel");
     finish_cartesian();
   }
   void finish_cartesian() {
-    tav::geom_cartesian();
+    tav::grid_init();
     tav::interp_weights_alloc();
     all_wet();
   }
 
-  // An unstructured mesh: nodes and cells (node numbers from 1, counter-clockwise). Every
-  // boundary edge gets a ghost cell, its centre the mirror image of the cell centre in the edge.
-  // Geometry as the unstructured-grid geometry defines it: centroids, areas, outward normals
-  // scaled by the edge length, centre-to-edge-midpoint vectors split into their parts along and
-  // across the normal, owned faces to the lower-numbered cell.
+  // An unstructured mesh: nodes and cells (node numbers from 1, counter-clockwise), read as 2dm
+  // text through the mesh reader and the grid initialisation.
   void poly(const std::vector<std::array<double, 2>>& nodes, const std::vector<std::vector<int>>& cells) {
-    struct Face {
-      int cell, k, n1, n2;
-    };
-    const int nc = static_cast<int>(cells.size());
-    int nmax = 0, nghost = 0;
-    std::vector<Face> faces;
-    for (int c = 1; c <= nc; ++c) {
-      const std::vector<int>& v = cells[static_cast<std::size_t>(c - 1)];
-      nmax = std::max(nmax, static_cast<int>(v.size()));
-      for (std::size_t j = 0; j < v.size(); ++j) faces.push_back({c, static_cast<int>(j) + 1, v[j], v[(j + 1) % v.size()]});
-    }
-    auto twin = [&](const Face& f) -> const Face* {
-      for (const Face& o : faces)
-        if (o.n1 == f.n2 && o.n2 == f.n1) return &o;
-      return nullptr;
-    };
-    for (const Face& f : faces) nghost += twin(f) ? 0 : 1;
-    grid.ncells = nc;
-    grid.ncellsD = nc + nghost;
-    grid.ncellpoly = nc;
-    grid.ncellsimple = 0;
-    grid.ncelljoint = 0;
-    grid.nmaxfaces = nmax;
-    const int nd = grid.ncellsD;
-    grid.ncface.resize(nd);
-    for (tav::Array2<int>* a : {&grid.cell2cell, &grid.geom_kback, &grid.geom_kfuniq}) a->resize(nmax, nd);
-    grid.geom_nfuniq.resize(nd);
-    for (Array1<real>* a : {&grid.x, &grid.y, &grid.areap}) a->resize(nd);
-    for (tav::Array2<real>* a : {&grid.ds, &grid.fnx, &grid.fny, &grid.dsx, &grid.dsy, &grid.rx, &grid.ry,
-                                 &grid.rnx, &grid.rny, &grid.rpx, &grid.rpy, &grid.dn})
-      a->resize(nmax, nd);
-    auto nx = [&](int n) { return nodes[static_cast<std::size_t>(n - 1)][0]; };
-    auto ny = [&](int n) { return nodes[static_cast<std::size_t>(n - 1)][1]; };
-    for (int c = 1; c <= nc; ++c) {
-      const std::vector<int>& v = cells[static_cast<std::size_t>(c - 1)];
-      double a = 0, cx = 0, cy = 0;
-      for (std::size_t j = 0; j < v.size(); ++j) {
-        const int p = v[j], q = v[(j + 1) % v.size()];
-        const double cr = nx(p) * ny(q) - nx(q) * ny(p);
-        a += cr / 2;
-        cx += (nx(p) + nx(q)) * cr / 6;
-        cy += (ny(p) + ny(q)) * cr / 6;
-      }
-      grid.areap(c) = static_cast<real>(a);
-      grid.x(c) = static_cast<real>(cx / a);
-      grid.y(c) = static_cast<real>(cy / a);
-      grid.ncface(c) = static_cast<int>(v.size());
-    }
-    // Face geometry of face k of cell c towards the edge n1 -> n2.
-    auto set_face = [&](int c, int k, int n1, int n2) {
-      const double ex = nx(n2) - nx(n1), ey = ny(n2) - ny(n1), len = std::hypot(ex, ey);
-      const double fx = ey / len, fy = -ex / len;  // outward for counter-clockwise cells
-      const double rx = (nx(n1) + nx(n2)) / 2 - grid.x(c), ry = (ny(n1) + ny(n2)) / 2 - grid.y(c);
-      const double rn = rx * fx + ry * fy;
-      grid.ds(k, c) = static_cast<real>(len);
-      grid.fnx(k, c) = static_cast<real>(fx);
-      grid.fny(k, c) = static_cast<real>(fy);
-      grid.dsx(k, c) = static_cast<real>(fx * len);
-      grid.dsy(k, c) = static_cast<real>(fy * len);
-      grid.rx(k, c) = static_cast<real>(rx);
-      grid.ry(k, c) = static_cast<real>(ry);
-      grid.rnx(k, c) = static_cast<real>(rn * fx);
-      grid.rny(k, c) = static_cast<real>(rn * fy);
-      grid.rpx(k, c) = static_cast<real>(rx - rn * fx);
-      grid.rpy(k, c) = static_cast<real>(ry - rn * fy);
-    };
-    int g = nc;
-    for (const Face& f : faces) {
-      set_face(f.cell, f.k, f.n1, f.n2);
-      const Face* t = twin(f);
-      if (t) {
-        grid.cell2cell(f.k, f.cell) = t->cell;
-        grid.geom_kback(f.k, f.cell) = t->k;
-        if (f.cell < t->cell) grid.geom_kfuniq(++grid.geom_nfuniq(f.cell), f.cell) = f.k;
-        continue;
-      }
-      // Ghost: the cell centre mirrored in the edge line.
-      ++g;
-      const double rn = grid.rnx(f.k, f.cell) * grid.fnx(f.k, f.cell) + grid.rny(f.k, f.cell) * grid.fny(f.k, f.cell);
-      grid.x(g) = static_cast<real>(grid.x(f.cell) + 2 * rn * grid.fnx(f.k, f.cell));
-      grid.y(g) = static_cast<real>(grid.y(f.cell) + 2 * rn * grid.fny(f.k, f.cell));
-      grid.areap(g) = grid.areap(f.cell);
-      grid.ncface(g) = 1;
-      grid.cell2cell(1, g) = f.cell;
-      grid.geom_kback(1, g) = f.k;
-      grid.cell2cell(f.k, f.cell) = g;
-      grid.geom_kback(f.k, f.cell) = 1;
-      grid.geom_kfuniq(++grid.geom_nfuniq(f.cell), f.cell) = f.k;
-      set_face(g, 1, f.n2, f.n1);
-    }
-    for (int c = 1; c <= grid.ncells; ++c)
-      for (int k = 1; k <= grid.ncface(c); ++k) {
-        const int n = grid.cell2cell(k, c), kb = grid.geom_kback(k, c);
-        grid.dn(k, c) = std::fabs(grid.rnx(k, c) * grid.fnx(k, c) + grid.rny(k, c) * grid.fny(k, c)) +
-                        std::fabs(grid.rnx(kb, n) * grid.fnx(kb, n) + grid.rny(kb, n) * grid.fny(kb, n));
-      }
+    tavtest::Mesh m;
+    for (const auto& n : nodes) m.nodes.push_back({n[0], n[1], 2.0});
+    m.elements = cells;
+    tavtest::read_grid_text(tavtest::kMesh, tavtest::mesh_text(m), dir, true, "poly.2dm");
     tav::interp_weights_alloc();
     all_wet();
   }

@@ -1,6 +1,6 @@
-// Small linear systems on Cartesian test grids for the solver tests: the grid module filled as
-// the grid readers do (flowtest::make_grid), the face coefficients, sources and unknown of one
-// equation, and the residual that every solver reduces.
+// Small linear systems on Cartesian test grids for the solver tests: grids read through the grid
+// reader (flowtest::make_grid), the face coefficients, sources and unknown of one equation, and
+// the residual that every solver reduces.
 #pragma once
 #include <cmath>
 #include <string>

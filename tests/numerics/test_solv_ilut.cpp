@@ -74,9 +74,13 @@ TEST(SolvIlut, PatternRowsAroundTheDiagonal) {
   EXPECT_EQ(w.prec(16), s.ap(5));
   EXPECT_EQ(w.prec(17), -52.0f);
 
-  // A cell surrounded by ghosts: its row is the diagonal alone.
-  solvtest::new_system(1, 1);
-  solv_csr_pattern(solv_conn());
+  // A cell surrounded by ghosts (cells 2..5): its row is the diagonal alone. The grid reader
+  // refuses such a grid, so the connectivity goes to the pattern routine directly.
+  Array1<int> ncface(5);
+  Array2<int> cell2cell(4, 5);
+  ncface(1) = 4;
+  for (int k = 1; k <= 4; ++k) cell2cell(k, 1) = 1 + k;
+  solv_csr_pattern(SolvConn{1, 5, ncface, cell2cell});
   EXPECT_EQ(solv.work.nnz, 1);
   EXPECT_EQ(solv.work.ja(1), 1);
 }

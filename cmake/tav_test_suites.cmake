@@ -1,0 +1,28 @@
+# Writes the ctest entries of a GoogleTest program: one per test suite, each running the
+# program once with a filter for that suite. Run after every link of the program:
+#   cmake -D EXE=<program> -D OUT=<file> -P tav_test_suites.cmake
+# A process per suite rather than per test: with sanitizers and HDF5, starting a process costs
+# far more than most tests.
+execute_process(COMMAND "${EXE}" --gtest_list_tests
+                OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "Could not list the tests of ${EXE}:\n${err}")
+endif()
+# The listing names each suite at the start of a line ("Suite." or "Prefix/Suite.", perhaps
+# followed by a comment), its tests indented below it. Semicolons would split CMake lists.
+string(REPLACE ";" "," listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(entries "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.[ ]*(#.*)?$")
+    set(suite "${CMAKE_MATCH_1}")
+    string(APPEND entries "add_test([=[${suite}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.*]=])\n"
+                          "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT 600)\n")
+    math(EXPR count "${count} + 1")
+  endif()
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "No test suites listed by ${EXE}")
+endif()
+file(WRITE "${OUT}" "${entries}")

@@ -1,0 +1,89 @@
+#include "support/module_reset.hpp"
+
+#include <cstdio>
+
+#include "boundary/bnd_vars.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/out_vars.hpp"
+#include "common/run_vars.hpp"
+#include "common/time.hpp"
+#include "common/unitconv.hpp"
+#include "common/watch.hpp"
+#include "coupling/steer.hpp"
+#include "coords/proj.hpp"
+#include "coords/proj_pkg.hpp"
+#include "flow/flow_implicit.hpp"
+#include "flow/flow_step_diag.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "flow/vegetation.hpp"
+#include "sediment/sed_vars.hpp"
+#include "wave/wave_vars.hpp"
+#include "grid/grid_cards.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_vars.hpp"
+#include "numerics/conv_deferred.hpp"
+#include "numerics/der_setup.hpp"
+#include "numerics/der_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "output/hotstart.hpp"
+#include "structures/struct_vars.hpp"
+
+namespace tavtest {
+
+using namespace tav;
+
+const std::vector<ModuleReset>& module_resets() {
+  // The defaults in the order of the run set-up, then the modules without a defaults routine.
+  static const std::vector<ModuleReset> table{
+      {"grid", [] { grid = GridVars(); grid_default(); }, ""},
+      {"flow", [] { flow = FlowVars(); flow_default(); }, ""},
+      {"solv", [] { solv = SolverVars(); solv_default(); }, ""},
+      {"fric", [] { fric = FricVars(); fric_default(); }, ""},
+      {"hot", [] { hot = HotVars(); hot_default(); }, ""},
+      {"sed", [] { sed = SedVars(); sed_default(); }, ""},
+      {"out", [] { out = OutVars(); out_default(); }, ""},
+      {"der", [] { der = DerVars(); der_default(); }, ""},
+      {"veg", [] { veg = VegVars(); veg_default(); }, ""},
+      {"diag",
+       [] {
+         diag_log_close();
+         std::FILE* console = diag.console;
+         std::FILE* input = diag.input;
+         diag = DiagVars();
+         diag_default();
+         diag.console = console;
+         diag.input = input;
+       },
+       ""},
+      {"run", [] { run = RunVars(); }, ""},
+      {"watch", [] { watch = WatchVars(); watch_default(); }, ""},
+      {"steer", [] { steer = SteerVars(); steer_default(); }, ""},
+      {"bnd", [] { bnd = BndVars(); }, ""},
+      {"structs", [] { structs = StructVars(); }, ""},
+      {"interp", [] { interp = InterpVars(); }, ""},
+      {"conv", [] { conv = ConvVars(); }, ""},
+      {"timevars", [] { timevars = TimeVars(); }, ""},
+      {"units", [] { units = UnitVars(); }, ""},
+      {"card_file", [] { card_file = CardFile(); }, ""},
+      {"flow_imp", [] { flow_imp = FlowImplicitVars(); }, ""},
+      {"flow_diag", [] { flow_diag = FlowDiagVars(); }, ""},
+      {"proj_conv", [] { proj_conv = ProjConvVars(); }, ""},
+      {"proj_pkg", [] { proj_pkg = ProjPkgVars(); }, ""},
+      // The wave model's fixed planes are large: its reset restores every scalar and name and
+      // keeps the arrays allocated.
+      {"wave", [] { wave_reset(); }, ""},
+      {"datafile", nullptr,
+       "the data file library's storage types are HDF5 handles made once per process; its own tests "
+       "set and release them"},
+  };
+  return table;
+}
+
+void reset_modules() {
+  for (const ModuleReset& m : module_resets())
+    if (m.reset) m.reset();
+}
+
+}  // namespace tavtest
