@@ -4,6 +4,8 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
+#include "flow/flow_step_explicit.hpp"
+#include "flow/flow_step_semi.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/vegetation.hpp"
@@ -45,12 +47,14 @@ void progress_report() {
   diag_print_message("Remaining Clock Time:     " + time_sec2str(remaining));
 }
 
-// The hydrodynamic step of each solution scheme; no scheme is built yet, so a run advances time
-// over the starting state.
+// The hydrodynamic step of each solution scheme (implicit, explicit, semi-implicit); a scheme
+// without a step advances time over the starting state.
 using SchemeStep = void (*)();
-constexpr SchemeStep kSchemeSteps[] = {nullptr, nullptr, nullptr};
+constexpr SchemeStep kSchemeSteps[] = {nullptr, flow_step_explicit, flow_step_semi};
 
-void one_step() {
+}  // namespace
+
+void run_flow_step() {
   run.flow_nprt += 1;
   if (run.flow_nprt == 11 || (run.flow_prt_int > 0 && run.flow_nprt % run.flow_prt_int == 0)) progress_report();
 
@@ -72,6 +76,8 @@ void one_step() {
 
   run_finish_step();
 }
+
+namespace {
 
 // (older, old, current) <- (old, current, older): the storage of the oldest level becomes the
 // new current level. Where the oldest level is not kept, (old, current) <- (current, old).
@@ -154,7 +160,7 @@ void run_finish_step() {
 void run_flow() {
   run_setup();
   run_print_start();
-  while (run.stimet > run.timesec) one_step();
+  while (run.stimet > run.timesec) run_flow_step();
   run_print_end();
   flow_dealloc();
   fric_dealloc();

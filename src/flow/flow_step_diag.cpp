@@ -1,0 +1,63 @@
+#include "flow/flow_step_diag.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_vars.hpp"
+#include "grid/grid_vars.hpp"
+
+namespace tav {
+
+FlowDiagVars flow_diag;
+
+real flow_courant(int i, real h, real u, real v) {
+  const real c = std::sqrt(flow.settings.grav * std::max(h, 0.0f));
+  const real dt = run.dtime;
+  if (grid.ncellsimple > 0)
+    return dt * std::max((std::fabs(u) + c) / grid.dx(i), (std::fabs(v) + c) / grid.dy(i));
+  return dt * std::max(std::fabs(u) + c, std::fabs(v) + c) / std::sqrt(grid.areap(i));
+}
+
+void flow_step_diag(int print) {
+  const FlowVars& f = flow;
+  FlowDiagVars d;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (f.state.iwet(i) != 1) continue;
+    if (std::fabs(f.state.p(i)) > std::fabs(d.max_p)) {
+      d.max_p = f.state.p(i);
+      d.max_p_cell = i;
+    }
+    if (std::fabs(f.state.u(i)) > std::fabs(d.max_u)) {
+      d.max_u = f.state.u(i);
+      d.max_u_cell = i;
+    }
+    if (std::fabs(f.state.v(i)) > std::fabs(d.max_v)) {
+      d.max_v = f.state.v(i);
+      d.max_v_cell = i;
+    }
+    const real cr = flow_courant(i, f.state.h(i), f.state.u(i), f.state.v(i));
+    if (cr > d.max_cr) {
+      d.max_cr = cr;
+      d.max_cr_cell = i;
+    }
+  }
+  // Reported cells in the full-grid numbering where it exists.
+  if (grid.idfull.size() >= grid.ncells && grid.ncells > 0) {
+    for (int* c : {&d.max_p_cell, &d.max_u_cell, &d.max_v_cell, &d.max_cr_cell})
+      if (grid.idfull(*c) > 0) *c = grid.idfull(*c);
+  }
+  flow_diag = d;
+  if (print == 0) return;
+  std::string line = "  WSE(" + fmt_i(d.max_p_cell, 6) + ")=" + fmt_f(d.max_p * f.settings.gravinv, 9, 4) + ", U(" +
+                     fmt_i(d.max_u_cell, 6) + ")=" + fmt_f(d.max_u, 7, 3) + ", V(" + fmt_i(d.max_v_cell, 6) +
+                     ")=" + fmt_f(d.max_v, 7, 3);
+  if (f.settings.solution_scheme != kSchemeImplicit)
+    line += ", CR(" + fmt_i(d.max_cr_cell, 6) + ")=" + fmt_f(d.max_cr, 6, 3);
+  diag_print_message(line);
+}
+
+}  // namespace tav
