@@ -1,5 +1,6 @@
 #include "flow/flow_step_diag.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -34,28 +35,41 @@ void flow_flux_init() {
   // Flux-boundary and structure faces: none are applied yet.
 }
 
+real flow_courant(int i, real h, real u, real v) {
+  const real c = std::sqrt(flow.settings.grav * std::max(h, 0.0f));
+  const real dt = run.dtime;
+  if (grid.ncellsimple > 0)
+    return dt * std::max((std::fabs(u) + c) / grid.dx(i), (std::fabs(v) + c) / grid.dy(i));
+  return dt * std::max(std::fabs(u) + c, std::fabs(v) + c) / std::sqrt(grid.areap(i));
+}
+
 void flow_step_diag(int print) {
-  const GridVars& g = grid;
   const FlowVars& f = flow;
   FlowDiagVars d;
-  const real dt = run.dtime;
-  for (int i = 1; i <= g.ncells; ++i) {
+  for (int i = 1; i <= grid.ncells; ++i) {
     if (f.state.iwet(i) != 1) continue;
-    const real p = f.state.p(i), u = f.state.u(i), v = f.state.v(i);
-    if (std::fabs(p) > std::fabs(d.max_p)) { d.max_p = p; d.max_p_cell = i; }
-    if (std::fabs(u) > std::fabs(d.max_u)) { d.max_u = u; d.max_u_cell = i; }
-    if (std::fabs(v) > std::fabs(d.max_v)) { d.max_v = v; d.max_v_cell = i; }
-    const real c = std::sqrt(f.settings.grav * f.state.h(i));  // shallow-water wave speed [m/s]
-    const real cr = g.ncellsimple > 0
-                        ? dt * std::max((std::fabs(u) + c) / g.dx(i), (std::fabs(v) + c) / g.dy(i))
-                        : dt * std::max(std::fabs(u) + c, std::fabs(v) + c) / std::sqrt(g.areap(i));
-    if (cr > d.max_cr) { d.max_cr = cr; d.max_cr_cell = i; }
+    if (std::fabs(f.state.p(i)) > std::fabs(d.max_p)) {
+      d.max_p = f.state.p(i);
+      d.max_p_cell = i;
+    }
+    if (std::fabs(f.state.u(i)) > std::fabs(d.max_u)) {
+      d.max_u = f.state.u(i);
+      d.max_u_cell = i;
+    }
+    if (std::fabs(f.state.v(i)) > std::fabs(d.max_v)) {
+      d.max_v = f.state.v(i);
+      d.max_v_cell = i;
+    }
+    const real cr = flow_courant(i, f.state.h(i), f.state.u(i), f.state.v(i));
+    if (cr > d.max_cr) {
+      d.max_cr = cr;
+      d.max_cr_cell = i;
+    }
   }
-  if (g.idfull.allocated()) {
-    d.max_p_cell = g.idfull(d.max_p_cell);
-    d.max_u_cell = g.idfull(d.max_u_cell);
-    d.max_v_cell = g.idfull(d.max_v_cell);
-    d.max_cr_cell = g.idfull(d.max_cr_cell);
+  // Reported cells in the full-grid numbering where it exists.
+  if (grid.idfull.size() >= grid.ncells && grid.ncells > 0) {
+    for (int* c : {&d.max_p_cell, &d.max_u_cell, &d.max_v_cell, &d.max_cr_cell})
+      if (grid.idfull(*c) > 0) *c = grid.idfull(*c);
   }
   flow_diag = d;
   if (print == 0) return;

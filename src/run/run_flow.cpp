@@ -5,6 +5,8 @@
 
 #include "base/fixfmt.hpp"
 #include "flow/flow_implicit.hpp"
+#include "flow/flow_step_explicit.hpp"
+#include "flow/flow_step_semi.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/vegetation.hpp"
@@ -47,11 +49,13 @@ void progress_report() {
 }
 
 // The hydrodynamic step of each solution scheme (implicit, explicit, semi-implicit); a scheme
-// not built yet advances time over the starting state.
+// without a step advances time over the starting state.
 using SchemeStep = void (*)();
-constexpr SchemeStep kSchemeSteps[] = {flow_step_implicit, nullptr, nullptr};
+constexpr SchemeStep kSchemeSteps[] = {flow_step_implicit, flow_step_explicit, flow_step_semi};
 
-void one_step() {
+}  // namespace
+
+void run_flow_step() {
   run.flow_nprt += 1;
   if (run.flow_nprt == 11 || (run.flow_prt_int > 0 && run.flow_nprt % run.flow_prt_int == 0)) progress_report();
 
@@ -73,6 +77,8 @@ void one_step() {
 
   run_finish_step();
 }
+
+namespace {
 
 // (older, old, current) <- (old, current, older): the storage of the oldest level becomes the
 // new current level. Where the oldest level is not kept, (old, current) <- (current, old).
@@ -155,7 +161,7 @@ void run_finish_step() {
 void run_flow() {
   run_setup();
   run_print_start();
-  while (run.stimet > run.timesec) one_step();
+  while (run.stimet > run.timesec) run_flow_step();
   run_print_end();
   flow_dealloc();
   fric_dealloc();

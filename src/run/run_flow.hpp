@@ -7,6 +7,10 @@ namespace tav {
 // Runs a whole flow (or coupled) simulation.
 void run_flow();
 
+// One step of the time loop: count and progress, time-step control, model time, level rotation,
+// the hydrodynamic step of the solution scheme, bed update, end of step.
+void run_flow_step();
+
 // Time-step control at the start of a step: halves the step when the hydrodynamic solver asked
 // for it (solver status 3), at most four times below the card step, and restores the next larger
 // step after quiet steps when the model time is a multiple of it.

@@ -1,0 +1,142 @@
+#include "flow/flow_explicit_flux.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "flow/flow_vars.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+// Writes one face's values to both sides: (k, i) as given, (kb, nb) mirrored.
+inline void store_face(const FaceFluxOut& o, int k, int i, int kb, int nb, real q, real mx, real my, real hk) {
+  o.flux(k, i) = q;
+  o.mfx(k, i) = mx;
+  o.mfy(k, i) = my;
+  o.hk(k, i) = hk;
+  o.flux(kb, nb) = -q;
+  o.mfx(kb, nb) = -mx;
+  o.mfy(kb, nb) = -my;
+  o.hk(kb, nb) = hk;
+}
+
+}  // namespace
+
+void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+  std::array<real, 3> f{};
+  for (int i = 1; i <= in.ncells; ++i) {
+    for (int j = 1; j <= in.nfuniq(i); ++j) {
+      const int k = in.kfuniq(j, i);
+      const int nb = in.cell2cell(k, i);
+      const int kb = in.kback(k, i);
+      if (in.iwet(i) * in.iwet(nb) == 0) {
+        store_face(out, k, i, kb, nb, 0.0f, 0.0f, 0.0f, in.hmin);
+        continue;
+      }
+      solver(in.h(i), in.h(nb), in.eta(i), in.eta(nb), in.u(i), in.u(nb), in.v(i), in.v(nb), in.fnx(k, i),
+             in.fny(k, i), in.rc, f);
+      const real w = in.wf(k, i);
+      const real d = in.ds(k, i);
+      const real hk = (1.0f - w) * in.h(i) + w * in.h(nb);
+      const real c = hk * in.visk(k, i) * in.dsxy(k, i);  // viscous conductance [m^3/s]
+      store_face(out, k, i, kb, nb, f[0] * d, f[1] * d - c * (in.u(nb) - in.u(i)),
+                 f[2] * d - c * (in.v(nb) - in.v(i)), hk);
+    }
+  }
+}
+
+void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+  std::array<real, 3> f{};
+  const real hmin = in.hmin;
+  for (int i = 1; i <= in.ncells; ++i) {
+    for (int j = 1; j <= in.nfuniq(i); ++j) {
+      const int k = in.kfuniq(j, i);
+      const int nb = in.cell2cell(k, i);
+      const int kb = in.kback(k, i);
+      if (in.iwet(i) * in.iwet(nb) == 0) {
+        store_face(out, k, i, kb, nb, 0.0f, 0.0f, 0.0f, std::max(in.h(i), in.h(nb)));
+        continue;
+      }
+      // Linear reconstruction of each side to the face centre, with its own gradient and vector.
+      const real rxl = in.rx(k, i), ryl = in.ry(k, i);
+      const real rxr = in.rx(kb, nb), ryr = in.ry(kb, nb);
+      const real uL = in.u(i) + in.dux(i) * rxl + in.duy(i) * ryl;
+      const real vL = in.v(i) + in.dvx(i) * rxl + in.dvy(i) * ryl;
+      real etaL = in.eta(i) + in.detax(i) * rxl + in.detay(i) * ryl;
+      const real uR = in.u(nb) + in.dux(nb) * rxr + in.duy(nb) * ryr;
+      const real vR = in.v(nb) + in.dvx(nb) * rxr + in.dvy(nb) * ryr;
+      real etaR = in.eta(nb) + in.detax(nb) * rxr + in.detay(nb) * ryr;
+      // Depths over the face bed; a side left below hmin stands at hmin over the face bed.
+      const real zf = in.zbk(k, i);
+      real hL = etaL - zf, hR = etaR - zf;
+      if (hL < hmin) {
+        hL = hmin;
+        etaL = zf + hmin;
+      }
+      if (hR < hmin) {
+        hR = hmin;
+        etaR = zf + hmin;
+      }
+      solver(hL, hR, etaL, etaR, uL, uR, vL, vR, in.fnx(k, i), in.fny(k, i), in.rc, f);
+      const real w = in.wf(k, i);
+      const real d = in.ds(k, i);
+      const real hk = (1.0f - w) * hL + w * hR;
+      const real c = hk * in.visk(k, i) * in.dsxy(k, i);
+      // Viscous flux between the points of the two cells offset along the face.
+      const real px = in.rpx(k, i), py = in.rpy(k, i), qx = in.rpx(kb, nb), qy = in.rpy(kb, nb);
+      const real uP = in.u(i) + in.dux(i) * px + in.duy(i) * py;
+      const real vP = in.v(i) + in.dvx(i) * px + in.dvy(i) * py;
+      const real uN = in.u(nb) + in.dux(nb) * qx + in.duy(nb) * qy;
+      const real vN = in.v(nb) + in.dvx(nb) * qx + in.dvy(nb) * qy;
+      store_face(out, k, i, kb, nb, f[0] * d, f[1] * d - c * (uN - uP), f[2] * d - c * (vN - vP), hk);
+    }
+  }
+}
+
+FaceFluxIn faceflux_inputs() {
+  const FlowVars& f = flow;
+  FaceFluxIn in;
+  in.ncells = grid.ncells;
+  in.nfuniq = grid.geom_nfuniq;
+  in.kfuniq = grid.geom_kfuniq;
+  in.cell2cell = grid.cell2cell;
+  in.kback = grid.geom_kback;
+  in.ds = grid.ds;
+  in.fnx = grid.fnx;
+  in.fny = grid.fny;
+  in.wf = interp.wf;
+  in.dsxy = grid.dsxy;
+  in.visk = f.work.visk;
+  in.h = f.state.h;
+  in.eta = f.state.eta;
+  in.u = f.state.u;
+  in.v = f.state.v;
+  in.iwet = f.state.iwet;
+  in.hmin = f.settings.hmin;
+  in.rc = RiemannConst{f.settings.grav, f.settings.hdry, f.settings.hmin};
+  in.rx = grid.rx;
+  in.ry = grid.ry;
+  in.rpx = grid.rpx;
+  in.rpy = grid.rpy;
+  in.zbk = grid.state.zbk;
+  in.dux = f.work.dux;
+  in.duy = f.work.duy;
+  in.dvx = f.work.dvx;
+  in.dvy = f.work.dvy;
+  in.detax = f.work.detax;
+  in.detay = f.work.detay;
+  return in;
+}
+
+FaceFluxOut faceflux_outputs() {
+  FlowVars& f = flow;
+  return FaceFluxOut{f.state.flux, f.work.momflux_x, f.work.momflux_y, f.work.hk};
+}
+
+void flow_faceflux_1st(RiemannFn solver) { faceflux_1st(solver, faceflux_inputs(), faceflux_outputs()); }
+void flow_faceflux_2nd(RiemannFn solver) { faceflux_2nd(solver, faceflux_inputs(), faceflux_outputs()); }
+
+}  // namespace tav

@@ -1,0 +1,295 @@
+#include "flow/flow_step_explicit.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "boundary/bnd_apply.hpp"
+#include "boundary/bnd_vars.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_eddy_viscosity.hpp"
+#include "flow/flow_explicit_flux.hpp"
+#include "flow/flow_step_diag.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "grid/grid_vars.hpp"
+#include "numerics/der_eval.hpp"
+#include "numerics/der_limiters.hpp"
+#include "numerics/der_setup.hpp"
+#include "numerics/der_vars.hpp"
+#include "numerics/riemann.hpp"
+
+namespace tav {
+
+namespace {
+
+// A face counts as aligned with an axis when its normal is within about 2.6 degrees of it.
+constexpr real kAxisAligned = 0.999f;
+
+}  // namespace
+
+void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
+                           View2<const int> cell2cell, View1<const real> zb, real hdry, real hmin, View1<real> h,
+                           View1<real> eta, View1<int> iwet) {
+  // Dry cells stand at least hmin over their bed.
+  for (int i = 1; i <= ncellsD; ++i) {
+    if (h(i) < hdry || iwet(i) == 0) {
+      h(i) = std::max(h(i), hmin);
+      eta(i) = h(i) + zb(i);
+    }
+  }
+  // A dry cell is wetted when a wet neighbour's surface stands higher than its own and more than
+  // hdry above its bed. Cells are never dried here.
+  for (int i = 1; i <= ncells; ++i) {
+    for (int j = 1; j <= nfuniq(i); ++j) {
+      const int nb = cell2cell(kfuniq(j, i), i);
+      if (nb > ncells) continue;
+      if (h(i) > hdry && h(nb) <= hdry && eta(i) > eta(nb) && eta(i) - zb(nb) > hdry) iwet(nb) = 1;
+      else if (h(i) <= hdry && h(nb) > hdry && eta(nb) > eta(i) && eta(nb) - zb(i) > hdry) iwet(i) = 1;
+    }
+  }
+  for (int i = ncells + 1; i <= ncellsD; ++i) iwet(i) = 0;
+}
+
+void explicit_update_cells(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out) {
+  const real dt = in.dt;
+  for (int i = 1; i <= in.ncells; ++i) {
+    // Bed friction, linearised: tau/rho = cd |U| u, implicit in u.
+    const real lin = in.bedslope(i) * in.cfrict(i) * in.uelwc(i);
+    out.lincoef(i) = lin;
+    real sp = -lin;
+    // Coriolis and surface slope of the previous level, per unit area [m^2/s^2].
+    real su = in.h1(i) * (in.fcor(i) * in.v1(i) - in.dpx(i));
+    real sv = in.h1(i) * (-in.fcor(i) * in.u1(i) - in.dpy(i));
+    // With the wave mass flux the bed friction acts on the velocity less the Stokes velocity.
+    if (in.wave_mass_flux) {
+      su += in.us(i) * lin;
+      sv += in.vs(i) * lin;
+    }
+    out.su(i) = su;
+    out.sv(i) = sv;
+    out.sp(i) = sp;
+
+    const real r = dt / in.areap(i);
+    real sq = 0.0f, smx = 0.0f, smy = 0.0f;
+    for (int k = 1; k <= in.ncface(i); ++k) {
+      sq += in.flux(k, i);
+      smx += in.mfx(k, i);
+      smy += in.mfy(k, i);
+    }
+    const real hn = in.h1(i) - r * sq;
+    // The update only dries: a cell the wet/dry update left dry exchanged nothing and stays dry,
+    // even when its floor depth hmin reaches hdry (else a dry island would turn wet at hmin and
+    // lend its raised surface to its neighbours' slope).
+    if (hn >= in.hdry && out.iwet(i) == 1) {
+      const real c = 1.0f / (hn - sp * dt);
+      out.h(i) = hn;
+      out.iwet(i) = 1;
+      out.u(i) = c * (in.h1(i) * in.u1(i) + dt * su - r * smx);
+      out.v(i) = c * (in.h1(i) * in.v1(i) + dt * sv - r * smy);
+    } else {
+      out.iwet(i) = 0;
+      out.u(i) = 0.0f;
+      out.v(i) = 0.0f;
+      out.h(i) = std::max(hn, in.hmin);
+    }
+    out.eta(i) = out.h(i) + in.zb(i);
+  }
+}
+
+void explicit_wall_friction(const WallFrictionIn& in, View1<const real> h, View1<const int> iwet, View1<real> u,
+                            View1<real> v) {
+  for (int i = 1; i <= in.ncells; ++i) {
+    if (iwet(i) != 1 || h(i) < in.hmin) continue;
+    const real L = in.factor * in.kstot(i);  // wall roughness length [m]
+    for (int k = 1; k <= in.ncface(i); ++k) {
+      const int nb = in.cell2cell(k, i);
+      if (iwet(nb) != 0 && h(nb) >= in.hmin) continue;
+      const real g = in.dt * in.ds(k, i) * in.hk(k, i) / (h(i) * in.areap(i));
+      if (std::fabs(in.fny(k, i)) > kAxisAligned) {
+        const real cd = fric_cd_log(std::fabs(in.ry(k, i)), L);
+        u(i) = u(i) / (1.0f + cd * std::fabs(u(i)) * g);
+      } else if (std::fabs(in.fnx(k, i)) > kAxisAligned) {
+        const real cd = fric_cd_log(std::fabs(in.rx(k, i)), L);
+        v(i) = v(i) / (1.0f + cd * std::fabs(v(i)) * g);
+      } else {
+        const real d = std::sqrt(in.rx(k, i) * in.rx(k, i) + in.ry(k, i) * in.ry(k, i));
+        const real un = in.fnx(k, i) * u(i) + in.fny(k, i) * v(i);
+        const real ut = u(i) - in.fnx(k, i) * un, vt = v(i) - in.fny(k, i) * un;
+        const real f = 1.0f + fric_cd_log(d, L) * std::sqrt(ut * ut + vt * vt) * g;
+        u(i) = u(i) / f;
+        v(i) = v(i) / f;
+      }
+    }
+  }
+}
+
+void flow_step_start_level() {
+  FlowVars::State& s = flow.state;
+  const int nd = grid.ncellsD;
+  for (int i = 1; i <= nd; ++i) {
+    s.h(i) = s.h1(i);
+    s.u(i) = s.u1(i);
+    s.v(i) = s.v1(i);
+    s.p(i) = s.p1(i);
+    s.iwet(i) = s.iwet1(i);
+  }
+}
+
+void flow_explicit_wetdry() {
+  FlowVars& f = flow;
+  explicit_wetdry_cells(grid.ncells, grid.ncellsD, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.state.zb,
+                        f.settings.hdry, f.settings.hmin, f.state.h, f.state.eta, f.state.iwet);
+  // Faces of closed boundaries lead to dry ghosts (walls); the ghosts of the boundary cell
+  // strings are wet when their cell is.
+  for (int j = 1; j <= bnd.ncell; ++j) f.state.iwet(grid.cell2cell(bnd.kface(j), bnd.icell(j))) = 0;
+  for (int s = 1; s <= bnd.nstr; ++s) {
+    const BndCellStringRec& r = bnd.cellstring(s);
+    for (int j = 1; j <= r.ncells; ++j) f.state.iwet(grid.cell2cell(r.faces(j), r.cells(j))) = f.state.iwet(r.cells(j));
+  }
+}
+
+void flow_explicit_update() {
+  FlowVars& f = flow;
+  ExplicitUpdateIn in;
+  in.ncells = grid.ncells;
+  in.ncface = grid.ncface;
+  in.areap = grid.areap;
+  in.zb = grid.state.zb;
+  in.h1 = f.state.h1;
+  in.u1 = f.state.u1;
+  in.v1 = f.state.v1;
+  in.fcor = f.settings.fcor;
+  in.dpx = f.work.dpx;
+  in.dpy = f.work.dpy;
+  in.cfrict = fric.work.cfrict;
+  in.uelwc = fric.work.uelwc;
+  in.bedslope = fric.work.bedslope;
+  in.us = f.work.us;
+  in.vs = f.work.vs;
+  in.flux = f.state.flux;
+  in.mfx = f.work.momflux_x;
+  in.mfy = f.work.momflux_y;
+  in.dt = run.dtime;
+  in.hdry = f.settings.hdry;
+  in.hmin = f.settings.hmin;
+  in.wave_mass_flux = run.run_mode >= 3 && f.settings.wave_mass_flux;
+  const ExplicitUpdateOut out{f.state.h, f.state.u, f.state.v, f.state.eta, f.state.iwet,
+                              f.work.su, f.work.sv, f.work.sp, fric.work.aux2};
+  explicit_update_cells(in, out);
+  if (fric.settings.wall_on) {
+    WallFrictionIn w;
+    w.ncells = grid.ncells;
+    w.ncface = grid.ncface;
+    w.cell2cell = grid.cell2cell;
+    w.ds = grid.ds;
+    w.fnx = grid.fnx;
+    w.fny = grid.fny;
+    w.rx = grid.rx;
+    w.ry = grid.ry;
+    w.hk = f.work.hk;
+    w.areap = grid.areap;
+    w.kstot = fric.work.kstot;
+    w.dt = run.dtime;
+    w.hmin = f.settings.hmin;
+    w.factor = fric.settings.wall_factor;
+    explicit_wall_friction(w, f.state.h, f.state.iwet, f.state.u, f.state.v);
+  }
+}
+
+void flow_step_check_finite() {
+  const FlowVars::State& s = flow.state;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (std::isfinite(s.h(i)) && std::isfinite(s.u(i)) && std::isfinite(s.v(i))) continue;
+    const int id = grid.idfull.size() >= i && grid.idfull(i) > 0 ? grid.idfull(i) : i;
+    const real cr = flow_courant(i, s.h1(i), s.u1(i), s.v1(i));
+    diag_print_error("Flow solution is not finite", "  Time step:       " + std::to_string(run.flow_nprt),
+                     "  Model time:     " + fmt_es(run.timesec, 11, 4) + " sec",
+                     "  Cell:            " + std::to_string(id),
+                     "  Courant number:  " + trim(fmt_f(cr, 10, 3)) + " at the start of the step",
+                     "  Reduce HYDRO_TIMESTEP");
+  }
+}
+
+void flow_step_report() {
+  FlowVars& f = flow;
+  diag_print_message(" ", " ntime=" + fmt_i(run.flow_nprt, 8) + ",  dt=" + fmt_es(run.dtime, 10, 3) +
+                              ", time=" + fmt_es(run.timesec, 10, 3));
+  for (int i = 1; i <= f.state.p.size(); ++i) f.state.p(i) = f.settings.grav * f.state.eta(i);
+  flow_step_diag(1);
+}
+
+namespace {
+
+// Velocity and unlimited elevation gradients, the surface-slope term, and for second order the
+// depth gradient and the limited elevation gradient of the reconstruction.
+void explicit_gradients() {
+  FlowVars& f = flow;
+  const int lim = der.limiter;
+  der_gradvec_eval(der.opts2, lim, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
+  der_grad_eval(der.opts2, 0, f.state.eta, f.work.detax, f.work.detay);
+  const real g = f.settings.grav;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    f.work.dpx(i) = g * f.work.detax(i);
+    f.work.dpy(i) = g * f.work.detay(i);
+  }
+  if (f.settings.explicit_order == 2) {
+    der_grad_eval(der.opts2, lim, f.state.h, f.work.dhx, f.work.dhy);
+    if (lim > 0) der_grad_lim(f.state.eta, lim, f.work.detax, f.work.detay);
+  }
+}
+
+}  // namespace
+
+void flow_step_stencils_follow() {
+  FlowVars& f = flow;
+  const int n = grid.ncells, nd = grid.ncellsD;
+  View1<const int> iwet = f.state.iwet;
+  View1<int> built = f.work.wd_flag;  // the flags the stencils hold
+  View1<int> old = f.work.wd_queue;   // scratch: the flags the rebuild compares against
+  // At the first step of a run the stencils hold the flags of the set-up.
+  if (run.flow_nprt == 1)
+    for (int i = 1; i <= nd; ++i) built(i) = f.state.iwet1(i);
+  bool changed = false;
+  for (int i = 1; i <= nd; ++i) {
+    old(i) = built(i);
+    changed = changed || built(i) != iwet(i);
+  }
+  if (!changed) return;
+  // A ghost cell's flag is seen through the stencil of the active cell it faces: that cell (and
+  // with it its neighbours) is rebuilt.
+  const int nf = grid.nmaxfaces;
+  for (int g = n + 1; g <= nd; ++g) {
+    if (built(g) == iwet(g)) continue;
+    for (int k = 1; k <= nf; ++k) {
+      const int c = grid.cell2cell(k, g);
+      if (c >= 1 && c <= n) old(c) = 1 - iwet(c);
+    }
+  }
+  der_update_wetdry(iwet, old);
+  for (int i = 1; i <= nd; ++i) built(i) = iwet(i);
+}
+
+void flow_step_explicit() {
+  FlowVars& f = flow;
+  const RiemannFn solver = riemann_select(f.settings.riemann_solver);
+  flow_step_start_level();
+  flow_explicit_wetdry();
+  flow_step_stencils_follow();
+  bnd_eval();
+  explicit_gradients();
+  if (flow.settings.explicit_order == 2) flow_faceflux_2nd(solver);
+  else flow_faceflux_1st(solver);
+  bnd_flux_distribute();
+  bnd_explicit();
+  fric_coef();
+  flow_eddy_viscosity();
+  flow_explicit_update();
+  flow_step_stencils_follow();
+  flow_step_check_finite();
+  if (run.flow_nprt % 100 == 0) flow_step_report();
+}
+
+}  // namespace tav

@@ -1,0 +1,77 @@
+// The explicit time step of the depth-averaged flow: a finite-volume update of depth and
+// velocity from approximate Riemann face fluxes, with the Coriolis force and the surface slope of
+// the previous level, implicit bed friction, the wave mass flux in coupled runs, a wet/dry update
+// before and after, and implicit wall friction at dry neighbours. No time-step control of its
+// own; a step that leaves a non-finite depth or velocity stops the run with a fatal error.
+//
+// Also the pieces the semi-implicit step shares: the start of a step from the previous level,
+// the wet/dry update, the non-finite check and the report of every hundredth step.
+#pragma once
+#include "base/array.hpp"
+#include "base/types.hpp"
+
+namespace tav {
+
+// Inputs and outputs of the conservative update of the active cells (sources per unit area).
+struct ExplicitUpdateIn {
+  int ncells = 0;
+  View1<const int> ncface;
+  View1<const real> areap, zb;                     // cell area [m^2], bed [m]
+  View1<const real> h1, u1, v1;                    // previous level [m], [m/s]
+  View1<const real> fcor, dpx, dpy;                // Coriolis [1/s], grav x surface slope [m/s^2]
+  View1<const real> cfrict, uelwc, bedslope;       // drag [-], effective velocity [m/s], slope factor [-]
+  View1<const real> us, vs;                        // wave mass-flux velocity [m/s]
+  View2<const real> flux, mfx, mfy;                // face fluxes [m^3/s], [m^4/s^2]
+  real dt = 0, hdry = 0, hmin = 0;                 // step [s], drying and minimum depth [m]
+  bool wave_mass_flux = false;                     // bed friction acts on u - us
+};
+struct ExplicitUpdateOut {
+  View1<real> h, u, v, eta;                        // new level
+  View1<int> iwet;
+  View1<real> su, sv, sp, lincoef;                 // sources [m^2/s^2], coefficients [m/s]
+};
+void explicit_update_cells(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out);
+
+// Wall friction of a log-law layer at every face of a wet cell whose neighbour is dry (or below
+// hmin), implicit in the velocity: u /= 1 + cd |u| dt ds hk / (h area) along x-walls, v likewise
+// along y-walls, both with the tangential speed on oblique walls.
+struct WallFrictionIn {
+  int ncells = 0;
+  View1<const int> ncface;
+  View2<const int> cell2cell;
+  View2<const real> ds, fnx, fny, rx, ry, hk;
+  View1<const real> areap, kstot;                  // roughness length [m]
+  real dt = 0, hmin = 0, factor = 1;               // wall roughness over bed roughness [-]
+};
+void explicit_wall_friction(const WallFrictionIn& in, View1<const real> h, View1<const int> iwet, View1<real> u,
+                            View1<real> v);
+
+// Cell-string-free wet/dry update at the start of the step; see flow_explicit_wetdry.
+void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
+                           View2<const int> cell2cell, View1<const real> zb, real hdry, real hmin, View1<real> h,
+                           View1<real> eta, View1<int> iwet);
+
+// The current level starts as the previous one: depth, level, velocity and wet flags (the level
+// rotation leaves the oldest values there).
+void flow_step_start_level();
+// Dry cells to at least hmin, wetting across faces toward a higher wet surface, ghost cells dry
+// except those of the boundary cell strings, which follow their cells.
+void flow_explicit_wetdry();
+// The wet/dry-aware gradient stencils follow the wet flags, ghost cells included: rebuilt where a
+// flag changed since they were last built (the flags they hold are kept in the wetting and
+// drying work array; at the first step of a run, the set-up flags). Without it a wetted cell
+// would keep an empty stencil and feel no surface slope, and a wall ghost that the step dries
+// would still lend its value to the gradient.
+void flow_step_stencils_follow();
+// Sources, conservative update and wall friction of the active cells.
+void flow_explicit_update();
+// Stops the run when a cell's depth or velocity is not finite, naming the step, the model time,
+// the cell and its Courant number at the start of the step.
+void flow_step_check_finite();
+// Every hundredth step: the step line, p = grav eta over every cell, the step diagnostics.
+void flow_step_report();
+
+// One explicit step.
+void flow_step_explicit();
+
+}  // namespace tav

@@ -1,0 +1,71 @@
+// The semi-implicit time step of the depth-averaged flow: a momentum predictor explicit in the
+// Riemann face fluxes, Coriolis and wave terms and implicit in bed and wall friction, without the
+// water-level gradient; a water-level equation from continuity with the predicted face fluxes
+// plus a face term in the level difference, solved by ten Gauss-Seidel sweeps; a correction of
+// the cell velocities and face fluxes with the new level. A cell is never dried by this step:
+// below hdry it stands still at its level. No outer iteration and no time-step control.
+#pragma once
+#include "base/array.hpp"
+#include "base/types.hpp"
+
+namespace tav {
+
+// Predictor of the unit discharges of the active cells (sources per unit area).
+struct SemiPredictIn {
+  int ncells = 0;
+  View1<const int> ncface;
+  View2<const int> cell2cell;
+  View1<const real> areap;
+  View1<const real> h1, u1, v1;                 // previous level
+  View1<const real> fcor, cfrict, uelwc, bedslope, us, vs, kstot;
+  View2<const real> mfx, mfy;                   // momentum fluxes [m^4/s^2]
+  View2<const real> ds, fnx, fny, rx, ry, hk;   // face geometry, face depth
+  View1<const int> iwet;
+  real dt = 0, hdry = 0, hmin = 0;
+  bool wave_mass_flux = false;
+  bool wall_on = false;
+  real wall_factor = 1.0f;
+};
+struct SemiPredictOut {
+  View1<real> h, u, v;                          // start-of-step level; dry cells set still here
+  View1<real> su, sv, sp, spu, spv, lincoef;
+  View1<real> qx, qy;                           // predicted unit discharges [m^2/s]
+};
+void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out);
+
+// Predicted face fluxes and the water-level equation ap p = sum acoef p(nb) + su of the active
+// cells; returns nothing, fills flux_pred (both sides), acoef, ap and su.
+struct SemiLevelIn {
+  int ncells = 0;
+  View1<const int> ncface, nfuniq;
+  View2<const int> kfuniq, cell2cell, kback;
+  View2<const real> dsx, dsy, dsxy, wf, hk;
+  View1<const real> areap, p1, qx, qy;
+  View1<const int> iwet;
+  real dt = 0, grav = 0;
+};
+void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<real> acoef, View1<real> ap,
+                         View1<real> su);
+
+// New depth, level and velocity from p and the predicted discharges; then the face fluxes of the
+// wet faces from the same face relation as the level equation.
+struct SemiCorrectIn {
+  int ncells = 0;
+  View1<const int> nfuniq;
+  View2<const int> kfuniq, cell2cell, kback;
+  View2<const real> dsxy, hk, flux_pred;
+  View1<const real> p, zb, h1, qx, qy, dpx, dpy;
+  View1<const int> iwet;
+  real dt = 0, gravinv = 0, hdry = 0, hmin = 0;
+};
+void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta, View1<real> u, View1<real> v,
+                        View2<real> flux);
+
+void flow_semi_predict();
+void flow_semi_level();
+void flow_semi_correct();
+
+// One semi-implicit step.
+void flow_step_semi();
+
+}  // namespace tav

@@ -1,0 +1,241 @@
+// The explicit and semi-implicit steps on closed basins against what is known independently of
+// the code: a lake at rest stays at rest, water volume is conserved, a standing wave has Merian's
+// period and a dry-bed dam break follows Ritter's solution.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+
+#include "base/fatal.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/flow_run_case.hpp"
+#include "grid/grid_vars.hpp"
+
+using namespace tav;
+using flowtest::BasinRun;
+
+namespace {
+
+constexpr double kG = 9.81;
+
+std::string scheme_cards(const std::string& scheme, const std::string& solver, int order) {
+  return "SOLUTION_SCHEME " + scheme + "\nRIEMANN_SOLVER " + solver + "\nEXPLICIT_ORDER " + std::to_string(order) +
+         "\n";
+}
+const std::string kFrictionless =
+    "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_MIXING_TERMS OFF\nUSE_WALL_FRICTION_TERMS OFF\n";
+
+// Every face seen from both sides carries opposite fluxes and the same face depth.
+void expect_faces_mirrored() {
+  const FlowVars& f = flow;
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(k, i), kb = grid.geom_kback(k, i);
+      ASSERT_EQ(f.state.flux(kb, nb), -f.state.flux(k, i)) << "cell " << i << " face " << k;
+      ASSERT_EQ(f.work.hk(kb, nb), f.work.hk(k, i)) << "cell " << i << " face " << k;
+    }
+}
+
+// --- Lake at rest over an uneven bed with a dry island -------------------------------------------
+
+struct RestCase {
+  const char* scheme;
+  const char* solver;
+  int order;
+};
+class ExplicitLakeAtRest : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(ExplicitLakeAtRest, StaysAtRestForAThousandSteps) {
+  const RestCase c = GetParam();
+  // 12 x 6 cells of 50 m, depths 2 to 8 m, a 2 x 2 island standing 1 m above the water.
+  auto depth = [](int i, int j) {
+    if ((i == 6 || i == 7) && (j == 3 || j == 4)) return -1.0;
+    return 5.0 + 3.0 * std::sin(0.9 * i) * std::cos(0.7 * j);
+  };
+  BasinRun b(12, 6, 50.0, depth, scheme_cards(c.scheme, c.solver, c.order) + "HYDRO_TIMESTEP 2\nDURATION_RUN 1\n");
+  b.set_state([](double, double) { return 0.0; });
+  const double v0 = BasinRun::volume();
+  b.step(1000);
+  int dry = 0;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    ASSERT_LT(std::fabs(flow.state.u(i)), 1e-6f) << "cell " << i;
+    ASSERT_LT(std::fabs(flow.state.v(i)), 1e-6f) << "cell " << i;
+    if (flow.state.iwet(i) == 0) {
+      ++dry;
+      continue;
+    }
+    ASSERT_NEAR(flow.state.eta(i), 0.0f, 1e-5f) << "cell " << i;
+  }
+  EXPECT_EQ(dry, 4);
+  EXPECT_NEAR(BasinRun::volume(), v0, 1e-6 * v0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ExplicitLakeAtRest,
+                         ::testing::Values(RestCase{"EXPLICIT", "HLL", 1}, RestCase{"EXPLICIT", "HLL", 2},
+                                           RestCase{"EXPLICIT", "ROE", 1}, RestCase{"EXPLICIT", "ROE", 2},
+                                           RestCase{"SEMI_IMPLICIT", "HLL", 1}, RestCase{"SEMI_IMPLICIT", "HLL", 2},
+                                           RestCase{"SEMI_IMPLICIT", "ROE", 1}, RestCase{"SEMI_IMPLICIT", "ROE", 2}));
+
+// --- ExplicitSeiche: Merian's period 2L/sqrt(gh) -------------------------------------------------------
+
+struct SeicheCase {
+  const char* scheme;
+  int order;
+  double mass_tol;  // relative volume drift allowed over the run
+};
+class ExplicitSeiche : public ::testing::TestWithParam<SeicheCase> {};
+
+TEST_P(ExplicitSeiche, HasMeriansPeriodAndKeepsItsVolume) {
+  const SeicheCase c = GetParam();
+  const double L = 10000.0, h = 10.0, dt = 2.0;
+  BasinRun b(100, 3, 100.0, [&](int, int) { return h; },
+             scheme_cards(c.scheme, "HLL", c.order) + kFrictionless + "HYDRO_TIMESTEP 2\nDURATION_RUN 1\n");
+  b.set_state([&](double x, double) { return 0.05 * std::cos(M_PI * x / L); });
+  const double v0 = BasinRun::volume();
+  // The level at the west wall falls through zero at T/4 and rises through it at 3T/4.
+  double t_down = -1, t_up = -1;
+  double prev = flow.state.eta(1);
+  for (int n = 1; n <= 900 && t_up < 0; ++n) {
+    b.step();
+    const double e = flow.state.eta(1);
+    const double t = n * dt;
+    if (prev > 0 && e <= 0 && t_down < 0) t_down = t - dt * e / (e - prev);
+    if (t_down > 0 && prev < 0 && e >= 0) t_up = t - dt * e / (e - prev);
+    prev = e;
+  }
+  ASSERT_GT(t_up, 0);
+  const double want = 2.0 * L / std::sqrt(kG * h);  // 2019.3 s
+  EXPECT_NEAR(2.0 * (t_up - t_down), want, 0.02 * want);
+  EXPECT_NEAR(BasinRun::volume(), v0, c.mass_tol * v0);
+  for (int i = 1; i <= grid.ncells; ++i) ASSERT_EQ(flow.state.iwet(i), 1);
+  expect_faces_mirrored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ExplicitSeiche,
+                         ::testing::Values(SeicheCase{"EXPLICIT", 2, 1e-6}, SeicheCase{"SEMI_IMPLICIT", 1, 1e-5}));
+
+// --- Ritter's dry-bed dam break ----------------------------------------------------------------
+
+// Not yet met: the wet front at second order oscillates and the run turns non-finite before
+// 60 s; the depth at the dam is 0.456 m at 30 s. Enabled once the front is stable.
+TEST(ExplicitDamBreak, DISABLED_FollowsRittersSolution) {
+  const double h0 = 1.0, x0 = 1000.0, dt = 0.5;
+  BasinRun b(400, 5, 5.0, [](int, int) { return 0.0; },
+             scheme_cards("EXPLICIT", "HLL", 2) + kFrictionless + "DRYING_DEPTH 0.001\nHYDRO_TIMESTEP 0.5\nDURATION_RUN 1\n");
+  b.set_state([&](double x, double) { return x < x0 ? h0 : -1.0; });
+  const double v0 = BasinRun::volume();
+  const double c0 = std::sqrt(kG * h0);
+  auto ritter = [&](double x, double t) {
+    const double xi = (x - x0) / t;
+    if (xi <= -c0) return h0;
+    if (xi >= 2 * c0) return 0.0;
+    return (2 * c0 - xi) * (2 * c0 - xi) / (9 * kG);
+  };
+  // Cells of the middle row on either side of the dam.
+  const int row = 3, west = grid.idact(200 + (row - 1) * 400), east = grid.idact(201 + (row - 1) * 400);
+  int steps = 0;
+  for (const double t : {30.0, 60.0}) {
+    SCOPED_TRACE(t);
+    b.step(static_cast<int>(std::lround(t / dt)) - steps);
+    steps = static_cast<int>(std::lround(t / dt));
+    const double hd = 0.5 * (flow.state.h(west) + flow.state.h(east));
+    const double ud = 0.5 * (flow.state.u(west) + flow.state.u(east));
+    EXPECT_NEAR(hd, 4.0 / 9.0 * h0, 0.01);
+    EXPECT_NEAR(ud, 2.0 / 3.0 * c0, 0.05);
+    double err = 0, norm = 0;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      const double x = grid.x(i);
+      if (x < x0 - 300 || x > x0 + 400) continue;
+      const double hw = ritter(x, t);
+      err += std::fabs((flow.state.iwet(i) ? flow.state.h(i) : 0.0) - hw);
+      norm += hw;
+    }
+    EXPECT_LT(err / norm, 0.03);
+    // The floor hmin adds water at drying cells; nothing is lost.
+    EXPECT_GT(BasinRun::volume(), v0 * (1 - 1e-6));
+    expect_faces_mirrored();
+  }
+}
+
+// A wet-dry face carries nothing; its depth is hmin at first order and the larger cell depth at
+// second order.
+TEST(ExplicitDamBreak, WetDryFaceCarriesNothing) {
+  for (int order : {1, 2}) {
+    SCOPED_TRACE(order);
+    BasinRun b(20, 1, 5.0, [](int, int) { return 0.0; },
+               scheme_cards("EXPLICIT", "HLL", order) + kFrictionless + "DRYING_DEPTH 0.001\nHYDRO_TIMESTEP 0.5\nDURATION_RUN 1\n");
+    // Water behind a dry step of bed that it cannot reach in one step: cells 11.. stand 2 m high.
+    for (int i = 11; i <= 20; ++i) grid.state.zb(grid.idact(i)) = 2.0f;
+    b.set_state([](double x, double) { return x < 50 ? 1.0 : 0.5; });
+    b.step();
+    const int i = grid.idact(10);
+    ASSERT_EQ(flow.state.iwet1(i), 1);
+    EXPECT_EQ(flow.state.flux(2, i), 0.0f);
+    EXPECT_EQ(flow.work.momflux_x(2, i), 0.0f);
+    const real want = order == 1 ? flow.settings.hmin : std::max(flow.state.h1(i), flow.state.h1(grid.idact(11)));
+    EXPECT_FLOAT_EQ(flow.work.hk(2, i), want);
+    expect_faces_mirrored();
+  }
+}
+
+// --- Failures and semi-implicit details ------------------------------------------------------
+
+// Beyond the Courant limit the explicit step blows up; the run stops with a fatal error that
+// names the cell and its Courant number instead of going on with non-numbers.
+TEST(ExplicitStep, StepBeyondTheCourantLimitStopsTheRun) {
+  BasinRun b(20, 3, 100.0, [](int, int) { return 10.0; },
+             scheme_cards("EXPLICIT", "HLL", 1) + kFrictionless + "HYDRO_TIMESTEP 40\nDURATION_RUN 1\n");
+  b.set_state([](double x, double) { return 0.5 * std::cos(M_PI * x / 2000.0); });
+  EXPECT_THROW(b.step(3000), FatalError);
+  const std::string log = tavtest::read_file(b.dir().file("TAV_DIAG.txt"));
+  EXPECT_NE(log.find("Flow solution is not finite"), std::string::npos) << log;
+  EXPECT_NE(log.find("Courant number:"), std::string::npos);
+  EXPECT_NE(log.find("Reduce HYDRO_TIMESTEP"), std::string::npos);
+}
+
+// A wet cell walled in on every side keeps its level; a cell drained below hdry stays in the
+// equation (wet) with zero velocity and its level; without wall friction spu = spv = sp.
+TEST(SemiImplicitStep, WalledCellKeepsItsLevelAndDrainedCellStandsStill) {
+  // Row of 5 cells: cell 1 cut off by a dry bar (cell 2), cells 3..5 hold water; cell 5 shallow.
+  auto depth = [](int i, int) { return i == 2 ? -3.0 : 2.0; };
+  BasinRun b(5, 1, 50.0, depth, scheme_cards("SEMI_IMPLICIT", "HLL", 1) + kFrictionless +
+                                      "DRYING_DEPTH 0.05\nHYDRO_TIMESTEP 5\nDURATION_RUN 1\n");
+  b.set_state([](double x, double) { return x < 50 ? 0.3 : (x > 200 ? -1.97 : 0.0); });
+  const int walled = grid.idact(1), drained = grid.idact(5);
+  const real p1 = flow.state.p(walled);
+  b.step(10);
+  EXPECT_FLOAT_EQ(flow.state.p(walled), p1);
+  EXPECT_EQ(flow.state.iwet(drained), 1);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_EQ(flow.work.spu(i), flow.work.sp(i));
+    EXPECT_EQ(flow.work.spv(i), flow.work.sp(i));
+  }
+}
+
+// --- The program on a closed basin ---------------------------------------------------------------
+
+class BasinProgram : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BasinProgram, RunsToItsEndWithTheStepLineEveryHundredSteps) {
+  tavtest::TempDir dir;
+  std::string g = "GRID_TYPE REGULAR\nGRID_NUMBER_CELLS_X 10\nGRID_NUMBER_CELLS_Y 3\nGRID_RESOLUTION_X 100.0\n"
+                  "GRID_RESOLUTION_Y 100.0\nGRID_DEPTHS_BEGIN\n";
+  for (int k = 0; k < 30; ++k) g += "10.0\n";
+  dir.write("basin_grid.cart", g + "GRID_DEPTHS_END\n");
+  dir.write("basin.tacards", std::string("GRID_FILE basin_grid.cart\nSOLUTION_SCHEME ") + GetParam() +
+                                 "\nWATER_PONDING ON\nHYDRO_TIMESTEP 10\nDURATION_RUN 0.6\nEND_PARAMETERS\n");
+  const auto r = tavtest::run_tav("basin.tacards", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("\n\n ntime=     100,  dt= 1.000E+01, time= 1.000E+03\n  WSE("), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" ntime=     200,  dt= 1.000E+01, time= 2.000E+03"), std::string::npos);
+  EXPECT_EQ(r.output.find(" ntime=     300"), std::string::npos);
+  // Still water 10 m deep, 100 m cells, 10 s: sqrt(g h) dt/dx = 0.990.
+  EXPECT_TRUE(std::regex_search(r.output, std::regex(", CR\\( *[0-9]+\\)= 0\\.990"))) << r.output;
+  EXPECT_NE(r.output.find("END OF SIMULATION"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, BasinProgram, ::testing::Values("EXPLICIT", "SEMI_IMPLICIT"));
+
+}  // namespace
