@@ -79,6 +79,51 @@ void bnd_read_value(CardFile& cards, real& v1, real& v2) {
   read_items<2>(cards, [&](std::size_t k, const std::string& s) { return parse_real32(s, k == 0 ? v1 : v2); });
 }
 
+BndLine::BndLine(CardFile& c, int nitems)
+    : cards(&c), line_number(c.line_number()), line(rtrim(card_reread_line(c))),
+      items(card_read_words(c, nitems, 1000)) {}
+
+void BndLine::fail(const std::string& why) const {
+  diag_print_error("Invalid Card Specification: ", line, why, card_line_ref(*cards, line_number));
+}
+
+const std::string& BndLine::word(int k) const {
+  const std::string& s = items.at(static_cast<std::size_t>(k - 1));
+  if (s.empty()) fail("  Missing Card Value");
+  return s;
+}
+
+real BndLine::num(int k) const {
+  real v = 0.0f;
+  const std::string& s = word(k);
+  const int bad = parse_real32(s, v);
+  if (bad) fail((bad > 1 ? "  Card value is out of range: " : "  Card value is not a number: ") + s);
+  return v;
+}
+
+int BndLine::integer(int k) const {
+  const std::string& s = word(k);
+  long long x = 0;
+  if (!parse_int(s, x)) fail("  Card value is not a number: " + s);
+  if (x < INT_MIN || x > INT_MAX) fail("  Card value is out of range: " + s);
+  return static_cast<int>(x);
+}
+
+std::string BndLine::folder(int k) const {
+  std::string s = word(k);
+  const std::size_t at = line.find(s);
+  if (at != std::string::npos && line.compare(at + s.size(), 1, "/") == 0) s += '/';
+  return s;
+}
+
+real bnd_incident_angle(real value) {
+  // Direction in the grid's axes, brought once into 0..360.
+  real d = 90.0f - grid.settings.angle - value;
+  if (d < 0.0f) d += 360.0f;
+  else if (d > 360.0f) d -= 360.0f;
+  return d * 0.017453292f;
+}
+
 namespace {
 
 using B = BndBlock;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string_view>
 
 #include "base/fixfmt.hpp"
@@ -9,6 +10,7 @@
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
+#include "common/strings.hpp"
 
 namespace tav {
 
@@ -28,16 +30,14 @@ const PlainCard kPlainCards[] = {
 };
 
 // What a line of a boundary block does.
-enum class BlockWord { Name, Cellstring, Nodestring, Flux, Wse, Vel, NotAvailable, End };
+enum class BlockWord { Name, Cellstring, Nodestring, Flux, Wse, Vel, Tidal, Harmonic, Station, Parent, Tdb, End };
 
 struct BlockKey {
   std::string_view word;
   BlockWord what;
 };
 
-// Block keywords. The constituent, station, parent and tidal-database sub-blocks are not read by
-// this version of the model: their begin words stop the run rather than let the block go on
-// without the forcing they give. Salinity blocks and any other word are passed over.
+// Block keywords. Salinity blocks and any other word are passed over.
 constexpr BlockKey kBlockKeys[] = {
     {"NAME", BlockWord::Name},
     {"CELLSTRING", BlockWord::Cellstring},
@@ -48,16 +48,16 @@ constexpr BlockKey kBlockKeys[] = {
     {"WSE_BOUNDARY_BEGIN", BlockWord::Wse},
     {"WSE_FORCING_BEGIN", BlockWord::Wse},
     {"VEL_BEGIN", BlockWord::Vel},
-    {"TIDAL_CONSTITUENTS_BEGIN", BlockWord::NotAvailable},
-    {"TIDAL_BEGIN", BlockWord::NotAvailable},
-    {"HARMONIC_CONSTITUENTS_BEGIN", BlockWord::NotAvailable},
-    {"HARMONIC_BEGIN", BlockWord::NotAvailable},
-    {"TIDAL_STATION_BEGIN", BlockWord::NotAvailable},
-    {"STATION_BEGIN", BlockWord::NotAvailable},
-    {"PARENT_BEGIN", BlockWord::NotAvailable},
-    {"PARENT_SIMULATION_BEGIN", BlockWord::NotAvailable},
-    {"TIDAL_DATABASE_BEGIN", BlockWord::NotAvailable},
-    {"DATABASE_BEGIN", BlockWord::NotAvailable},
+    {"TIDAL_CONSTITUENTS_BEGIN", BlockWord::Tidal},
+    {"TIDAL_BEGIN", BlockWord::Tidal},
+    {"HARMONIC_CONSTITUENTS_BEGIN", BlockWord::Harmonic},
+    {"HARMONIC_BEGIN", BlockWord::Harmonic},
+    {"TIDAL_STATION_BEGIN", BlockWord::Station},
+    {"STATION_BEGIN", BlockWord::Station},
+    {"PARENT_BEGIN", BlockWord::Parent},
+    {"PARENT_SIMULATION_BEGIN", BlockWord::Parent},
+    {"TIDAL_DATABASE_BEGIN", BlockWord::Tdb},
+    {"DATABASE_BEGIN", BlockWord::Tdb},
     {"BOUNDARY_END", BlockWord::End},
     {"END", BlockWord::End},
 };
@@ -243,6 +243,87 @@ void append_record(const BndBlock& blk, int parent_id) {
   }
 }
 
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
+bool starts_with(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
+
+// The parent simulation of a nested block: the parent with the block's grid file, or a new one.
+// Missing file names are derived from the other one. Returns the parent index.
+int resolve_parent(CardFile& cards, BndBlock& blk) {
+  int id = 0;
+  if (bnd.npar == 0) {
+    // The first parent takes the names as given; they are completed at initialisation.
+    nest_parent_grow();
+    id = 1;
+  } else {
+    if (blk.par_grid_file.empty() && blk.par_ctl_file.empty())
+      diag_print_error("Must specify at the parent grid or control file", card_line_ref(cards));
+    std::string folder, base, ext;
+    if (blk.par_grid_file.empty()) {
+      fileparts(blk.par_ctl_file, folder, base, ext);
+      const std::string stem = rtrim(folder) + rtrim(base);
+      if (starts_with(ext, "15") || starts_with(ext, "ctl")) {
+        blk.par_grid_file = stem + ".14";
+        if (!file_exists(blk.par_grid_file)) blk.par_grid_file = stem + ".grd";
+      } else if (starts_with(ext, "tacards")) {
+        blk.par_grid_file = stem + "_grid.h5";
+      } else {
+        diag_print_error("Invalid Parent Control File Name: ", blk.par_ctl_file, card_line_ref(cards));
+      }
+    }
+    if (!file_exists(blk.par_grid_file))
+      diag_print_error("Could not find Parent Grid File:", blk.par_grid_file, card_line_ref(cards));
+    if (blk.par_ctl_file.empty()) {
+      fileparts(blk.par_grid_file, folder, base, ext);
+      const std::string stem = rtrim(folder) + rtrim(base);
+      if (starts_with(ext, "14") || starts_with(ext, "grd")) {
+        blk.par_ctl_file = stem + ".15";
+        if (!file_exists(blk.par_ctl_file)) blk.par_ctl_file = stem + ".ctl";
+      } else if (starts_with(ext, "h5")) {
+        blk.par_ctl_file = stem + ".tacards";
+      } else {
+        diag_print_error("Invalid Parent Grid File Name", blk.par_grid_file, card_line_ref(cards));
+      }
+      if (!file_exists(blk.par_ctl_file))
+        diag_print_error("Could not find Parent Control File:", blk.par_ctl_file, card_line_ref(cards));
+    }
+    for (int i = 1; i <= bnd.npar && id == 0; ++i)
+      if (bnd.nest_parent(i).par_grid_file == blk.par_grid_file) id = i;
+    if (id == 0) {
+      nest_parent_grow();
+      id = bnd.npar;
+    }
+  }
+  // A later block on the same parent grid overwrites files, start and projection with its own.
+  NestParentRec& p = bnd.nest_parent(id);
+  p.par_ctl_file = blk.par_ctl_file;
+  p.par_grid_file = blk.par_grid_file;
+  p.par_proj = blk.par_proj;
+  p.par_start_day = blk.par_start_day;
+  p.par_time_offset = blk.par_time_offset;
+  p.par_wse_file = blk.par_wse_file;
+  p.par_wse_path = blk.par_wse_path;
+  p.par_wse_order = std::max(p.par_wse_order, blk.wse_order);
+  if (blk.kind == kBndNestWsevel) {
+    p.par_vel_on = true;
+    p.par_vel_order = std::max(p.par_vel_order, blk.vel_order);
+    p.par_vel_file = blk.par_vel_file;
+    p.par_vel_path = blk.par_vel_path;
+  }
+  return id;
+}
+
+// Output series of a nested boundary: "Nest_bnd_wse<ID>.tsd" (or vel) unless the block named one.
+// The whole Boundary ID goes into the name, so that distinct boundaries never share a file.
+void nest_output_name(std::string& file, std::string_view stem, int bid) {
+  if (!file.empty()) return;
+  file = std::string(stem) + std::to_string(bid) + ".tsd";
+  if (!file_exists(file)) file = rtrim(run.flow_path) + file;
+}
+
 // End of a block: checks it, decides its kind and appends its record.
 void end_block(CardFile& cards, BndBlock& blk) {
   if (blk.str_file.empty()) diag_print_error("Missing Boundary ID file", card_line_ref(cards));
@@ -251,7 +332,21 @@ void end_block(CardFile& cards, BndBlock& blk) {
                      "  at the same boundary", card_line_ref(cards));
   // A nested boundary without a parent sub-block keeps parent index 0; the initialisation
   // refuses it.
-  append_record(blk, 0);
+  int parent_id = 0;
+  if (blk.parent_seen) {
+    if (!blk.wse_seen) diag_print_warning("WSE block not specified for nested BC");
+    blk.kind = blk.vel_seen ? kBndNestWsevel : kBndNestWse;
+    parent_id = resolve_parent(cards, blk);
+  }
+  if (blk.tdb_seen) {
+    if (!blk.wse_seen) diag_print_warning("WSE block not specified for tidal database BC");
+    blk.kind = blk.vel_seen ? kBndTdbWsevel : kBndTdbWse;
+  }
+  if (blk.kind == kBndNestWse || blk.kind == kBndNestWsevel) {
+    if (blk.wse_out_on) nest_output_name(blk.wse_file, "Nest_bnd_wse", blk.bid);
+    if (blk.kind == kBndNestWsevel && blk.vel_out_on) nest_output_name(blk.vel_file, "Nest_bnd_vel", blk.bid);
+  }
+  append_record(blk, parent_id);
 }
 
 }  // namespace
@@ -260,7 +355,7 @@ void bnd_card_defaults() {
   for (const PlainCard& c : kPlainCards) bnd.settings.*c.r = c.dflt;
 }
 
-void bnd_cards(CardFile& cards, const std::string& card_name, bool& found) {
+void bnd_cards(CardFile& cards, const std::string& card_name, bool& found, const BndRunStart& start) {
   found = true;
   const std::string card = rtrim(card_name);
   for (const PlainCard& c : kPlainCards)
@@ -271,11 +366,11 @@ void bnd_cards(CardFile& cards, const std::string& card_name, bool& found) {
         bnd.settings.*c.r = std::min(c.hi, std::max(c.lo, v));
         return;
       }
-  if (card == "BOUNDARY_BEGIN") bnd_block(cards);
-  else found = false;
+  if (card == "BOUNDARY_BEGIN") bnd_block(cards, start);
+  else found = bnd_legacy_cards(cards, card, start.year);
 }
 
-void bnd_block(CardFile& cards) {
+void bnd_block(CardFile& cards, const BndRunStart& start) {
   BndBlock blk;
   std::string word;
   for (int n = 1; n <= kBlockLines; ++n) {
@@ -310,9 +405,31 @@ void bnd_block(CardFile& cards) {
         bnd_block_vel(cards, blk);
         blk.vel_seen = true;
         break;
-      case BlockWord::NotAvailable:
-        diag_print_error("Boundary sub-block not supported: " + word, card_line_ref(cards),
-                         "  Tidal, harmonic, station, parent and tidal-database sub-blocks cannot be read");
+      case BlockWord::Tidal:
+        bnd_block_tidal(cards, blk, start.year);
+        blk.tide_astro = true;
+        break;
+      case BlockWord::Harmonic:
+        bnd_block_harmonic(cards, blk);
+        blk.tide_astro = false;
+        break;
+      case BlockWord::Station:
+        bnd_block_station(cards, blk, start.year);
+        blk.tide_astro = true;
+        break;
+      case BlockWord::Parent:
+        // A parent is taken only by a block that is nested so far or has no forcing yet.
+        if (blk.kind == 0) blk.kind = kBndNestWse;
+        if (blk.kind != kBndNestWse && blk.kind != kBndNestWsevel)
+          diag_print_error("Found conflicing boundary specifications",
+                           "  Parent block specification conflicts with the boundary type", card_line_ref(cards));
+        bnd_block_parent(cards, blk, start);
+        blk.parent_seen = true;
+        break;
+      case BlockWord::Tdb:
+        bnd_block_tdb(cards, blk);
+        blk.tdb_seen = true;
+        break;
       case BlockWord::End:
         break;
     }

@@ -5,6 +5,7 @@
 // and filled from them.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
@@ -94,21 +95,43 @@ struct BndBlock {
   bool flux_seen = false, wse_seen = false, vel_seen = false, parent_seen = false, tdb_seen = false;
 };
 
+// Start of the run as the cards have given it so far (the flow module's start date and time):
+// the constituent table is taken for its year, and parent start times are counted from it.
+struct BndRunStart {
+  int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+// The start as a day number (day 0 = 30 December 1899), in double precision [d].
+double bnd_start_day(const BndRunStart& start);
+
 // Defaults of the boundary settings that plain-value cards set (called by bnd_default).
 void bnd_card_defaults();
 
 // Card reader of the boundary module: takes BOUNDARY_VELOCITY_DAMPING (VELOCITY_DAMPING) and
 // BOUNDARY_BEGIN; found is false for any other card.
-void bnd_cards(CardFile& cards, const std::string& card, bool& found);
+// The legacy one-card-per-boundary cards and their constituent blocks are taken too.
+void bnd_cards(CardFile& cards, const std::string& card, bool& found, const BndRunStart& start);
 
-// Reads one boundary block, from the line after BOUNDARY_BEGIN, and appends at most one record.
-void bnd_block(CardFile& cards);
+// Reads one boundary block, from the line after BOUNDARY_BEGIN, and appends at most one record
+// (and, for a nested boundary, at most one parent simulation).
+void bnd_block(CardFile& cards, const BndRunStart& start);
 
 // Sub-block readers, called with the file just after their begin line; each reads up to its end
 // word or its line limit and fills the working values.
 void bnd_block_flux(CardFile& cards, BndBlock& blk);
 void bnd_block_wse(CardFile& cards, BndBlock& blk);
 void bnd_block_vel(CardFile& cards, BndBlock& blk);
+// Constituent sub-blocks: kind 2. Tidal and station constituents come from the constituent table
+// of the start year.
+void bnd_block_tidal(CardFile& cards, BndBlock& blk, int start_year);
+void bnd_block_harmonic(CardFile& cards, BndBlock& blk);
+void bnd_block_station(CardFile& cards, BndBlock& blk, int start_year);
+// Parent and tidal-database sub-blocks.
+void bnd_block_parent(CardFile& cards, BndBlock& blk, const BndRunStart& start);
+void bnd_block_tdb(CardFile& cards, BndBlock& blk);
+
+// Legacy cards (TIDAL_CELLSTRING, HDRIVER_CELLSTRING, TIDAL_CONSTITUENTS_BEGIN, ...): true when
+// `card` is one of them, which is then read.
+bool bnd_legacy_cards(CardFile& cards, const std::string& card, int start_year);
 
 // Line reading shared by the block readers.
 // The first word of the next line (37 characters); false at the end of the file.
@@ -122,5 +145,26 @@ inline bool bnd_is_comment(const std::string& word) {
 void bnd_read_value(CardFile& cards, int& v);
 void bnd_read_value(CardFile& cards, real& v);
 void bnd_read_value(CardFile& cards, real& v1, real& v2);
+
+// The items after the keyword of the line just read, for readers whose lines mix words and
+// numbers. Each accessor stops the run, naming the line and the text, when the item is missing
+// or is not a number of the type.
+struct BndLine {
+  BndLine(CardFile& cards, int nitems);
+  const std::string& word(int k) const;  // item k (from 1)
+  real num(int k) const;
+  int integer(int k) const;
+  // Item k as a folder name: a "/" that ends it on the line is kept (the free-format reader
+  // takes a slash at the end of an item as the end of the values).
+  std::string folder(int k) const;
+  [[noreturn]] void fail(const std::string& why) const;
+  CardFile* cards;
+  int line_number;
+  std::string line;
+  std::vector<std::string> items;
+};
+
+// Turns an incident direction given on a card [deg] into the grid's axes [rad].
+real bnd_incident_angle(real value);
 
 }  // namespace tav

@@ -14,6 +14,8 @@ void bnd_default() {
   bnd_card_defaults();
   b.work.tide_string_pending = false;
   b.work.tide_const_pending = false;
+  b.work.par_params_file.clear();
+  b.work.par_ctl_folder.clear();
   b.flux.clear();
   b.tidal.clear();
   b.wse.clear();

@@ -374,6 +374,9 @@ struct BndVars {
   struct Work {
     bool tide_string_pending = false;  // a tidal record waits for its constituents
     bool tide_const_pending = false;   // a tidal record waits for its cell-string card
+    // Kept from one parent sub-block to the next: dataset references are resolved against them.
+    std::string par_params_file;       // parent parameters file, default file of a dataset
+    std::string par_ctl_folder;        // folder of the last parent control file
   } work;
 
   // The boundaries themselves, one array per kind in card-file order, with their counts. Each

@@ -69,7 +69,12 @@ constexpr Routine kDefaults[] = {
 constexpr CardReader kCardReaders[] = {
     grid_cards,  // grid
     flow_cards,  // hydrodynamics
-    bnd_cards,   // boundaries
+    // boundaries, with the run start as the cards have given it so far
+    [](CardFile& c, const std::string& name, bool& found) {
+      const FlowVars::Settings& fs = flow.settings;
+      bnd_cards(c, name, found,
+                {fs.start_year, fs.start_month, fs.start_day, fs.start_hour, fs.start_min, fs.start_sec});
+    },
     fric_cards,  // friction
     out_cards,   // output
     diag_cards,  // diagnostics

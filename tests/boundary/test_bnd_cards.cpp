@@ -223,8 +223,8 @@ TEST_F(BndCards, FaultsStopTheRun) {
       {"BOUNDARY_BEGIN\nCELLSTRING none.bid 1\n", "ERROR: Could not find Boundary ID file:\n"},
       {"BOUNDARY_BEGIN\nCELLSTRING t_mp.h5x 1\n", "ERROR: Unsupported Boundary ID File type:\n"},
       {block("PARENT_BEGIN\n"),
-       "ERROR: Boundary sub-block not supported: PARENT_BEGIN\n  Line 3 of t.tacards\n"},
-      {block("TIDAL_CONSTITUENTS_BEGIN\n"), "ERROR: Boundary sub-block not supported: TIDAL_CONSTITUENTS_BEGIN\n"},
+       "ERROR: Found conflicing boundary specifications\n  Parent block specification conflicts with the boundary type\n"
+       "  Line 3 of t.tacards\n"},
       {block("FLUX_BEGIN\nFLUX_VALUE 1\nINFLOW_DIRECTION north\nEND\n"),
        "ERROR: Invalid Card Specification:\nINFLOW_DIRECTION north\n  Card value is not a number: north\n"
        "  Line 5 of t.tacards\n"},
