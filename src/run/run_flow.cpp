@@ -12,6 +12,7 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "output/out_write.hpp"
 #include "common/diag.hpp"
 #include "run/run_report.hpp"
 #include "run/run_setup.hpp"
@@ -69,6 +70,9 @@ void one_step() {
     bathy_update_step(grid.state.zb, -1);
     depth_update_after_bed();
   }
+
+  // Output once the model time is past the last step an earlier run already wrote.
+  if (run.timehrs > hot.hot_time) out_write();
 
   run_finish_step();
 }
@@ -154,6 +158,7 @@ void run_finish_step() {
 void run_flow() {
   run_setup();
   run_print_start();
+  if (run.timehrs > hot.hot_time) out_write();
   while (run.stimet > run.timesec) one_step();
   run_print_end();
   flow_dealloc();
