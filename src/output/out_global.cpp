@@ -16,6 +16,7 @@
 #include "numerics/der_vars.hpp"
 #include "output/out_dataset.hpp"
 #include "output/out_write.hpp"
+#include "salinity/sal_vars.hpp"
 
 namespace tav {
 
@@ -160,6 +161,17 @@ void write_vel(const GroupWriter& w) {
   }
 }
 
+void write_morph(const GroupWriter& w) {
+  Array1<real>& a = out.work.s1;
+  const Array1<real>& zb = grid.state.zb;
+  for (int i = 1; i <= grid.ncells; ++i) a(i) = -zb(i);
+  w.scalar("Depth", a, "m", kAll);
+  if (out.settings.morph_on && grid.state.zb0.allocated()) {
+    for (int i = 1; i <= grid.ncells; ++i) a(i) = zb(i) - grid.state.zb0(i);
+    w.scalar("Morphology_Change", a, "m", kAll);
+  }
+}
+
 }  // namespace
 
 void out_global_write(bool& progress) {
@@ -171,6 +183,15 @@ void out_global_write(bool& progress) {
     progress_line(progress);
     write_vel(GroupWriter(kOutVel));
   }
+  if (out_time_due(kOutEddy)) {
+    progress_line(progress);
+    GroupWriter(kOutEddy).scalar("Eddy_Viscosity", flow.work.vis, "m^2/s", kWet);
+  }
+  if (out_time_due(kOutMorph)) {
+    progress_line(progress);
+    write_morph(GroupWriter(kOutMorph));
+  }
+  if (out_time_due(kOutSalt)) GroupWriter(kOutSalt).scalar("Salinity", sal.state.sal, "ppt", kWet);
 }
 
 }  // namespace tav

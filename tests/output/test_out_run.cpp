@@ -111,6 +111,17 @@ TEST_F(BayRun, GroupFilesByVersionAndColdStartRemovesOldFiles) {
   }
 }
 
+// Groups whose modules do not run stay off; the eddy viscosity has a group of its own.
+TEST_F(BayRun, GroupsFollowTheModulesThatRun) {
+  const auto r = run(deck("5.0", "EDDY_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nWAVE_OUT_TIMES_LIST 1\n"
+                                 "MORPH_OUT_TIMES_LIST 1\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(h5dump("-n " + dir.file("bay_visc.h5")).find("/Simulation/Eddy_Viscosity/Values"), std::string::npos);
+  for (const char* f : {"bay_sed.h5", "bay_wave.h5", "bay_morph.h5"})
+    EXPECT_FALSE(std::filesystem::exists(dir.file(f))) << f;
+  EXPECT_EQ(count(r.output, " WRITING GLOBAL OUTPUT - "), 25u);
+}
+
 TEST_F(BayRun, CompressedDatasetsWithCompressionCard) {
   const auto r = run(deck("5.0", "XMDF_COMPRESSION ON\n"));
   ASSERT_EQ(r.status, 0) << r.output;
