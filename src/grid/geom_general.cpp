@@ -317,7 +317,7 @@ void geom_general() {
   face_ownership();
   extended_stencil();
   world_centres();
-  if (out.geocells) write_geo_table();
+  if (out.settings.geocells) write_geo_table();
 }
 
 }  // namespace tav

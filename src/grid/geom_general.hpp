@@ -41,7 +41,7 @@ void geom_cell_poly(int n, std::span<const real> xv, std::span<const real> yv, r
 // (geom_nfuniq, geom_kfuniq), the extended stencil (geom_nsten, geom_isten; nmaxcell2 the longest
 // stencil of the mesh, at least 12), the area statistics, and sets ncellpoly = ncells. A ghost
 // cell is the mirror image of its active cell in the open face. Writes "_geo.txt" (cell centres
-// in world coordinates) when out.geocells is on. A cell without area or with a face of no length
+// in world coordinates) when out.settings.geocells is on. A cell without area or with a face of no length
 // stops the run naming the cell.
 void geom_general();
 

@@ -222,7 +222,7 @@ void grid_write_cart() {
   for (int i = 1; i <= ni && regular; ++i) regular = std::fabs(width(grid.coordsi, i) - grid.coordsi(1)) <= 0.001f;
   for (int j = 1; j <= nj && regular; ++j) regular = std::fabs(width(grid.coordsj, j) - grid.coordsj(1)) <= 0.001f;
 
-  const std::string name = rtrim(out.grid_rec) + "_grid.cart";
+  const std::string name = rtrim(out.settings.grid_rec) + "_grid.cart";
   // The echo of a grid read from this very file would replace the user's own input file (with
   // its comments and layout); that file already holds the grid, so it is left as it is.
   std::error_code ec;

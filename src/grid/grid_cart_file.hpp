@@ -10,7 +10,7 @@ namespace tav {
 // counts, resolutions, depths or activity stop the run naming the file and line.
 void grid_read_ascii();
 
-// Writes the current Cartesian grid to out.grid_rec + "_grid.cart".
+// Writes the current Cartesian grid to out.settings.grid_rec + "_grid.cart".
 void grid_write_cart();
 
 }  // namespace tav

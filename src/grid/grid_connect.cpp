@@ -177,7 +177,7 @@ void grid_node2cell() {
       grid.node2cell(++grid.nncell(node), node) = c;
     }
   }
-  if (out.node2cell) write_node2cell_table();
+  if (out.settings.node2cell) write_node2cell_table();
 }
 
 void grid_cell2cell_nodes() {
@@ -224,8 +224,8 @@ void grid_ghost_open_faces() {
       }
     }
   }
-  if (out.cell2node) write_cell2node_table();
-  if (out.cell2cell) write_cell2cell_table();
+  if (out.settings.cell2node) write_cell2node_table();
+  if (out.settings.cell2cell) write_cell2cell_table();
 }
 
 void grid_kback_2dm() {

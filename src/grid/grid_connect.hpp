@@ -32,7 +32,7 @@ void grid_check_connectivity(const std::string& source);
 void grid_nodestr_ghosts();
 // Rebuilds node2cell and nncell from cell2node (active cells by their face count, ghost cells by
 // their two nodes), cells listed in increasing id; nmaxcellsnode becomes the most cells at one
-// node. Writes the node-to-cell table when out.node2cell is on.
+// node. Writes the node-to-cell table when out.settings.node2cell is on.
 void grid_node2cell();
 // Rebuilds cell2cell: the neighbour across each face is a cell that has both end nodes of the
 // face, found among the cells of its first node; of several, the highest id (a ghost before an

@@ -47,7 +47,7 @@ void grid_print() {
   b.push_back(pad("    Units:", 32) + std::string(proj_unit_name(p.hunits)));
   diag_write_block(b);
 
-  if (out.ascii_in) {
+  if (out.settings.ascii_in) {
     diag_print_message("Writing ASCII grid file");
     // The text format has no place for refined or unstructured cells.
     if (grid.settings.type == 0) grid_write_cart();

@@ -15,6 +15,7 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "output/out_write.hpp"
 #include "common/diag.hpp"
 #include "run/run_report.hpp"
 #include "run/run_setup.hpp"
@@ -74,6 +75,9 @@ void run_flow_step() {
     bathy_update_step(grid.state.zb, -1);
     depth_update_after_bed();
   }
+
+  // Output once the model time is past the last step an earlier run already wrote.
+  if (run.timehrs > hot.hot_time) out_write();
 
   run_finish_step();
 }
@@ -161,6 +165,7 @@ void run_finish_step() {
 void run_flow() {
   run_setup();
   run_print_start();
+  if (run.timehrs > hot.hot_time) out_write();
   while (run.stimet > run.timesec) run_flow_step();
   run_print_end();
   flow_dealloc();

@@ -29,6 +29,10 @@
 #include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "output/out_setup.hpp"
+#include "coupling/roller_vars.hpp"
+#include "met/met_vars.hpp"
+#include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "common/out_vars.hpp"
 #include "common/card_values.hpp"
@@ -59,6 +63,9 @@ constexpr Routine kDefaults[] = {
     bnd_default,   // boundaries
     hot_default,   // initial condition and hot start
     sed_default,   // sediment
+    sal_default,   // salinity
+    met_default,   // meteorology
+    roller_default,  // surface roller
     out_default,   // output
     der_default,   // spatial derivatives
     diag_default,  // diagnostics
@@ -93,7 +100,7 @@ constexpr Step kInits[] = {
     {[] { der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr); }, nullptr},
     {fric_init, nullptr},
     {sed_friction_init, nullptr},
-    {out_init, nullptr},
+    {[] { out_init({steer.steer_on, roller.settings.on}); }, nullptr},
     {veg_init, [] { return veg.settings.on; }},
 };
 

@@ -14,9 +14,17 @@ void sed_default() {
   s.d50_mm = 0.0f;
   s.multi = true;
   s.morph_ramp = false;
+  s.nsed = 0;
+  s.nlay = 0;
+  s.model = 1;
+  s.adapt_tot = 0;
+  s.wave_on = false;
 }
 
-void sed_dealloc() { sed.work = SedVars::Work(); }
+void sed_dealloc() {
+  sed.state = SedVars::State();
+  sed.work = SedVars::Work();
+}
 
 real sed_shields_crit_soulsby(real dstar) {
   return 0.30f / (1.0f + 1.2f * dstar) + 0.055f * (1.0f - std::exp(-0.02f * dstar));

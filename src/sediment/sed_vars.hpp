@@ -17,14 +17,34 @@ struct SedVars {
     real d50_mm = 0.0f;       // grain size of the grain-size cards [mm]; 0 when none is given
     bool multi = true;        // one constant grain size (no bed composition of several classes)
     bool morph_ramp = false;  // morphology during the ramp
+    int nsed = 0;             // size classes (0 when transport is off)
+    int nlay = 0;             // bed layers
+    int model = 1;            // transport formulation: 1 NET, 2 A-D, 3 EXNER
+    int adapt_tot = 0;        // total-load adaptation: 0 XBEACH, 1 CONSTANT_LENGTH, 2 CONSTANT_TIME,
+                              // 3 SPATIAL_LENGTH, 4 CONSTANT_EROS_DEPO_LENGTH, 5 MAX_BED_SUSP_LENGTH,
+                              // 6 WGHT_AVG_BED_SUSP_LENGTH
+    bool wave_on = false;     // wave-induced transport
   } settings;
   struct State {
+    Array2<real> ctk;         // concentration per cell and class [kg/m^3] (ncellsD, nsed)
+    Array3<real> pbk;         // bed fraction per cell, class and layer [-] (ncellsD, nsed, nlay)
+    Array2<real> db;          // bed-layer thickness per cell and layer [m] (ncellsD, nlay)
   } state;
   struct Work {
     Array1<real> d50, d90;    // median and 90th-percentile grain diameters [m], ncellsD entries
+    Array1<real> ctot, cstot; // total concentration and capacity [kg/m^3]
+    Array1<real> qtx, qty;    // total-load transport rate [kg/m/s]
+    Array2<real> ctkstar;     // equilibrium concentration per cell and class [kg/m^3]
   } work;
 };
 extern SedVars sed;
+
+// Transport formulation codes.
+constexpr int kSedModelExner = 3;
+// Total-load adaptation methods that the adaptation-length outputs follow.
+constexpr int kSedAdaptSpatialLength = 3;
+constexpr int kSedAdaptMaxBedSusp = 5;
+constexpr int kSedAdaptWghtAvgBedSusp = 6;
 
 // Grain size of the dynamic roughness when no grain size is known [m].
 constexpr real kSedD50Default = 0.0002f;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "common/out_vars.hpp"
+#include "base/fatal.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
@@ -17,67 +20,163 @@ class OutputCards : public ::testing::Test {
   void SetUp() override {
     diag = DiagVars();
     diag.file = dir.file("TAV_DIAG.txt");
+    con = std::make_unique<tavtest::Console>();
     run = RunVars();
     run.flow_path = dir.folder();
     run.out_label = "bay";
     out = OutVars();
     out_default();
   }
-  void TearDown() override { diag_log_close(); }
-  // Offers one card line to the output card reader.
-  static bool offer(const std::string& line) {
+  void TearDown() override {
+    diag_log_close();
+    con.reset();
+    out = OutVars();
+  }
+  // Offers the first line of a card text to the output card reader, as the card loop does;
+  // `rest` receives the next line the loop would see (empty at the end).
+  static bool offer(const std::string& text, std::string* rest = nullptr) {
     CardFile cf;
-    cf.open_text(line + "\n", "bay.tacards");
+    cf.open_text(text + "\n", "bay.tacards");
     std::string l, card;
     cf.read_line(l);
     ListReader(l).text(card, 37);
     bool found = false;
     out_cards(cf, card, found);
+    if (rest) {
+      rest->clear();
+      cf.read_line(*rest);
+    }
     return found;
   }
+  static std::vector<double> list(int n) {
+    const OutTimeList& l = out.settings.time_list(n);
+    return std::vector<double>(l.times.begin(), l.times.begin() + l.ntimes);
+  }
   tavtest::TempDir dir;
+  std::unique_ptr<tavtest::Console> con;
 };
 
 }  // namespace
 
-TEST_F(OutputCards, DefaultsAreOff) {
-  EXPECT_FALSE(out.ascii_in);
-  EXPECT_FALSE(out.geocells);
-  EXPECT_FALSE(out.cell2cell);
-  EXPECT_FALSE(out.cell2node);
-  EXPECT_FALSE(out.node2cell);
-  EXPECT_EQ(out.path, dir.folder());
+TEST_F(OutputCards, DefaultsWithoutCards) {
+  const OutVars::Settings& s = out.settings;
+  EXPECT_EQ(s.sim_label, "Simulation");
+  EXPECT_EQ(s.path, dir.folder());
+  EXPECT_TRUE(s.xmdf_on && s.velmag_on && s.conc_on && s.capac_on && s.morph_on);
+  EXPECT_FALSE(s.tecplot_on || s.super_on || s.ascii_in || s.geocells || s.cell2cell || s.totvel_on || s.pres_on);
+  EXPECT_EQ(s.compression, 0);
+  for (int g = 1; g <= kOutNumGroups; ++g) EXPECT_EQ(out.work.group(g).list_id, 0);
 }
 
-TEST_F(OutputCards, OnOffCardsAndAliases) {
+TEST_F(OutputCards, SwitchCardsAndAliases) {
   struct Case {
     const char* card;
-    bool OutVars::*flag;
+    bool OutVars::Settings::*flag;
   };
   const Case cases[] = {
-      {"OUTPUT_ASCII_INPUT", &OutVars::ascii_in},   {"GEOMETRY_OUTPUT", &OutVars::geocells},
-      {"OUTPUT_GEOMETRY", &OutVars::geocells},      {"GEO_CELLS_OUTPUT", &OutVars::geocells},
-      {"OUTPUT_GEO_CELLS", &OutVars::geocells},     {"CELL_TO_CELL_OUTPUT", &OutVars::cell2cell},
-      {"OUTPUT_CELL_TO_CELL", &OutVars::cell2cell}, {"CELL_TO_NODE_OUTPUT", &OutVars::cell2node},
-      {"OUTPUT_CELL_TO_NODE", &OutVars::cell2node}, {"NODE_TO_CELL_OUTPUT", &OutVars::node2cell},
-      {"OUTPUT_NODE_TO_CELL", &OutVars::node2cell},
+      {"OUTPUT_ASCII_INPUT", &OutVars::Settings::ascii_in},
+      {"OUTPUT_GEO_CELLS", &OutVars::Settings::geocells},
+      {"OUTPUT_NODE_TO_CELL", &OutVars::Settings::node2cell},
+      {"GLOBAL_TECPLOT_FILES", &OutVars::Settings::tecplot_on},
+      {"GLOBAL_XMDF_OUTPUT", &OutVars::Settings::xmdf_on},
+      {"TOTAL_FLUX_VEL_MAG_OUTPUT", &OutVars::Settings::totvelmag_on},
+      {"OUTPUT_CONCENCTRATION_FRACTION", &OutVars::Settings::concfrac_on},
+      {"NORM_BED_APP_ROUGH_OUTPUT", &OutVars::Settings::normapprough_on},
+      {"OUTPUT_TRANSPORT_ROUGHNESS_HEIGHT", &OutVars::Settings::roughtransp_on},
   };
   for (const Case& c : cases) {
-    out = OutVars();
-    EXPECT_TRUE(offer(std::string(c.card) + " ON")) << c.card;
-    EXPECT_TRUE(out.*c.flag) << c.card;
-    EXPECT_TRUE(offer(std::string(c.card) + " off")) << c.card;
-    EXPECT_FALSE(out.*c.flag) << c.card;
+    EXPECT_TRUE(offer(std::string(c.card) + " on")) << c.card;
+    EXPECT_TRUE(out.settings.*c.flag) << c.card;
+    EXPECT_TRUE(offer(std::string(c.card) + " OFF")) << c.card;
+    EXPECT_FALSE(out.settings.*c.flag) << c.card;
   }
   EXPECT_FALSE(offer("GRID_ANGLE 30"));
-  EXPECT_FALSE(offer("OUTPUT_ASCII"));
+  EXPECT_FALSE(offer("OUTPUT_CONCENTRATION_FRACTION ON"));
+  // Arrive with the salinity and met card readers.
+  EXPECT_FALSE(offer("SALT_OUT_TIMES_LIST 1"));
+  EXPECT_FALSE(offer("WIND_OUT_TIMES_LIST 1"));
 }
 
-TEST_F(OutputCards, GridRecordIsFolderAndLabel) {
-  out_init();
-  EXPECT_EQ(out.grid_rec, dir.folder() + "bay");
-  run.flow_path.clear();
-  out_default();
-  out_init();
-  EXPECT_EQ(out.grid_rec, "bay");
+TEST_F(OutputCards, LabelPathGroupListsAndFileNames) {
+  EXPECT_TRUE(offer("SIMULATION_LABEL 'Run A'"));
+  EXPECT_EQ(out.settings.sim_label, "Run A");
+  EXPECT_TRUE(offer("OUTPUT_PATH '/tmp/results/'"));
+  EXPECT_EQ(out.settings.path, "/tmp/results/");
+  EXPECT_TRUE(offer("EDDY_VISCOSITY_OUT_TIMES_LIST 3"));
+  EXPECT_TRUE(offer("ROUGH_OUT_TIMES_LIST 4"));
+  EXPECT_TRUE(offer("WSE_OUT_FILE other.h5"));
+  EXPECT_TRUE(offer("GLBL_CONCENTRATION_OUTPUT"));
+  EXPECT_EQ(out.work.group(kOutEddy).list_id, 3);
+  EXPECT_EQ(out.work.group(kOutFric).list_id, 4);
+  out_file_names();
+  EXPECT_EQ(out.settings.grid_rec, "/tmp/results/bay");
+  EXPECT_EQ(out.settings.sol_file, "/tmp/results/bay_sol.h5");
+}
+
+TEST_F(OutputCards, TimeLists) {
+  struct Case {
+    const char* line;
+    int n;
+    std::vector<double> times;
+  };
+  const Case cases[] = {
+      {"TIME_LIST_1 2 0 24 6 12 36 12", 1, {0, 6, 12, 18, 24, 36}},
+      {"TIME_LIST_2 1 0 120 30 min", 2, {0, 0.5, 1, 1.5, 2}},
+      {"TIME_LIST_4 1 0 1 0.4", 4, {0, 0.4, 0.8}},
+      {"TIME_LIST_3 1 5 10 0", 3, {5}},
+      {"TIME_LIST_3 1 10 0 1", 3, {}},
+      {"TIME_LIST_3 2 10 0 1 0 2 1", 3, {0, 1, 2}},
+      {"TIME_SERIES_3 3 1.0 0.5 2.0", 3, {1.0, 0.5, 2.0}},
+      {"TIME_SERIES_2 0", 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string rest;
+    EXPECT_TRUE(offer(std::string(c.line) + "\nNEXT_CARD 1", &rest));
+    EXPECT_EQ(rest, "NEXT_CARD 1");
+    const std::vector<double> got = list(c.n);
+    ASSERT_EQ(got.size(), c.times.size());
+    // Unit factors are single precision.
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.times[i], 1e-6);
+  }
+  // A series that runs on to the next line consumes it; the card loop never sees it.
+  std::string rest;
+  EXPECT_TRUE(offer("TIME_SERIES_1 4 0 1\n2 3\nNEXT_CARD 1", &rest));
+  EXPECT_EQ(list(1), (std::vector<double>{0, 1, 2, 3}));
+  EXPECT_EQ(rest, "NEXT_CARD 1");
+  // A later card replaces the list whole.
+  offer("TIME_LIST_1 1 0 2 1");
+  EXPECT_EQ(list(1), (std::vector<double>{0, 1, 2}));
+}
+
+TEST_F(OutputCards, CompressionTakesUpperCaseOnlyAndWarnsOtherwise) {
+  EXPECT_TRUE(offer("XMDF_COMPRESSION on"));
+  EXPECT_EQ(out.settings.compression, 0);
+  EXPECT_NE(con->text().find("WARNING: Invalid value for card:"), std::string::npos);
+  offer("XMDF_COMPRESSION ON");
+  EXPECT_EQ(out.settings.compression, 1);
+  offer("XMDF_COMPRESSION OFF");
+  EXPECT_EQ(out.settings.compression, 0);
+}
+
+TEST_F(OutputCards, BadValuesStopNamingCardAndLine) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"WSE_OUT_TIMES_LIST 5", "Time list id must be 0 to 4: 5"},
+      {"VEL_OUT_TIMES_LIST -1", "Time list id must be 0 to 4: -1"},
+      {"TIME_SERIES_2 -3 1 2", "Negative number of times: -3"},
+      {"TIME_SERIES_2 3 1 x 2", "a time is missing or is not a number: x"},
+      {"TIME_LIST_1 2 0 24 6 12", "Expected 6 numbers"},
+      {"TIME_LIST_1 1 0 24 6 meters", "Unit conversion error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_THROW(offer(c.line), FatalError);
+    const std::string text = con->text();
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    EXPECT_NE(text.find("Line 1 of bay.tacards"), std::string::npos) << text;
+  }
 }

@@ -224,7 +224,7 @@ TEST_F(MeshTest, ExtendedStencilHoldsTheCornerNeighbours) {
 }
 
 TEST_F(MeshTest, GeometryTableHasALinePerCellAndFace) {
-  out.geocells = true;
+  out.settings.geocells = true;
   read(gridtest::skewed_square());
   grid_init();
   const auto lines = tavtest::split_lines(tavtest::read_file(dir.file("case_geo.txt")));

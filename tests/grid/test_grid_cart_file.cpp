@@ -188,7 +188,7 @@ TEST_F(CartFile, WrittenFileReadsBackToTheSameGrid) {
     read(c.text);
     GridImage first = image();
     real angle = grid.settings.angle, x0 = grid.settings.x0, y0 = grid.settings.y0;
-    out_init();
+    out_file_names();
     grid_write_cart();
     const std::string written = dir.folder() + "case_grid.cart";
     std::string body = tavtest::read_file(written);
@@ -207,7 +207,7 @@ TEST_F(CartFile, WrittenFileReadsBackToTheSameGrid) {
 
 TEST_F(CartFile, WrittenLayout) {
   read(cart_text(3, 1, 10, 10, {3.5, 2, 1}, {1, 1, 0}, 30.0));
-  out_init();
+  out_file_names();
   grid_write_cart();
   auto lines = tavtest::split_lines(tavtest::read_file(dir.folder() + "case_grid.cart"));
   const std::vector<std::string> want{

@@ -28,7 +28,7 @@ class GridModule : public GridTest {
     for (bool f : found) EXPECT_TRUE(f);
     grid_read();
     grid_init();
-    out_init();
+    out_file_names();
     std::size_t before = con.text().size();
     grid_print();
     return tavtest::split_lines(con.text().substr(before));

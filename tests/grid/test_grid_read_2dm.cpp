@@ -156,7 +156,7 @@ TEST_F(MeshTest, ConnectivityTablesFollowTheirCards) {
   for (bool on : {false, true}) {
     SCOPED_TRACE(on);
     reset_grid();
-    out.cell2cell = out.cell2node = out.node2cell = on;
+    out.settings.cell2cell = out.settings.cell2node = out.settings.node2cell = on;
     Mesh m = gridtest::two_triangles();
     m.strings = {{1, 2, 3}};
     read(m);

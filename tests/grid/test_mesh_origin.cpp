@@ -146,7 +146,7 @@ TEST_F(MeshTest, FiveMetreCellsAtASixThousandKilometreNorthingHaveTheirExactArea
 }
 
 TEST_F(MeshTest, GeometryTableShowsWorldCoordinates) {
-  out.geocells = true;
+  out.settings.geocells = true;
   Mesh m = gridtest::skewed_square();
   for (auto& n : m.nodes) {
     n.x += 500000.0;

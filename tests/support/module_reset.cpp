@@ -12,12 +12,15 @@
 #include "common/watch.hpp"
 #include "coupling/steer.hpp"
 #include "coords/proj.hpp"
+#include "coupling/roller_vars.hpp"
 #include "coords/proj_pkg.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_diag.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/vegetation.hpp"
+#include "met/met_vars.hpp"
+#include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "wave/wave_vars.hpp"
 #include "grid/grid_cards.hpp"
@@ -43,6 +46,9 @@ const std::vector<ModuleReset>& module_resets() {
       {"fric", [] { fric = FricVars(); fric_default(); }, ""},
       {"hot", [] { hot = HotVars(); hot_default(); }, ""},
       {"sed", [] { sed = SedVars(); sed_default(); }, ""},
+      {"sal", [] { sal = SalVars(); sal_default(); }, ""},
+      {"met", [] { met = MetVars(); met_default(); }, ""},
+      {"roller", [] { roller = RollerVars(); roller_default(); }, ""},
       {"out", [] { out = OutVars(); out_default(); }, ""},
       {"der", [] { der = DerVars(); der_default(); }, ""},
       {"veg", [] { veg = VegVars(); veg_default(); }, ""},

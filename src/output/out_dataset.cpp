@@ -1,0 +1,160 @@
+#include "output/out_dataset.hpp"
+
+#include <span>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "common/out_vars.hpp"
+#include "common/strings.hpp"
+#include "datafile/datafile.hpp"
+#include "flow/flow_vars.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_node.hpp"
+
+namespace tav {
+
+namespace {
+
+enum class Kind { Scalar, Vector };
+
+// Full-grid (or mesh-node) buffers of one step, sized once by out_dataset_init.
+struct Buffers {
+  Array1<real> scal;    // ncellsfull values
+  Array2<real> vec;     // (2, ncellsfull): the pair of an entry side by side
+  Array1<real> node;    // mesh-node values of a scalar
+  Array2<real> nodevec; // mesh-node values of a vector
+} buf;
+
+[[noreturn]] void write_failed(const char* what, const std::string& file, const std::string& path, xid status) {
+  diag_print_error(std::string("Could not ") + what + ": ", "  File: " + file, "  Dataset: " + path,
+                   "  Library status: " + std::to_string(status));
+}
+
+std::string join_path(const std::string& group_path, const std::string& name, const std::string& file) {
+  std::string path = rtrim(group_path) + rtrim(name);
+  // A cut path could fall onto another dataset's name; stop instead.
+  if (path.size() > kOutPathMax)
+    diag_print_error("Dataset path longer than " + std::to_string(kOutPathMax) + " characters: ", path,
+                     "  File: " + file);
+  return path;
+}
+
+bool on_nodes() { return grid.ncellpoly > 0; }
+
+// Active-cell values to the full grid: entry j takes the value of its active cell; inactive
+// cells, and dry ones unless allcells is 1, keep the null value.
+void map_scalar(const Array1<real>& v, int allcells) {
+  const int n = grid.ncellsfull;
+  const Array1<int>& iwet = flow.state.iwet;
+  if (on_nodes()) {
+    interp_cell2node_scal(v, iwet, buf.node, allcells);
+    for (int j = 1; j <= n; ++j) buf.scal(j) = buf.node(j);
+    return;
+  }
+  for (int j = 1; j <= n; ++j) {
+    const int i = grid.idact(j);
+    buf.scal(j) = (i > 0 && (allcells == 1 || iwet(i) == 1)) ? v(i) : kOutNull;
+  }
+}
+
+void map_vector(const Array1<real>& vx, const Array1<real>& vy, int allcells) {
+  const int n = grid.ncellsfull;
+  const Array1<int>& iwet = flow.state.iwet;
+  if (on_nodes()) {
+    interp_cell2node_vec(vx, vy, iwet, buf.nodevec, allcells);
+    for (int j = 1; j <= n; ++j) {
+      buf.vec(1, j) = buf.nodevec(1, j);
+      buf.vec(2, j) = buf.nodevec(2, j);
+    }
+    return;
+  }
+  for (int j = 1; j <= n; ++j) {
+    const int i = grid.idact(j);
+    const bool has = i > 0 && (allcells == 1 || iwet(i) == 1);
+    buf.vec(1, j) = has ? vx(i) : kOutNull;
+    buf.vec(2, j) = has ? vy(i) : kOutNull;
+  }
+}
+
+// Opens the dataset at path in file, creating the file and the dataset with its attributes when
+// they do not exist.
+void open_dataset(Kind kind, const std::string& file, const std::string& path, const std::string& units,
+                  DataFile& f, DataGroup& g) {
+  if (datafile_open(file, false, f) < 0) datafile_create(file, false, f);
+  if (f.is_open() && group_open(f, path, g) >= 0) return;
+  const char* what = kind == Kind::Scalar ? "create scalar dataset" : "create vector dataset";
+  if (!f.is_open()) write_failed(what, file, path, f.id());
+  xid gid = -1;
+  const xid st = kind == Kind::Scalar
+                     ? dset_create_scalar(f.id(), path, units, "Hours", out.settings.compression, gid)
+                     : dset_create_vector(f.id(), path, units, "Hours", out.settings.compression, gid);
+  if (st <= 0 || gid < 0) write_failed(what, file, path, st);
+  xid pid = -1;
+  const float null_value[1] = {kOutNull};
+  xid s = dset_write_reftime(gid, out.settings.time_ref_julian);
+  if (s >= 0) s = props_group_create(gid, pid);
+  if (s >= 0) s = prop_write_float(pid, "nullvalue", 1, null_value, -1);
+  if (pid >= 0) {
+    const xid c = group_close(pid);
+    if (s >= 0) s = c;
+  }
+  if (s >= 0) {
+    if (kind == Kind::Scalar) {
+      s = dset_write_location(gid, 0);
+    } else {
+      s = dset_write_local_coords(gid);
+      if (s >= 0) s = dset_write_location_ij(gid, 0, 0);
+    }
+  }
+  const xid c = group_close(gid);
+  if (s < 0) write_failed("write the attributes of dataset", file, path, s);
+  if (c < 0) write_failed("close dataset", file, path, c);
+  const xid o = group_open(f, path, g);
+  if (o < 0) write_failed("open dataset", file, path, o);
+}
+
+void close_all(DataFile& f, DataGroup& g, const std::string& file, const std::string& path) {
+  const xid cg = g.close();
+  if (cg < 0) write_failed("close dataset", file, path, cg);
+  const xid cf = f.close();
+  if (cf < 0) write_failed("close file", file, path, cf);
+}
+
+}  // namespace
+
+void out_dataset_init() {
+  buf = Buffers();
+  buf.scal.resize(grid.ncellsfull);
+  buf.vec.resize(2, grid.ncellsfull);
+}
+
+void out_write_scalar(const std::string& file, const std::string& group_path, const std::string& name,
+                      const Array1<real>& values, const std::string& units, real time, int allcells) {
+  if (buf.scal.size() != grid.ncellsfull) out_dataset_init();
+  map_scalar(values, allcells);
+  const std::string path = join_path(group_path, name, file);
+  DataFile f;
+  DataGroup g;
+  open_dataset(Kind::Scalar, file, path, units, f, g);
+  const xid st = dset_write_scalar_step(g.id(), static_cast<double>(time), grid.ncellsfull,
+                                        std::span<const float>(buf.scal.data(), buf.scal.size()));
+  if (st < 0) write_failed("write a time step of dataset", file, path, st);
+  close_all(f, g, file, path);
+}
+
+void out_write_vector(const std::string& file, const std::string& group_path, const std::string& name,
+                      const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
+                      int allcells) {
+  if (buf.scal.size() != grid.ncellsfull) out_dataset_init();
+  map_vector(vx, vy, allcells);
+  const std::string path = join_path(group_path, name, file);
+  DataFile f;
+  DataGroup g;
+  open_dataset(Kind::Vector, file, path, units, f, g);
+  const xid st = dset_write_vector_step(g.id(), static_cast<double>(time), grid.ncellsfull, 2,
+                                        std::span<const float>(buf.vec.data(), 2 * static_cast<std::size_t>(grid.ncellsfull)));
+  if (st < 0) write_failed("write a time step of dataset", file, path, st);
+  close_all(f, g, file, path);
+}
+
+}  // namespace tav

@@ -1,0 +1,143 @@
+// Whole runs of a small bay through the built program, looking into the result files with h5dump.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/testutil.hpp"
+
+namespace {
+
+// A 3 x 2 grid: cell 2 inactive, cell 5 with its bed above the still water (dry).
+constexpr const char* kGrid =
+    "GRID_TYPE REGULAR\nGRID_VERSION 1.0\nGRID_ANGLE 0.0 deg\nGRID_ORIGIN_X 0.0 m\nGRID_ORIGIN_Y 0.0 m\n"
+    "GRID_NUMBER_CELLS_X 3\nGRID_NUMBER_CELLS_Y 2\nGRID_RESOLUTION_X 10.0 m\nGRID_RESOLUTION_Y 10.0 m\n"
+    "GRID_DEPTHS_BEGIN\n2.0 -999 2.0 2.0 -0.5 2.0\nGRID_DEPTHS_END\n";
+
+std::string deck(const std::string& version, const std::string& extra = "") {
+  return "TAV_VERSION " + version +
+         "\nGRID_FILE bay_grid.cart\nSTARTING_DATE_TIME 2014-01-01 00:00:00\nHYDRO_TIMESTEP 600\nDURATION_RUN 24\n"
+         "TIME_LIST_1 1 0 24 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
+         // A closed bay of single cells between walls: without ponding the wet/dry pass would dry
+         // every cell unlinked to a boundary, and without the narrow-channel switch every dead end.
+         "WATER_PONDING ON\nNARROW_CHANNELS ON\n" +
+         extra + "END_PARAMETERS\n";
+}
+
+std::string h5dump(const std::string& args) {
+  std::string text;
+  FILE* p = popen(("h5dump " + args + " 2>&1").c_str(), "r");
+  if (!p) return text;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  pclose(p);
+  return text;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+class BayRun : public ::testing::Test {
+ protected:
+  void SetUp() override { dir.write("bay_grid.cart", kGrid); }
+  tavtest::RunResult run(const std::string& cards) {
+    dir.write("bay.tacards", cards);
+    return tavtest::run_tav("bay.tacards", dir.path().string());
+  }
+  tavtest::TempDir dir;
+};
+
+TEST_F(BayRun, WaterLevelAndVelocityFiles) {
+  const auto r = run(deck("5.0"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  // WSE and VEL are due together at every output time: one progress line per time.
+  EXPECT_EQ(count(r.output, " WRITING GLOBAL OUTPUT - "), 25u) << r.output;
+  const std::string wse = dir.file("bay_wse.h5");
+  const std::string vel = dir.file("bay_vel.h5");
+
+  const std::string times = h5dump("-m %.17g -d /Simulation/Water_Elevation/Times " + wse);
+  EXPECT_NE(times.find("DATASPACE  SIMPLE { ( 25 ) / ( H5S_UNLIMITED ) }"), std::string::npos) << times;
+  for (int t = 0; t <= 24; ++t)
+    EXPECT_NE(times.find("(" + std::to_string(t) + "): " + std::to_string(t) + (t < 24 ? "," : "\n")),
+              std::string::npos)
+        << t << times;
+
+  const std::string attrs = h5dump("-A -m %.17g " + wse);
+  EXPECT_EQ(attrs.find("NumTimes"), std::string::npos);
+  EXPECT_NE(h5dump("-a /Simulation/Water_Elevation/TimeUnits " + wse).find("(0): \"Hours\""), std::string::npos);
+  EXPECT_NE(h5dump("-m %.17g -a /Simulation/Water_Elevation/Reftime " + wse).find("(0): 2456658.5\n"),
+            std::string::npos);
+  EXPECT_NE(attrs.find("DATASET \"nullvalue\""), std::string::npos);
+  EXPECT_NE(h5dump("-d /Simulation/Water_Elevation/PROPERTIES/nullvalue " + wse).find("(0): -999"),
+            std::string::npos);
+
+  // Inactive (2) and dry (5) cells hold the null value and stay out of the extremes.
+  const std::string values = h5dump("-d /Simulation/Water_Elevation/Values -s 24,0 -c 1,6 " + wse);
+  EXPECT_NE(values.find("(24,0): 0, -999, 0, 0, -999, 0"), std::string::npos) << values;
+  const std::string mins = h5dump("-d /Simulation/Water_Elevation/Mins " + wse);
+  EXPECT_EQ(mins.find("-999"), std::string::npos) << mins;
+
+  const std::string va = h5dump("-A " + vel);
+  EXPECT_NE(va.find("GROUP \"Current_Velocity\""), std::string::npos) << va;
+  EXPECT_NE(va.find("ATTRIBUTE \"LocalCoords\""), std::string::npos);
+  EXPECT_NE(va.find("GROUP \"Current_Magnitude\""), std::string::npos);
+  const std::string vv = h5dump("-d /Simulation/Current_Velocity/Values -s 0,0,0 -c 1,6,2 " + vel);
+  EXPECT_NE(vv.find("DATASPACE  SIMPLE { ( 25, 6, 2 )"), std::string::npos) << vv;
+  EXPECT_NE(vv.find("(0,0,0): 0, 0,"), std::string::npos) << vv;
+  EXPECT_NE(vv.find("(0,1,0): -999, -999,"), std::string::npos) << vv;
+  EXPECT_NE(vv.find("(0,4,0): -999, -999,"), std::string::npos) << vv;
+}
+
+TEST_F(BayRun, GroupFilesByVersionAndColdStartRemovesOldFiles) {
+  struct Case {
+    const char* version;
+    const char* files_present;
+    const char* files_absent;
+  };
+  const Case cases[] = {{"3.7", "bay_sol.h5", "bay_wse.h5"}, {"3.8", "bay_wse.h5", "bay_sol.h5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    // Leftovers of an earlier run that a cold start must not append to.
+    std::filesystem::remove(dir.file(c.files_absent));
+    dir.write(c.files_present, "old");
+    const auto r = run(deck(c.version));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(c.files_absent)));
+    const std::string list = h5dump("-n " + dir.file(c.files_present));
+    EXPECT_NE(list.find("group      /Simulation/Water_Elevation"), std::string::npos) << list;
+    EXPECT_EQ(list.find("Current_Velocity") != std::string::npos, std::string(c.version) == "3.7") << list;
+  }
+}
+
+// Groups whose modules do not run stay off; the eddy viscosity has a group of its own.
+TEST_F(BayRun, GroupsFollowTheModulesThatRun) {
+  const auto r = run(deck("5.0", "EDDY_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nWAVE_OUT_TIMES_LIST 1\n"
+                                 "MORPH_OUT_TIMES_LIST 1\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(h5dump("-n " + dir.file("bay_visc.h5")).find("/Simulation/Eddy_Viscosity/Values"), std::string::npos);
+  for (const char* f : {"bay_sed.h5", "bay_wave.h5", "bay_morph.h5"})
+    EXPECT_FALSE(std::filesystem::exists(dir.file(f))) << f;
+  EXPECT_EQ(count(r.output, " WRITING GLOBAL OUTPUT - "), 25u);
+}
+
+TEST_F(BayRun, CompressedDatasetsWithCompressionCard) {
+  const auto r = run(deck("5.0", "XMDF_COMPRESSION ON\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string p = h5dump("-p -d /Simulation/Water_Elevation/Values " + dir.file("bay_wse.h5"));
+  EXPECT_NE(p.find("DEFLATE"), std::string::npos) << p;
+}
+
+TEST_F(BayRun, ResultFileThatCannotBeRemovedStops) {
+  // A folder in place of the water-level file cannot be removed as a file.
+  std::filesystem::create_directories(dir.file("bay_wse.h5") + "/inner");
+  const auto r = run(deck("5.0"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("ERROR: Could not access output file bay_wse.h5"), std::string::npos) << r.output;
+}
+
+}  // namespace
