@@ -8,6 +8,7 @@
 #include "common/run_vars.hpp"
 #include "wave/wave_incident.hpp"
 #include "wave/wave_msg.hpp"
+#include "wave/wave_orient.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_vars.hpp"
 
@@ -200,6 +201,8 @@ bool wave_cycle() {
     if (calm) {
       calm_fields();
     } else {
+      wave_orient_choose();
+      wave_working_grid();
       wave_incident_freqs();
       prepare_march();
     }
