@@ -6,7 +6,9 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
+#include "wave/wave_incident.hpp"
 #include "wave/wave_msg.hpp"
+#include "wave/wave_orient.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_vars.hpp"
 
@@ -181,6 +183,10 @@ bool wave_cycle() {
     }
     if (s.imod % 2 == 1) std::swap(s.ni, s.nj);
     s.imod = 0;
+    if (s.wave_view_pass != 2 || s.wave_spc2_open) {
+      wave_incident_bins();
+      wave_incident_height();
+    }
 
     if (pass == 2) {
       s.imod = 2;
@@ -192,8 +198,14 @@ bool wave_cycle() {
     if (s.wave_wind_open >= 1) s.wave_wind_speed = 1.0f;
 
     const bool calm = s.wave_wind_speed < 0.1f && o.isteer == 0 && s.wave_hs_in < s.wave_hdry;
-    if (calm) calm_fields();
-    else prepare_march();
+    if (calm) {
+      calm_fields();
+    } else {
+      wave_orient_choose();
+      wave_working_grid();
+      wave_incident_freqs();
+      prepare_march();
+    }
 
     if (pass == 1 && (o.wave_iwet == -1 || o.wave_iwet == -3)) {
       for (Array2<real>* a : {&s.wave_swell_hgt, &s.wave_sea_hgt, &s.wave_swell_per, &s.wave_sea_per,

@@ -1,0 +1,24 @@
+// The incident spectrum of a record made ready for the march: light-wind and calm-boundary rules,
+// the coarse direction grid of the fast mode, the bin angles, the seed of an empty record, the
+// peak direction and the height cap; then, on the working grid, the frequency processing: wind-sea
+// seeds, folding of weak tails into the peak, grouping of the bins by threes, the final height and
+// the raising of the incident height by a strong onshore wind.
+#pragma once
+
+namespace tav {
+
+// Direction bins, fast mode, bin angles and the seed of an empty record (after the record is
+// read, before nested spectra are merged).
+void wave_incident_bins();
+// Peak direction, bin widths, height, and the cap of the height by wave_hb1 (after nested
+// spectra are merged and turned).
+void wave_incident_height();
+// Frequency processing on the working grid: seeds, trimming, grouping, final height and
+// direction of the incident spectrum. Leaves the wind direction in radians.
+void wave_incident_freqs();
+
+// Folds the three-bin groups of the working frequency list into one bin each (energy of each
+// group kept); `p` is the peak bin, updated to the group that holds it.
+void wave_group_threes(int& p);
+
+}  // namespace tav
