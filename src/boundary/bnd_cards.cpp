@@ -81,6 +81,22 @@ void set_string(BndStringRec& r, const BndBlock& blk) {
 
 // A dataset of the block, or the string's own file and path when the block names none.
 void set_dataset(std::string& file, std::string& path, const BndBlock& blk, const std::string& bfile,
+                 const std::string& bpath);
+
+// The string and the water-level curves of a multi-level boundary (with or without velocities).
+template <class Rec>
+void set_level_curves(Rec& r, const BndBlock& blk) {
+  set_string(r, blk);
+  r.wse_offset = blk.wse_offset;
+  r.ts_order = blk.wse_order;
+  r.ts_smooth_iter = blk.wse_smooth_iter;
+  r.ts_smooth_width = blk.wse_smooth_width;
+  r.sp_smooth_iter = blk.wse_sp_iter;
+  r.sp_smooth_width = blk.wse_sp_width;
+  set_dataset(r.data_file, r.data_path, blk, blk.wse_file, blk.wse_path);
+}
+
+void set_dataset(std::string& file, std::string& path, const BndBlock& blk, const std::string& bfile,
                  const std::string& bpath) {
   if (bfile.empty()) {
     file = blk.str_file;
@@ -172,28 +188,12 @@ void append_record(const BndBlock& blk, int parent_id) {
       r.wse_corr_on = blk.wse_corr_on;
       break;
     }
-    case kBndMwse: {
-      BndMwseRec& r = bnd_mwse_grow();
-      set_string(r, blk);
-      r.wse_offset = blk.wse_offset;
-      r.ts_order = blk.wse_order;
-      r.ts_smooth_iter = blk.wse_smooth_iter;
-      r.ts_smooth_width = blk.wse_smooth_width;
-      r.sp_smooth_iter = blk.wse_sp_iter;
-      r.sp_smooth_width = blk.wse_sp_width;
-      set_dataset(r.data_file, r.data_path, blk, blk.wse_file, blk.wse_path);
+    case kBndMwse:
+      set_level_curves(bnd_mwse_grow(), blk);
       break;
-    }
     case kBndMwsevel: {
       BndMwsevelRec& r = bnd_mwsevel_grow();
-      set_string(r, blk);
-      r.wse_offset = blk.wse_offset;
-      r.ts_order = blk.wse_order;
-      r.ts_smooth_iter = blk.wse_smooth_iter;
-      r.ts_smooth_width = blk.wse_smooth_width;
-      r.sp_smooth_iter = blk.wse_sp_iter;
-      r.sp_smooth_width = blk.wse_sp_width;
-      set_dataset(r.data_file, r.data_path, blk, blk.wse_file, blk.wse_path);
+      set_level_curves(r, blk);
       r.vts_smooth_iter = blk.vel_smooth_iter;
       r.vts_smooth_width = blk.vel_smooth_width;
       r.vsp_smooth_iter = blk.vel_sp_iter;

@@ -26,6 +26,21 @@ inline void set_flux(std::array<real, 3>& f, real q, real u, real v) {
   f[2] = v * q;
 }
 
+// Wave speeds with a dry bed on one side: the front moves at un + 2c into the dry side (Toro,
+// 2001, ch. 10). False when both sides are dry (no flux); both sides wet is the caller's case.
+inline bool dry_bed_speeds(const Side& L, const Side& R, bool wetL, bool wetR, real& sl, real& sr) {
+  if (wetL) {
+    sl = L.un - L.c;
+    sr = L.un + 2.0f * L.c;
+  } else if (wetR) {
+    sl = R.un - 2.0f * R.c;
+    sr = R.un + R.c;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void riemann_hll(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
@@ -43,14 +58,7 @@ void riemann_hll(real hL, real hR, real etaL, real etaR, real uL, real uR, real 
     const real rhoR = hs > hR ? std::sqrt(0.5f * hsum * hs / (hR * hR)) : 1.0f;
     sl = L.un - L.c * rhoL;
     sr = R.un + R.c * rhoR;
-  } else if (wetL) {
-    // Dry bed on the right: the front moves at un + 2c (Toro, 2001, ch. 10).
-    sl = L.un - L.c;
-    sr = L.un + 2.0f * L.c;
-  } else if (wetR) {
-    sl = R.un - 2.0f * R.c;
-    sr = R.un + R.c;
-  } else {
+  } else if (!dry_bed_speeds(L, R, wetL, wetR, sl, sr)) {
     f = {0.0f, 0.0f, 0.0f};
     return;
   }
@@ -82,13 +90,7 @@ void riemann_hllc(real hL, real hR, real etaL, real etaR, real uL, real uR, real
   if (wetL && wetR) {
     sl = std::min(L.un - L.c, us - cs);
     sr = std::max(R.un + R.c, us + cs);
-  } else if (wetL) {
-    sl = L.un - L.c;
-    sr = L.un + 2.0f * L.c;
-  } else if (wetR) {
-    sl = R.un - 2.0f * R.c;
-    sr = R.un + R.c;
-  } else {
+  } else if (!dry_bed_speeds(L, R, wetL, wetR, sl, sr)) {
     f = {0.0f, 0.0f, 0.0f};
     return;
   }
