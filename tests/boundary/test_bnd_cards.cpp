@@ -25,7 +25,7 @@ using namespace tav;
 using tavtest::Console;
 using tavtest::TempDir;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using tavtest::contains;
 
 class BndCards : public ::testing::Test {
  protected:

@@ -24,7 +24,7 @@ using tavtest::Console;
 using tavtest::TempDir;
 constexpr double kPi = std::numbers::pi;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using tavtest::contains;
 
 class BndTidal : public ::testing::Test {
  protected:

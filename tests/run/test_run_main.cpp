@@ -24,7 +24,7 @@ using tavtest::read_file;
 using tavtest::run_tav;
 using tavtest::TempDir;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using tavtest::contains;
 
 // --- The command line in-process -------------------------------------------------------------
 

@@ -12,6 +12,9 @@
 
 namespace tavtest {
 
+// True when part occurs in text (console output, a log, a dump).
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 // A fresh folder under the system temporary folder, removed with its contents at the end.
 class TempDir {
  public:

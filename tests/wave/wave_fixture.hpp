@@ -16,7 +16,7 @@
 
 namespace wavetest {
 
-inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using tavtest::contains;
 
 // Fresh wave, run, steering and hot-start data, as at process start of a wave-only run (the
 // wave storage stays allocated).
