@@ -6,7 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_run_case.hpp"
+#include "numerics/riemann.hpp"
 #include "grid/grid_vars.hpp"
 
 namespace {
@@ -33,8 +35,32 @@ void BM_StepSemiImplicit(benchmark::State& state) {
   run_scheme(state, "SOLUTION_SCHEME SEMI_IMPLICIT\nHYDRO_TIMESTEP 5\nDURATION_RUN 1000\n");
 }
 
+// The face-flux loops alone (HLL, first and second order), on the state and gradients one
+// explicit step leaves: cell-updates per second, every cell visiting its unique faces.
+void BM_FaceFlux(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
+  const int n = 500;
+  flowtest::BasinRun basin(n, n, 100.0, [](int, int) { return 10.0; },
+                           "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\nHYDRO_TIMESTEP 2\nDURATION_RUN 1000\n");
+  const double len = 100.0 * n;
+  basin.set_state([len](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / len); });
+  basin.step();
+  const tav::FaceFluxIn in = tav::faceflux_inputs();
+  const tav::FaceFluxOut out = tav::faceflux_outputs();
+  for (auto _ : state) {
+    if (order == 2)
+      tav::faceflux_2nd(tav::riemann_hll, in, out);
+    else
+      tav::faceflux_1st(tav::riemann_hll, in, out);
+    benchmark::ClobberMemory();
+  }
+  state.counters["cell_updates_per_s"] =
+      benchmark::Counter(tav::grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_FaceFlux)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepImplicit)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepExplicit)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSemiImplicit)->Arg(500)->Unit(benchmark::kMillisecond);
