@@ -7,8 +7,14 @@
 #include <string>
 
 #include "flow/flow_explicit_flux.hpp"
+#include "flow/flow_implicit.hpp"
 #include "flow/flow_run_case.hpp"
+#include "numerics/conv_weights.hpp"
 #include "numerics/riemann.hpp"
+#include "numerics/solv.hpp"
+#include "numerics/solver_settings.hpp"
+#include "numerics/tel_block_grid.hpp"
+#include "support/testutil.hpp"
 #include "grid/grid_vars.hpp"
 
 namespace {
@@ -27,7 +33,44 @@ void run_scheme(benchmark::State& state, const std::string& cards) {
       benchmark::Counter(cells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_StepImplicit(benchmark::State& state) { run_scheme(state, "HYDRO_TIMESTEP 60\nDURATION_RUN 1000\n"); }
+void BM_StepImplicit(benchmark::State& state) {
+  run_scheme(state, "HYDRO_TIMESTEP 60\nDURATION_RUN 1000\n");
+  state.counters["outer_iterations"] = tav::flow_imp.work.iter;  // of the last step
+}
+
+// The parts of one outer iteration of the implicit step on the 200 x 200 basin, for their
+// shares of the step: 0 the assembly (momentum coefficients, wall terms, face fluxes and
+// pressure-correction equation), 1 the three solves (factorisation and Krylov iterations),
+// 2 the factorisation of one equation alone.
+void BM_ImplicitIterationParts(benchmark::State& state) {
+  using namespace tav;
+  const int part = static_cast<int>(state.range(0));
+  const int n = 200;
+  flowtest::BasinRun basin(n, n, 100.0, [](int, int) { return 10.0; },
+                           "HYDRO_TIMESTEP 60\nDURATION_RUN 1000\nBOTTOM_FRICTION_COEF_CONSTANT 0\n");
+  basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 20000.0); });
+  basin.step();
+  FlowVars& f = flow;
+  const AcoefFn afn = acoef_select(f.settings.conv_scheme, true);
+  const SolvConn c = solv_conn();
+  for (auto _ : state) {
+    if (part == 0) {
+      flow_mom_coef(afn);
+      flow_bnd_terms_implicit();
+      flow_pcorr_coef();
+    } else if (part == 1) {
+      solv_solve(f.work.acoef, f.work.su, f.work.spu, f.work.resu, f.state.u, 2, f.state.iwet, f.work.res);
+      solv_solve(f.work.acoef, f.work.sv, f.work.spv, f.work.resv, f.state.v, 3, f.state.iwet, f.work.res);
+      solv_solve(f.work.acoef, f.work.su, f.work.sp, f.work.resp, f.work.pp, 1, f.state.iwet, f.work.res);
+    } else {
+      solv_csr_fill(c, f.work.acoef, solv.work.ap);  // the diagonal of the last (pressure) solve
+      solv_ilutp(c.ncells);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["cell_updates_per_s"] =
+      benchmark::Counter(grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
 void BM_StepExplicit(benchmark::State& state) {
   run_scheme(state, "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\nHYDRO_TIMESTEP 2\nDURATION_RUN 1000\n");
 }
@@ -58,9 +101,35 @@ void BM_FaceFlux(benchmark::State& state) {
       benchmark::Counter(tav::grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Face fluxes of the implicit step on a telescoping basin (every fourth 100 m block split into
+// 50 m cells): plain interpolation (0) and skewness-corrected (1), after one implicit step.
+void BM_ImplicitFaceFlux(benchmark::State& state) {
+  const bool skew = state.range(0) == 1;
+  tavtest::TempDir dir;
+  const std::string tel = dir.write(
+      "basin.tel", convtest::tel_block_text(150, 150, 50.0, [](int bx, int by) { return bx % 2 == 0 && by % 2 == 0; },
+                                            [](double, double) { return 10.0; }));
+  flowtest::BasinRun basin(2, 2, 100.0, [](int, int) { return 10.0; },
+                           "TELESCOPING " + tel + "\nHYDRO_TIMESTEP 60\nDURATION_RUN 1000\n");
+  basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 30000.0); });
+  basin.step();
+  for (auto _ : state) {
+    if (skew)
+      tav::flow_face_flux_skew();
+    else
+      tav::flow_face_flux();
+    benchmark::ClobberMemory();
+  }
+  state.counters["cells"] = tav::grid.ncells;
+  state.counters["cell_updates_per_s"] =
+      benchmark::Counter(tav::grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceFlux)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepImplicit)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImplicitIterationParts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepExplicit)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSemiImplicit)->Arg(500)->Unit(benchmark::kMillisecond);

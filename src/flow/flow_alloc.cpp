@@ -93,6 +93,7 @@ void flow_alloc() {
       cell(f.work.pp, nd);
       cell(f.work.dppx, nd);
       cell(f.work.dppy, nd);
+      if (f.settings.skew_corr && (grid.ncelljoint > 0 || grid.ncellpoly > 0)) face(f.work.skew_t, nf, nd);
       cell(f.work.anbsum, nd);
       cell(f.work.dcoef, nd);
       cell(f.work.dcoefx, nd);
@@ -152,7 +153,7 @@ void flow_dealloc() {
     a->clear();
   f.work.wall = FlowVars::Work::WallBins();
   for (Array2<real>* a :
-       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred})
+       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t})
     a->clear();
 }
 

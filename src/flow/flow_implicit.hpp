@@ -49,6 +49,14 @@ void flow_bnd_terms_implicit();
 void flow_pcorr_coef();
 // Face fluxes from the pseudo-velocities (no skewness correction).
 void flow_face_flux();
+// Face fluxes with the skewness correction of joint and polygonal cells (telescoping and
+// unstructured grids).
+void flow_face_flux_skew();
+// Deferred skewness source of the pressure-correction equation on joint and polygonal cells,
+// from the previous correction's gradient (flow.work.skew_t holds the face terms).
+void flow_pcorr_skew_source();
+// Skewness correction of the face fluxes after the pressure-correction solve.
+void flow_correct_skew();
 // Corrects u, v, flux, p and h with the solved pressure correction pp.
 void flow_correct();
 // Convergence test of the outer iterations: sets solv.status (0 divergent, 1 go on, 2 converged,

@@ -174,9 +174,11 @@ void flow_pcorr_coef() {
       acoef(k, i) = a;
       acoef(g.geom_kback(k, i), j) = a;
     }
-  // 3. Face fluxes (skewness-corrected fluxes of telescoping and unstructured grids are not
-  //    built yet: every grid takes the plain interpolation).
-  flow_face_flux();
+  // 3. Face fluxes, skewness-corrected where the grid has skewed faces.
+  if (f.settings.skew_corr)
+    flow_face_flux_skew();
+  else
+    flow_face_flux();
   // 4. Prescribed fluxes of flux boundaries and structures: none applied yet.
   // 5. Storage and volume imbalance: su = -A (eta - eta_1)/dt - sum of the outflows.
   View1<real> spw = f.work.sp, su = f.work.su;
@@ -189,6 +191,8 @@ void flow_pcorr_coef() {
     for (int k = 1; k <= g.ncface(i); ++k) q += flux(k, i);
     su(i) = p(i) * pf * pstore(i) + psrc(i) - q;
   }
+  // 6. Deferred skewness source.
+  if (f.settings.skew_corr) flow_pcorr_skew_source();
 }
 
 void flow_face_flux() {
@@ -247,6 +251,8 @@ void flow_correct() {
       flux(g.geom_kback(k, i), j) = -flux(k, i);
     }
   }
+  // 4. Skewness correction of the fluxes between wet cells.
+  if (f.settings.skew_corr) flow_correct_skew();
   // 5. Water level and depth of every cell, ghosts included; the scaled correction is the start
   //    guess of the next solve.
   View1<const real> zb = g.state.zb;

@@ -165,6 +165,7 @@ struct FlowVars {
     Array2<real> acoef;       // neighbour coefficient of face k of cell i
     Array1<real> ap;          // diagonal of the semi-implicit water-level equation, ncells entries
     Array1<real> pp;          // pressure correction of the current outer iteration [m^2/s^2]
+    Array2<real> skew_t;      // deferred skewness term of face k of cell i [m^3/s] (skewed grids)
 
     // --- Turbulence and wave mass flux ---------------------------------------------------
     Array1<real> vis;       // horizontal eddy viscosity [m^2/s]

@@ -26,6 +26,8 @@
 #include "input/interp_face.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_vars.hpp"
+#include "numerics/conv_test_grids.hpp"
+#include "numerics/tel_block_grid.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
 #include "run/run_flow.hpp"
@@ -128,6 +130,26 @@ double uneven_depth(int i, int j) {
   return 2.5 + std::sin(0.9 * i) * std::cos(0.7 * j);
 }
 
+// 100 steps of a lake at rest: still, level, and no flux or coefficient on a wet-dry face.
+void expect_lake_at_rest() {
+  int dry = 0;
+  for (int i = 1; i <= grid.ncells; ++i) dry += flow.state.iwet(i) == 0 ? 1 : 0;
+  ASSERT_GT(dry, 0);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_LT(std::fabs(flow.state.u(i)), 1e-6f) << i;
+    EXPECT_LT(std::fabs(flow.state.v(i)), 1e-6f) << i;
+    if (flow.state.iwet(i) == 1) {
+      EXPECT_NEAR(flow.state.p(i) * flow.settings.gravinv, 0.0f, 1e-5f) << i;
+    }
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int j = grid.cell2cell(k, i);
+      if (flow.state.iwet(i) == flow.state.iwet(j)) continue;
+      EXPECT_EQ(flow.state.flux(k, i), 0.0f) << i << " " << k;
+      EXPECT_EQ(flow.work.acoef(k, i), 0.0f) << i << " " << k;
+    }
+  }
+}
+
 TEST_F(Basin, LakeAtRestStaysAtRest) {
   setup(cart_grid(10, 8, 50.0, uneven_depth), "HYDRO_TIMESTEP 60\nDURATION_RUN 10\n");
   set_level([](int) { return 0.0; });
@@ -135,16 +157,86 @@ TEST_F(Basin, LakeAtRestStaysAtRest) {
   for (int i = 1; i <= grid.ncells; ++i) dry += flow.state.iwet(i) == 0 ? 1 : 0;
   ASSERT_EQ(dry, 4);
   for (int n = 0; n < 100; ++n) step();
-  for (int i = 1; i <= grid.ncells; ++i) {
-    EXPECT_LT(std::fabs(flow.state.u(i)), 1e-6f) << i;
-    EXPECT_LT(std::fabs(flow.state.v(i)), 1e-6f) << i;
-    if (flow.state.iwet(i) == 1) EXPECT_NEAR(flow.state.p(i) * flow.settings.gravinv, 0.0f, 1e-5f) << i;
-    for (int k = 1; k <= grid.ncface(i); ++k) {
-      const int j = grid.cell2cell(k, i);
-      if (flow.state.iwet(i) == flow.state.iwet(j)) continue;
-      EXPECT_EQ(flow.state.flux(k, i), 0.0f) << i << " " << k;
-      EXPECT_EQ(flow.work.acoef(k, i), 0.0f) << i << " " << k;
+  expect_lake_at_rest();
+}
+
+// The same on a telescoping grid: 20 m blocks, those of even column and row split into four 10 m cells, so
+// that faces between cells of two sizes are skewed; an island stands in the middle.
+TEST_F(Basin, LakeAtRestStaysAtRestOnATelescopingGrid) {
+  dir.write("basin.tel", convtest::tel_block_text(
+                             8, 6, 10.0, [](int bx, int by) { return bx % 2 == 0 && by % 2 == 0; },
+                             [](double x, double y) {
+                               if (std::fabs(x - 80.0) < 12.0 && std::fabs(y - 60.0) < 12.0) return -0.5;
+                               return 2.5 + std::sin(0.09 * x) * std::cos(0.07 * y);
+                             }));
+  setup(cart_grid(2, 2, 50.0, uneven_depth), "HYDRO_TIMESTEP 30\nDURATION_RUN 10\n");
+  ASSERT_EQ(grid.settings.type, 1);
+  set_level([](int) { return 0.0; });
+  for (int n = 0; n < 100; ++n) step();
+  expect_lake_at_rest();
+}
+
+// With still pseudo-velocities, unit response coefficient and face depth, the flux through a
+// face is -ds dp/dn. For a linear pressure field the skewness-corrected fluxes give it exactly on
+// every face between active cells of a telescoping grid (joint cells) and of a triangle mesh
+// (polygonal cells), where the plain interpolation misses it on the skewed faces.
+TEST_F(Basin, SkewCorrectedFluxesAreExactForALinearPressure) {
+  const double gx = 0.3, gy = -0.7;  // pressure gradient [m/s^2]
+  for (const bool mesh : {true, false}) {  // the mesh first: a telescoping file in the folder wins
+    SCOPED_TRACE(mesh ? "mesh" : "telescoping");
+    if (mesh) {
+      dir.write("basin.2dm", gridtest::mesh_text(convtest::ConvTest::triangles(8)));
+      setup(cart_grid(2, 2, 50.0, uneven_depth), "GRID_FILE basin.2dm\nHYDRO_TIMESTEP 30\nDURATION_RUN 10\n");
+    } else {
+      dir.write("basin.tel", convtest::tel_block_text(6, 6, 10.0, [](int bx, int by) { return bx % 2 == 0 && by % 2 == 0; }));
+      setup(cart_grid(2, 2, 50.0, uneven_depth), "HYDRO_TIMESTEP 30\nDURATION_RUN 10\n");
     }
+    ASSERT_TRUE(flow.settings.skew_corr);
+    ASSERT_GT(mesh ? grid.ncellpoly : grid.ncelljoint, 0);
+    FlowVars& f = flow;
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      f.state.p(i) = static_cast<real>(10.0 + gx * grid.x(i) + gy * grid.y(i));
+      f.state.iwet(i) = 1;
+      f.work.dpx(i) = static_cast<real>(gx);
+      f.work.dpy(i) = static_cast<real>(gy);
+      f.work.uhat(i) = f.work.vhat(i) = 0.0f;
+      f.work.dcoef(i) = 1.0f;
+      for (int k = 1; k <= grid.nmaxfaces; ++k) f.work.hk(k, i) = 1.0f;
+    }
+    auto worst = [&]() {
+      double e = 0.0;
+      for (int i = 1; i <= grid.ncells; ++i)
+        for (int k = 1; k <= grid.ncface(i); ++k) {
+          if (grid.cell2cell(k, i) > grid.ncells) continue;
+          const double want = -grid.ds(k, i) * (gx * grid.fnx(k, i) + gy * grid.fny(k, i));
+          e = std::max(e, std::fabs(f.state.flux(k, i) - want));
+        }
+      return e;
+    };
+    flow_face_flux_skew();
+    EXPECT_LT(worst(), 1e-3);
+    flow_face_flux();
+    EXPECT_GT(worst(), 0.1);
+    // The plain correction of a linear pressure correction pp with unit face coefficients,
+    // -(pp(j) - pp(i)), moved by the skewness correction to -dn dpp/dn on every face.
+    for (int i = 1; i <= grid.ncells; ++i) {
+      f.work.dppx(i) = static_cast<real>(gx);
+      f.work.dppy(i) = static_cast<real>(gy);
+      for (int k = 1; k <= grid.ncface(i); ++k) {
+        const int j = grid.cell2cell(k, i);
+        f.work.acoef(k, i) = 1.0f;
+        f.state.flux(k, i) = static_cast<real>(-(gx * (grid.x(j) - grid.x(i)) + gy * (grid.y(j) - grid.y(i))));
+      }
+    }
+    flow_correct_skew();
+    double e = 0.0;
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k) {
+        if (grid.cell2cell(k, i) > grid.ncells) continue;
+        e = std::max(e, std::fabs(f.state.flux(k, i) + grid.dn(k, i) * (gx * grid.fnx(k, i) + gy * grid.fny(k, i))));
+      }
+    EXPECT_LT(e, 1e-3);
+    TearDown();
   }
 }
 
@@ -178,7 +270,9 @@ TEST_P(Seiche, MerianPeriod) {
     step();
     const double t1 = run.timesec, e1 = flow.state.p(1) * flow.settings.gravinv;
     if ((e0 > 0) != (e1 > 0)) cross.push_back(t0 + (t1 - t0) * e0 / (e0 - e1));
-    if (c.volcorr) EXPECT_NEAR(volume() / v0, 1.0, 1e-6);
+    if (c.volcorr) {
+      EXPECT_NEAR(volume() / v0, 1.0, 1e-6);
+    }
     t0 = t1;
     e0 = e1;
   }
@@ -222,6 +316,11 @@ TEST_F(Basin, RestConvergesAtIterationSix) {
   // Iterations 1 to 5 can only go on; at 6 the zero residuals count as converged.
   EXPECT_EQ(iters, (std::vector<int>{1, 6}));
   EXPECT_EQ(flow_imp.work.iter, 6);
+  // The log holds the line of the converged iteration only.
+  diag_log_close();
+  const std::string log = tavtest::read_file(dir.file("TAV_DIAG.txt"));
+  EXPECT_NE(log.find("\n        6   "), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n        1   "), std::string::npos) << log;
 }
 
 TEST_F(Basin, WaterBalanceAtRestAndUnderRain) {

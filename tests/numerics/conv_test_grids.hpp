@@ -42,6 +42,8 @@ class ConvTest : public dertest::DerTest {
     tav::interp_weights_alloc();
     all_wet();
   }
+
+ public:
   // n x n squares of side 10 m, each split into two triangles (diagonals alternating), the
   // interior nodes moved off the lattice by up to 2 m so that no face is aligned.
   static gridtest::Mesh triangles(int n) {
@@ -67,6 +69,7 @@ class ConvTest : public dertest::DerTest {
       }
     return m;
   }
+ protected:
 
   // Zero fluxes and coefficients of the right shape.
   void flow_arrays() {

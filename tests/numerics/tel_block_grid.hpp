@@ -1,7 +1,8 @@
 // Text of a telescoping grid file built from square blocks: nbx x nby blocks of side 2 s, each
 // either one cell or, where refine(bx, by) says so, four cells of side s. Neighbour slots are
 // listed clockwise from the north-west corner, two per side (N west-east, E north-south,
-// S east-west, W south-north), the second 0 where one cell covers the side. Depth 2 m.
+// S east-west, W south-north), the second 0 where one cell covers the side. Depth 2 m, or
+// depth(x, y) at the cell centre [m, positive down].
 // Used by the convection tests and benchmarks; it needs neither the grid code nor a test
 // framework.
 #pragma once
@@ -12,7 +13,8 @@
 
 namespace convtest {
 
-inline std::string tel_block_text(int nbx, int nby, double s, const std::function<bool(int, int)>& refine) {
+inline std::string tel_block_text(int nbx, int nby, double s, const std::function<bool(int, int)>& refine,
+                                  const std::function<double(double, double)>& depth = nullptr) {
   struct Cell {
     int fx0, fy0, w;  // lower-left fine-lattice position and width in lattice units (1 or 2)
   };
@@ -46,13 +48,13 @@ inline std::string tel_block_text(int nbx, int nby, double s, const std::functio
       }
       o << " " << v[0] << " " << v[1];
     };
-    o << n + 1 << " " << (c.fx0 + 0.5 * c.w) * s << " " << (c.fy0 + 0.5 * c.w) * s << " " << c.w * s << " "
-      << c.w * s;
+    const double xc = (c.fx0 + 0.5 * c.w) * s, yc = (c.fy0 + 0.5 * c.w) * s;
+    o << n + 1 << " " << xc << " " << yc << " " << c.w * s << " " << c.w * s;
     side(c.fx0, y1 + 1, 1, 0);   // north, west to east
     side(x1 + 1, y1, 0, -1);     // east, north to south
     side(x1, c.fy0 - 1, -1, 0);  // south, east to west
     side(c.fx0 - 1, c.fy0, 0, 1);  // west, south to north
-    o << " 2.0\n";
+    o << " " << (depth ? depth(xc, yc) : 2.0) << "\n";
   }
   return o.str();
 }
