@@ -160,20 +160,22 @@ void data_block(Lines& b, const std::string& file, const std::string& path, int 
   b.push_back(wid + fmt_i(s_width, 6));
 }
 
-void mwse_section(Lines& b, int n, const BndMwseRec& r) {
-  b.push_back("    Multiple Water Level Boundary: " + fmt_i(n, 2));
+// Header, string group and water-level block of a multiple boundary (with or without velocities).
+template <class Rec>
+void level_section(Lines& b, const std::string& title, int n, const Rec& r, bool wide) {
+  b.push_back(title + fmt_i(n, 2));
   string_group(b, r);
   b.push_back("      WSE Data:");
   data_block(b, r.data_file, r.data_path, r.ts_npts, r.ts_smooth_iter, r.ts_smooth_width, r.sp_smooth_iter,
-             r.sp_smooth_width, true);
+             r.sp_smooth_width, wide);
+}
+
+void mwse_section(Lines& b, int n, const BndMwseRec& r) {
+  level_section(b, "    Multiple Water Level Boundary: ", n, r, true);
 }
 
 void mwsevel_section(Lines& b, int n, const BndMwsevelRec& r) {
-  b.push_back("    Multiple Water Level and Velocity Boundary: " + fmt_i(n, 2));
-  string_group(b, r);
-  b.push_back("      WSE Data:");
-  data_block(b, r.data_file, r.data_path, r.ts_npts, r.ts_smooth_iter, r.ts_smooth_width, r.sp_smooth_iter,
-             r.sp_smooth_width, false);
+  level_section(b, "    Multiple Water Level and Velocity Boundary: ", n, r, false);
   b.push_back("      Velocity Data:");
   data_block(b, r.vel_file, r.vel_path, r.vts_npts, r.vts_smooth_iter, r.vts_smooth_width, r.vsp_smooth_iter,
              r.vsp_smooth_width, false);

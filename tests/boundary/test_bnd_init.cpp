@@ -376,6 +376,16 @@ TEST_F(BndInit, RepeatedMultipleWaterLevelIsDropped) {
   EXPECT_EQ(bnd.nstr, 1);
   EXPECT_EQ(bnd.cellstring(1).kind, kBndMwsevel);
   EXPECT_FLOAT_EQ(bnd.mwsevel(1).vts_u(2, 3), 0.5f);
+  const std::vector<std::string> lines = bnd_print_lines();
+  const std::vector<std::string> want{"    Multiple Water Level and Velocity Boundary:  1",
+                                      "      Boundary Cells:                3",
+                                      "      WSE Data:",
+                                      "        File:                   " + f,
+                                      "        Path:                   B",
+                                      "        Time Steps:                2"};
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 2), std::vector<std::string>(want.begin(), want.begin() + 1));
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 9), std::vector<std::string>(want.begin() + 1, want.end()));
 }
 
 // Lists: on a 3 x 3 grid a string on one side leaves 9 wall faces, ordered by cell then face; no
@@ -508,6 +518,24 @@ TEST(BndInitProgram, SummaryAndBoundaryIdFile) {
   EXPECT_EQ(no_files(block(r.output)), no_files(con));
   EXPECT_TRUE(contains(r.output, "WARNING: Boundary ID file not written\n")) << r.output;
   EXPECT_EQ(tavtest::read_file(dir.file("bay.bid")), before);
+}
+
+// A one-row channel open at its east end, one-cell-wide channels kept wet: the wet/dry pass finds
+// the ghost cells behind its walls dry, so the weighted least-squares fit of a wall cell has only its east and west neighbours, on
+// one line through its centre, and falls back to Green-Gauss with the warning.
+TEST(BndInitProgram, OneRowChannelWallsAreDry) {
+  TempDir dir;
+  dir.write("ch_grid.cart", "GRID_TYPE REGULAR\nGRID_NUMBER_CELLS_X 4\nGRID_NUMBER_CELLS_Y 1\nGRID_RESOLUTION_X 10\n"
+                            "GRID_RESOLUTION_Y 10\nGRID_DEPTHS_BEGIN\n5\n5\n5\n5\nGRID_DEPTHS_END\n");
+  dir.write("east.bid", "1\n1\n4\n");
+  dir.write("ch.tacards", "GRID_FILE ch_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.02\n"
+                          "SPATIAL_DERIVATIVE_SCHEME CBWLSFS\nNARROW_CHANNELS ON\nBOUNDARY_BEGIN\nCELLSTRING east.bid 1\nWSE_BEGIN\n"
+                          "WSE_CONSTANT 0.0\nEND\nBOUNDARY_END\nEND_PARAMETERS\n");
+  const auto r = tavtest::run_tav("ch.tacards", dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(contains(r.output, "WARNING: Problem in Cell-based weighted least-squares method\n  Ill conditioned matrix\n"
+                                 "  Cell: 1\n  Calculating using CBGG\n"))
+      << r.output;
 }
 
 }  // namespace
