@@ -184,8 +184,14 @@ TEST_F(BndInit, NodestringsOfAMesh) {
       EXPECT_GT(grid.cell2cell(k, c), grid.ncells);
     }
   }
-  BndStringRec r3 = string_rec(f, 3, "", 2);
-  EXPECT_TRUE(contains(fatal([&] { bnd_read_cellstring(r3, ""); }), "ERROR: Boundary ID does not exist\n  Boundary ID: 3"));
+  // A nodestring of a Boundary ID file whose nodes 1 and 6 are not joined by a face.
+  const std::string diag16 = dir.write("n.bid", "1\n2\n1 6\n");
+  BndStringRec r3 = string_rec(diag16, 1, "", 2);
+  EXPECT_TRUE(contains(fatal([&] { bnd_read_cellstring(r3, "  Boundary: test"); }),
+                       "ERROR: Segment of a nodestring matches no face of an active cell\n  Nodes: 1 6\n  File: " +
+                           diag16));
+  BndStringRec r4 = string_rec(f, 3, "", 2);
+  EXPECT_TRUE(contains(fatal([&] { bnd_read_cellstring(r4, ""); }), "ERROR: Boundary ID does not exist\n  Boundary ID: 3"));
   BndStringRec c1 = string_rec(f, 1, "", 1);
   EXPECT_TRUE(contains(fatal([&] { bnd_read_cellstring(c1, ""); }), "ERROR: Only nodestrings allowed in *.2dm files"));
   BndXshoreRec& x = bnd_xshore_grow();
@@ -447,6 +453,22 @@ TEST_F(BndInit, PairingChecksAndUnbuiltKinds) {
   EXPECT_TRUE(contains(text, "ERROR: Boundary kind not supported yet: tidal database water level\n  Kind: 9\n"
                              "  Boundary ID: 2\n"))
       << text;
+}
+
+// A cross-shore string is turned to start at its deep end, cells and faces together.
+TEST_F(BndInit, CrossShoreStringStartsDeep) {
+  grid = GridVars();
+  grid_default();
+  tavtest::read_grid_text(tavtest::kCartesian, tavtest::cart_text(3, 2, 100, 100, {1, 2, 5, 1, 2, 5}), dir);
+  dir.write("x.bid", "2\n3\n1 2 3\n3\n4 5 6\n");
+  cards("CROSS-SHORE_CELLSTRING x.bid 1\nCROSS_SHORE_CELLSTRING x.bid 2\n");
+  ASSERT_EQ(bnd.nxshore, 2);
+  init();
+  EXPECT_EQ(entries(bnd.xshore(1)), (Entries{{3, 3}, {2, 3}, {1, 3}}));
+  EXPECT_EQ(entries(bnd.xshore(2)), (Entries{{6, 1}, {5, 1}, {4, 1}}));
+  EXPECT_EQ(bnd.xshore(2).xs_wse_cell.size(), 3);
+  EXPECT_EQ(bnd.cellstring(1).kind, kBndXshore);
+  EXPECT_EQ(bnd.cellstring(1).cells(1), bnd.xshore(1).cs_cells(1));
 }
 
 // A tidal string whose mean depth is not positive under an incident angle stops the run.
