@@ -394,6 +394,26 @@ TEST_F(BndInit, RepeatedMultipleWaterLevelIsDropped) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 9), std::vector<std::string>(want.begin() + 1, want.end()));
 }
 
+// Smoothing of multiple water levels along the string runs from a width of 3; a width of 2 leaves
+// the levels (1, 4, 1 at every time of a TSD file) as read.
+TEST_F(BndInit, MultipleLevelsSmoothedAlongTheString) {
+  for (const auto& [width, middle] : std::vector<std::pair<int, real>>{{2, 4.0f}, {3, 2.0f}}) {
+    SetUp();
+    grid33();
+    BndMwseRec& r = bnd_mwse_grow();
+    static_cast<BndStringRec&>(r) = string_rec(dir.write("r.bid", "1\n3\n1 2 3\n"), 1);
+    r.data_file = dir.write("m.tsd", "'L' 'U' 4 0 '01/01/2020'\n0 1 4 1\n3600 1 4 1\n");
+    r.sp_smooth_iter = 1;
+    r.sp_smooth_width = width;
+    init();
+    ASSERT_EQ(r.ts_npts, 2);
+    EXPECT_FLOAT_EQ(r.ts_times(2), 1.0f);
+    EXPECT_FLOAT_EQ(r.ts_values(2, 2), middle) << width;
+    EXPECT_FLOAT_EQ(r.ts_values(2, 1), 1.0f) << width;
+    EXPECT_EQ(r.sp_smooth_width, width);
+  }
+}
+
 // Lists: on a 3 x 3 grid a string on one side leaves 9 wall faces, ordered by cell then face; no
 // boundaries leave all 12 edge faces.
 TEST_F(BndInit, CellStringAndWallFaceLists) {
