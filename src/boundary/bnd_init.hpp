@@ -1,12 +1,26 @@
 // Initialisation of the boundaries, after the grid is built and before the flow arrays exist:
-// checks what the cards left in the boundary records.
+// every boundary reads its string and its forcing, derives what the forcing needs at run time,
+// smooths its series and creates its working arrays; then the cell-string list of all open
+// boundaries and the wall-face list of the closed part of the domain's edge are built.
 #pragma once
+#include "base/types.hpp"
+#include "boundary/bnd_cards.hpp"
 
 namespace tav {
 
-// Refuses a nested boundary that names no parent simulation (its block had no parent
-// sub-block): such a boundary has nothing to take its levels from. Then builds the wall-face
-// list of the closed part of the domain's edge (bnd_wall_faces).
-void bnd_init();
+// What the initialisation takes of the flow module (a higher floor): gravity for the long-wave
+// speed of tidal phase lags, and the run start from which TSD series times are counted.
+struct BndInitRun {
+  real grav = 9.81f;  // [m/s^2]
+  BndRunStart start;
+};
+
+// The order: drop multiple water-level boundaries that a water-level and velocity boundary
+// repeats; check the pairing of the legacy tidal cards; set up the flux, tidal, single, multiple,
+// water-level and velocity and cross-shore boundaries (kinds 1 to 6) in kind and record order;
+// refuse a nested boundary without a parent simulation, and (until their initialisation is
+// built) any nested or tidal-database boundary, naming its kind and Boundary ID; register every
+// string in bnd.cellstring; build the wall faces (bnd_wall_faces).
+void bnd_init(const BndInitRun& run = {});
 
 }  // namespace tav

@@ -16,6 +16,8 @@ void bnd_default() {
   b.work.tide_const_pending = false;
   b.work.par_params_file.clear();
   b.work.par_ctl_folder.clear();
+  b.work.grav = 9.81f;
+  b.work.start_day = 0.0;
   b.flux.clear();
   b.tidal.clear();
   b.wse.clear();

@@ -341,6 +341,12 @@ class BndRecords {
   // Appends one record with the start values of its type and returns it.
   Rec& append() { return recs_.emplace_back(); }
   void clear() { recs_.clear(); }
+  // Removes record i with the arrays it owns; the records after it move up one place. Only the
+  // initialisation does this (duplicated multiple water-level boundaries), before anyone holds one.
+  void erase(int i) {
+    detail::check_index(1, i, 1, size());
+    recs_.erase(recs_.begin() + (i - 1));
+  }
   auto begin() { return recs_.begin(); }
   auto end() { return recs_.end(); }
   auto begin() const { return recs_.begin(); }
@@ -377,6 +383,9 @@ struct BndVars {
     // Kept from one parent sub-block to the next: dataset references are resolved against them.
     std::string par_params_file;       // parent parameters file, default file of a dataset
     std::string par_ctl_folder;        // folder of the last parent control file
+    // Taken from the flow module by the initialisation (bnd_init).
+    real grav = 9.81f;                 // gravitational acceleration [m/s^2]
+    double start_day = 0.0;            // run start as a day number: TSD series times count from it [d]
   } work;
 
   // The boundaries themselves, one array per kind in card-file order, with their counts. Each

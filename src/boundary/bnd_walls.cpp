@@ -1,8 +1,10 @@
 #include "boundary/bnd_walls.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "boundary/bnd_vars.hpp"
+#include "common/diag.hpp"
 #include "grid/grid_vars.hpp"
 
 namespace tav {
@@ -16,8 +18,14 @@ void bnd_wall_faces() {
   for (int s = 1; s <= b.nstr; ++s) {
     const BndCellStringRec& r = b.cellstring(s);
     for (int j = 1; j <= r.ncells; ++j) {
-      const int gc = g.cell2cell(r.faces(j), r.cells(j));
-      if (gc > 0) mark(gc) = 0;
+      const int c = r.cells(j);
+      const int gc = g.cell2cell(r.faces(j), c);
+      if (gc == 0) {
+        const int id = (g.idfull.allocated() && c <= g.idfull.size() && g.idfull(c) > 0) ? g.idfull(c) : c;
+        diag.msg[0] = " Problem at boundary cell: " + std::to_string(id);
+        diag_print_error(diag.msg[0]);
+      }
+      mark(gc) = 0;
     }
   }
   auto is_wall = [&](int k, int i) {

@@ -5,6 +5,7 @@
 
 #include "boundary/bnd_cards.hpp"
 #include "boundary/bnd_init.hpp"
+#include "boundary/bnd_print.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "coupling/steer.hpp"
 #include "flow/bathy_update.hpp"
@@ -92,7 +93,11 @@ constexpr CardReader kCardReaders[] = {
 // Module initialisation, after the grid is read.
 constexpr Step kInits[] = {
     {grid_init, nullptr},
-    {bnd_init, nullptr},
+    {[] {
+       const FlowVars::Settings& fs = flow.settings;
+       bnd_init({fs.grav, {fs.start_year, fs.start_month, fs.start_day, fs.start_hour, fs.start_min, fs.start_sec}});
+     },
+     nullptr},
     {solv_init, nullptr},
     {bathy_init, [] { return grid.settings.bathyupd; }},
     {flow_init, nullptr},
@@ -111,6 +116,7 @@ constexpr Routine kPrints[] = {
     grid_print,
     flow_print,
     fric_print,
+    bnd_print,  // boundaries; also the Boundary ID file (after out_init has named the output)
 };
 
 // The first word of a card line, cut to the 37 characters of a card name; false at the end of

@@ -299,23 +299,24 @@ TEST_F(BndCards, NestedBoundaryWithoutParentIsRefused) {
       << con.text();
 }
 
-// Whole runs: a deck with flux, water-level and velocity blocks sets up and runs without a card
-// left unread; a faulty block ends the run with its message and status 1.
+// Whole runs: a deck with flux and water-level blocks sets up and runs without a card left
+// unread (the datasets of multiple water-level and velocity blocks are read at initialisation,
+// test_bnd_init.cpp); a faulty block ends the run with its message and status 1.
 TEST(BndProgram, DecksWithBoundaryBlocks) {
   TempDir dir;
   dir.write("t_grid.cart",
             "GRID_TYPE REGULAR\nGRID_NUMBER_CELLS_X 3\nGRID_NUMBER_CELLS_Y 2\nGRID_RESOLUTION_X 10\n"
             "GRID_RESOLUTION_Y 10\nGRID_DEPTHS_BEGIN\n1\n1\n1\n1\n1\n1\nGRID_DEPTHS_END\n");
-  dir.write("west.bid", "1\n4\n");
-  dir.write("east.bid", "3\n6\n");
+  dir.write("west.bid", "1\n2\n1 4\n");
+  dir.write("east.bid", "2\n1\n3\n2\n3 6\n");
   const std::string head = "GRID_FILE t_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nBOUNDARY_VELOCITY_DAMPING 5\n";
   const std::string good = head +
                            "BOUNDARY_BEGIN\n  NAME River\n  CELLSTRING west.bid 1\n  FLUX_BEGIN\n"
                            "    FLUX_VALUE 2.5 m^3/s/boundary\n    INFLOW_DIRECTION 0\n    CONVEYANCE 0.8\n"
                            "  FLUX_END\nBOUNDARY_END\n"
                            "BOUNDARY_BEGIN\n  NAME Sea\n  CELLSTRING east.bid 2\n  WSE_BEGIN\n"
-                           "    WSE_DATA Bnd/WSE\n    WSE_OFFSET 0.1 m\n    TIME_SMOOTH_ITER 2\n  WSE_END\n"
-                           "  VEL_BEGIN\n    VEL_DATA Bnd/Vel\n    ORDER 2\n  VEL_END\nBOUNDARY_END\n"
+                           "    WSE_CONSTANT 0.2\n    WSE_OFFSET 0.1 m\n    TIME_SMOOTH_ITER 2\n  WSE_END\n"
+                           "BOUNDARY_END\n"
                            "END_PARAMETERS\n";
   dir.write("t.tacards", good);
   auto r = tavtest::run_tav("t.tacards", dir.path().string());

@@ -1,0 +1,236 @@
+#include "boundary/bnd_print.hpp"
+
+#include <cmath>
+#include <filesystem>
+
+#include "base/fixfmt.hpp"
+#include "boundary/bnd_strings.hpp"
+#include "boundary/bnd_vars.hpp"
+#include "common/diag.hpp"
+#include "common/out_vars.hpp"
+#include "grid/grid_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+constexpr double kDeg = 57.295776;
+
+using Lines = std::vector<std::string>;
+
+// A stored direction [deg] in the convention of the card: 90 - grid angle - s, brought into
+// 0..360 (0 and 360 stay). The grid angle is held as 360 minus the card value, so one turn may
+// not be enough (a derived direction of 180 on an unrotated grid gives -450, shown as 270).
+double card_direction(double s) {
+  double d = 90.0 - grid.settings.angle - s;
+  while (d < 0.0) d += 360.0;
+  while (d > 360.0) d -= 360.0;
+  return d;
+}
+
+void string_group(Lines& b, const BndStringRec& r, bool tidal = false) {
+  b.push_back("      Cellstring File:          " + rtrim(r.str_file));
+  b.push_back("      Cellstring Path:          " + rtrim(r.str_path));
+  b.push_back((tidal ? "      Boundary Cells:         " : "      Boundary Cells:           ") + fmt_i(r.cs_ncells, 6));
+}
+
+void correction_line(Lines& b, bool on) {
+  b.push_back(on ? "      WSE Forcing Correction:   ON" : "      WSE Forcing Correction:   OFF");
+}
+
+void rotated_gradients(Lines& b, real gx, real gy) {
+  if (!(std::fabs(gx) > 1e-9f || std::fabs(gy) > 1e-9f)) return;
+  const double a = grid.settings.angle * 0.017453292;
+  double r1 = gx * std::cos(a) - gy * std::sin(a);
+  double r2 = gx * std::sin(a) + gy * std::cos(a);
+  if (std::fabs(r1) < 1e-10) r1 = 0.0;
+  if (std::fabs(r2) < 1e-10) r2 = 0.0;
+  b.push_back("      Water Level Gradients:   " + fmt_x(1) + fmt_e(r1, 9, 2) + fmt_x(1) + fmt_e(r2, 9, 2));
+}
+
+// Flux value in the units of the card: the stored value over the unit factor of initialisation.
+real card_flux(const BndFluxRec& r) {
+  const real n = static_cast<real>(r.cs_ncells);
+  switch (r.flux_units) {
+    case kFluxM3sCell: return r.flux_const / n;
+    case kFluxFt3sBoundary: return r.flux_const / 0.028316848f;
+    case kFluxFt3sCell: return r.flux_const / (n * 0.028316848f);
+    default: return r.flux_const;
+  }
+}
+
+void flux_section(Lines& b, int n, const BndFluxRec& r) {
+  b.push_back("    Flux Boundary:              " + fmt_i(n, 2));
+  string_group(b, r);
+  auto data_lines = [&](int npts) {
+    b.push_back("        Data File:              " + rtrim(r.data_file));
+    b.push_back("        Data Path:              " + rtrim(r.data_path));
+    b.push_back("        Number of Points:       " + fmt_i(npts, 6));
+  };
+  switch (r.flux_kind) {
+    case kFluxConstant:
+      b.push_back("      Flux Value:               " + fmt_e(card_flux(r), 10, 3));
+      break;
+    case kFluxCurve:
+      b.push_back("      Flux Time Series:           ");
+      data_lines(r.ts_npts);
+      break;
+    case kFluxRating:
+      b.push_back("      Stage-Flux Curve:           ");
+      data_lines(r.rc_npts);
+      break;
+    default:
+      break;
+  }
+  switch (r.flux_units) {
+    case kFluxM3sCell: b.push_back("      Flux Input Units:          m^3/s/cell"); break;
+    case kFluxM3sBoundary: b.push_back("      Flux Input Units:          m^3/s/boundary"); break;
+    case kFluxFt3sCell: b.push_back("      Flux Input Units:          ft^3/s/cell"); break;
+    default: b.push_back("      Flux Input Units:          ft^3/s/boundary"); break;
+  }
+  b.push_back("      Direction:                " + fmt_f(card_direction(r.flux_dir), 8, 3) + " deg");
+  b.push_back("      Conveyance Coefficient:   " + fmt_f(r.flux_conv, 8, 3));
+}
+
+void tidal_section(Lines& b, int n, const BndTidalRec& r) {
+  if (r.tide_astro && !rtrim(r.tide_station).empty()) {
+    b.push_back("      Tidal Station Boundary:   " + fmt_i(n, 2));
+    b.push_back("      Station Name:             " + rtrim(r.tide_station));
+  } else if (r.tide_astro) {
+    b.push_back("    Tidal Boundary:            " + fmt_i(n, 2));
+  } else {
+    b.push_back("    Harmonic Boundary:         " + fmt_i(n, 2));
+  }
+  string_group(b, r, true);
+  b.push_back("      Water Level Offset:     " + fmt_f(r.wse_offset, 7, 3) + " m");
+  if (std::fabs(r.wse_gradx) > 1e-9f || std::fabs(r.wse_grady) > 1e-9f)
+    b.push_back("      Water Level Gradients:  " + fmt_x(1) + fmt_e(r.wse_gradx, 9, 2) + fmt_x(1) +
+                fmt_e(r.wse_grady, 9, 2));
+  if (r.tide_angle > -900.0f)
+    b.push_back("      Incident Direction:       " + fmt_f(card_direction(r.tide_angle * kDeg), 7, 3) + " deg");
+  if (r.tide_astro) {
+    b.push_back("      Number of Constituents:   " + fmt_i(r.tide_ncon, 6));
+    b.push_back("      ID  Name   Speed     Amplitude  Phase   Nodal Factor  Eq. Arg.");
+    b.push_back("                [deg/hr]      [m]     [deg]       [-]        [deg]");
+    for (int k = 1; k <= r.tide_ncon; ++k)
+      b.push_back(fmt_x(6) + fmt_i(k, 2) + fmt_x(2) + pad(r.tide_name(k), 6) + fmt_f(r.tide_speed(k) * kDeg, 9, 5) +
+                  fmt_x(2) + fmt_f(r.tide_amp(k), 7, 3) + fmt_x(2) + fmt_f(r.tide_phase(k) * kDeg, 8, 2) + fmt_x(3) +
+                  fmt_f(r.tide_nodal(k), 7, 3) + fmt_x(4) + fmt_f(r.tide_eqarg(k) * kDeg, 8, 2));
+  } else {
+    b.push_back("      Number of Harmonics:   " + fmt_i(r.tide_ncon, 6));
+    b.push_back("      ID    Speed     Amplitude  Phase");
+    b.push_back("           [deg/hr]      [m]     [deg]");
+    for (int k = 1; k <= r.tide_ncon; ++k)
+      b.push_back(fmt_x(6) + fmt_i(k, 2) + fmt_x(2) + fmt_f(r.tide_speed(k) * kDeg, 9, 5) + fmt_x(2) +
+                  fmt_f(r.tide_amp(k), 7, 3) + fmt_x(2) + fmt_f(r.tide_phase(k) * kDeg, 8, 2));
+  }
+  rotated_gradients(b, r.wse_gradx, r.wse_grady);
+  correction_line(b, r.wse_corr_on);
+}
+
+void wse_section(Lines& b, int n, const BndWseRec& r) {
+  b.push_back("    Single Water Level Boundary: " + fmt_i(n, 2));
+  string_group(b, r);
+  if (rtrim(r.data_file).empty()) {
+    b.push_back("      Water Level Value:      " + fmt_f(r.wse_value, 7, 3) + " m");
+  } else {
+    b.push_back("      Water Level Data File:    " + rtrim(r.data_file));
+    if (!rtrim(r.data_path).empty()) b.push_back("      Water Level Data Path:    " + rtrim(r.data_path));
+    b.push_back("      Water Level Data Points: " + fmt_i(r.ts_npts, 6));
+    b.push_back("      Temporal Interp Order:" + fmt_i(r.ts_order, 6));
+  }
+  b.push_back("      Water Level Offset:     " + fmt_f(r.wse_offset, 7, 3) + " m");
+  rotated_gradients(b, r.wse_gradx, r.wse_grady);
+  correction_line(b, r.wse_corr_on);
+}
+
+// One data block of a multiple boundary; `wide` selects the labels of the water-level kind.
+void data_block(Lines& b, const std::string& file, const std::string& path, int npts, int t_iter, int t_width,
+                int s_iter, int s_width, bool wide) {
+  const std::string sub = wide ? "          Iterations:          " : "          Iterations:       ";
+  const std::string wid = wide ? "          Width:               " : "          Width:            ";
+  b.push_back("        File:                   " + rtrim(file));
+  if (!rtrim(path).empty()) b.push_back("        Path:                   " + rtrim(path));
+  b.push_back((wide ? "        Data Points:            " : "        Time Steps:           ") + fmt_i(npts, 6));
+  b.push_back("        Temporal Smothing:");
+  b.push_back(sub + fmt_i(t_iter, 6));
+  b.push_back(wid + fmt_i(t_width, 6));
+  b.push_back("        Spatial Smothing:");
+  b.push_back(sub + fmt_i(s_iter, 6));
+  b.push_back(wid + fmt_i(s_width, 6));
+}
+
+// Header, string group and water-level block of a multiple boundary (with or without velocities).
+template <class Rec>
+void level_section(Lines& b, const std::string& title, int n, const Rec& r, bool wide) {
+  b.push_back(title + fmt_i(n, 2));
+  string_group(b, r);
+  b.push_back("      WSE Data:");
+  data_block(b, r.data_file, r.data_path, r.ts_npts, r.ts_smooth_iter, r.ts_smooth_width, r.sp_smooth_iter,
+             r.sp_smooth_width, wide);
+}
+
+void mwse_section(Lines& b, int n, const BndMwseRec& r) {
+  level_section(b, "    Multiple Water Level Boundary: ", n, r, true);
+}
+
+void mwsevel_section(Lines& b, int n, const BndMwsevelRec& r) {
+  level_section(b, "    Multiple Water Level and Velocity Boundary: ", n, r, false);
+  b.push_back("      Velocity Data:");
+  data_block(b, r.vel_file, r.vel_path, r.vts_npts, r.vts_smooth_iter, r.vts_smooth_width, r.vsp_smooth_iter,
+             r.vsp_smooth_width, false);
+}
+
+template <class Rec, class F>
+void sections(Lines& b, const BndRecords<Rec>& recs, F section) {
+  int n = 0;
+  for (const Rec& r : recs) section(b, ++n, r);
+}
+
+// True when `name` is the string file of a boundary of the run.
+template <class Rec>
+bool reads(const BndRecords<Rec>& recs, const std::string& name) {
+  std::error_code ec;
+  for (const Rec& r : recs)
+    if (std::filesystem::equivalent(name, rtrim(r.str_file), ec)) return true;
+  return false;
+}
+
+bool is_string_file(const std::string& name) {
+  const BndVars& b = bnd;
+  return reads(b.flux, name) || reads(b.tidal, name) || reads(b.wse, name) || reads(b.mwse, name) ||
+         reads(b.mwsevel, name) || reads(b.xshore, name) || reads(b.nest_wse, name) || reads(b.nest_wsevel, name) ||
+         reads(b.tdb_wse, name) || reads(b.tdb_wsevel, name);
+}
+
+}  // namespace
+
+std::vector<std::string> bnd_print_lines() {
+  Lines b{"  Boundaries"};
+  if (bnd.settings.vel_damping > 1e-6f)
+    b.push_back("    Open WSE Boundary Velocity Damping: " + fmt_e(bnd.settings.vel_damping, 10, 3));
+  sections(b, bnd.flux, flux_section);
+  sections(b, bnd.tidal, tidal_section);
+  sections(b, bnd.wse, wse_section);
+  sections(b, bnd.mwse, mwse_section);
+  sections(b, bnd.mwsevel, mwsevel_section);
+  sections(b, bnd.xshore, [](Lines& l, int n, const BndXshoreRec& r) {
+    l.push_back("    Cross-shore Boundary:       " + fmt_i(n, 2));
+    string_group(l, r);
+  });
+  return b;
+}
+
+void bnd_print() {
+  diag_write_block(bnd_print_lines());
+  if (!out.settings.ascii_in) return;
+  const std::string name = rtrim(out.settings.grid_rec) + ".bid";
+  // Writing over a string file that this run reads would replace the user's own input.
+  if (is_string_file(name)) {
+    diag_print_warning("Boundary ID file not written", "  It is a boundary string file of the run: " + name);
+    return;
+  }
+  bnd_write_bid_file(name);
+}
+
+}  // namespace tav
