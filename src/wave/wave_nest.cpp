@@ -165,10 +165,14 @@ void wave_nest_cycle_file() {
   wave_say("");
 }
 
-bool wave_nest_skip() {
+bool wave_nest_record_start(bool in_cycle) {
   WaveVars::State& s = wave.state;
   WaveVars::Work& w = wave.work;
   CardFile& f = w.spec_file;
+  if (!in_cycle) {
+    ++w.wave_spec_recno;
+    return true;
+  }
   Array2<real> scratch(kWaveMaxFreq, kWaveMaxDir);
   const int n = s.wave_nest_cycle;
   for (int k = 1; k <= n; ++k) {

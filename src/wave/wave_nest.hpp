@@ -18,10 +18,11 @@ void wave_nest_cycle_file();
 // ibnd set, or the second spectrum file in pass 2.
 bool wave_nest_active();
 
-// Start of a record of the spectrum file with ibnd set: skips wave_nest_cycle records. A
-// "nest.dat" that ends here restarts once per run at its last complete record. False when no
-// record can be read (the run ends).
-bool wave_nest_skip();
+// Start of a record of the spectrum file with ibnd set. In a spectrum cycle (`in_cycle`) it skips
+// wave_nest_cycle records, and a "nest.dat" that ends here restarts once per run at its last
+// complete record; the hot-start skipping passes records one by one. False when no record can
+// be read (the run ends).
+bool wave_nest_record_start(bool in_cycle);
 
 // Reads the spectra 2..wave_nspc of the record (spectrum 1 is in the incident spectrum, its bins
 // set), merges them, sets the record height and the per-row factors and shifts, and with ibnd

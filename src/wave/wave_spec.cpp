@@ -261,7 +261,8 @@ WaveRecord wave_read_record(bool echo) {
     if (!second) return WaveRecord::kRead;  // nothing to read: an empty incident spectrum
   }
   CardFile& f = second ? wave.work.spec2_file : wave.work.spec_file;
-  if (!second && o.ibnd != 0 && !wave_nest_skip()) return WaveRecord::kEndAtStamp;
+  // The echoed read is the spectrum cycle's; the silent one the hot-start skipping.
+  if (!second && o.ibnd != 0 && !wave_nest_record_start(echo)) return WaveRecord::kEndAtStamp;
   if (!read_stamp(f, o.ibnd != 0 || second, second, echo)) return WaveRecord::kEndAtStamp;
   const bool nested = o.ibnd != 0 || second;
   if (!wave_read_energies(f, s.wave_spc_in, nested ? wave_nest_label(1) : "the energies of a spectrum record"))

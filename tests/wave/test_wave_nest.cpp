@@ -180,12 +180,12 @@ TEST_F(WaveNestRows, MergedRecordFactorsShiftsAndEmptyRecords) {
   s.wave_nspc_hdr = s.wave_nspc = 2;
   s.nj = 3;
   for (int j = 1; j <= 3; ++j) s.wave_dy(j) = 10;
-  // Record 1: energy 1 in the -45 degree bin at (0, 0) and 3 in the +45 degree bin at (0, 30).
-  // Record 2: no energy and no wind. Record 3: no energy, wind 50 m/s.
+  // Record 1: energy 1 in the -45 degree bin at (2, 1) and 3 in the +45 degree bin at (0, 30).
+  // Record 2: no energy and no wind, its first stamp line ending after the still-water level. Record 3: no energy, wind 50 m/s.
   std::string text =
-      "1 0 0 0 0 0 0 1.0\n 1 0 0\n 1 0 0\n"
+      "1 0 0 0 0 2 1 1.0\n 1 0 0\n 1 0 0\n"
       "1 0 0 0 0 0 30 3.0\n 0 0 3\n 0 0 3\n"
-      "2 0 0 0 0 0 0 0\n 0 0 0\n 0 0 0\n"
+      "2 0 0 0 0\n 0 0 0\n 0 0 0\n"
       "2 0 0 0 0 0 30 0\n 0 0 0\n 0 0 0\n"
       "3 50 0 0 0 0 0 0\n 0 0 0\n 0 0 0\n"
       "3 50 0 0 0 0 30 0\n 0 0 0\n 0 0 0\n";
@@ -220,6 +220,13 @@ TEST_F(WaveNestRows, MergedRecordFactorsShiftsAndEmptyRecords) {
       EXPECT_EQ(w.wave_row_dshift(j), 0.0f) << j;
     }
     EXPECT_FLOAT_EQ(s.wave_spc_in(c.seed_bin, 2), 1e-4f) << c.seed_bin;
+    if (c.seed_bin == 2) {
+      // The short stamp line kept the index and the position of the first record.
+      EXPECT_EQ(s.wave_spc_index, 1);
+      EXPECT_EQ(w.wave_bspc_x(1), 2.0f);
+      EXPECT_EQ(w.wave_bspc_y(1), 1.0f);
+      EXPECT_EQ(s.wave_hb1, 0.0f);
+    }
   }
   // The file ends: no record.
   EXPECT_EQ(wave_read_record(false), WaveRecord::kEndAtStamp);
