@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 
 #include "base/array.hpp"
@@ -17,11 +16,6 @@
 namespace tav {
 
 namespace {
-
-bool exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
 
 // Mean direction atan2(sum E sin, sum E cos) [rad] and total energy sum E of a spectrum over the
 // working bins.
@@ -137,7 +131,7 @@ void wave_nest_cycle_file() {
   w.wave_nest_restarted = 0;
   w.wave_spec_recno = 0;
   const std::string name = "nest1.dat";
-  if (exists(name)) {
+  if (wave_file_exists(name)) {
     CardFile c;
     if (!c.open(name)) diag_print_error("Could not open file: " + name);
     int cycle = 0;

@@ -16,11 +16,6 @@ namespace tav {
 
 namespace {
 
-bool exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
-
 std::string num(long long v) { return std::to_string(v); }
 
 // Reads `n` frequencies with one free-format read into the input list (or past them).
@@ -128,7 +123,7 @@ void wave_spec_views() {
     o.iview = 0;
     return;
   }
-  if (o.iview >= 2 && exists(o.wave_file_spec2)) {
+  if (o.iview >= 2 && wave_file_exists(o.wave_file_spec2)) {
     for (const char* l : {" *** 2nd Wave FILE FOUND ***", "     Read 2nd wave file", ""}) wave_say(wave_free({l}));
     CardFile& f = wave.work.spec2_file;
     f.open(o.wave_file_spec2);
@@ -159,7 +154,7 @@ void wave_spec_header() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
   CardFile& f = wave.work.spec_file;
-  if (o.ibnd != 0 && exists("nest.dat")) {
+  if (o.ibnd != 0 && wave_file_exists("nest.dat")) {
     s.wave_nest_dat = 1;
     f.open("nest.dat");
     for (const char* l : {"", " *** nest.dat FILE FOUND ***", "     Read new nested spectral input file", ""})
@@ -216,6 +211,11 @@ void wave_freq_widths() {
     s.wave_dfreq(1) = s.wave_dfreq(2);
     s.wave_dfreq(n) = s.wave_dfreq(n - 1);
   }
+}
+
+bool wave_file_exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
 }
 
 bool wave_read_stamp_line(CardFile& f, WaveStamp& st) {
