@@ -184,7 +184,7 @@ bool wave_cycle() {
     if (s.imod % 2 == 1) std::swap(s.ni, s.nj);
     s.imod = 0;
     if (s.wave_view_pass != 2 || s.wave_spc2_open) {
-      wave_incident_bins();
+      if (!wave_incident_bins()) return false;  // the file ended inside a multi-spectrum record
       wave_incident_height();
     }
 

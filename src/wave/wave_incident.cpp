@@ -6,6 +6,7 @@
 
 #include "common/run_vars.hpp"
 #include "wave/wave_msg.hpp"
+#include "wave/wave_nest.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_vars.hpp"
 
@@ -91,16 +92,7 @@ void fast_mode() {
   for (const char* l : {"********************** ", "* FAST MODE SELECTED * ", "********************** "})
     wave_say(wave_free({l}));
   const int nd = s.wave_wind_speed >= 0.1f ? 7 : 5;
-  const int per = 35 / nd;
-  const real factor = static_cast<real>(nd + 1) / 36.0f;
-  for (int i = 1; i <= s.wave_nfreq; ++i) {
-    for (int g = 1; g <= nd; ++g) {
-      real sum = 0;
-      for (int d = (g - 1) * per + 1; d <= g * per; ++d) sum += s.wave_spc_in(i, d);
-      s.wave_spc_in(i, g) = sum * factor;
-    }
-    for (int d = nd + 1; d <= 35; ++d) s.wave_spc_in(i, d) = 0;
-  }
+  wave_fast_group(s.wave_spc_in, s.wave_nfreq, nd);
   s.wave_ndir = nd;
   const real width = o.iview > 0 ? 180.0f / static_cast<real>(nd) : 180.0f / static_cast<real>(nd + 1);
   s.wave_dtheta = width * o.wave_deg2rad;
@@ -159,6 +151,19 @@ void trim_tails(int& p, real& smax) {
 }
 
 }  // namespace
+
+void wave_fast_group(View2<real> e, int nfreq, int nd) {
+  const int per = 35 / nd;
+  const real factor = static_cast<real>(nd + 1) / 36.0f;
+  for (int i = 1; i <= nfreq; ++i) {
+    for (int g = 1; g <= nd; ++g) {
+      real sum = 0;
+      for (int d = (g - 1) * per + 1; d <= g * per; ++d) sum += e(i, d);
+      e(i, g) = sum * factor;
+    }
+    for (int d = nd + 1; d <= 35; ++d) e(i, d) = 0;
+  }
+}
 
 void wave_group_threes(int& p) {
   WaveVars::State& s = wave.state;
@@ -220,12 +225,14 @@ void wave_group_threes(int& p) {
   if (wave.settings.ibnd > 0) s.wave_fp = s.wave_freq(p);
 }
 
-void wave_incident_bins() {
+bool wave_incident_bins() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
   real hs = s.wave_hs_in;
+  const bool nested = wave_nest_active();
   if (hs < 0.01f && s.wave_fp > s.wave_freq(1)) s.wave_fp = 0.04f;
-  if (o.ibnd <= 0 && hs < 0.02f && s.wave_wind_speed >= 0.1f) {
+  // Spectra merged from several of a record share the input frequency list.
+  if (o.ibnd <= 0 && hs < 0.02f && s.wave_wind_speed >= 0.1f && !(nested && s.wave_nspc > 1)) {
     drop_low_frequencies();
     hs = wave_spc_height();
   }
@@ -239,6 +246,7 @@ void wave_incident_bins() {
     s.wave_cosd(k) = std::cos(s.wave_theta(k));
     s.wave_sind(k) = std::sin(s.wave_theta(k));
   }
+  if (nested && !wave_nest_merge()) return false;
 
   real total = 0;
   for (int d = s.wave_bin1; d <= s.wave_ndir; ++d)
@@ -252,6 +260,7 @@ void wave_incident_bins() {
       if (s.wave_freq(i) > seed) k = i;
     s.wave_spc_in(k, (s.wave_ndir + 1) / 2) = 1e-4f;
   }
+  return true;
 }
 
 void wave_incident_height() {

@@ -5,17 +5,25 @@
 // the raising of the incident height by a strong onshore wind.
 #pragma once
 
+#include "base/array.hpp"
+#include "base/types.hpp"
+
 namespace tav {
 
-// Direction bins, fast mode, bin angles and the seed of an empty record (after the record is
-// read, before nested spectra are merged).
-void wave_incident_bins();
+// Direction bins, fast mode, bin angles, the merge of the other spectra of a nested or
+// multi-spectrum record, and the seed of an empty record. False when the spectrum file ends
+// inside a multi-spectrum record.
+bool wave_incident_bins();
 // Peak direction, bin widths, height, and the cap of the height by wave_hb1 (after nested
 // spectra are merged and turned).
 void wave_incident_height();
 // Frequency processing on the working grid: seeds, trimming, grouping, final height and
 // direction of the incident spectrum. Leaves the wind direction in radians.
 void wave_incident_freqs();
+
+// Fast mode: gathers the 35 input bins of e(f, d), f = 1..nfreq, into `nd` (5 or 7) bins of
+// 35/nd bins each, scaled by (nd + 1)/36 so that the height over the wider bins stays the same.
+void wave_fast_group(View2<real> e, int nfreq, int nd);
 
 // Folds the three-bin groups of the working frequency list into one bin each (energy of each
 // group kept); `p` is the peak bin, updated to the group that holds it.

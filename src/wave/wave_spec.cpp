@@ -9,16 +9,12 @@
 #include "common/listread.hpp"
 #include "common/run_vars.hpp"
 #include "wave/wave_msg.hpp"
+#include "wave/wave_nest.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
 
 namespace {
-
-bool exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
 
 std::string num(long long v) { return std::to_string(v); }
 
@@ -31,6 +27,14 @@ void read_freq_list(CardFile& f, int n, bool keep) {
     if (r.ok() && keep) wave.state.wave_freq_in(k) = v;
   }
   if (!r.ok()) wave_read_error("the frequency list", f, r.status());
+}
+
+// The lists of the spectra of a record hold 4000 entries, two of them the ends of the boundary.
+void check_spectra_per_record(int n, const CardFile& f) {
+  const int most = kWaveMaxPoints - 2;
+  if (n < 1 || n > most)
+    diag_print_error("Spectra per record out of range 1 to " + num(most) + " in file: " + f.name(),
+                     "  Spectra per record " + num(n));
 }
 
 // Splits the stamp D of a record into its index and date parts.
@@ -77,17 +81,18 @@ bool read_stamp(CardFile& f, bool text_line, bool second, bool echo) {
     if (!r.ok()) wave_read_error("the stamp line of a spectrum record", f, r.status());
     split_stamp(d, f);
   } else {
-    std::string line;
-    if (!f.read_line(line)) return false;
-    if (line.size() > 150) line.resize(150);
-    real x = s.wave_spc_x, y = s.wave_spc_y, hs = 0;
-    ListReader r(line);
-    r(d)(ws)(wd)(fp)(swl)(x)(y)(hs);
-    s.wave_spc_x = x;
-    s.wave_spc_y = y;
-    s.wave_spc_hs = std::fabs(hs) >= 900.0f ? 0.0f : hs;
+    WaveStamp st{d, ws, wd, fp, swl, s.wave_spc_x, s.wave_spc_y, 0, false};
+    if (!wave_read_stamp_line(f, st)) return false;
+    d = st.d;
+    ws = st.ws;
+    wd = st.wd;
+    fp = st.fp;
+    swl = st.swl;
+    s.wave_spc_x = st.x;
+    s.wave_spc_y = st.y;
+    s.wave_spc_hs = st.hs;
     // A line that stops short or holds an unreadable value keeps the stamp of the previous record.
-    if (r.ok()) split_stamp(d, f);
+    if (st.whole) split_stamp(d, f);
   }
   s.wave_wind_speed = ws;
   s.wave_wind_dir = wd;
@@ -105,17 +110,6 @@ bool read_stamp(CardFile& f, bool text_line, bool second, bool echo) {
   return true;
 }
 
-// The energies of a record: for each frequency in turn the values of all direction bins.
-bool read_energies(CardFile& f) {
-  WaveVars::State& s = wave.state;
-  ListReader r(f);
-  for (int i = 1; i <= s.wave_nfreq_in && r.ok(); ++i)
-    for (int k = 1; k <= s.wave_ndir_in && r.ok(); ++k) r(s.wave_spc_in(i, k));
-  if (r.status() == kReadEnd) return false;
-  if (!r.ok()) wave_read_error("the energies of a spectrum record", f, r.status());
-  return true;
-}
-
 }  // namespace
 
 void wave_spec_views() {
@@ -129,7 +123,7 @@ void wave_spec_views() {
     o.iview = 0;
     return;
   }
-  if (o.iview >= 2 && exists(o.wave_file_spec2)) {
+  if (o.iview >= 2 && wave_file_exists(o.wave_file_spec2)) {
     for (const char* l : {" *** 2nd Wave FILE FOUND ***", "     Read 2nd wave file", ""}) wave_say(wave_free({l}));
     CardFile& f = wave.work.spec2_file;
     f.open(o.wave_file_spec2);
@@ -145,6 +139,7 @@ void wave_spec_views() {
       s.wave_nfreq_in = nf;
       s.wave_ndir_in = nd;
       s.wave_nspc2_hdr = ns;
+      check_spectra_per_record(ns, f);
       wave_say(wave_free({"2nd Wave File header =", nf, nd, ns}));
       if (nf > kWaveMaxFreq)
         diag_print_error("Number of input frequencies " + num(nf) + " in file: " + f.name(),
@@ -159,13 +154,14 @@ void wave_spec_header() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
   CardFile& f = wave.work.spec_file;
-  if (o.ibnd != 0 && exists("nest.dat")) {
+  if (o.ibnd != 0 && wave_file_exists("nest.dat")) {
     s.wave_nest_dat = 1;
     f.open("nest.dat");
     for (const char* l : {"", " *** nest.dat FILE FOUND ***", "     Read new nested spectral input file", ""})
       wave_say(wave_free({l}));
   }
-  s.wave_nest_cycle = 0;
+  if (o.ibnd != 0) wave_nest_cycle_file();
+  else s.wave_nest_cycle = 0;
   ListReader r(f);
   if (o.ibnd != 0) {
     r(s.wave_nfreq_in)(s.wave_ndir_in)(s.wave_nspc_hdr)(s.wave_spc_azimuth);
@@ -186,9 +182,7 @@ void wave_spec_header() {
   if (s.wave_ndir_in < 1 || s.wave_ndir_in > kWaveMaxDir)
     diag_print_error("Number of input directions out of range 1 to " + num(kWaveMaxDir) + " in file: " + f.name(),
                      "  Number of input directions " + num(s.wave_ndir_in));
-  if (o.ibnd != 0 && (s.wave_nspc_hdr < 1 || s.wave_nspc_hdr > kWaveMaxPoints))
-    diag_print_error("Spectra per record out of range 1 to " + num(kWaveMaxPoints) + " in file: " + f.name(),
-                     "  Spectra per record " + num(s.wave_nspc_hdr));
+  if (o.ibnd != 0) check_spectra_per_record(s.wave_nspc_hdr, f);
   read_freq_list(f, s.wave_nfreq_in, true);
 }
 
@@ -198,8 +192,10 @@ bool wave_spec_skip(real steer_interval) {
     wave_say(l);
     wave_log(l);
   }
-  for (int k = 1; k <= n; ++k)
+  for (int k = 1; k <= n; ++k) {
     if (wave_read_record(false) != WaveRecord::kRead) return false;
+    if (wave.settings.ibnd != 0 && !wave_nest_discard_rest()) return false;
+  }
   return true;
 }
 
@@ -215,6 +211,33 @@ void wave_freq_widths() {
     s.wave_dfreq(1) = s.wave_dfreq(2);
     s.wave_dfreq(n) = s.wave_dfreq(n - 1);
   }
+}
+
+bool wave_file_exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+bool wave_read_stamp_line(CardFile& f, WaveStamp& st) {
+  std::string line;
+  if (!f.read_line(line)) return false;
+  if (line.size() > 150) line.resize(150);
+  real hs = 0;
+  ListReader r(line);
+  r(st.d)(st.ws)(st.wd)(st.fp)(st.swl)(st.x)(st.y)(hs);
+  st.hs = std::fabs(hs) >= 900.0f ? 0.0f : hs;
+  st.whole = r.ok();
+  return true;
+}
+
+bool wave_read_energies(CardFile& f, View2<real> e, const std::string& what) {
+  const WaveVars::State& s = wave.state;
+  ListReader r(f);
+  for (int i = 1; i <= s.wave_nfreq_in && r.ok(); ++i)
+    for (int k = 1; k <= s.wave_ndir_in && r.ok(); ++k) r(e(i, k));
+  if (r.status() == kReadEnd) return false;
+  if (!r.ok()) wave_read_error(what, f, r.status());
+  return true;
 }
 
 float wave_spc_height() {
@@ -238,8 +261,12 @@ WaveRecord wave_read_record(bool echo) {
     if (!second) return WaveRecord::kRead;  // nothing to read: an empty incident spectrum
   }
   CardFile& f = second ? wave.work.spec2_file : wave.work.spec_file;
+  // The echoed read is the spectrum cycle's; the silent one the hot-start skipping.
+  if (!second && o.ibnd != 0 && !wave_nest_record_start(echo)) return WaveRecord::kEndAtStamp;
   if (!read_stamp(f, o.ibnd != 0 || second, second, echo)) return WaveRecord::kEndAtStamp;
-  if (!read_energies(f)) return WaveRecord::kEndInEnergies;
+  const bool nested = o.ibnd != 0 || second;
+  if (!wave_read_energies(f, s.wave_spc_in, nested ? wave_nest_label(1) : "the energies of a spectrum record"))
+    return WaveRecord::kEndInEnergies;
 
   const real width_deg = o.iview <= 0 ? 180.0f / static_cast<real>(s.wave_ndir_in + 1)
                                       : 180.0f / static_cast<real>(s.wave_ndir_in);

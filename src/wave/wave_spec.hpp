@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "base/array.hpp"
 #include "base/types.hpp"
 
 namespace tav {
@@ -25,6 +26,27 @@ enum class WaveRecord { kRead, kEndAtStamp, kEndInEnergies };
 // Reads the next record into the incident spectrum (pass 2 from the second spectrum file when it
 // is open) and derives the bin widths and the significant height. `echo` writes the stamp line.
 WaveRecord wave_read_record(bool echo);
+
+class CardFile;
+
+// A regular file of that name exists (relative names from the working folder).
+bool wave_file_exists(const std::string& name);
+
+// The stamp line of a nested or multi-spectrum record, one text line (its first 150 characters)
+// of up to eight values. x and y come in holding the previous values of their entry and keep them
+// when the line stops short; Hs is 0 when absent and a magnitude of 900 or more counts as 0.
+struct WaveStamp {
+  double d = 0;                       // index or date-time stamp
+  real ws = 0, wd = 0, fp = 0, swl = 0;  // wind [m/s], wind direction [deg], peak [Hz], still-water level [m]
+  real x = 0, y = 0, hs = 0;          // position [map units] and significant height [m]
+  bool whole = false;                 // all eight values were decoded
+};
+// Reads and decodes the next stamp line; false at the end of the file.
+bool wave_read_stamp_line(CardFile& f, WaveStamp& st);
+// Reads the energies of one spectrum, for each input frequency the values of all input direction
+// bins, into e(f, d); false at the end of the file. An unreadable value stops the run naming
+// `what` (the spectrum and record) and the file.
+bool wave_read_energies(CardFile& f, View2<real> e, const std::string& what);
 
 // Significant height 4 sqrt(dtheta sum E df) of the incident spectrum over the working bins [m].
 float wave_spc_height();

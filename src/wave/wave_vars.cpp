@@ -58,6 +58,8 @@ void wave_arrays(WaveVars& v, Fn&& size) {
   size(w.wave_cnode, -1, G, 2, D);  // node rows 0..2500
   size(w.wave_cgnode, -1, G, 2, D);
   size(w.wave_row_efreq, G, F);
+  for (Array1<real>* a : {&w.wave_bspc_x, &w.wave_bspc_y, &w.wave_bspc_hs, &w.wave_bspc_e, &w.wave_bspc_dir})
+    size(*a, kWaveMaxPoints);
 
   // Structure lists: I, J and up to four values per cell.
   size(w.wave_brk_list, 6, kWaveMaxPoints);

@@ -208,6 +208,15 @@ struct WaveVars {
         wave_row_scale, wave_row_dshift;          // per-row values of a column [units as the names]
     Array2<real> wave_row_efreq;                  // energy per row and frequency bin
 
+    // Spectra of a nested or multi-spectrum record (entries 1..wave_nspc) and the two ends of the
+    // boundary (the two entries after them).
+    Array1<real> wave_bspc_x, wave_bspc_y;  // position of each spectrum [map units]
+    Array1<real> wave_bspc_hs;              // height given with each spectrum [m]
+    Array1<real> wave_bspc_e;               // energy relative to the mean of the record [-]
+    Array1<real> wave_bspc_dir;             // mean direction relative to the record's [bins]
+    int wave_spec_recno = 0;                // records begun since the spectrum file was opened
+    int wave_nest_restarted = 0;            // "nest.dat" was restarted at its last record in this run
+
     int wave_feat_n = 0, wave_runup_n = 0, wave_brk_n = 0, wave_mound_n = 0;  // structure class counts
     Array2<real> wave_brk_list, wave_mound_list, wave_runup_list;  // (I, J, values) per class cell
     Array1<real> wave_mound_zc;                   // water surface minus crest of each mound cell [m]
