@@ -154,7 +154,11 @@ void read_version_card() {
 
 // Initial wet and dry state and the water-surface elevation of the starting state.
 void initial_wet_dry() {
+  // The gradient stencils were built on the flags of the set-up; a closed basin wetted here by
+  // ponding needs them rebuilt for the cells that changed.
+  const Array1<int> iwet_setup = flow.state.iwet;
   flow_wetdry_start();
+  der_update_wetdry(flow.state.iwet, iwet_setup);
   flow.state.iwet1 = flow.state.iwet;
   for (int i = 1; i <= flow.state.eta.size(); ++i)
     flow.state.eta(i) = flow.state.iwet(i) == 1 ? flow.state.p(i) * flow.settings.gravinv : -999.0f;

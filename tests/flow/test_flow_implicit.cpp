@@ -176,6 +176,23 @@ TEST_F(Basin, LakeAtRestStaysAtRestOnATelescopingGrid) {
   expect_lake_at_rest();
 }
 
+// A closed basin without WATER_PONDING is wetted by the start-up (no boundary links its cells);
+// its run must be the same as with ponding on, the gradient stencils following the start-up
+// wet flags.
+TEST_F(Basin, ClosedBasinWithoutPondingRunsAsWithPonding) {
+  std::vector<real> levels[2];
+  for (const int ponding : {1, 0}) {
+    setup(cart_grid(12, 4, 50.0, [](int, int) { return 3.0; }),
+          std::string(ponding ? "" : "WATER_PONDING OFF\n") + "HYDRO_TIMESTEP 30\nDURATION_RUN 10\n");
+    set_level([](int i) { return 0.05 * std::cos(kPi * grid.x(i) / 600.0); });
+    for (int n = 0; n < 5; ++n) step();
+    for (int i = 1; i <= grid.ncells; ++i) levels[ponding].push_back(flow.state.p(i));
+    TearDown();
+  }
+  ASSERT_EQ(levels[0].size(), levels[1].size());
+  for (std::size_t i = 0; i < levels[0].size(); ++i) EXPECT_FLOAT_EQ(levels[0][i], levels[1][i]) << i;
+}
+
 // With still pseudo-velocities, unit response coefficient and face depth, the flux through a
 // face is -ds dp/dn. For a linear pressure field the skewness-corrected fluxes give it exactly on
 // every face between active cells of a telescoping grid (joint cells) and of a triangle mesh
