@@ -26,27 +26,21 @@ constexpr int kMaxHalvings = 8;
 constexpr double kDivergentFraction = 0.00390625;
 
 template <class A>
-void copy_all(A& to, const A& from) {
+void copy_level(A& to, const A& from) {
   std::copy(from.data(), from.data() + from.size(), to.data());
 }
 
-// The state at the start of the failed step (the previous time level), with no pressure
-// correction left over.
-void restore_state() {
-  FlowVars& f = flow;
-  copy_all(f.state.flux, f.state.flux1);
-  copy_all(f.state.iwet, f.state.iwet1);
-  f.work.dppy.fill(0.0f);
-  f.work.dppx.fill(0.0f);
-  f.work.pp.fill(0.0f);
-  copy_all(f.state.h, f.state.h1);
-  copy_all(f.state.p, f.state.p1);
-  copy_all(f.state.v, f.state.v1);
-  copy_all(f.state.u, f.state.u1);
-  // Sediment and salinity levels: restored here once those modules step.
-}
-
 }  // namespace
+
+void flow_start_from_previous_level() {
+  FlowVars& f = flow;
+  copy_level(f.state.flux, f.state.flux1);
+  copy_level(f.state.iwet, f.state.iwet1);
+  copy_level(f.state.h, f.state.h1);
+  copy_level(f.state.p, f.state.p1);
+  copy_level(f.state.v, f.state.v1);
+  copy_level(f.state.u, f.state.u1);
+}
 
 void flow_diag_write() {
   if (flow_imp.links.diag_write) flow_imp.links.diag_write();
@@ -73,7 +67,12 @@ void flow_step_reduce() {
   }
   console_line("");
   console_line("Time Step Reduced. Recalculating ...");
-  restore_state();
+  // The state at the start of the failed step, with no pressure correction left over. Sediment
+  // and salinity levels: restored here once those modules step.
+  flow_start_from_previous_level();
+  f.work.dppy.fill(0.0f);
+  f.work.dppx.fill(0.0f);
+  f.work.pp.fill(0.0f);
   flow_wetdry();
   bnd_flux_faces();
   // The derived fields a step starts from; the face pressure without the skewness correction.

@@ -51,6 +51,9 @@ void flow_step_implicit();
 // previous time level and recomputes the derived fields the step starts from. The eighth halving
 // in force stops the run ("Model is divergent") after the diagnostic datasets.
 void flow_step_reduce();
+// The current level (h, p, u, v, iwet, flux) as the previous one: where a step starts (after the
+// level rotation the current storage holds the oldest values) and what a reduction restores.
+void flow_start_from_previous_level();
 // Writes the diagnostic datasets through links.diag_write when it is set.
 void flow_diag_write();
 

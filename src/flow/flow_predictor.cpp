@@ -96,21 +96,22 @@ void flow_stress_div_kernel(int n, View1<const int> ncx, View2<const int> icx, V
                             View1<const real> vis, View1<const real> h, View1<const real> dux,
                             View1<const real> duy, View1<const real> dvx, View1<const real> dvy,
                             View1<const real> areap, View1<real> su, View1<real> sv) {
+  // Stencil sums of vis h a and vis h b at cell i over one stencil, the products formed at each
+  // stencil cell.
+  auto sums = [&](int i, View1<const int> nc, View2<const int> ic, View2<const real> wc, View1<const real> a,
+                  View1<const real> b, real& da, real& db) {
+    da = db = 0.0f;
+    for (int k = 1; k <= nc(i); ++k) {
+      const int c = ic(k, i);
+      const real vh = vis(c) * h(c);
+      da += wc(k, i) * (vh * a(c));
+      db += wc(k, i) * (vh * b(c));
+    }
+  };
   for (int i = 1; i <= n; ++i) {
-    real sx_u = 0.0f, sx_v = 0.0f;  // d/dx of vis h du/dx and of vis h du/dy [m/s^2]
-    for (int k = 1; k <= ncx(i); ++k) {
-      const int c = icx(k, i);
-      const real vh = vis(c) * h(c);
-      sx_u += wcx(k, i) * (vh * dux(c));
-      sx_v += wcx(k, i) * (vh * duy(c));
-    }
-    real sy_u = 0.0f, sy_v = 0.0f;  // d/dy of vis h dv/dx and of vis h dv/dy [m/s^2]
-    for (int k = 1; k <= ncy(i); ++k) {
-      const int c = icy(k, i);
-      const real vh = vis(c) * h(c);
-      sy_u += wcy(k, i) * (vh * dvx(c));
-      sy_v += wcy(k, i) * (vh * dvy(c));
-    }
+    real sx_u, sx_v, sy_u, sy_v;  // d/dx of vis h du/dx, du/dy; d/dy of vis h dv/dx, dv/dy [m/s^2]
+    sums(i, ncx, icx, wcx, dux, duy, sx_u, sx_v);
+    sums(i, ncy, icy, wcy, dvx, dvy, sy_u, sy_v);
     su(i) += areap(i) * (sx_u + sy_u);
     sv(i) += areap(i) * (sx_v + sy_v);
   }

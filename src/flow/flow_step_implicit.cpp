@@ -34,23 +34,6 @@ constexpr real kResDivergent = 5.0f;
 // Residual above which a step diverges in debug mode after iteration 5 [-].
 constexpr real kResDivergentDebug = 0.1f;
 
-// The current level starts from the previous one: after the level rotation it holds the oldest
-// values, and the step rewrites every entry.
-template <class A>
-void copy_level(A& to, const A& from) {
-  std::copy(from.data(), from.data() + from.size(), to.data());
-}
-
-void start_from_previous_level() {
-  FlowVars& f = flow;
-  copy_level(f.state.h, f.state.h1);
-  copy_level(f.state.p, f.state.p1);
-  copy_level(f.state.u, f.state.u1);
-  copy_level(f.state.v, f.state.v1);
-  copy_level(f.state.flux, f.state.flux1);
-  copy_level(f.state.iwet, f.state.iwet1);
-}
-
 void step_header() {
   diag_print_message(" ",
                      "ntime=" + fmt_i(run.flow_nprt, 8) + ",  dt=" + fmt_f(run.dtime, 8, 3) + ", time=" +
@@ -234,7 +217,7 @@ bool step_attempt() {
   FlowImplicitVars::Work& w = flow_imp.work;
   const int prt = f.settings.iter_prt;
 
-  start_from_previous_level();
+  flow_start_from_previous_level();
   // Boundary forcing at the model time: no open boundary is applied yet.
   flow_wetdry();
   der_update_wetdry(f.state.iwet, f.state.iwet1);
