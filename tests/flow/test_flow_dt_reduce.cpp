@@ -91,6 +91,19 @@ TEST_F(Reduce, RepeatedFailuresHalveDownToTheDivergenceLimit) {
   EXPECT_FALSE(contains(log, "Recalculating"));  // the notice is for the console only
 }
 
+// A divergence found by the convergence test (a non-number in the starting state, which every
+// repeat restores) writes the datasets before each of the seven reductions and at the limit.
+TEST_F(Reduce, DivergingIterationsWriteTheDatasetsBeforeEachReduction) {
+  auto b = basin("", 0);
+  flow.state.u(7) = flow.state.u1(7) = std::nanf("");
+  tavtest::Console con;
+  EXPECT_THROW(b->step(), FatalError);
+  const std::string text = con.text();
+  EXPECT_EQ(headers(text).size(), 8u) << text;
+  EXPECT_EQ(diag_writes, 9);
+  EXPECT_TRUE(contains(text, "ERROR: Model is divergent")) << text;
+}
+
 // With the variable time step off the first failure stops the run, with the datasets and no notice.
 TEST_F(Reduce, FixedStepStopsAtTheFirstFailure) {
   auto b = basin("VARIABLE_TIMESTEP OFF\n", 1000);
