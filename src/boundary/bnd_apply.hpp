@@ -3,6 +3,7 @@
 // there is nothing to evaluate, distribute or impose. A run with an open boundary under these
 // schemes stops at the first step instead of running on as if the boundary were a wall.
 #pragma once
+#include "base/types.hpp"
 
 namespace tav {
 
@@ -17,5 +18,11 @@ void bnd_explicit();
 void bnd_semi_implicit();
 // Volume fluxes of the flux-boundary faces after the semi-implicit correction.
 void bnd_flux_faces();
+
+// Surface forcing of cell i per unit area (wave stress, roller and mass-flux terms, wind stress);
+// divided by the depth it is the forcing acceleration [m^2/s^2]. No wave or wind forcing reaches
+// the flow yet, so both components are 0.
+real bnd_force_x(int i);
+real bnd_force_y(int i);
 
 }  // namespace tav

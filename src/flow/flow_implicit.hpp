@@ -9,6 +9,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "numerics/conv_weights.hpp"
+#include "numerics/solv.hpp"
 
 namespace tav {
 
@@ -28,6 +29,13 @@ struct FlowImplicitVars {
     real bal_smax = 0.0f;                               // largest |cumulative storage change| [m^3]
     Array1<int> on_string;                              // 1 for a cell of any boundary cell string
   } work;
+  // Calls the step makes through a pointer: the common solve entry (a test may stand in for it)
+  // and the writer of the diagnostic datasets of a failing step (the output module's
+  // out_diag_write, set once that writer exists; nothing is written while it is unset).
+  struct Links {
+    decltype(&solv_solve) solve = solv_solve;
+    void (*diag_write)() = nullptr;
+  } links;
 };
 extern FlowImplicitVars flow_imp;
 
@@ -37,6 +45,17 @@ void flow_implicit_reset();
 // One implicit time step (see flow_implicit.cpp): header, per-step terms, outer iterations,
 // rain and evaporation, completion, extremes line and the optional water balance.
 void flow_step_implicit();
+
+// Repeats a failed step with half the time step: raises the halvings in force, rewinds the model
+// time to the start of the failed step (never before the start of the run), restores the
+// previous time level and recomputes the derived fields the step starts from. The eighth halving
+// in force stops the run ("Model is divergent") after the diagnostic datasets.
+void flow_step_reduce();
+// The current level (h, p, u, v, iwet, flux) as the previous one: where a step starts (after the
+// level rotation the current storage holds the oldest values) and what a reduction restores.
+void flow_start_from_previous_level();
+// Writes the diagnostic datasets through links.diag_write when it is set.
+void flow_diag_write();
 
 // Per-step storage and forcing terms: flow.work.aux1 (momentum diagonal), aux3, aux2 (x and y
 // momentum sources), pt_coef (storage coefficient -A/(g dt)) and pt_src (old-level source).

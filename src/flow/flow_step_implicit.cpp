@@ -9,6 +9,7 @@
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_check.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_diag.hpp"
@@ -32,23 +33,6 @@ constexpr int kEqPres = 1, kEqU = 2, kEqV = 3;
 constexpr real kResDivergent = 5.0f;
 // Residual above which a step diverges in debug mode after iteration 5 [-].
 constexpr real kResDivergentDebug = 0.1f;
-
-// The current level starts from the previous one: after the level rotation it holds the oldest
-// values, and the step rewrites every entry.
-template <class A>
-void copy_level(A& to, const A& from) {
-  std::copy(from.data(), from.data() + from.size(), to.data());
-}
-
-void start_from_previous_level() {
-  FlowVars& f = flow;
-  copy_level(f.state.h, f.state.h1);
-  copy_level(f.state.p, f.state.p1);
-  copy_level(f.state.u, f.state.u1);
-  copy_level(f.state.v, f.state.v1);
-  copy_level(f.state.flux, f.state.flux1);
-  copy_level(f.state.iwet, f.state.iwet1);
-}
 
 void step_header() {
   diag_print_message(" ",
@@ -88,14 +72,21 @@ void deferred_corrections() {
   }
 }
 
-// A step that cannot go on: the time-step reduction is not available yet, so every failure
-// stops the run after the iteration line (unless already printed), the extremes line and the
-// diagnostic datasets.
-[[noreturn]] void step_failed(bool line_printed) {
-  if (!line_printed) diag_print_message(flow_iter_line(flow_imp.work.iter));
+// A diverging step: the extremes line and the diagnostic datasets, then the step is repeated with
+// half the time step (false) when the variable time step is on, else the run stops.
+bool diverged() {
   flow_step_diag(1);
-  // Diagnostic datasets: written by the output module once it exists.
+  flow_diag_write();
+  if (flow.settings.var_dt) return false;
   diag_print_error("Model is divergent", "  Please check model setup and restart run");
+}
+
+// A failed linear solve: repeated at once and without a word under the variable time step;
+// otherwise reported like a divergence after the iteration line (unless already printed).
+bool solve_failed(bool line_printed) {
+  if (flow.settings.var_dt) return false;
+  if (!line_printed) diag_print_message(flow_iter_line(flow_imp.work.iter));
+  return diverged();
 }
 
 // Rain and evaporation raise the level of every cell; a wet cell keeps its discharge per width.
@@ -218,12 +209,15 @@ void flow_conv_check() {
   w.res_prev(5) = f.work.sal_res;
 }
 
-void flow_step_implicit() {
+namespace {
+
+// One attempt at the step; false when it failed and is to be repeated with a shorter step.
+bool step_attempt() {
   FlowVars& f = flow;
   FlowImplicitVars::Work& w = flow_imp.work;
   const int prt = f.settings.iter_prt;
 
-  start_from_previous_level();
+  flow_start_from_previous_level();
   // Boundary forcing at the model time: no open boundary is applied yet.
   flow_wetdry();
   der_update_wetdry(f.state.iwet, f.state.iwet1);
@@ -234,19 +228,22 @@ void flow_step_implicit() {
   run.flow_iter = 1;
   const int maxit = f.settings.maxit;
   const AcoefFn afn = acoef_select(f.settings.conv_scheme, true);
+  const auto solve = flow_imp.links.solve;
   for (; w.iter <= maxit; ++w.iter) {
     run.flow_iter = w.iter;
     const int it = w.iter;
     flow_mom_coef(afn);
     deferred_corrections();
     flow_bnd_terms_implicit();
-    solv_solve(f.work.acoef, f.work.su, f.work.spu, f.work.resu, f.state.u, kEqU, f.state.iwet, f.work.res);
-    if (solv.status == 0) step_failed(it % prt == 0);
-    solv_solve(f.work.acoef, f.work.sv, f.work.spv, f.work.resv, f.state.v, kEqV, f.state.iwet, f.work.res);
-    if (solv.status == 0) step_failed(it % prt == 0);
+    if (diag.debug_mode) flow_check_coef();
+    solve(f.work.acoef, f.work.su, f.work.spu, f.work.resu, f.state.u, kEqU, f.state.iwet, f.work.res);
+    if (solv.status == 0) return solve_failed(it % prt == 0);
+    solve(f.work.acoef, f.work.sv, f.work.spv, f.work.resv, f.state.v, kEqV, f.state.iwet, f.work.res);
+    if (solv.status == 0) return solve_failed(it % prt == 0);
     flow_pcorr_coef();
-    solv_solve(f.work.acoef, f.work.su, f.work.sp, f.work.resp, f.work.pp, kEqPres, f.state.iwet, f.work.res);
-    if (solv.status == 0) step_failed(it % prt == 0);
+    if (diag.debug_mode) flow_check_nan(kEqPres);
+    solve(f.work.acoef, f.work.su, f.work.sp, f.work.resp, f.work.pp, kEqPres, f.state.iwet, f.work.res);
+    if (solv.status == 0) return solve_failed(it % prt == 0);
     flow_correct();
     flow_iteration_face_values();
     fric_coef();
@@ -261,7 +258,7 @@ void flow_step_implicit() {
     if (solv.status == 0) {
       if (it % prt != 0) console_line(flow_iter_line(it));
       log_line(flow_iter_line(it));
-      step_failed(true);
+      return diverged();
     }
     if (solv.status == 2) {
       if (it % prt != 0 && !diag.debug_mode) console_line(flow_iter_line(it));
@@ -279,6 +276,15 @@ void flow_step_implicit() {
   fric_coef();
   flow_step_diag(1);
   if (f.settings.volbal) flow_water_balance();
+  return true;
+}
+
+}  // namespace
+
+// A failed attempt is repeated with half the step until one succeeds or the reduction stops the
+// run; a loop in place of nested steps, with the same order of everything printed and computed.
+void flow_step_implicit() {
+  while (!step_attempt()) flow_step_reduce();
 }
 
 }  // namespace tav

@@ -12,6 +12,7 @@
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
 #include "coupling/steer.hpp"
+#include "flow/flow_implicit.hpp"
 #include "flow/flow_step_diag.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
@@ -46,6 +47,7 @@ inline void reset_run_modules() {
   structs = StructVars();
   sed = SedVars();
   veg = VegVars();
+  flow_implicit_reset();
 }
 
 class BasinRun {
