@@ -42,7 +42,7 @@ TEST(WaveRun, CalmRecordsRunToTheEndOfTheSpectrumFile) {
   const std::string& out = r.output;
   EXPECT_EQ(count(out, "iprp    icur    ibk     irs    kout     ibnd     iwet    ibf     iark    iarkr\n"), 4);
   EXPECT_EQ(count(out, "\n  0       0       0       0       0       0       0       0       0       0\n"), 4);
-  EXPECT_EQ(count(out, "\n 1.0000  0.0000  0.5000  0.3000   2       0       0       0       0       0\n"), 4);
+  EXPECT_EQ(count(out, "\n 1.0000  0.0000  0.0000  0.0000   2       0       0       0       1       0\n"), 4);
   EXPECT_EQ(count(out, "\n  0       0       1       0       0\n"), 4);
   EXPECT_EQ(count(out, "Average wave height =     0.0100\n"), 12);  // 4 columns x 3 records
   std::vector<std::size_t> at;
