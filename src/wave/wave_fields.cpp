@@ -223,7 +223,8 @@ void wave_fields_level() {
   CardFile& fe = w.eta_file;
   std::string line;
   double stamp = 0;
-  if (!fe.is_open() || !fe.read_line(line) || !line_index(line, stamp)) return;  // the last levels stay
+  if (!fe.is_open() || !fe.read_line(line)) return;  // past the last record the last levels stay
+  if (!line_index(line, stamp)) wave_read_error("the stamp of a water-level record", fe, kReadBad);
   CardFile fd;
   if (!fd.open(o.wave_file_dep)) diag_print_error("Could not find file: " + o.wave_file_dep);
   fd.read_line(line);

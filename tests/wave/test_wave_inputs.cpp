@@ -107,6 +107,17 @@ TEST(WaveInputs, MudAndFrictionFiles) {
   EXPECT_TRUE(contains(r.output, "   2       0       0       0       1       0\n")) << r.output;  // imud 1
 }
 
+TEST(WaveInputs, FrictionFieldCutShortLeavesTheValuesRead) {
+  TempDir dir;
+  write_wave_deck(dir, {{"ibf", 1}, {"bf", 0.01}});
+  dir.write("friction.dat", "6 5\n 0.02 0.02 0.02 0.02 0.02 0.02\n");
+  auto r = run_tav("x.sim", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(contains(r.output, "  *** FricFile FOUND ***\n      Read friction coef file\n")) << r.output;
+  EXPECT_TRUE(contains(r.output, " *** Error reading friction field data ***\n")) << r.output;
+  EXPECT_TRUE(contains(r.output, "end of file encountered reading boundary spectrum")) << r.output;
+}
+
 TEST(WaveInputs, BadInputStopsNamingTheFile) {
   struct Case {
     std::map<std::string, double> opts;
@@ -126,6 +137,8 @@ TEST(WaveInputs, BadInputStopsNamingTheFile) {
       {{{"iprp", 0}}, {{"wind.dat", "1 1\n"}, {"wind1.dat", "next\n"}},
        "Could not read the wind cycle number from file: wind1.dat\n  Line 1: next"},
       {{}, {{"eta.in", "surge\nday1 0 0\n"}}, "Could not read the stamp of a water-level record from file: eta.in"},
+      {{}, {{"eta.in", "surge\n1\n" + rows65 + "day2\n" + rows65}, {"spec.in", wavetest::spectrum_file(3, 5, {"1", "2"}, 0.5)}},
+       "Could not read the stamp of a water-level record from file: eta.in\n  Line 8: day2"},
       {{{"imud", 0}}, {{"mud.dat", "6 5 20\n"}}, "Wrong mud field file\n  File: mud.dat\n  Header: 6 x 5 cells of 20 m"},
       {{{"ibf", 1}}, {{"friction.dat", "5 5\n"}}, "Wrong friction field file\n  File: friction.dat\n  Header: 5 x 5"},
       {{}, {{"block.dat", "2\n3 3\n3 q\n"}}, "Could not read blocked cell 2 from file: block.dat\n  Line 3: 3 q"},
