@@ -168,6 +168,15 @@ real coefficient(int mode, real coef, const Array2<real>& field, int iw, int jw)
   return field(i, j) > 1.0f ? coef : field(i, j);
 }
 
+// Appends a reflection cell with its face angle [deg] and coefficient to a list of n cells.
+void append_cell(int& n, Array2<int>& ij, Array1<real>& ang, Array1<real>& rc, int i, int j, real face, real coef) {
+  const int k = ++n;
+  ij(1, k) = i;
+  ij(2, k) = j;
+  ang(k) = face;
+  rc(k) = coef;
+}
+
 void too_many(const char* head, int cap) {
   wave_say(wave_free({head, cap}));
   wave_say(wave_free({"Need to increase total reflection cells"}));
@@ -197,11 +206,8 @@ void forward_reflection() {
       if (solid(i - 1, j) && solid(i + 1, j - 1)) ang = -30;
       if (solid(i + 1, j) && solid(i - 1, j + 1)) ang = -30;
       if (solid(i + 1, j) && solid(i - 1, j - 1)) ang = 30;
-      const int k = ++w.wave_nfref;
-      w.wave_fref_ij(1, k) = i;
-      w.wave_fref_ij(2, k) = j;
-      w.wave_fref_ang(k) = ang;
-      w.wave_fref_rc(k) = coefficient(o.iark, o.ark, wave.state.wave_fref_field, i, j);
+      append_cell(w.wave_nfref, w.wave_fref_ij, w.wave_fref_ang, w.wave_fref_rc, i, j, ang,
+                  coefficient(o.iark, o.ark, wave.state.wave_fref_field, i, j));
     }
   if (o.iark <= 0) return;
   wave_say(wave_free({"Total forward reflection cells  =", found}));
@@ -243,11 +249,8 @@ void backward_reflection() {
         if (dry(i, ny - 1)) ang = 30;
         if (dry(i - 1, ny - 1)) ang = 45;
       }
-      const int k = ++w.wave_nbref;
-      w.wave_bref_ij(1, k) = i;
-      w.wave_bref_ij(2, k) = j;
-      w.wave_bref_ang(k) = ang;
-      w.wave_bref_rc(k) = coefficient(o.iarkr, o.arkr, wave.state.wave_bref_field, i, j);
+      append_cell(w.wave_nbref, w.wave_bref_ij, w.wave_bref_ang, w.wave_bref_rc, i, j, ang,
+                  coefficient(o.iarkr, o.arkr, wave.state.wave_bref_field, i, j));
     }
   if (o.iarkr <= 0) return;
   const std::string line = wave_free({"Total backward reflection cells =", found});

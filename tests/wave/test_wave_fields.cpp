@@ -23,14 +23,8 @@ using tavtest::TempDir;
 using wavetest::field_rows;
 using wavetest::write_wave_deck;
 
-class WaveFields : public ::testing::Test {
+class WaveFields : public wavetest::WaveHarness {
  protected:
-  void SetUp() override { wavetest::reset_wave(); }
-  void TearDown() override {
-    diag_log_close();
-    diag.file = "TAV_DIAG.txt";
-    wavetest::reset_wave();
-  }
   // Runs the deck of the folder as a wave-only run; returns the console.
   std::string run() {
     tavtest::Console con;
@@ -40,17 +34,11 @@ class WaveFields : public ::testing::Test {
   // Runs one cycle as the first call of a coupled run without flow currents, which leaves the
   // planes of the pass in place (a wave-only run clears them for the read that ends the file).
   std::string one_cycle() {
-    tav::run.run_mode = 3;
-    diag.file = dir.file("TAV_DIAG.txt");
     wave_alloc();
     for (int j = 1; j <= kWaveMaxGrid; ++j)
       for (int i = 1; i <= 10; ++i) wave.state.wave_flow_in(i, j, 3) = wave.state.wave_flow_in(i, j, 4) = 0.0f;
-    tavtest::Console con;
-    wave_main(WaveCall{dir.folder(), "x.sim", 1, 3600.0f});
-    return con.text();
+    return call(1);
   }
-  TempDir dir;
-  wavetest::InFolder here{dir.path()};
 };
 
 TEST_F(WaveFields, WaterLevelFillsGapsAndAddsToTheDepths) {

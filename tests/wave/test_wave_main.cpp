@@ -10,6 +10,7 @@
 #include "base/fatal.hpp"
 #include "coupling/steer.hpp"
 #include "output/hotstart.hpp"
+#include "wave/wave_deck.hpp"
 #include "wave/wave_fixture.hpp"
 #include "wave/wave_main.hpp"
 
@@ -115,27 +116,12 @@ TEST(WaveRun, FaultsStopWithTheirMessageAndNonZeroExit) {
 
 // --- Coupled entry -------------------------------------------------------------------------------
 
-class WaveCoupled : public ::testing::Test {
+class WaveCoupled : public wavetest::WaveHarness {
  protected:
   void SetUp() override {
-    wavetest::reset_wave();
+    WaveHarness::SetUp();
     write_deck(dir, wavetest::spectrum_file(3, 5, {"1", "2", "3", "4", "5"}));
-    run.run_mode = 3;
-    steer.steer_interval = 3600.0f;
-    diag.file = dir.file("TAV_DIAG.txt");
   }
-  void TearDown() override {
-    diag_log_close();
-    diag.file = "TAV_DIAG.txt";
-    wavetest::reset_wave();
-  }
-  std::string call(int count) {
-    tavtest::Console con;
-    wave_main(WaveCall{dir.folder(), "x.sim", count, steer.steer_interval});
-    return con.text();
-  }
-  TempDir dir;
-  wavetest::InFolder here{dir.path()};
 };
 
 TEST_F(WaveCoupled, EachCallRunsOneRecordAfterOneSetUp) {

@@ -30,22 +30,11 @@ std::string spectrum(const std::vector<std::string>& stamp_lines, double energy)
   return t;
 }
 
-class WaveSteer : public ::testing::Test {
+class WaveSteer : public wavetest::WaveHarness {
  protected:
-  void SetUp() override {
-    wavetest::reset_wave();
-    run.run_mode = 3;
-    steer.steer_interval = 3600.0f;
-    diag.file = dir.file("TAV_DIAG.txt");
-    wave_alloc();
-  }
-  void TearDown() override {
-    diag_log_close();
-    diag.file = "TAV_DIAG.txt";
-    wavetest::reset_wave();
-  }
   // Flow planes over the 6 x 5 input grid: depth, level, u, v.
   void planes(real depth, real level, real u, real v) {
+    wave_alloc();
     for (int j = 1; j <= 5; ++j)
       for (int i = 1; i <= 6; ++i) {
         wave.state.wave_flow_in(i, j, 1) = depth;
@@ -54,13 +43,6 @@ class WaveSteer : public ::testing::Test {
         wave.state.wave_flow_in(i, j, 4) = v;
       }
   }
-  std::string call(int count) {
-    tavtest::Console con;
-    wave_main(WaveCall{dir.folder(), "x.sim", count, steer.steer_interval});
-    return con.text();
-  }
-  TempDir dir;
-  wavetest::InFolder here{dir.path()};
 };
 
 TEST_F(WaveSteer, LevelAndDepthComeFromTheFlowPlanes) {

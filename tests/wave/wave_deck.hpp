@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/testutil.hpp"
+#include "wave/wave_main.hpp"
 #include "wave/wave_fixture.hpp"
 
 namespace wavetest {
@@ -66,5 +67,30 @@ std::string field_rows(int ni, int nj, F cell) {
   }
   return t;
 }
+
+// A fixture that runs the wave model in-process in its own deck folder: fresh modules before and
+// after, the log in the folder, and coupled calls (run_mode 3) numbered by the caller.
+class WaveHarness : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_wave();
+    tav::steer.steer_interval = 3600.0f;
+  }
+  void TearDown() override {
+    tav::diag_log_close();
+    tav::diag.file = "TAV_DIAG.txt";
+    reset_wave();
+  }
+  // Call `count` of a coupled run; returns the console.
+  std::string call(int count) {
+    tav::run.run_mode = 3;
+    tav::diag.file = dir.file("TAV_DIAG.txt");
+    tavtest::Console con;
+    tav::wave_main(tav::WaveCall{dir.folder(), "x.sim", count, tav::steer.steer_interval});
+    return con.text();
+  }
+  tavtest::TempDir dir;
+  InFolder here{dir.path()};
+};
 
 }  // namespace wavetest
