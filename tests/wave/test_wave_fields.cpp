@@ -121,6 +121,23 @@ TEST_F(WaveFields, ShorelineReflectionCells) {
   }
 }
 
+TEST_F(WaveFields, ReflectionCoefficientsFollowTheTurnedGrid) {
+  // Wind from the side over a calm boundary turns the grid (imod 1): the land column I = 1 of the
+  // input grid becomes the last working row, and the reflection cells lie on input column I = 2.
+  write_wave_deck(dir, {{"iprp", 0}, {"iark", 2}});
+  dir.write("spec.in", "3 5\n 0.05 0.1 0.15\n1 8.0 90.0 0.1 0.0\n" + field_rows(5, 3, [](int, int) { return std::string("0"); }));
+  dir.write("dep.in", "6 5 10\n" + field_rows(6, 5, [](int i, int) { return std::string(i == 1 ? "-1" : "5"); }));
+  dir.write("forward.dat", "6 5 10\n" + field_rows(6, 5, [](int i, int) { return std::string(i == 2 ? "0.9" : "0.2"); }));
+  const std::string out = one_cycle();
+  ASSERT_EQ(wave.state.imod, 1) << out;
+  const WaveVars::Work& w = wave.work;
+  ASSERT_EQ(w.wave_nfref, 3) << out;
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(w.wave_fref_ij(2, k), 5);
+    EXPECT_FLOAT_EQ(w.wave_fref_rc(k), 0.9f);
+  }
+}
+
 TEST_F(WaveFields, BlockedCellsAreDryAndTyped) {
   write_wave_deck(dir, {});
   dir.write("block.dat", "2\n3 3\n1 2\n");
