@@ -164,11 +164,9 @@ void wave_eta_setup() {
 void wave_mud_fric_check() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  const bool steering = run.run_mode == 3;
   s.wave_mud_found = wave_exists(o.wave_file_mud) ? 1 : 0;
   if (o.imud <= 0 && s.wave_mud_found) {
-    for (const std::string& l : {std::string(), wave_free({" *** MudFile Found ***"}), std::string()})
-      steering ? wave_say_log(l) : wave_say(l);
+    for (const std::string& l : {std::string(), wave_free({" *** MudFile Found ***"}), std::string()}) wave_say_log(l);
     CardFile f;
     f.open(o.wave_file_mud);
     const FieldHeader h = read_header(f, true);

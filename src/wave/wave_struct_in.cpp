@@ -256,12 +256,10 @@ void wave_struct_read() {
   CardFile& f = w.struc_file;
   w.wave_feat_n = w.wave_brk_n = w.wave_mound_n = w.wave_runup_n = 0;
   w.wave_swl_prev = 0;
-  CardFile none;
-  CardFile& file = f.is_open() ? f : none;
-  if (file.is_open()) first_pass(file);
+  if (f.is_open()) first_pass(f);
   // The second pass reads the file again from its start.
   CardFile again;
-  if (file.is_open()) again.open(file.name());
+  if (f.is_open()) again.open(f.name());
   if (o.irunup > 0 && s.wave_depmin < -0.01f) {
     automatic_runup();
   } else if (again.is_open()) {
