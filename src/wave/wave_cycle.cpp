@@ -6,10 +6,13 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
+#include "wave/wave_celltype.hpp"
+#include "wave/wave_fields.hpp"
 #include "wave/wave_incident.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_orient.hpp"
 #include "wave/wave_spec.hpp"
+#include "wave/wave_steer.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -168,6 +171,10 @@ bool wave_cycle() {
     wave_say("");
     if (run.run_mode == 3) wave_log(wave_free({"inside time loop, itms = ", s.itms}));
 
+    if (pass != 2) {
+      if (run.run_mode == 3) wave_steer_level();
+      else wave_fields_level();
+    }
     switch (wave_read_record(true)) {
       case WaveRecord::kRead:
         break;
@@ -203,8 +210,11 @@ bool wave_cycle() {
     } else {
       wave_orient_choose();
       wave_working_grid();
+      wave_fields_working();
+      wave_cells_pass();
       wave_incident_freqs();
       prepare_march();
+      wave_fields_oppose();
     }
 
     if (pass == 1 && (o.wave_iwet == -1 || o.wave_iwet == -3)) {

@@ -10,10 +10,12 @@
 #include "output/hotstart.hpp"
 #include "wave/wave_cycle.hpp"
 #include "wave/wave_depth.hpp"
+#include "wave/wave_inputs.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_opts.hpp"
 #include "wave/wave_sim.hpp"
 #include "wave/wave_spec.hpp"
+#include "wave/wave_struct_in.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -86,11 +88,17 @@ void wave_setup(const WaveCall& call) {
   open_input(w.opts_file, o.wave_file_opts);
   open_input(w.spec_file, o.wave_file_spec);
   open_input(w.dep_file, o.wave_file_dep);
+  wave_struct_open();
+  wave_wind_setup();
 
   wave_read_options();
   if (o.isteer == 1) o.ixmdf = 0;  // no model data file in file-based steering cycles
   wave_read_depth_rows();
+  if (run.run_mode != 3) wave_eta_setup();
   wave_read_cell_sizes();
+  wave_struct_read();
+  wave_refl_read();
+  wave_mud_fric_check();
   wave_read_stations();
   if (run.run_mode == 3) o.irs = o.irs == 2 ? 2 : 1;
 
@@ -127,7 +135,10 @@ void wave_main(const WaveCall& call) {
     }
     s.itms = 0;
     s.imod = 0;
-    if ((o.iprp == -2 || o.iprp == 1 || o.iwnd == 1) && s.wave_wind_open) s.wave_wind_open = 0;
+    if ((o.iprp == -2 || o.iprp == 1 || o.iwnd == 1) && s.wave_wind_open) {
+      s.wave_wind_open = 0;
+      wave.work.wind_file.close();
+    }
   }
   for (;;) {
     s.imod = 0;
@@ -139,6 +150,7 @@ void wave_main(const WaveCall& call) {
       break;
     }
     if (coupled) break;
+    if (s.imod % 2 == 1) std::swap(s.ni, s.nj);  // the next record starts in the input orientation
   }
   finish();
 }

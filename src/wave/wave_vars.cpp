@@ -65,6 +65,7 @@ void wave_arrays(WaveVars& v, Fn&& size) {
   size(w.wave_brk_list, 6, kWaveMaxPoints);
   size(w.wave_mound_list, 6, kWaveMaxPoints);
   size(w.wave_runup_list, 6, kWaveMaxRunup);
+  size(w.wave_feat_list, 3, kWaveMaxPoints);
   size(w.wave_mound_zc, kWaveMaxPoints);
   size(w.wave_mound_keep, kWaveMaxPoints);
   size(w.wave_fref_ij, 2, kWaveMaxFref);

@@ -240,6 +240,18 @@ struct WaveVars {
     int wave_saved_dep_n = 0;  // depths saved by the structure cells, cleared with every depth grid
     CardFile spec_file;   // spectrum file (or "nest.dat")
     CardFile spec2_file;  // second spectrum file
+
+    // Grid inputs: the structure list, the files read record by record from cycle to cycle, the
+    // wind cycle of file-based steering, the still-water level of the previous pass and the
+    // largest friction coefficient of the pass.
+    Array2<real> wave_feat_list;  // (I, J, depth [m]) of each land, reef or trench cell
+    CardFile struc_file;  // structure file, open from set-up until its cells are read
+    CardFile wind_file;   // wind field file, open for the whole run while readable
+    CardFile eta_file;    // water-level file, one record per cycle
+    CardFile curr_file;   // current file, one record per cycle until it ends
+    int wave_wind_cycle = 0;  // wind records passed over per cycle in file-based steering
+    real wave_swl_prev = 0;   // still-water level the breakwater depths last followed [m]
+    real wave_fric_max = 0;   // largest friction coefficient of the working grid [-]
   } work;
 };
 extern WaveVars wave;

@@ -10,6 +10,7 @@
 #include "base/fatal.hpp"
 #include "coupling/steer.hpp"
 #include "output/hotstart.hpp"
+#include "wave/wave_deck.hpp"
 #include "wave/wave_fixture.hpp"
 #include "wave/wave_main.hpp"
 
@@ -42,7 +43,7 @@ TEST(WaveRun, CalmRecordsRunToTheEndOfTheSpectrumFile) {
   const std::string& out = r.output;
   EXPECT_EQ(count(out, "iprp    icur    ibk     irs    kout     ibnd     iwet    ibf     iark    iarkr\n"), 4);
   EXPECT_EQ(count(out, "\n  0       0       0       0       0       0       0       0       0       0\n"), 4);
-  EXPECT_EQ(count(out, "\n 1.0000  0.0000  0.5000  0.3000   2       0       0       0       0       0\n"), 4);
+  EXPECT_EQ(count(out, "\n 1.0000  0.0000  0.0000  0.0000   2       0       0       0       1       0\n"), 4);
   EXPECT_EQ(count(out, "\n  0       0       1       0       0\n"), 4);
   EXPECT_EQ(count(out, "Average wave height =     0.0100\n"), 12);  // 4 columns x 3 records
   std::vector<std::size_t> at;
@@ -115,27 +116,12 @@ TEST(WaveRun, FaultsStopWithTheirMessageAndNonZeroExit) {
 
 // --- Coupled entry -------------------------------------------------------------------------------
 
-class WaveCoupled : public ::testing::Test {
+class WaveCoupled : public wavetest::WaveHarness {
  protected:
   void SetUp() override {
-    wavetest::reset_wave();
+    WaveHarness::SetUp();
     write_deck(dir, wavetest::spectrum_file(3, 5, {"1", "2", "3", "4", "5"}));
-    run.run_mode = 3;
-    steer.steer_interval = 3600.0f;
-    diag.file = dir.file("TAV_DIAG.txt");
   }
-  void TearDown() override {
-    diag_log_close();
-    diag.file = "TAV_DIAG.txt";
-    wavetest::reset_wave();
-  }
-  std::string call(int count) {
-    tavtest::Console con;
-    wave_main(WaveCall{dir.folder(), "x.sim", count, steer.steer_interval});
-    return con.text();
-  }
-  TempDir dir;
-  wavetest::InFolder here{dir.path()};
 };
 
 TEST_F(WaveCoupled, EachCallRunsOneRecordAfterOneSetUp) {

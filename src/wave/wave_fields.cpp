@@ -1,0 +1,344 @@
+#include "wave/wave_fields.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "wave/wave_inputs.hpp"
+#include "wave/wave_msg.hpp"
+#include "wave/wave_steer.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+// The first item of an index or stamp line (first 150 characters) as a number.
+bool line_index(const std::string& line, double& v) {
+  ListReader r(line.size() > 150 ? line.substr(0, 150) : line);
+  r(v);
+  return r.ok();
+}
+
+// Input-grid sizes whatever the orientation.
+void input_sizes(int& ni, int& nj) {
+  const WaveVars::State& s = wave.state;
+  const bool odd = s.imod % 2 == 1;
+  ni = odd ? s.nj : s.ni;
+  nj = odd ? s.ni : s.nj;
+}
+
+// A pair field (current or wind) of the input grid into the working grid, turned into its axes.
+int read_pair_field(CardFile& f, Array2<real>& u, Array2<real>& v, int* row) {
+  const WaveCellMap m = wave_cell_map();
+  return wave_read_rows(f, m.ni, m.nj, 2, true, [&](int i, int j, const real* p) {
+    int iw = 0, jw = 0;
+    m.work(i, j, iw, jw);
+    real a = p[0], b = p[1];
+    m.turn(a, b);
+    u(iw, jw) = a;
+    v(iw, jw) = b;
+  }, row);
+}
+
+// A scalar field of the input grid into the working grid.
+int read_scalar_field(CardFile& f, Array2<real>& a, int* row) {
+  const WaveCellMap m = wave_cell_map();
+  return wave_read_rows(f, m.ni, m.nj, 1, true, [&](int i, int j, const real* p) {
+    int iw = 0, jw = 0;
+    m.work(i, j, iw, jw);
+    a(iw, jw) = p[0];
+  }, row);
+}
+
+void flip(Array2<real>& a) {
+  const WaveVars::State& s = wave.state;
+  for (int j = 1; j <= s.nj; ++j)
+    for (int i = 1; i <= s.ni; ++i) a(i, j) = -a(i, j);
+}
+
+void friction() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  if (o.ibf != 0 && s.wave_fric_found) {
+    CardFile f;
+    if (!f.open(o.wave_file_fric)) diag_print_error("Could not find file: " + o.wave_file_fric);
+    int ni = 0, nj = 0, row = 0;
+    ListReader h(f);
+    h(ni)(nj);
+    h.finish();
+    if (!h.ok() || read_scalar_field(f, w.wave_fric, &row) != kReadOk)
+      wave_say(wave_free({" *** Error reading friction field data ***"}));  // the values read so far stay
+  } else {
+    wave_say(wave_free({"Use friction coef=", o.bf, " "}));
+    // Friction of strong waves follows the local depth from here on.
+    if (s.wave_hs_in * o.bf > 0.05f && o.ibf == 1) o.ibf = 3;
+    for (int j = 1; j <= s.nj; ++j)
+      for (int i = 1; i <= s.ni; ++i) w.wave_fric(i, j) = o.bf;
+  }
+  w.wave_fric_max = wave_fric_limits(s.ni, s.nj, o.ibf >= 3, w.wave_depw, w.wave_fric);
+}
+
+void mud() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::Work& w = wave.work;
+  if (!wave.state.wave_mud_found || o.imud > 0) return;
+  CardFile f;
+  if (!f.open(o.wave_file_mud)) diag_print_error("Could not find file: " + o.wave_file_mud);
+  ListReader h(f);
+  h.skip().skip().skip();
+  h.finish();
+  int row = 0;
+  const int st = read_scalar_field(f, w.wave_mud, &row);
+  if (st != kReadOk) wave_read_error("mud row J = " + std::to_string(row), f, st);
+}
+
+// Opens the current file and checks its sizes against the input grid.
+void open_currents() {
+  WaveVars::Settings& o = wave.settings;
+  CardFile& f = wave.work.curr_file;
+  if (!wave_exists(o.wave_file_curr) || !f.open(o.wave_file_curr))
+    diag_print_error("Could not find file: " + o.wave_file_curr);
+  int ni = 0, nj = 0, gi = 0, gj = 0;
+  input_sizes(gi, gj);
+  ListReader r(f);
+  r(ni)(nj);
+  if (!r.ok()) wave_read_error("the current field sizes", f, r.status());
+  if (ni != gi || nj != gj) {
+    wave_say(wave_free({" current field size does not match depth grid size"}));
+    diag_print_error("Current field size does not match the depth grid in file: " + f.name(),
+                     "  Current field: " + std::to_string(ni) + " x " + std::to_string(nj) +
+                         ", depth grid: " + std::to_string(gi) + " x " + std::to_string(gj));
+  }
+}
+
+void currents() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  CardFile& f = w.curr_file;
+  if (s.itms == 1 || o.icur == 3 || (o.icur == 2 && !f.is_open())) open_currents();
+  std::string line;
+  double index = 0;
+  if (!f.read_line(line) || !line_index(line, index)) wave_read_error("a current index line", f, f.at_end() ? kReadEnd : kReadBad);
+  wave_say(wave_free({"Current Index =", index, " "}));
+  int row = 0;
+  const int st = read_pair_field(f, w.wave_cur_u, w.wave_cur_v, &row);
+  if (st != kReadOk) wave_read_error("current row J = " + std::to_string(row), f, st);
+  if (o.igrav > 0) {
+    // Infragravity: currents raised by a fifth.
+    for (int j = 1; j <= s.nj; ++j)
+      for (int i = 1; i <= s.ni; ++i) {
+        w.wave_cur_u(i, j) *= 1.2f;
+        w.wave_cur_v(i, j) *= 1.2f;
+      }
+  }
+  if (!f.read_line(line)) {
+    f.close();
+    o.icur = 3;
+  } else if (!line_index(line, index)) {
+    wave_say(wave_free({"Current Input Index Error"}));
+    std::string answer;
+    console_read_line(answer);
+    f.close();
+    o.icur = 3;
+  } else {
+    f.backspace();
+  }
+  const int nx = s.ni, ny = s.nj;
+  if (ny >= 2)
+    for (int i = 1; i <= nx; ++i)
+      for (const auto& [a, b] : {std::pair{1, 2}, std::pair{ny, ny - 1}})
+        if (std::fabs(w.wave_depw(i, a) - w.wave_depw(i, b)) < 0.01f &&
+            std::fabs(w.wave_cur_v(i, a) - w.wave_cur_v(i, b)) > 0.01f)
+          w.wave_cur_v(i, a) = w.wave_cur_v(i, b);
+  // First opposition rule: a current running more along the coast than across it meets the
+  // waves head-on where the bottom is rough enough to turn it.
+  if (s.wave_hs_in >= 0.002f && s.imod == 0 && w.wave_fric_max >= 0.01f)
+    for (int j = 1; j <= ny; ++j)
+      for (int i = 1; i <= nx; ++i)
+        if (std::fabs(w.wave_cur_v(i, j)) > std::fabs(w.wave_cur_u(i, j))) w.wave_cur_u(i, j) = -std::fabs(w.wave_cur_v(i, j));
+}
+
+// The index line of the next wind record; at the end of the file (or on a bad line) the records
+// start again after the header line.
+double wind_index(CardFile& f) {
+  std::string line;
+  double index = 0;
+  if (f.read_line(line) && line_index(line, index)) return index;
+  const std::string name = f.name();
+  f.open(name);
+  f.read_line(line);
+  if (f.read_line(line) && line_index(line, index)) return index;
+  wave_read_error("a wind index line", f, f.at_end() ? kReadEnd : kReadBad);
+}
+
+void wind() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  CardFile& f = w.wind_file;
+  int row = 0;
+  for (int k = 0; k <= w.wave_wind_cycle; ++k) {
+    const double index = wind_index(f);
+    if (k == w.wave_wind_cycle) wave_say(wave_free({"Wind Index =", index, " "}));
+    const int st = read_pair_field(f, w.wave_wind_x, w.wave_wind_y, &row);
+    if (st != kReadOk) wave_read_error("wind row J = " + std::to_string(row), f, st);
+  }
+  real mean = 0, wmax = 0, dir = 0;
+  wave_wind_stats(s.ni, s.nj, w.wave_wind_x, w.wave_wind_y, mean, wmax, dir);
+  if (s.wave_hs_in < 0.005f && mean >= 0.1f) {
+    // No waves at the boundary: the first column becomes land and the wind alone grows the sea.
+    for (int j = 1; j <= s.nj; ++j) w.wave_depw(1, j) = -100.0f;
+    s.wave_dir_in = dir * o.wave_deg2rad;
+  }
+  wave_say(wave_free({"Max internal-grid wind (m/sec, deg)=", wmax, dir, " "}));
+}
+
+}  // namespace
+
+WaveCellMap wave_cell_map() {
+  WaveCellMap m;
+  m.imod = wave.state.imod;
+  input_sizes(m.ni, m.nj);
+  return m;
+}
+
+void wave_fields_level() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  if (s.itms < 2) return;
+  const int ni = s.ni, nj = s.nj;
+  if (!s.wave_eta_found) {
+    for (int j = 1; j <= nj; ++j)
+      for (int i = 1; i <= ni; ++i) s.wave_eta(i, j) = 0.0f;
+    return;
+  }
+  CardFile& fe = w.eta_file;
+  std::string line;
+  double stamp = 0;
+  if (!fe.is_open() || !fe.read_line(line)) return;  // past the last record the last levels stay
+  if (!line_index(line, stamp)) wave_read_error("the stamp of a water-level record", fe, kReadBad);
+  CardFile fd;
+  if (!fd.open(o.wave_file_dep)) diag_print_error("Could not find file: " + o.wave_file_dep);
+  fd.read_line(line);
+  const bool wet_rule = o.wave_iwet == 1;
+  for (int j = nj; j >= 1; --j) {
+    ListReader rd(fd);
+    for (int i = 1; i <= ni && rd.ok(); ++i) rd(s.wave_dep_in(i, j));
+    if (!rd.ok()) wave_read_error("depth row J = " + std::to_string(j), fd, rd.status());
+    for (int i = 1; i <= ni; ++i) {
+      real& h = s.wave_dep_in(i, j);
+      if (h < -20.0f) h = -20.0f;
+      if (wet_rule && h < 0.01f) h = -10.0f;
+    }
+    ListReader re(fe);
+    for (int i = 1; i <= ni && re.ok(); ++i) re(s.wave_eta(i, j));
+    if (!re.ok()) return;  // a short record: the rows read so far keep their new values
+  }
+  wave_eta_apply(ni, nj);
+}
+
+void wave_fields_working() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  wave_depth_cleanup(s.ni, s.nj, w.wave_depw);
+  friction();
+  mud();
+  const bool steering = run.run_mode == 3;
+  if (steering || o.icur > 0) {
+    if (s.wave_view_pass == 2) {
+      flip(w.wave_cur_u);
+      flip(w.wave_cur_v);
+    } else if (steering) {
+      wave_steer_currents();  // the flow model's currents, whatever icur says
+    } else {
+      currents();
+    }
+  }
+  if (s.wave_wind_open >= 1) {
+    if (s.wave_view_pass == 2) {
+      flip(w.wave_wind_x);
+      flip(w.wave_wind_y);
+    } else {
+      wind();
+    }
+  }
+}
+
+void wave_fields_oppose() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  if (s.wave_hs_in < 0.001f || s.imod != 0 || o.icur <= 0 || w.wave_fric_max >= 0.005f) return;
+  for (int j = 1; j <= s.nj; ++j)
+    for (int i = 1; i <= s.ni - 1; ++i) {
+      // Bottom slope along the march; waves steep against the slope meet an opposing current.
+      const real slope = std::max(0.02f, (w.wave_depw(i, j) - w.wave_depw(i + 1, j)) / w.wave_dxw(i));
+      if (s.wave_fp * s.wave_fp * s.wave_hs_in / (slope * slope) < 20.0f &&
+          std::fabs(w.wave_cur_v(i, j)) > std::fabs(w.wave_cur_u(i, j))) {
+        w.wave_cur_u(i, j) = -std::fabs(w.wave_cur_v(i, j));
+        w.wave_node_u(i, j) = -std::fabs(w.wave_node_v(i, j));
+      }
+    }
+}
+
+void wave_depth_cleanup(int nx, int ny, View2<real> d) {
+  for (int j = 1; j <= ny; ++j) d(1, j) = std::max(d(1, j), 0.01f);
+  for (int j = 2; j <= ny - 1; ++j)
+    if (d(nx, j) < 0.01f && d(nx, j - 1) >= 0.0f && d(nx, j + 1) >= 0.0f)
+      d(nx, j) = std::max(0.01f, 0.5f * (d(nx, j - 1) + d(nx, j + 1)));
+  if (ny >= 2) {
+    if (d(nx, 1) > 0.0f && d(nx, 2) <= 0.0f) d(nx, 1) = 0.0f;
+    if (d(nx, ny) > 0.0f && d(nx, ny - 1) <= 0.0f) d(nx, ny) = 0.0f;
+    for (int i = 2; i <= nx; ++i) {
+      if (d(i, 1) >= 0.01f && d(i, 2) < 0.01f) d(i, 1) = 0.0f;
+      if (d(i, ny) >= 0.01f && d(i, ny - 1) < 0.01f) d(i, ny) = 0.0f;
+    }
+  }
+  for (int j = 2; j <= ny - 1; ++j)
+    for (int i = 2; i <= nx - 1; ++i) {
+      real& c = d(i, j);
+      if (c >= 0.0f && c < 0.01f) c = 0.0f;
+      if (c > 0.0f && d(i, j - 1) <= 0.0f && d(i, j + 1) <= 0.0f) c = 0.0f;  // a one-cell channel is dry
+    }
+}
+
+real wave_fric_limits(int nx, int ny, bool per_depth, View2<const real> d, View2<real> f) {
+  real fmax = 0;
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      real c = std::max(f(i, j), 0.001f);
+      if (per_depth) c = c * c / std::cbrt(std::max(0.3f, d(i, j)));
+      f(i, j) = c;
+      fmax = std::max(fmax, c);
+    }
+  return fmax;
+}
+
+void wave_wind_stats(int nx, int ny, View2<const real> wx, View2<const real> wy, real& mean, real& wmax,
+                     real& dir_deg) {
+  real sum = 0, best = -1, bx = 0, by = 0;
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      const real sp = std::sqrt(wx(i, j) * wx(i, j) + wy(i, j) * wy(i, j));
+      sum += sp;
+      if (sp > best) {
+        best = sp;
+        bx = wx(i, j);
+        by = wy(i, j);
+      }
+    }
+  mean = sum / (2.0f * static_cast<real>(nx) * static_cast<real>(ny));
+  wmax = std::max(best, 0.0f);
+  dir_deg = std::atan2(by, bx + 0.0001f) * 57.29578f;
+}
+
+}  // namespace tav

@@ -1,0 +1,198 @@
+#include "wave/wave_inputs.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "wave/wave_msg.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+// Missing water levels are marked by a magnitude of 900 m or more.
+bool missing(real eta) { return eta >= 900.0f || eta <= -900.0f; }
+
+// The first cycle of file-based steering: the nine characters before the four of the extension
+// are "\1swsteer".
+bool first_steering_cycle(const std::string& path) {
+  const std::string p = rtrim(path);
+  return p.size() >= 13 && p.compare(p.size() - 13, 9, "\\1swsteer") == 0;
+}
+
+// Opens a wind file and reads the two integers of its first record.
+bool open_wind(const std::string& name) {
+  CardFile& f = wave.work.wind_file;
+  if (!f.open(name)) return false;
+  int a = 0, b = 0;
+  ListReader r(f);
+  r(a)(b);
+  if (r.ok()) return true;
+  f.close();
+  return false;
+}
+
+// The wind cycle: the number in "wind1.dat" (0 without it, and 0 again in the first cycle of
+// file-based steering), written back one up for the next run.
+void wind_cycle() {
+  WaveVars::Work& w = wave.work;
+  w.wave_wind_cycle = 0;
+  if (wave_exists("wind1.dat")) {
+    CardFile f;
+    f.open("wind1.dat");
+    ListReader r(f);
+    r(w.wave_wind_cycle);
+    if (!r.ok()) wave_read_error("the wind cycle number", f, r.status());
+    if (first_steering_cycle(wave.settings.wave_sim_path)) {
+      w.wave_wind_cycle = 0;
+      wave_say(wave_free({"*** Wind Steering No.1 Cycle ***"}));
+    }
+  }
+  const int next = w.wave_wind_cycle + 1;
+  std::ofstream("wind1.dat") << " " << next << "\n";
+  for (const std::string& l : {std::string(), wave_free({" *** Please check Cycle Number ***"}),
+                               wave_free({"     You are in Cycle", next}),
+                               wave_free({"     Check Cycle Number is correct not!!"}),
+                               wave_free({" *** Modify wind1.dat for correct cycle?"}), std::string()})
+    wave_say(l);
+}
+
+// Header of a mud or friction field: the cell counts (and for mud the cell size).
+struct FieldHeader {
+  int status = kReadOk;
+  int ni = 0, nj = 0;
+  real size = 0;
+};
+
+FieldHeader read_header(CardFile& f, bool with_size) {
+  FieldHeader h;
+  ListReader r(f);
+  r(h.ni)(h.nj);
+  if (with_size) r(h.size);
+  h.status = r.status();
+  return h;
+}
+
+[[noreturn]] void wrong_field(const char* what, const CardFile& f, const FieldHeader& h, bool with_size) {
+  const WaveVars::State& s = wave.state;
+  std::string got = std::to_string(h.ni) + " x " + std::to_string(h.nj);
+  std::string want = std::to_string(s.ni) + " x " + std::to_string(s.nj);
+  if (with_size) {
+    got += " cells of " + wave_free({h.size}).substr(1) + " m";
+    want += " cells of " + wave_free({s.wave_cell_size}).substr(1) + " m";
+  }
+  diag_print_error(what, "  File: " + f.name(), "  Header: " + got + ", grid: " + want);
+}
+
+}  // namespace
+
+bool wave_exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+void wave_wind_setup() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  o.iwnd = 0;
+  s.wave_wind_open = 0;
+  auto found = [](const char* console_read) {
+    for (const std::string& l : {wave_free({" *** wind FILE FOUND ***"}), wave_free({console_read}), std::string()})
+      wave_say(l);
+    if (run.run_mode == 3)
+      for (const std::string& l : {wave_free({" *** wind FILE FOUND ***"}), wave_free({"     Read wind file"}),
+                                   std::string()})
+        wave_log(l);
+  };
+  if (wave_exists("wind.dat")) {
+    found("      Read wind.dat");
+    if (open_wind("wind.dat")) s.wave_wind_open = 1;
+  }
+  if (!s.wave_wind_open && wave_exists(o.wave_file_wind)) {
+    found("     Read wind file");
+    if (open_wind(o.wave_file_wind)) s.wave_wind_open = 1;
+  }
+  if (!s.wave_wind_open) {
+    o.iwnd = 1;
+    return;
+  }
+  wind_cycle();
+}
+
+void wave_eta_apply(int ni, int nj) {
+  WaveVars::State& s = wave.state;
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 2; j <= nj - 1; ++j)
+      if (missing(s.wave_eta(i, j)) && !missing(s.wave_eta(i, j - 1)) && !missing(s.wave_eta(i, j + 1)))
+        s.wave_eta(i, j) = 0.5f * (s.wave_eta(i, j - 1) + s.wave_eta(i, j + 1));
+  if (nj >= 2)
+    for (int i = 1; i <= ni; ++i) {
+      // A lateral row as deep as its inner neighbour carries the same level (a straight coast).
+      if (s.wave_dep_in(i, 1) == s.wave_dep_in(i, 2)) s.wave_eta(i, 1) = s.wave_eta(i, 2);
+      if (s.wave_dep_in(i, nj - 1) == s.wave_dep_in(i, nj)) s.wave_eta(i, nj) = s.wave_eta(i, nj - 1);
+    }
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) {
+      if (missing(s.wave_eta(i, j))) s.wave_eta(i, j) = 0.0f;
+      s.wave_dep_in(i, j) += s.wave_eta(i, j);
+    }
+}
+
+void wave_eta_setup() {
+  WaveVars::State& s = wave.state;
+  CardFile& f = wave.work.eta_file;
+  s.wave_eta_found = wave_exists(wave.settings.wave_file_eta) ? 1 : 0;
+  if (!s.wave_eta_found || !f.open(wave.settings.wave_file_eta)) return;
+  std::string line;
+  if (!f.read_line(line) || !f.read_line(line)) return;  // title and record line
+  {
+    ListReader r(line.size() > 150 ? line.substr(0, 150) : line);
+    double stamp = 0;
+    r(stamp);
+    if (r.status() == kReadBad) wave_read_error("the stamp of a water-level record", f, kReadBad);
+  }
+  const int st = wave_read_rows(f, s.ni, s.nj, 1, false, [&](int i, int j, const real* v) { s.wave_eta(i, j) = v[0]; });
+  if (st == kReadBad) wave_read_error("the water levels of the first record", f, st);
+  if (st != kReadOk) return;  // an incomplete first record leaves the depths without water level
+  wave_eta_apply(s.ni, s.nj);
+}
+
+void wave_mud_fric_check() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  s.wave_mud_found = wave_exists(o.wave_file_mud) ? 1 : 0;
+  if (o.imud <= 0 && s.wave_mud_found) {
+    for (const std::string& l : {std::string(), wave_free({" *** MudFile Found ***"}), std::string()}) wave_say_log(l);
+    CardFile f;
+    f.open(o.wave_file_mud);
+    const FieldHeader h = read_header(f, true);
+    if (h.status != kReadOk) {
+      o.imud = 1;  // a mud file without a readable header means no mud
+    } else if (h.ni != s.ni || h.nj != s.nj || h.size != s.wave_cell_size) {
+      wave_say_log(wave_free({"Wrong mud field file"}));
+      wrong_field("Wrong mud field file", f, h, true);
+    }
+  } else {
+    o.imud = 1;
+  }
+
+  s.wave_fric_found = wave_exists(o.wave_file_fric) ? 1 : 0;
+  if (o.ibf == 0 || !s.wave_fric_found) return;
+  for (const std::string& l : {std::string(), wave_free({" *** FricFile FOUND ***"}),
+                               wave_free({"     Read friction coef file"}), std::string()})
+    wave_say(l);
+  CardFile f;
+  f.open(o.wave_file_fric);
+  const FieldHeader h = read_header(f, false);
+  if (h.status != kReadOk) wave_read_error("the friction field header", f, h.status);
+  if (h.ni != s.ni || h.nj != s.nj) {
+    wave_say(wave_free({"Wrong friction field file"}));
+    wrong_field("Wrong friction field file", f, h, false);
+  }
+}
+
+}  // namespace tav
