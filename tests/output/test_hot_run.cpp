@@ -14,18 +14,21 @@
 
 namespace {
 
+using tavtest::count;
+
 using namespace tav;
 
 std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-// A closed 20 km x 2 km basin, 10 m deep, of 500 m cells (40 x 4).
-constexpr int kNi = 40, kNj = 4;
-constexpr double kDx = 500.0;
+// A closed 20 km x 2 km basin, 10 m deep, of 1 km cells (20 x 2).
+constexpr int kNi = 20, kNj = 2;
+constexpr int kDx = 1000;
 
 std::string grid_text() {
+  const std::string dx = std::to_string(kDx);
   std::string g = "GRID_TYPE REGULAR\nGRID_VERSION 1.0\nGRID_ANGLE 0.0\nGRID_ORIGIN_X 0.0\nGRID_ORIGIN_Y 0.0\n"
-                  "GRID_NUMBER_CELLS_X 40\nGRID_NUMBER_CELLS_Y 4\nGRID_RESOLUTION_X 500.0\nGRID_RESOLUTION_Y 500.0\n"
-                  "GRID_DEPTHS_BEGIN\n";
+                  "GRID_NUMBER_CELLS_X " + std::to_string(kNi) + "\nGRID_NUMBER_CELLS_Y " + std::to_string(kNj) +
+                  "\nGRID_RESOLUTION_X " + dx + "\nGRID_RESOLUTION_Y " + dx + "\nGRID_DEPTHS_BEGIN\n";
   for (int n = 0; n < kNi * kNj; ++n) g += "10.0\n";
   return g + "GRID_DEPTHS_END\n";
 }
@@ -33,7 +36,8 @@ std::string grid_text() {
 // The starting level, tilted along the basin: 0.2 m at the west end to -0.2 m at the east end,
 // one value per cell in grid order (rows from the south, columns from the west).
 std::string tilted_level() {
-  std::string t = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND 160\nNC 160\nNAME \"Water_Level\"\nTIMEUNITS seconds\nTS 0 0.0\n";
+  const std::string n = std::to_string(kNi * kNj);
+  std::string t = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " + n + "\nNC " + n + "\nNAME \"Water_Level\"\nTIMEUNITS seconds\nTS 0 0.0\n";
   for (int j = 0; j < kNj; ++j)
     for (int i = 0; i < kNi; ++i) t += std::to_string(0.2 * (1.0 - 2.0 * (i + 0.5) / kNi)) + "\n";
   return t + "ENDDS\n";
@@ -68,12 +72,6 @@ Series read_series(const std::string& file, const std::string& path, int ncomp) 
     s.steps.push_back(v);
   }
   return s;
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
 }
 
 class HotRun : public ::testing::Test {
@@ -111,7 +109,7 @@ TEST_F(HotRun, RestartMatchesStraightRun) {
     };
     // The three-level scheme's first continued step is a two-level one: the file holds no earlier
     // level. That step's first-order time derivative leaves the continued seiche a few millimetres
-    // off the straight run, against the 0.2 m amplitude (measured: under 6 mm and 6 mm/s).
+    // off the straight run, against the 0.2 m amplitude of the tilt.
     const double tol = std::string(scheme) == "TWO-LEVEL" ? 1e-3 : 1e-2;
     for (const Item& it : {Item{"basin_wse.h5", "Simulation/Water_Elevation", 1, tol},
                            Item{"basin_vel.h5", "Simulation/Current_Velocity", 2, tol}}) {

@@ -382,3 +382,35 @@ TEST_F(HotRead, ContinuationFromTheStateRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hot-start file that cannot be written stops the run naming the file and the dataset; the
+// previous hot-start file is left whole.
+TEST_F(HotRead, HotStartFileThatCannotBeWritten) {
+  hot.settings.hot_out_on = true;
+  hot.settings.hot_out_time_on = true;
+  hot.settings.hot_out_time = run.timehrs;
+  struct Case {
+    std::string file;
+    std::vector<std::string> message;
+  };
+  // The new file cannot be put in place of a folder full of files.
+  std::filesystem::create_directories(dir().file("busy.h5.part/inner"));
+  dir().write("busy.h5", "previous state");
+  const Case cases[] = {
+      {dir().file("no/such/folder/hs.h5"), {"Could not create scalar dataset:", "no/such/folder/hs.h5.part", "Datasets/Water_Pressure"}},
+      {dir().file("busy.h5"), {"Could not write hot-start file:", "busy.h5.part"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    hot.settings.hot_out_file = c.file;
+    const std::size_t from = con.text().size();
+    EXPECT_THROW(hot_write(), FatalError);
+    const std::string log = con.text().substr(from);
+    for (const std::string& m : c.message) EXPECT_TRUE(contains(log, m)) << m << "\n" << log;
+  }
+  EXPECT_EQ(tavtest::read_file(dir().file("busy.h5")), "previous state");
+}
+
+}  // namespace
