@@ -354,6 +354,18 @@ TEST_F(HotRead, ContinuationFromTheStateRead) {
   mv.cs_ncells = 1;
   mv.cs_cells = Array1<int>(1);
   mv.cs_cells(1) = 6;
+  // A boundary string on the west face of cell 4: its ghost cell restarts from the cell.
+  const int ghost = grid.cell2cell(4, 4);
+  ASSERT_GT(ghost, grid.ncells);
+  bnd.nstr = 1;
+  bnd.cellstring = Array1<BndCellStringRec>(1);
+  BndCellStringRec& cs = bnd.cellstring(1);
+  cs.ncells = 1;
+  cs.cells = Array1<int>(1);
+  cs.faces = Array1<int>(1);
+  cs.cells(1) = 4;
+  cs.faces(1) = 4;
+  grid.state.zb(4) = -1.5f;
   hot.work.hot_ic_time = 6.0f;
   hot.work.hot_time = 5.0f;
   hot.work.hot_pres_read = false;
@@ -375,6 +387,13 @@ TEST_F(HotRead, ContinuationFromTheStateRead) {
   EXPECT_DOUBLE_EQ(run.timesec8, 21600.0);
   EXPECT_TRUE(contains(con.text(), "   Hot Start Time:" + sp(8) + "6.000 hours\n   Last Output Time:" + sp(6) + "5.000 hours\n"));
   EXPECT_TRUE(contains(con.text(), "*** Hot Start Initialization Complete ***"));
+  EXPECT_FLOAT_EQ(f.state.p(ghost), f.state.p(4));
+  EXPECT_FLOAT_EQ(f.state.eta(ghost), 0.3f);
+  EXPECT_FLOAT_EQ(f.state.u(ghost), 0.2f);
+  EXPECT_FLOAT_EQ(f.state.v(ghost), -0.1f);
+  EXPECT_FLOAT_EQ(grid.state.zb(ghost), -1.5f);
+  EXPECT_NEAR(f.state.h(ghost), 1.8f, 1e-5);
+  EXPECT_NEAR(f.state.h(4), 1.8f, 1e-5);
   for (int j = 1; j <= 2; ++j) EXPECT_FLOAT_EQ(w.wse_init(j), f.state.eta(w.cs_cells(j)));
   EXPECT_FLOAT_EQ(mv.wse_init(1), f.state.eta(6));
   EXPECT_FLOAT_EQ(mv.vel_u_init(1), 0.2f);
