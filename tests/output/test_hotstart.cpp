@@ -55,21 +55,32 @@ class HotCards : public ::testing::Test {
   tavtest::TempDir dir;
 };
 
-TEST_F(HotCards, StartModeAndFiles) {
+TEST_F(HotCards, StartModeFilesAndOutput) {
   dir.write("ic.dat", "");
+  const std::string ic_default = "Initial_Cond_File.h5", out_default = dir.folder() + "Hot_Start.h5";
   struct Case {
     std::string cards;
     bool cold;
-    std::string ic_file;  // empty: not checked
+    std::string ic_file;
     real ic_time;
+    bool out_on;
+    std::string out_file;
+    std::vector<std::string> lines;  // summary lines expected besides the start mode
   };
   const Case cases[] = {
-      {"INITIAL_CONDITION_FILE none\n", true, "NONE", -999.0f},
-      {"INITIAL_CONDITION_FILE None\n", true, "NONE", -999.0f},
-      {"INITIAL_STARTUP_FILE DEFAULTS\n", true, "NONE", -999.0f},
-      {"INITIAL_CONDITION_FILE ic.dat\n", false, dir.folder() + "ic.dat", -999.0f},
+      {"INITIAL_CONDITION_FILE none\n", true, "NONE", -999.0f, false, out_default, {}},
+      {"INITIAL_CONDITION_FILE None\n", true, "NONE", -999.0f, false, out_default, {}},
+      {"INITIAL_STARTUP_FILE DEFAULTS\n", true, "NONE", -999.0f, false, out_default, {}},
+      {"INITIAL_CONDITION_FILE ic.dat\n", false, dir.folder() + "ic.dat", -999.0f, false, out_default, {}},
       // A time alone ends the cold start; the file keeps its default name.
-      {"INITIAL_CONDITION_TIME 90 min\n", false, "Initial_Cond_File.h5", 1.5f},
+      {"INITIAL_CONDITION_TIME 90 min\n", false, ic_default, 1.5f, false, out_default, {}},
+      // The hot-start file alone switches nothing on.
+      {"HOT_START_OUTPUT_FILE hs.h5\n", true, ic_default, -999.0f, false, dir.folder() + "hs.h5", {}},
+      {"HOT_START_TIME 720 min\n", true, ic_default, -999.0f, true, out_default, {"  Time:" + sp(27) + "12.00 hrs"}},
+      {"HOT_START_INTERVAL 6\nHOT_START_TIME 3\nHOT_START_FILE /elsewhere/hs.h5\n", true, ic_default, -999.0f, true,
+       "/elsewhere/hs.h5",
+       {"Hot Start Output:", "  File:" + sp(25) + "/elsewhere/hs.h5", "  Time:" + sp(28) + "3.00 hrs",
+        "  Recurring Interval:" + sp(12) + "6.00 hrs"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cards);
@@ -78,33 +89,11 @@ TEST_F(HotCards, StartModeAndFiles) {
     EXPECT_EQ(hot.settings.cold_start, c.cold);
     EXPECT_EQ(hot.settings.hot_ic_file, c.ic_file);
     EXPECT_FLOAT_EQ(hot.work.hot_ic_time, c.ic_time);
-    EXPECT_TRUE(contains(summary(), "Start Mode:" + sp(21) + (c.cold ? "COLD" : "HOT")));
-  }
-}
-
-TEST_F(HotCards, HotStartOutput) {
-  struct Case {
-    std::string cards;
-    bool on;
-    std::string file;
-    std::vector<std::string> lines;  // summary lines expected
-  };
-  const Case cases[] = {
-      // The file alone switches nothing on.
-      {"HOT_START_OUTPUT_FILE hs.h5\n", false, dir.folder() + "hs.h5", {}},
-      {"HOT_START_TIME 720 min\n", true, dir.folder() + "Hot_Start.h5", {"  Time:" + sp(27) + "12.00 hrs"}},
-      {"HOT_START_INTERVAL 6\nHOT_START_TIME 3\nHOT_START_FILE /elsewhere/hs.h5\n", true, "/elsewhere/hs.h5",
-       {"Hot Start Output:", "  File:" + sp(25) + "/elsewhere/hs.h5", "  Time:" + sp(28) + "3.00 hrs",
-        "  Recurring Interval:" + sp(12) + "6.00 hrs"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.cards);
-    SetUp();
-    read(c.cards);
-    EXPECT_EQ(hot.settings.hot_out_on, c.on);
-    EXPECT_EQ(hot.settings.hot_out_file, c.file);
+    EXPECT_EQ(hot.settings.hot_out_on, c.out_on);
+    EXPECT_EQ(hot.settings.hot_out_file, c.out_file);
     const std::string s = summary();
-    EXPECT_EQ(contains(s, "Hot Start Output"), c.on) << s;
+    EXPECT_TRUE(contains(s, "Start Mode:" + sp(21) + (c.cold ? "COLD" : "HOT"))) << s;
+    EXPECT_EQ(contains(s, "Hot Start Output"), c.out_on) << s;
     for (const std::string& l : c.lines) EXPECT_TRUE(contains(s, l + "\n")) << l << "\n" << s;
   }
 }
