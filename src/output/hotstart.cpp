@@ -1,14 +1,144 @@
 #include "output/hotstart.hpp"
 
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "base/fixfmt.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "common/strings.hpp"
+#include "common/time.hpp"
+#include "flow/flow_vars.hpp"
+#include "grid/grid_connect.hpp"
+
 namespace tav {
 
 HotVars hot;
 
+namespace {
+
+using Reader = void (*)(CardFile&, const std::string&);
+
+// A file name without a folder of its own lies in the card file's folder.
+std::string in_card_folder(const std::string& name) {
+  std::string folder;
+  filepath(name, folder);
+  return folder.empty() ? run.flow_path + name : name;
+}
+
+// INITIAL_CONDITION_FILE: "NONE..." or "DEFAULT..." (any case) selects a cold start; any other
+// name a start from that file, which must exist.
+void read_ic_file(CardFile& cards, const std::string&) {
+  HotVars::Settings& s = hot.settings;
+  std::string item = card_read_words(cards, 1).front();
+  std::string upper = item;
+  uppercase(upper);
+  if (upper.starts_with("DEFAULT") || upper.starts_with("NONE")) {
+    s.hot_ic_file = "NONE";
+    s.cold_start = true;
+    return;
+  }
+  std::string folder, base, ext;
+  fileparts(item, folder, base, ext);
+  std::string file = item;
+  // A name with an extension is looked for as named, then in the card file's folder; its
+  // absence stops the run at the card.
+  if (!ext.empty()) card_read_dataset(cards, item, run.flow_path, file, s.hot_ic_path);
+  s.hot_ic_file = folder.empty() ? run.flow_path + item : file;
+  s.cold_start = false;
+}
+
+void read_ic_time(CardFile& cards, const std::string&) {
+  int status = 0;
+  card_read_real(cards, "hrs", "hrs", hot.work.hot_ic_time, status);
+  hot.settings.cold_start = false;
+}
+
+// The date of the initial state, as hours from the run's start date.
+void read_ic_date(CardFile& cards, const std::string&) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  card_read_date(cards, y, mo, d, h, mi, sec);
+  real jday = 0;
+  time_cal2julian(y, mo, d, h, mi, sec, jday);
+  hot.work.hot_ic_time = (jday - flow.settings.start_jday) * 24.0f;
+}
+
+void read_out_file(CardFile& cards, const std::string& card) {
+  const std::string name = card_read_words(cards, 1).front();
+  if (name.empty())
+    diag_print_error("Could not read dataset card: ", card, "  The card gives no file name", card_line_ref(cards));
+  hot.settings.hot_out_file = in_card_folder(name);
+}
+
+void read_out_time(CardFile& cards, const std::string&) {
+  int status = 0;
+  card_read_real(cards, "hrs", "hrs", hot.settings.hot_out_time, status);
+  hot.settings.hot_out_time_on = true;
+  hot.settings.hot_out_on = true;
+}
+
+// A recurring interval must be positive: the remainder of a time by zero is not a number, and
+// a negative interval has no multiples ahead of the model time.
+void read_out_interval(CardFile& cards, const std::string& card) {
+  real value = 0;
+  card_read_number(cards, value);
+  if (!(value > 0.0f))
+    diag_print_error("Invalid hot-start interval on card: ", card, "  Interval: " + free_real(value) + " hrs",
+                     "  The interval must be a positive number of hours", card_line_ref(cards));
+  hot.settings.hot_out_interval = value;
+  hot.settings.hot_out_interval_on = true;
+  hot.settings.hot_out_on = true;
+}
+
+struct HotCard {
+  std::array<std::string_view, 3> names;
+  Reader read;
+};
+
+const HotCard kCards[] = {
+    {{"INITIAL_STARTUP_FILE", "INITIAL_CONDITION_FILE"}, read_ic_file},
+    {{"INITIAL_CONDITION_TIME"}, read_ic_time},
+    {{"INITIAL_CONDITION_DATE_TIME"}, read_ic_date},
+    {{"HOT_START_OUTPUT_FILE", "HOT_START_FILE"}, read_out_file},
+    {{"HOT_START_TIME"}, read_out_time},
+    {{"AUTO_HOT_START_INTERVAL", "HOT_START_INTERVAL", "HOT_START_OUTPUT_INTERVAL"}, read_out_interval},
+};
+
+}  // namespace
+
 void hot_default() {
-  hot.cold_start = true;
-  hot.hot_out_on = false;
-  hot.hot_time = -1;
-  hot.hot_out_file = "Hot_Start.h5";
+  const double reftime = hot.work.hot_ic_reftime;
+  hot = HotVars();
+  hot.work.hot_ic_reftime = reftime;
+  hot.settings.hot_out_file = rtrim(run.flow_path) + "Hot_Start.h5";
+}
+
+void hot_cards(CardFile& cards, const std::string& card, bool& found) {
+  found = false;
+  for (const HotCard& c : kCards)
+    for (std::string_view n : c.names)
+      if (!n.empty() && card == n) {
+        found = true;
+        c.read(cards, card);
+        return;
+      }
+}
+
+void hot_print() {
+  const HotVars::Settings& s = hot.settings;
+  std::vector<std::string> l;
+  l.emplace_back();
+  l.push_back(pad("Start Mode:", 32) + (s.cold_start ? "COLD" : "HOT"));
+  if (s.hot_out_on) {
+    l.emplace_back("Hot Start Output: ");
+    l.push_back(pad("  File:", 32) + rtrim(s.hot_out_file));
+    if (s.hot_out_time_on) l.push_back(pad("  Time:", 29) + fmt_f(s.hot_out_time, 10, 2) + " hrs");
+    if (s.hot_out_interval_on) l.push_back(pad("  Recurring Interval:", 31) + fmt_f(s.hot_out_interval, 6, 2) + " hrs");
+  }
+  diag_write_block(l);
 }
 
 }  // namespace tav

@@ -1,5 +1,7 @@
-// Initial-condition and hot-start settings of the flow run: whether the run starts from a stored
-// solution, the model time of that solution, and the hot-start output file.
+// Initial condition and hot start of the flow run: how the run starts (cold, or from an
+// initial-condition or hot-start file), the reading of that file and the continuation from it,
+// and the hot-start files the run writes. The module itself carries no model state: the file it
+// writes holds the flow state, and what it reads goes back into the flow arrays.
 #pragma once
 #include <string>
 
@@ -7,15 +9,65 @@
 
 namespace tav {
 
+class CardFile;
+
 struct HotVars {
-  bool cold_start = true;                     // no initial or hot-start solution is read
-  real hot_time = -1;                         // time of the start solution [h], -1 on a cold start
-  bool hot_out_on = false;                    // hot-start files are written during the run
-  std::string hot_out_file = "Hot_Start.h5";  // hot-start output file
+  struct Settings {
+    bool cold_start = true;                          // no initial state is read
+    std::string hot_ic_file = "Initial_Cond_File.h5";  // initial-condition file; "NONE" for a cold start
+    std::string hot_ic_path = "Datasets/";           // group of the datasets in that file
+    bool hot_out_on = false;                         // hot-start files are written
+    std::string hot_out_file = "Hot_Start.h5";       // hot-start file written
+    std::string hot_out_path = "Datasets/";          // group of the datasets in that file (no card)
+    bool hot_out_time_on = false;                    // a single hot-start time is set
+    real hot_out_time = 0;                           // that time [h]
+    bool hot_out_interval_on = false;                // a recurring interval is set
+    real hot_out_interval = 0;                       // that interval [h]
+  } settings;
+  // Nothing: the hot-start file holds the flow state; this module saves none of its own.
+  struct State {
+  } state;
+  // What the reading of the initial file found, and the start of the continued run.
+  struct Work {
+    real hot_ic_time = -999.0f;   // time of the initial state [h]; below -1e-20 unknown
+    double hot_ic_reftime = 0.0;  // reference time of the datasets read [Julian day]
+    real hot_time = -1.0f;        // last output time already in the run's water-level file [h], -1 none
+    real hot_start_hrs = 0.0f;    // model time the continued run starts at [h]
+    bool hot_wse_read = false;    // a water-level dataset was read
+    bool hot_pres_read = false;   // "Water_Pressure" was read
+    bool hot_vel_read = false;    // the current velocity was read
+    bool hot_wet_read = false;    // "Wet" was read
+    bool hot_flux_read = false;   // every face-flux dataset was read
+    bool hot_conc_equil = false;  // sediment concentrations must start at equilibrium
+  } work;
 };
 extern HotVars hot;
 
-// Defaults: cold start, no hot-start output.
+// Defaults: cold start, no hot-start output, the hot-start file in the card file's folder. The
+// reference time of an earlier read is kept.
 void hot_default();
+// Card reader: found is true when the card is one of the initial-condition or hot-start cards.
+void hot_cards(CardFile& cards, const std::string& card, bool& found);
+// Settings summary: the start mode and, when on, the hot-start output (console, then log).
+void hot_print();
+
+// Reads the initial condition from hot_ic_file: a model data file ("h5" extension) through
+// hot_read, any other file as an ASCII dataset file (water level, velocity, wet flags).
+void hot_ic_read();
+// Reads the initial state from a model data file (a hot-start file or one with datasets of the
+// same names), with a fallback for each missing item, and the last time already written to the
+// water-level output file.
+void hot_read();
+// Turns the state read into the starting point of the time loop: the model clock, depths and
+// wet flags from pressure and bed, ghost cells of the boundary strings, the previous time levels
+// and the start-of-ramp values of the water-level boundaries.
+void hot_init();
+
+// Writes the hot-start file when a hot-start time is due at the current model time.
+void hot_write();
+// Whether a hot-start time falls on the step ending at model time t [h] with step dt [h]: the
+// single time or a multiple of the interval lies within half a step of t (the later of two
+// equally near steps is not taken).
+bool hot_write_due(double t, double dt);
 
 }  // namespace tav

@@ -160,7 +160,7 @@ void out_init(const OutCouplingState& coupling) {
   if (!flow.settings.wave_mass_flux) s.totvel_on = s.totvelmag_on = s.wavevel_on = s.wavevelmag_on = false;
   if (!s.totvel_on) s.totvelmag_on = false;
 
-  if (hot.cold_start) {
+  if (hot.settings.cold_start) {
     delete_result_file(s.sol_file);
     for (int k = 1; k <= kOutNumGroups; ++k)
       if (g(k).on) delete_result_file(g(k).file);

@@ -76,8 +76,10 @@ void run_flow_step() {
     depth_update_after_bed();
   }
 
+  if (hot.settings.hot_out_on) hot_write();
+
   // Output once the model time is past the last step an earlier run already wrote.
-  if (run.timehrs > hot.hot_time) out_write();
+  if (run.timehrs > hot.work.hot_time) out_write();
 
   run_finish_step();
 }
@@ -165,7 +167,7 @@ void run_finish_step() {
 void run_flow() {
   run_setup();
   run_print_start();
-  if (run.timehrs > hot.hot_time) out_write();
+  if (run.timehrs > hot.work.hot_time) out_write();
   while (run.stimet > run.timesec) run_flow_step();
   run_print_end();
   flow_dealloc();

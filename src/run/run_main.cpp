@@ -311,7 +311,7 @@ void run_wave_only() {
   run_print_start();
   steer.steer_interval = 3.0f;
   run.timesec = 0;
-  hot.cold_start = true;
+  hot.settings.cold_start = true;
   diag_log_open();
   wave_main(WaveCall{steer.wave_path, steer.wave_sim_name, steer.steer_count, steer.steer_interval});
   diag_log_close();

@@ -84,6 +84,7 @@ constexpr CardReader kCardReaders[] = {
                 {fs.start_year, fs.start_month, fs.start_day, fs.start_hour, fs.start_min, fs.start_sec});
     },
     fric_cards,  // friction
+    hot_cards,   // initial condition and hot start
     out_cards,   // output
     diag_cards,  // diagnostics
     veg_cards,   // vegetation
@@ -204,7 +205,7 @@ void run_setup() {
   card_file.close();
 
   // A cold start that writes hot-start files begins without an old one lying about.
-  if (hot.cold_start && hot.hot_out_on) file_delete(hot.hot_out_file);
+  if (hot.settings.cold_start && hot.settings.hot_out_on) file_delete(hot.settings.hot_out_file);
 
   console_free("Reading Grid");
   grid_read();
@@ -215,6 +216,13 @@ void run_setup() {
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();
+  hot_print();
+
+  // Starting state from the initial-condition or hot-start file.
+  if (!hot.settings.cold_start) {
+    hot_ic_read();
+    hot_init();
+  }
 
   initial_wet_dry();
 
@@ -230,7 +238,8 @@ void run_setup() {
     flow_implicit_init();
     flow_init_fields();
   }
-  flow_flux_init();
+  // Face fluxes follow the starting velocities unless a hot-start file gave every one of them.
+  if (hot.settings.cold_start || !hot.work.hot_flux_read) flow_flux_init();
 
   // Bed friction of the starting state (with the initial roughness length of the dynamic
   // roughness), then the eddy viscosity that follows from it.

@@ -128,7 +128,7 @@ void wave_main(const WaveCall& call) {
   const bool coupled = run.run_mode == 3;
   if (!coupled || call.steer_count <= 1) {
     wave_setup(call);
-    if (coupled && call.steer_count == 1 && !hot.cold_start && !wave_spec_skip(call.steer_interval)) {
+    if (coupled && call.steer_count == 1 && !hot.settings.cold_start && !wave_spec_skip(call.steer_interval)) {
       spectrum_file_ended();
       finish();
       return;

@@ -9,6 +9,8 @@
 
 namespace {
 
+using tavtest::count;
+
 // A 3 x 2 grid: cell 2 inactive, cell 5 with its bed above the still water (dry).
 constexpr const char* kGrid =
     "GRID_TYPE REGULAR\nGRID_VERSION 1.0\nGRID_ANGLE 0.0 deg\nGRID_ORIGIN_X 0.0 m\nGRID_ORIGIN_Y 0.0 m\n"
@@ -34,12 +36,6 @@ std::string h5dump(const std::string& args) {
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
   pclose(p);
   return text;
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
 }
 
 class BayRun : public ::testing::Test {

@@ -14,6 +14,12 @@ namespace tavtest {
 
 // True when part occurs in text (console output, a log, a dump).
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// How many times part occurs in text (overlapping occurrences counted).
+inline std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
 
 // A fresh folder under the system temporary folder, removed with its contents at the end.
 class TempDir {

@@ -139,7 +139,7 @@ TEST_F(WaveCoupled, EachCallRunsOneRecordAfterOneSetUp) {
 }
 
 TEST_F(WaveCoupled, HotStartSkipsTheSpectraBeforeTheModelTime) {
-  hot.cold_start = false;
+  hot.settings.cold_start = false;
   run.timesec = 3 * steer.steer_interval;
   std::string out = call(1);
   EXPECT_TRUE(contains(out, "\n\n Skipping 3 spectra\n")) << out;
@@ -148,7 +148,7 @@ TEST_F(WaveCoupled, HotStartSkipsTheSpectraBeforeTheModelTime) {
 
   // Without a steering interval nothing lies before the model time.
   SetUp();
-  hot.cold_start = false;
+  hot.settings.cold_start = false;
   run.timesec = 7200;
   steer.steer_interval = 0;
   out = call(1);

@@ -1,0 +1,75 @@
+// Writing of the hot-start file: the whole flow state at the end of a step, one time step per
+// dataset, in the group "Datasets/" of a model data file.
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "common/strings.hpp"
+#include "flow/flow_vars.hpp"
+#include "grid/grid_vars.hpp"
+#include "output/hotstart.hpp"
+#include "output/out_dataset.hpp"
+
+namespace tav {
+
+namespace {
+
+// Whether `target` [h] lies within half a step of t: in [t - dt/2, t + dt/2).
+bool nearest_step(double t, double dt, double target) {
+  const double d = target - t;
+  return d >= -0.5 * dt && d < 0.5 * dt;
+}
+
+// Every state array of the flow model into `file`, in the order of the hot-start layout.
+void write_state(const std::string& file, real t) {
+  const FlowVars::State& s = flow.state;
+  const std::string& path = hot.settings.hot_out_path;
+  Array1<real> buf(grid.ncellsD);
+  out_write_scalar(file, path, "Water_Pressure", s.p, "m^2/s^2", t, 1);
+  out_write_scalar(file, path, "Water_Elevation", s.eta, "m", t, 1);
+  out_write_vector(file, path, "Current_Velocity", s.u, s.v, "m/s", t, 1);
+  for (int i = 1; i <= grid.ncellsD; ++i) buf(i) = static_cast<real>(s.iwet(i));
+  out_write_scalar(file, path, "Wet", buf, "", t, 1);
+  for (int k = 1; k <= grid.nmaxfaces; ++k) {
+    for (int i = 1; i <= grid.ncellsD; ++i) buf(i) = s.flux(k, i);
+    out_write_scalar(file, path, "Flux" + std::to_string(k), buf, "m^3/s", t, 1);
+  }
+}
+
+}  // namespace
+
+bool hot_write_due(double t, double dt) {
+  const HotVars::Settings& s = hot.settings;
+  if (s.hot_out_time_on && nearest_step(t, dt, s.hot_out_time)) return true;
+  if (s.hot_out_interval_on && s.hot_out_interval > 0.0f) {
+    const double interval = s.hot_out_interval;
+    const double m = std::round(t / interval);
+    if (m >= 1.0 && nearest_step(t, dt, m * interval)) return true;
+  }
+  return false;
+}
+
+void hot_write() {
+  if (!hot_write_due(run.timesec8 / 3600.0, run.dtime8 / 3600.0)) return;
+  const real t = run.timehrs;
+  diag_print_message(" ", "Writing Hotstart File at: " + fmt_f(t, 13, 4) + " hrs");
+
+  // The state goes to a new file beside the hot-start file, which replaces it only once it is
+  // complete: a run stopped during the write leaves the previous hot-start file whole.
+  const std::string& target = hot.settings.hot_out_file;
+  const std::string part = target + ".part";
+  std::error_code ec;
+  std::filesystem::remove(part, ec);
+  if (ec) diag_print_error("Could not write hot-start file: ", "  File: " + part, "  " + ec.message());
+  write_state(part, t);
+  std::filesystem::rename(part, target, ec);
+  if (ec)
+    diag_print_error("Could not write hot-start file: ", "  File: " + target, "  Written to: " + part,
+                     "  " + ec.message());
+}
+
+}  // namespace tav

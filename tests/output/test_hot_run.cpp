@@ -1,0 +1,166 @@
+// Whole runs through the built program: a sloshing basin run straight through and run in two
+// halves joined by a hot-start file give the same water levels and currents.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "datafile/datafile.hpp"
+#include "support/testutil.hpp"
+
+namespace {
+
+using tavtest::count;
+
+using namespace tav;
+
+std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// A closed 20 km x 2 km basin, 10 m deep, of 1 km cells (20 x 2).
+constexpr int kNi = 20, kNj = 2;
+constexpr int kDx = 1000;
+
+std::string grid_text() {
+  const std::string dx = std::to_string(kDx);
+  std::string g = "GRID_TYPE REGULAR\nGRID_VERSION 1.0\nGRID_ANGLE 0.0\nGRID_ORIGIN_X 0.0\nGRID_ORIGIN_Y 0.0\n"
+                  "GRID_NUMBER_CELLS_X " + std::to_string(kNi) + "\nGRID_NUMBER_CELLS_Y " + std::to_string(kNj) +
+                  "\nGRID_RESOLUTION_X " + dx + "\nGRID_RESOLUTION_Y " + dx + "\nGRID_DEPTHS_BEGIN\n";
+  for (int n = 0; n < kNi * kNj; ++n) g += "10.0\n";
+  return g + "GRID_DEPTHS_END\n";
+}
+
+// The starting level, tilted along the basin: 0.2 m at the west end to -0.2 m at the east end,
+// one value per cell in grid order (rows from the south, columns from the west).
+std::string tilted_level() {
+  const std::string n = std::to_string(kNi * kNj);
+  std::string t = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " + n + "\nNC " + n + "\nNAME \"Water_Level\"\nTIMEUNITS seconds\nTS 0 0.0\n";
+  for (int j = 0; j < kNj; ++j)
+    for (int i = 0; i < kNi; ++i) t += std::to_string(0.2 * (1.0 - 2.0 * (i + 0.5) / kNi)) + "\n";
+  return t + "ENDDS\n";
+}
+
+std::string deck(double hours, const std::string& extra) {
+  return "TAV_VERSION 5.0\nGRID_FILE basin_grid.cart\nSTARTING_DATE_TIME 2014-01-01 00:00:00\nHYDRO_TIMESTEP 300\nDURATION_RUN " +
+         std::to_string(hours) +
+         "\nRAMP_DURATION 0\nTIME_LIST_1 1 0 100 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nWATER_PONDING ON\n" +
+         extra + "END_PARAMETERS\n";
+}
+
+// One dataset of a result file: its step times and the values of every step.
+struct Series {
+  std::vector<double> times;
+  std::vector<std::vector<float>> steps;
+};
+
+Series read_series(const std::string& file, const std::string& path, int ncomp) {
+  Series s;
+  DataFile f;
+  DataGroup g;
+  if (datafile_open(file, true, f) < 0 || group_open(f, path, g) < 0) return s;
+  int n = 0;
+  dset_num_times(g.id(), n);
+  s.times.resize(static_cast<std::size_t>(n));
+  dset_read_times(g.id(), n, std::span<double>(s.times));
+  for (int k = 1; k <= n; ++k) {
+    std::vector<float> v(static_cast<std::size_t>(kNi * kNj * ncomp));
+    if (ncomp == 1) dset_read_scalar_step(g.id(), k, kNi * kNj, std::span<float>(v));
+    else dset_read_vector_step(g.id(), k, kNi * kNj, 2, std::span<float>(v));
+    s.steps.push_back(v);
+  }
+  return s;
+}
+
+class HotRun : public ::testing::Test {
+ protected:
+  // A folder with the grid and the initial level, and a card file in it; runs tav there.
+  static tavtest::RunResult run_in(const tavtest::TempDir& d, const std::string& cards) {
+    d.write("basin_grid.cart", grid_text());
+    d.write("basin_ic.dat", tilted_level());
+    d.write("basin.tacards", cards);
+    return tavtest::run_tav("basin.tacards", d.path().string());
+  }
+};
+
+// Straight run S (0-12 h) against run A (0-6 h, hot-start file at 6 h) continued by run B.
+TEST_F(HotRun, RestartMatchesStraightRun) {
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    const std::string common = "INITIAL_CONDITION_FILE basin_ic.dat\nTEMPORAL_SCHEME " + std::string(scheme) + "\n";
+    tavtest::TempDir ds, dr;
+    const auto s = run_in(ds, deck(12, common));
+    ASSERT_EQ(s.status, 0) << s.output;
+    const auto a = run_in(dr, deck(6, common + "HOT_START_TIME 6\n"));
+    ASSERT_EQ(a.status, 0) << a.output;
+    EXPECT_EQ(count(a.output, "Writing Hotstart File at: " + sp(7) + "6.0000 hrs"), 1u) << a.output;
+    const auto b = run_in(dr, deck(12, "INITIAL_CONDITION_FILE Hot_Start.h5\nTEMPORAL_SCHEME " + std::string(scheme) + "\n"));
+    ASSERT_EQ(b.status, 0) << b.output;
+    EXPECT_TRUE(tavtest::contains(b.output, "Start Mode:" + sp(21) + "HOT")) << b.output;
+    EXPECT_TRUE(tavtest::contains(b.output, "  Hot Start Time:" + sp(8) + "6.000 hours")) << b.output;
+
+    struct Item {
+      const char* file;
+      const char* path;
+      int ncomp;
+      double tol;  // [m] or [m/s]
+    };
+    // The three-level scheme's first continued step is a two-level one: the file holds no earlier
+    // level. That step's first-order time derivative leaves the continued seiche a few millimetres
+    // off the straight run, against the 0.2 m amplitude of the tilt.
+    const double tol = std::string(scheme) == "TWO-LEVEL" ? 1e-3 : 1e-2;
+    for (const Item& it : {Item{"basin_wse.h5", "Simulation/Water_Elevation", 1, tol},
+                           Item{"basin_vel.h5", "Simulation/Current_Velocity", 2, tol}}) {
+      SCOPED_TRACE(it.path);
+      const Series st = read_series(ds.file(it.file), it.path, it.ncomp);
+      const Series rs = read_series(dr.file(it.file), it.path, it.ncomp);
+      ASSERT_EQ(st.times.size(), 13u);
+      // A's 0-6 h, then B's 7-12 h: every hour once.
+      ASSERT_EQ(rs.times.size(), 13u);
+      for (std::size_t k = 0; k < 13; ++k) {
+        EXPECT_NEAR(rs.times[k], static_cast<double>(k), 1e-6);
+        double worst = 0;
+        for (std::size_t j = 0; j < st.steps[k].size(); ++j)
+          worst = std::max(worst, static_cast<double>(std::fabs(st.steps[k][j] - rs.steps[k][j])));
+        EXPECT_LT(worst, it.tol) << "hour " << k;
+      }
+      // The basin does slosh: the level at the west end moves by centimetres over the run.
+      if (it.ncomp == 1) {
+        EXPECT_GT(std::fabs(st.steps[12][0] - st.steps[0][0]), 0.01);
+      }
+    }
+  }
+}
+
+// The layout of the hot-start file and a recurring interval: the file always holds one step,
+// the last due time.
+TEST_F(HotRun, RecurringIntervalKeepsOneStepOfEveryDataset) {
+  tavtest::TempDir d;
+  std::string cards = deck(10, "INITIAL_CONDITION_FILE basin_ic.dat\nHOT_START_INTERVAL 3\n");
+  cards.replace(cards.find("HYDRO_TIMESTEP 300"), 18, "HYDRO_TIMESTEP 600");
+  const auto r = run_in(d, cards);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(count(r.output, "Writing Hotstart File at: "), 3u) << r.output;
+  for (const char* t : {"3.0000 hrs", "6.0000 hrs", "9.0000 hrs"})
+    EXPECT_TRUE(tavtest::contains(r.output, "Writing Hotstart File at: " + sp(7) + t)) << t;
+  const std::string file = d.file("Hot_Start.h5");
+  for (const char* name : {"Water_Pressure", "Water_Elevation", "Wet", "Flux1", "Flux2", "Flux3", "Flux4"}) {
+    const Series s = read_series(file, std::string("Datasets/") + name, 1);
+    ASSERT_EQ(s.times.size(), 1u) << name;
+    EXPECT_DOUBLE_EQ(s.times[0], 9.0) << name;
+  }
+  const Series v = read_series(file, "Datasets/Current_Velocity", 2);
+  ASSERT_EQ(v.times.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+  const Series f5 = read_series(file, "Datasets/Flux5", 1);
+  EXPECT_TRUE(f5.times.empty());
+  // The level of a closed basin at rest on average: the mean stays at zero (volume conserved).
+  const Series e = read_series(file, "Datasets/Water_Elevation", 1);
+  double mean = 0;
+  for (float x : e.steps[0]) mean += x;
+  EXPECT_NEAR(mean / (kNi * kNj), 0.0, 1e-4);
+}
+
+}  // namespace
