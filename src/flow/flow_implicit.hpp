@@ -18,6 +18,9 @@ struct FlowImplicitVars {
     bool rain_evap_on = false;  // rain and evaporation act on the water level
     real precip_rate = 0.0f;    // precipitation rate [m/h]
     real evap_rate = 0.0f;      // evaporation rate [m/h]
+    // Writes the diagnostic datasets of a failed step; set by run control to the output
+    // module's dump, which sits above the flow model.
+    void (*diag_dump)() = nullptr;
   } settings;
   struct Work {
     int iter = 0;                                       // current outer iteration

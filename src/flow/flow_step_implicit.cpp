@@ -94,7 +94,7 @@ void deferred_corrections() {
 [[noreturn]] void step_failed(bool line_printed) {
   if (!line_printed) diag_print_message(flow_iter_line(flow_imp.work.iter));
   flow_step_diag(1);
-  // Diagnostic datasets: written by the output module once it exists.
+  if (flow_imp.settings.diag_dump) flow_imp.settings.diag_dump();
   diag_print_error("Model is divergent", "  Please check model setup and restart run");
 }
 

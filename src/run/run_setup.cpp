@@ -29,7 +29,11 @@
 #include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "output/out_diag.hpp"
+#include "output/out_obs.hpp"
+#include "output/out_savept.hpp"
 #include "output/out_setup.hpp"
+#include "output/out_summary.hpp"
 #include "coupling/roller_vars.hpp"
 #include "met/met_vars.hpp"
 #include "salinity/sal_vars.hpp"
@@ -101,6 +105,8 @@ constexpr Step kInits[] = {
     {fric_init, nullptr},
     {sed_friction_init, nullptr},
     {[] { out_init({steer.steer_on, roller.settings.on}); }, nullptr},
+    {out_obs_init, [] { return out.settings.obsts; }},
+    {savept_init, [] { return out.settings.obsflow; }},
     {veg_init, [] { return veg.settings.on; }},
 };
 
@@ -111,6 +117,7 @@ constexpr Routine kPrints[] = {
     grid_print,
     flow_print,
     fric_print,
+    out_print,
 };
 
 // The first word of a card line, cut to the 37 characters of a card name; false at the end of
@@ -202,6 +209,7 @@ void run_setup() {
   console_free("Initializing Modules");
   for (const Step& s : kInits)
     if (!s.on || s.on()) s.call();
+  flow_imp.settings.diag_dump = out_diag_write;
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();
