@@ -91,8 +91,9 @@ int savept_group_of(const std::string& word) {
 }
 
 [[noreturn]] void bad_savept(const CardFile& cards, const std::string& card, const std::string& name,
-                             const std::string& what) {
-  diag_print_error("Invalid save point: card " + card, "  Point: " + name, "  " + what, card_line_ref(cards));
+                             const std::string& what, const std::string& line = "") {
+  diag_print_error("Invalid save point: card " + card, "  Point: " + name, "  " + what,
+                   line.empty() ? card_line_ref(cards) : card_line_ref(cards) + ": " + trim(line));
 }
 
 // SAVE_POINT name cell x y [group words]: one line, read as text of 120 characters.
@@ -103,12 +104,15 @@ void savept_line(CardFile& cards, const std::string& card) {
   int cell = 0;
   real x = 0.0f, y = 0.0f;
   rd(cname, 37)(name, 37);
-  if (!rd.ok()) bad_savept(cards, card, name, "The point name is missing");
+  if (!rd.ok()) bad_savept(cards, card, name, "The point name is missing", line);
   rd(cell);
-  if (!rd.ok()) bad_savept(cards, card, name, "The cell id is missing or not a whole number: " + rd.bad_item());
+  if (!rd.ok())
+    bad_savept(cards, card, name, "The cell id is missing or not a whole number: " + rd.bad_item(), line);
   rd(x)(y);
   if (!rd.ok())
-    bad_savept(cards, card, name, "The coordinates are missing or not numbers (cell " + std::to_string(cell) + ")");
+    bad_savept(cards, card, name,
+               "The coordinates are missing or not numbers (cell " + std::to_string(cell) + "): " + rd.bad_item(),
+               line);
   std::vector<std::string> words;
   for (int k = 0; k < 5; ++k) {
     std::string w;

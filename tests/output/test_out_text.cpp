@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,30 +31,8 @@ std::string deck(const std::string& extra, const std::string& dt = "600", const 
          "\nDURATION_RUN " + hours + "\nWATER_PONDING ON\n" + extra + "END_PARAMETERS\n";
 }
 
-std::string h5dump(const std::string& args) {
-  std::string text;
-  FILE* p = popen(("h5dump " + args + " 2>&1").c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  pclose(p);
-  return text;
-}
+std::string h5dump(const std::string& args) { return tavtest::command_output("h5dump " + args); }
 
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-
-std::vector<double> numbers(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<double> v;
-  double x;
-  while (in >> x) v.push_back(x);
-  return v;
-}
 
 class TextRun : public ::testing::Test {
  protected:
@@ -94,7 +71,7 @@ TEST_F(TextRun, TecplotSnapshotAndHistory) {
       " title= \"TAV2D Results\"\n variables = \"x\",\"y\",\"u\",\"v\",\n \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\","
       "\"iwet\"\n zone f=block,\n i = ";
   ASSERT_EQ(dat.substr(0, head.size()), head) << dat.substr(0, 300);
-  const std::vector<double> v = numbers(dat.substr(head.size()));
+  const std::vector<double> v = tavtest::numbers_of(dat.substr(head.size()));
   ASSERT_FALSE(v.empty());
   const int n = static_cast<int>(v[0]);
   EXPECT_GE(n, 60);
@@ -108,7 +85,7 @@ TEST_F(TextRun, TecplotSnapshotAndHistory) {
     EXPECT_EQ(v[10 * n + k], 1.0) << k;                      // iwet
   }
   const std::string his = read("bay_tecplot.his");
-  EXPECT_EQ(count(his, " title= \"TAV2D Results\"\n"), 3u);
+  EXPECT_EQ(tavtest::count_of(his, " title= \"TAV2D Results\"\n"), 3u);
   EXPECT_TRUE(contains(his, " zone t=\"0\",    f=block,\n")) << his.substr(0, 400);
   EXPECT_TRUE(contains(his, " zone t=\"1.5\",    f=block,\n"));
   EXPECT_TRUE(contains(his, " zone t=\"3\",    f=block,\n"));
@@ -130,8 +107,8 @@ TEST_F(TextRun, SuperFiles) {
   EXPECT_TRUE(contains(xy, "\n       1     50.00000     50.00000\nENDSET\n")) << xy;
   for (const char* f : {"bay_eta.dat", "bay_vel.dat"}) {
     const std::string d = read(f);
-    EXPECT_EQ(count(d, "\nTS 0 "), 2u) << f;
-    EXPECT_EQ(count(d, "ENDDS"), 1u) << f;
+    EXPECT_EQ(tavtest::count_of(d, "\nTS 0 "), 2u) << f;
+    EXPECT_EQ(tavtest::count_of(d, "ENDDS"), 1u) << f;
     EXPECT_EQ(d.substr(d.size() - 6), "ENDDS\n") << f;
     EXPECT_TRUE(contains(d, "\nTS 0       1.0000\n")) << d;
   }
@@ -161,7 +138,7 @@ TEST_F(TextRun, ObservationCells) {
   const std::vector<std::string> eta = tavtest::split_lines(read("bay_eta.txt"));
   const std::string wse = dir.file("bay_wse.h5");
   for (int t = 0; t < 4; ++t) {
-    const std::vector<double> row = numbers(eta[t + 1]);
+    const std::vector<double> row = tavtest::numbers_of(eta[t + 1]);
     for (int c = 0; c < 2; ++c) {
       const int cell = c == 0 ? 12 : 57;
       const std::string d = h5dump("-m %.9g -d /Simulation/Water_Elevation/Values -s " + std::to_string(t) + "," +
@@ -196,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadObs{"Repeated", "ELEV_OBS_CELLS_BEGIN\n3\nELEV_OBS_CELLS_END\nHYDRO_OBS_CELLS_BEGIN\n4\nEND\n",
                "ERROR: Observation cells given twice: card HYDRO_OBS_CELLS_BEGIN\n  Group: Time_Series"},
         BadObs{"SavePointNumbers", "SAVE_POINT P1 57 abc 250 HYDRO\n",
-               "ERROR: Invalid save point: card SAVE_POINT\n  Point: P1\n"}),
+               "ERROR: Invalid save point: card SAVE_POINT\n  Point: P1\n  The coordinates are missing or not numbers "
+               "(cell 57): abc\n  Line 7 of "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextRun, SavePoints) {

@@ -6,7 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,25 +31,6 @@ using tavtest::contains;
 
 namespace {
 
-std::vector<double> numbers(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<double> v;
-  double x;
-  while (in >> x) v.push_back(x);
-  return v;
-}
-
-std::string popen_text(const std::string& cmd) {
-  std::string text;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  pclose(p);
-  return text;
-}
-
 TEST(OutTextState, TecplotSnapshotReadsBackToTheBit) {
   BasinRun b(6, 4, 50.0, [](int, int) { return 3.0; }, "HYDRO_TIMESTEP 30\nDURATION_RUN 1\n");
   b.set_state([](double x, double) { return 0.05 * std::cos(3.14159265 * x / 300.0); });
@@ -58,7 +39,7 @@ TEST(OutTextState, TecplotSnapshotReadsBackToTheBit) {
   const std::string dat = tavtest::read_file(out.settings.tecplot_dat_file);
   const std::size_t p = dat.find(" i = ");
   ASSERT_NE(p, std::string::npos);
-  const std::vector<double> v = numbers(dat.substr(p + 5));
+  const std::vector<double> v = tavtest::numbers_of(dat.substr(p + 5));
   const int n = grid.ncellsD;
   ASSERT_EQ(v[0], n);
   ASSERT_EQ(v.size(), 1u + 11u * n);
@@ -74,6 +55,14 @@ TEST(OutTextState, TecplotSnapshotReadsBackToTheBit) {
     EXPECT_EQ(static_cast<real>(v[9 * n + i]), f.work.vis(i)) << i;
     EXPECT_EQ(v[10 * n + i], f.state.iwet(i)) << i;
   }
+  // A continued run that never sees step 0 appends its zones to the history file it finds.
+  std::ofstream(out.settings.tecplot_his_file, std::ios::binary) << "earlier zones\n";
+  run.timesec = 5400.0f;
+  out_tecplot_his();
+  out_tecplot_close();
+  const std::string his = tavtest::read_file(out.settings.tecplot_his_file);
+  EXPECT_EQ(his.rfind("earlier zones\n title= \"TAV2D Results\"\n", 0), 0u) << his.substr(0, 200);
+  EXPECT_TRUE(contains(his, " zone t=\"1.5\",    f=block,\n"));
 }
 
 TEST(OutTextState, SuperFileValuesNullsAndRotation) {
@@ -105,7 +94,7 @@ TEST(OutTextState, SuperFileValuesNullsAndRotation) {
   const std::vector<std::string> w = tavtest::split_lines(tavtest::read_file(prefix + "_w.dat"));
   EXPECT_EQ(w[2], "BEGVEC");
   EXPECT_EQ(w[11], "       -999.        -999.");
-  const std::vector<double> r = numbers(w[10]);
+  const std::vector<double> r = tavtest::numbers_of(w[10]);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_NEAR(r[0], 0.0, 1e-6);
   EXPECT_NEAR(r[1], 1.0, 1e-6);
@@ -113,6 +102,15 @@ TEST(OutTextState, SuperFileValuesNullsAndRotation) {
   const std::string sup = tavtest::read_file(prefix + "_sol.sup");
   EXPECT_EQ(sup, "SUPER\nSCAT2D\t\"" + prefix + ".xy\"\nDATA    \"" + prefix + "_s.dat\"\nDATA    \"" + prefix +
                      "_w.dat\"\n");
+  // A continued run recreates the super file and lists the dataset files it extends.
+  out_sup_init(prefix);
+  run.timehrs = 2.0f;
+  out_sup_scalar(prefix, "First_Name", "s", a);
+  EXPECT_EQ(tavtest::read_file(prefix + "_sol.sup"),
+            "SUPER\nSCAT2D\t\"" + prefix + ".xy\"\nDATA    \"" + prefix + "_s.dat\"\n");
+  const std::string ext = tavtest::read_file(prefix + "_s.dat");
+  EXPECT_EQ(tavtest::count_of(ext, "\nTS 0 "), 3u);
+  EXPECT_EQ(tavtest::count_of(ext, "ENDDS"), 1u);
 }
 
 struct ListCase {
@@ -198,7 +196,7 @@ TEST(OutTextState, DiagnosticDumpOfAFailedStep) {
   flow.state.u(6) = std::nanf("");
   EXPECT_THROW(b.step(), FatalError);
   const std::string file = out.settings.diag_file;
-  const std::string list = popen_text("h5ls -r " + file);
+  const std::string list = tavtest::command_output("h5ls -r " + file);
   const char* names[] = {"Depth_Debug", "Wet_Debug", "Total_Depth_Debug", "Water_Elevation_Debug",
                          "Current_Velocity_Debug", "dux_Debug", "duy_Debug", "dvx_Debug", "dvy_Debug",
                          "Current_Magnitude_Debug", "Eddy_Viscosity_Debug", "Pressure_Debug", "dpx_Debug",
@@ -214,7 +212,7 @@ TEST(OutTextState, DiagnosticDumpOfAFailedStep) {
   flow.state.iwet(3) = 0;
   out_diag_write();
   for (const char* n : names) {
-    const std::string t = popen_text("h5dump -H -d /Simulation_diag/" + std::string(n) + "/Times " + file);
+    const std::string t = tavtest::command_output("h5dump -H -d /Simulation_diag/" + std::string(n) + "/Times " + file);
     EXPECT_TRUE(contains(t, "( 2 )")) << n << t;
   }
   // After a dump the level of every wet cell is p/g, of every dry one the null value.
