@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
-#include <type_traits>
+#include <string>
 
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
@@ -19,32 +19,61 @@ namespace {
 
 constexpr int kPerLine = 10;
 
+// Text goes to the file in pieces of about a megabyte, so a zone of many cells needs no buffer
+// of its own size.
+constexpr std::size_t kChunk = 1 << 20;
+
+class ZoneWriter {
+ public:
+  ZoneWriter(std::FILE* fp, const std::string& name) : fp_(fp), name_(name) { buf_.reserve(kChunk + 4096); }
+  std::string& buf() { return buf_; }
+  void flush_if_full() {
+    if (buf_.size() >= kChunk) flush();
+  }
+  void flush() {
+    if (std::fwrite(buf_.data(), 1, buf_.size(), fp_) != buf_.size())
+      diag_print_error("Could not write the Tecplot file: ", name_);
+    buf_.clear();
+  }
+
+ private:
+  std::FILE* fp_;
+  const std::string& name_;
+  std::string buf_;
+};
+
 template <class T>
-void block_of(std::string& buf, const Array1<T>& a, int n) {
+void block_of(ZoneWriter& w, const Array1<T>& a, int n) {
+  std::string& buf = w.buf();
   // Arrays a scheme does not keep are written as zeros, so every zone has all its blocks.
   if (!a.allocated() || a.size() < n) {
-    for (int i = 1; i <= n; ++i) buf += (i % kPerLine == 0 || i == n) ? " 0\n" : " 0";
+    for (int i = 1; i <= n; ++i) {
+      buf += " 0";
+      if (i % kPerLine == 0 || i == n) {
+        buf += '\n';
+        w.flush_if_full();
+      }
+    }
     return;
   }
-  if constexpr (std::is_same_v<T, real>) {
-    tecplot_block(buf, &a(1), n);
-  } else {
-    char tmp[16];
-    for (int i = 1; i <= n; ++i) {
-      buf += ' ';
-      const auto r = std::to_chars(tmp, tmp + sizeof tmp, a(i));
-      buf.append(tmp, r.ptr);
-      if (i % kPerLine == 0 || i == n) buf += '\n';
+  char tmp[24];
+  tmp[0] = ' ';
+  for (int i = 1; i <= n; ++i) {
+    const auto r = std::to_chars(tmp + 1, tmp + sizeof tmp, a(i));
+    buf.append(tmp, r.ptr);
+    if (i % kPerLine == 0 || i == n) {
+      buf += '\n';
+      w.flush_if_full();
     }
   }
 }
 
 // Header, zone line, count line and value blocks of the current state.
-std::string zone_text(bool history) {
+void write_zone(std::FILE* fp, const std::string& name, bool history) {
   const int n = grid.ncellsD;
   const FlowVars& f = flow;
-  std::string b;
-  b.reserve(static_cast<std::size_t>(n) * 16 * 12 + 512);
+  ZoneWriter w(fp, name);
+  std::string& b = w.buf();
   b += " title= \"TAV2D Results\"\n";
   b += " variables = \"x\",\"y\",\"u\",\"v\",\n";
   b += " \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\"\n";
@@ -59,48 +88,33 @@ std::string zone_text(bool history) {
     b += " zone f=block,\n";
   }
   b += " i = " + std::to_string(n) + "\n";
-  block_of(b, grid.x, n);
-  block_of(b, grid.y, n);
-  block_of(b, f.state.u, n);
-  block_of(b, f.state.v, n);
-  block_of(b, f.work.uv, n);
-  block_of(b, f.state.h, n);
+  block_of(w, grid.x, n);
+  block_of(w, grid.y, n);
+  block_of(w, f.state.u, n);
+  block_of(w, f.state.v, n);
+  block_of(w, f.work.uv, n);
+  block_of(w, f.state.h, n);
   // Water surface elevation from p, value by value.
   Array1<real>& zs = out.work.s1;
   if (zs.size() < n) zs.resize(n);
   for (int i = 1; i <= n; ++i) zs(i) = f.state.p(i) * f.settings.gravinv;
-  block_of(b, zs, n);
-  block_of(b, grid.state.zb, n);
-  block_of(b, fric.work.taubm, n);
-  block_of(b, f.work.vis, n);
-  block_of(b, f.state.iwet, n);
-  if (sed_on) block_of(b, sed.work.ctot, n);
-  if (sal_on) block_of(b, sal.state.sal, n);
-  return b;
-}
-
-void write_all(std::FILE* fp, const std::string& text, const std::string& name) {
-  if (std::fwrite(text.data(), 1, text.size(), fp) != text.size())
-    diag_print_error("Could not write the Tecplot file: ", name);
+  block_of(w, zs, n);
+  block_of(w, grid.state.zb, n);
+  block_of(w, fric.work.taubm, n);
+  block_of(w, f.work.vis, n);
+  block_of(w, f.state.iwet, n);
+  if (sed_on) block_of(w, sed.work.ctot, n);
+  if (sal_on) block_of(w, sal.state.sal, n);
+  w.flush();
 }
 
 }  // namespace
-
-void tecplot_block(std::string& buf, const float* v, int n) {
-  char tmp[24];
-  for (int i = 0; i < n; ++i) {
-    tmp[0] = ' ';
-    const auto r = std::to_chars(tmp + 1, tmp + sizeof tmp, v[i]);
-    buf.append(tmp, r.ptr);
-    if ((i + 1) % kPerLine == 0 || i + 1 == n) buf += '\n';
-  }
-}
 
 void out_tecplot_dat() {
   const std::string& name = out.settings.tecplot_dat_file;
   std::FILE* fp = std::fopen(name.c_str(), "wb");
   if (!fp) diag_print_error("Could not create the Tecplot file: ", name);
-  write_all(fp, zone_text(false), name);
+  write_zone(fp, name, false);
   std::fclose(fp);
 }
 
@@ -117,7 +131,7 @@ void out_tecplot_his() {
     out.work.tecplot_his = std::fopen(name.c_str(), "ab");
     if (!out.work.tecplot_his) diag_print_error("Could not open the Tecplot file: ", name);
   }
-  write_all(out.work.tecplot_his, zone_text(true), name);
+  write_zone(out.work.tecplot_his, name, true);
   std::fflush(out.work.tecplot_his);
 }
 

@@ -2,8 +2,6 @@
 // latest state, and the history file, which gains a zone titled with the model time [h]. Every
 // cell 1..ncellsD (ghost cells included) in the grid's own frame.
 #pragma once
-#include <string>
-
 namespace tav {
 
 // Replaces the snapshot file with the current state.
@@ -15,9 +13,5 @@ void out_tecplot_his();
 void out_tecplot_his_open();
 // Closes the history file at the end of the run.
 void out_tecplot_close();
-
-// Appends values as blank-separated shortest round-trip numbers, ten to a line, each line
-// beginning with a blank; exposed for the benchmark.
-void tecplot_block(std::string& buf, const float* v, int n);
 
 }  // namespace tav
