@@ -229,6 +229,8 @@ void out_default() {
   s.compression = 0;
   for (const OnOffRow& r : kOnOff) s.*r.flag = r.def;
   s.manning_on = false;
+  s.obsts = s.obsflow = false;
+  savept_default();
 }
 
 void out_file_names() {
@@ -351,6 +353,7 @@ void out_cards(CardFile& cards, const std::string& card, bool& found) {
     return;
   }
   if (names_hold(kNoValueCards, name)) return;
+  if (out_point_cards(cards, name)) return;
   found = false;
 }
 

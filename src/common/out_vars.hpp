@@ -4,7 +4,9 @@
 // grid module reads. Cards fill them (out_cards); the output set-up (output/out_setup.hpp)
 // derives the file names and each group's own times from them.
 #pragma once
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
@@ -51,6 +53,42 @@ struct OutGroup {
   std::string file;      // model data file the group writes into
 };
 
+// Observation groups, in table order: time series of level and velocity, flow rate, transport,
+// bed composition. Each writes one text file per variable with a line per output time.
+constexpr int kObsNumGroups = 4;
+constexpr int kObsMaxCells = 1000;  // cells one block may list
+struct OutObsGroup {
+  std::string name;                    // "Time_Series", "Flow_Rate", "Transport", "Bed_Composition"
+  bool on = false;                     // the group's block was given
+  real interval = 0.0f;                // output interval [s]; -1 for a group that is off
+  std::vector<std::string> var_names;  // variables of the group
+  std::vector<std::string> files;      // one text file per variable (built by the set-up)
+  Array1<int> cells_full;              // listed cells as given on the cards (full-grid numbers)
+  Array1<int> cells;                   // the same cells as active-cell numbers (set-up)
+  int cell_count = 0;
+  std::string card;                    // the block's opening card and its line, for messages
+};
+
+// Save-point groups: HYDRO, SEDIMENT, SALINITY, WAVES, "Morhology".
+constexpr int kSaveptNumGroups = 5;
+struct SaveptVar {
+  std::string name;   // quantity name, also the file suffix
+  std::string units;  // units text of the header
+  int kind = 1;       // 1 scalar, 2 vector
+  std::string file;   // its time-series file (built by the set-up)
+};
+struct SaveptGroup {
+  std::string name;
+  bool on = false;
+  real interval = 0.0f;  // output interval [s]
+  std::vector<SaveptVar> vars;
+  // Points, in the order added: name in double quotes, active cell, coordinates [m].
+  std::vector<std::string> pt_name;
+  std::vector<int> pt_cell;
+  std::vector<real> pt_x, pt_y;
+  int npoints() const { return static_cast<int>(pt_cell.size()); }
+};
+
 struct OutVars {
   struct Settings {
     std::string sim_label = "Simulation";  // label of the group holding the datasets in every file
@@ -94,6 +132,14 @@ struct OutVars {
     std::string grid_rec;          // output base name: folder and card-file name
     double time_ref_julian = 0.0;  // Julian day of the run's start, "Reftime" of every dataset [d]
     std::string sol_file, diag_file, tecplot_his_file, tecplot_dat_file;
+
+    // Observation cells and save points (cards; files named by their set-up).
+    bool obsts = false;    // observation-cell output: some group lists a cell
+    bool obsflow = false;  // save-point output: some group holds a point
+    Array1<OutObsGroup> obs = Array1<OutObsGroup>(kObsNumGroups);
+    Array1<SaveptGroup> savept = Array1<SaveptGroup>(kSaveptNumGroups);
+    std::string savept_label;  // label written into the save-point list file and headers
+    std::string savept_block_name;  // name of the last SAVE_POINT_BEGIN block; a block without NAME keeps it
   } settings;
   struct State {
   } state;
@@ -103,6 +149,8 @@ struct OutVars {
     // Computed fields of a global write (components, magnitudes, products), ncellsD entries,
     // sized once by the set-up so that a write allocates nothing.
     Array1<real> s1, s2, s3;
+    std::vector<std::string> sup_listed;  // short names of the super-file datasets listed in this run's super file
+    std::FILE* tecplot_his = nullptr;  // Tecplot history file, open from the first zone to the end of the run
   } work;
 };
 extern OutVars out;
@@ -113,6 +161,15 @@ void out_default();
 
 // Output card reader: found is true when the card is one of the output cards (its value read).
 void out_cards(CardFile& cards, const std::string& card, bool& found);
+
+// The cards of observation cells and save points (out_point_cards.cpp); true when the card is one
+// of them. Called by out_cards.
+bool out_point_cards(CardFile& cards, const std::string& name);
+// The five save-point groups with their quantities, no points.
+void savept_default();
+// Adds a save point to every group its words select (HYDRO/FLOW, SEDIMENT/SED,
+// SALINITY/SAL/SALT, WAVE/WAVES, MORPH/MORPHOLOGY); other words are passed over.
+void savept_group_id(const std::string& name, int cell, real x, real y, const std::vector<std::string>& words);
 
 // The output base name (output folder and card-file name) and the result file names built on it.
 void out_file_names();

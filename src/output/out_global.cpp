@@ -25,11 +25,7 @@ namespace {
 constexpr int kWet = 0;
 constexpr int kAll = 1;
 
-void progress_line(bool& progress) {
-  if (progress) return;
-  diag_print_message(" ", " WRITING GLOBAL OUTPUT - " + time_sec2str(run.timesec8));
-  progress = true;
-}
+void progress_line(bool& progress) { out_progress_line(progress); }
 
 // Writes into the file of one group under the simulation label, at the group's due time.
 class GroupWriter {
@@ -173,6 +169,12 @@ void write_morph(const GroupWriter& w) {
 }
 
 }  // namespace
+
+void out_progress_line(bool& progress) {
+  if (progress) return;
+  diag_print_message(" ", " WRITING GLOBAL OUTPUT - " + time_sec2str(run.timesec8));
+  progress = true;
+}
 
 void out_global_write(bool& progress) {
   if (out_time_due(kOutWse)) {

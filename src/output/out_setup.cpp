@@ -14,6 +14,7 @@
 #include "met/met_vars.hpp"
 #include "output/hotstart.hpp"
 #include "output/out_dataset.hpp"
+#include "output/out_super.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 
@@ -173,6 +174,12 @@ void out_init(const OutCouplingState& coupling) {
   out.work.s3.resize(grid.ncellsD);
   if (s.cellarea_on)
     out_write_scalar(s.sol_file, rtrim(s.sim_label) + "/", "Cell_Area", grid.areap, "m^2", run.timehrs, 1);
+  if (s.super_on) {
+    const std::string prefix = rtrim(run.flow_path) + rtrim(run.out_label);
+    out_sup_init(prefix);
+    out_sup_xy(prefix, rtrim(run.out_label));
+    if (s.cellarea_on) out_sup_scalar(prefix, "Cell_Area", "area", grid.areap);
+  }
 }
 
 }  // namespace tav

@@ -7,15 +7,23 @@
 #include "common/run_vars.hpp"
 #include "common/time.hpp"
 #include "flow/flow_vars.hpp"
+#include "output/out_obs.hpp"
+#include "output/out_savept.hpp"
+#include "output/out_super.hpp"
+#include "output/out_tecplot.hpp"
 
 namespace tav {
 
 namespace {
 
-// The plain-text writers (Tecplot files, ASCII super files, observation cells, save points) are
-// not built yet: their switches are read, and they write nothing.
-void out_tecplot_write() {}
-void out_super_write(bool& /*progress*/) {}
+// Tecplot files by step count: the snapshot at every second step, a history zone every twelfth;
+// the history file is opened anew at step 0.
+void out_tecplot_write() {
+  const int n = run.flow_nprt;
+  if (n % 2 == 0) out_tecplot_dat();
+  if (n == 0) out_tecplot_his_open();
+  if (n % 12 == 0) out_tecplot_his();
+}
 
 }  // namespace
 
@@ -43,6 +51,8 @@ void out_write() {
   if (s.tecplot_on) out_tecplot_write();
   if (s.xmdf_on) out_global_write(progress);
   if (s.super_on) out_super_write(progress);
+  if (s.obsts) out_obs_write();
+  if (s.obsflow) savept_write();
 }
 
 }  // namespace tav

@@ -18,4 +18,7 @@ bool out_time_due(int g);
 // already written its " WRITING GLOBAL OUTPUT - " line (set when this call writes it).
 void out_global_write(bool& progress);
 
+// The " WRITING GLOBAL OUTPUT - " line, once per driver call (progress records it).
+void out_progress_line(bool& progress);
+
 }  // namespace tav

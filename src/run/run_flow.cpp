@@ -15,6 +15,9 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "common/out_vars.hpp"
+#include "output/out_savept.hpp"
+#include "output/out_tecplot.hpp"
 #include "output/out_write.hpp"
 #include "common/diag.hpp"
 #include "run/run_report.hpp"
@@ -169,6 +172,8 @@ void run_flow() {
   run_print_start();
   if (run.timehrs > hot.work.hot_time) out_write();
   while (run.stimet > run.timesec) run_flow_step();
+  out_tecplot_close();
+  if (out.settings.obsflow) savept_close();
   run_print_end();
   flow_dealloc();
   fric_dealloc();

@@ -30,7 +30,11 @@
 #include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "output/out_diag.hpp"
+#include "output/out_obs.hpp"
+#include "output/out_savept.hpp"
 #include "output/out_setup.hpp"
+#include "output/out_summary.hpp"
 #include "coupling/roller_vars.hpp"
 #include "met/met_vars.hpp"
 #include "salinity/sal_vars.hpp"
@@ -107,6 +111,8 @@ constexpr Step kInits[] = {
     {fric_init, nullptr},
     {sed_friction_init, nullptr},
     {[] { out_init({steer.steer_on, roller.settings.on}); }, nullptr},
+    {out_obs_init, [] { return out.settings.obsts; }},
+    {savept_init, [] { return out.settings.obsflow; }},
     {veg_init, [] { return veg.settings.on; }},
 };
 
@@ -118,6 +124,7 @@ constexpr Routine kPrints[] = {
     flow_print,
     fric_print,
     bnd_print,  // boundaries; also the Boundary ID file (after out_init has named the output)
+    out_print,
 };
 
 // The first word of a card line, cut to the 37 characters of a card name; false at the end of
@@ -213,6 +220,7 @@ void run_setup() {
   console_free("Initializing Modules");
   for (const Step& s : kInits)
     if (!s.on || s.on()) s.call();
+  flow_imp.links.diag_write = out_diag_write;
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();

@@ -13,15 +13,7 @@ namespace tavtest {
 
 // Runs h5dump with the options on the file; standard output and error together.
 inline std::string h5dump(const std::string& options, const std::string& file) {
-  std::string cmd = "/usr/bin/h5dump " + options + " '" + file + "' 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return command_output("/usr/bin/h5dump " + options + " '" + file + "'");
 }
 
 // The lines of h5dump's output from the line holding `from` on, up to the line holding `until`.

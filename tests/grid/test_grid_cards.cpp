@@ -181,6 +181,7 @@ TEST_F(GridCards, BlockStopsAfterTenLinesAndSkipsComments) {
   auto found = offer_cards(cf, text);
   EXPECT_EQ(grid.settings.proj.hdatum, 0);
   EXPECT_EQ(grid.settings.proj.hzone, 0);
-  // ZONE and END are offered as cards and no grid reader accepts them.
-  EXPECT_EQ(found, (std::vector<bool>{true, false, false}));
+  // ZONE and END are offered as cards: no reader accepts ZONE; END outside a block is taken,
+  // without effect, by the output cards.
+  EXPECT_EQ(found, (std::vector<bool>{true, false, true}));
 }

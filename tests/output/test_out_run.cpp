@@ -27,16 +27,7 @@ std::string deck(const std::string& version, const std::string& extra = "") {
          extra + "END_PARAMETERS\n";
 }
 
-std::string h5dump(const std::string& args) {
-  std::string text;
-  FILE* p = popen(("h5dump " + args + " 2>&1").c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  pclose(p);
-  return text;
-}
+std::string h5dump(const std::string& args) { return tavtest::command_output("h5dump " + args); }
 
 class BayRun : public ::testing::Test {
  protected:
@@ -52,7 +43,7 @@ TEST_F(BayRun, WaterLevelAndVelocityFiles) {
   const auto r = run(deck("5.0"));
   ASSERT_EQ(r.status, 0) << r.output;
   // WSE and VEL are due together at every output time: one progress line per time.
-  EXPECT_EQ(count(r.output, " WRITING GLOBAL OUTPUT - "), 25u) << r.output;
+  EXPECT_EQ(tavtest::count_of(r.output, " WRITING GLOBAL OUTPUT - "), 25u) << r.output;
   const std::string wse = dir.file("bay_wse.h5");
   const std::string vel = dir.file("bay_vel.h5");
 
@@ -118,7 +109,7 @@ TEST_F(BayRun, GroupsFollowTheModulesThatRun) {
   EXPECT_NE(h5dump("-n " + dir.file("bay_visc.h5")).find("/Simulation/Eddy_Viscosity/Values"), std::string::npos);
   for (const char* f : {"bay_sed.h5", "bay_wave.h5", "bay_morph.h5"})
     EXPECT_FALSE(std::filesystem::exists(dir.file(f))) << f;
-  EXPECT_EQ(count(r.output, " WRITING GLOBAL OUTPUT - "), 25u);
+  EXPECT_EQ(tavtest::count_of(r.output, " WRITING GLOBAL OUTPUT - "), 25u);
 }
 
 TEST_F(BayRun, CompressedDatasetsWithCompressionCard) {

@@ -99,6 +99,34 @@ class Console {
   std::FILE* in_;
 };
 
+// Runs a shell command (h5dump, h5ls) and returns its standard output and error together.
+inline std::string command_output(const std::string& cmd) {
+  std::string text;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return text;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  pclose(p);
+  return text;
+}
+
+// Number of occurrences of part in text.
+inline std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
+// The numbers of a blank-separated text, in order, up to the first item that is not one.
+inline std::vector<double> numbers_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<double> v;
+  double x;
+  while (in >> x) v.push_back(x);
+  return v;
+}
+
 struct RunResult {
   int status;
   std::string output;
