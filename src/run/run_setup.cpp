@@ -10,6 +10,8 @@
 #include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
+#include "flow/q3d_dispersion.hpp"
+#include "flow/q3d_setup.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_init.hpp"
 #include "flow/flow_step_diag.hpp"
@@ -70,6 +72,7 @@ constexpr Routine kDefaults[] = {
     der_default,   // spatial derivatives
     diag_default,  // diagnostics
     veg_default,   // vegetation
+    q3d_default,   // quasi-3D profiles
 };
 
 // Card readers, offered each card in this order until one accepts it.
@@ -85,6 +88,7 @@ constexpr CardReader kCardReaders[] = {
     fric_cards,  // friction
     out_cards,   // output
     diag_cards,  // diagnostics
+    q3d_cards,   // quasi-3D profiles
     veg_cards,   // vegetation
     der_cards,   // spatial derivatives
 };
@@ -102,6 +106,7 @@ constexpr Step kInits[] = {
     {sed_friction_init, nullptr},
     {[] { out_init({steer.steer_on, roller.settings.on}); }, nullptr},
     {veg_init, [] { return veg.settings.on; }},
+    {q3d_init, [] { return q3d.settings.on; }},
 };
 
 // Settings summaries.
@@ -205,6 +210,7 @@ void run_setup() {
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();
+  if (q3d.settings.on) q3d_print();
 
   initial_wet_dry();
 
@@ -226,6 +232,7 @@ void run_setup() {
   // roughness), then the eddy viscosity that follows from it.
   fric_coef();
   flow_eddy_viscosity();
+  if (q3d.settings.on) q3d_dispersion();
 }
 
 }  // namespace tav

@@ -16,6 +16,7 @@
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/vegetation.hpp"
+#include "flow/q3d_setup.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_setup.hpp"
@@ -46,6 +47,7 @@ inline void reset_run_modules() {
   structs = StructVars();
   sed = SedVars();
   veg = VegVars();
+  q3d = Q3dVars();
 }
 
 class BasinRun {
@@ -121,6 +123,8 @@ class BasinRun {
   }
 
   const tavtest::TempDir& dir() const { return dir_; }
+  // What the run has written to the console so far.
+  std::string console() { return con_.text(); }
 
  private:
   tavtest::TempDir dir_;
