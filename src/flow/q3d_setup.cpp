@@ -107,12 +107,6 @@ void read_word_card(CardFile& cards, const Q3dCard& c, const std::string& card, 
   flow_card_word_warning(cards, card, w);
 }
 
-std::string word_field(const char* w) {
-  std::string s(w);
-  s.resize(std::max<std::size_t>(s.size(), 20), ' ');
-  return s;
-}
-
 }  // namespace
 
 void q3d_default() {
@@ -188,9 +182,9 @@ void q3d_print() {
     l.emplace_back("  Wave-current Interaction:     OFF");
   }
   l.emplace_back("  Profiles:");
-  l.push_back("    Streamwise:                 " + word_field(q3d_stream_names[s.prof_stream]));
-  l.push_back("    Transverse:                 " + word_field(q3d_trans_names[s.prof_trans]));
-  l.push_back("    Surf zone:                  " + word_field(q3d_surf_names[s.prof_surf]));
+  l.push_back(std::string("    Streamwise:                 ") + q3d_stream_names[s.prof_stream]);
+  l.push_back(std::string("    Transverse:                 ") + q3d_trans_names[s.prof_trans]);
+  l.push_back(std::string("    Surf zone:                  ") + q3d_surf_names[s.prof_surf]);
   l.emplace_back("  Vertical Viscosity: ");
   l.push_back("    Base Value:                " + fmt_f(s.visv_base, 8, 5));
   l.push_back("    Surface Stress Factor:     " + fmt_f(s.visv_eff, 8, 5));

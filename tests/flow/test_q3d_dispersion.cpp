@@ -50,7 +50,7 @@ class Q3dBasin : public ::testing::Test {
  protected:
   void start(const std::string& cards) {
     basin_ = std::make_unique<flowtest::BasinRun>(6, 5, 10.0, [](int, int) { return 2.0; },
-                                                  "QUASI3D_MODE ON\nBOTTOM_FRICTION_COEF_CONSTANT 0.0025\n" + cards);
+                                                  "HYDRO_TIMESTEP 5\nDURATION_RUN 1\nQUASI3D_MODE ON\nBOTTOM_FRICTION_COEF_CONSTANT 0.0025\n" + cards);
     basin_->set_state([](double, double) { return 0.0; }, [](double, double) { return 0.5; });
     for (int i = 1; i <= grid.ncells; ++i) flow.state.v(i) = 0.2f;
     fric_coef();
@@ -184,7 +184,7 @@ TEST_F(Q3dBasin, DivergenceOfTheTermsEntersTheMomentum) {
 }
 
 TEST_F(Q3dBasin, ImplicitStepsWithTheDispersion) {
-  start("HYDRO_TIMESTEP 5\nDURATION_RUN 1\nTRANSVERSE_PROFILE LINEAR\n");
+  start("TRANSVERSE_PROFILE LINEAR\n");
   const double v0 = flowtest::BasinRun::volume();
   basin_->step(3);
   EXPECT_NEAR(flowtest::BasinRun::volume(), v0, 1e-6 * v0);

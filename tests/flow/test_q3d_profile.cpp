@@ -215,10 +215,10 @@ TEST(Q3dProfile, ViscosityFormulas) {
   q3d_visc_slope(c, h, 1.0f, nut, nu0, nu1);
   EXPECT_GT(nu1, 0.0f);
   EXPECT_NEAR(nu0 + 0.5f * nu1 * h, nut, 1e-6f);
-  // A tall wave: the slope term is small, the limit does not bind.
-  q3d_visc_slope(c, h, 3.0f, 0.05f, nu0, nu1);
-  EXPECT_LT(nu1, 2.0f * (0.05f - c.viscos) / h);
-  EXPECT_NEAR(nu0 + 0.5f * nu1 * h, 0.05f, 1e-6f);
+  // A large viscosity: the wave-height term sets the gradient, below its limit.
+  q3d_visc_slope(c, h, 3.0f, 0.5f, nu0, nu1);
+  EXPECT_LT(nu1, 2.0f * (0.5f - c.viscos) / h);
+  EXPECT_NEAR(nu0 + 0.5f * nu1 * h, 0.5f, 1e-6f);
   // At the water's own viscosity the floor holds.
   q3d_visc_slope(c, h, 1.0f, c.viscos, nu0, nu1);
   EXPECT_GE(nu0, 1e-6f);

@@ -97,14 +97,14 @@ TEST_F(Q3dSetup, BadWordsWarnAndBadNumbersStop) {
     std::vector<std::string> lines;  // consecutive console lines expected
   } cases[] = {
       {"STREAMWISE_PROFILE CUBIC", false,
-       {"WARNING: Invalid value for card: ", "STREAMWISE_PROFILE", "  Value not recognised: CUBIC",
+       {"WARNING: Invalid value for card:", "STREAMWISE_PROFILE", "  Value not recognised: CUBIC",
         "  Line 1 of basin.tacards"}},
       {"WAVE_EFFECTIVE_VELOCITY WEIGHTED", false,
        {"WARNING: WAVE_EFFECTIVE_VELOCITY WEIGHTED is not available", "  Line 1 of basin.tacards", "  Using MEAN"}},
       {"EDDY_VISCOSITY_VERTICAL_SHEAR fast", true,
-       {"ERROR: Invalid Card Specification: ", "EDDY_VISCOSITY_VERTICAL_SHEAR fast", "  Card value is not a number: fast",
+       {"ERROR: Invalid Card Specification:", "EDDY_VISCOSITY_VERTICAL_SHEAR fast", "  Card value is not a number: fast",
         "  Line 1 of basin.tacards"}},
-      {"VERTICAL_GRID_NUMBER", true, {"ERROR: Invalid Card Specification: "}},
+      {"VERTICAL_GRID_NUMBER", true, {"ERROR: Invalid Card Specification:"}},
   };
   for (const Case& c : cases) {
     q3d_default();
@@ -126,7 +126,7 @@ TEST_F(Q3dSetup, BadWordsWarnAndBadNumbersStop) {
 
 TEST_F(Q3dSetup, RunPrintsTheAdjustedSettings) {
   flowtest::BasinRun basin(4, 3, 10.0, [](int, int) { return 2.0; },
-                           "QUASI3D_MODE ON\nEDDY_VISCOSITY_VERTICAL_BASE 1e-7\nEDDY_VISCOSITY_VERTICAL_CELERITY 0.25\n"
+                           "HYDRO_TIMESTEP 5\nQUASI3D_MODE ON\nEDDY_VISCOSITY_VERTICAL_BASE 1e-7\nEDDY_VISCOSITY_VERTICAL_CELERITY 0.25\n"
                            "EDDY_VISCOSITY_VERTICAL_SHEAR 0.1\nSURFZONE_PROFILE LOG\nVERTICAL_LAYERS_NUMBER 3\n");
   // The background viscosity is raised to the water's; the celerity coefficient wins.
   EXPECT_EQ(S.visv_base, flow.settings.viscos);
@@ -147,10 +147,10 @@ TEST_F(Q3dSetup, RunPrintsTheAdjustedSettings) {
       "  Q3D to 2DH Interaction:       ON",
       "  Wave-current Interaction:     OFF",
       "  Profiles:",
-      "    Streamwise:                 LOG                 ",
-      "    Transverse:                 NONE                ",
-      "    Surf zone:                  LOG                 ",
-      "  Vertical Viscosity: ",
+      "    Streamwise:                 LOG",
+      "    Transverse:                 NONE",
+      "    Surf zone:                  LOG",
+      "  Vertical Viscosity:",
       "    Base Value:                 0.00000",
       "    Surface Stress Factor:      0.50000",
       "    Shear Coefficient:          0.00000",
@@ -158,6 +158,7 @@ TEST_F(Q3dSetup, RunPrintsTheAdjustedSettings) {
       "    Slope Base Value:           0.05000",
       "    Slope Coefficient:          0.00850",
   };
+  // Console and log lines lose their trailing blanks.
   for (const std::string& text : {basin.console(), tavtest::read_file(diag.file)}) {
     const auto out = tavtest::split_lines(text);
     bool match = false;
