@@ -125,6 +125,21 @@ TEST_F(Q3dBasin, WaveBranches) {
   expect_gram(kCell);
 }
 
+TEST_F(Q3dBasin, NoRoomForAViscosityGradientTakesTheConstantViscosityForm) {
+  // The vertical viscosity is the water's own: the linear viscosity has no gradient, and the
+  // surf-zone profile is that of a constant viscosity, finite.
+  start("EDDY_VISCOSITY_VERTICAL_SHEAR 0\nEDDY_VISCOSITY_VERTICAL_BASE 0\n");
+  run.run_mode = 3;
+  Waves brk(0.05f);
+  const Q3dWaveFields wf = brk.fields();
+  const Q3dCellProfile p = q3d_cell_profile(q3d_cell_inputs(&wf, nullptr), kCell, false);
+  EXPECT_EQ(p.kind, kQ3dKindQuad);
+  EXPECT_EQ(p.nut, flow.settings.viscos);
+  q3d_dispersion(&wf);
+  for (int i = 1; i <= grid.ncells; ++i) ASSERT_TRUE(std::isfinite(q3d.work.f3dxx(i))) << i;
+  expect_gram(kCell);
+}
+
 TEST_F(Q3dBasin, StreamwiseNoneKeepsTheTerms) {
   start("STREAMWISE_PROFILE NONE\n");
   q3d.work.f3dxx.fill(3.0f);

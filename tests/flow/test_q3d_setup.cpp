@@ -11,6 +11,7 @@
 #include "common/listread.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/q3d_setup.hpp"
+#include "flow_card_deck.hpp"
 #include "flow_run_case.hpp"
 #include "grid/grid_vars.hpp"
 #include "support/module_reset.hpp"
@@ -21,20 +22,7 @@ using namespace tav;
 using tavtest::Console;
 using tavtest::contains;
 
-// Offers every line to the quasi-3D card reader, as the card loop does.
-void read_q3d_cards(const std::string& text) {
-  CardFile cf;
-  cf.open_text(text, "basin.tacards");
-  std::string line;
-  while (cf.read_line(line)) {
-    std::string name;
-    ListReader rd(line);
-    rd(name, 37);
-    bool found = false;
-    q3d_cards(cf, name, found);
-    EXPECT_TRUE(found) << name;
-  }
-}
+void read_q3d_cards(const std::string& text) { flowtest::read_cards(text, q3d_cards); }
 
 class Q3dSetup : public ::testing::Test {
  protected:
@@ -114,35 +102,30 @@ TEST_F(Q3dSetup, BadWordsWarnAndBadNumbersStop) {
     // A word outside the list changes nothing.
     EXPECT_EQ(S.prof_stream, kQ3dStreamLog);
     EXPECT_EQ(S.wave_effvel, kQ3dEffMean);
-    const auto out = con.lines();
-    bool match = false;
-    for (std::size_t s = 0; s + c.lines.size() <= out.size() && !match; ++s) {
-      match = true;
-      for (std::size_t j = 0; j < c.lines.size() && match; ++j) match = out[s + j] == c.lines[j];
-    }
-    EXPECT_TRUE(match) << c.cards << "\n" << con.text();
+    EXPECT_TRUE(flowtest::has_lines(con.lines(), c.lines)) << c.cards << "\n" << con.text();
   }
 }
 
 TEST_F(Q3dSetup, RunPrintsTheAdjustedSettings) {
   flowtest::BasinRun basin(4, 3, 10.0, [](int, int) { return 2.0; },
                            "HYDRO_TIMESTEP 5\nQUASI3D_MODE ON\nEDDY_VISCOSITY_VERTICAL_BASE 1e-7\nEDDY_VISCOSITY_VERTICAL_CELERITY 0.25\n"
-                           "EDDY_VISCOSITY_VERTICAL_SHEAR 0.1\nSURFZONE_PROFILE LOG\nVERTICAL_LAYERS_NUMBER 3\n");
+                           "EDDY_VISCOSITY_VERTICAL_SHEAR 0.1\nSURFZONE_PROFILE LOG\nVERTICAL_LAYERS_NUMBER 1\n");
   // The background viscosity is raised to the water's; the celerity coefficient wins.
   EXPECT_EQ(S.visv_base, flow.settings.viscos);
   EXPECT_EQ(S.visv_shear, 0.0f);
   EXPECT_TRUE(S.layers_on);
   const Q3dVars::Work& w = q3d.work;
-  ASSERT_EQ(w.zlay.size(), 3);
+  // One layer asked for: two, at the bed and surface limits of the layer heights.
+  ASSERT_EQ(w.zlay.size(), 2);
   EXPECT_FLOAT_EQ(w.zlay(1), 0.02f);
-  EXPECT_FLOAT_EQ(w.zlay(2), 0.5f);
-  EXPECT_FLOAT_EQ(w.zlay(3), 0.98f);
+  EXPECT_FLOAT_EQ(w.zlay(2), 0.98f);
   EXPECT_EQ(w.obs3.size(), 50);
   EXPECT_FLOAT_EQ(w.obs3(1), 1.0f / 51.0f);
   EXPECT_EQ(w.f3dxx.size(), grid.ncellsD);
   // The surface deviations exist without the wave-current interaction.
   EXPECT_EQ(w.udsx.size(), grid.ncellsD);
   const std::vector<std::string> block = {
+      "",
       "Quasi-3D Mode:                  ON  (BETA)",
       "  Q3D to 2DH Interaction:       ON",
       "  Wave-current Interaction:     OFF",
@@ -160,13 +143,7 @@ TEST_F(Q3dSetup, RunPrintsTheAdjustedSettings) {
   };
   // Console and log lines lose their trailing blanks.
   for (const std::string& text : {basin.console(), tavtest::read_file(diag.file)}) {
-    const auto out = tavtest::split_lines(text);
-    bool match = false;
-    for (std::size_t s = 1; s + block.size() <= out.size() && !match; ++s) {
-      match = out[s - 1].empty();
-      for (std::size_t j = 0; j < block.size() && match; ++j) match = out[s + j] == block[j];
-    }
-    EXPECT_TRUE(match) << text;
+    EXPECT_TRUE(flowtest::has_lines(tavtest::split_lines(text), block)) << text;
   }
 }
 
