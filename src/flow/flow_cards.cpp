@@ -295,6 +295,10 @@ void flow_card_defaults() {
   }
 }
 
+void flow_card_word_warning(const CardFile& cards, const std::string& card, const std::string& word) {
+  unknown_word_warning(cards, card, word);
+}
+
 int flow_advection_index(const std::string& name) {
   for (int i = 0; i < kNumAdvectionSchemes; ++i)
     if (name == flow_advection_names[i]) return i;

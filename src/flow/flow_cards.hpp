@@ -17,6 +17,9 @@ void flow_cards(CardFile& cards, const std::string& card, bool& found);
 // Stores the default of every setting that a plain-value card sets (flow_default calls it).
 void flow_card_defaults();
 
+// The warning of a card whose word names none of its choices; the setting keeps its value.
+void flow_card_word_warning(const CardFile& cards, const std::string& card, const std::string& word);
+
 // Index of an advection scheme name (0..18), -1 when the name is none of them.
 int flow_advection_index(const std::string& name);
 

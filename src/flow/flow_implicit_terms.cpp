@@ -12,6 +12,7 @@
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/friction_formulas.hpp"
+#include "flow/q3d_dispersion.hpp"
 #include "flow/vegetation.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_face.hpp"
@@ -100,6 +101,10 @@ void flow_mom_coef(AcoefFn afn) {
       su(i) += f.work.us(i) * fa(i);
       sv(i) += f.work.vs(i) * fa(i);
     }
+  // Momentum dispersion of the vertical profile of the current, ramped like the forcing.
+  if (q3d.settings.on && q3d.settings.to_flow)
+    q3d_mom_sources(der.opts2, g.ncells, run.ramp, areap, q3d.work.f3dxx, q3d.work.f3dxy, q3d.work.f3dyy, su, sv,
+                    q3d.work.f3du, q3d.work.f3dv);
   if (veg.settings.on)
     veg_drag(g.ncells, veg.settings.cd, veg.settings.diam, veg.settings.height, h, uelwc, areap, veg.work.density, sp);
 }

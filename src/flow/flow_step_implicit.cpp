@@ -15,6 +15,7 @@
 #include "flow/flow_step_diag.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
+#include "flow/q3d_dispersion.hpp"
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/conv_deferred.hpp"
@@ -248,6 +249,7 @@ bool step_attempt() {
     flow_iteration_face_values();
     fric_coef();
     flow_eddy_viscosity();
+    if (q3d.settings.on) q3d_dispersion();
     if (diag.debug_mode) flow_step_diag(0);
 
     // Iteration lines: iteration 1 is shown (with the residuals of iteration 2) once the

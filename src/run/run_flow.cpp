@@ -9,6 +9,7 @@
 #include "flow/flow_step_semi.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
+#include "flow/q3d_setup.hpp"
 #include "flow/vegetation.hpp"
 #include "sediment/sed_vars.hpp"
 #include "flow/bathy_update.hpp"
@@ -178,6 +179,7 @@ void run_flow() {
   flow_dealloc();
   fric_dealloc();
   veg_dealloc();
+  q3d_dealloc();
   sed_dealloc();
 }
 

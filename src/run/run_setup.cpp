@@ -11,6 +11,8 @@
 #include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
+#include "flow/q3d_dispersion.hpp"
+#include "flow/q3d_setup.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_init.hpp"
 #include "flow/flow_step_diag.hpp"
@@ -75,6 +77,7 @@ constexpr Routine kDefaults[] = {
     der_default,   // spatial derivatives
     diag_default,  // diagnostics
     veg_default,   // vegetation
+    q3d_default,   // quasi-3D profiles
 };
 
 // Card readers, offered each card in this order until one accepts it.
@@ -91,6 +94,7 @@ constexpr CardReader kCardReaders[] = {
     hot_cards,   // initial condition and hot start
     out_cards,   // output
     diag_cards,  // diagnostics
+    q3d_cards,   // quasi-3D profiles
     veg_cards,   // vegetation
     der_cards,   // spatial derivatives
 };
@@ -114,6 +118,7 @@ constexpr Step kInits[] = {
     {out_obs_init, [] { return out.settings.obsts; }},
     {savept_init, [] { return out.settings.obsflow; }},
     {veg_init, [] { return veg.settings.on; }},
+    {q3d_init, [] { return q3d.settings.on; }},
 };
 
 // Settings summaries.
@@ -224,6 +229,7 @@ void run_setup() {
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();
+  if (q3d.settings.on) q3d_print();
   hot_print();
 
   // Starting state from the initial-condition or hot-start file.
@@ -253,6 +259,7 @@ void run_setup() {
   // roughness), then the eddy viscosity that follows from it.
   fric_coef();
   flow_eddy_viscosity();
+  if (q3d.settings.on) q3d_dispersion();
 }
 
 }  // namespace tav

@@ -1,16 +1,20 @@
-// Offers every card line of a text to the hydrodynamic card reader, as the card loop does
-// (comment lines passed over), and expects each card to be accepted.
+// Offers every card line of a text to a module's card reader (the hydrodynamic one unless
+// another is given), as the card loop does (comment lines passed over), and expects each card
+// to be accepted.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "flow/flow_cards.hpp"
 #include "common/listread.hpp"
 
 namespace flowtest {
 
-inline void read_cards(const std::string& text) {
+using CardReaderFn = void (*)(tav::CardFile&, const std::string&, bool&);
+
+inline void read_cards(const std::string& text, CardReaderFn reader = tav::flow_cards) {
   tav::CardFile cf;
   cf.open_text(text, "basin.tacards");
   std::string line;
@@ -20,9 +24,20 @@ inline void read_cards(const std::string& text) {
     rd(name, 37);
     if (name.empty() || name[0] == '!' || name[0] == '#') continue;
     bool found = false;
-    tav::flow_cards(cf, name, found);
+    reader(cf, name, found);
     EXPECT_TRUE(found) << name;
   }
+}
+
+// True when the lines occur one after the other somewhere in out (the console lines of a card
+// reader's warning or error, a settings summary).
+inline bool has_lines(const std::vector<std::string>& out, const std::vector<std::string>& lines) {
+  for (std::size_t s = 0; s + lines.size() <= out.size(); ++s) {
+    bool match = true;
+    for (std::size_t j = 0; j < lines.size() && match; ++j) match = out[s + j] == lines[j];
+    if (match) return true;
+  }
+  return false;
 }
 
 }  // namespace flowtest

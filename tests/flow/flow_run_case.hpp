@@ -17,6 +17,7 @@
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/vegetation.hpp"
+#include "flow/q3d_setup.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_setup.hpp"
@@ -48,6 +49,7 @@ inline void reset_run_modules() {
   sed = SedVars();
   veg = VegVars();
   flow_implicit_reset();
+  q3d = Q3dVars();
 }
 
 class BasinRun {
@@ -123,6 +125,8 @@ class BasinRun {
   }
 
   const tavtest::TempDir& dir() const { return dir_; }
+  // What the run has written to the console so far.
+  std::string console() { return con_.text(); }
 
  private:
   tavtest::TempDir dir_;

@@ -350,14 +350,8 @@ TEST_F(FlowCards, MessagesOfInvalidValues) {
     } else {
       read_cards(c.text);
     }
-    const auto out = con.lines();
     // The expected lines appear consecutively.
-    bool match = false;
-    for (std::size_t s = 0; s + c.lines.size() <= out.size() && !match; ++s) {
-      match = true;
-      for (std::size_t j = 0; j < c.lines.size() && match; ++j) match = out[s + j] == c.lines[j];
-    }
-    EXPECT_TRUE(match) << c.text << "\n" << con.text();
+    EXPECT_TRUE(flowtest::has_lines(con.lines(), c.lines)) << c.text << "\n" << con.text();
   }
   // After the warnings the settings are as the rules give them.
   SetUp();

@@ -19,6 +19,7 @@
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/vegetation.hpp"
+#include "flow/q3d_setup.hpp"
 #include "met/met_vars.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
@@ -52,6 +53,7 @@ const std::vector<ModuleReset>& module_resets() {
       {"out", [] { out = OutVars(); out_default(); }, ""},
       {"der", [] { der = DerVars(); der_default(); }, ""},
       {"veg", [] { veg = VegVars(); veg_default(); }, ""},
+      {"q3d", [] { q3d = Q3dVars(); q3d_default(); }, ""},
       {"diag",
        [] {
          diag_log_close();
