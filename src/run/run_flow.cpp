@@ -16,6 +16,7 @@
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
 #include "output/out_write.hpp"
+#include "output/stat.hpp"
 #include "common/diag.hpp"
 #include "run/run_report.hpp"
 #include "run/run_setup.hpp"
@@ -54,6 +55,15 @@ void progress_report() {
 using SchemeStep = void (*)();
 constexpr SchemeStep kSchemeSteps[] = {flow_step_implicit, flow_step_explicit, flow_step_semi};
 
+// Output and statistics of the model time, once it is past the last step an earlier run already
+// wrote. The sediment, salinity and wave fields on the flow grid are not yet computed by those
+// modules, so their statistics groups are given no fields and gather nothing.
+void run_output() {
+  if (run.timehrs <= hot.hot_time) return;
+  out_write();
+  stat_update(StatInputs{});
+}
+
 }  // namespace
 
 void run_flow_step() {
@@ -76,8 +86,8 @@ void run_flow_step() {
     depth_update_after_bed();
   }
 
-  // Output once the model time is past the last step an earlier run already wrote.
-  if (run.timehrs > hot.hot_time) out_write();
+  // Output and statistics once the model time is past the last step an earlier run already wrote.
+  run_output();
 
   run_finish_step();
 }
@@ -165,7 +175,7 @@ void run_finish_step() {
 void run_flow() {
   run_setup();
   run_print_start();
-  if (run.timehrs > hot.hot_time) out_write();
+  run_output();
   while (run.stimet > run.timesec) run_flow_step();
   run_print_end();
   flow_dealloc();

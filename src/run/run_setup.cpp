@@ -30,6 +30,7 @@
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
 #include "output/out_setup.hpp"
+#include "output/stat.hpp"
 #include "coupling/roller_vars.hpp"
 #include "met/met_vars.hpp"
 #include "salinity/sal_vars.hpp"
@@ -70,6 +71,7 @@ constexpr Routine kDefaults[] = {
     der_default,   // spatial derivatives
     diag_default,  // diagnostics
     veg_default,   // vegetation
+    stat_default,  // simulation statistics
 };
 
 // Card readers, offered each card in this order until one accepts it.
@@ -87,6 +89,7 @@ constexpr CardReader kCardReaders[] = {
     diag_cards,  // diagnostics
     veg_cards,   // vegetation
     der_cards,   // spatial derivatives
+    stat_cards,  // simulation statistics
 };
 
 // Module initialisation, after the grid is read.
@@ -101,6 +104,7 @@ constexpr Step kInits[] = {
     {fric_init, nullptr},
     {sed_friction_init, nullptr},
     {[] { out_init({steer.steer_on, roller.settings.on}); }, nullptr},
+    {stat_init, nullptr},
     {veg_init, [] { return veg.settings.on; }},
 };
 
@@ -111,6 +115,7 @@ constexpr Routine kPrints[] = {
     grid_print,
     flow_print,
     fric_print,
+    stat_print,
 };
 
 // The first word of a card line, cut to the 37 characters of a card name; false at the end of

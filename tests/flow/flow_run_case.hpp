@@ -22,6 +22,7 @@
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "output/stat.hpp"
 #include "run/run_flow.hpp"
 #include "run/run_setup.hpp"
 #include "sediment/sed_vars.hpp"
@@ -46,6 +47,7 @@ inline void reset_run_modules() {
   structs = StructVars();
   sed = SedVars();
   veg = VegVars();
+  stats = StatVars();
 }
 
 class BasinRun {

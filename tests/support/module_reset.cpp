@@ -31,6 +31,7 @@
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "output/stat.hpp"
 #include "structures/struct_vars.hpp"
 
 namespace tavtest {
@@ -52,6 +53,7 @@ const std::vector<ModuleReset>& module_resets() {
       {"out", [] { out = OutVars(); out_default(); }, ""},
       {"der", [] { der = DerVars(); der_default(); }, ""},
       {"veg", [] { veg = VegVars(); veg_default(); }, ""},
+      {"stat", [] { stats = StatVars(); stat_default(); }, ""},
       {"diag",
        [] {
          diag_log_close();
