@@ -120,8 +120,10 @@ void stat_init() {
   const int nd = grid.ncellsD;
   const bool structured = grid.ncellpoly == 0;
   stats.state.count.fill(0);
+  // Every result of a group that runs has its array; on a mesh the Froude numbers are still
+  // sampled but, like the Courant and grid-quality numbers, not written.
   for (const StatRow& r : stat_rows()) {
-    if (!stat_period(r.group).on || (r.structured && !structured)) continue;
+    if (!stat_period(r.group).on) continue;
     for (Array1<real> StatFields::*m : {r.x, r.y})
       if (m) (stats.state.f.*m).resize(nd), (stats.state.f.*m).fill(r.keep ? 0.0f : r.start);
   }

@@ -64,26 +64,28 @@ void stat_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   StatPeriod& p = period_of(match->group);
 
-  // "NAME start end interval [unit]": values the line leaves out keep what they held; a word
-  // where a number belongs stops the run rather than leaving the period half read.
+  // "NAME start end interval [unit]": a value the line leaves out keeps what it held (already
+  // in seconds); a word where a number belongs stops the run rather than leaving the period half
+  // read.
   const std::string line = card_reread_line(cards, 200);
   std::string word, unit = "hrs";
+  real* const target[3] = {&p.start, &p.end, &p.interval};
   real v[3] = {p.start, p.end, p.interval};
+  bool given[3] = {false, false, false};
   ListReader rd(line);
   rd(word, 37);
-  for (real& x : v) rd(x);
+  for (int k = 0; k < 3; ++k) given[k] = rd(v[k]).got();
   if (rd.status() == kReadBad)
     diag_print_error("Invalid Card Specification: ", line, "  Card value is not a number: " + rd.bad_item(),
                      card_line_ref(cards));
   rd(unit, 10);
 
-  // Start, end and interval from the card's time unit (hours by default) to seconds; an unknown
-  // unit or one that is not a time stops the run naming the card line.
+  // The values given, from the card's time unit (hours by default) to seconds; an unknown unit or
+  // one that is not a time stops the run naming the card line.
   real factor = 1, offset = 0;
   unitconv(unit, "sec", factor, offset, {"  Card: " + line, card_line_ref(cards)});
-  p.start = v[0] * factor + offset;
-  p.end = v[1] * factor + offset;
-  p.interval = v[2] * factor + offset;
+  for (int k = 0; k < 3; ++k)
+    if (given[k]) *target[k] = v[k] * factor + offset;
   p.on = true;
 }
 

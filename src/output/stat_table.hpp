@@ -16,7 +16,7 @@ struct StatRow {
   Array1<real> StatFields::*y;     // the y component of a vector dataset; null for a scalar
   real start;                      // value at the start of every period
   bool keep;                       // kept through a write (times of extremes, fixed fields)
-  bool structured;                 // only on grids without polygonal cells
+  bool structured;                 // written only on grids without polygonal cells
   bool restore;                    // read back on a hot start
 };
 
