@@ -79,6 +79,10 @@ void stat_cards(CardFile& cards, const std::string& card, bool& found) {
     diag_print_error("Invalid Card Specification: ", line, "  Card value is not a number: " + rd.bad_item(),
                      card_line_ref(cards));
   rd(unit, 10);
+  // A comment mark after the numbers is no unit: the values are in hours.
+  int unit_id = 0, kind = 0, status = 0;
+  unit_lookup(unit, unit_id, kind, status);
+  if (status == 0 && kind == kUnitNone) unit = "hrs";
 
   // The values given, from the card's time unit (hours by default) to seconds; an unknown unit or
   // one that is not a time stops the run naming the card line.

@@ -1,5 +1,5 @@
-// Offers every card line of a text to the hydrodynamic card reader, as the card loop does
-// (comment lines passed over), and expects each card to be accepted.
+// Offers every card line of a text to a module card reader (the hydrodynamic one unless given),
+// as the card loop does (comment lines passed over), and expects each card to be accepted.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 
 namespace flowtest {
 
-inline void read_cards(const std::string& text) {
+using CardReader = void (*)(tav::CardFile&, const std::string&, bool&);
+
+inline void read_cards(const std::string& text, CardReader reader = tav::flow_cards) {
   tav::CardFile cf;
   cf.open_text(text, "basin.tacards");
   std::string line;
@@ -20,7 +22,7 @@ inline void read_cards(const std::string& text) {
     rd(name, 37);
     if (name.empty() || name[0] == '!' || name[0] == '#') continue;
     bool found = false;
-    tav::flow_cards(cf, name, found);
+    reader(cf, name, found);
     EXPECT_TRUE(found) << name;
   }
 }

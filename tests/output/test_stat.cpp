@@ -11,6 +11,7 @@
 #include "base/fatal.hpp"
 #include "common/listread.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_card_deck.hpp"
 #include "flow/flow_run_case.hpp"
 #include "grid/mesh_fixture.hpp"
 #include "input/read_dataset.hpp"
@@ -25,20 +26,7 @@ using namespace tav;
 using tavtest::Console;
 using tavtest::contains;
 
-// Offers every line of a deck to the statistics card reader.
-void read_stat_cards(const std::string& text) {
-  CardFile cf;
-  cf.open_text(text, "run.tacards");
-  std::string line;
-  while (cf.read_line(line)) {
-    std::string name;
-    ListReader rd(line);
-    rd(name, 37);
-    bool found = false;
-    stat_cards(cf, name, found);
-    EXPECT_TRUE(found) << name;
-  }
-}
+void read_stat_cards(const std::string& text) { flowtest::read_cards(text, stat_cards); }
 
 class StatCards : public ::testing::Test {
  protected:
@@ -55,6 +43,7 @@ TEST_F(StatCards, PeriodsInSecondsFromAnyTimeUnit) {
       {"FLOW_STATISTICS 0 24 0.5\n", 0, 86400, 1800},
       {"HYDRO_STATISTICS 0 1440 30 minutes\n", 0, 86400, 1800},
       {"FLOW_STATISTICS 0, 86400, 1800, sec\n", 0, 86400, 1800},
+      {"FLOW_STATISTICS 0 24 0.5 ! daily\n", 0, 86400, 1800},
       // A second card replaces what it gives; a value it leaves out keeps its seconds.
       {"FLOW_STATISTICS 0 24 0.5\nFLOW_STATISTICS 12\n", 43200, 86400, 1800},
       // Without numbers the group is on with its defaults.
@@ -85,11 +74,11 @@ TEST_F(StatCards, BadValuesStopNamingCardAndText) {
   const Case cases[] = {
       {"FLOW_STATISTICS 0 24 1 fortnights\n",
        {"ERROR: Unit conversion error", "   Unknown \"from\" unit type: fortnights",
-        "  Card: FLOW_STATISTICS 0 24 1 fortnights", "  Line 1 of run.tacards"}},
+        "  Card: FLOW_STATISTICS 0 24 1 fortnights", "  Line 1 of basin.tacards"}},
       {"WAVE_STATISTICS 0 24 1 m\n", {"ERROR: Unit conversion error", "  Card: WAVE_STATISTICS 0 24 1 m"}},
       {"SED_STATISTICS 0 one 1\n",
        {"ERROR: Invalid Card Specification:", "SED_STATISTICS 0 one 1", "  Card value is not a number: one",
-        "  Line 1 of run.tacards"}},
+        "  Line 1 of basin.tacards"}},
   };
   for (const Case& c : cases) {
     SetUp();

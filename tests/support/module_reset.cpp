@@ -53,7 +53,7 @@ const std::vector<ModuleReset>& module_resets() {
       {"out", [] { out = OutVars(); out_default(); }, ""},
       {"der", [] { der = DerVars(); der_default(); }, ""},
       {"veg", [] { veg = VegVars(); veg_default(); }, ""},
-      {"stat", [] { stats = StatVars(); stat_default(); }, ""},
+      {"stats", [] { stats = StatVars(); stat_default(); }, ""},
       {"diag",
        [] {
          diag_log_close();
