@@ -270,6 +270,7 @@ TEST_F(StatBasin, FormulasAgainstHandValues) {
   in.sed = {qx, qy, cres};
   for (int k = 1; k <= 6; ++k) {
     qx.fill(qseries[k - 1]);
+    if (k == 6) f.state.iwet(9) = 0;  // cell 9 dries for the last sample, the time of the write
     at(600.0 * k, in);
   }
   // Net transport: the sum of the samples times interval / period = 1200 / 3600.
@@ -296,8 +297,13 @@ TEST_F(StatBasin, FormulasAgainstHandValues) {
   };
   for (const Check& c : checks) {
     const Array1<real> v = step_of(c.dataset, 1);
-    for (int i = 1; i <= grid.ncells; ++i) EXPECT_NEAR(v(i), c.expected(i), 1e-4 * (1 + std::fabs(c.expected(i)))) << c.dataset << " " << i;
+    for (int i = 1; i <= 8; ++i) EXPECT_NEAR(v(i), c.expected(i), 1e-4 * (1 + std::fabs(c.expected(i)))) << c.dataset << " " << i;
   }
+  // A cell dry at the write keeps its unscaled sums (five samples) and gets no magnitudes.
+  EXPECT_FLOAT_EQ(step_of("Sed_Transp_Gross_Mag", 1)(9), static_cast<real>(gross - std::hypot(5.0, 0.5)));
+  EXPECT_FLOAT_EQ(step_of("Sed_Transp_Net_Mag", 1)(9), 0.0f);
+  EXPECT_FLOAT_EQ(step_of("Sed_Transp_Max_Mag", 1)(9), 0.0f);
+  EXPECT_FLOAT_EQ(step_of("Wave_Height_Mean", 1)(9), 0.0f);
   // The signed extreme: -7 beats 5 in x.
   Array1<real> mx(nd), my(nd);
   int st = 0;
@@ -390,6 +396,7 @@ TEST(StatRun, StillBasinThroughTav) {
   dir.write("still.tacards",
             "GRID_FILE still_grid.cart\nSTARTING_DATE_TIME 2014-01-01 00:00:00\nHYDRO_TIMESTEP 60\n"
             "DURATION_RUN 2\nWATER_PONDING ON\nFLOW_STATISTICS 0 1 1\nEND_PARAMETERS\n");
+  dir.write("still_stat.h5", "left by an earlier run");  // a cold start begins a new file
   const auto r = tavtest::run_tav("still.tacards", dir.path().string());
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string log = tavtest::read_file(dir.file("TAV_DIAG.txt"));
