@@ -30,7 +30,8 @@ struct StatPeriod {
   real interval = -1.0f; // update interval of the card [s]; scales the sediment transport sums
 };
 
-// Every per-cell result: an array of ncellsD entries, allocated for the groups that run.
+// Every per-cell result: an array of ncellsD entries, allocated for the groups that run; the
+// units of each are those of its dataset in the result table (stat_write.cpp).
 struct StatFields {
   // Flow.
   Array1<real> wse_max, wse_max_time, wse_min, wse_min_time, wse_avg, hydroperiod, wse_grad_max;
@@ -38,9 +39,9 @@ struct StatFields {
   Array1<real> cur_res_x, cur_res_y, cur_res_mag, curvature, cur_grad_max;
   Array1<real> resu_avg, resv_avg, resp_avg, resu_max, resv_max, resp_max;
   Array1<real> froude_x, froude_y, dudx_max, dudy_max, dvdx_max, dvdy_max;
-  Array1<real> courant_x, courant_y;                         // structured grids only
-  Array1<real> gq_courant_x, gq_courant_y, gq_froude_x, gq_froude_y;  // structured grids only
-  Array1<real> gq_smooth;  // grid smoothness, fixed at set-up (structured grids only)
+  // Sampled and written only on grids without polygonal cells.
+  Array1<real> courant_x, courant_y, gq_courant_x, gq_courant_y, gq_froude_x, gq_froude_y;
+  Array1<real> gq_smooth;  // grid smoothness [-], fixed at set-up
   // Sediment.
   Array1<real> ones;  // 1.0 in every cell, written as it stands
   Array1<real> sed_max_x, sed_max_y, sed_max_mag, sed_net_x, sed_net_y, sed_net_mag, sed_gross, conc_res;
