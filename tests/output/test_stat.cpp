@@ -30,8 +30,12 @@ void read_stat_cards(const std::string& text) { flowtest::read_cards(text, stat_
 
 class StatCards : public ::testing::Test {
  protected:
-  void SetUp() override { tavtest::reset_modules(); }
+  void SetUp() override {
+    tavtest::reset_modules();
+    diag.file = dir.file("TAV_DIAG.txt");  // the log of fatal errors stays in the test's folder
+  }
   void TearDown() override { tavtest::reset_modules(); }
+  tavtest::TempDir dir;
 };
 
 TEST_F(StatCards, PeriodsInSecondsFromAnyTimeUnit) {
