@@ -10,6 +10,7 @@
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "output/hotstart.hpp"
+#include "output/stat.hpp"
 
 namespace tav {
 
@@ -136,6 +137,9 @@ void boundary_start_values() {
 
 void hot_init() {
   start_clock();
+  // The statistics of the earlier run go on when the continued run starts inside their period.
+  const StatPeriod& sp = stats.settings.global;
+  if (sp.on && sp.start <= run.timesec && run.timesec <= sp.end) stat_restore();
   cells_from_pressure();
   ghost_cells();
   save_levels();

@@ -20,6 +20,7 @@
 #include "output/out_savept.hpp"
 #include "output/out_tecplot.hpp"
 #include "output/out_write.hpp"
+#include "output/stat.hpp"
 #include "common/diag.hpp"
 #include "run/run_report.hpp"
 #include "run/run_setup.hpp"
@@ -58,6 +59,15 @@ void progress_report() {
 using SchemeStep = void (*)();
 constexpr SchemeStep kSchemeSteps[] = {flow_step_implicit, flow_step_explicit, flow_step_semi};
 
+// Output and statistics of the model time, once it is past the last step an earlier run already
+// wrote. The sediment, salinity and wave fields on the flow grid are not yet computed by those
+// modules, so their statistics groups are given no fields and gather nothing.
+void run_output() {
+  if (run.timehrs <= hot.work.hot_time) return;
+  out_write();
+  stat_update(StatInputs{});
+}
+
 }  // namespace
 
 void run_flow_step() {
@@ -82,8 +92,8 @@ void run_flow_step() {
 
   if (hot.settings.hot_out_on) hot_write();
 
-  // Output once the model time is past the last step an earlier run already wrote.
-  if (run.timehrs > hot.work.hot_time) out_write();
+  // Output and statistics once the model time is past the last step an earlier run already wrote.
+  run_output();
 
   run_finish_step();
 }
@@ -171,7 +181,7 @@ void run_finish_step() {
 void run_flow() {
   run_setup();
   run_print_start();
-  if (run.timehrs > hot.work.hot_time) out_write();
+  run_output();
   while (run.stimet > run.timesec) run_flow_step();
   out_tecplot_close();
   if (out.settings.obsflow) savept_close();

@@ -37,6 +37,7 @@
 #include "output/out_savept.hpp"
 #include "output/out_setup.hpp"
 #include "output/out_summary.hpp"
+#include "output/stat.hpp"
 #include "coupling/roller_vars.hpp"
 #include "met/met_vars.hpp"
 #include "salinity/sal_vars.hpp"
@@ -78,6 +79,7 @@ constexpr Routine kDefaults[] = {
     diag_default,  // diagnostics
     veg_default,   // vegetation
     q3d_default,   // quasi-3D profiles
+    stat_default,  // simulation statistics
 };
 
 // Card readers, offered each card in this order until one accepts it.
@@ -97,6 +99,7 @@ constexpr CardReader kCardReaders[] = {
     q3d_cards,   // quasi-3D profiles
     veg_cards,   // vegetation
     der_cards,   // spatial derivatives
+    stat_cards,  // simulation statistics
 };
 
 // Module initialisation, after the grid is read.
@@ -117,6 +120,7 @@ constexpr Step kInits[] = {
     {[] { out_init({steer.steer_on, roller.settings.on}); }, nullptr},
     {out_obs_init, [] { return out.settings.obsts; }},
     {savept_init, [] { return out.settings.obsflow; }},
+    {stat_init, nullptr},
     {veg_init, [] { return veg.settings.on; }},
     {q3d_init, [] { return q3d.settings.on; }},
 };
@@ -130,6 +134,7 @@ constexpr Routine kPrints[] = {
     fric_print,
     bnd_print,  // boundaries; also the Boundary ID file (after out_init has named the output)
     out_print,
+    stat_print,
 };
 
 // The first word of a card line, cut to the 37 characters of a card name; false at the end of

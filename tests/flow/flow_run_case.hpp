@@ -24,6 +24,7 @@
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "output/stat.hpp"
 #include "run/run_flow.hpp"
 #include "run/run_setup.hpp"
 #include "sediment/sed_vars.hpp"
@@ -50,6 +51,7 @@ inline void reset_run_modules() {
   veg = VegVars();
   flow_implicit_reset();
   q3d = Q3dVars();
+  stats = StatVars();
 }
 
 class BasinRun {

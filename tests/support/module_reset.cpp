@@ -32,6 +32,7 @@
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
+#include "output/stat.hpp"
 #include "structures/struct_vars.hpp"
 
 namespace tavtest {
@@ -54,6 +55,7 @@ const std::vector<ModuleReset>& module_resets() {
       {"der", [] { der = DerVars(); der_default(); }, ""},
       {"veg", [] { veg = VegVars(); veg_default(); }, ""},
       {"q3d", [] { q3d = Q3dVars(); q3d_default(); }, ""},
+      {"stats", [] { stats = StatVars(); stat_default(); }, ""},
       {"diag",
        [] {
          diag_log_close();
