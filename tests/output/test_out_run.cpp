@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "output/h5dump_util.hpp"
 #include "support/testutil.hpp"
 
 namespace {
+
+using tavtest::count;
+using tavtest::h5dump;
 
 // A 3 x 2 grid: cell 2 inactive, cell 5 with its bed above the still water (dry).
 constexpr const char* kGrid =
@@ -23,23 +27,6 @@ std::string deck(const std::string& version, const std::string& extra = "") {
          // every cell unlinked to a boundary, and without the narrow-channel switch every dead end.
          "WATER_PONDING ON\nNARROW_CHANNELS ON\n" +
          extra + "END_PARAMETERS\n";
-}
-
-std::string h5dump(const std::string& args) {
-  std::string text;
-  FILE* p = popen(("h5dump " + args + " 2>&1").c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  pclose(p);
-  return text;
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
 }
 
 class BayRun : public ::testing::Test {
@@ -138,6 +125,24 @@ TEST_F(BayRun, ResultFileThatCannotBeRemovedStops) {
   const auto r = run(deck("5.0"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("ERROR: Could not access output file bay_wse.h5"), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Bed-friction datasets without a time list of their own go with the velocities into their file.
+TEST_F(BayRun, FrictionFollowsTheVelocities) {
+  const auto r = run(deck("5.0", "MEAN_BED_SHEAR_STRESS_OUTPUT ON\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string list = h5dump("-n " + dir.file("bay_vel.h5"));
+  EXPECT_NE(list.find("/Simulation/Bed_Shear_Stress_Mean/Values"), std::string::npos) << list;
+  EXPECT_NE(list.find("/Simulation/Current_Velocity/Values"), std::string::npos) << list;
+  // With a list (the velocities') the friction group also writes the roughness and Manning's n.
+  EXPECT_NE(list.find("/Simulation/Mannings_Coefficient/Values"), std::string::npos) << list;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("bay_fric.h5")));
+  const std::string t = h5dump("-H -d /Simulation/Bed_Shear_Stress_Mean/Values " + dir.file("bay_vel.h5"));
+  EXPECT_NE(t.find("DATASPACE  SIMPLE { ( 25, 6 )"), std::string::npos) << t;
 }
 
 }  // namespace
