@@ -1,4 +1,5 @@
-// Looking into model data files written by the tests through the h5dump tool.
+// Looking into model data files written by the tests through the h5dump tool (h5dump of the
+// data file tests).
 #pragma once
 #include <cstdio>
 #include <cstdlib>
@@ -6,19 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace tavtest {
+#include "datafile/xf_testutil.hpp"
 
-// The text h5dump prints for the arguments (standard error included).
-inline std::string h5dump(const std::string& args) {
-  std::string text;
-  FILE* p = popen(("h5dump " + args + " 2>&1").c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  pclose(p);
-  return text;
-}
+namespace tavtest {
 
 inline std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -29,7 +20,7 @@ inline std::size_t count(const std::string& text, const std::string& what) {
 // Every dataset group under `label` of the file with its "DatasetUnits" text.
 inline std::map<std::string, std::string> h5_units(const std::string& file, const std::string& label = "Simulation") {
   std::map<std::string, std::string> units;
-  const std::string text = h5dump("-A " + file);
+  const std::string text = h5dump("-A", file);
   const std::string key = "GROUP \"";
   std::size_t p = text.find("GROUP \"" + label + "\"");
   if (p == std::string::npos) return units;
@@ -52,7 +43,7 @@ inline std::map<std::string, std::string> h5_units(const std::string& file, cons
 // The numbers of one dataset of the file, in storage order.
 inline std::vector<double> h5_values(const std::string& file, const std::string& path) {
   std::vector<double> v;
-  const std::string text = h5dump("-m %.9g -d " + path + " " + file);
+  const std::string text = h5dump("-m %.9g -d " + path, file);
   std::size_t p = text.find("DATA {");
   if (p == std::string::npos) return v;
   const std::size_t end = text.find('}', p);

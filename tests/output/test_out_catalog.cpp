@@ -367,9 +367,9 @@ TEST_F(Catalog, LimiterRatiosAtTheStartOnly) {
   run.timehrs = 1.0f;
   due(kOutWse, "wse.h5");
   write();
-  const std::string rgx = tavtest::h5dump("-d /Simulation/rgx/Values " + file);
+  const std::string rgx = tavtest::h5dump("-d /Simulation/rgx/Values", file);
   EXPECT_TRUE(tavtest::contains(rgx, "DATASPACE  SIMPLE { ( 1, 6 )")) << rgx;
-  const std::string dhx = tavtest::h5dump("-d /Simulation/dhx/Values " + file);
+  const std::string dhx = tavtest::h5dump("-d /Simulation/dhx/Values", file);
   EXPECT_TRUE(tavtest::contains(dhx, "DATASPACE  SIMPLE { ( 2, 6 )")) << dhx;
 }
 
@@ -416,6 +416,6 @@ TEST_F(Catalog, MeshStepsHoldOneValuePerNode) {
   const std::string vel = due(kOutVel, "mesh_vel.h5");
   write();
   EXPECT_EQ(tavtest::h5_values(wse, "/Simulation/Water_Elevation/Values"), std::vector<double>(6, 0.5));
-  const std::string v = tavtest::h5dump("-H -d /Simulation/Current_Velocity/Values " + vel);
+  const std::string v = tavtest::h5dump("-H -d /Simulation/Current_Velocity/Values", vel);
   EXPECT_TRUE(tavtest::contains(v, "DATASPACE  SIMPLE { ( 1, 6, 2 )")) << v;
 }

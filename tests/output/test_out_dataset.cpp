@@ -125,7 +125,7 @@ TEST_F(OutDatasetFailure, LongDatasetPaths) {
   const std::string file = dir.file("long.h5");
   const std::string name(150, 'v');
   out_write_vector(file, "Simulation/", name, flow.state.u, flow.state.v, "m/s", 0.0f, 1);
-  EXPECT_TRUE(tavtest::contains(tavtest::h5dump("-n " + file), "/Simulation/" + name + "/Values"));
+  EXPECT_TRUE(tavtest::contains(tavtest::h5dump("-n", file), "/Simulation/" + name + "/Values"));
   const std::string text = stops(
       [&] { out_write_vector(file, "Simulation/", std::string(190, 'w'), flow.state.u, flow.state.v, "m/s", 0.0f, 1); });
   EXPECT_TRUE(tavtest::contains(text, "Dataset path longer than 200 characters")) << text;
