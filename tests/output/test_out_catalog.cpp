@@ -259,6 +259,21 @@ const Case kCases[] = {
        s.roughmegaripple_on = s.roughdune_on = s.roughgrain_on = s.roughtransp_on = s.manning_on = true;
      },
      false, kFricFull},
+    {"wave mass flux on: total-flux velocity", kOutVel,
+     [] {
+       flow.settings.wave_mass_flux = true;
+       fill(flow.work.us, 0.1f);
+       fill(flow.work.vs, 0.1f);
+       out.settings.totvel_on = out.settings.totvelmag_on = true;
+     },
+     true,
+     {{"Current_Magnitude", "m/s"},
+      {"Current_Velocity", "m/s"},
+      {"Total_Flux_Velocity", "m/s"},
+      {"Total_Flux_Velocity_Magnitude", "m/s"}}},
+    {"wave mass flux off: no total-flux velocity whatever the cards", kOutVel,
+     [] { out.settings.totvel_on = out.settings.totvelmag_on = true; }, true,
+     {{"Current_Magnitude", "m/s"}, {"Current_Velocity", "m/s"}}},
     {"quasi-3D with ten layers", kOutVel,
      [] {
        fill(q3d_terms, 0.1f);
