@@ -44,6 +44,7 @@ class Catalog : public ::testing::Test {
  protected:
   void SetUp() override {
     tavtest::reset_modules();
+    diag.file = dir.file("TAV_DIAG.txt");
     // A 3 x 2 basin of 10 m cells, 2 m deep, every cell wet.
     tavtest::cart_rows({"...", "..."}, 10.0, -2.0);
     flow_alloc();

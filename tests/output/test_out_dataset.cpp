@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/fatal.hpp"
+#include "common/diag.hpp"
 #include "common/out_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "output/h5dump_util.hpp"
@@ -21,6 +22,7 @@ class OutDatasetFailure : public ::testing::Test {
  protected:
   void SetUp() override {
     tavtest::reset_modules();
+    diag.file = dir.file("TAV_DIAG.txt");
     grid_3x2();
   }
   void TearDown() override { tavtest::reset_modules(); }
@@ -78,6 +80,7 @@ TEST_F(OutDatasetFailure, StepWriteFailureStops) {
   out_write_scalar(file, "Simulation/", "Water_Elevation", flow.state.eta, "m", 0.0f, 1);
   out_write_vector(file, "Simulation/", "Current_Velocity", flow.state.u, flow.state.v, "m/s", 0.0f, 1);
   tavtest::reset_modules();
+  diag.file = dir.file("TAV_DIAG.txt");
   tavtest::cart_rows({"..", ".."}, 10.0, -2.0);
   flow_alloc();
   for (const char* name : {"Water_Elevation", "Current_Velocity"}) {
