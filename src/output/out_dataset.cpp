@@ -114,13 +114,15 @@ void open_dataset(Kind kind, const std::string& file, const std::string& path, c
 }
 
 void close_all(DataFile& f, DataGroup& g, const std::string& file, const std::string& path) {
-  const xid cg = g.close();
-  if (cg < 0) write_failed("close dataset", file, path, cg);
-  const xid cf = f.close();
-  if (cf < 0) write_failed("close file", file, path, cf);
+  out_status_check(g.close(), "close dataset", file, path);
+  out_status_check(f.close(), "close file", file, path);
 }
 
 }  // namespace
+
+void out_status_check(std::int64_t status, const char* what, const std::string& file, const std::string& path) {
+  if (status < 0) write_failed(what, file, path, status);
+}
 
 void out_dataset_init() {
   buf = Buffers();
@@ -138,7 +140,7 @@ void out_write_scalar(const std::string& file, const std::string& group_path, co
   open_dataset(Kind::Scalar, file, path, units, f, g);
   const xid st = dset_write_scalar_step(g.id(), static_cast<double>(time), grid.ncellsfull,
                                         std::span<const float>(buf.scal.data(), buf.scal.size()));
-  if (st < 0) write_failed("write a time step of dataset", file, path, st);
+  out_status_check(st, "write a time step of dataset", file, path);
   close_all(f, g, file, path);
 }
 
@@ -153,7 +155,7 @@ void out_write_vector(const std::string& file, const std::string& group_path, co
   open_dataset(Kind::Vector, file, path, units, f, g);
   const xid st = dset_write_vector_step(g.id(), static_cast<double>(time), grid.ncellsfull, 2,
                                         std::span<const float>(buf.vec.data(), 2 * static_cast<std::size_t>(grid.ncellsfull)));
-  if (st < 0) write_failed("write a time step of dataset", file, path, st);
+  out_status_check(st, "write a time step of dataset", file, path);
   close_all(f, g, file, path);
 }
 

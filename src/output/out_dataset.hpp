@@ -3,6 +3,7 @@
 // Each call opens (or creates) the file and the dataset, appends the step and closes both, so a
 // run that stops at any point leaves every file closed and complete up to its last step.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "base/array.hpp"
@@ -25,6 +26,11 @@ void out_write_scalar(const std::string& file, const std::string& group_path, co
 void out_write_vector(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
                       int allcells);
+
+// A library status of a dataset write: negative stops the run with "Could not " + what, the
+// file, the dataset path and the status; zero or positive passes. Every step write and every
+// close of a dataset or file goes through here, so no step goes missing without a message.
+void out_status_check(std::int64_t status, const char* what, const std::string& file, const std::string& path);
 
 // Sizes the full-grid buffers of the writers from the grid counts.
 void out_dataset_init();

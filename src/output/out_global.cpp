@@ -15,6 +15,7 @@
 #include "numerics/der_eval.hpp"
 #include "numerics/der_vars.hpp"
 #include "output/out_dataset.hpp"
+#include "output/out_group_writer.hpp"
 #include "output/out_write.hpp"
 #include "salinity/sal_vars.hpp"
 
@@ -22,35 +23,9 @@ namespace tav {
 
 namespace {
 
-constexpr int kWet = 0;
-constexpr int kAll = 1;
-
-void progress_line(bool& progress) { out_progress_line(progress); }
-
-// Writes into the file of one group under the simulation label, at the group's due time.
-class GroupWriter {
- public:
-  explicit GroupWriter(int g) : file_(out.work.group(g).file), path_(rtrim(out.settings.sim_label) + "/") {}
-  void scalar(const char* name, const Array1<real>& v, const char* units, int cells) const {
-    out_write_scalar(file_, path_, name, v, units, run.timehrs, cells);
-  }
-  void scalar(const std::string& name, const Array1<real>& v, const char* units, int cells) const {
-    out_write_scalar(file_, path_, name, v, units, run.timehrs, cells);
-  }
-  void vector(const std::string& name, const Array1<real>& x, const Array1<real>& y, const char* units,
-              int cells) const {
-    out_write_vector(file_, path_, name, x, y, units, run.timehrs, cells);
-  }
-
- private:
-  const std::string& file_;
-  std::string path_;
-};
-
-// Magnitude of (x, y) at every active cell into m.
-void magnitude(const Array1<real>& x, const Array1<real>& y, Array1<real>& m) {
-  for (int i = 1; i <= grid.ncells; ++i) m(i) = std::sqrt(x(i) * x(i) + y(i) * y(i));
-}
+constexpr int kWet = kOutWet;
+constexpr int kAll = kOutAll;
+using GroupWriter = OutGroupWriter;
 
 void write_wse(const GroupWriter& w) {
   const OutVars::Settings& s = out.settings;
@@ -92,10 +67,12 @@ void write_wse(const GroupWriter& w) {
     w.scalar("dppx", f.work.dppx, "m/s^2", kAll);
     w.scalar("dppy", f.work.dppy, "m/s^2", kAll);
   }
+  out_write_vol_err(w);
   if (scheme == kSchemeExplicit && f.settings.explicit_order == 2) {
     w.scalar("dhx", f.work.dhx, "", kWet);
     w.scalar("dhy", f.work.dhy, "", kWet);
   }
+  out_write_limiter_ratios(w);
 }
 
 void write_vel(const GroupWriter& w) {
@@ -121,7 +98,7 @@ void write_vel(const GroupWriter& w) {
   if (mass_flux && s.totvel_on) {
     w.vector("Total_Flux_Velocity", f.state.u, f.state.v, "m/s", kWet);
     if (s.totvelmag_on) {
-      magnitude(f.state.u, f.state.v, c);
+      out_magnitude(f.state.u, f.state.v, c);
       w.scalar("Total_Flux_Velocity_Magnitude", c, "m/s", kWet);
     }
   }
@@ -151,6 +128,7 @@ void write_vel(const GroupWriter& w) {
     }
     w.scalar("Streamwise_Curvature", c, "1/m", kWet);
   }
+  out_write_vel_q3d(w);
   if (s.velres_on) {
     w.scalar("Vx_Norm_Res", f.work.resu, "none", kWet);
     w.scalar("Vy_Norm_Res", f.work.resv, "none", kWet);
@@ -178,22 +156,33 @@ void out_progress_line(bool& progress) {
 
 void out_global_write(bool& progress) {
   if (out_time_due(kOutWse)) {
-    progress_line(progress);
+    out_progress_line(progress);
     write_wse(GroupWriter(kOutWse));
   }
   if (out_time_due(kOutVel)) {
-    progress_line(progress);
+    out_progress_line(progress);
     write_vel(GroupWriter(kOutVel));
   }
   if (out_time_due(kOutEddy)) {
-    progress_line(progress);
+    out_progress_line(progress);
     GroupWriter(kOutEddy).scalar("Eddy_Viscosity", flow.work.vis, "m^2/s", kWet);
   }
+  if (out_time_due(kOutSed)) {
+    out_progress_line(progress);
+    out_write_sed(GroupWriter(kOutSed));
+  }
   if (out_time_due(kOutMorph)) {
-    progress_line(progress);
+    out_progress_line(progress);
     write_morph(GroupWriter(kOutMorph));
   }
   if (out_time_due(kOutSalt)) GroupWriter(kOutSalt).scalar("Salinity", sal.state.sal, "ppt", kWet);
+  if (out_time_due(kOutWave)) {
+    out_progress_line(progress);
+    out_write_wave(GroupWriter(kOutWave));
+  }
+  if (out_time_due(kOutMet)) out_write_met(GroupWriter(kOutMet), progress);
+  if (out_time_due(kOutBedcomp)) out_write_bedcomp(GroupWriter(kOutBedcomp));
+  if (out_time_due(kOutFric)) out_write_fric(GroupWriter(kOutFric));
 }
 
 }  // namespace tav

@@ -10,6 +10,7 @@
 #include "common/strings.hpp"
 #include "datafile/datafile.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
 #include "met/met_vars.hpp"
 #include "output/hotstart.hpp"
@@ -168,6 +169,8 @@ void out_init(const OutCouplingState& coupling) {
   }
   delete_result_file(s.diag_file);
 
+  // The wave group reads the wave fields on the flow cells from its first output on.
+  if (g(kOutWave).on) wave_fields_alloc();
   out_dataset_init();
   out.work.s1.resize(grid.ncellsD);
   out.work.s2.resize(grid.ncellsD);

@@ -12,6 +12,7 @@
 #include "flow/flow_cards.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/q3d_dispersion.hpp"
+#include "flow/q3d_output.hpp"
 #include "flow/q3d_setup.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_init.hpp"
@@ -33,6 +34,7 @@
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
 #include "output/out_diag.hpp"
+#include "output/out_q3d_link.hpp"
 #include "output/out_obs.hpp"
 #include "output/out_savept.hpp"
 #include "output/out_setup.hpp"
@@ -186,6 +188,26 @@ void initial_wet_dry() {
   }
 }
 
+// Points the velocity output at the quasi-3D switches and fields.
+void link_q3d_output() {
+  const Q3dVars::Settings& s = q3d.settings;
+  const Q3dVars::Work& w = q3d.work;
+  out_q3d.on = true;
+  out_q3d.layers_on = s.layers_on;
+  out_q3d.wave_cur_dev = s.wave_cur_dev;
+  out_q3d.nlay = s.nlay;
+  out_q3d.f3dxx = w.f3dxx;
+  out_q3d.f3dxy = w.f3dxy;
+  out_q3d.f3dyy = w.f3dyy;
+  out_q3d.f3du = w.f3du;
+  out_q3d.f3dv = w.f3dv;
+  out_q3d.udsx = w.udsx;
+  out_q3d.udsy = w.udsy;
+  out_q3d.ulay = w.ulay;
+  out_q3d.vlay = w.vlay;
+  out_q3d.layer_velocity = [] { q3d_layer_velocity(); };
+}
+
 }  // namespace
 
 bool run_card_skipped(const std::string& card) { return card == "TAV_VERSION" || steer_is_card(card); }
@@ -264,7 +286,10 @@ void run_setup() {
   // roughness), then the eddy viscosity that follows from it.
   fric_coef();
   flow_eddy_viscosity();
-  if (q3d.settings.on) q3d_dispersion();
+  if (q3d.settings.on) {
+    q3d_dispersion();
+    link_q3d_output();
+  }
 }
 
 }  // namespace tav

@@ -43,6 +43,26 @@ void sed_friction_init() {
   sed.work.d90.fill(1.5f * d50);
 }
 
+void sed_percentile_diameter(real percent, Array1<real>& diam) {
+  const int nsed = sed.settings.nsed;
+  const Array1<real>& lnd = sed.work.cumfrac;
+  const Array3<real>& pbk = sed.state.pbk;
+  const real target = percent / 100.0f;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    real cum = 0.0f;
+    real lnv = lnd(nsed + 1);  // all classes below the percentile: the top limit
+    for (int k = 1; k <= nsed; ++k) {
+      const real f = pbk(i, k, 1);
+      if (cum + f >= target && f > 0.0f) {
+        lnv = lnd(k) + (target - cum) / f * (lnd(k + 1) - lnd(k));
+        break;
+      }
+      cum += f;
+    }
+    diam(i) = std::exp(lnv);
+  }
+}
+
 FricBedMaterial sed_bed_material() {
   return {sed.work.d50, sed.work.d90, sed.settings.rhosed, sed_shields_crit_soulsby};
 }

@@ -4,6 +4,8 @@
 // friction set-up (grain sizes for the dynamic roughness when transport is off, the bed-slope
 // friction switch).
 #pragma once
+#include <array>
+
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction.hpp"
@@ -35,6 +37,17 @@ struct SedVars {
     Array1<real> ctot, cstot; // total concentration and capacity [kg/m^3]
     Array1<real> qtx, qty;    // total-load transport rate [kg/m/s]
     Array2<real> ctkstar;     // equilibrium concentration per cell and class [kg/m^3]
+    Array1<real> fsus;        // fraction of the load in suspension [-]
+    Array1<real> cres;        // normalised residual of the concentration equation [-]
+    Array1<real> alphat;      // total-load adaptation coefficient [-]
+    Array1<real> vlsus, vltot;  // suspended- and total-load adaptation lengths [m]
+    Array2<real> btk;         // total-load correction factor per cell and class [-]
+    Array2<real> betas;       // suspended-load correction factor per cell and class [-]
+    Array2<real> u_b;         // bed-load velocity per cell and class [m/s]
+    Array2<real> qwon;        // onshore wave-induced transport per cell and class [m^2/s]
+    Array1<real> cumfrac;     // ln of the class-limit diameters [ln m], nsed + 1 entries, ascending
+    // Output flag of each entry of the percentile table (D5 .. D95), set by the initialisation.
+    std::array<bool, 13> pct_out{};
   } work;
 };
 extern SedVars sed;
@@ -49,6 +62,9 @@ constexpr int kSedAdaptWghtAvgBedSusp = 6;
 // Grain size of the dynamic roughness when no grain size is known [m].
 constexpr real kSedD50Default = 0.0002f;
 
+// Percentile table of the bed-composition output [%].
+constexpr std::array<int, 13> kSedPercentiles{5, 10, 16, 20, 30, 35, 40, 50, 65, 75, 84, 90, 95};
+
 void sed_default();
 void sed_dealloc();
 
@@ -61,6 +77,11 @@ real sed_shields_crit_soulsby(real dstar);
 // with a bed of several classes) and d90 = 1.5 d50 in every cell; whether the bed-slope
 // friction factor applies (bed-slope card and morphology during the ramp).
 void sed_friction_init();
+
+// Diameter [m] of every active cell at which the cumulative fraction of the top bed layer
+// (pbk, classes in ascending size) reaches `percent`: the class holding that percentile is taken
+// as log-uniform between its limits (cumfrac), so ln d is linear in the cumulative fraction.
+void sed_percentile_diameter(real percent, Array1<real>& diam);
 
 // The bed material that the dynamic roughness reads.
 FricBedMaterial sed_bed_material();

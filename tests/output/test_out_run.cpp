@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "output/h5dump_util.hpp"
 #include "support/testutil.hpp"
 
 namespace {
 
 using tavtest::count;
+using tavtest::h5dump;
 
 // A 3 x 2 grid: cell 2 inactive, cell 5 with its bed above the still water (dry).
 constexpr const char* kGrid =
@@ -26,8 +28,6 @@ std::string deck(const std::string& version, const std::string& extra = "") {
          "WATER_PONDING ON\nNARROW_CHANNELS ON\n" +
          extra + "END_PARAMETERS\n";
 }
-
-std::string h5dump(const std::string& args) { return tavtest::command_output("h5dump " + args); }
 
 class BayRun : public ::testing::Test {
  protected:
@@ -47,33 +47,33 @@ TEST_F(BayRun, WaterLevelAndVelocityFiles) {
   const std::string wse = dir.file("bay_wse.h5");
   const std::string vel = dir.file("bay_vel.h5");
 
-  const std::string times = h5dump("-m %.17g -d /Simulation/Water_Elevation/Times " + wse);
+  const std::string times = h5dump("-m %.17g -d /Simulation/Water_Elevation/Times", wse);
   EXPECT_NE(times.find("DATASPACE  SIMPLE { ( 25 ) / ( H5S_UNLIMITED ) }"), std::string::npos) << times;
   for (int t = 0; t <= 24; ++t)
     EXPECT_NE(times.find("(" + std::to_string(t) + "): " + std::to_string(t) + (t < 24 ? "," : "\n")),
               std::string::npos)
         << t << times;
 
-  const std::string attrs = h5dump("-A -m %.17g " + wse);
+  const std::string attrs = h5dump("-A -m %.17g", wse);
   EXPECT_EQ(attrs.find("NumTimes"), std::string::npos);
-  EXPECT_NE(h5dump("-a /Simulation/Water_Elevation/TimeUnits " + wse).find("(0): \"Hours\""), std::string::npos);
-  EXPECT_NE(h5dump("-m %.17g -a /Simulation/Water_Elevation/Reftime " + wse).find("(0): 2456658.5\n"),
+  EXPECT_NE(h5dump("-a /Simulation/Water_Elevation/TimeUnits", wse).find("(0): \"Hours\""), std::string::npos);
+  EXPECT_NE(h5dump("-m %.17g -a /Simulation/Water_Elevation/Reftime", wse).find("(0): 2456658.5\n"),
             std::string::npos);
   EXPECT_NE(attrs.find("DATASET \"nullvalue\""), std::string::npos);
-  EXPECT_NE(h5dump("-d /Simulation/Water_Elevation/PROPERTIES/nullvalue " + wse).find("(0): -999"),
+  EXPECT_NE(h5dump("-d /Simulation/Water_Elevation/PROPERTIES/nullvalue", wse).find("(0): -999"),
             std::string::npos);
 
   // Inactive (2) and dry (5) cells hold the null value and stay out of the extremes.
-  const std::string values = h5dump("-d /Simulation/Water_Elevation/Values -s 24,0 -c 1,6 " + wse);
+  const std::string values = h5dump("-d /Simulation/Water_Elevation/Values -s 24,0 -c 1,6", wse);
   EXPECT_NE(values.find("(24,0): 0, -999, 0, 0, -999, 0"), std::string::npos) << values;
-  const std::string mins = h5dump("-d /Simulation/Water_Elevation/Mins " + wse);
+  const std::string mins = h5dump("-d /Simulation/Water_Elevation/Mins", wse);
   EXPECT_EQ(mins.find("-999"), std::string::npos) << mins;
 
-  const std::string va = h5dump("-A " + vel);
+  const std::string va = h5dump("-A", vel);
   EXPECT_NE(va.find("GROUP \"Current_Velocity\""), std::string::npos) << va;
   EXPECT_NE(va.find("ATTRIBUTE \"LocalCoords\""), std::string::npos);
   EXPECT_NE(va.find("GROUP \"Current_Magnitude\""), std::string::npos);
-  const std::string vv = h5dump("-d /Simulation/Current_Velocity/Values -s 0,0,0 -c 1,6,2 " + vel);
+  const std::string vv = h5dump("-d /Simulation/Current_Velocity/Values -s 0,0,0 -c 1,6,2", vel);
   EXPECT_NE(vv.find("DATASPACE  SIMPLE { ( 25, 6, 2 )"), std::string::npos) << vv;
   EXPECT_NE(vv.find("(0,0,0): 0, 0,"), std::string::npos) << vv;
   EXPECT_NE(vv.find("(0,1,0): -999, -999,"), std::string::npos) << vv;
@@ -95,7 +95,7 @@ TEST_F(BayRun, GroupFilesByVersionAndColdStartRemovesOldFiles) {
     const auto r = run(deck(c.version));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(std::filesystem::exists(dir.file(c.files_absent)));
-    const std::string list = h5dump("-n " + dir.file(c.files_present));
+    const std::string list = h5dump("-n", dir.file(c.files_present));
     EXPECT_NE(list.find("group      /Simulation/Water_Elevation"), std::string::npos) << list;
     EXPECT_EQ(list.find("Current_Velocity") != std::string::npos, std::string(c.version) == "3.7") << list;
   }
@@ -106,7 +106,7 @@ TEST_F(BayRun, GroupsFollowTheModulesThatRun) {
   const auto r = run(deck("5.0", "EDDY_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nWAVE_OUT_TIMES_LIST 1\n"
                                  "MORPH_OUT_TIMES_LIST 1\n"));
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(h5dump("-n " + dir.file("bay_visc.h5")).find("/Simulation/Eddy_Viscosity/Values"), std::string::npos);
+  EXPECT_NE(h5dump("-n", dir.file("bay_visc.h5")).find("/Simulation/Eddy_Viscosity/Values"), std::string::npos);
   for (const char* f : {"bay_sed.h5", "bay_wave.h5", "bay_morph.h5"})
     EXPECT_FALSE(std::filesystem::exists(dir.file(f))) << f;
   EXPECT_EQ(tavtest::count_of(r.output, " WRITING GLOBAL OUTPUT - "), 25u);
@@ -115,7 +115,7 @@ TEST_F(BayRun, GroupsFollowTheModulesThatRun) {
 TEST_F(BayRun, CompressedDatasetsWithCompressionCard) {
   const auto r = run(deck("5.0", "XMDF_COMPRESSION ON\n"));
   ASSERT_EQ(r.status, 0) << r.output;
-  const std::string p = h5dump("-p -d /Simulation/Water_Elevation/Values " + dir.file("bay_wse.h5"));
+  const std::string p = h5dump("-p -d /Simulation/Water_Elevation/Values", dir.file("bay_wse.h5"));
   EXPECT_NE(p.find("DEFLATE"), std::string::npos) << p;
 }
 
@@ -125,6 +125,24 @@ TEST_F(BayRun, ResultFileThatCannotBeRemovedStops) {
   const auto r = run(deck("5.0"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("ERROR: Could not access output file bay_wse.h5"), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Bed-friction datasets without a time list of their own go with the velocities into their file.
+TEST_F(BayRun, FrictionFollowsTheVelocities) {
+  const auto r = run(deck("5.0", "MEAN_BED_SHEAR_STRESS_OUTPUT ON\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string list = h5dump("-n", dir.file("bay_vel.h5"));
+  EXPECT_NE(list.find("/Simulation/Bed_Shear_Stress_Mean/Values"), std::string::npos) << list;
+  EXPECT_NE(list.find("/Simulation/Current_Velocity/Values"), std::string::npos) << list;
+  // With a list (the velocities') the friction group also writes the roughness and Manning's n.
+  EXPECT_NE(list.find("/Simulation/Mannings_Coefficient/Values"), std::string::npos) << list;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("bay_fric.h5")));
+  const std::string t = h5dump("-H -d /Simulation/Bed_Shear_Stress_Mean/Values", dir.file("bay_vel.h5"));
+  EXPECT_NE(t.find("DATASPACE  SIMPLE { ( 25, 6 )"), std::string::npos) << t;
 }
 
 }  // namespace

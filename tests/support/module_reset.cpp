@@ -20,6 +20,7 @@
 #include "flow/friction.hpp"
 #include "flow/vegetation.hpp"
 #include "flow/q3d_setup.hpp"
+#include "flow/wave_fields.hpp"
 #include "met/met_vars.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
@@ -33,6 +34,7 @@
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
 #include "output/stat.hpp"
+#include "output/out_q3d_link.hpp"
 #include "structures/struct_vars.hpp"
 
 namespace tavtest {
@@ -52,6 +54,8 @@ const std::vector<ModuleReset>& module_resets() {
       {"met", [] { met = MetVars(); met_default(); }, ""},
       {"roller", [] { roller = RollerVars(); roller_default(); }, ""},
       {"out", [] { out = OutVars(); out_default(); }, ""},
+      {"out_q3d", [] { out_q3d = OutQ3dLink(); }, ""},
+      {"wavefl", [] { wavefl = WaveFieldVars(); }, ""},
       {"der", [] { der = DerVars(); der_default(); }, ""},
       {"veg", [] { veg = VegVars(); veg_default(); }, ""},
       {"q3d", [] { q3d = Q3dVars(); q3d_default(); }, ""},

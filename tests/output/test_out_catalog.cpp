@@ -1,0 +1,438 @@
+// The datasets of the global solution groups: names, units and the switches and modules that
+// call for them, read back from the written files; a few values against independent results.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "common/diag.hpp"
+#include "common/out_vars.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_implicit.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "flow/wave_fields.hpp"
+#include "input/grid_weights.hpp"
+#include "met/met_vars.hpp"
+#include "numerics/der_vars.hpp"
+#include "output/h5dump_util.hpp"
+#include "output/out_q3d_link.hpp"
+#include "output/out_write.hpp"
+#include "salinity/sal_vars.hpp"
+#include "sediment/sed_vars.hpp"
+#include "support/module_reset.hpp"
+#include "support/test_grid.hpp"
+#include "support/testutil.hpp"
+
+using namespace tav;
+using Units = std::map<std::string, std::string>;
+
+namespace {
+
+// Sizes a per-cell array (ncellsD entries) and fills it.
+void fill(Array1<real>& a, real v) {
+  a.resize(grid.ncellsD);
+  a.fill(v);
+}
+void fill(Array2<real>& a, int n, real v) {
+  a.resize(grid.ncellsD, n);
+  a.fill(v);
+}
+
+class Catalog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tavtest::reset_modules();
+    diag.file = dir.file("TAV_DIAG.txt");
+    // A 3 x 2 basin of 10 m cells, 2 m deep, every cell wet.
+    tavtest::cart_rows({"...", "..."}, 10.0, -2.0);
+    flow_alloc();
+    flow.state.h.fill(2.0f);
+    run.dtime = 600.0f;
+    for (Array1<real>* a : {&out.work.s1, &out.work.s2, &out.work.s3}) a->resize(grid.ncellsD);
+  }
+  void TearDown() override { tavtest::reset_modules(); }
+
+  // Makes group g due now, writing into file name; returns the full file name.
+  std::string due(int g, const std::string& name) {
+    OutGroup& grp = out.work.group(g);
+    grp.on = true;
+    grp.idx = 1;
+    grp.ntimes = 1;
+    grp.times.resize(1);
+    grp.times(1) = run.timehrs;
+    grp.file = dir.file(name);
+    return grp.file;
+  }
+  // Writes the due groups; returns whether a progress line was written.
+  bool write() {
+    bool progress = false;
+    out_global_write(progress);
+    return progress;
+  }
+
+  tavtest::TempDir dir;
+  tavtest::Console con;
+};
+
+// --- Module fields as the running modules would leave them ----------------------------------
+
+void sediment(int nsed, int nlay) {
+  SedVars& s = sed;
+  s.settings.on = true;
+  s.settings.nsed = nsed;
+  s.settings.nlay = nlay;
+  fill(s.state.ctk, nsed, 0.1f);
+  fill(s.work.ctkstar, nsed, 0.2f);
+  for (Array1<real>* a : {&s.work.ctot, &s.work.cstot, &s.work.qtx, &s.work.qty, &s.work.fsus, &s.work.cres,
+                          &s.work.alphat, &s.work.vlsus, &s.work.vltot, &s.work.d50, &s.work.d90})
+    fill(*a, 0.001f);
+  for (Array2<real>* a : {&s.work.btk, &s.work.betas, &s.work.u_b, &s.work.qwon}) fill(*a, nsed, 0.5f);
+  s.state.pbk.resize(grid.ncellsD, nsed, nlay);
+  s.state.pbk.fill(1.0f / static_cast<real>(nsed));
+  fill(s.state.db, nlay, 0.2f);
+  // Class limits 0.1, 0.2, 0.4, ... mm.
+  s.work.cumfrac.resize(nsed + 1);
+  for (int k = 1; k <= nsed + 1; ++k) s.work.cumfrac(k) = std::log(0.0001f * std::pow(2.0f, static_cast<real>(k - 1)));
+}
+
+void waves() {
+  WaveFieldVars::Work& w = wavefl.work;
+  for (Array1<real>* a : {&w.whgt, &w.wper, &w.wlen, &w.worb, &w.wunitx, &w.wunity, &w.wavestrx, &w.wavestry,
+                          &w.wdiss, &w.wbrkind, &w.rolenergy, &w.roller_stx, &w.roller_sty, &w.roller_diss})
+    fill(*a, 1.0f);
+}
+
+void wind_fields() {
+  MetVars::Work& m = met.work;
+  for (Array1<real>* a : {&m.wind_u, &m.wind_v, &m.wind_tauxc, &m.wind_tauyc, &m.patm, &m.dpatmx, &m.dpatmy})
+    fill(*a, 1.0f);
+}
+
+void friction() {
+  FricVars::Work& f = fric.work;
+  for (Array1<real>* a : {&f.taubm, &f.uelwc, &f.cfrict, &f.kstot, &f.manning, &f.ksripple, &f.ksmegar, &f.ksdune,
+                          &f.ksgrain, &f.kstrans})
+    fill(*a, 0.01f);
+}
+
+struct Case {
+  const char* label;
+  int group;
+  std::function<void()> setup;
+  bool progress;  // the group writes the progress line
+  Units expected;
+};
+
+const Units kSedFull = {
+    {"Concentration", "kg/m^3"},    {"Capacity", "kg/m^3"},     {"Concentration_01", "kg/m^3"},
+    {"Capacity_01", "kg/m^3"},      {"Concentration_02", "kg/m^3"}, {"Capacity_02", "kg/m^3"},
+    {"Concentration_03", "kg/m^3"}, {"Capacity_03", "kg/m^3"},  {"Total_Sediment_Transport", "kg/m/s"},
+    {"Fraction_Suspended", "none"}, {"Conc_Res", "-"},          {"alphat", ""},
+    {"vLsus", "m"},                 {"vLtot", "m"},             {"Beta_t", ""},
+    {"Beta_s", ""},                 {"u_b", "m/s"},             {"Wave_Sed_Trans_Onshore", "m^2/s"},
+    {"Wave_Sed_Trans", "m^2/s"}};
+
+const Units kWaveFull = {
+    {"Wave_Height", "m"},          {"Wave_Period", "s"},         {"Wave_Height_Vec", "m"},
+    {"Wave_Dissipation", "none"},  {"Wave_Breaking", "none"},    {"Wave_Rad_Str", "none"},
+    {"Wave_Rad_Str_Mag", "none"},  {"Wave_Bot_Orb_Vel", "m/s"},  {"Wave_Length", "m"},
+    {"Wave_Flux_Velocity", "m/s"}, {"Wave_Flux_Velocity_Magnitude", "m/s"}, {"Roller_Energy", ""},
+    {"Roller_Stress", "m/s"},      {"Roller_Dissipation", ""}};
+
+const Units kFricFull = {{"Bed_Shear_Stress_Mean", "Pa"},
+                         {"Norm_App_Rough", "-"},
+                         {"Norm_Rough", "-"},
+                         {"Roughness_Height_Total", "-"},
+                         {"Roughness_Height_Ripple", "-"},
+                         {"Roughness_Height_Megaripple", "-"},
+                         {"Roughness_Height_Dune", "-"},
+                         {"Roughness_Height_Grain", "-"},
+                         {"Roughness_Height_Transport_Current", "-"},
+                         {"Mannings_Coefficient", "-"}};
+
+Units q3d_units() {
+  Units u = {{"Current_Velocity", "m/s"}, {"Current_Magnitude", "m/s"}, {"f3dxx", "m"}, {"f3dxy", "m"},
+             {"f3dyy", "m"},             {"f3du", "m"},                {"f3dv", "m"},  {"udsx", "m"},
+             {"udsy", "m"}};
+  for (int n = 1; n <= 10; ++n) {
+    u["Current_Velocity_Lay" + std::to_string(n)] = "m/s";
+    u["Current_Velocity_Lay" + std::to_string(n) + "_mag"] = "m/s";
+  }
+  return u;
+}
+
+Array1<real> q3d_terms;
+Array2<real> q3d_layers;
+
+const Case kCases[] = {
+    {"sediment, every switch", kOutSed,
+     [] {
+       sediment(3, 1);
+       sed.settings.wave_on = true;
+       waves();
+       OutVars::Settings& s = out.settings;
+       s.concfrac_on = s.fracsusp_on = s.adaptcoef_on = s.adaptlen_susp_on = s.adaptlen_tot_on = true;
+       s.sedcor_tot_on = s.sedcor_susp_on = s.bedloadvel_on = true;
+       diag.debug_mode = true;
+     },
+     true, kSedFull},
+    {"sediment, Exner: no capacity", kOutSed,
+     [] {
+       sediment(2, 1);
+       sed.settings.model = kSedModelExner;
+       out.settings.concfrac_on = true;
+     },
+     true,
+     {{"Concentration", "kg/m^3"},
+      {"Concentration_01", "kg/m^3"},
+      {"Concentration_02", "kg/m^3"},
+      {"Total_Sediment_Transport", "kg/m/s"}}},
+    {"waves, every switch", kOutWave,
+     [] {
+       waves();
+       OutVars::Settings& s = out.settings;
+       s.wavediss_on = s.wavebrkidx_on = s.waverad_on = s.waveorb_on = s.wavelen_on = s.wavevel_on = true;
+       s.wavevelmag_on = s.rollenergy_on = s.rollstress_on = s.rolldiss_on = true;
+     },
+     true, kWaveFull},
+    {"waves, no switch", kOutWave, waves, true,
+     {{"Wave_Height", "m"}, {"Wave_Period", "s"}, {"Wave_Height_Vec", "m"}}},
+    {"wind field and pressure", kOutMet,
+     [] {
+       wind_fields();
+       met.settings.wind_field_on = true;
+       OutVars::Settings& s = out.settings;
+       s.windmag_on = s.windstress_on = s.windstressmag_on = s.atmpres_on = s.atmpresgrad_on = true;
+     },
+     true,
+     {{"Wind_Velocity", "m/s"},
+      {"Wind_Magnitude", "m/s"},
+      {"Wind_Stress", "N/m^2"},
+      {"Wind_Stress_Magnitude", "N/m^2"},
+      {"Atm_Pressure", "Pa"},
+      {"Atm_Pressure_GradX", "Pa/m"},
+      {"Atm_Pressure_GradY", "Pa/m"}}},
+    {"wind field of format 7: stress only", kOutMet,
+     [] {
+       wind_fields();
+       met.settings.sta_on = true;
+       met.settings.wind_field_fmt = 7;
+       out.settings.windmag_on = out.settings.windstress_on = true;
+     },
+     true, {{"Wind_Stress", "N/m^2"}}},
+    {"wind curve without switches", kOutMet,
+     [] {
+       met.settings.wind_curve_on = true;
+       met.work.wind_velx = 3.0f;
+       met.work.wind_vely = -4.0f;
+     },
+     true, {{"Wind_Velocity", "m/s"}, {"Wind_Magnitude", "m/s"}}},
+    {"no wind: pressure only, no progress line", kOutMet,
+     [] {
+       wind_fields();
+       out.settings.atmpres_on = true;
+     },
+     false, {{"Atm_Pressure", "Pa"}}},
+    {"bed composition, two layers and classes", kOutBedcomp,
+     [] {
+       sediment(2, 2);
+       sed.work.pct_out = {true, false, false, false, false, false, false, true, false, false, false, true, false};
+       out.settings.thick_on = out.settings.bedfrac_on = true;
+     },
+     false,
+     {{"D50", "mm"},
+      {"D90", "mm"},
+      {"D 5", "mm"},
+      {"Thickness (1)", "m"},
+      {"Fraction_01 (1)", "none"},
+      {"Fraction_02 (1)", "none"},
+      {"Thickness (2)", "m"},
+      {"Fraction_01 (2)", "none"},
+      {"Fraction_02 (2)", "none"}}},
+    {"bed composition, median only", kOutBedcomp, [] { sediment(2, 2); }, false, {{"D50", "mm"}}},
+    {"friction, every switch", kOutFric,
+     [] {
+       friction();
+       OutVars::Settings& s = out.settings;
+       s.bedshear_on = s.normapprough_on = s.normrough_on = s.roughht_on = s.roughripple_on = true;
+       s.roughmegaripple_on = s.roughdune_on = s.roughgrain_on = s.roughtransp_on = s.manning_on = true;
+     },
+     false, kFricFull},
+    {"wave mass flux on: total-flux velocity", kOutVel,
+     [] {
+       flow.settings.wave_mass_flux = true;
+       fill(flow.work.us, 0.1f);
+       fill(flow.work.vs, 0.1f);
+       out.settings.totvel_on = out.settings.totvelmag_on = true;
+     },
+     true,
+     {{"Current_Magnitude", "m/s"},
+      {"Current_Velocity", "m/s"},
+      {"Total_Flux_Velocity", "m/s"},
+      {"Total_Flux_Velocity_Magnitude", "m/s"}}},
+    {"wave mass flux off: no total-flux velocity whatever the cards", kOutVel,
+     [] { out.settings.totvel_on = out.settings.totvelmag_on = true; }, true,
+     {{"Current_Magnitude", "m/s"}, {"Current_Velocity", "m/s"}}},
+    {"quasi-3D with ten layers", kOutVel,
+     [] {
+       fill(q3d_terms, 0.1f);
+       q3d_layers.resize(10, grid.ncellsD);
+       q3d_layers.fill(0.3f);
+       OutQ3dLink& q = out_q3d;
+       q.on = q.layers_on = q.wave_cur_dev = true;
+       q.nlay = 10;
+       q.f3dxx = q.f3dxy = q.f3dyy = q.f3du = q.f3dv = q.udsx = q.udsy = q3d_terms;
+       q.ulay = q.vlay = q3d_layers;
+     },
+     true, q3d_units()},
+};
+
+}  // namespace
+
+TEST_F(Catalog, NamesUnitsAndConditions) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    c.setup();
+    const std::string file = due(c.group, "group.h5");
+    EXPECT_EQ(write(), c.progress);
+    EXPECT_EQ(tavtest::h5_units(file), c.expected);
+    std::remove(file.c_str());
+  }
+}
+
+// Only the salinity due: its dataset without a progress line.
+TEST_F(Catalog, SalinityWithoutProgressLine) {
+  fill(sal.state.sal, 30.0f);
+  const std::string file = due(kOutSalt, "salt.h5");
+  EXPECT_FALSE(write());
+  EXPECT_EQ(tavtest::h5_units(file), (Units{{"Salinity", "ppt"}}));
+  EXPECT_FALSE(tavtest::contains(con.text(), "WRITING GLOBAL OUTPUT"));
+}
+
+// A wind curve's wind is one vector, the same in every cell; its magnitude |(3, -4)| = 5.
+TEST_F(Catalog, WindCurveFillsEveryCell) {
+  met.settings.wind_curve_on = true;
+  met.work.wind_velx = 3.0f;
+  met.work.wind_vely = -4.0f;
+  const std::string file = due(kOutMet, "met.h5");
+  write();
+  EXPECT_EQ(tavtest::h5_values(file, "/Simulation/Wind_Magnitude/Values"), std::vector<double>(6, 5.0));
+  const std::vector<double> v = tavtest::h5_values(file, "/Simulation/Wind_Velocity/Values");
+  ASSERT_EQ(v.size(), 12u);
+  for (std::size_t j = 0; j < 12; j += 2) {
+    EXPECT_EQ(v[j], 3.0);
+    EXPECT_EQ(v[j + 1], -4.0);
+  }
+}
+
+// Percentiles of a bed of two equal classes 0.1-0.2 mm and 0.2-0.4 mm, each log-uniform within
+// its limits: D50 = 0.2 mm, D5 = 0.1 x 2^0.1 mm, D10 = 0.1 x 2^0.2 mm.
+TEST_F(Catalog, PercentileDiameters) {
+  sediment(2, 1);
+  sed.work.pct_out = {true, true, false, false, false, false, false, false, false, false, false, false, false};
+  const std::string file = due(kOutBedcomp, "bed.h5");
+  write();
+  for (const auto& [name, mm] : {std::pair{"D 5", 0.1 * std::pow(2.0, 0.1)}, std::pair{"D10", 0.1 * std::pow(2.0, 0.2)}}) {
+    SCOPED_TRACE(name);
+    const std::vector<double> v = tavtest::h5_values(file, std::string("\"/Simulation/") + name + "/Values\"");
+    ASSERT_EQ(v.size(), 6u);
+    for (double x : v) EXPECT_NEAR(x, mm, 1e-5);
+  }
+  Array1<real> d(grid.ncellsD);
+  sed_percentile_diameter(50.0f, d);
+  EXPECT_NEAR(d(1), 0.0002f, 1e-8f);
+}
+
+// Percent volume error of a cell whose depth rose from 1.9 to 2 m in a step without face flux:
+// 0.1 m x 100 m^2 of 200 m^3 is 5 %; with rain of exactly 0.1 m in the step (0.6 m/h over
+// 600 s, full ramp) the water is accounted for and the error is 0.
+TEST_F(Catalog, VolumeErrorPercent) {
+  struct Rain {
+    bool on;
+    double expected;
+  };
+  for (const Rain& r : {Rain{false, 5.0}, Rain{true, 0.0}}) {
+    SCOPED_TRACE(r.on);
+    flow.state.h1.fill(1.9f);
+    run.flow_tlev = 1;
+    run.ramp = 1.0f;
+    flow_imp.settings.rain_evap_on = r.on;  // the rain the step applied
+    flow_imp.settings.precip_rate = 0.6f;
+    out.settings.volres_on = true;
+    const std::string file = due(kOutWse, r.on ? "rain.h5" : "dry.h5");
+    write();
+    for (double x : tavtest::h5_values(file, "/Simulation/Vol_Per_Err/Values")) EXPECT_NEAR(x, r.expected, 1e-4);
+  }
+}
+
+// The limiter's spacing ratios: with the second-order explicit scheme and a slope limiter at the
+// start time, and not at a later output.
+TEST_F(Catalog, LimiterRatiosAtTheStartOnly) {
+  flow.settings.solution_scheme = kSchemeExplicit;
+  flow.settings.explicit_order = 2;
+  flow_dealloc();
+  flow_alloc();
+  der.limiter = 1;
+  fill(der.rgx, 1.0f);
+  fill(der.rgy, 1.0f);
+  const std::string file = due(kOutWse, "wse.h5");
+  write();
+  run.timehrs = 1.0f;
+  due(kOutWse, "wse.h5");
+  write();
+  const std::string rgx = tavtest::h5dump("-d /Simulation/rgx/Values", file);
+  EXPECT_TRUE(tavtest::contains(rgx, "DATASPACE  SIMPLE { ( 1, 6 )")) << rgx;
+  const std::string dhx = tavtest::h5dump("-d /Simulation/dhx/Values", file);
+  EXPECT_TRUE(tavtest::contains(dhx, "DATASPACE  SIMPLE { ( 2, 6 )")) << dhx;
+}
+
+// Solid-body rotation u = -w y, v = w x about a point off the grid: the streamlines are circles
+// and the curvature at radius r is 1/r.
+TEST_F(Catalog, StreamwiseCurvatureOfSolidBodyRotation) {
+  const double w = 0.01, xc = -15.0, yc = -5.0;
+  FlowVars& f = flow;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const double x = grid.x(i) - xc, y = grid.y(i) - yc;
+    f.state.u(i) = static_cast<real>(-w * y);
+    f.state.v(i) = static_cast<real>(w * x);
+    f.work.uv(i) = static_cast<real>(w * std::hypot(x, y));
+    f.work.dux(i) = 0.0f;
+    f.work.duy(i) = static_cast<real>(-w);
+    f.work.dvx(i) = static_cast<real>(w);
+    f.work.dvy(i) = 0.0f;
+  }
+  out.settings.streamcurv_on = true;
+  const std::string file = due(kOutVel, "vel.h5");
+  write();
+  const std::vector<double> k = tavtest::h5_values(file, "/Simulation/Streamwise_Curvature/Values");
+  ASSERT_EQ(k.size(), static_cast<std::size_t>(grid.ncellsfull));
+  for (int j = 1; j <= grid.ncellsfull; ++j) {
+    const int i = grid.idact(j);
+    EXPECT_NEAR(k[j - 1], 1.0 / std::hypot(grid.x(i) - xc, grid.y(i) - yc), 1e-5) << i;
+  }
+}
+
+// On a mesh the datasets hold one value per mesh node.
+TEST_F(Catalog, MeshStepsHoldOneValuePerNode) {
+  grid = GridVars();
+  grid_default();
+  tavtest::Mesh m;
+  m.nodes = {{0, 0, 2}, {10, 0, 2}, {20, 0, 2}, {0, 10, 2}, {10, 10, 2}, {20, 10, 2}};
+  m.elements = {{1, 2, 5}, {1, 5, 4}, {2, 3, 6, 5}};
+  tavtest::read_grid_text(tavtest::kMesh, tavtest::mesh_text(m));
+  grid_nbr_weights_init();
+  flow_dealloc();
+  flow_alloc();
+  for (Array1<real>* a : {&out.work.s1, &out.work.s2, &out.work.s3}) a->resize(grid.ncellsD);
+  for (int i = 1; i <= grid.ncells; ++i) flow.state.eta(i) = 0.5f;
+  const std::string wse = due(kOutWse, "mesh_wse.h5");
+  const std::string vel = due(kOutVel, "mesh_vel.h5");
+  write();
+  EXPECT_EQ(tavtest::h5_values(wse, "/Simulation/Water_Elevation/Values"), std::vector<double>(6, 0.5));
+  const std::string v = tavtest::h5dump("-H -d /Simulation/Current_Velocity/Values", vel);
+  EXPECT_TRUE(tavtest::contains(v, "DATASPACE  SIMPLE { ( 1, 6, 2 )")) << v;
+}
