@@ -11,6 +11,7 @@
 #include "common/listread.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/q3d_setup.hpp"
+#include "output/out_write.hpp"
 #include "flow_card_deck.hpp"
 #include "flow_run_case.hpp"
 #include "grid/grid_vars.hpp"
@@ -148,3 +149,15 @@ TEST_F(Q3dSetup, RunPrintsTheAdjustedSettings) {
 }
 
 }  // namespace
+
+// A quasi-3D run writes its dispersion terms and layer velocities with the velocity group.
+TEST_F(Q3dSetup, VelocityOutputHoldsTheLayers) {
+  flowtest::BasinRun basin(4, 3, 10.0, [](int, int) { return 2.0; },
+                           "HYDRO_TIMESTEP 5\nQUASI3D_MODE ON\nQUASI3D_LAYERS ON\nVERTICAL_LAYERS_NUMBER 2\n"
+                           "TIME_LIST_1 1 0 1 1\nVEL_OUT_TIMES_LIST 1\n");
+  out_write();
+  // Without TAV_VERSION every group goes into the one solution file.
+  const std::string list = tavtest::command_output("h5ls -r " + basin.dir().file("basin_sol.h5"));
+  for (const char* name : {"/Current_Velocity_Lay1 ", "/Current_Velocity_Lay2 ", "/Current_Velocity_Lay2_mag ", "/f3dxx "})
+    EXPECT_TRUE(tavtest::contains(list, name)) << name << "\n" << list;
+}
