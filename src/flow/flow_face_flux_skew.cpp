@@ -119,6 +119,46 @@ inline bool joint_term(View1<const real> dpp, real acoef, real r, real rb, int i
   return false;
 }
 
+// Visits the owned faces of the wet joint cells (axis faces) and polygonal cells whose neighbour
+// passes `open`, with the pressure-correction flux term c of the face moved to the centre-line
+// point(s): use(i, k, j, kb, c). c is the share of cell i's side; the flux correction is -c.
+template <class Open, class Use>
+void skew_terms(Open open, Use use) {
+  const GridVars& g = grid;
+  View2<const real> acoef = flow.work.acoef, rpx = g.rpx, rpy = g.rpy;
+  View1<const real> dppx = flow.work.dppx, dppy = flow.work.dppy;
+  View1<const int> iwet = flow.state.iwet;
+  for (int n = 1; n <= g.ncelljoint; ++n) {
+    const int i = g.geom_idjoint(n);
+    if (iwet(i) == 0) continue;
+    for (int axis = 0; axis < 2; ++axis) {
+      const bool along_x = axis == 0;
+      const int nf = along_x ? g.geom_nxface(i) : g.geom_nyface(i);
+      for (int m = 1; m <= nf; ++m) {
+        const int k = along_x ? g.geom_kxface(m, i) : g.geom_kyface(m, i);
+        const int j = g.cell2cell(k, i);
+        if (!open(j)) continue;
+        const int kb = g.geom_kback(k, i);
+        real c = 0.0f;
+        const bool found = along_x ? joint_term(dppy, acoef(k, i), rpy(k, i), rpy(kb, j), i, j, c)
+                                   : joint_term(dppx, acoef(k, i), rpx(k, i), rpx(kb, j), i, j, c);
+        if (found) use(i, k, j, kb, c);
+      }
+    }
+  }
+  for (int i = 1; i <= g.ncellpoly; ++i) {
+    if (iwet(i) == 0) continue;
+    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
+      const int k = g.geom_kfuniq(m, i);
+      const int j = g.cell2cell(k, i);
+      if (!open(j)) continue;
+      const int kb = g.geom_kback(k, i);
+      use(i, k, j, kb,
+          (dppx(j) * rpx(kb, j) - dppx(i) * rpx(k, i) - dppy(i) * rpy(k, i) + dppy(j) * rpy(kb, j)) * acoef(k, i));
+    }
+  }
+}
+
 }  // namespace
 
 void flow_face_flux_skew() {
@@ -151,8 +191,6 @@ void flow_pcorr_skew_source() {
   FlowVars& f = flow;
   const GridVars& g = grid;
   View2<real> t = f.work.skew_t;
-  View2<const real> acoef = f.work.acoef, rpx = g.rpx, rpy = g.rpy;
-  View1<const real> dppx = f.work.dppx, dppy = f.work.dppy;
   View1<const int> iwet = f.state.iwet;
   View1<real> su = f.work.su;
   for (int n = 1; n <= g.ncelljoint; ++n) {
@@ -161,41 +199,12 @@ void flow_pcorr_skew_source() {
   }
   for (int i = 1; i <= g.ncellpoly; ++i)
     for (int k = 1; k <= g.ncface(i); ++k) t(k, i) = 0.0f;
-  // Joint cells: each axis face with a wet neighbour (ghosts included).
-  for (int n = 1; n <= g.ncelljoint; ++n) {
-    const int i = g.geom_idjoint(n);
-    if (iwet(i) == 0) continue;
-    for (int axis = 0; axis < 2; ++axis) {
-      const bool along_x = axis == 0;
-      const int nf = along_x ? g.geom_nxface(i) : g.geom_nyface(i);
-      for (int m = 1; m <= nf; ++m) {
-        const int k = along_x ? g.geom_kxface(m, i) : g.geom_kyface(m, i);
-        const int j = g.cell2cell(k, i);
-        if (iwet(j) == 0) continue;
-        const int kb = g.geom_kback(k, i);
-        real c = 0.0f;
-        const bool found = along_x ? joint_term(dppy, acoef(k, i), rpy(k, i), rpy(kb, j), i, j, c)
-                                   : joint_term(dppx, acoef(k, i), rpx(k, i), rpx(kb, j), i, j, c);
-        if (!found) continue;
-        t(k, i) = c;
-        t(kb, j) = -c;
-      }
-    }
-  }
-  // Polygonal cells: each owned face with a wet neighbour.
-  for (int i = 1; i <= g.ncellpoly; ++i) {
-    if (iwet(i) == 0) continue;
-    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
-      const int k = g.geom_kfuniq(m, i);
-      const int j = g.cell2cell(k, i);
-      if (iwet(j) == 0) continue;
-      const int kb = g.geom_kback(k, i);
-      const real c =
-          (dppx(j) * rpx(kb, j) - dppx(i) * rpx(k, i) - dppy(i) * rpy(k, i) + dppy(j) * rpy(kb, j)) * acoef(k, i);
-      t(k, i) = c;
-      t(kb, j) = -c;
-    }
-  }
+  // Every face with a wet neighbour, ghosts included.
+  skew_terms([&](int j) { return iwet(j) != 0; },
+             [&](int i, int k, int j, int kb, real c) {
+               t(k, i) = c;
+               t(kb, j) = -c;
+             });
   // A fixed fifth of the correction enters the equation in advance.
   auto add = [&](int i) {
     real s = 0.0f;
@@ -207,47 +216,16 @@ void flow_pcorr_skew_source() {
 }
 
 void flow_correct_skew() {
-  FlowVars& f = flow;
-  const GridVars& g = grid;
-  View2<real> flux = f.state.flux;
-  View2<const real> acoef = f.work.acoef, rpx = g.rpx, rpy = g.rpy;
-  View1<const real> dppx = f.work.dppx, dppy = f.work.dppy;
-  View1<const int> iwet = f.state.iwet;
-  // Only faces between two wet active cells are corrected.
-  auto open = [&](int j) { return j <= g.ncells && iwet(j) != 0; };
-  for (int n = 1; n <= g.ncelljoint; ++n) {
-    const int i = g.geom_idjoint(n);
-    if (iwet(i) == 0) continue;
-    for (int axis = 0; axis < 2; ++axis) {
-      const bool along_x = axis == 0;
-      const int nf = along_x ? g.geom_nxface(i) : g.geom_nyface(i);
-      for (int m = 1; m <= nf; ++m) {
-        const int k = along_x ? g.geom_kxface(m, i) : g.geom_kyface(m, i);
-        const int j = g.cell2cell(k, i);
-        if (!open(j)) continue;
-        const int kb = g.geom_kback(k, i);
-        real c = 0.0f;
-        const bool found = along_x ? joint_term(dppy, acoef(k, i), rpy(k, i), rpy(kb, j), i, j, c)
-                                   : joint_term(dppx, acoef(k, i), rpx(k, i), rpx(kb, j), i, j, c);
-        if (!found) continue;
-        // The deferred source holds +c on the cell's side; the flux moves by -c.
-        flux(k, i) -= c;
-        flux(kb, j) = -flux(k, i);
-      }
-    }
-  }
-  for (int i = 1; i <= g.ncellpoly; ++i) {
-    if (iwet(i) == 0) continue;
-    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
-      const int k = g.geom_kfuniq(m, i);
-      const int j = g.cell2cell(k, i);
-      if (!open(j)) continue;
-      const int kb = g.geom_kback(k, i);
-      flux(k, i) += (dppx(i) * rpx(k, i) + dppy(i) * rpy(k, i) - dppx(j) * rpx(kb, j) - dppy(j) * rpy(kb, j)) *
-                    acoef(k, i);
-      flux(kb, j) = -flux(k, i);
-    }
-  }
+  View2<real> flux = flow.state.flux;
+  View1<const int> iwet = flow.state.iwet;
+  const int ncells = grid.ncells;
+  // Only faces between two wet active cells are corrected; the deferred source held +c on the
+  // cell's side, so the flux moves by -c.
+  skew_terms([&](int j) { return j <= ncells && iwet(j) != 0; },
+             [&](int i, int k, int j, int kb, real c) {
+               flux(k, i) -= c;
+               flux(kb, j) = -flux(k, i);
+             });
 }
 
 }  // namespace tav
