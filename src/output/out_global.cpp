@@ -110,22 +110,15 @@ void write_vel(const GroupWriter& w) {
     w.scalar("dvy", f.work.dvy, "none", kWet);
   }
   if (s.velcurv_on) {
-    der_grad_all(der.opts2, f.work.dux, f.work.duy, a, b);
+    out_velocity_curvature(false, a, b);
     w.scalar("d2udx2", a, "1/m/s", kWet);
     w.scalar("d2udy2", b, "1/m/s", kWet);
-    der_grad_all(der.opts2, f.work.dvx, f.work.dvy, a, b);
+    out_velocity_curvature(true, a, b);
     w.scalar("d2vdx2", a, "1/m/s", kWet);
     w.scalar("d2vdy2", b, "1/m/s", kWet);
   }
   if (s.streamcurv_on) {
-    // The curvature takes the squared speed of the current it is given.
-    const bool stokes = mass_flux && f.work.us.allocated();
-    for (int i = 1; i <= grid.ncells; ++i) {
-      const real uc = stokes ? f.state.u(i) - f.work.us(i) : f.state.u(i);
-      const real vc = stokes ? f.state.v(i) - f.work.vs(i) : f.state.v(i);
-      const real sp = f.work.uv(i);
-      c(i) = streamline_curvature(uc, vc, sp * sp, f.work.dux(i), f.work.duy(i), f.work.dvx(i), f.work.dvy(i));
-    }
+    out_streamline_curvature(c);
     w.scalar("Streamwise_Curvature", c, "1/m", kWet);
   }
   out_write_vel_q3d(w);
@@ -134,6 +127,30 @@ void write_vel(const GroupWriter& w) {
     w.scalar("Vy_Norm_Res", f.work.resv, "none", kWet);
   }
 }
+
+}  // namespace
+
+void out_velocity_curvature(bool of_v, Array1<real>& dx2, Array1<real>& dy2) {
+  const FlowVars& f = flow;
+  if (of_v)
+    der_grad_all(der.opts2, f.work.dvx, f.work.dvy, dx2, dy2);
+  else
+    der_grad_all(der.opts2, f.work.dux, f.work.duy, dx2, dy2);
+}
+
+void out_streamline_curvature(Array1<real>& c) {
+  const FlowVars& f = flow;
+  // The curvature takes the squared speed of the current it is given.
+  const bool stokes = f.settings.wave_mass_flux && f.work.us.allocated();
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const real uc = stokes ? f.state.u(i) - f.work.us(i) : f.state.u(i);
+    const real vc = stokes ? f.state.v(i) - f.work.vs(i) : f.state.v(i);
+    const real sp = f.work.uv(i);
+    c(i) = streamline_curvature(uc, vc, sp * sp, f.work.dux(i), f.work.duy(i), f.work.dvx(i), f.work.dvy(i));
+  }
+}
+
+namespace {
 
 void write_morph(const GroupWriter& w) {
   Array1<real>& a = out.work.s1;

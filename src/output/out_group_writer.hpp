@@ -44,6 +44,13 @@ inline void out_magnitude(const Array1<real>& x, const Array1<real>& y, Array1<r
   for (int i = 1; i <= grid.ncells; ++i) m(i) = std::sqrt(x(i) * x(i) + y(i) * y(i));
 }
 
+// Second derivatives of the current from its gradients, by the unlimited gradient operator:
+// (d2udx2, d2udy2) when `of_v` is false, (d2vdx2, d2vdy2) otherwise [1/(m s)].
+void out_velocity_curvature(bool of_v, Array1<real>& dx2, Array1<real>& dy2);
+// Streamline curvature of the current (less the wave mass-flux velocity when that is included)
+// at every active cell into c [1/m].
+void out_streamline_curvature(Array1<real>& c);
+
 // The datasets of the groups and table rows beyond water level, velocity, eddy viscosity,
 // morphology and salinity, in the order of their tables.
 void out_write_vol_err(const OutGroupWriter& w);    // "Vol_Per_Err"

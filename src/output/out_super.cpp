@@ -11,6 +11,7 @@
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "output/out_group_writer.hpp"
 #include "output/out_write.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
@@ -208,6 +209,18 @@ void out_super_write(bool& progress) {
       scalar("dvx", "dvx", f.work.dvx);
       scalar("dvy", "dvy", f.work.dvy);
     }
+    if (s.velcurv_on) {
+      out_velocity_curvature(false, a, b);
+      scalar("d2udx2", "d2udx2", a);
+      scalar("d2udy2", "d2udy2", b);
+      out_velocity_curvature(true, a, b);
+      scalar("d2vdx2", "d2vdx2", a);
+      scalar("d2vdy2", "d2vdy2", b);
+    }
+    if (s.streamcurv_on) {
+      out_streamline_curvature(a);
+      scalar("curv", "curv", a);
+    }
     if (s.velres_on) {
       scalar("Vx_Norm_Res", "rsu", f.work.resu);
       scalar("Vy_Norm_Res", "rsv", f.work.resv);
@@ -222,6 +235,7 @@ void out_super_write(bool& progress) {
     if (s.conc_on) scalar("Concentration", "Ct", sed.work.ctot);
     if (s.capac_on && sed.work.cstot.allocated()) scalar("Capacity", "Ctstar", sed.work.cstot);
     out_sup_vector(prefix, "Total_Sediment_Transport", "Qt", sed.work.qtx, sed.work.qty);
+    if (s.fracsusp_on && sed.work.fsus.allocated()) scalar("Fraction_Suspended", "rs", sed.work.fsus);
   }
   if (out_time_due(kOutMorph)) {
     out_progress_line(progress);

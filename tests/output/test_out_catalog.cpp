@@ -17,6 +17,7 @@
 #include "input/grid_weights.hpp"
 #include "met/met_vars.hpp"
 #include "numerics/der_vars.hpp"
+#include "output/out_super.hpp"
 #include "output/h5dump_util.hpp"
 #include "output/out_q3d_link.hpp"
 #include "output/out_write.hpp"
@@ -413,6 +414,22 @@ TEST_F(Catalog, StreamwiseCurvatureOfSolidBodyRotation) {
   for (int j = 1; j <= grid.ncellsfull; ++j) {
     const int i = grid.idact(j);
     EXPECT_NEAR(k[j - 1], 1.0 / std::hypot(grid.x(i) - xc, grid.y(i) - yc), 1e-5) << i;
+  }
+  // The super file "curv" of the velocity group holds the same values.
+  run.flow_path = dir.folder();
+  run.out_label = "rot";
+  const std::string prefix = dir.folder() + "rot";
+  out_sup_init(prefix);
+  due(kOutVel, "vel2.h5");
+  bool progress = false;
+  out_super_write(progress);
+  const std::vector<std::string> lines = tavtest::split_lines(tavtest::read_file(prefix + "_curv.dat"));
+  std::size_t ts = 0;
+  while (ts < lines.size() && lines[ts].rfind("TS ", 0) != 0) ++ts;
+  ASSERT_LT(ts + grid.ncellsfull, lines.size());
+  for (int j = 1; j <= grid.ncellsfull; ++j) {
+    const int i = grid.idact(j);
+    EXPECT_NEAR(std::stod(lines[ts + j]), 1.0 / std::hypot(grid.x(i) - xc, grid.y(i) - yc), 1e-5) << i;
   }
 }
 
