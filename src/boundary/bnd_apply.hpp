@@ -1,7 +1,8 @@
-// Application of the open boundaries to the explicit and semi-implicit steps. So far only closed
-// basins are carried: every routine works over the boundary records, and with no open boundary
-// there is nothing to evaluate, distribute or impose. A run with an open boundary under these
-// schemes stops at the first step instead of running on as if the boundary were a wall.
+// Application of the open boundaries to the explicit and semi-implicit steps. So far these
+// schemes carry only closed basins: a run with an open boundary under them stops at the first
+// step instead of running on as if the boundary were a wall. The implicit scheme uses the
+// forcing, flux distribution and face fluxes of bnd_eval.hpp and bnd_flux.hpp, which take the
+// flow fields as arguments.
 #pragma once
 
 namespace tav {
