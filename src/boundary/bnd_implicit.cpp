@@ -103,31 +103,25 @@ void xshore_face_mom(const BndXshoreRec& r, const BndFlowFields& f) {
     const int c = r.cs_cells(j);
     if (f.iwet(c) == 0) continue;
     const Face e = face(c, r.cs_faces(j), f);
+    // Normal component (w) and tangential one (t) of a face whose normal lies along x or y.
     const int d = grid.geom_idir(e.k, c);
-    if (d == 2 || d == 4) {
-      f.u(e.g) = r.xs_u_cell(j);
-      if (e.q >= 0.0f) {
-        f.u(e.g) = fill(f.u, e, f);
-      } else {
-        f.su(c) += e.a * r.xs_u_cell(j);
-        f.spu(c) -= e.a;
-      }
-      f.v(e.g) = fill(f.v, e, f);
+    const bool xface = d == 2 || d == 4;
+    const View1<real> w = xface ? f.u : f.v, t = xface ? f.v : f.u;
+    const View1<real> sw = xface ? f.su : f.sv, spw = xface ? f.spu : f.spv;
+    const real wb = xface ? r.xs_u_cell(j) : r.xs_v_cell(j);
+    w(e.g) = wb;
+    if (e.q >= 0.0f) {
+      w(e.g) = fill(w, e, f);
     } else {
-      f.v(e.g) = r.xs_v_cell(j);
-      if (e.q >= 0.0f) {
-        f.v(e.g) = fill(f.v, e, f);
-      } else {
-        f.sv(c) += e.a * r.xs_v_cell(j);
-        f.spv(c) -= e.a;
-      }
-      f.u(e.g) = fill(f.u, e, f);
+      sw(c) += e.a * wb;
+      spw(c) -= e.a;
     }
+    t(e.g) = fill(t, e, f);
     f.acoef(e.k, c) = 0.0f;
   }
 }
 
-// Cross-shore set-up: the level of the first cell integrated along the string with g h dq/deta = F.
+// Cross-shore set-up: the level of the first cell integrated along the string with g h deta/dq = F.
 void xshore_setup(BndXshoreRec& r, const BndFlowFields& f) {
   const int m = r.cs_ncells;
   if (m < 1) return;
