@@ -1,11 +1,14 @@
 // Whole runs driven by open boundaries under the implicit scheme, without advection, mixing or
-// wall friction: a river filling a closed basin (volume balance) and uniform flow in a sloping
-// channel between a discharge and a level boundary (Manning normal depth).
+// wall friction: a river filling a closed basin (volume balance), uniform flow in a sloping
+// channel between a discharge and a level boundary (Manning normal depth), and a tide entering a
+// channel closed at its far end (linear long-wave amplification).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
+#include "common/run_vars.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
@@ -69,6 +72,50 @@ TEST(BndRuns, NormalDepthInAChannel) {
   basin.step(360);
   for (int i = ni / 4; i <= 3 * ni / 4; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(flow.state.h(grid.idact(j * ni + i)), 2.0, 0.02) << "column " << i;
+}
+
+// A tide of 0.10 m at 28.984 deg/h entering a channel 40 km long and 10 m deep, closed at the
+// east end: linear long-wave theory gives A / cos(kL) = 0.1186 m at the closed end, in phase
+// with the forcing (k = w / sqrt(g h), kL = 0.5675). Fitted over the third day; the channel
+// starts from the still level of the set-up.
+TEST(BndRuns, TideAmplifiedAtClosedEnd) {
+  TempDir strings;
+  const int ni = 80, nj = 3;
+  const std::string bid = strings.write("t.bid", "1\n3\n1 81 161\n");
+  flowtest::BasinRun basin(ni, nj, 500.0, [](int, int) { return 10.0; },
+                         "HYDRO_TIMESTEP 300\nDURATION_RUN 72\nDURATION_RAMP 6 hrs\nMANNINGS_N_CONSTANT 0.012\n" + kPlain +
+                             block(bid, 1, "HARMONIC_BEGIN\nHARMONIC 28.9841042 0.10 0.0\nEND\n"));
+  const double w = 28.9841042 * M_PI / 180.0;  // rad/h
+  // Least squares of eta = a cos(wt) + b sin(wt) + c at the closed end.
+  double s[3][3] = {}, r[3] = {};
+  const int cell = grid.idact(ni + ni);  // middle row, east end
+  for (int n = 1; n <= 864; ++n) {
+    basin.step();
+    if (static_cast<double>(run.timehrs) < 48.0) continue;
+    const double t = static_cast<double>(run.timehrs);
+    const double phi[3] = {std::cos(w * t), std::sin(w * t), 1.0};
+    for (int a = 0; a < 3; ++a) {
+      r[a] += phi[a] * flow.state.eta(cell);
+      for (int b = 0; b < 3; ++b) s[a][b] += phi[a] * phi[b];
+    }
+  }
+  // Solve the 3 x 3 normal equations by Cramer's rule.
+  auto det = [](double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  double x[2];
+  for (int k = 0; k < 2; ++k) {
+    double m[3][3];
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) m[a][b] = b == k ? r[a] : s[a][b];
+    x[k] = det(m) / det(s);
+  }
+  const double amp = std::hypot(x[0], x[1]), phase = std::atan2(x[1], x[0]) * 180.0 / M_PI;
+  const double kl = w / 3600.0 / std::sqrt(9.81 * 10.0) * 40000.0;
+  EXPECT_NEAR(kl, 0.5675, 1e-3);
+  EXPECT_NEAR(amp, 0.10 / std::cos(kl), 0.02 * 0.1186);
+  EXPECT_NEAR(phase, 0.0, 3.0);
 }
 
 }  // namespace
