@@ -19,7 +19,5 @@ void bnd_explicit() {}
 void bnd_semi_implicit() {}
 void bnd_flux_faces() {}
 
-real bnd_force_x(int) { return 0.0f; }
-real bnd_force_y(int) { return 0.0f; }
 
 }  // namespace tav

@@ -1,7 +1,8 @@
-// Application of the open boundaries to the explicit and semi-implicit steps. So far only closed
-// basins are carried: every routine works over the boundary records, and with no open boundary
-// there is nothing to evaluate, distribute or impose. A run with an open boundary under these
-// schemes stops at the first step instead of running on as if the boundary were a wall.
+// Application of the open boundaries to the explicit and semi-implicit steps. So far these
+// schemes carry only closed basins: a run with an open boundary under them stops at the first
+// step instead of running on as if the boundary were a wall. The implicit scheme uses the
+// forcing, flux distribution and face fluxes of bnd_eval.hpp and bnd_flux.hpp, which take the
+// flow fields as arguments.
 #pragma once
 #include "base/types.hpp"
 
@@ -19,10 +20,5 @@ void bnd_semi_implicit();
 // Volume fluxes of the flux-boundary faces after the semi-implicit correction.
 void bnd_flux_faces();
 
-// Surface forcing of cell i per unit area (wave stress, roller and mass-flux terms, wind stress);
-// divided by the depth it is the forcing acceleration [m^2/s^2]. No wave or wind forcing reaches
-// the flow yet, so both components are 0.
-real bnd_force_x(int i);
-real bnd_force_y(int i);
 
 }  // namespace tav

@@ -1,5 +1,7 @@
 #include "boundary/bnd_ghost.hpp"
 
+#include <algorithm>
+
 #include "boundary/bnd_vars.hpp"
 #include "grid/grid_vars.hpp"
 
@@ -13,6 +15,45 @@ void bnd_ghost_copy(View1<real> values) {
       values(grid.cell2cell(str.faces(j), c)) = values(c);
     }
   }
+}
+
+namespace {
+
+void ghost_level(int i, int k, const BndFlowFields& f) {
+  const int g = grid.cell2cell(k, i);
+  f.p(g) = f.p(i);
+  f.h(g) = std::max(f.hmin, f.p(g) * f.gravinv - grid.state.zb(g));
+}
+
+void ghost_pp(int n, View1<const int> cells, View1<const int> faces, View1<real> pp) {
+  for (int j = 1; j <= n; ++j) pp(grid.cell2cell(faces(j), cells(j))) = pp(cells(j));
+}
+
+}  // namespace
+
+void bnd_string_ghost_level(int n, View1<const int> cells, View1<const int> faces, const BndFlowFields& f) {
+  for (int j = 1; j <= n; ++j) ghost_level(cells(j), faces(j), f);
+}
+
+void bnd_string_ghost_vel(int n, View1<const int> cells, View1<const int> faces, const BndFlowFields& f) {
+  for (int j = 1; j <= n; ++j) {
+    const int i = cells(j), g = grid.cell2cell(faces(j), i);
+    const real r = f.h(i) / f.h(g);
+    f.u(g) = f.u(i) * r * static_cast<real>(f.iwet(i));
+    f.v(g) = static_cast<real>(f.iwet(i)) * f.v(i) * r;
+  }
+}
+
+void bnd_ghost_pp_strings(View1<real> pp) {
+  for (const BndFluxRec& r : bnd.flux) ghost_pp(r.cs_ncells, r.cs_cells, r.cs_faces, pp);
+  for (const BndXshoreRec& r : bnd.xshore) ghost_pp(r.cs_ncells, r.cs_cells, r.cs_faces, pp);
+}
+
+void bnd_ghost_level_strings(const BndFlowFields& f) {
+  for (const BndFluxRec& r : bnd.flux) bnd_string_ghost_level(r.cs_ncells, r.cs_cells, r.cs_faces, f);
+  for (const BndXshoreRec& r : bnd.xshore)
+    for (int j = 1; j <= r.cs_ncells; ++j)
+      if (!(f.flux(r.cs_faces(j), r.cs_cells(j)) > 0.0f)) ghost_level(r.cs_cells(j), r.cs_faces(j), f);
 }
 
 }  // namespace tav

@@ -248,6 +248,10 @@ void init_mwsevel(int i, BndMwsevelRec& r) {
 void init_xshore(int i, BndXshoreRec& r) {
   read_string(kBndXshore, i, r);
   const int n = r.cs_ncells;
+  // The set-up and the longshore current are integrated from cell to cell along the string.
+  if (n < 2)
+    diag_print_error("Cross-shore boundary needs at least two cells", "  Cells in the string: " + std::to_string(n),
+                     who(kBndXshore, i, r));
   if (n > 0 && grid.state.zb(r.cs_cells(1)) > grid.state.zb(r.cs_cells(n)))
     for (int a = 1, b = n; a < b; ++a, --b) {
       std::swap(r.cs_cells(a), r.cs_cells(b));

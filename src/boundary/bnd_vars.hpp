@@ -365,6 +365,34 @@ struct BndCellStringRec {
   Array1<int> faces;  // face of each entry cell that leads to the boundary's ghost cell
 };
 
+// What the surface forcing of the boundaries (bnd_force_x, bnd_force_y) reads of the flow, wave
+// and meteorological modules. Those modules sit above the boundaries, so the flow step binds the
+// views it owns once per call and the wave and meteorological set-up bind theirs; every switch
+// is off and every view empty until bound, which is a run without waves, wind or pressure.
+struct BndForceFields {
+  // Flow state.
+  View1<const real> u, v, h;       // velocity [m/s], total depth [m]
+  View1<const real> us, vs;        // wave mass-flux (Stokes) velocity [m/s]
+  View1<const real> fric_aux1;     // bottom-friction coefficient times cell area (implicit scheme) [m^3/s]
+  bool wave_mass_flux = false;     // the Stokes velocity is part of the flow
+  // Waves (a coupled run).
+  bool waves = false;              // wave forcing present (run mode 3)
+  View1<const real> wavestrx, wavestry;  // wave forcing per unit area over water density [m^2/s^2]
+  bool streaming = false;          // bottom-boundary-layer streaming stress (FLOW_BBL_STREAMING)
+  View1<const real> worbrep, wper, wlen, wunitx, wunity, kstot;
+  real (*bbl_streaming)(real rho, real z0, real uw, real t, real l) = nullptr;
+  real rhow = 1025.0f;             // water density [kg/m^3]
+  // Wind and atmospheric pressure.
+  bool wind_lagrangian = false;    // wind stress from the wind relative to the current
+  bool wind_curve_on = false;      // one wind curve for the whole grid
+  real wind_velx = 0.0f, wind_vely = 0.0f;  // its velocity [m/s]
+  real wind_taux = 0.0f, wind_tauy = 0.0f;  // its kinematic stress, ramp included [m^2/s^2]
+  bool wind_field_on = false;      // spatially variable wind
+  View1<const real> wind_u, wind_v, wind_tauxc, wind_tauyc, wind_aux;
+  bool press_field_on = false;     // spatially variable atmospheric pressure
+  View1<const real> dpatmx, dpatmy;  // its gradient [Pa/m]
+};
+
 struct BndVars {
   // What the cards set beyond the boundary records.
   struct Settings {
@@ -386,6 +414,7 @@ struct BndVars {
     // Taken from the flow module by the initialisation (bnd_init).
     real grav = 9.81f;                 // gravitational acceleration [m/s^2]
     double start_day = 0.0;            // run start as a day number: TSD series times count from it [d]
+    BndForceFields force;              // surface forcing of the forcing correction and cross-shore set-up
   } work;
 
   // The boundaries themselves, one array per kind in card-file order, with their counts. Each

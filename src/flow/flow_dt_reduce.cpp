@@ -2,9 +2,9 @@
 // the previous time level, down to one 128th of the card step.
 #include <algorithm>
 
-#include "boundary/bnd_apply.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
@@ -74,7 +74,7 @@ void flow_step_reduce() {
   f.work.dppx.fill(0.0f);
   f.work.pp.fill(0.0f);
   flow_wetdry();
-  bnd_flux_faces();
+  flow_bnd_flux_faces();
   // The derived fields a step starts from; the face pressure without the skewness correction.
   der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
   interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, f.work.pk);

@@ -62,7 +62,7 @@ void flow_diag_write();
 void flow_time_terms();
 // Momentum coefficients of every active cell with the convection function a.
 void flow_mom_coef(AcoefFn a);
-// Dry cells and walls of the momentum equations (the closed-basin part of the boundary terms).
+// Open-boundary, wall, dry-cell and structure terms of the momentum equations.
 void flow_bnd_terms_implicit();
 // Face fluxes by momentum interpolation and the pressure-correction equation.
 void flow_pcorr_coef();

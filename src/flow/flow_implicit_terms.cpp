@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boundary/bnd_ghost.hpp"
+#include "boundary/bnd_implicit.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "boundary/bnd_walls.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_bnd.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
@@ -21,6 +24,7 @@
 #include "numerics/der_limiters.hpp"
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
+#include "structures/struct_terms.hpp"
 
 namespace tav {
 
@@ -134,7 +138,8 @@ void flow_bnd_terms_implicit() {
   t.wall_on = fric.settings.wall_on;
   t.wall_factor = fric.settings.wall_factor;
   t.cd_log = fric_cd_log;
-  bnd_terms_walls(t);
+  bnd_terms_implicit(flow_bnd_fields(), t);
+  struct_mom_coef();
 }
 
 void flow_pcorr_coef() {
@@ -184,7 +189,8 @@ void flow_pcorr_coef() {
     flow_face_flux_skew();
   else
     flow_face_flux();
-  // 4. Prescribed fluxes of flux boundaries and structures: none applied yet.
+  // 4. Prescribed fluxes of the flux and cross-shore boundary faces.
+  flow_bnd_flux_faces();
   // 5. Storage and volume imbalance: su = -A (eta - eta_1)/dt - sum of the outflows.
   View1<real> spw = f.work.sp, su = f.work.su;
   View1<const real> p = f.state.p, pstore = f.work.pt_coef, psrc = f.work.pt_src;
@@ -236,6 +242,7 @@ void flow_correct() {
   View1<real> pp = f.work.pp, p = f.state.p, h = f.state.h, u = f.state.u, v = f.state.v;
   // 1. Zero-gradient ghost values of pp behind the wall faces.
   for (int n = 1; n <= bnd.ncell; ++n) pp(g.cell2cell(bnd.kface(n), bnd.icell(n))) = pp(bnd.icell(n));
+  bnd_ghost_pp_strings(pp);
   // 2. Gradient of the correction.
   der_grad_eval(der.opts2, der.limiter, f.work.pp, f.work.dppx, f.work.dppy);
   // 3. Velocity and flux correction.
@@ -270,6 +277,8 @@ void flow_correct() {
   }
   // 6. Ghost water levels behind the wall faces.
   for (int n = 1; n <= bnd.ncell; ++n) p(g.cell2cell(bnd.kface(n), bnd.icell(n))) = p(bnd.icell(n));
+  // 7. Ghost levels of the flux strings and of the cross-shore strings without outflow.
+  bnd_ghost_level_strings(flow_bnd_fields());
 }
 
 void flow_face_depths() {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
-#include "boundary/bnd_apply.hpp"
+#include "boundary/bnd_force.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"

@@ -10,6 +10,7 @@
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_check.hpp"
+#include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_diag.hpp"
@@ -219,7 +220,7 @@ bool step_attempt() {
   const int prt = f.settings.iter_prt;
 
   flow_start_from_previous_level();
-  // Boundary forcing at the model time: no open boundary is applied yet.
+  flow_bnd_eval();
   flow_wetdry();
   der_update_wetdry(f.state.iwet, f.state.iwet1);
   step_header();
@@ -233,6 +234,7 @@ bool step_attempt() {
   for (; w.iter <= maxit; ++w.iter) {
     run.flow_iter = w.iter;
     const int it = w.iter;
+    flow_bnd_flux_distribute();
     flow_mom_coef(afn);
     deferred_corrections();
     flow_bnd_terms_implicit();
@@ -242,11 +244,14 @@ bool step_attempt() {
     solve(f.work.acoef, f.work.sv, f.work.spv, f.work.resv, f.state.v, kEqV, f.state.iwet, f.work.res);
     if (solv.status == 0) return solve_failed(it % prt == 0);
     flow_pcorr_coef();
+    flow_bnd_wsevel_implicit();
     if (diag.debug_mode) flow_check_nan(kEqPres);
     solve(f.work.acoef, f.work.su, f.work.sp, f.work.resp, f.work.pp, kEqPres, f.state.iwet, f.work.res);
     if (solv.status == 0) return solve_failed(it % prt == 0);
     flow_correct();
     flow_iteration_face_values();
+    flow_bnd_flux_distribute();
+    flow_bnd_flux_faces();
     fric_coef();
     flow_eddy_viscosity();
     if (q3d.settings.on) q3d_dispersion();

@@ -312,7 +312,7 @@ TEST(BndProgram, DecksWithBoundaryBlocks) {
   const std::string head = "GRID_FILE t_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nBOUNDARY_VELOCITY_DAMPING 5\n";
   const std::string good = head +
                            "BOUNDARY_BEGIN\n  NAME River\n  CELLSTRING west.bid 1\n  FLUX_BEGIN\n"
-                           "    FLUX_VALUE 2.5 m^3/s/boundary\n    INFLOW_DIRECTION 0\n    CONVEYANCE 0.8\n"
+                           "    FLUX_VALUE 2.5 m^3/s/boundary\n    INFLOW_DIRECTION 90\n    CONVEYANCE 0.8\n"
                            "  FLUX_END\nBOUNDARY_END\n"
                            "BOUNDARY_BEGIN\n  NAME Sea\n  CELLSTRING east.bid 2\n  WSE_BEGIN\n"
                            "    WSE_CONSTANT 0.2\n    WSE_OFFSET 0.1 m\n    TIME_SMOOTH_ITER 2\n  WSE_END\n"

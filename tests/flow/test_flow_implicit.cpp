@@ -130,7 +130,9 @@ double uneven_depth(int i, int j) {
   return 2.5 + std::sin(0.9 * i) * std::cos(0.7 * j);
 }
 
-// 100 steps of a lake at rest: still, level, and no flux or coefficient on a wet-dry face.
+// 100 steps of a lake at rest: still, level, and no flux on a wet-dry face, nor a coefficient in
+// the wet cell's equation (a dry cell's equation couples it to its wet neighbours, whose level it
+// follows).
 void expect_lake_at_rest() {
   int dry = 0;
   for (int i = 1; i <= grid.ncells; ++i) dry += flow.state.iwet(i) == 0 ? 1 : 0;
@@ -145,7 +147,9 @@ void expect_lake_at_rest() {
       const int j = grid.cell2cell(k, i);
       if (flow.state.iwet(i) == flow.state.iwet(j)) continue;
       EXPECT_EQ(flow.state.flux(k, i), 0.0f) << i << " " << k;
-      EXPECT_EQ(flow.work.acoef(k, i), 0.0f) << i << " " << k;
+      if (flow.state.iwet(i) == 1) {
+        EXPECT_EQ(flow.work.acoef(k, i), 0.0f) << i << " " << k;
+      }
     }
   }
 }

@@ -1,0 +1,83 @@
+#include "flow/flow_bnd.hpp"
+
+#include "boundary/bnd_eval.hpp"
+#include "boundary/bnd_flux.hpp"
+#include "boundary/bnd_implicit.hpp"
+#include "boundary/bnd_vars.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "structures/struct_terms.hpp"
+
+namespace tav {
+
+BndFlowFields flow_bnd_fields() {
+  FlowVars& fl = flow;
+  BndFlowFields f;
+  f.p = fl.state.p;
+  f.h = fl.state.h;
+  f.u = fl.state.u;
+  f.v = fl.state.v;
+  f.iwet = fl.state.iwet;
+  f.flux = fl.state.flux;
+  f.hk = fl.work.hk;
+  f.visk = fl.work.visk;
+  f.manning = fric.work.manning;
+  f.vis = fl.work.vis;
+  f.cfrict = fric.work.cfrict;
+  f.uv = fl.work.uv;
+  f.dpx = fl.work.dpx;
+  f.dpy = fl.work.dpy;
+  f.dvx = fl.work.dvx;
+  f.dux = fl.work.dux;
+  f.us = fl.work.us;
+  f.vs = fl.work.vs;
+  if (fl.settings.fcor.allocated()) f.fcor = fl.settings.fcor;
+  f.acoef = fl.work.acoef;
+  f.su = fl.work.su;
+  f.sv = fl.work.sv;
+  f.sp = fl.work.sp;
+  f.spu = fl.work.spu;
+  f.spv = fl.work.spv;
+  f.pp = fl.work.pp;
+  f.grav = fl.settings.grav;
+  f.gravinv = fl.settings.gravinv;
+  f.hmin = fl.settings.hmin;
+  f.flow_iter = run.flow_iter;
+  f.vel_damping = bnd.settings.vel_damping;
+  BndForceFields& bf = bnd.work.force;
+  bf.u = fl.state.u;
+  bf.v = fl.state.v;
+  bf.h = fl.state.h;
+  bf.us = fl.work.us;
+  bf.vs = fl.work.vs;
+  bf.fric_aux1 = fric.work.aux1;
+  bf.wave_mass_flux = fl.settings.wave_mass_flux;
+  bf.rhow = fl.settings.rhow;
+  return f;
+}
+
+void flow_bnd_eval() {
+  BndEvalInputs in;
+  in.timehrs = run.timehrs;
+  in.start_toff = flow.settings.start_toff;
+  in.ramp = run.ramp;
+  in.h = flow.state.h;
+  bnd_eval(in);
+}
+
+void flow_bnd_flux_distribute() {
+  if (bnd.nflux > 0) bnd_flux_distribute(flow_bnd_fields());
+}
+
+void flow_bnd_flux_faces() {
+  if (bnd.nflux + bnd.nxshore > 0) bnd_flux_faces(flow_bnd_fields());
+  struct_face_flux();
+}
+
+void flow_bnd_wsevel_implicit() {
+  bnd_wsevel_implicit(flow_bnd_fields());
+  struct_pres_coef();
+}
+
+}  // namespace tav

@@ -1,0 +1,21 @@
+// The flow model's side of the open boundaries: binds its fields to the boundary routines once
+// per call (the boundaries sit below the flow model) and makes the calls of the implicit step.
+#pragma once
+#include "boundary/bnd_flow_fields.hpp"
+
+namespace tav {
+
+// Views of the current flow state and equation arrays for the boundary routines; also binds the
+// flow part of the boundaries' surface forcing. Storage rotates between steps, so call it anew.
+BndFlowFields flow_bnd_fields();
+
+// Forcing of every boundary at the new model time, with the ramp of the step.
+void flow_bnd_eval();
+// Discharge of the flux boundaries over their faces (start of every outer iteration and refresh).
+void flow_bnd_flux_distribute();
+// Face fluxes of the flux and cross-shore faces from their ghost velocities.
+void flow_bnd_flux_faces();
+// Boundary terms of the pressure-correction equation.
+void flow_bnd_wsevel_implicit();
+
+}  // namespace tav
