@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tav {
 
@@ -291,7 +292,9 @@ real wave_reynolds(real nu, real Uw, real T) { return Uw * orbital_excursion(Uw,
 
 real fric_z0h(real a, real b, real c) {
   const real C = std::max(a / std::max(b, 1e-6f) * c, 1e-5f);
-  return std::min(std::exp(-1.0f - 0.4f / std::sqrt(C)), 0.01f);
+  // At the smallest C the exponential underflows single precision; the ratio stays positive so
+  // that the log profiles built on it stay finite.
+  return std::max(std::min(std::exp(-1.0f - 0.4f / std::sqrt(C)), 0.01f), std::numeric_limits<real>::min());
 }
 
 real fric_log_rough(real x) { return -2.0f * std::log10(x); }

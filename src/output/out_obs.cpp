@@ -10,6 +10,8 @@
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/q3d_output.hpp"
+#include "flow/q3d_setup.hpp"
 #include "grid/grid_vars.hpp"
 #include "output/hotstart.hpp"
 #include "salinity/sal_vars.hpp"
@@ -23,9 +25,10 @@ constexpr int kPerLine = 255;  // cells per header line, values per data line
 
 // Whether variable v of group g is written in this run.
 bool var_on(const OutObsGroup& grp, int g, const std::string& v) {
-  // Quasi-3D profiles and the suspended fraction of the load are not modelled in this program.
-  if (v == "velpro" || v == "Csuspro" || v == "Csus") return false;
-  if (g == 3 && (v == "qtx" || v == "qty")) return sed.settings.on;
+  // The profile of the suspended load is never written.
+  if (v == "Csuspro") return false;
+  if (v == "velpro") return q3d.settings.on;
+  if (g == 3 && (v == "Csus" || v == "qtx" || v == "qty")) return sed.settings.on;
   if (v == "sal") return sal.settings.on;
   if (v == "bed") return sed.settings.on;
   (void)grp;
@@ -73,6 +76,30 @@ void write_var(const OutObsGroup& grp, const char* var, const Array1<real>& a) {
   std::string b;
   data_line(b, grp, a);
   append(file_of(grp, var), b);
+}
+
+// The vertical profile of the current at every listed cell: one line a cell with the time, the
+// profile kind, depth, velocity, wave mass-flux velocity, the twelve profile parameters and the
+// x and y velocity at each of the profile heights.
+void write_velpro(const OutObsGroup& grp) {
+  const FlowVars& f = flow;
+  Q3dVars::Work& w = q3d.work;
+  const int n = q3d.settings.nsig;
+  const bool stokes = f.work.us.allocated();
+  std::string b;
+  for (int k = 1; k <= grp.cell_count; ++k) {
+    const int i = grp.cells(k);
+    Q3dCellProfile p;
+    q3d_profile_points(i, n, w.obs3, p, w.obs2, w.obs1);
+    b += " " + fmt_f(run.timehrs, 9, 3) + " " + fmt_i(p.kind, 3);
+    const real head[] = {f.state.h(i), f.state.u(i),  f.state.v(i), stokes ? f.work.us(i) : 0.0f,
+                         stokes ? f.work.vs(i) : 0.0f, p.ue, p.ve, p.as, p.bs, p.wrx, p.wry, p.zb, p.zs,
+                         p.kc, p.nut, p.nub, p.slope};
+    for (const real x : head) b += " " + fmt_es(x, 11, 4);
+    for (int m = 1; m <= n; ++m) b += " " + fmt_es(w.obs2(m), 11, 4) + " " + fmt_es(w.obs1(m), 11, 4);
+    b += '\n';
+  }
+  append(file_of(grp, "velpro"), b);
 }
 
 }  // namespace
@@ -127,6 +154,7 @@ void out_obs_write() {
       write_var(grp, "u", f.state.u);
       write_var(grp, "v", f.state.v);
       write_var(grp, "eta", f.state.eta);
+      if (q3d.settings.on) write_velpro(grp);
     } else if (g == 2) {
       for (int i = 1; i <= n; ++i) {
         a(i) = f.state.h(i) * f.state.u(i);
@@ -136,6 +164,12 @@ void out_obs_write() {
       write_var(grp, "Qy", b);
     } else if (g == 3) {
       if (sed.settings.on) {
+        // Suspended concentration: the total concentration times the fraction in suspension,
+        // of wet cells.
+        const bool have = sed.work.ctot.allocated() && sed.work.fsus.allocated();
+        for (int i = 1; i <= n; ++i)
+          a(i) = have ? static_cast<real>(f.state.iwet(i)) * sed.work.ctot(i) * sed.work.fsus(i) : 0.0f;
+        write_var(grp, "Csus", a);
         write_var(grp, "qtx", sed.work.qtx);
         write_var(grp, "qty", sed.work.qty);
       }

@@ -14,6 +14,7 @@
 #include "common/listread.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
+#include "flow/q3d_setup.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
@@ -240,3 +241,42 @@ TEST(OutTextState, SummaryOfObservationIncrements) {
 }
 
 }  // namespace
+
+// In quasi-3D mode the time-series group writes the vertical profile of each listed cell: time,
+// kind, depth, velocity, wave mass-flux velocity, twelve parameters and (u, v) at each height.
+// A current along x over a flat bed has the depth-mean current as its first parameter and a
+// finite profile that grows from the bed towards the surface.
+TEST(OutTextState, VelocityProfileOfAnObservationCell) {
+  BasinRun b(4, 3, 10.0, [](int, int) { return 2.0; },
+             "HYDRO_TIMESTEP 30\nDURATION_RUN 1\nQUASI3D_MODE ON\nVERTICAL_GRID_NUMBER 5\n");
+  OutObsGroup& g = out.settings.obs(1);
+  g.name = "Time_Series";
+  g.var_names = {"u", "v", "eta", "velpro"};
+  g.on = true;
+  g.cell_count = 1;
+  g.cells_full.resize(1);
+  g.cells_full(1) = 6;
+  out.settings.obsts = true;
+  out_obs_init();
+  b.set_state([](double, double) { return 0.0; });
+  b.step();  // friction of the state at rest
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    flow.state.u(i) = 0.5f;
+    flow.work.uv(i) = 0.5f;
+  }
+  run.timesec = 0.0f;
+  run.timehrs = 0.0f;
+  out_obs_write();
+  const std::vector<std::string> l = tavtest::split_lines(tavtest::read_file(b.dir().file("basin_velpro.txt")));
+  ASSERT_GE(l.size(), 2u);  // the header, a line of the step, this line
+  EXPECT_EQ(l[0], "% time(hrs)         6");
+  const std::vector<double> x = tavtest::numbers_of(l.back());
+  const int n = q3d.settings.nsig;
+  ASSERT_EQ(x.size(), static_cast<std::size_t>(2 + 5 + 12 + 2 * n)) << l.back();
+  EXPECT_EQ(x[1], 1.0);  // the current-only profile of a LOG streamwise profile
+  EXPECT_NEAR(x[2], flow.state.h(grid.idact(6)), 1e-4);
+  EXPECT_NEAR(x[3], 0.5, 1e-6);
+  EXPECT_NEAR(x[7], 0.5, 1e-6);  // no wave mass flux: the current itself
+  for (const double v : x) EXPECT_TRUE(std::isfinite(v)) << l.back();
+  EXPECT_LT(x[19], x[19 + 2 * (n - 1)]) << l.back();  // u near the bed below u near the surface
+}
