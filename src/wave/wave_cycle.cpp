@@ -106,13 +106,7 @@ void prepare_march() {
     for (int i = 1; i <= s.ni; ++i) s.wave_eta(i, j) = 0.0f;  // from here on the plane holds the set-up
 
   // Peak: the first bin of the largest frequency spectrum; a record without a peak frequency takes it.
-  int p = 1;
-  for (int i = 1; i <= s.wave_nfreq; ++i) {
-    real sum = 0;
-    for (int d = s.wave_bin1; d <= s.wave_ndir; ++d) sum += s.wave_spc_in(i, d);
-    s.wave_spec1d(i) = sum;
-    if (sum > s.wave_spec1d(p)) p = i;
-  }
+  const int p = wave_frequency_spectrum();
   if (s.wave_fp <= 0.0f) s.wave_fp = s.wave_freq(p);
   s.wave_tp = 1.0f / s.wave_fp;
   const real ts = s.wave_tp / 1.05f;  // significant period from the peak period

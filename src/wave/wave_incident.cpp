@@ -30,19 +30,6 @@ void say_freq(const std::string& line) {
   else wave_say(line);
 }
 
-// Frequency spectrum S(f) over the working bins; returns the first bin of the largest S.
-int frequency_spectrum() {
-  WaveVars::State& s = wave.state;
-  int p = 1;
-  for (int i = 1; i <= s.wave_nfreq; ++i) {
-    real sum = 0;
-    for (int d = s.wave_bin1; d <= s.wave_ndir; ++d) sum += s.wave_spc_in(i, d);
-    s.wave_spec1d(i) = sum;
-    if (sum > s.wave_spec1d(p)) p = i;
-  }
-  return p;
-}
-
 // The normalised frequency spectrum S/Smax (all zeros when the spectrum is empty).
 std::string normalized_line(real smax) {
   const WaveVars::State& s = wave.state;
@@ -151,6 +138,18 @@ void trim_tails(int& p, real& smax) {
 }
 
 }  // namespace
+
+int wave_frequency_spectrum() {
+  WaveVars::State& s = wave.state;
+  int p = 1;
+  for (int i = 1; i <= s.wave_nfreq; ++i) {
+    real sum = 0;
+    for (int d = s.wave_bin1; d <= s.wave_ndir; ++d) sum += s.wave_spc_in(i, d);
+    s.wave_spec1d(i) = sum;
+    if (sum > s.wave_spec1d(p)) p = i;
+  }
+  return p;
+}
 
 void wave_fast_group(View2<real> e, int nfreq, int nd) {
   const int per = 35 / nd;
@@ -304,7 +303,7 @@ void wave_incident_freqs() {
     s.wave_spc_in(nf, kd) = 1e-4f;
     s.wave_fp = s.wave_freq(nf);
   }
-  int p = frequency_spectrum();
+  int p = wave_frequency_spectrum();
   real smax = s.wave_spec1d(p);
   say_freq(wave_free({"Total frequency bin =", nf}));
   say_freq(list_line("exist frequency bin =", 1, nf, [&](int k) { return s.wave_freq(k); }));
@@ -334,7 +333,7 @@ void wave_incident_freqs() {
               o.wave_halfpi)
             s.wave_spc_in(i, d) = 2000.0f * g * s.wave_wspread(d) * s.wave_dtheta * df / shape;
       }
-      p = frequency_spectrum();  // the grouping below works on the spectrum now held
+      p = wave_frequency_spectrum();  // the grouping below works on the spectrum now held
       smax = s.wave_spec1d(p);
     }
     if (nf >= 18) wave_group_threes(p);

@@ -10,6 +10,10 @@
 
 namespace tav {
 
+// Frequency spectrum wave_spec1d over the working direction bins; returns the first bin of the
+// largest value (the peak).
+int wave_frequency_spectrum();
+
 // Direction bins, fast mode, bin angles, the merge of the other spectra of a nested or
 // multi-spectrum record, and the seed of an empty record. False when the spectrum file ends
 // inside a multi-spectrum record.

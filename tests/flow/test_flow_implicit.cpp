@@ -15,6 +15,7 @@
 #include "common/run_vars.hpp"
 #include "coupling/steer.hpp"
 #include "flow/flow_card_deck.hpp"
+#include "flow/flow_run_case.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_solver_fail.hpp"
 #include "flow/flow_step_diag.hpp"
@@ -59,21 +60,8 @@ void reset_modules() {
   diag = DiagVars();
   diag.console = console;
   diag.input = input;
-  run = RunVars();
+  flowtest::reset_run_modules();
   steer_default();
-  grid = GridVars();
-  flow = FlowVars();
-  solv = SolverVars();
-  hot = HotVars();
-  out = OutVars();
-  der = DerVars();
-  interp = InterpVars();
-  bnd = BndVars();
-  structs = StructVars();
-  fric = FricVars();
-  veg = VegVars();
-  flow_implicit_reset();
-  flow_diag = FlowDiagVars();
 }
 
 // A closed basin set up through the run set-up from a grid file and extra cards.
