@@ -132,6 +132,7 @@ struct OutVars {
     std::string grid_rec;          // output base name: folder and card-file name
     double time_ref_julian = 0.0;  // Julian day of the run's start, "Reftime" of every dataset [d]
     std::string sol_file, diag_file, tecplot_his_file, tecplot_dat_file;
+    bool steer_on = false;  // coupled flow-wave run: the wave model runs inside the flow run
 
     // Observation cells and save points (cards; files named by their set-up).
     bool obsts = false;    // observation-cell output: some group lists a cell

@@ -8,7 +8,7 @@ WaveFieldVars wavefl;
 
 void wave_fields_alloc() {
   WaveFieldVars::Work& w = wavefl.work;
-  for (Array1<real>* a : {&w.whgt, &w.wper, &w.wlen, &w.worb, &w.wunitx, &w.wunity, &w.wavestrx, &w.wavestry,
+  for (Array1<real>* a : {&w.whgt, &w.wper, &w.wang, &w.wlen, &w.worb, &w.wunitx, &w.wunity, &w.wavestrx, &w.wavestry,
                           &w.wdiss, &w.wbrkind, &w.rolenergy, &w.roller_stx, &w.roller_sty, &w.roller_diss}) {
     if (a->allocated()) continue;
     a->resize(grid.ncellsD);

@@ -17,6 +17,7 @@ struct WaveFieldVars {
   struct Work {
     Array1<real> whgt;                // wave height [m]
     Array1<real> wper;                // wave period [s]
+    Array1<real> wang;                // wave direction, grid frame [rad]
     Array1<real> wlen;                // wave length [m]
     Array1<real> worb;                // bottom orbital velocity [m/s]
     Array1<real> wunitx, wunity;      // unit vector of the wave direction [-]

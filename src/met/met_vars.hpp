@@ -23,6 +23,7 @@ struct MetVars {
   } state;
   struct Work {
     real wind_velx = 0.0f, wind_vely = 0.0f;  // uniform wind of the wind curve now [m/s]
+    real wind_taux = 0.0f, wind_tauy = 0.0f;  // its kinematic surface stress, ramp included [m^2/s^2]
     Array1<real> wind_u, wind_v;              // wind velocity of each cell [m/s]
     Array1<real> wind_tauxc, wind_tauyc;      // surface wind stress of each cell [N/m^2]
     Array1<real> patm;                        // atmospheric pressure of each cell [Pa]

@@ -140,6 +140,7 @@ void out_init(const OutCouplingState& coupling) {
   Array1<OutGroup>& g = out.work.group;
 
   reference_time();
+  s.steer_on = coupling.steer_on;
 
   out_file_names();
   const bool one_file = run.card_version < kVersionGroupFiles;
