@@ -1,5 +1,6 @@
 #include "output/out_diag.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "base/fixfmt.hpp"
@@ -7,7 +8,9 @@
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
+#include "met/met_vars.hpp"
 #include "output/out_dataset.hpp"
 #include "output/out_super.hpp"
 #include "sediment/sed_vars.hpp"
@@ -36,6 +39,9 @@ void out_diag_write() {
   auto scalar = [&](const char* name, const Array1<real>& v, const char* units, int cells) {
     out_write_scalar(file, path, name, kept(v), units, run.timehrs, cells);
   };
+  auto vector = [&](const char* name, const Array1<real>& x, const Array1<real>& y, const char* units, int cells) {
+    out_write_vector(file, path, name, kept(x), kept(y), units, run.timehrs, cells);
+  };
 
   for (int i = 1; i <= n; ++i) a(i) = -grid.state.zb(i);
   scalar("Depth_Debug", a, "m", kAll);
@@ -45,7 +51,7 @@ void out_diag_write() {
   // The level of the dump stays in eta: wet cells p/g, dry cells the null value.
   for (int i = 1; i <= n; ++i) f.state.eta(i) = f.state.iwet(i) == 1 ? f.state.p(i) * f.settings.gravinv : kOutNull;
   scalar("Water_Elevation_Debug", f.state.eta, "m", kWet);
-  out_write_vector(file, path, "Current_Velocity_Debug", f.state.u, f.state.v, "m/s", run.timehrs, kWet);
+  vector("Current_Velocity_Debug", f.state.u, f.state.v, "m/s", kWet);
   scalar("dux_Debug", f.work.dux, "m/s", kWet);
   scalar("duy_Debug", f.work.duy, "m/s", kWet);
   scalar("dvx_Debug", f.work.dvx, "m/s", kWet);
@@ -64,8 +70,34 @@ void out_diag_write() {
   if (sed.settings.on) {
     scalar("Concentration_Debug", sed.work.ctot, "kg/m^3", kWet);
     if (sed.settings.model != kSedModelExner) scalar("Capacity_Debug", sed.work.cstot, "kg/m^3", kWet);
-    out_write_vector(file, path, "Total_Sediment_Transport_Debug", kept(sed.work.qtx), kept(sed.work.qty), "m^2/s",
-                     run.timehrs, kWet);
+    vector("Total_Sediment_Transport_Debug", sed.work.qtx, sed.work.qty, "m^2/s", kWet);
+  }
+  if (s.steer_on) {
+    const WaveFieldVars::Work& wf = wavefl.work;
+    const Array1<real>& hs = kept(wf.whgt);
+    const Array1<real>& ux = kept(wf.wunitx);
+    const Array1<real>& uy = kept(wf.wunity);
+    // The wave height carries the units text "m/s" in this dump's layout.
+    scalar("Wave_Height_Debug", hs, "m/s", kWet);
+    scalar("Wave_Period_Debug", wf.wper, "s", kWet);
+    for (int i = 1; i <= n; ++i) {
+      a(i) = hs(i) * ux(i);
+      b(i) = hs(i) * uy(i);
+    }
+    vector("Wave_Height_Vec", a, b, "m", kWet);
+    const Array1<real>& sx = kept(wf.wavestrx);
+    const Array1<real>& sy = kept(wf.wavestry);
+    vector("Wave_Rad_Stress_Debug", sx, sy, "none", kWet);
+    for (int i = 1; i <= n; ++i) a(i) = std::sqrt(sx(i) * sx(i) + sy(i) * sy(i));
+    scalar("Wave_Rad_Str_Mag_Debug", a, "none", kWet);
+  }
+  if (met.settings.wind_curve_on) {
+    // One curve: its uniform kinematic stress in every cell.
+    a.fill(met.work.wind_taux);
+    b.fill(met.work.wind_tauy);
+    vector("Wind_Stress_Debug", a, b, "none", kWet);
+  } else if (met.settings.wind_field_on) {
+    vector("Wind_Stress_Debug", met.work.wind_tauxc, met.work.wind_tauyc, "none", kWet);
   }
 
   if (grid.ncellpoly > 0 && s.super_on) {

@@ -13,6 +13,7 @@
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
 #include "output/hotstart.hpp"
 #include "output/out_super.hpp"
@@ -88,10 +89,8 @@ bool group_runs(int g) {
       return sed.settings.on;
     case kSalt:
       return sal.settings.on;
-    // The wave fields of a coupled run are not kept on the flow grid by this program, so the
-    // WAVES group has nothing to write.
     case kWaves:
-      return false;
+      return out.settings.steer_on;
     case kMorph:
       return sed.settings.on || grid.settings.bathyupd;
     default:
@@ -119,6 +118,16 @@ void record(const SaveptGroup& g, const std::string& file, const Array1<real>& a
   std::fclose(fp);
 }
 
+// (x, y) turned by the grid angle (cosine c, sine s) into the global frame, into (gx, gy); the
+// output may be the input.
+void turn_into(real c, real s, const Array1<real>& x, const Array1<real>& y, Array1<real>& gx, Array1<real>& gy) {
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const real xi = x(i), yi = y(i);
+    gx(i) = c * xi - s * yi;
+    gy(i) = s * xi + c * yi;
+  }
+}
+
 }  // namespace
 
 void savept_init() {
@@ -131,6 +140,8 @@ void savept_init() {
     if (!grp.on) grp.interval = -1.0f;
     if (!group_runs(g)) grp.on = false;
   }
+  // Wave points read the wave fields on the flow cells from the first record on.
+  if (s.savept(kWaves).on) wave_fields_alloc();
   if (hot.settings.cold_start) {
     grid.settings.hproj_label = " ";
     grid.settings.vproj_label = " ";
@@ -198,11 +209,14 @@ void savept_write() {
     if (g == kHydro) {
       record(grp, v[0].file, f.state.eta, nullptr);
       // The current without the wave mass flux, turned into the global frame.
-      for (int i = 1; i <= n; ++i) {
-        const real uc = stokes ? f.state.u(i) - f.work.us(i) : f.state.u(i);
-        const real vc = stokes ? f.state.v(i) - f.work.vs(i) : f.state.v(i);
-        a(i) = c * uc - sn * vc;
-        b(i) = sn * uc + c * vc;
+      if (stokes) {
+        for (int i = 1; i <= n; ++i) {
+          a(i) = f.state.u(i) - f.work.us(i);
+          b(i) = f.state.v(i) - f.work.vs(i);
+        }
+        turn_into(c, sn, a, b, a, b);
+      } else {
+        turn_into(c, sn, f.state.u, f.state.v, a, b);
       }
       record(grp, v[1].file, a, &b);
       for (int i = 1; i <= n; ++i) {
@@ -212,13 +226,39 @@ void savept_write() {
       record(grp, v[2].file, a, &b);
       record(grp, v[3].file, f.state.h, nullptr);
     } else if (g == kSed) {
-      for (int i = 1; i <= n; ++i) {
-        a(i) = c * sed.work.qtx(i) - sn * sed.work.qty(i);
-        b(i) = sn * sed.work.qtx(i) + c * sed.work.qty(i);
+      const SedVars::Work& sw = sed.work;
+      const Array3<real>& pbk = sed.state.pbk;
+      auto wet = [&](int i) { return f.state.iwet(i) == 1 ? 1.0f : 0.0f; };
+      if (sw.fsus.allocated()) {
+        for (int i = 1; i <= n; ++i) q(i) = sw.fsus(i) * sw.ctot(i) * wet(i);
+        record(grp, v[0].file, q, nullptr);
       }
+      turn_into(c, sn, sw.qtx, sw.qty, a, b);
       record(grp, v[1].file, a, &b);
+      // The vertical mixing coefficient of the suspended load is not kept per class by the
+      // transport step, so "susp_epsv" gets no records. The suspended-load correction factor is
+      // weighted by the fractions of the surface bed layer.
+      if (sw.betas.allocated() && pbk.allocated()) {
+        for (int i = 1; i <= n; ++i) {
+          real sum = 0.0f;
+          for (int k = 1; k <= sed.settings.nsed; ++k) sum += sw.betas(i, k) * pbk(i, k, 1);
+          q(i) = wet(i) * sum;
+        }
+        record(grp, v[3].file, q, nullptr);
+      }
     } else if (g == kSalt) {
       record(grp, v[0].file, sal.state.sal, nullptr);
+    } else if (g == kWaves) {
+      const WaveFieldVars::Work& wf = wavefl.work;
+      record(grp, v[0].file, wf.whgt, nullptr);
+      record(grp, v[1].file, wf.wper, nullptr);
+      for (int i = 1; i <= n; ++i) {
+        a(i) = wf.whgt(i) * wf.wunitx(i);
+        b(i) = wf.whgt(i) * wf.wunity(i);
+      }
+      turn_into(c, sn, a, b, a, b);
+      record(grp, v[2].file, a, &b);
+      record(grp, v[3].file, wf.wdiss, nullptr);
     } else if (g == kMorph) {
       for (int i = 1; i <= n; ++i) q(i) = -grid.state.zb(i);
       record(grp, v[0].file, q, nullptr);

@@ -10,7 +10,9 @@
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
+#include "met/met_vars.hpp"
 #include "output/out_group_writer.hpp"
 #include "output/out_write.hpp"
 #include "salinity/sal_vars.hpp"
@@ -248,6 +250,40 @@ void out_super_write(bool& progress) {
     }
   }
   if (out_time_due(kOutSalt)) scalar("Salinity", "sal", sal.state.sal);
+  if (out_time_due(kOutWave)) {
+    out_progress_line(progress);
+    const WaveFieldVars::Work& wf = wavefl.work;
+    scalar("Wave_Height", "Hs", wf.whgt);
+    scalar("Wave_Period", "Tp", wf.wper);
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      a(i) = wf.whgt(i) * wf.wunitx(i);
+      b(i) = wf.whgt(i) * wf.wunity(i);
+    }
+    out_sup_vector(prefix, "Wave_Vector", "wav", a, b);
+    if (s.wavediss_on) scalar("Wave_Dissipation", "wdiss", wf.wdiss);
+    if (s.wavebrkidx_on) scalar("Wave_Breaking", "wbrkind", wf.wbrkind);
+    if (s.waverad_on) out_sup_vector(prefix, "Wave_Stress", "rad", wf.wavestrx, wf.wavestry);
+    if (s.waveorb_on) scalar("Wave_Bot_Orb_Vel", "wOrb", wf.worb);
+    if (s.wavelen_on) scalar("Wave_Length", "wLen", wf.wlen);
+    if (s.wavevel_on) out_sup_vector(prefix, "Wave_Flux_Velocity", "wvel", f.work.us, f.work.vs);
+    if (s.rollenergy_on) {
+      for (int i = 1; i <= grid.ncellsD; ++i) a(i) = 0.5f * wf.rolenergy(i);
+      scalar("Roller_Energy", "rolenergy", a);
+    }
+    if (s.rollstress_on) out_sup_vector(prefix, "Roller_Stress", "rolstress", wf.roller_stx, wf.roller_sty);
+    if (s.rolldiss_on) scalar("Roller_Dissipation", "roldiss", wf.roller_diss);
+  }
+  // With one wind curve for the whole grid the group has no field to write.
+  if (out_time_due(kOutMet) && met_wind_on()) {
+    out_progress_line(progress);
+    const MetVars::Settings& ms = met.settings;
+    const MetVars::Work& mw = met.work;
+    if (ms.sta_on || ms.wind_field_on) {
+      // Format 7 fields carry the stress only.
+      if (ms.wind_field_fmt != 7) out_sup_vector(prefix, "Wind_Velocity", "wind", mw.wind_u, mw.wind_v);
+      if (s.windstress_on) out_sup_vector(prefix, "Wind_Stress", "wndstr", mw.wind_tauxc, mw.wind_tauyc);
+    }
+  }
 }
 
 }  // namespace tav

@@ -9,7 +9,9 @@
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
+#include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
+#include "met/met_vars.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 
@@ -78,8 +80,18 @@ void write_zone(std::FILE* fp, const std::string& name, bool history) {
   b += " variables = \"x\",\"y\",\"u\",\"v\",\n";
   b += " \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\"\n";
   const bool sed_on = sed.settings.on, sal_on = sal.settings.on;
+  // Wave blocks in a coupled wave-flow run, wind stress with a wind curve or wind fields,
+  // atmospheric pressure with pressure fields.
+  const bool waves = run.run_mode == 3;
+  const bool wind = met.settings.wind_curve_on || met.settings.wind_field_on;
+  const bool press = met.settings.press_field_on;
   if (sed_on) b += " ,\"sed\"\n";
   if (sal_on) b += " ,\"sal\"\n";
+  if (waves)
+    b += history ? " ,\"wavestrx\",\"wavestry\",  \"waveh\",\"wavet\",\"waveob\",\"wavangle\",\"wavediss\"\n"
+                 : " ,\"wavestrx\",\"wavestry\", \"waveh\",\"wavet\",\"waveob\",\"waveangle\",\"wavediss\"\n";
+  if (wind) b += " ,\"tauwindx\",\"tauwindy\"\n";
+  if (press) b += " ,\"pressatm\"\n";
   if (history) {
     char tmp[32];
     const auto r = std::to_chars(tmp, tmp + sizeof tmp, run.timesec / 3600.0f);
@@ -105,6 +117,16 @@ void write_zone(std::FILE* fp, const std::string& name, bool history) {
   block_of(w, f.state.iwet, n);
   if (sed_on) block_of(w, sed.work.ctot, n);
   if (sal_on) block_of(w, sal.state.sal, n);
+  if (waves) {
+    const WaveFieldVars::Work& wf = wavefl.work;
+    for (const Array1<real>* a : {&wf.wavestrx, &wf.wavestry, &wf.whgt, &wf.wper, &wf.worb, &wf.wang, &wf.wdiss})
+      block_of(w, *a, n);
+  }
+  if (wind) {
+    block_of(w, met.work.wind_tauxc, n);
+    block_of(w, met.work.wind_tauyc, n);
+  }
+  if (press) block_of(w, met.work.patm, n);
   w.flush();
 }
 
