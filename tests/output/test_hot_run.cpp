@@ -1,7 +1,9 @@
 // Whole runs through the built program: a sloshing basin run straight through and run in two
-// halves joined by a hot-start file give the same water levels and currents.
+// halves joined by a hot-start file give the same water levels and currents, also with a tide
+// forced at its west end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -76,27 +78,49 @@ Series read_series(const std::string& file, const std::string& path, int ncomp) 
 
 class HotRun : public ::testing::Test {
  protected:
-  // A folder with the grid and the initial level, and a card file in it; runs tav there.
+  // A folder with the grid, the initial level, the west boundary string and a card file in it; runs tav there.
   static tavtest::RunResult run_in(const tavtest::TempDir& d, const std::string& cards) {
     d.write("basin_grid.cart", grid_text());
     d.write("basin_ic.dat", tilted_level());
+    d.write("basin.bid", "1\n2\n1 21\n");  // the west end: column 1 of both rows
     d.write("basin.tacards", cards);
     return tavtest::run_tav("basin.tacards", d.path().string());
   }
 };
 
-// Straight run S (0-12 h) against run A (0-6 h, hot-start file at 6 h) continued by run B.
+// A west boundary along the two cells of the basin's west end, forced by a semidiurnal tide of
+// 0.1 m, with the string file it reads.
+const std::string kWestTide =
+    "BOUNDARY_BEGIN\nCELLSTRING basin.bid 1\nHARMONIC_BEGIN\nHARMONIC 28.9841042 0.10 0.0\nEND\nBOUNDARY_END\n";
+
+// Straight run S (0-12 h) against run A (0-6 h, hot-start file at 6 h) continued by run B, for
+// each way of advancing the basin.
 TEST_F(HotRun, RestartMatchesStraightRun) {
-  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
-    SCOPED_TRACE(scheme);
-    const std::string common = "INITIAL_CONDITION_FILE basin_ic.dat\nTEMPORAL_SCHEME " + std::string(scheme) + "\n";
+  struct Case {
+    const char* name;
+    const char* scheme;     // TEMPORAL_SCHEME
+    std::string boundary;   // boundary blocks of all three runs
+    double tol;             // largest difference of level [m] and velocity [m/s]
+  };
+  // The three-level scheme's first continued step is a two-level one: the file holds no earlier
+  // level. That step's first-order time derivative leaves the continued seiche a few millimetres
+  // off the straight run, against the 0.2 m amplitude of the tilt.
+  const Case cases[] = {
+      {"closed basin", "TWO-LEVEL", "", 1e-3},
+      {"tide at the west end", "TWO-LEVEL", kWestTide, 1e-3},
+      {"closed basin, three-level", "THREE-LEVEL", "", 1e-2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string scheme = "TEMPORAL_SCHEME " + std::string(c.scheme) + "\n";
+    const std::string common = "INITIAL_CONDITION_FILE basin_ic.dat\n" + scheme + c.boundary;
     tavtest::TempDir ds, dr;
     const auto s = run_in(ds, deck(12, common));
     ASSERT_EQ(s.status, 0) << s.output;
     const auto a = run_in(dr, deck(6, common + "HOT_START_TIME 6\n"));
     ASSERT_EQ(a.status, 0) << a.output;
     EXPECT_EQ(count(a.output, "Writing Hotstart File at: " + sp(7) + "6.0000 hrs"), 1u) << a.output;
-    const auto b = run_in(dr, deck(12, "INITIAL_CONDITION_FILE Hot_Start.h5\nTEMPORAL_SCHEME " + std::string(scheme) + "\n"));
+    const auto b = run_in(dr, deck(12, "INITIAL_CONDITION_FILE Hot_Start.h5\n" + scheme + c.boundary));
     ASSERT_EQ(b.status, 0) << b.output;
     EXPECT_TRUE(tavtest::contains(b.output, "Start Mode:" + sp(21) + "HOT")) << b.output;
     EXPECT_TRUE(tavtest::contains(b.output, "  Hot Start Time:" + sp(8) + "6.000 hours")) << b.output;
@@ -105,14 +129,9 @@ TEST_F(HotRun, RestartMatchesStraightRun) {
       const char* file;
       const char* path;
       int ncomp;
-      double tol;  // [m] or [m/s]
     };
-    // The three-level scheme's first continued step is a two-level one: the file holds no earlier
-    // level. That step's first-order time derivative leaves the continued seiche a few millimetres
-    // off the straight run, against the 0.2 m amplitude of the tilt.
-    const double tol = std::string(scheme) == "TWO-LEVEL" ? 1e-3 : 1e-2;
-    for (const Item& it : {Item{"basin_wse.h5", "Simulation/Water_Elevation", 1, tol},
-                           Item{"basin_vel.h5", "Simulation/Current_Velocity", 2, tol}}) {
+    for (const Item& it : {Item{"basin_wse.h5", "Simulation/Water_Elevation", 1},
+                           Item{"basin_vel.h5", "Simulation/Current_Velocity", 2}}) {
       SCOPED_TRACE(it.path);
       const Series st = read_series(ds.file(it.file), it.path, it.ncomp);
       const Series rs = read_series(dr.file(it.file), it.path, it.ncomp);
@@ -124,11 +143,21 @@ TEST_F(HotRun, RestartMatchesStraightRun) {
         double worst = 0;
         for (std::size_t j = 0; j < st.steps[k].size(); ++j)
           worst = std::max(worst, static_cast<double>(std::fabs(st.steps[k][j] - rs.steps[k][j])));
-        EXPECT_LT(worst, it.tol) << "hour " << k;
+        EXPECT_LT(worst, c.tol) << "hour " << k;
       }
       // The basin does slosh: the level at the west end moves by centimetres over the run.
       if (it.ncomp == 1) {
         EXPECT_GT(std::fabs(st.steps[12][0] - st.steps[0][0]), 0.01);
+      }
+      // The tide of 0.1 m amplitude goes on driving the continued run: its west end rises and
+      // falls over 7-12 h by most of the tidal range.
+      if (it.ncomp == 1 && !c.boundary.empty()) {
+        float lo = rs.steps[7][0], hi = lo;
+        for (std::size_t k = 8; k < 13; ++k) {
+          lo = std::min(lo, rs.steps[k][0]);
+          hi = std::max(hi, rs.steps[k][0]);
+        }
+        EXPECT_GT(hi - lo, 0.15f);
       }
     }
   }
