@@ -124,6 +124,40 @@ TEST(WaveRunup, Factors) {
   EXPECT_EQ(wave_runup_period_factor(3.0f), 1.0f);
 }
 
+TEST_F(WaveSetup, RunupTrackers) {
+  // Trackers from 1 m: a height of 1.02 m (within 5 %) moves the steady height halfway, 1.2 m
+  // does not; the running mean weighs the new height 2/3. A one-bin row of variance m0 has
+  // Q = f m0^2 / df, so Goda's Qp = 2 f / df = 10 here and H / sqrt(Qp) = H sqrt(0.1). Breaking
+  // rows and rows without waves leave the trackers alone.
+  struct Case {
+    real h;
+    int brk;
+    real ha, hr, hq;
+  };
+  const real r = std::sqrt(0.1f);
+  const std::vector<Case> cases{
+      {1.02f, 0, 1.01f, 0.6666f * 1.02f + 0.3333f, 0.5f * (1.0f + 1.02f * r)},
+      {1.2f, 0, 1.0f, 0.6666f * 1.2f + 0.3333f, 0.5f * (1.0f + 1.2f * r)},
+      {1.2f, 1, 1.0f, 1.0f, 1.0f},
+      {0.0005f, 0, 1.0f, 1.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    grid(3, 3, {2, 2, 2});
+    wave.state.wave_hs_in = 1.0f;
+    wave_runup_sweep_start();
+    wave.state.wave_hs_fwd(2, 2) = c.h;
+    wave.state.wave_ibrk(2, 2) = c.brk;
+    wave.state.wave_nfreq = 1;
+    wave.state.wave_freq(1) = 0.1f;
+    wave.state.wave_dfreq(1) = 0.02f;
+    wave.work.wave_row_efreq(2, 1) = c.h * c.h / 16.0f;
+    wave_runup_track(2, 2, wave_runup_peakedness(2));
+    EXPECT_NEAR(wave.work.wave_row_ha(2), c.ha, 1e-6) << c.h;
+    EXPECT_NEAR(wave.work.wave_row_hr(2), c.hr, 1e-6) << c.h;
+    EXPECT_NEAR(wave.work.wave_row_hq(2), c.hq, 1e-5) << c.h;
+  }
+}
+
 TEST_F(WaveSetup, FlatDryBeachWettedOverAtMostThirtyCells) {
   // Column 3 (0.3 m) before a dry flat beach (0 m) of 40 cells; a run-up entry at the first
   // beach cell of row 2, beach height 0, still water 0. The water stands 0.1 m above the beach
