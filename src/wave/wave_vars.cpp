@@ -29,7 +29,7 @@ void wave_arrays(WaveVars& v, Fn&& size) {
                           &s.wave_sxx, &s.wave_sxy, &s.wave_syy, &s.wave_roller_cel, &s.wave_dsxx_dx,
                           &s.wave_dsxy_dx, &s.wave_dsxy_dy, &s.wave_dsyy_dy, &s.wave_strx, &s.wave_stry,
                           &w.wave_depw, &w.wave_node_h, &w.wave_node_u, &w.wave_node_v, &w.wave_cur_u, &w.wave_cur_v,
-                          &w.wave_wind_x, &w.wave_wind_y, &w.wave_fric, &w.wave_mud})
+                          &w.wave_wind_x, &w.wave_wind_y, &w.wave_fric, &w.wave_mud, &w.wave_roller_e})
     size(*a, G, G);
   size(s.wave_ibrk, G, G);
   size(w.wave_celltype, G, G);
@@ -46,7 +46,8 @@ void wave_arrays(WaveVars& v, Fn&& size) {
   for (Array1<real>* a : {&w.wave_dxw, &w.wave_dyw, &w.wave_col_dmin, &w.wave_row_energy, &w.wave_row_eprev,
                           &w.wave_row_hs, &w.wave_row_hmod, &w.wave_row_dir, &w.wave_row_pdir, &w.wave_row_freq,
                           &w.wave_row_hq, &w.wave_row_depth, &w.wave_row_c, &w.wave_row_len, &w.wave_row_sigma,
-                          &w.wave_row_slope, &w.wave_row_scale, &w.wave_row_dshift})
+                          &w.wave_row_slope, &w.wave_row_scale, &w.wave_row_dshift, &w.wave_row_ha, &w.wave_row_hr,
+                          &w.wave_setup_t, &w.wave_setup_u, &w.wave_runup_slopefac})
     size(*a, G);
   size(w.wave_diffr_col, G);
   size(w.wave_col_flag2, G);

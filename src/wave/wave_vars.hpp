@@ -208,6 +208,13 @@ struct WaveVars {
         wave_row_scale, wave_row_dshift;          // per-row values of a column [units as the names]
     Array2<real> wave_row_efreq;                  // energy per row and frequency bin
 
+    // Set-up, run-up and roller work of a sweep: the steady-height and running-mean height
+    // trackers of each row [m], two scratch rows (smoothed set-up [m], neighbour depth [m]), the
+    // slope factor of the run-up limit of each row [-] (1 until set; set once for each spectrum) and the
+    // roller energy per unit density of each working cell [m^3/s^2, 0 or negative].
+    Array1<real> wave_row_ha, wave_row_hr, wave_setup_t, wave_setup_u, wave_runup_slopefac;
+    Array2<real> wave_roller_e;
+
     // Spectra of a nested or multi-spectrum record (entries 1..wave_nspc) and the two ends of the
     // boundary (the two entries after them).
     Array1<real> wave_bspc_x, wave_bspc_y;  // position of each spectrum [map units]
