@@ -13,6 +13,16 @@ void level_strings(BndRecords<Rec>& recs, BndLevelRule rule, const BndFlowFields
   for (Rec& r : recs) rule(r.cs_ncells, r.cs_cells, r.cs_faces, bnd_wse_level(r), f);
 }
 
+// Normal velocity of the discharge through face k of cell c (positive out of the domain) on the
+// ghost gh; a face without wetted area carries no water and leaves the ghost at rest.
+void ghost_face_velocity(int c, int k, int gh, const BndFlowFields& f) {
+  const GridVars& g = grid;
+  const real area = g.ds(k, c) * f.hk(k, c);
+  const real w = area > 0.0f ? f.flux(k, c) / area : 0.0f;
+  f.u(gh) = g.fnx(k, c) * w;
+  f.v(gh) = g.fny(k, c) * w;
+}
+
 }  // namespace
 
 void bnd_walk_strings(BndStringRule flux_rule, BndLevelRule level_rule, const BndFlowFields& f) {
@@ -53,6 +63,18 @@ void bnd_wse_string_semi(int n, View1<const int> cells, View1<const int> faces, 
 
 void bnd_semi_implicit(const BndFlowFields& f) { bnd_walk_strings(bnd_flux_string_semi, bnd_wse_string_semi, f); }
 
+void bnd_level_ghosts_semi(const BndFlowFields& f) {
+  const GridVars& g = grid;
+  for (const BndCellStringRec& s : bnd.cellstring) {
+    if (s.kind == kBndFlux || s.kind == kBndXshore) continue;
+    for (int j = 1; j <= s.ncells; ++j) {
+      const int c = s.cells(j), k = s.faces(j), gh = g.cell2cell(k, c);
+      f.eta(gh) = f.p(gh) * f.gravinv;
+      ghost_face_velocity(c, k, gh, f);
+    }
+  }
+}
+
 // --- Explicit scheme ---------------------------------------------------------------------------
 
 void bnd_flux_string_explicit(int n, View1<const int> cells, View1<const int> faces, const BndFlowFields& f) {
@@ -75,12 +97,7 @@ void bnd_wse_string_explicit(int n, View1<const int> cells, View1<const int> fac
     f.eta(gh) = eta;
     f.p(gh) = f.grav * eta;
     f.h(gh) = eta - zb(gh);
-    // Normal velocity of the face discharge (positive out of the domain); a face without wetted
-    // area carries no water and leaves the ghost at rest.
-    const real area = g.ds(k, c) * f.hk(k, c);
-    const real w = area > 0.0f ? f.flux(k, c) / area : 0.0f;
-    f.u(gh) = g.fnx(k, c) * w;
-    f.v(gh) = g.fny(k, c) * w;
+    ghost_face_velocity(c, k, gh, f);
   }
 }
 

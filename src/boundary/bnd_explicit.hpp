@@ -27,6 +27,10 @@ void bnd_flux_string_semi(int n, View1<const int> cells, View1<const int> faces,
 void bnd_wse_string_semi(int n, View1<const int> cells, View1<const int> faces, View1<const real> level,
                          const BndFlowFields& f);
 void bnd_semi_implicit(const BndFlowFields& f);
+// After the semi-implicit correction and face fluxes, the ghosts of the water-level strings carry
+// their imposed level as eta and the normal velocity Q/(ds hk) of the solved face discharge, so
+// that the next step's Riemann fluxes see the boundary state rather than the start-up one.
+void bnd_level_ghosts_semi(const BndFlowFields& f);
 
 // Explicit scheme: ghost states that the Riemann fluxes of the next step read. A flux ghost takes
 // the depth of its string cell on its own bed; a level ghost takes the level (eta, p, h) and the

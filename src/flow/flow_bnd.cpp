@@ -86,6 +86,10 @@ void flow_bnd_semi_implicit() {
   if (bnd.nstr > 0) bnd_semi_implicit(flow_bnd_fields());
 }
 
+void flow_bnd_level_ghosts_semi() {
+  if (bnd.nstr > 0) bnd_level_ghosts_semi(flow_bnd_fields());
+}
+
 void flow_bnd_explicit() {
   if (bnd.nstr > 0) bnd_explicit(flow_bnd_fields());
 }

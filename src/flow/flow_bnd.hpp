@@ -19,6 +19,8 @@ void flow_bnd_flux_faces();
 void flow_bnd_wsevel_implicit();
 // Boundary terms of the semi-implicit water-level system, between its assembly and its solve.
 void flow_bnd_semi_implicit();
+// Level and face-discharge velocity of the water-level ghosts after the semi-implicit correction.
+void flow_bnd_level_ghosts_semi();
 // Ghost states of the open boundaries for the explicit scheme's next Riemann fluxes.
 void flow_bnd_explicit();
 

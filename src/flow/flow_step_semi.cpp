@@ -316,6 +316,7 @@ void flow_step_semi() {
   semi_level_gradient();
   flow_semi_correct();
   flow_bnd_flux_faces();
+  flow_bnd_level_ghosts_semi();
   der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
   fric_coef();
   flow_eddy_viscosity();

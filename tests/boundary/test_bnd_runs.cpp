@@ -37,8 +37,8 @@ struct Scheme {
 
 const Scheme kSchemes[] = {
     {"Implicit", "", 60, 120, 300},
-    {"Explicit", "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n", 1, 4, 10},
-    {"SemiImplicit", "SOLUTION_SCHEME SEMI_IMPLICIT\n", 10, 20, 50},
+    {"Explicit", "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n", 1, 4, 5},
+    {"SemiImplicit", "SOLUTION_SCHEME SEMI_IMPLICIT\n", 2, 20, 20},
 };
 
 class BndRuns : public ::testing::TestWithParam<Scheme> {
