@@ -13,6 +13,12 @@ void level_strings(BndRecords<Rec>& recs, BndLevelRule rule, const BndFlowFields
   for (Rec& r : recs) rule(r.cs_ncells, r.cs_cells, r.cs_faces, bnd_wse_level(r), f);
 }
 
+// Level eta [m] on the ghost gh: p = g eta and the depth over the ghost's own bed.
+void ghost_level(int gh, real eta, const BndFlowFields& f) {
+  f.p(gh) = f.grav * eta;
+  f.h(gh) = eta - grid.state.zb(gh);
+}
+
 // Normal velocity of the discharge through face k of cell c (positive out of the domain) on the
 // ghost gh; a face without wetted area carries no water and leaves the ghost at rest.
 void ghost_face_velocity(int c, int k, int gh, const BndFlowFields& f) {
@@ -46,18 +52,14 @@ void bnd_flux_string_semi(int n, View1<const int> cells, View1<const int> faces,
 
 void bnd_wse_string_semi(int n, View1<const int> cells, View1<const int> faces, View1<const real> level,
                          const BndFlowFields& f) {
-  const GridVars& g = grid;
-  View1<const real> zb = g.state.zb;
   for (int j = 1; j <= n; ++j) {
-    const int c = cells(j), k = faces(j), gh = g.cell2cell(k, c);
-    const real pg = f.grav * level(j);
-    f.p(gh) = pg;
-    f.h(gh) = level(j) - zb(gh);
+    const int c = cells(j), k = faces(j), gh = grid.cell2cell(k, c);
+    ghost_level(gh, level(j), f);
     // The link to the ghost becomes the known term a g eta of the string cell's source; the
     // diagonal keeps a, so the cell's level is solved against the imposed one.
     const real a = f.acoef(k, c);
     f.acoef(k, c) = 0.0f;
-    f.su(c) += a * pg;
+    f.su(c) += a * f.p(gh);
   }
 }
 
@@ -89,14 +91,10 @@ void bnd_flux_string_explicit(int n, View1<const int> cells, View1<const int> fa
 
 void bnd_wse_string_explicit(int n, View1<const int> cells, View1<const int> faces, View1<const real> level,
                              const BndFlowFields& f) {
-  const GridVars& g = grid;
-  View1<const real> zb = g.state.zb;
   for (int j = 1; j <= n; ++j) {
-    const int c = cells(j), k = faces(j), gh = g.cell2cell(k, c);
-    const real eta = level(j);
-    f.eta(gh) = eta;
-    f.p(gh) = f.grav * eta;
-    f.h(gh) = eta - zb(gh);
+    const int c = cells(j), k = faces(j), gh = grid.cell2cell(k, c);
+    f.eta(gh) = level(j);
+    ghost_level(gh, level(j), f);
     ghost_face_velocity(c, k, gh, f);
   }
 }
