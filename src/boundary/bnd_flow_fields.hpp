@@ -10,6 +10,7 @@ namespace tav {
 struct BndFlowFields {
   // State; ghost cells are written.
   View1<real> p, h, u, v;       // water level times g [m^2/s^2], depth [m], velocity [m/s]
+  View1<real> eta;              // water level [m]
   View1<int> iwet;              // 1 wet, 0 dry
   View2<real> flux;             // face discharge, out of the cell [m^3/s]
   // Face and cell quantities.

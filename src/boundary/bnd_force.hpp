@@ -27,4 +27,19 @@ real bnd_force_step_y(int c1, int c2);
 void bnd_wse_forcing_correct(int n, View1<const int> cells, View1<const int> faces, View1<const real> in,
                              View1<real> out);
 
+// The level a water-level record imposes this step: its evaluated level wse_cell, or, for the
+// kinds that carry the forcing correction and have it switched on, that level plus the set-up
+// along the string, recomputed from the present flow, wave and wind state into wse_cell_corr.
+// With the switch off wse_cell_corr is neither written nor read.
+template <class Rec>
+View1<const real> bnd_wse_level(Rec& r) {
+  if constexpr (requires { r.wse_corr_on; }) {
+    if (r.wse_corr_on) {
+      bnd_wse_forcing_correct(r.cs_ncells, r.cs_cells, r.cs_faces, r.wse_cell, r.wse_cell_corr);
+      return r.wse_cell_corr;
+    }
+  }
+  return r.wse_cell;
+}
+
 }  // namespace tav

@@ -159,20 +159,11 @@ void xshore_pres(const BndXshoreRec& r, const BndFlowFields& f) {
   }
 }
 
-// A record's level, corrected by the set-up of its forcing when its switch is on.
+// Dirichlet level of one water-level record, corrected by the set-up of its forcing when its
+// switch is on.
 template <class Rec>
-void wse_corrected(Rec& r, const BndFlowFields& f) {
-  if (r.wse_corr_on) {
-    bnd_wse_forcing_correct(r.cs_ncells, r.cs_cells, r.cs_faces, r.wse_cell, r.wse_cell_corr);
-    bnd_wse_string_implicit(r.cs_ncells, r.cs_cells, r.cs_faces, r.wse_cell_corr, f);
-  } else {
-    bnd_wse_string_implicit(r.cs_ncells, r.cs_cells, r.cs_faces, r.wse_cell, f);
-  }
-}
-
-template <class Rec>
-void wse_plain(const Rec& r, const BndFlowFields& f) {
-  bnd_wse_string_implicit(r.cs_ncells, r.cs_cells, r.cs_faces, r.wse_cell, f);
+void wse_record(Rec& r, const BndFlowFields& f) {
+  bnd_wse_string_implicit(r.cs_ncells, r.cs_cells, r.cs_faces, bnd_wse_level(r), f);
 }
 
 // Dry cells follow their wet neighbours (ghosts included): the corrected level becomes the mean of
@@ -309,16 +300,16 @@ void bnd_wsevel_implicit(const BndFlowFields& f) {
   dry_cells(f);
   for (const BndFluxRec& r : b.flux)
     for (int j = 1; j <= r.cs_ncells; ++j) f.acoef(r.cs_faces(j), r.cs_cells(j)) = 0.0f;
-  for (BndTidalRec& r : b.tidal) wse_corrected(r, f);
-  for (BndWseRec& r : b.wse) wse_corrected(r, f);
-  for (const BndMwseRec& r : b.mwse) wse_plain(r, f);
-  for (const BndMwsevelRec& r : b.mwsevel) wse_plain(r, f);
+  for (BndTidalRec& r : b.tidal) wse_record(r, f);
+  for (BndWseRec& r : b.wse) wse_record(r, f);
+  for (BndMwseRec& r : b.mwse) wse_record(r, f);
+  for (BndMwsevelRec& r : b.mwsevel) wse_record(r, f);
   for (BndXshoreRec& r : b.xshore) xshore_setup(r, f);
   for (const BndXshoreRec& r : b.xshore) xshore_pres(r, f);
-  for (const BndNestWseRec& r : b.nest_wse) wse_plain(r, f);
-  for (const BndNestWsevelRec& r : b.nest_wsevel) wse_plain(r, f);
-  for (BndTdbWseRec& r : b.tdb_wse) wse_corrected(r, f);
-  for (BndTdbWsevelRec& r : b.tdb_wsevel) wse_corrected(r, f);
+  for (BndNestWseRec& r : b.nest_wse) wse_record(r, f);
+  for (BndNestWsevelRec& r : b.nest_wsevel) wse_record(r, f);
+  for (BndTdbWseRec& r : b.tdb_wse) wse_record(r, f);
+  for (BndTdbWsevelRec& r : b.tdb_wsevel) wse_record(r, f);
 }
 
 }  // namespace tav

@@ -334,4 +334,25 @@ void bnd_init(const BndInitRun& run) {
   bnd_wall_faces();
 }
 
+namespace {
+
+template <class Rec>
+void warn_ignored(const BndRecords<Rec>& recs, int kind, const std::string& scheme, const char* what) {
+  int i = 0;
+  for (const Rec& r : recs)
+    diag_print_warning("Boundary acts only under SOLUTION_SCHEME IMPLICIT", who(kind, ++i, r),
+                       "  Under SOLUTION_SCHEME " + scheme + " " + what);
+}
+
+}  // namespace
+
+void bnd_warn_not_implicit(const std::string& scheme) {
+  const BndVars& b = bnd;
+  const char* vel = "its velocities are not applied; it imposes its water level only";
+  warn_ignored(b.mwsevel, kBndMwsevel, scheme, vel);
+  warn_ignored(b.xshore, kBndXshore, scheme, "it is not applied");
+  warn_ignored(b.nest_wsevel, kBndNestWsevel, scheme, vel);
+  warn_ignored(b.tdb_wsevel, kBndTdbWsevel, scheme, vel);
+}
+
 }  // namespace tav

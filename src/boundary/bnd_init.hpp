@@ -3,6 +3,8 @@
 // smooths its series and creates its working arrays; then the cell-string list of all open
 // boundaries and the wall-face list of the closed part of the domain's edge are built.
 #pragma once
+#include <string>
+
 #include "base/types.hpp"
 #include "boundary/bnd_cards.hpp"
 
@@ -22,5 +24,10 @@ struct BndInitRun {
 // built) any nested or tidal-database boundary, naming its kind and Boundary ID; register every
 // string in bnd.cellstring; build the wall faces (bnd_wall_faces).
 void bnd_init(const BndInitRun& run = {});
+
+// Set-up check of a run under the explicit or semi-implicit scheme (named by scheme): a warning,
+// naming the boundary, for every cross-shore boundary and every boundary whose velocity series
+// would be ignored, since these act only under the implicit scheme. The run goes on.
+void bnd_warn_not_implicit(const std::string& scheme);
 
 }  // namespace tav

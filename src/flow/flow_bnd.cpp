@@ -1,6 +1,7 @@
 #include "flow/flow_bnd.hpp"
 
 #include "boundary/bnd_eval.hpp"
+#include "boundary/bnd_explicit.hpp"
 #include "boundary/bnd_flux.hpp"
 #include "boundary/bnd_implicit.hpp"
 #include "boundary/bnd_vars.hpp"
@@ -18,6 +19,7 @@ BndFlowFields flow_bnd_fields() {
   f.h = fl.state.h;
   f.u = fl.state.u;
   f.v = fl.state.v;
+  f.eta = fl.state.eta;
   f.iwet = fl.state.iwet;
   f.flux = fl.state.flux;
   f.hk = fl.work.hk;
@@ -78,6 +80,18 @@ void flow_bnd_flux_faces() {
 void flow_bnd_wsevel_implicit() {
   bnd_wsevel_implicit(flow_bnd_fields());
   struct_pres_coef();
+}
+
+void flow_bnd_semi_implicit() {
+  if (bnd.nstr > 0) bnd_semi_implicit(flow_bnd_fields());
+}
+
+void flow_bnd_level_ghosts_semi() {
+  if (bnd.nstr > 0) bnd_level_ghosts_semi(flow_bnd_fields());
+}
+
+void flow_bnd_explicit() {
+  if (bnd.nstr > 0) bnd_explicit(flow_bnd_fields());
 }
 
 }  // namespace tav

@@ -1,5 +1,5 @@
 // The flow model's side of the open boundaries: binds its fields to the boundary routines once
-// per call (the boundaries sit below the flow model) and makes the calls of the implicit step.
+// per call (the boundaries sit below the flow model) and makes the calls of the three schemes' steps.
 #pragma once
 #include "boundary/bnd_flow_fields.hpp"
 
@@ -17,5 +17,11 @@ void flow_bnd_flux_distribute();
 void flow_bnd_flux_faces();
 // Boundary terms of the pressure-correction equation.
 void flow_bnd_wsevel_implicit();
+// Boundary terms of the semi-implicit water-level system, between its assembly and its solve.
+void flow_bnd_semi_implicit();
+// Level and face-discharge velocity of the water-level ghosts after the semi-implicit correction.
+void flow_bnd_level_ghosts_semi();
+// Ghost states of the open boundaries for the explicit scheme's next Riemann fluxes.
+void flow_bnd_explicit();
 
 }  // namespace tav

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/fixfmt.hpp"
+#include "boundary/bnd_init.hpp"
 #include "flow/flow_latitudes.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
@@ -138,6 +139,8 @@ void flow_init() {
   const bool implicit = f.settings.solution_scheme == kSchemeImplicit;
   run.flow_tlev = (f.settings.theta > 1e-4f && implicit) ? 2 : 1;
   run.flow_prt_int = implicit ? 20 : 4000;
+  if (!implicit)
+    bnd_warn_not_implicit(f.settings.solution_scheme == kSchemeExplicit ? "EXPLICIT" : "SEMI_IMPLICIT");
 
   flow_alloc();
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
-#include "boundary/bnd_apply.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_step_diag.hpp"
@@ -278,12 +278,12 @@ void flow_step_explicit() {
   flow_step_start_level();
   flow_explicit_wetdry();
   flow_step_stencils_follow();
-  bnd_eval();
+  flow_bnd_eval();
   explicit_gradients();
   if (flow.settings.explicit_order == 2) flow_faceflux_2nd(solver);
   else flow_faceflux_1st(solver);
-  bnd_flux_distribute();
-  bnd_explicit();
+  flow_bnd_flux_distribute();
+  flow_bnd_explicit();
   fric_coef();
   flow_eddy_viscosity();
   flow_explicit_update();

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "boundary/bnd_apply.hpp"
+#include "boundary/bnd_ghost.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_step_explicit.hpp"
@@ -130,6 +131,16 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
   }
 }
 
+void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, View2<const real> flux,
+                            View2<const real> acoef, View2<real> flux_pred, View1<real> ap, View1<real> su) {
+  for (int j = 1; j <= n; ++j) {
+    const int c = cells(j), k = faces(j);
+    su(c) += flux_pred(k, c) - flux(k, c);
+    flux_pred(k, c) = flux(k, c);
+    ap(c) -= acoef(k, c);
+  }
+}
+
 void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta, View1<real> u, View1<real> v,
                         View2<real> flux) {
   const int n = in.ncells;
@@ -228,8 +239,22 @@ void flow_semi_level() {
   in.dt = run.dtime;
   in.grav = f.settings.grav;
   semi_level_equation(in, f.work.flux_pred, f.work.acoef, f.work.ap, f.work.su);
-  bnd_semi_implicit();
+  for (const BndFluxRec& r : bnd.flux)
+    semi_flux_string_level(r.cs_ncells, r.cs_cells, r.cs_faces, f.state.flux, f.work.acoef, f.work.flux_pred,
+                           f.work.ap, f.work.su);
+  flow_bnd_semi_implicit();
   solv_gs(solv_conn(), kLevelSweeps, f.work.acoef, f.work.ap, f.work.su, f.state.p);
+  // Flux-boundary ghosts stand at the new level of their string cell (depth floored at hmin).
+  if (bnd.nflux > 0) {
+    const BndFlowFields bf = flow_bnd_fields();
+    for (const BndFluxRec& r : bnd.flux) {
+      bnd_string_ghost_level(r.cs_ncells, r.cs_cells, r.cs_faces, bf);
+      for (int j = 1; j <= r.cs_ncells; ++j) {
+        const int g = grid.cell2cell(r.cs_faces(j), r.cs_cells(j));
+        f.state.eta(g) = f.state.p(g) * f.settings.gravinv;
+      }
+    }
+  }
 }
 
 void flow_semi_correct() {
@@ -281,16 +306,17 @@ void flow_step_semi() {
   flow_step_start_level();
   flow_explicit_wetdry();
   flow_step_stencils_follow();
-  bnd_eval();
+  flow_bnd_eval();
   if (second && der.limiter > 0) der_grad_lim(f.state.eta, der.limiter, f.work.detax, f.work.detay);
   if (second) flow_faceflux_2nd(solver);
   else flow_faceflux_1st(solver);
   flow_semi_predict();
-  bnd_flux_distribute();
+  flow_bnd_flux_distribute();
   flow_semi_level();
   semi_level_gradient();
   flow_semi_correct();
-  bnd_flux_faces();
+  flow_bnd_flux_faces();
+  flow_bnd_level_ghosts_semi();
   der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
   fric_coef();
   flow_eddy_viscosity();

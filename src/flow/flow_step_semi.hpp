@@ -47,6 +47,12 @@ struct SemiLevelIn {
 void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<real> acoef, View1<real> ap,
                          View1<real> su);
 
+// The discharge of a flux string enters the water-level equation: on each boundary face k of cell
+// c the predicted face flux gives way to the distributed discharge flux(k,c), and the face
+// coefficient leaves the diagonal ap, since the face carries its discharge whatever the levels.
+void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, View2<const real> flux,
+                            View2<const real> acoef, View2<real> flux_pred, View1<real> ap, View1<real> su);
+
 // New depth, level and velocity from p and the predicted discharges; then the face fluxes of the
 // wet faces from the same face relation as the level equation.
 struct SemiCorrectIn {

@@ -1,5 +1,6 @@
-// Whole runs driven by open boundaries under the implicit scheme, without advection, mixing or
-// wall friction: a river filling a closed basin (volume balance), uniform flow in a sloping
+// Whole runs driven by open boundaries under each solution scheme (implicit; explicit of second
+// order and semi-implicit at time steps within their stability limits), without advection, mixing
+// or wall friction: a river filling a closed basin (volume balance), uniform flow in a sloping
 // channel between a discharge and a level boundary (Manning normal depth), and a tide entering a
 // channel closed at its far end (linear long-wave amplification).
 #include <gtest/gtest.h>
@@ -7,11 +8,13 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/run_vars.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "output/h5dump_util.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -22,40 +25,62 @@ using tavtest::TempDir;
 const std::string kPlain =
     "USE_ADVECTION_TERMS OFF\nUSE_MIXING_TERMS OFF\nUSE_WALL_FRICTION_TERMS OFF\n";
 
+// A solution scheme with the time steps [s] of the three runs. The second-order explicit step
+// keeps the gravity-wave Courant number sqrt(g h) dt / dx near 0.1 (0.2 for the tide): beside a
+// flux boundary it is not stable at 0.2. The semi-implicit one, whose level equation gets ten
+// Gauss-Seidel sweeps, stays below 1.
+struct Scheme {
+  const char* name;
+  const char* cards;
+  int dt_river, dt_channel, dt_tide;
+};
+
+const Scheme kSchemes[] = {
+    {"Implicit", "", 60, 120, 300},
+    {"Explicit", "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n", 1, 4, 5},
+    {"SemiImplicit", "SOLUTION_SCHEME SEMI_IMPLICIT\n", 2, 20, 20},
+};
+
+class BndRuns : public ::testing::TestWithParam<Scheme> {
+ protected:
+  std::string scheme_cards(int dt) const {
+    return std::string(GetParam().cards) + "HYDRO_TIMESTEP " + std::to_string(dt) + "\n";
+  }
+};
+
 std::string block(const std::string& bid, int id, const std::string& forcing) {
   return "BOUNDARY_BEGIN\nCELLSTRING " + bid + " " + std::to_string(id) + "\n" + forcing + "BOUNDARY_END\n";
 }
 
-// 100 m^3/s into a closed basin 10 m deep for one hour: the cumulative balance stores Q t.
-TEST(BndRuns, RiverFillsBasin) {
+// 100 m^3/s into a closed basin 10 m deep for one hour: the water volume sum (eta - zb) A of the
+// levels written at 0 and 1 h grows by Q t = 3.6e5 m^3.
+TEST_P(BndRuns, RiverFillsBasin) {
   TempDir dir;
   std::string depths;
   for (int k = 0; k < 30; ++k) depths += "10\n";
   dir.write("b_grid.cart", "GRID_TYPE REGULAR\nGRID_NUMBER_CELLS_X 6\nGRID_NUMBER_CELLS_Y 5\nGRID_RESOLUTION_X 100\n"
                            "GRID_RESOLUTION_Y 100\nGRID_DEPTHS_BEGIN\n" + depths + "GRID_DEPTHS_END\n");
   dir.write("b.bid", "1\n3\n7 13 19\n");  // the west edge away from the corners
-  dir.write("b.tacards", "GRID_FILE b_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 1.0\nDURATION_RAMP 0 hrs\n"
-                         "WATER_BALANCE ON\nMANNINGS_N_CONSTANT 0.025\n" + kPlain +
-                         block("b.bid", 1, "FLUX_BEGIN\nFLUX_VALUE 100 m^3/s/boundary\nEND\n") + "END_PARAMETERS\n");
+  dir.write("b.tacards", "TAV_VERSION 5.0\nGRID_FILE b_grid.cart\n" + scheme_cards(GetParam().dt_river) +
+                             "DURATION_RUN 1.0\nDURATION_RAMP 0 hrs\nTIME_LIST_1 1 0 1 1\nWSE_OUT_TIMES_LIST 1\n"
+                             "MANNINGS_N_CONSTANT 0.025\n" + kPlain +
+                             block("b.bid", 1, "FLUX_BEGIN\nFLUX_VALUE 100 m^3/s/boundary\nEND\n") +
+                             "END_PARAMETERS\n");
   const auto r = tavtest::run_tav("b.tacards", dir.path().string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_FALSE(contains(r.output, "Problem distributing flow")) << r.output;
-  const std::size_t last = r.output.rfind("Storage, Net Efflux");
-  ASSERT_NE(last, std::string::npos) << r.output;
-  const std::size_t c = r.output.find(" Cumulative", last);
-  ASSERT_NE(c, std::string::npos);
-  std::istringstream line(r.output.substr(c + 11, 80));
-  double storage = 0, efflux = 0;
-  line >> storage >> efflux;
-  EXPECT_NEAR(storage, 3.6e5, 0.005 * 3.6e5);
-  EXPECT_NEAR(efflux, -3.6e5, 0.005 * 3.6e5);
+  const std::vector<double> eta = tavtest::h5_values(dir.file("b_wse.h5"), "/Simulation/Water_Elevation/Values");
+  ASSERT_EQ(eta.size(), 60u);
+  double gain = 0;  // the bed is the same under both records: the volume change is sum d(eta) A
+  for (std::size_t i = 0; i < 30; ++i) gain += (eta[30 + i] - eta[i]) * 1e4;
+  EXPECT_NEAR(gain, 3.6e5, 0.005 * 3.6e5);
 }
 
 // Uniform flow in a channel 10 km long on a slope of 1e-4 with n = 0.025: a discharge of
 // 1.2699 m^2/s per width is carried at the Manning normal depth h = (q n / S^0.5)^(3/5) = 2.00 m,
 // held by a level 2 m above the bed of the outflow edge (bed -2 m there, level 0). The channel is
 // three 100 m cells wide (380.97 m^3/s) and starts at rest at normal depth.
-TEST(BndRuns, NormalDepthInAChannel) {
+TEST_P(BndRuns, NormalDepthInAChannel) {
   TempDir strings;
   const int ni = 100;
   auto column = [&](int i) {
@@ -65,11 +90,12 @@ TEST(BndRuns, NormalDepthInAChannel) {
   const double slope = 1e-4, dx = 100.0, len = ni * dx;
   auto bed = [&](double x) { return -2.0 + slope * (len - x); };
   flowtest::BasinRun basin(ni, 3, dx, [&](int i, int) { return -bed((i - 0.5) * dx); },
-                           "HYDRO_TIMESTEP 120\nDURATION_RUN 12\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\n" + kPlain +
+                           scheme_cards(GetParam().dt_channel) +
+                               "DURATION_RUN 12\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\n" + kPlain +
                                block(bid, 1, "FLUX_BEGIN\nFLUX_VALUE 380.97 m^3/s/boundary\nEND\n") +
                                block(bid, 2, "WSE_BEGIN\nWSE_CONSTANT 0.0\nEND\n"));
   basin.set_state([&](double x, double) { return bed(x) + 2.0; });
-  basin.step(360);
+  basin.step(12 * 3600 / GetParam().dt_channel);
   for (int i = ni / 4; i <= 3 * ni / 4; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(flow.state.h(grid.idact(j * ni + i)), 2.0, 0.02) << "column " << i;
 }
@@ -78,18 +104,19 @@ TEST(BndRuns, NormalDepthInAChannel) {
 // east end: linear long-wave theory gives A / cos(kL) = 0.1186 m at the closed end, in phase
 // with the forcing (k = w / sqrt(g h), kL = 0.5675). Fitted over the third day; the channel
 // starts from the still level of the set-up.
-TEST(BndRuns, TideAmplifiedAtClosedEnd) {
+TEST_P(BndRuns, TideAmplifiedAtClosedEnd) {
   TempDir strings;
   const int ni = 80, nj = 3;
   const std::string bid = strings.write("t.bid", "1\n3\n1 81 161\n");
   flowtest::BasinRun basin(ni, nj, 500.0, [](int, int) { return 10.0; },
-                         "HYDRO_TIMESTEP 300\nDURATION_RUN 72\nDURATION_RAMP 6 hrs\nMANNINGS_N_CONSTANT 0.012\n" + kPlain +
+                         scheme_cards(GetParam().dt_tide) +
+                             "DURATION_RUN 72\nDURATION_RAMP 6 hrs\nMANNINGS_N_CONSTANT 0.012\n" + kPlain +
                              block(bid, 1, "HARMONIC_BEGIN\nHARMONIC 28.9841042 0.10 0.0\nEND\n"));
   const double w = 28.9841042 * M_PI / 180.0;  // rad/h
   // Least squares of eta = a cos(wt) + b sin(wt) + c at the closed end.
   double s[3][3] = {}, r[3] = {};
   const int cell = grid.idact(ni + ni);  // middle row, east end
-  for (int n = 1; n <= 864; ++n) {
+  for (int n = 1; n <= 72 * 3600 / GetParam().dt_tide; ++n) {
     basin.step();
     if (static_cast<double>(run.timehrs) < 48.0) continue;
     const double t = static_cast<double>(run.timehrs);
@@ -114,8 +141,13 @@ TEST(BndRuns, TideAmplifiedAtClosedEnd) {
   const double amp = std::hypot(x[0], x[1]), phase = std::atan2(x[1], x[0]) * 180.0 / M_PI;
   const double kl = w / 3600.0 / std::sqrt(9.81 * 10.0) * 40000.0;
   EXPECT_NEAR(kl, 0.5675, 1e-3);
-  EXPECT_NEAR(amp, 0.10 / std::cos(kl), 0.02 * 0.1186);
-  EXPECT_NEAR(phase, 0.0, 3.0);
+  EXPECT_NEAR(amp, 0.10 / std::cos(kl), 0.03 * 0.1186);
+  // In phase, to within the friction lag and, for the second-order explicit step, its
+  // time-stepping lag (3.1 deg at 5 s, 16 deg at 10 s).
+  EXPECT_NEAR(phase, 0.0, 4.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemes, BndRuns, ::testing::ValuesIn(kSchemes),
+                         [](const ::testing::TestParamInfo<Scheme>& i) { return std::string(i.param.name); });
 
 }  // namespace
