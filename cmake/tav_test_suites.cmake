@@ -12,13 +12,27 @@ endif()
 # followed by a comment), its tests indented below it. Semicolons would split CMake lists.
 string(REPLACE ";" "," listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
+# A value-parameterised suite ("Prefix/Suite") runs the same long case once per parameter: each of
+# its tests gets an entry of its own, so that the cases run side by side.
 set(entries "")
 set(count 0)
+set(suite "")
+set(split OFF)
 foreach(line IN LISTS lines)
   if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.[ ]*(#.*)?$")
     set(suite "${CMAKE_MATCH_1}")
-    string(APPEND entries "add_test([=[${suite}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.*]=])\n"
-                          "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT 600)\n")
+    if(suite MATCHES "/")
+      set(split ON)
+    else()
+      set(split OFF)
+      string(APPEND entries "add_test([=[${suite}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.*]=])\n"
+                            "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT 600)\n")
+      math(EXPR count "${count} + 1")
+    endif()
+  elseif(split AND line MATCHES "^  ([A-Za-z0-9_/]+)")
+    set(name "${suite}.${CMAKE_MATCH_1}")
+    string(APPEND entries "add_test([=[${name}]=] [=[${EXE}]=] [=[--gtest_filter=${name}]=])\n"
+                          "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT 600)\n")
     math(EXPR count "${count} + 1")
   endif()
 endforeach()
