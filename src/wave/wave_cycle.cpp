@@ -11,6 +11,7 @@
 #include "wave/wave_incident.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_orient.hpp"
+#include "wave/wave_out.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_steer.hpp"
 #include "wave/wave_vars.hpp"
@@ -210,6 +211,7 @@ bool wave_cycle() {
       prepare_march();
       wave_fields_oppose();
     }
+    wave_out_ascii();
 
     if (pass == 1 && (o.wave_iwet == -1 || o.wave_iwet == -3)) {
       for (Array2<real>* a : {&s.wave_swell_hgt, &s.wave_sea_hgt, &s.wave_swell_per, &s.wave_sea_per,
@@ -217,6 +219,7 @@ bool wave_cycle() {
         turn_plane(*a);
     }
   }
+  if (o.ixmdf > 0) wave_out_xmdf();
   return true;
 }
 
