@@ -407,4 +407,32 @@ TEST_F(WaveOutPlanes, StationSpectraGoBackOntoTheInputBins) {
   }
 }
 
+TEST_F(WaveOutPlanes, WavesOverShallowWaterStandAsSetUpAndRunUpIsTwoAndAHalfSetUps) {
+  // 3 x 3 working cells, 1 m deep; the middle cell is the one looked at.
+  Array2<real> eta(3, 3), hgt(3, 3), depw(3, 3), runup(3, 3);
+  Array2<int> type(3, 3);
+  depw.fill(1.0f);
+  type.fill(1);
+  std::vector<real> dep(9, 1.0f);
+  const WaveCellLine m(WaveCellMap{0, 3, 3});
+  // Waves of 1 m on 0.3 m of water from a 2 m incident sea: half the height stands as set-up,
+  // and the run-up reaches the crest, both above a still-water level of 0.2 m.
+  hgt(2, 2) = 1.0f;
+  depw(2, 2) = 0.3f;
+  dep[4] = 0.3f;
+  wave_out_setup_runup_kernel(m, dep, eta, hgt, depw, type, runup, 3, 3, 2.0f, 0.2f, true);
+  EXPECT_FLOAT_EQ(depw(2, 2), 0.5f);
+  EXPECT_FLOAT_EQ(eta(2, 2), 0.7f);
+  EXPECT_FLOAT_EQ(runup(2, 2), 1.2f);
+  // A set-up of 0.1 m under 0.2 m waves inside the grid: run-up 2.5 x 0.1 rather than 0.1 + 0.1.
+  eta.fill(0.0f);
+  hgt.fill(0.0f);
+  depw.fill(1.0f);
+  eta(2, 2) = 0.1f;
+  hgt(2, 2) = 0.2f;
+  wave_out_setup_runup_kernel(m, dep, eta, hgt, depw, type, runup, 3, 3, 0.1f, 0.0f, true);
+  EXPECT_FLOAT_EQ(runup(2, 2), 0.25f);
+  EXPECT_FLOAT_EQ(eta(2, 2), 0.1f);
+}
+
 }  // namespace
