@@ -74,6 +74,7 @@ void set_working_counts() {
 void calm_fields() {
   WaveVars::State& s = wave.state;
   set_working_counts();
+  const WaveCellMap m = wave_cell_map();
   for (int j = 1; j <= s.wave_ngy; ++j)
     for (int i = 1; i <= s.wave_ngx; ++i) {
       s.wave_hs_fwd(i, j) = 0.01f;
@@ -82,6 +83,10 @@ void calm_fields() {
       s.wave_hs_bwd(i, j) = 0.0f;
       s.wave_dir_bwd(i, j) = 0.0f;
       s.wave_per_bwd(i, j) = 1.0f;
+      // The output step's set-up reads the working depth: the depth of the input cell.
+      int ii = 0, jj = 0;
+      m.input(i, j, ii, jj);
+      wave.work.wave_depw(i, j) = s.wave_dep_in(ii, jj);
     }
   for (int i = 1; i <= s.ni; ++i) {
     wave_say("Column " + std::to_string(i));
