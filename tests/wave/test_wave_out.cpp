@@ -435,4 +435,37 @@ TEST_F(WaveOutPlanes, WavesOverShallowWaterStandAsSetUpAndRunUpIsTwoAndAHalfSetU
   EXPECT_FLOAT_EQ(eta(2, 2), 0.1f);
 }
 
+struct FlowCase {
+  real depth, h, t;
+  int brk;
+  double q;  // K g^0.55 H^1.45 T^0.1, worked out apart
+};
+
+TEST_F(WaveOutPlanes, StationFlowAtARunUpCellIsTheBreakingDrivenFlow) {
+  for (const FlowCase& c : {FlowCase{1.0f, 1.0f, 10.0f, 0, 0.7954}, FlowCase{1.0f, 0.5f, 6.0f, 1, 3.3812},
+                            FlowCase{0.005f, 1.0f, 10.0f, 0, 0.0}}) {  // no cell 0.01 m deep: no flow
+    tavtest::TempDir dir;
+    WaveVars::Settings& o = wave.settings;
+    WaveVars::State& s = wave.state;
+    o.kout = -1;
+    o.wave_grav = 9.806f;
+    s.wave_kout_ij(1, 1) = 1;
+    s.wave_kout_ij(2, 1) = 1;
+    s.wave_ngx = s.wave_ngy = 1;
+    wave.work.wave_runup_n = 1;
+    wave.work.wave_runup_list(1, 1) = 1;
+    wave.work.wave_runup_list(2, 1) = 1;
+    wave.work.wave_depw(1, 1) = c.depth;
+    s.wave_hgt(1, 1) = c.h;
+    s.wave_per(1, 1) = c.t;
+    s.wave_ibrk(1, 1) = c.brk;
+    wave_out.work.selht.open(dir.file("selhts.out"), false);
+    wave_out_stations();
+    wave_out.work.selht.close();
+    const std::vector<double> v = tavtest::numbers_of(read_file(dir.file("selhts.out")));
+    ASSERT_EQ(v.size(), 15u);
+    EXPECT_NEAR(v.back(), c.q, 0.006) << c.h;
+  }
+}
+
 }  // namespace
