@@ -313,7 +313,7 @@ void run_wave_only() {
   run.timesec = 0;
   hot.settings.cold_start = true;
   diag_log_open();
-  wave_main(WaveCall{steer.wave_path, steer.wave_sim_name, steer.steer_count, steer.steer_interval});
+  wave_main(WaveCall{steer.wave_path, steer.wave_sim_name, steer.steer_count, steer.steer_interval, steer.steer_zb_mode});
   diag_log_close();
   run_print_end();
 }

@@ -11,6 +11,7 @@
 #include "wave/wave_incident.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_orient.hpp"
+#include "wave/wave_out.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_steer.hpp"
 #include "wave/wave_vars.hpp"
@@ -73,6 +74,7 @@ void set_working_counts() {
 void calm_fields() {
   WaveVars::State& s = wave.state;
   set_working_counts();
+  const WaveCellMap m = wave_cell_map();
   for (int j = 1; j <= s.wave_ngy; ++j)
     for (int i = 1; i <= s.wave_ngx; ++i) {
       s.wave_hs_fwd(i, j) = 0.01f;
@@ -81,6 +83,10 @@ void calm_fields() {
       s.wave_hs_bwd(i, j) = 0.0f;
       s.wave_dir_bwd(i, j) = 0.0f;
       s.wave_per_bwd(i, j) = 1.0f;
+      // The output step's set-up reads the working depth: the depth of the input cell.
+      int ii = 0, jj = 0;
+      m.input(i, j, ii, jj);
+      wave.work.wave_depw(i, j) = s.wave_dep_in(ii, jj);
     }
   for (int i = 1; i <= s.ni; ++i) {
     wave_say("Column " + std::to_string(i));
@@ -210,6 +216,7 @@ bool wave_cycle() {
       prepare_march();
       wave_fields_oppose();
     }
+    wave_out_ascii();
 
     if (pass == 1 && (o.wave_iwet == -1 || o.wave_iwet == -3)) {
       for (Array2<real>* a : {&s.wave_swell_hgt, &s.wave_sea_hgt, &s.wave_swell_per, &s.wave_sea_per,
@@ -217,6 +224,7 @@ bool wave_cycle() {
         turn_plane(*a);
     }
   }
+  if (o.ixmdf > 0) wave_out_xmdf();
   return true;
 }
 

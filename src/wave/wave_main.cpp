@@ -13,6 +13,8 @@
 #include "wave/wave_inputs.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_opts.hpp"
+#include "wave/wave_out.hpp"
+#include "wave/wave_out_vars.hpp"
 #include "wave/wave_sim.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_struct_in.hpp"
@@ -93,6 +95,7 @@ void wave_setup(const WaveCall& call) {
 
   wave_read_options();
   if (o.isteer == 1) o.ixmdf = 0;  // no model data file in file-based steering cycles
+  wave_out_open_stations();
   wave_read_depth_rows();
   if (run.run_mode != 3) wave_eta_setup();
   wave_read_cell_sizes();
@@ -100,10 +103,14 @@ void wave_setup(const WaveCall& call) {
   wave_refl_read();
   wave_mud_fric_check();
   wave_read_stations();
+  wave_out_open_nest();
   if (run.run_mode == 3) o.irs = o.irs == 2 ? 2 : 1;
+  wave_out.settings.steer_zb_mode = call.steer_zb_mode;
+  wave_out_open_fields();
 
   wave_spec_views();
   wave_spec_header();
+  wave_out_station_header();
 }
 
 // The end of the spectrum file ends a wave simulation normally.
@@ -133,6 +140,7 @@ void wave_main(const WaveCall& call) {
       finish();
       return;
     }
+    wave_out_nest_headers();
     s.itms = 0;
     s.imod = 0;
     if ((o.iprp == -2 || o.iprp == 1 || o.iwnd == 1) && s.wave_wind_open) {

@@ -16,6 +16,7 @@ struct WaveCall {
   std::string wave_sim_name;  // name of the simulation file; empty for none
   int steer_count = 0;        // number of this call in a coupled run (1 for the first)
   real steer_interval = 0;    // time between two coupled calls [s]
+  int steer_zb_mode = 1;      // bed coupling of a coupled run (0: the wave grid's own bed)
 };
 
 void wave_main(const WaveCall& call);

@@ -242,6 +242,19 @@ void wave_read_options() {
   }
 }
 
+namespace {
+
+// An output point must be a cell of the input grid: its fields and spectrum exist nowhere else.
+void check_cell(const CardFile& f, const char* what, int i, int j) {
+  const WaveVars::State& s = wave.state;
+  if (i < 1 || i > s.ni || j < 1 || j > s.nj)
+    diag_print_error(std::string(what) + " outside the wave grid in options file: " + f.name(),
+                     "  I, J = " + std::to_string(i) + ", " + std::to_string(j) + " (grid " + std::to_string(s.ni) +
+                         " x " + std::to_string(s.nj) + ")");
+}
+
+}  // namespace
+
 void wave_read_stations() {
   if (wave.work.opts_free_form) return;
   CardFile& f = wave.work.opts_file;
@@ -252,6 +265,7 @@ void wave_read_stations() {
     int i = 0, j = 0;
     r(i)(j);
     if (!r.ok()) wave_read_error("stations", f, r.status());
+    check_cell(f, "Station", i, j);
     wave.state.wave_kout_ij(1, k) = i;
     wave.state.wave_kout_ij(2, k) = j;
   }
@@ -269,6 +283,7 @@ void wave_read_stations() {
     int i = 0, j = 0;
     r(i)(j);
     if (!r.ok()) wave_read_error("nest points", f, r.status());
+    check_cell(f, "Nest point", i, j);
     wave.state.wave_nest_i(k) = i;
     wave.state.wave_nest_j(k) = j;
   }

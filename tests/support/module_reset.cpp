@@ -24,6 +24,7 @@
 #include "met/met_vars.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
+#include "wave/wave_out_vars.hpp"
 #include "wave/wave_vars.hpp"
 #include "grid/grid_cards.hpp"
 #include "grid/grid_vars.hpp"
@@ -88,6 +89,8 @@ const std::vector<ModuleReset>& module_resets() {
       // The wave model's fixed planes are large: its reset restores every scalar and name and
       // keeps the arrays allocated.
       {"wave", [] { wave_reset(); }, ""},
+      // The output step's run-up plane stays allocated; its files are closed.
+      {"wave_out", [] { wave_out_reset(); }, ""},
       {"datafile", nullptr,
        "the data file library's storage types are HDF5 handles made once per process; its own tests "
        "set and release them"},

@@ -20,6 +20,9 @@ class WaveOpts : public ::testing::Test {
   void SetUp() override {
     wavetest::reset_wave();
     wave_alloc();
+    // The depth grid the output points must lie in.
+    wave.state.ni = 20;
+    wave.state.nj = 20;
     std::filesystem::remove(dir.file("std.dat"));
   }
   void TearDown() override { wavetest::reset_wave(); }

@@ -12,6 +12,7 @@
 #include "coupling/steer.hpp"
 #include "output/hotstart.hpp"
 #include "support/testutil.hpp"
+#include "wave/wave_out_vars.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace wavetest {
@@ -22,6 +23,7 @@ using tavtest::contains;
 // wave storage stays allocated).
 inline void reset_wave() {
   tav::wave_reset();
+  tav::wave_out_reset();
   tav::run = tav::RunVars{};
   tav::steer_default();
   tav::hot_default();

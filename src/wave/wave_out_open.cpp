@@ -1,0 +1,161 @@
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "wave/wave_msg.hpp"
+#include "wave/wave_out.hpp"
+#include "wave/wave_out_parts.hpp"
+#include "wave/wave_out_vars.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+bool exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+// The grid header of a field file: columns, rows and cell size.
+void grid_header(WaveTextFile& f) {
+  const WaveVars::State& s = wave.state;
+  f.line(wave_free({s.ni, s.nj, s.wave_cell_size}));
+}
+
+void open_with_header(WaveTextFile& f, const std::string& name) {
+  f.open(name, false);
+  grid_header(f);
+}
+
+// The frequency header of the spectrum files: the counts (and for the nest files the point
+// count and the grid azimuth), then the input frequencies five a line.
+void spectrum_header(WaveTextFile& f, bool nest) {
+  const WaveVars::State& s = wave.state;
+  if (nest)
+    f.line(wave_free({s.wave_nfreq_in, s.wave_ndir_in, s.inest, wave.settings.wave_azimuth}));
+  else
+    f.line(wave_free({s.wave_nfreq_in, s.wave_ndir_in}));
+  std::string t;
+  for (int l = 1; l <= s.wave_nfreq_in; ++l) {
+    t += fmt_e(s.wave_freq_in(l), 15, 7);
+    if (l % 5 == 0 || l == s.wave_nfreq_in) {
+      f.line(t);
+      t.clear();
+    }
+  }
+}
+
+// Cycle number of a steering-cycle path: the integer between the last separator and "swsteer"
+// (looked for among the seven characters before it; without one, those seven characters).
+int steering_cycle_number(const std::string& path) {
+  const std::string p = rtrim(path);
+  const std::size_t end = p.size() - 11;  // position of "swsteer"
+  const std::size_t from = end >= 7 ? end - 7 : 0;
+  std::string digits = p.substr(from, end - from);
+  const std::size_t sep = digits.find_last_of("\\/");
+  if (sep != std::string::npos) digits.erase(0, sep + 1);
+  const std::string t = trim(digits);
+  bool ok = !t.empty();
+  for (char c : t) ok = ok && std::isdigit(static_cast<unsigned char>(c));
+  if (!ok || t.size() > 9)
+    diag_print_error("Could not read the steering cycle number from the simulation file path: " + p,
+                     "  characters before \"swsteer\": \"" + digits + "\"");
+  return std::stoi(t);
+}
+
+}  // namespace
+
+bool wave_out_first_cycle() {
+  const WaveVars::Settings& o = wave.settings;
+  if (o.isteer != 1) return false;
+  const std::string p = rtrim(o.wave_sim_path);
+  if (p.size() < 13) return false;
+  const std::string tail = p.substr(p.size() - 13, 9);  // separator, "1swsteer"
+  return (tail[0] == '\\' || tail[0] == '/') && tail.compare(1, 8, "1swsteer") == 0;
+}
+
+void wave_out_open_stations() {
+  const WaveVars::Settings& o = wave.settings;
+  wave_out_alloc();
+  if (o.kout == 0 || o.ixmdf == 2) return;
+  if (o.kout > 0) wave_out.work.obse.open(o.wave_file_obse, false);
+  wave_out.work.selht.open(o.wave_file_selht, true);
+}
+
+void wave_out_open_nest() {
+  if (wave.state.inest != 0) wave_out.work.nest.open(wave.settings.wave_file_nest, false);
+}
+
+void wave_out_open_fields() {
+  WaveVars::Settings& o = wave.settings;
+  WaveOutVars::Work& w = wave_out.work;
+  if (o.ixmdf == 0) open_with_header(w.wavfld, o.wave_file_wave);
+  if (o.ixmdf > 0) return;
+  if (o.ibk > 0) open_with_header(w.brk, o.wave_file_break);
+  // Partition files left by an earlier run are continued in the same form.
+  if (exists("total.wav")) o.wave_iwet = -2;
+  if (exists("swell.wav")) o.wave_iwet = -3;
+  if (o.isteer == 1) o.iidate = steering_cycle_number(o.wave_sim_path);
+  const bool first = wave_out_first_cycle();
+  const bool fresh = o.isteer != 1 || first;  // later steering cycles append to the first one's files
+  if (o.wave_iwet < 0) {
+    auto open = [fresh](WaveTextFile& f, const char* name) {
+      if (fresh) open_with_header(f, name);
+      else f.open(name, true);
+    };
+    if (o.wave_iwet != -1) open(w.total, "total.wav");
+    if (o.wave_iwet != -2) {
+      open(w.swell, "swell.wav");
+      open(w.sea, "sea.wav");
+    }
+  }
+  if (o.kout < 0 || o.irs <= 0 || o.ixmdf != 0) return;
+  open_with_header(w.rads, o.wave_file_rads);
+  if (o.irs <= 1) return;
+  if (o.wave_iwet == -2) {
+    // A run that continues total.wav continues setup.wav as well; the first steering cycle
+    // starts it afresh, later cycles add their blocks without a header.
+    if (first) open_with_header(w.setup, o.wave_file_setup);
+    else {
+      w.setup.open(o.wave_file_setup, true);
+      if (o.isteer != 1) grid_header(w.setup);
+    }
+  } else {
+    open_with_header(w.setup, o.wave_file_setup);
+  }
+}
+
+void wave_out_station_header() {
+  const WaveVars::Settings& o = wave.settings;
+  if (o.kout > 0 && o.ixmdf != 2) spectrum_header(wave_out.work.obse, false);
+}
+
+void wave_out_nest_headers() {
+  const WaveVars::Settings& o = wave.settings;
+  WaveOutVars::Work& w = wave_out.work;
+  wave_out.state.wave_nst_open = 0;
+  if (wave.state.inest <= 0) return;
+  spectrum_header(w.nest, true);
+  if (o.iview > 0) {
+    if (!exists("wav.spc") || o.isteer == 1) {
+      w.wavspc.open("wav.spc", false);
+      spectrum_header(w.wavspc, true);
+    } else {
+      w.wavspc.open("wav.spc", true);
+    }
+  }
+  if (wave_out_first_cycle()) {
+    w.nst.open("nst.dat", false);
+    spectrum_header(w.nst, true);
+    w.nst.close();
+  }
+  if (exists("nst.dat")) {
+    w.nst.open("nst.dat", true);
+    wave_out.state.wave_nst_open = 1;
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,361 @@
+// Preparation of the output fields of a pass: the reflected waves added to the forward march,
+// the two half-plane passes combined, blocked cells cleared, alongshore-uniform solutions made
+// exactly uniform, set-up and run-up finished, and directions turned back to the input grid.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "wave/wave_msg.hpp"
+#include "wave/wave_out_parts.hpp"
+#include "wave/wave_out_vars.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+WaveOutStamp wave_out_stamp() { return {wave.state.wave_date_hi, wave.state.wave_spc_index}; }
+
+WaveCellLine wave_out_map() { return WaveCellLine(wave_cell_map()); }
+
+void wave_out_combine_kernel(View2<const real> hs_fwd, View2<const real> hs_bwd, View2<const real> dir_bwd,
+                             View2<real> hgt, View2<real> per, View2<real> dir, View2<real> p1_hgt, View2<real> p1_dir,
+                             View2<real> p1_per, int nx, int ny, int pass, bool bref_on, int mirror_i, int mirror_j,
+                             real deg2rad, real pi) {
+  // Reflected waves join the forward waves: heights add, the direction is the height-weighted
+  // vector mean of the two.
+  if (bref_on) {
+    for (int r = 1; r <= ny; ++r)
+      for (int c = 1; c <= nx; ++c) {
+        const real hf = hs_fwd(c, r), hb = hs_bwd(c, r);
+        const real tf = dir(c, r) * deg2rad, tb = dir_bwd(c, r) * deg2rad;
+        dir(c, r) = std::atan2(hf * std::sin(tf) + hb * std::sin(tb), hf * std::cos(tf) + hb * std::cos(tb)) / deg2rad;
+      }
+  }
+  if (pass == 1) {
+    for (int r = 1; r <= ny; ++r)
+      for (int c = 1; c <= nx; ++c) {
+        const real h = hs_fwd(c, r) + hs_bwd(c, r);
+        hgt(c, r) = h;
+        p1_hgt(c, r) = h;
+        p1_dir(c, r) = dir(c, r) * deg2rad;
+        p1_per(c, r) = per(c, r);
+      }
+  } else if (pass == 2) {
+    // The second pass runs on the grid turned by 180 degrees: its cell (c, r) is the pass-1 cell
+    // (mirror_i - c, mirror_j - r), whose waves travel the opposite way. Energies add; the
+    // direction and period are energy-weighted means.
+    for (int r = 1; r <= ny; ++r)
+      for (int c = 1; c <= nx; ++c) {
+        const real h = hs_fwd(c, r) + hs_bwd(c, r);
+        const int c1 = mirror_i - c, r1 = mirror_j - r;
+        const real h1 = p1_hgt(c1, r1), t1 = p1_dir(c1, r1) + pi, per1 = p1_per(c1, r1);
+        const real th = dir(c, r) * deg2rad;
+        const real e = h * h, e1 = h1 * h1;
+        hgt(c, r) = std::sqrt(e + e1);
+        dir(c, r) = std::atan2(e * std::sin(th) + e1 * std::sin(t1), e * std::cos(th) + e1 * std::cos(t1)) / deg2rad;
+        per(c, r) = (per(c, r) * e + per1 * e1) / (e + 1e-10f + e1);
+      }
+  } else {
+    for (int r = 1; r <= ny; ++r)
+      for (int c = 1; c <= nx; ++c) hgt(c, r) = hs_fwd(c, r) + hs_bwd(c, r);
+  }
+}
+
+void wave_out_combine() {
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  wave_out_combine_kernel(s.wave_hs_fwd, s.wave_hs_bwd, s.wave_dir_bwd, s.wave_hgt, s.wave_per, s.wave_dir,
+                          s.wave_pass1_hgt, s.wave_pass1_dir, s.wave_pass1_per, s.wave_ngx, s.wave_ngy,
+                          s.wave_view_pass, s.wave_bref_on == 1, s.wave_mirror_i, s.wave_mirror_j, o.wave_deg2rad,
+                          o.wave_pi);
+}
+
+void wave_out_blocked() {
+  if (wave.work.wave_block_on != 1) return;
+  CardFile f;
+  if (!f.open("block.dat")) diag_print_error("Could not open file: block.dat");
+  int n = 0;
+  {
+    ListReader r(f);
+    r(n);
+    if (!r.ok()) wave_read_error("the blocked cell count", f, r.status());
+  }
+  for (int k = 1; k <= n; ++k) {
+    ListReader r(f);
+    int i = 0, j = 0;
+    r(i)(j);
+    if (!r.ok()) wave_read_error("blocked cell " + std::to_string(k), f, r.status());
+    // Only the first column is cleared; the march itself keeps the other blocked cells dry.
+    if (i == 1) {
+      if (j < 1 || j > wave.state.wave_ngy)
+        diag_print_error("Blocked cell outside the grid in file: block.dat",
+                         "  I, J = " + std::to_string(i) + ", " + std::to_string(j));
+      wave.state.wave_hgt(1, j) = 0.0f;
+    }
+  }
+}
+
+namespace {
+
+// Copies row m of a plane into every row of column c.
+template <class T>
+void copy_row(Array2<T>& a, int c, int m, int ny) {
+  const T v = a(c, m);
+  for (int r = 1; r <= ny; ++r) a(c, r) = v;
+}
+
+}  // namespace
+
+void wave_out_uniform() {
+  const WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  const WaveVars::Work& w = wave.work;
+  if (o.icur > 0 || s.wave_wind_dir != 0.0f || s.wave_bref_on != 0 || w.wave_block_on != 0 || w.wave_feat_n != 0)
+    return;
+  const int nx = s.wave_ngx, ny = s.wave_ngy, m = ny / 2;
+  if (m < 1) return;  // a single row is uniform already
+  for (int c = 1; c <= nx - 1; ++c) {
+    if (w.wave_diffr_col(c) == 1) continue;
+    for (Array2<real>* a : {&s.wave_hgt, &s.wave_per, &s.wave_dir}) copy_row(*a, c, m, ny);
+    if (o.ibk == 1) copy_row(s.wave_ibrk, c, m, ny);
+    if (o.ibk >= 2) copy_row(s.wave_diss, c, m, ny);
+    // Near a change of depth along the rows the stress gradients are left as computed.
+    if (o.irs > 0 && !(w.wave_col_flag2(c) == 1 && c + 2 <= nx)) {
+      copy_row(s.wave_strx, c, m, ny);
+      copy_row(s.wave_stry, c, m, ny);
+    }
+  }
+}
+
+namespace {
+
+// Depth of the input grid as the depth file gives it (before the water level), with the
+// structure cells' own bed: fixed depths of the feature cells, the negated elevation of run-up
+// and crest cells. The file is read anew: the set-up reaches onto land, where the working depth
+// holds only the land marker.
+void read_input_depth(std::vector<real>& dep, int& ni, int& nj) {
+  const WaveVars::Work& w = wave.work;
+  const std::string& name = wave.settings.wave_file_dep;
+  CardFile f;
+  if (!f.open(name)) diag_print_error("Could not open the depth file for the set-up output: " + name);
+  {
+    ListReader r(f);
+    r(ni)(nj);
+    if (!r.ok()) wave_read_error("the depth grid header", f, r.status());
+  }
+  const WaveCellLine m = wave_out_map();
+  if (ni != m.ni || nj != m.nj)
+    diag_print_error("Depth grid changed during the run in file: " + name,
+                     "  NI, NJ = " + std::to_string(ni) + ", " + std::to_string(nj) + " (grid " +
+                         std::to_string(m.ni) + ", " + std::to_string(m.nj) + ")");
+  dep.assign(static_cast<std::size_t>(ni) * nj, 0.0f);
+  auto at = [&](int i, int j) -> real& { return dep[static_cast<std::size_t>(j - 1) * ni + (i - 1)]; };
+  for (int j = nj; j >= 1; --j) {
+    ListReader r(f);
+    for (int i = 1; i <= ni && r.ok(); ++i) r(at(i, j));
+    if (!r.ok()) wave_read_error("depth row J = " + std::to_string(j), f, r.status());
+  }
+  auto inside = [&](int i, int j) { return i >= 1 && i <= ni && j >= 1 && j <= nj; };
+  for (int k = 1; k <= w.wave_feat_n; ++k) {
+    const int i = static_cast<int>(w.wave_feat_list(1, k)), j = static_cast<int>(w.wave_feat_list(2, k));
+    if (inside(i, j)) at(i, j) = w.wave_feat_list(3, k);
+  }
+  for (int k = 1; k <= w.wave_runup_n; ++k) {
+    const int i = static_cast<int>(w.wave_runup_list(1, k)), j = static_cast<int>(w.wave_runup_list(2, k));
+    if (inside(i, j)) at(i, j) = -w.wave_runup_list(3, k);
+  }
+  for (int k = 1; k <= w.wave_mound_n; ++k) {
+    const int i = static_cast<int>(w.wave_mound_list(1, k)), j = static_cast<int>(w.wave_mound_list(2, k));
+    if (inside(i, j)) at(i, j) = -w.wave_mound_list(4, k);
+  }
+}
+
+// The stamp handed from pass 1 to pass 2 through "setup.dat".
+int setup_stamp_value() {
+  const WaveVars::Settings& o = wave.settings;
+  const WaveVars::State& s = wave.state;
+  return o.isteer == 1 && s.wave_spc_index < 10000 ? o.iidate : s.wave_spc_index;
+}
+
+// Pass 1 keeps its set-up, run-up and breaking in "setup.dat", one record per working column
+// from the last to the first, rows from the last to the first, so that pass 2 (on the grid
+// turned by 180 degrees) reads record k into its column k. Values keep the decimals of the field
+// files (3 for the set-up, 4 for the run-up, whole numbers for the breaking flag) but are always
+// separated by a blank, so that every value reads back whatever its size.
+void write_setup_scratch(WaveTextFile& f) {
+  const WaveVars::State& s = wave.state;
+  const Array2<real>& runup = wave_out.state.wave_runup;
+  const int nx = s.wave_ngx, ny = s.wave_ngy;
+  std::string t;
+  auto block = [&](auto get, int d) {
+    for (int c = nx; c >= 1; --c) {
+      for (int r = ny; r >= 1; --r) {
+        t += ' ';
+        t += ltrim(fmt_f(get(c, r), 40, d));
+      }
+      t += '\n';
+    }
+    f.write(t);
+    t.clear();
+  };
+  block([&](int c, int r) { return s.wave_eta(c, r); }, 3);
+  block([&](int c, int r) { return runup(c, r); }, 4);
+  block([&](int c, int r) { return static_cast<real>(s.wave_ibrk(c, r)); }, 0);
+}
+
+// Pass 2 takes the larger set-up and run-up of the two passes and the breaking of either.
+void read_setup_scratch(CardFile& f) {
+  WaveVars::State& s = wave.state;
+  Array2<real>& runup = wave_out.state.wave_runup;
+  const int nx = s.wave_ngx, ny = s.wave_ngy;
+  for (int part = 1; part <= 3; ++part)
+    for (int c = 1; c <= nx; ++c) {
+      ListReader r(f);
+      for (int row = 1; row <= ny; ++row) {
+        real v = 0;
+        r(v);
+        if (!r.ok()) wave_read_error("the first-pass set-up of column " + std::to_string(c), f, r.status());
+        if (part == 1) s.wave_eta(c, row) = std::max(s.wave_eta(c, row), v);
+        else if (part == 2) runup(c, row) = std::max(runup(c, row), v);
+        else if (static_cast<int>(v) > s.wave_ibrk(c, row)) s.wave_ibrk(c, row) = 1;
+      }
+    }
+}
+
+}  // namespace
+
+void wave_out_setup_runup_kernel(const WaveCellLine& m, const std::vector<real>& dep, View2<real> eta,
+                                 View2<const real> hgt, View2<real> depw, View2<const int> celltype, View2<real> runup,
+                                 int nx, int ny, real hs_in, real swl, bool runup_above_swl) {
+  for (int r = 1; r <= ny; ++r)
+    for (int c = 1; c <= nx; ++c) {
+      // Input cell of the working cell: the inverse of the orientation map.
+      int ii = 0, jj = 0;
+      if (m.ci != 0) {
+        ii = (c - m.c0) / m.ci;
+        jj = (r - m.r0) / m.rj;
+      } else {
+        jj = (c - m.c0) / m.cj;
+        ii = (r - m.r0) / m.ri;
+      }
+      const real d = std::max(dep[static_cast<std::size_t>(jj - 1) * m.ni + (ii - 1)], -20.0f);
+      const real s0 = eta(c, r), h = hgt(c, r);
+      real s = s0;
+      // Waves higher than the water they reach, with no set-up of their own: half the height
+      // stands as set-up and as water depth.
+      if (s == 0.0f && h > 0.001f && hs_in > depw(c, r)) {
+        s = h / 2;
+        eta(c, r) = h / 2;
+        depw(c, r) = h / 2;
+      }
+      real rr = s + h / 2;
+      if (s == 0.0f && hs_in / 4 > h) {
+        rr = 0;
+      } else if (s0 > 0.01f && 1 < c && c < nx) {
+        // Run-up on the shore: 2.5 times the set-up (at least set-up plus half the height);
+        // on the lateral rows only where the shore turns (a neighbour without set-up).
+        if (r == 1 || r == ny) {
+          const int rn = r == 1 ? r + 1 : r - 1;
+          const bool lateral = r == 1 && celltype(c + 1, 1) == 2;
+          const bool inside = eta(c + 1, r) >= 0.01f && eta(c - 1, r) >= 0.01f && eta(c, rn) >= 0.01f;
+          if (!lateral && !inside) rr = std::max(2.5f * s, rr);
+        } else {
+          rr = h <= 1e-5f ? 0.0f : std::max(2.5f * s, rr);
+        }
+      }
+      // The set-up surface does not go below a wet bed.
+      if (swl + s + d < 0.0f && depw(c, r) > 0.0f) {
+        s = depw(c, r) - swl - d;
+        eta(c, r) = s;
+      }
+      if (rr < 1e-7f || !runup_above_swl) {
+        runup(c, r) = rr;
+      } else {
+        eta(c, r) = s + swl;
+        runup(c, r) = rr + swl;
+      }
+    }
+}
+
+void wave_out_setup_runup() {
+  const WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  Array2<real>& runup = wave_out.state.wave_runup;
+  const int nx = s.wave_ngx, ny = s.wave_ngy;
+  for (int r = 1; r <= ny; ++r)
+    for (int c = 1; c <= nx; ++c) runup(c, r) = 0.0f;
+  if (o.irs < 2) {
+    // Run-up level: set-up, still-water level (left out with irunup 2) and half the height.
+    const real swl = o.irunup == 2 ? 0.0f : s.wave_swl;
+    for (int r = 1; r <= ny; ++r)
+      for (int c = 1; c <= nx; ++c) runup(c, r) = s.wave_eta(c, r) + swl + s.wave_hgt(c, r) / 2;
+    return;
+  }
+  WaveOutVars::Work& ow = wave_out.work;
+  if (o.kout >= 0 && s.wave_view_pass != 1 && o.ixmdf == 0 && ow.setup.is_open()) {
+    ow.setup.line(o.isteer == 1 && s.wave_spc_index < 10000 ? wave_free({o.iidate})
+                                                           : wave_stamp_text(wave_out_stamp(), StampLead::kI7I6));
+  }
+  WaveTextFile scratch;
+  CardFile scratch_in;
+  if (s.wave_view_pass == 1) {
+    scratch.open("setup.dat", false);
+    scratch.line(wave_free({setup_stamp_value()}));
+  } else if (s.wave_view_pass == 2) {
+    // The outputs of pass 2 carry the stamp of pass 1.
+    if (!scratch_in.open("setup.dat")) diag_print_error("Could not open file: setup.dat");
+    double d = 0;
+    ListReader r(scratch_in);
+    r(d);
+    if (!r.ok()) wave_read_error("the first-pass stamp", scratch_in, r.status());
+    s.wave_spc_index = static_cast<int>(std::fmod(d, 100000.0));
+    s.wave_date_hi = static_cast<int>(d / 100000.0);
+  }
+  int ni = 0, nj = 0;
+  read_input_depth(ow.dep, ni, nj);
+  wave_out_setup_runup_kernel(wave_out_map(), ow.dep, s.wave_eta, s.wave_hgt, w.wave_depw, w.wave_celltype, runup,
+                              nx, ny, s.wave_hs_in, s.wave_swl, o.irunup != 2);
+  if (s.wave_view_pass == 1) {
+    write_setup_scratch(scratch);
+    scratch.close();
+  } else if (s.wave_view_pass == 2) {
+    read_setup_scratch(scratch_in);
+  }
+}
+
+void wave_out_end_pass1() {
+  WaveVars::State& s = wave.state;
+  for (int r = 1; r <= s.wave_ngy; ++r)
+    for (int c = 1; c <= s.wave_ngx; ++c) {
+      s.wave_hs_bwd(c, r) = 0.0f;
+      s.wave_dir_bwd(c, r) = 0.0f;
+      s.wave_per_bwd(c, r) = s.wave_tmin;
+    }
+}
+
+void wave_out_turn_directions() {
+  const WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  const real turn = static_cast<real>(s.imod * 90);
+  const bool parts = o.wave_iwet == -1 || o.wave_iwet == -3;
+  const bool single = s.wave_view_pass == 0;
+  // Directions go back to the input grid by imod x 90 degrees, with no wrap-around; the swell
+  // and sea directions turn only in the runs that write them. A single pass floors all three.
+  auto turn_plane = [&](Array2<real>& a, real add) {
+    for (int r = 1; r <= s.wave_ngy; ++r)
+      for (int c = 1; c <= s.wave_ngx; ++c) {
+        const real v = a(c, r) + add;
+        a(c, r) = single ? std::max(v, -99.9f) : v;
+      }
+  };
+  turn_plane(s.wave_dir, turn);
+  if (parts || single) {
+    turn_plane(s.wave_swell_dir, parts ? turn : 0.0f);
+    turn_plane(s.wave_sea_dir, parts ? turn : 0.0f);
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,166 @@
+// The wave model's model data file: one time step for each spectrum appended to the datasets of the
+// "Dataset" group (height, period, direction, the height vector, wave forcing, breaking and, in
+// a coupled run, the flow fields the wave model ran on), in the cell order of the input grid and,
+// for vectors, in the geographic frame of the grid azimuth.
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+#include "common/out_vars.hpp"
+#include "common/run_vars.hpp"
+#include "datafile/datafile.hpp"
+#include "wave/wave_msg.hpp"
+#include "wave/wave_out.hpp"
+#include "wave/wave_out_parts.hpp"
+#include "wave/wave_out_vars.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+void pause_console() {
+  std::string answer;
+  console_read_line(answer);
+}
+
+// A failed write or close of an existing dataset: reported, and the run goes on.
+void check(xid status, const char* what, const std::string& file, const std::string& dataset) {
+  if (status < 0)
+    diag_print_warning("Could not " + std::string(what) + " in wave model data file: " + file,
+                       "  Dataset: " + dataset + ", status " + std::to_string(status));
+}
+
+// Opens (or creates with its location attributes) the dataset `name` in the "Dataset" group and
+// appends one step of `values` (pairs for vectors).
+void append_dataset(xid group, const std::string& file, const std::string& name, bool vector, double time,
+                    int points, const std::vector<float>& values) {
+  xid g = -1;
+  if (group_open(group, name, g) < 0) {
+    const xid st = vector ? dset_create_vector(group, name, "none", "Hours", 0, g)
+                          : dset_create_scalar(group, name, "none", "Hours", 0, g);
+    if (st > 0) {
+      wave_say(wave_free({"CREATED DATASET - " + name}));
+    } else {
+      wave_say(wave_free({"COULD NOT CREATE DATASET - " + name}));
+      pause_console();
+    }
+    if (g < 0) return;
+    check(vector ? dset_write_location_ij(g, 0, 0) : dset_write_location(g, 0), "write the location", file, name);
+  }
+  if (run.run_mode == 3) check(dset_write_reftime(g, out.settings.time_ref_julian), "write the reference time", file, name);
+  check(vector ? dset_write_vector_step(g, time, points, 2, values) : dset_write_scalar_step(g, time, points, values),
+        "write a time step", file, name);
+  check(group_close(g), "close the dataset", file, name);
+}
+
+}  // namespace
+
+void wave_out_xmdf() {
+  const WaveVars::Settings& o = wave.settings;
+  const WaveVars::State& s = wave.state;
+  const std::string file = rtrim(o.wave_xmdf_file);
+  const WaveCellLine m = wave_out_map();
+  const int n = m.ni * m.nj;
+
+  // Values in the cell order of the input grid (I fastest), vectors turned from the working
+  // orientation back by imod x 90 degrees and then by the grid azimuth.
+  const real ca = o.wave_cos_az, sa = o.wave_sin_az;
+  auto geographic = [&](real ax, real ay, float& x, float& y) {
+    real ox = 0, oy = 0;
+    wave_turn_back(s.imod, ax, ay, ox, oy);
+    x = ox * ca - oy * sa;
+    y = ox * sa + oy * ca;
+  };
+  std::vector<float> hgt(n), per(n), dir(n), wv(2 * n), rs, brk, dep, wl, cur;
+  const bool coupled = run.run_mode == 3;
+  if (o.irs > 0) rs.resize(2 * n);
+  if (o.ibk > 0) brk.resize(n);
+  if (coupled) {
+    dep.resize(n);
+    wl.resize(n);
+    cur.resize(2 * n);
+  }
+  for (int jo = 1; jo <= m.nj; ++jo)
+    for (int io = 1; io <= m.ni; ++io) {
+      const int k = io - 1 + (jo - 1) * m.ni;
+      const int c = m.c(io, jo), r = m.r(io, jo);
+      const real h = s.wave_hgt(c, r);
+      real phi = s.wave_dir(c, r) + o.wave_azimuth;  // world direction [deg]
+      if (phi < 0.0f) phi += 360.0f;
+      hgt[k] = h;
+      per[k] = s.wave_per(c, r);
+      dir[k] = phi;
+      wv[2 * k] = h * std::cos(phi * o.wave_deg2rad);
+      wv[2 * k + 1] = h * std::sin(phi * o.wave_deg2rad);
+      if (o.irs > 0) geographic(s.wave_strx(c, r), s.wave_stry(c, r), rs[2 * k], rs[2 * k + 1]);
+      // Breaking: the flag with ibk 1, the dissipation otherwise.
+      if (o.ibk > 0) brk[k] = o.ibk == 1 ? static_cast<real>(s.wave_ibrk(c, r)) : s.wave_diss(c, r);
+      if (coupled) {
+        // The flow fields the wave model ran on, from the transfer planes of the input grid.
+        dep[k] = s.wave_flow_in(io, jo, 1);
+        wl[k] = s.wave_flow_in(io, jo, 2);
+        const real u = s.wave_flow_in(io, jo, 3), v = s.wave_flow_in(io, jo, 4);
+        cur[2 * k] = u * ca - v * sa;
+        cur[2 * k + 1] = u * sa + v * ca;
+      }
+    }
+
+  if (datafile_lib_init() < 0) {
+    diag_print_warning("Could not start the model data file library for the wave output: " + file);
+    return;
+  }
+  // The first spectrum of a run starts a new file.
+  if (s.itms == 1) {
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !std::filesystem::remove(file, ec)) {
+      wave_say("");
+      wave_say(fmt_a("ERROR: Could not access: ", 50));
+      wave_say("");
+      wave_say(file.substr(0, 50));
+      wave_say("");
+      wave_say("Press <RETURN> to continue");
+      pause_console();
+      return;
+    }
+  }
+  DataFile f;
+  if (datafile_open(file, false, f) < 0) {
+    const xid st = datafile_create(file, false, f);
+    wave_say("");
+    if (st >= 0) {
+      wave_say("BINARY FILE CREATED: " + file);
+    } else {
+      wave_say("ERROR CREATING XMDF FILE " + file);
+      pause_console();
+      return;  // nothing can be written without the file
+    }
+  }
+  xid group = -1;
+  if (group_open(f.id(), "Dataset", group) < 0 && group_create_generic(f.id(), "Dataset", group) < 0) {
+    wave_say(wave_free({"COULD NOT CREATE DATASET - Dataset"}));
+    pause_console();
+    check(f.close(), "close the file", file, "Dataset");
+    return;
+  }
+  // The stamp of the spectrum, in single precision as the time of the step [h].
+  const double time = static_cast<double>(static_cast<float>(s.wave_spc_index));
+  append_dataset(group, file, "Wave", true, time, n, wv);
+  if (o.irs > 0) append_dataset(group, file, "RadStress", true, time, n, rs);
+  append_dataset(group, file, "Height", false, time, n, hgt);
+  append_dataset(group, file, "Period", false, time, n, per);
+  append_dataset(group, file, "Direction", false, time, n, dir);
+  if (o.ibk > 0) append_dataset(group, file, "Breaking_Dissipation", false, time, n, brk);
+  if (coupled) {
+    if (wave_out.settings.steer_zb_mode > 0) append_dataset(group, file, "Depth", false, time, n, dep);
+    append_dataset(group, file, "Water_Level", false, time, n, wl);
+    append_dataset(group, file, "Currents", true, time, n, cur);
+  }
+  check(group_close(group), "close the group", file, "Dataset");
+  check(f.close(), "close the file", file, "Dataset");
+}
+
+}  // namespace tav
