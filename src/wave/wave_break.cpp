@@ -73,11 +73,14 @@ void wave_break_qb(real depth, real hb, real h, real fp, real& qb, real& d, int&
 }
 
 real wave_orb_vel(real h, real hh, real t, real l) {
+  // A dry cell has no orbital motion (the formula would give 0/0 there).
+  if (!(h > 0.0f)) return 0.0f;
   // Linear theory Ub = pi H / (T sinh(kh)); height capped at 0.78 h, period at least 2 s.
   return 3.1415927f * std::min(hh, 0.78f * h) / (std::max(t, 2.0f) * std::sinh(std::min(6.2831855f * h / l, 10.0f)));
 }
 
 real wave_orb_rep(real g, real h, real hh, real t) {
+  if (!(h > 0.0f)) return 0.0f;  // dry cell: no orbital motion rather than H / 0
   // Representative near-bed orbital velocity of a spectrum (Soulsby 1987 fit).
   const real tn = std::sqrt(h / g);
   return 0.19f * (1.0f + std::tanh(1.34f - 7.76f * tn / t)) * hh / tn;

@@ -89,6 +89,9 @@ TEST_F(WaveBreak, OrbitalVelocities) {
   EXPECT_NEAR(wave_orb_vel(200.0f, 1.0f, 10.0f, 50.0f), 3.1415927f / (10.0f * std::sinh(10.0f)), 1e-9f);
   // Representative velocity: Tn = sqrt(4/9.81) = 0.63855, 0.19 (1 + tanh(0.72061)) / Tn.
   EXPECT_NEAR(wave_orb_rep(9.81f, 4.0f, 1.0f, 8.0f), 0.48121f, 2e-4f);
+  // A dry flow cell: no orbital motion, not a NaN.
+  EXPECT_EQ(wave_orb_vel(0.0f, 0.5f, 8.0f, 40.0f), 0.0f);
+  EXPECT_EQ(wave_orb_rep(9.81f, 0.0f, 0.5f, 8.0f), 0.0f);
 }
 
 // The row rate records flag and dissipation in the forward march, leaves them in the backward
