@@ -10,6 +10,7 @@
 #include "base/array.hpp"
 #include "wave/wave_disp.hpp"
 #include "wave/wave_source.hpp"
+#include "wave/wave_strip.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -52,27 +53,14 @@ BENCHMARK(BM_WaveDispersionCurrent)->Unit(benchmark::kMillisecond);
 // kinematics once, then the assembly timed.
 void BM_WaveSourcesStrip(benchmark::State& st) {
   constexpr int kBins = 35, kI = 2;
-  wave_alloc();
+  wavetest::strip_constants(kBins, 3.1415927f / kBins);
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
   WaveVars::Work& w = wave.work;
-  o.wave_grav = 9.806f;
-  o.wave_pi = 3.1415927f;
-  o.wave_halfpi = 1.5707964f;
-  o.wave_twopi = 6.2831855f;
   o.akap = 1.0f;
   o.iwvbk = 2;
   o.nonln = 1;
-  s.wave_bin1 = 1;
-  s.wave_ndir = kBins;
-  s.wave_ndir_in = kBins;
-  s.wave_dtheta = 3.1415927f / kBins;
-  for (int d = 1; d <= kBins; ++d) {
-    s.wave_theta(d) = (static_cast<real>(d) - 18.0f) * s.wave_dtheta;
-    s.wave_cosd(d) = std::cos(s.wave_theta(d));
-    s.wave_sind(d) = std::sin(s.wave_theta(d));
-    s.wave_wspread(d) = std::pow(std::cos(0.5f * s.wave_theta(d)), 2.0f);
-  }
+  for (int d = 1; d <= kBins; ++d) s.wave_wspread(d) = std::pow(std::cos(0.5f * s.wave_theta(d)), 2.0f);
   s.wave_nfreq = 1;
   s.wave_freq(1) = 0.1f;
   s.wave_dfreq(1) = 0.01f;
