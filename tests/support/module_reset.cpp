@@ -24,6 +24,7 @@
 #include "met/met_vars.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
+#include "wave/wave_col_vars.hpp"
 #include "wave/wave_vars.hpp"
 #include "grid/grid_cards.hpp"
 #include "grid/grid_vars.hpp"
@@ -88,6 +89,7 @@ const std::vector<ModuleReset>& module_resets() {
       // The wave model's fixed planes are large: its reset restores every scalar and name and
       // keeps the arrays allocated.
       {"wave", [] { wave_reset(); }, ""},
+      {"wave_col", [] { wave_col = WaveColVars(); }, ""},
       {"datafile", nullptr,
        "the data file library's storage types are HDF5 handles made once per process; its own tests "
        "set and release them"},
