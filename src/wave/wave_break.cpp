@@ -1,0 +1,131 @@
+#include "wave/wave_break.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/math_utils.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+// g/4 and 8/g for g = 9.81 m/s^2: the dissipation of a breaking bore D = -(g/4) fp Qb Hb^2
+// (Battjes and Janssen 1978) per unit density, and the energy E = g Hrms^2 / 8 it is divided by.
+constexpr real kGQuarter = 2.4525f;
+constexpr real kEightOverG = 0.815494418f;
+constexpr real kSqrt2 = 1.41421354f;  // significant to root-mean-square height
+}  // namespace
+
+void wave_break_height(real h, real /*s*/, real k, real& hb) {
+  // Breaker index rising with relative depth, floored at 0.64, in a Miche-type limit
+  // Hb = (0.88/k) tanh(gamma k h / 0.88).
+  const real gamma = std::max(0.64f, 0.76f * k * h + 0.29f);
+  hb = 0.88f / std::max(k, 1e-6f) * std::tanh(gamma * k * h / 0.88f);
+}
+
+void wave_break_frac(real hb, real h, real fp, real& qb, real& d, int& flag, real& d_over_e) {
+  if (h < 1e-4f) {
+    d = 0.0f;
+    flag = 0;
+    d_over_e = 0.0f;
+    return;
+  }
+  // Explicit fit of the Battjes-Janssen fraction, 1 at H = Hb.
+  const real q = h >= hb ? 1.0f : 15.7053f * std::exp(-2.754f / std::pow(h / hb, 1.342f));
+  const real diss = -kGQuarter * fp * q * hb * hb;
+  if (q > 0.02f) {
+    qb = q;
+    d = diss;
+    flag = 1;
+    d_over_e = -kEightOverG * diss / (h * h);
+  } else {
+    qb = 0.0f;
+    d = 0.0f;
+    flag = 0;
+    d_over_e = 0.0f;
+  }
+}
+
+void wave_break_qb(real depth, real hb, real h, real fp, real& qb, real& d, int& flag, real& d_over_e) {
+  if (h < 1e-4f) {
+    d = 0.0f;
+    flag = 0;
+    d_over_e = 0.0f;
+    return;
+  }
+  // Fraction of Rayleigh-distributed waves above the breaker height weighted by their dissipation
+  // (Thornton and Guza 1983 form): 1 + 4/(3 sqrt(pi)) (1.5 R + R^3) exp(-R^2) - erf(R), R = Hb/Hrms.
+  const real r = hb / h;
+  real q = 1.0f + 0.752252758f * (1.5f * r + r * r * r) * std::exp(-r * r) - erf_series(r);
+  q = std::clamp(q, 0.0f, 1.0f);
+  const real diss = -2.60126901f * fp * q * h * h * h / std::max(depth, 1e-4f);
+  if (q > 0.02f) {
+    qb = q;
+    d = diss;
+    flag = 1;
+    d_over_e = -kEightOverG * diss / (h * h);
+  } else {
+    qb = 0.0f;
+    d = 0.0f;
+    flag = 0;
+    d_over_e = 0.0f;
+  }
+}
+
+real wave_orb_vel(real h, real hh, real t, real l) {
+  // Linear theory Ub = pi H / (T sinh(kh)); height capped at 0.78 h, period at least 2 s.
+  return 3.1415927f * std::min(hh, 0.78f * h) / (std::max(t, 2.0f) * std::sinh(std::min(6.2831855f * h / l, 10.0f)));
+}
+
+real wave_orb_rep(real g, real h, real hh, real t) {
+  // Representative near-bed orbital velocity of a spectrum (Soulsby 1987 fit).
+  const real tn = std::sqrt(h / g);
+  return 0.19f * (1.0f + std::tanh(1.34f - 7.76f * tn / t)) * hh / tn;
+}
+
+namespace {
+enum class Fraction { explicit_fit, erf };
+
+// The breaking rate of one row for either fraction; the cell records its dissipation and flag
+// only in the forward march.
+void break_row(real& db, int type, int i, int l, int r, Fraction which) {
+  const WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  const WaveVars::Work& w = wave.work;
+  db = 0.0f;
+  const bool record = s.wave_bwd_flag == 0;
+  if (record) {
+    s.wave_diss(i, r) = 0.0f;
+    s.wave_ibrk(i, r) = 0;
+  }
+  if (which == Fraction::erf && (s.wave_bwd_pass == 1 || type >= 6)) return;
+  const real k = o.wave_twopi / w.wave_row_len(l);
+  if (k < 1e-6f) return;
+  real hb;
+  wave_break_height(w.wave_row_depth(l), w.wave_row_slope(l), k, hb);
+  const real hrms = w.wave_row_hs(r) / kSqrt2;
+  const real fp = w.wave_row_sigma(l) / o.wave_twopi;
+  real qb = 0.0f, d = 0.0f;
+  int flag = 0;
+  if (which == Fraction::erf) wave_break_qb(w.wave_row_depth(l), hb, hrms, fp, qb, d, flag, db);
+  else wave_break_frac(hb, hrms, fp, qb, d, flag, db);
+  if (record) {
+    s.wave_diss(i, r) = d;
+    s.wave_ibrk(i, r) = flag;
+  }
+}
+}  // namespace
+
+void wave_break_diss(real& db, int type, int i, int l, int r) { break_row(db, type, i, l, r, Fraction::explicit_fit); }
+
+void wave_break_diss_erf(real& db, int type, int i, int l, int r) { break_row(db, type, i, l, r, Fraction::erf); }
+
+real wave_break_rate(int i, int r, int l) {
+  real db = 0.0f;
+  const int type = wave.work.wave_celltype(i, r);
+  if (wave.settings.iwvbk == 4) wave_break_diss_erf(db, type, i, l, r);
+  else wave_break_diss(db, type, i, l, r);
+  return db;
+}
+
+}  // namespace tav

@@ -1,0 +1,210 @@
+#include "wave/wave_disp.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "common/diag.hpp"
+#include "flow/flow_vars.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+constexpr real kGravWave = 9.806f;  // gravity of the wave model's dispersion [m/s^2]
+constexpr real kGravFlowDefault = 9.81f;  // the flow model's gravity before its defaults are set [m/s^2]
+
+// Shoaling factor n = Cg/C of linear theory with the argument of sinh capped at 10, so that deep
+// water stays finite (the numerator kh is not capped: n -> 0.5 there anyway).
+inline real group_ratio(real kh) { return 0.5f + kh / std::sinh(std::min(2.0f * kh, 10.0f)); }
+}  // namespace
+
+void dispersion_current(real theta, real h, real u, real v, real omega, real& c, real& cg, real& sigma,
+                        real& k) {
+  const real g = kGravWave;
+  // The kinematics floor depths at 0.01 m; a caller that does not gets the same floor rather than
+  // a 0/0 in the first guess.
+  h = std::max(h, 0.01f);
+  const real speed = std::sqrt(u * u + v * v);
+  const real cpsi = std::cos(theta - std::atan2(v, u));
+
+  // Explicit first guess for still water, exact in the deep and shallow limits.
+  const real x = omega * std::sqrt(h / g);
+  const real kh0 = x * x / std::pow(1.0f - std::exp(-std::pow(x, 2.5f)), 0.4f);
+  const real k0 = kh0 / h;
+
+  const real un = u * std::cos(theta) + v * std::sin(theta);  // current along the wave [m/s]
+  const real ur = speed * cpsi;                              // the same, from speed and angle
+
+  // Doppler-shifted relation (omega - k U)^2 = g k tanh(kh), Newton's method with tanh and cosh
+  // frozen at the first guess. Weak currents and currents across the wave (more than 60 degrees)
+  // keep the first guess.
+  bool converged = true;
+  real kk = k0;
+  if (!(speed < 0.01f || std::fabs(cpsi) < 0.5f)) {
+    converged = false;
+    const real t0 = std::tanh(std::min(k0 * h, 10.0f));
+    const real ch0 = std::cosh(std::min(k0 * h, 10.0f));
+    for (int step = 1; step <= 40; ++step) {
+      const real dop = kk * ur - omega;
+      const real f = dop * dop - kk * g * t0;
+      const real fp = 2.0f * dop * un - g * t0 - kk * g * h / (ch0 * ch0);
+      if (std::fabs(fp) < 1e-10f) break;
+      const real knew = kk - f / fp;
+      if (std::fabs(knew - kk) / knew < 1e-5f) {
+        kk = knew;
+        converged = true;
+        break;
+      }
+      if (std::fabs(h * knew) >= 30.0f || h * knew <= 0.0f) break;
+      kk = knew;
+    }
+  }
+
+  if (converged && kk >= 1e-5f) {
+    const real kh = kk * h;
+    const real s = std::sqrt(g * kk * std::tanh(std::min(kh, 10.0f)));
+    const real cc = s / kk;
+    const real cgg = group_ratio(kh) * cc;
+    // A wave that cannot travel against the current (absolute group speed not forward) is
+    // blocked; it keeps the still-water values.
+    if (un + cgg > 0.0f) {
+      c = cc;
+      cg = cgg;
+      sigma = s;
+      k = kk;
+      return;
+    }
+  }
+  k = k0;
+  sigma = omega;
+  c = omega / k0;
+  cg = group_ratio(kh0) * omega / k0;
+}
+
+real wavenumber(real omega, real theta, real h, real u, real v, real tol) {
+  const real g = flow.settings.grav > 0.0f ? flow.settings.grav : kGravFlowDefault;
+  // A dry or negative depth would divide the first guess by zero: take a film of 0.01 m.
+  if (!(h > 0.0f)) h = 0.01f;
+  const real x = omega * std::sqrt(h / g);
+  const real kh0 = x * x / std::pow(1.0f - std::exp(-std::pow(x, 2.4908f)), 0.4015f);
+  const real k0 = kh0 / h;
+  const real un = u * std::cos(theta) + v * std::sin(theta);
+  const real d0 = omega - k0 * un;
+  real k = 0.3f * k0 + 0.7f * d0 * d0 / (g * std::tanh(k0 * h));
+  real knew = k;
+  for (int step = 1; step <= 6; ++step) {
+    const real s = omega - k * un;
+    const real t = std::tanh(k * h);
+    knew = k - (g * k * t - s * s) / (2.0f * un * s + g * (t - (t * t - 1.0f) * k * h));
+    if (knew < 1e-6f || knew > 1e6f) return 2.0f * k0;
+    if (std::isnan(knew)) {
+      diag_print_message("ERROR: Calculated NaN value for wk in wavenumber", fmt::format(" wa= {}", omega),
+                         fmt::format(" wd= {}", theta), fmt::format(" h= {}", h), fmt::format(" u= {}", u),
+                         fmt::format(" v= {}", v));
+      return k0;
+    }
+    if (std::fabs(knew - k) < tol) return knew;
+    k = knew;
+  }
+  return knew;
+}
+
+real wavelength(real omega, real theta, real h, real u, real v, real tol) {
+  return 6.2831855f / wavenumber(omega, theta, h, u, v, tol);
+}
+
+void wave_kin_rows(int i, int j1, int j2, real f) {
+  const WaveVars::Settings& o = wave.settings;
+  const WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  const real omega = o.wave_twopi * f;
+  const int n = j2 - j1 + 1;
+  const int b1 = s.wave_bin1, b2 = s.wave_ndir;
+  View2<const real> nh(w.wave_node_h), nu(w.wave_node_u), nv(w.wave_node_v);
+  View1<const real> theta(s.wave_theta);
+
+  // Phase and group speed of every bin at node row r (local index l), both sides of the strip.
+  auto node_row = [&](int r, int l) {
+    for (int side = 1; side <= 2; ++side) {
+      const int ic = i + side - 1;
+      const real h = std::max(0.01f, nh(ic, r));
+      const real u = nu(ic, r), v = nv(ic, r);
+      for (int d = b1; d <= b2; ++d) {
+        real c, cg, sig, k;
+        dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
+        w.wave_cnode(l, side, d) = c;
+        w.wave_cgnode(l, side, d) = cg;
+      }
+    }
+  };
+
+  node_row(j1, 0);
+  for (int l = 1; l <= n; ++l) {
+    const int r = j1 + l;
+    node_row(r, l);
+    const int c = r - 1;  // cell row between node rows r-1 and r
+
+    // Representative period: that of the previous column; the peak period in the first column,
+    // or 1 s when the whole first column is dry.
+    const real period = i >= 2 ? s.wave_per(i - 1, c) : (s.wave_hmax < 0.01f ? 1.0f : s.wave_tp);
+    const real omega_m = o.wave_twopi / period;
+
+    const real h11 = std::max(0.01f, nh(i, c)), h21 = std::max(0.01f, nh(i + 1, c));
+    const real h12 = std::max(0.01f, nh(i, c + 1)), h22 = std::max(0.01f, nh(i + 1, c + 1));
+    // Depth decrease along the march and across it (positive towards shallower water).
+    const real gx = ((h11 + h12) - (h21 + h22)) / (w.wave_dxw(i) + w.wave_dxw(i + 1));
+    const real gy = ((h11 + h21) - (h12 + h22)) / (w.wave_dyw(c) + w.wave_dyw(c + 1));
+
+    real depth = 0.25f * (h11 + h21 + h12 + h22);
+    // Reflecting cells and cells in front of a backward-reflecting dry cell take their own depth.
+    if (s.wave_fref_on != 0 && w.wave_celltype(i, c) >= 4) depth = w.wave_depw(i, c);
+    if (s.wave_bref_on != 0 && w.wave_depw(i, c) > 0.01f && w.wave_depw(i + 1, c) <= 0.0f) depth = w.wave_depw(i, c);
+    depth = std::max(depth, 0.01f);
+
+    const real beta = w.wave_row_dir(c);
+    real cc, cg, sig, k;
+    dispersion_current(beta, depth, w.wave_cur_u(i, c), w.wave_cur_v(i, c), omega_m, cc, cg, sig, k);
+    w.wave_row_sigma(l) = sig;
+    w.wave_row_c(l) = cc;
+    w.wave_row_len(l) = o.wave_twopi / k;
+    w.wave_row_depth(l) = depth;
+    w.wave_row_slope(l) = w.wave_celltype(i, c) > 5 ? 0.0f : gx * std::cos(beta) + gy * std::sin(beta);
+  }
+}
+
+void wave_kin_sigma(int i, int j1, int j2, int ifreq) {
+  const WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  const real omega = wave.settings.wave_twopi * s.wave_freq(ifreq);
+  const int b1 = s.wave_bin1, b2 = s.wave_ndir;
+  View1<const real> theta(s.wave_theta);
+  for (int r = j1; r <= j2; ++r) {
+    const real h = std::max(0.01f, w.wave_depw(i, r));
+    const real u = w.wave_cur_u(i, r), v = w.wave_cur_v(i, r);
+    for (int d = b1; d <= b2; ++d) {
+      real c, cg, sig, k;
+      dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
+      w.wave_sig_cur(r, d) = sig;
+      w.wave_kcell(r, ifreq, d) = k;
+    }
+  }
+  if (i == 1) {
+    for (int r = j1; r <= j2; ++r)
+      for (int d = b1; d <= b2; ++d) w.wave_sig_prev(r, d) = w.wave_sig_cur(r, d);
+    return;
+  }
+  for (int r = j1; r <= j2; ++r) {
+    const real h = std::max(0.01f, w.wave_depw(i - 1, r));
+    const real u = w.wave_cur_u(i - 1, r), v = w.wave_cur_v(i - 1, r);
+    for (int d = b1; d <= b2; ++d) {
+      real c, cg, sig, k;
+      dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
+      w.wave_sig_prev(r, d) = sig;
+    }
+  }
+}
+
+}  // namespace tav
