@@ -9,6 +9,7 @@
 #include "wave/wave_celltype.hpp"
 #include "wave/wave_fields.hpp"
 #include "wave/wave_incident.hpp"
+#include "wave/wave_march.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_orient.hpp"
 #include "wave/wave_spec.hpp"
@@ -209,6 +210,8 @@ bool wave_cycle() {
       wave_incident_freqs();
       prepare_march();
       wave_fields_oppose();
+      wave_inc_spectrum();
+      wave_sweep(wave.work.wave_first_irr);
     }
 
     if (pass == 1 && (o.wave_iwet == -1 || o.wave_iwet == -3)) {
