@@ -18,6 +18,8 @@
 #include "support/testutil.hpp"
 #include "wave/wave_deck.hpp"
 #include "wave/wave_fixture.hpp"
+#include "wave/wave_break.hpp"
+#include "wave/wave_disp.hpp"
 #include "wave/wave_main.hpp"
 #include "wave/wave_march.hpp"
 #include "wave/wave_vars.hpp"
@@ -164,12 +166,12 @@ double phase_speed(double h, double t) {
   return w / k;
 }
 
-// A spectrum of 35 bins of 5 degrees and three frequencies around 0.1 Hz whose energy sits in the
-// middle frequency and direction bin `bin` (18: along the march), of significant height hs.
-std::string narrow_spectrum(double hs, int bin = 18) {
+// A spectrum of 35 bins of 5 degrees and three frequencies 0.01 Hz apart around fp whose energy
+// sits in the middle frequency and direction bin `bin` (18: along the march), of height hs.
+std::string narrow_spectrum(double hs, int bin = 18, double fp = 0.1) {
   const double dens = (hs / 4) * (hs / 4) / (5.0 * M_PI / 180.0 * 0.01);
   std::ostringstream t;
-  t << "3 35\n 0.09 0.1 0.11\n1 0.0 0.0 0.1 0.0\n";
+  t << "3 35\n " << fp - 0.01 << " " << fp << " " << fp + 0.01 << "\n1 0.0 0.0 " << fp << " 0.0\n";
   for (int f = 1; f <= 3; ++f) {
     for (int d = 1; d <= 35; ++d) t << " " << (f == 2 && d == bin ? dens : 0.0);
     t << "\n";
@@ -272,6 +274,45 @@ TEST_F(WaveMarchRun, RefractionOnAPlaneSlopeFollowsSnell) {
   const double ks = std::sqrt(group_speed(20, 10) / group_speed(5, 10));
   EXPECT_NEAR(wave.state.wave_dir(76, 5), theta5 * 180 / M_PI, 2.5);
   EXPECT_NEAR(wave.state.wave_hs_fwd(76, 5) / wave.state.wave_hs_fwd(1, 5), ks * kr, 0.03 * ks * kr);
+}
+
+// Breaker height of linear theory at depth h for period t, in the marching direction.
+double breaker_height(double h, double t) {
+  real c = 0, cg = 0, sigma = 0, k = 0, hb = 0;
+  dispersion_current(0.0f, static_cast<real>(h), 0.0f, 0.0f, static_cast<real>(2 * M_PI / t), c, cg, sigma, k);
+  wave_break_height(static_cast<real>(h), 0.0f, k, hb);
+  return hb;
+}
+
+// A 16 m sea (capped to 15.6 m by the 20 m first column) runs onto a 10 m shelf: the first shelf
+// column is cut to sqrt(2) Hb = 10.11 m (Hb = 0.88/k tanh(gamma k h/0.88), k = 0.06754, gamma
+// 0.803), and no later column exceeds it.
+TEST_F(WaveMarchRun, TheBreakerHeightCutsAShelf) {
+  run({}, depth_by_column(8, 5, 10, [](int i) { return i == 1 ? 20.0 : 10.0; }), narrow_spectrum(16));
+  EXPECT_NEAR(h_mid(2), 10.11, 0.01);
+  EXPECT_NEAR(h_mid(2), 1.4142135 * breaker_height(10, 10), 0.01);
+  for (int i = 2; i <= 8; ++i)
+    for (int j = 1; j <= 5; ++j) EXPECT_LE(wave.state.wave_hs_fwd(i, j), 1.4142135 * breaker_height(10, 10) * 1.0001);
+}
+
+// A 1:50 beach from 6 m to land under 1 m waves at 8 s: the run ends normally, no wet cell is
+// above sqrt(2) Hb of its depth, and land keeps no waves.
+TEST_F(WaveMarchRun, APlaneBeachBreaksInTheSurfZone) {
+  const auto depth = [](int i) { return 6.0 - 0.2 * (i - 1); };  // land from column 31
+  const std::string out = run({{"ibk", 1}}, depth_by_column(40, 5, 10, depth), narrow_spectrum(1, 18, 0.125));
+  ASSERT_TRUE(contains(out, "Average wave height = ")) << out;
+  for (int i = 1; i <= 40; ++i) {
+    const double h = depth(i);
+    for (int j = 1; j <= 5; ++j) {
+      const double hs = wave.state.wave_hs_fwd(i, j);
+      EXPECT_TRUE(std::isfinite(hs));
+      if (h < 0.01) {
+        EXPECT_EQ(hs, 0.0) << i;
+        continue;
+      }
+      EXPECT_LE(hs, 1.4142135 * breaker_height(h, 8) * 1.0001) << "column " << i << " depth " << h;
+    }
+  }
 }
 
 }  // namespace
