@@ -286,13 +286,26 @@ double breaker_height(double h, double t) {
 
 // A 16 m sea (capped to 15.6 m by the 20 m first column) runs onto a 10 m shelf: the first shelf
 // column is cut to sqrt(2) Hb = 10.11 m (Hb = 0.88/k tanh(gamma k h/0.88), k = 0.06754, gamma
-// 0.803), and no later column exceeds it.
+// 0.803), and no later column exceeds it. A following current of 1 m/s lengthens the waves
+// (k 0.05663 with tanh held at the first guess): 9.52 m.
 TEST_F(WaveMarchRun, TheBreakerHeightCutsAShelf) {
-  run({}, depth_by_column(8, 5, 10, [](int i) { return i == 1 ? 20.0 : 10.0; }), narrow_spectrum(16));
-  EXPECT_NEAR(h_mid(2), 10.11, 0.01);
-  EXPECT_NEAR(h_mid(2), 1.4142135 * breaker_height(10, 10), 0.01);
-  for (int i = 2; i <= 8; ++i)
-    for (int j = 1; j <= 5; ++j) EXPECT_LE(wave.state.wave_hs_fwd(i, j), 1.4142135 * breaker_height(10, 10) * 1.0001);
+  struct Case {
+    double current;
+    double cut;
+  };
+  for (const Case c : {Case{0, 10.11}, Case{1, 9.52}}) {
+    SetUp();
+    if (c.current > 0)
+      dir.write("current.in", "8 5\n1\n" + wavetest::field_rows(8, 5, [&](int, int) {
+                  return std::to_string(c.current) + " 0";
+                }));
+    run({{"icur", c.current > 0 ? 1 : 0}}, depth_by_column(8, 5, 10, [](int i) { return i == 1 ? 20.0 : 10.0; }),
+        narrow_spectrum(16));
+    EXPECT_NEAR(h_mid(2), c.cut, 0.01) << "current " << c.current;
+    for (int i = 2; i <= 8; ++i)
+      for (int j = 1; j <= 5; ++j) EXPECT_LE(wave.state.wave_hs_fwd(i, j), h_mid(2) * 1.0001);
+  }
+  EXPECT_NEAR(10.11, 1.4142135 * breaker_height(10, 10), 0.01);
 }
 
 // A 1:50 beach from 6 m to land under 1 m waves at 8 s: the run ends normally, no wet cell is
