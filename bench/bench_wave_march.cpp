@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/diag.hpp"
 #include "support/testutil.hpp"
 #include "wave/wave_march.hpp"
 #include "wave/wave_vars.hpp"
@@ -71,13 +72,17 @@ void set_up(int isolv) {
 
 void BM_WaveMarch(benchmark::State& st) {
   set_up(static_cast<int>(st.range(0)));
-  tavtest::Console quiet;  // the progress lines of every column
+  tavtest::TempDir dir;
+  diag.file = dir.file("TAV_DIAG.txt");  // every tenth column line goes to the log
+  tavtest::Console quiet;                // the progress lines of every column
   for (auto _ : st) {
     wave_inc_spectrum();
     wave_sweep(1);
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * kN * kN * kF * kD);
+  diag_log_close();
+  diag.file = "TAV_DIAG.txt";
 }
 BENCHMARK(BM_WaveMarch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
