@@ -1,13 +1,17 @@
 // Dispersion with currents, the innermost call of the wave march (every row, frequency and bin of
 // every column, twice more per bin in the source terms): 1000 x 1000 cells of a beach from 20 m
-// to 0.5 m with a current that follows, crosses or opposes the wave. Reports cell-updates per
-// second (items_per_second).
+// to 0.5 m with a current that follows, crosses or opposes the wave; and the assembly of one
+// column strip of 1000 rows and 35 bins with wind, friction and breaking. Reports cell-updates
+// (cell x bin for the assembly) per second (items_per_second).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "base/array.hpp"
 #include "wave/wave_disp.hpp"
+#include "wave/wave_source.hpp"
+#include "wave/wave_strip.hpp"
+#include "wave/wave_vars.hpp"
 
 namespace {
 
@@ -44,5 +48,59 @@ void BM_WaveDispersionCurrent(benchmark::State& st) {
   st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * kN * kN);
 }
 BENCHMARK(BM_WaveDispersionCurrent)->Unit(benchmark::kMillisecond);
+
+// One strip of kN rows across a sloping, current-carrying column, 35 bins, wind 12 m/s: the
+// kinematics once, then the assembly timed.
+void BM_WaveSourcesStrip(benchmark::State& st) {
+  constexpr int kBins = 35, kI = 2;
+  wavetest::strip_constants(kBins, 3.1415927f / kBins);
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  o.akap = 1.0f;
+  o.iwvbk = 2;
+  o.nonln = 1;
+  for (int d = 1; d <= kBins; ++d) s.wave_wspread(d) = std::pow(std::cos(0.5f * s.wave_theta(d)), 2.0f);
+  s.wave_nfreq = 1;
+  s.wave_freq(1) = 0.1f;
+  s.wave_dfreq(1) = 0.01f;
+  s.wave_tp = 10.0f;
+  s.wave_hmax = 20.0f;
+  s.wave_hs_in = 1.0f;
+  s.wave_wind_speed = 12.0f;
+  s.wave_wfp = 0.6f;
+  s.wave_dx_step = 10.0f;
+  for (int i = 1; i <= 3; ++i) w.wave_dxw(i) = 10.0f;
+  for (int j = 1; j <= kN + 1; ++j) {
+    w.wave_dyw(j) = 10.0f;
+    for (int i = 1; i <= 3; ++i) {
+      const real h = 0.5f + 19.5f * static_cast<real>(j) / kN;
+      w.wave_node_h(i, j) = h;
+      w.wave_depw(i, j) = h;
+      w.wave_cur_u(i, j) = w.wave_node_u(i, j) = 0.5f * std::sin(0.02f * static_cast<real>(j));
+      w.wave_cur_v(i, j) = w.wave_node_v(i, j) = 0.2f;
+      w.wave_fric(i, j) = 0.05f;
+      w.wave_celltype(i, j) = 1;
+      s.wave_per(i, j) = 10.0f;
+      s.wave_hs_fwd(i, j) = 1.0f;
+    }
+    w.wave_row_hs(j) = 1.0f;
+  }
+  w.wave_celltype(kI, 1) = 2;
+  w.wave_celltype(kI, kN) = 2;
+  w.wave_diffr_col(kI) = 1;
+  wave_kin_sigma(kI, 1, kN, 1);
+  wave_kin_rows(kI, 1, kN, 0.1f);
+  for (auto _ : st) {
+    for (int r = 1; r <= kN; ++r)
+      for (int d = 1; d <= kBins; ++d) w.wave_act(r, d) = 0.01f;
+    int n = 0;
+    wave_sources(kI, 1, kN, n, 0.1f, 0.01f, 1, 1);
+    benchmark::DoNotOptimize(n);
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * kN * kBins);
+}
+BENCHMARK(BM_WaveSourcesStrip)->Unit(benchmark::kMillisecond);
 
 }  // namespace

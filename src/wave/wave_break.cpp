@@ -23,16 +23,10 @@ void wave_break_height(real h, real /*s*/, real k, real& hb) {
   hb = 0.88f / std::max(k, 1e-6f) * std::tanh(gamma * k * h / 0.88f);
 }
 
-void wave_break_frac(real hb, real h, real fp, real& qb, real& d, int& flag, real& d_over_e) {
-  if (h < 1e-4f) {
-    d = 0.0f;
-    flag = 0;
-    d_over_e = 0.0f;
-    return;
-  }
-  // Explicit fit of the Battjes-Janssen fraction, 1 at H = Hb.
-  const real q = h >= hb ? 1.0f : 15.7053f * std::exp(-2.754f / std::pow(h / hb, 1.342f));
-  const real diss = -kGQuarter * fp * q * hb * hb;
+namespace {
+// Writes the outputs of a breaking fraction q with dissipation diss for root-mean-square height
+// h: breaking when more than 2 % of the waves break, nothing at all otherwise.
+void break_outputs(real q, real diss, real h, real& qb, real& d, int& flag, real& d_over_e) {
   if (q > 0.02f) {
     qb = q;
     d = diss;
@@ -46,38 +40,42 @@ void wave_break_frac(real hb, real h, real fp, real& qb, real& d, int& flag, rea
   }
 }
 
+// No waves (H below 0.1 mm): no dissipation; the fraction is left as it was.
+bool no_waves(real h, real& d, int& flag, real& d_over_e) {
+  if (h >= 1e-4f) return false;
+  d = 0.0f;
+  flag = 0;
+  d_over_e = 0.0f;
+  return true;
+}
+}  // namespace
+
+void wave_break_frac(real hb, real h, real fp, real& qb, real& d, int& flag, real& d_over_e) {
+  if (no_waves(h, d, flag, d_over_e)) return;
+  // Explicit fit of the Battjes-Janssen fraction, 1 at H = Hb.
+  const real q = h >= hb ? 1.0f : 15.7053f * std::exp(-2.754f / std::pow(h / hb, 1.342f));
+  break_outputs(q, -kGQuarter * fp * q * hb * hb, h, qb, d, flag, d_over_e);
+}
+
 void wave_break_qb(real depth, real hb, real h, real fp, real& qb, real& d, int& flag, real& d_over_e) {
-  if (h < 1e-4f) {
-    d = 0.0f;
-    flag = 0;
-    d_over_e = 0.0f;
-    return;
-  }
+  if (no_waves(h, d, flag, d_over_e)) return;
   // Fraction of Rayleigh-distributed waves above the breaker height weighted by their dissipation
   // (Thornton and Guza 1983 form): 1 + 4/(3 sqrt(pi)) (1.5 R + R^3) exp(-R^2) - erf(R), R = Hb/Hrms.
   const real r = hb / h;
   real q = 1.0f + 0.752252758f * (1.5f * r + r * r * r) * std::exp(-r * r) - erf_series(r);
   q = std::clamp(q, 0.0f, 1.0f);
-  const real diss = -2.60126901f * fp * q * h * h * h / std::max(depth, 1e-4f);
-  if (q > 0.02f) {
-    qb = q;
-    d = diss;
-    flag = 1;
-    d_over_e = -kEightOverG * diss / (h * h);
-  } else {
-    qb = 0.0f;
-    d = 0.0f;
-    flag = 0;
-    d_over_e = 0.0f;
-  }
+  break_outputs(q, -2.60126901f * fp * q * h * h * h / std::max(depth, 1e-4f), h, qb, d, flag, d_over_e);
 }
 
 real wave_orb_vel(real h, real hh, real t, real l) {
+  // A dry cell has no orbital motion (the formula would give 0/0 there).
+  if (!(h > 0.0f)) return 0.0f;
   // Linear theory Ub = pi H / (T sinh(kh)); height capped at 0.78 h, period at least 2 s.
   return 3.1415927f * std::min(hh, 0.78f * h) / (std::max(t, 2.0f) * std::sinh(std::min(6.2831855f * h / l, 10.0f)));
 }
 
 real wave_orb_rep(real g, real h, real hh, real t) {
+  if (!(h > 0.0f)) return 0.0f;  // dry cell: no orbital motion rather than H / 0
   // Representative near-bed orbital velocity of a spectrum (Soulsby 1987 fit).
   const real tn = std::sqrt(h / g);
   return 0.19f * (1.0f + std::tanh(1.34f - 7.76f * tn / t)) * hh / tn;

@@ -16,9 +16,11 @@ void wave_break_height(real h, real s, real k, real& hb);
 void wave_break_frac(real hb, real h, real fp, real& qb, real& d, int& flag, real& d_over_e);
 // Error-function fraction at depth depth [m], otherwise as wave_break_frac.
 void wave_break_qb(real depth, real hb, real h, real fp, real& qb, real& d, int& flag, real& d_over_e);
-// Bottom orbital velocity [m/s] at depth h [m] of height hh [m], period t [s], wavelength l [m].
+// Bottom orbital velocity [m/s] at depth h [m] of height hh [m], period t [s], wavelength l [m];
+// 0 at a dry cell (h <= 0).
 real wave_orb_vel(real h, real hh, real t, real l);
-// Representative orbital velocity [m/s] with gravity g [m/s^2], depth h [m], height hh [m], period t [s].
+// Representative orbital velocity [m/s] with gravity g [m/s^2], depth h [m], height hh [m], period
+// t [s]; 0 at a dry cell.
 real wave_orb_rep(real g, real h, real hh, real t);
 
 // Breaking rate db [1/s] of row r (local row l of the strip) of column i, explicit fraction

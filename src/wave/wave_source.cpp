@@ -89,6 +89,16 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
   const real kapp = 1e-4f * kap;
   const bool wind_field = s.wave_wind_open != 0;
   const real sqrt_g = std::sqrt(g);
+  // Ends of the strip: a lateral edge (type 2) folds the outward coupling of its slot into the
+  // diagonal (zero gradient); types 3 and 9 drop it, 9 also its inflow.
+  auto fold_edge = [&](int m, int slot, int type) {
+    if (type == 2) amat(1, m) += amat(slot, m);
+    if (type == 2 || type == 3 || type == 9) {
+      amat(slot, m) = 0.0f;
+      aidx(slot, m) = 0;
+    }
+    if (type == 9) rhs(m) = 0.0f;
+  };
 
   for (int r = j1; r <= j2; ++r) {
     const int l = r - j1 + 1;
@@ -282,30 +292,9 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
       }
       rhs(m) = rh;
 
-      // Ends of the strip: a lateral edge folds the outward coupling into the diagonal (zero
-      // gradient); a dry side reflects it into the mirrored bin.
-      if (r == j1) {
-        if (type == 2) {
-          amat(1, m) += amat(2, m);
-          amat(2, m) = 0.0f;
-          aidx(2, m) = 0;
-        } else if (type == 3 || type == 9) {
-          amat(2, m) = 0.0f;
-          aidx(2, m) = 0;
-          if (type == 9) rhs(m) = 0.0f;
-        }
-      }
-      if (r == j2) {
-        if (type == 2) {
-          amat(1, m) += amat(3, m);
-          amat(3, m) = 0.0f;
-          aidx(3, m) = 0;
-        } else if (type == 3 || type == 9) {
-          amat(3, m) = 0.0f;
-          aidx(3, m) = 0;
-          if (type == 9) rhs(m) = 0.0f;
-        }
-      }
+      // Ends of the strip: lateral edges fold, dry sides reflect into the mirrored bin.
+      if (r == j1) fold_edge(m, 2, type);
+      if (r == j2) fold_edge(m, 3, type);
       if (r == j1 && (type == 4 || type == 6)) wave_refl_couple(i, r, b, m, type, n, amat, aidx);
       else if (r == j2 && (type == 5 || type == 7)) wave_refl_couple(i, r, b, m, type, n, amat, aidx);
     }

@@ -28,11 +28,13 @@ struct HeightCase {
 
 // gamma = max(0.64, 0.76 kh + 0.29); Hb = 0.88/k tanh(gamma kh / 0.88).
 TEST_F(WaveBreak, BreakerHeight) {
-  const std::array<HeightCase, 4> cases{{
+  const std::array<HeightCase, 6> cases{{
       {2.0f, 0.18f, 1.2515f},     // kh 0.36: gamma 0.64, 4.8889 tanh(0.26182)
       {1000.0f, 0.1f, 8.8f},      // deep water: 0.88/k
       {5.0f, 0.0f, 0.0f},         // k = 0: tanh(0) over the floored divisor
       {10.0f, 0.1f, 7.3178f},     // kh 1: gamma 1.05, 8.8 tanh(1.19318)
+      {10.0f, 0.06754f, 7.1493f}, // 10 m, 10 s: sqrt(2) Hb = 10.11 m
+      {10.0f, 0.05663f, 6.7286f}, // the same on a 1 m/s following current: sqrt(2) Hb = 9.52 m
   }};
   for (const auto& c : cases) {
     real hb = -1.0f;
@@ -89,6 +91,9 @@ TEST_F(WaveBreak, OrbitalVelocities) {
   EXPECT_NEAR(wave_orb_vel(200.0f, 1.0f, 10.0f, 50.0f), 3.1415927f / (10.0f * std::sinh(10.0f)), 1e-9f);
   // Representative velocity: Tn = sqrt(4/9.81) = 0.63855, 0.19 (1 + tanh(0.72061)) / Tn.
   EXPECT_NEAR(wave_orb_rep(9.81f, 4.0f, 1.0f, 8.0f), 0.48121f, 2e-4f);
+  // A dry flow cell: no orbital motion, not a NaN.
+  EXPECT_EQ(wave_orb_vel(0.0f, 0.5f, 8.0f, 40.0f), 0.0f);
+  EXPECT_EQ(wave_orb_rep(9.81f, 0.0f, 0.5f, 8.0f), 0.0f);
 }
 
 // The row rate records flag and dissipation in the forward march, leaves them in the backward

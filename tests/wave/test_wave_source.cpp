@@ -10,6 +10,7 @@
 #include "wave/wave_break.hpp"
 #include "wave/wave_disp.hpp"
 #include "wave/wave_source.hpp"
+#include "wave/wave_strip.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -21,26 +22,12 @@ class WaveSource : public ::testing::Test {
  protected:
   void SetUp() override {
     tavtest::reset_modules();
-    wave_alloc();
+    wavetest::strip_constants(kBins, 0.3f);
     WaveVars::Settings& o = wave.settings;
     WaveVars::State& s = wave.state;
     WaveVars::Work& w = wave.work;
-    o.wave_grav = 9.806f;
-    o.wave_pi = 3.1415927f;
-    o.wave_halfpi = 1.5707964f;
-    o.wave_twopi = 6.2831855f;
-    o.wave_deg2rad = 0.017453292f;
     o.akap = 1.0f;
     o.iwvbk = 2;
-    s.wave_bin1 = 1;
-    s.wave_ndir = kBins;
-    s.wave_ndir_in = kBins;
-    s.wave_dtheta = 0.3f;
-    for (int d = 1; d <= kBins; ++d) {
-      s.wave_theta(d) = static_cast<real>(d - 3) * 0.3f;
-      s.wave_cosd(d) = std::cos(s.wave_theta(d));
-      s.wave_sind(d) = std::sin(s.wave_theta(d));
-    }
     s.wave_nfreq = 1;
     s.wave_freq(1) = 0.1f;
     s.wave_dfreq(1) = 0.02f;
