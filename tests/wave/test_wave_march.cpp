@@ -253,6 +253,20 @@ TEST_F(WaveMarchRun, AnUnknownSolverMarchesTheUpwaveAction) {
   for (double h : avg) EXPECT_NEAR(h, 0.5, 0.01);
 }
 
+// Deep water (25 m and more) is stepped over, 250 m at a time without wind: on a bed of 60 m,
+// then 30 m from column 14 and 20 m from column 37, the march solves columns 1, 26 and 36 and
+// interpolates the energy of the columns between linearly (a ramp over the flat 30 m columns
+// 26..36, which single steps would keep level); every column still reports its line.
+TEST_F(WaveMarchRun, DeepColumnsAreInterpolatedBetweenSteps) {
+  const auto depth = [](int i) { return i <= 13 ? 60.0 : i <= 36 ? 30.0 : 20.0; };
+  const std::string out = run({}, depth_by_column(40, 5, 10, depth), narrow_spectrum(1));
+  EXPECT_EQ(values_after(out, "Average wave height = ").size(), 40u);
+  const auto e = [](int i) { return h_mid(i) * h_mid(i) / 16; };
+  ASSERT_GT(std::fabs(e(36) - e(26)), 5e-3 * e(1));
+  for (int i = 2; i <= 25; ++i) EXPECT_NEAR(e(i), e(1) + (i - 1) / 25.0 * (e(26) - e(1)), 1e-5 * e(1)) << i;
+  for (int i = 27; i <= 35; ++i) EXPECT_NEAR(e(i), e(26) + (i - 26) / 10.0 * (e(36) - e(26)), 1e-5 * e(1)) << i;
+}
+
 // A 1:50 plane from 20 m to 5 m: H(5)/H(20) = sqrt(Cg(20)/Cg(5)) = 1.211 for 10 s waves.
 TEST_F(WaveMarchRun, ShoalingOnAPlaneSlopeConservesEnergyFlux) {
   const auto depth = [](int i) { return 20.0 - 0.2 * (i - 1); };  // 10 m cells, 1:50
