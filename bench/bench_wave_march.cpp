@@ -9,6 +9,7 @@
 #include "common/diag.hpp"
 #include "support/testutil.hpp"
 #include "wave/wave_march.hpp"
+#include "wave/wave_strip.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -18,29 +19,16 @@ using namespace tav;
 constexpr int kN = 250, kF = 25, kD = 35;
 
 void set_up(int isolv) {
-  wave_alloc();
+  wavetest::strip_constants(kD, 5.0f * 0.017453292f);
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
   WaveVars::Work& w = wave.work;
-  o.wave_grav = 9.806f;
-  o.wave_pi = 3.1415927f;
-  o.wave_halfpi = 1.5707964f;
-  o.wave_twopi = 6.2831855f;
-  o.wave_deg2rad = 0.017453292f;
   o.wave_hs_factor = 4.0f;
   o.isolv = isolv;
   s.ni = s.wave_ngx = kN;
   s.nj = s.wave_ngy = kN;
   s.wave_cell_size = 10.0f;
   s.wave_nfreq = kF;
-  s.wave_ndir = s.wave_ndir_in = kD;
-  s.wave_bin1 = 1;
-  s.wave_dtheta = 5.0f * o.wave_deg2rad;
-  for (int k = 1; k <= kD; ++k) {
-    s.wave_theta(k) = static_cast<real>(k) * s.wave_dtheta - o.wave_halfpi;
-    s.wave_cosd(k) = std::cos(s.wave_theta(k));
-    s.wave_sind(k) = std::sin(s.wave_theta(k));
-  }
   for (int f = 1; f <= kF; ++f) {
     s.wave_freq(f) = 0.05f + 0.01f * static_cast<real>(f - 1);
     s.wave_dfreq(f) = 0.01f;
