@@ -9,6 +9,7 @@
 #include "wave/wave_celltype.hpp"
 #include "wave/wave_fields.hpp"
 #include "wave/wave_incident.hpp"
+#include "wave/wave_march.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_orient.hpp"
 #include "wave/wave_out.hpp"
@@ -215,6 +216,8 @@ bool wave_cycle() {
       wave_incident_freqs();
       prepare_march();
       wave_fields_oppose();
+      wave_inc_spectrum();
+      wave_sweep(wave.work.wave_first_irr);
     }
     wave_out_ascii();
 

@@ -25,6 +25,7 @@
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "wave/wave_out_vars.hpp"
+#include "wave/wave_col_vars.hpp"
 #include "wave/wave_vars.hpp"
 #include "grid/grid_cards.hpp"
 #include "grid/grid_vars.hpp"
@@ -91,6 +92,7 @@ const std::vector<ModuleReset>& module_resets() {
       {"wave", [] { wave_reset(); }, ""},
       // The output step's run-up plane stays allocated; its files are closed.
       {"wave_out", [] { wave_out_reset(); }, ""},
+      {"wave_col", [] { wave_col = WaveColVars(); }, ""},
       {"datafile", nullptr,
        "the data file library's storage types are HDF5 handles made once per process; its own tests "
        "set and release them"},

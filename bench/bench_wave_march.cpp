@@ -1,0 +1,77 @@
+// The wave march over 250 x 250 cells with 25 frequencies and 35 direction bins: the incident
+// spectrum on the first column and the column-by-column solve with each of the three column
+// solvers, on a beach shoaling from 12 m to 2 m (single-column steps throughout). Reports
+// cell-frequency-bin updates per second (items_per_second).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "common/diag.hpp"
+#include "support/testutil.hpp"
+#include "wave/wave_march.hpp"
+#include "wave/wave_strip.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace {
+
+using namespace tav;
+
+constexpr int kN = 250, kF = 25, kD = 35;
+
+void set_up(int isolv) {
+  wavetest::strip_constants(kD, 5.0f * 0.017453292f);
+  WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  o.wave_hs_factor = 4.0f;
+  o.isolv = isolv;
+  s.ni = s.wave_ngx = kN;
+  s.nj = s.wave_ngy = kN;
+  s.wave_cell_size = 10.0f;
+  s.wave_nfreq = kF;
+  for (int f = 1; f <= kF; ++f) {
+    s.wave_freq(f) = 0.05f + 0.01f * static_cast<real>(f - 1);
+    s.wave_dfreq(f) = 0.01f;
+    for (int k = 1; k <= kD; ++k) {
+      // A narrow sea around 0.1 Hz from 10 degrees.
+      const real df = (s.wave_freq(f) - 0.1f) / 0.02f, dd = (s.wave_theta(k) - 0.17f) / 0.3f;
+      s.wave_spc_in(f, k) = 2.0f * std::exp(-df * df - dd * dd);
+    }
+  }
+  s.wave_hs_in = 1.0f;
+  s.wave_tp = 10.0f;
+  s.wave_fp = 0.1f;
+  s.wave_fp_bin = 6;
+  s.wave_dir_in = 0.17f;
+  for (int i = 1; i <= kN + 1; ++i) {
+    w.wave_dxw(i) = 10.0f;
+    w.wave_dyw(i) = 10.0f;
+    w.wave_col_dmin(i) = 999.0f;
+    w.wave_row_scale(i) = 1.0f;
+    w.wave_row_hmod(i) = 1.0f;
+    for (int j = 1; j <= kN + 1; ++j) {
+      const real d = 12.0f - 10.0f * static_cast<real>(i - 1) / kN;
+      w.wave_depw(i, j) = d;
+      w.wave_node_h(i, j) = d + 0.02f;
+      w.wave_celltype(i, j) = 1;
+    }
+  }
+}
+
+void BM_WaveMarch(benchmark::State& st) {
+  set_up(static_cast<int>(st.range(0)));
+  tavtest::TempDir dir;
+  diag.file = dir.file("TAV_DIAG.txt");  // every tenth column line goes to the log
+  tavtest::Console quiet;                // the progress lines of every column
+  for (auto _ : st) {
+    wave_inc_spectrum();
+    wave_sweep(1);
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * kN * kN * kF * kD);
+  diag_log_close();
+  diag.file = "TAV_DIAG.txt";
+}
+BENCHMARK(BM_WaveMarch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,242 @@
+#include "wave/wave_col_solve.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "wave/wave_msg.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+constexpr real kSmallCoef = 1e-4f;    // a coefficient below this is no coupling
+constexpr real kRunaway = 5000.0f;    // an action above this is a diverged iterate, stored as 0
+
+WaveSystemView system_view(int n) {
+  WaveVars::Work& w = wave.work;
+  // The views reach only the n unknowns of the segment: nothing outside the system is read.
+  return {View2<const real>(w.wave_amat.data(), 1, 5, 1, n), View2<const int>(w.wave_aidx.data(), 1, 5, 1, n),
+          View1<const real>(w.wave_rhs.data(), 1, n), View1<real>(w.wave_xsol.data(), 1, n)};
+}
+
+int solve_gs(WaveGsKind kind, const char* name, int col, int r1, int r2, int n) {
+  const WaveVars::State& s = wave.state;
+  const int nb = s.wave_ndir - s.wave_bin1 + 1;
+  const int nr = r2 - r1 + 1;
+  n = std::min(n, nr * nb);
+  const WaveSystemView sys = system_view(std::max(n, 0));
+  const WaveSolveResult r = wave_gs_kernel(kind, sys, n, wave_gs_limits(s.wave_cell_size));
+  if (r.status == 1) {
+    wave_say(wave_free({std::string(name) + " TYPE 1:", col}));
+  } else if (r.status == 2) {
+    wave_say(wave_free({std::string(name) + " TYPE 2:", col, r.iters, r.change}));
+  } else if (n > 0) {
+    wave_store_solution(sys.x, r1, nr, s.wave_bin1, nb, wave.work.wave_act);
+  }
+  return r.status;
+}
+
+// Forward elimination and back substitution of the tridiagonal line
+//   d(l) x(l) - lo(l) x(l-1) - hi(l) x(l+1) = rhs(l),  l = 1..n,
+// with x(0) = x0 and x(n+1) = xn1 given; e and g are the recurrence x(l-1) = e(l-1) x(l) + g(l-1).
+// A pivot offset of 1e-10 keeps an empty line from dividing by zero.
+template <class D, class Lo, class Hi, class Rhs, class Out>
+void tridiag(int n, real x0, real xn1, D d, Lo lo, Hi hi, Rhs rhs, View1<real> e, View1<real> g, Out out) {
+  e(0) = 0;
+  g(0) = x0;
+  for (int l = 1; l <= n; ++l) {
+    const real piv = d(l) - lo(l) * e(l - 1) + 1e-10f;
+    e(l) = hi(l) / piv;
+    g(l) = (rhs(l) + lo(l) * g(l - 1)) / piv;
+  }
+  real next = xn1;
+  for (int l = n; l >= 1; --l) {
+    next = out(l, e(l) * next + g(l));
+  }
+}
+
+}  // namespace
+
+WaveSolveLimits wave_gs_limits(real cell_size) {
+  return cell_size <= 0.5f ? WaveSolveLimits{1e-6f, 10000} : WaveSolveLimits{0.001f, 1000};
+}
+
+WaveSolveLimits wave_adi_limits(real cell_size) {
+  return cell_size <= 0.5f ? WaveSolveLimits{1e-6f, 5000} : WaveSolveLimits{0.001f, 500};
+}
+
+WaveSolveResult wave_gs_kernel(WaveGsKind kind, const WaveSystemView& sys, int n, WaveSolveLimits lim) {
+  WaveSolveResult r;
+  if (n <= 0) return r;
+  const View2<const real> a = sys.amat;
+  const View2<const int> idx = sys.aidx;
+  const View1<const real> b = sys.rhs;
+  const View1<real> x = sys.x;
+  bool any = false;
+  real xmax = 0;
+  for (int m = 1; m <= n; ++m) {
+    x(m) = std::fabs(a(1, m)) >= kSmallCoef ? b(m) / a(1, m) : 0.0f;
+    any = any || x(m) > 1e-20f;
+    xmax = std::max(xmax, std::fabs(x(m)));
+  }
+  if (!any) return r;  // nothing to propagate: the start is the answer
+  // Only unknowns of at least a thousandth of the largest start take part in the change measure,
+  // so that the relative change of nearly empty bins does not hold the iteration up.
+  const real threshold = xmax / 1000.0f;
+  const bool gsm = kind == WaveGsKind::kGsm;
+  for (;;) {
+    real d = 0;
+    bool fault = false;
+    for (int m = 1; m <= n; ++m) {
+      const real diag = a(1, m);
+      if (std::fabs(diag) < kSmallCoef) continue;
+      if (idx(1, m) != m) {
+        if (gsm) {
+          r.status = 1;
+          return r;
+        }
+        fault = true;
+      }
+      real sum = 0;
+      for (int k = 2; k <= 5; ++k) {
+        const real c = a(k, m);
+        const int p = idx(k, m);
+        if (std::fabs(c) >= kSmallCoef && p > 0 && p <= n && p != m && x(p) > 1e-18f) {
+          if (std::fabs(sum) > 100.0f) sum = 0;
+          sum += c * x(p);
+        }
+      }
+      const real xn = (b(m) - sum) / diag;
+      const real xo = x(m);
+      if (std::fabs(xo) >= threshold) d = std::max(d, std::fabs((xn - xo) / xo));
+      x(m) = xn;
+    }
+    ++r.iters;
+    r.change = d;
+    if (gsm) {
+      if (r.iters > lim.limit) {
+        r.status = 2;
+        return r;
+      }
+      if (d <= lim.tol) return r;
+    } else {
+      if (fault) {
+        r.status = 1;
+        return r;
+      }
+      if (d > lim.tol && r.iters < lim.limit) continue;
+      // Stopped at the limit: counted a failure even when the last sweep met the tolerance.
+      if (r.iters == lim.limit) r.status = 2;
+      return r;
+    }
+  }
+}
+
+WaveSolveResult wave_adi_kernel(const WaveSystemView& sys, int nr, int nb, WaveSolveLimits lim,
+                                WaveColVars::Work& w) {
+  WaveSolveResult r;
+  const View2<real> d = w.adi_d, cs = w.adi_cs, cn = w.adi_cn, cw = w.adi_cw, ce = w.adi_ce, q = w.adi_q;
+  const View2<real> x = w.adi_x, xold = w.adi_xold;
+  const View1<int> link_lo = w.adi_link_lo, link_hi = w.adi_link_hi;
+  const View1<real> e = w.adi_e, g = w.adi_g;
+  const int n = nr * nb;
+
+  // The frame rows 0 and nr + 1 and bins 0 and nb + 1 read as zero outside the segment.
+  for (int l = 0; l <= nr + 1; ++l)
+    for (int b = 0; b <= nb + 1; ++b) x(b, l) = 0;
+  bool any = false;
+  for (int l = 1; l <= nr; ++l)
+    for (int b = 1; b <= nb; ++b) {
+      const int m = (l - 1) * nb + b;
+      d(b, l) = sys.amat(1, m);
+      cs(b, l) = -sys.amat(2, m);
+      cn(b, l) = -sys.amat(3, m);
+      cw(b, l) = -sys.amat(4, m);
+      ce(b, l) = -sys.amat(5, m);
+      q(b, l) = sys.rhs(m);
+      if (d(b, l) > kSmallCoef) x(b, l) = q(b, l) / d(b, l);
+      any = any || x(b, l) > 1e-20f;
+    }
+  // A first or last row whose outward slot names an unknown of the segment (a reflection into
+  // another bin) reads that unknown's value as its outside neighbour.
+  for (int b = 1; b <= nb; ++b) {
+    const int plo = sys.aidx(2, b);
+    const int phi = sys.aidx(3, (nr - 1) * nb + b);
+    link_lo(b) = plo > 0 && plo <= n ? plo : 0;
+    link_hi(b) = phi > 0 && phi <= n ? phi : 0;
+  }
+  if (!any) return r;
+
+  auto at = [&](int p) -> real& { return x((p - 1) % nb + 1, (p - 1) / nb + 1); };
+  auto frame = [&](int b) {
+    if (link_lo(b) > 0) x(b, 0) = at(link_lo(b));
+    if (link_hi(b) > 0) x(b, nr + 1) = at(link_hi(b));
+  };
+  for (int it = 1; it <= lim.limit; ++it) {
+    // Along the bins, row by row: rows below already hold this iteration's values.
+    for (int l = 1; l <= nr; ++l) {
+      for (int b = 0; b <= nb + 1; ++b) xold(b, l) = x(b, l);
+      if (l == 1 || l == nr)
+        for (int b = 1; b <= nb; ++b) frame(b);
+      tridiag(
+          nb, 0.0f, 0.0f, [&](int b) { return d(b, l); }, [&](int b) { return cw(b, l); },
+          [&](int b) { return ce(b, l); },
+          [&](int b) { return q(b, l) + cs(b, l) * x(b, l - 1) + cn(b, l) * x(b, l + 1); }, e, g,
+          [&](int b, real v) { return x(b, l) = v; });
+    }
+    // Along the rows, bin by bin: bins below already hold this sweep's values.
+    for (int b = 1; b <= nb; ++b) {
+      frame(b);
+      tridiag(
+          nr, x(b, 0), x(b, nr + 1), [&](int l) { return d(b, l); }, [&](int l) { return cs(b, l); },
+          [&](int l) { return cn(b, l); },
+          [&](int l) { return q(b, l) + cw(b, l) * x(b - 1, l) + ce(b, l) * x(b + 1, l); }, e, g,
+          [&](int l, real v) { return x(b, l) = std::fabs(v) > kRunaway ? 0.0f : v; });
+    }
+    real change = 0;
+    for (int l = 1; l <= nr; ++l)
+      for (int b = 1; b <= nb; ++b)
+        change = std::max(change, std::fabs((x(b, l) - xold(b, l)) / (xold(b, l) + 1e-20f)));
+    r.iters = it;
+    r.change = change;
+    if (change < lim.tol) return r;
+  }
+  r.status = 2;
+  return r;
+}
+
+void wave_store_solution(View1<real> x, int r1, int nr, int bin1, int nb, View2<real> act) {
+  int m = 0;
+  for (int l = 0; l < nr; ++l)
+    for (int b = 0; b < nb; ++b) {
+      ++m;
+      if (x(m) > kRunaway) x(m) = 0;
+      act(r1 + l, bin1 + b) = x(m);
+    }
+}
+
+int wave_solve_gsr(int col, int r1, int r2, int n) { return solve_gs(WaveGsKind::kGsr, "GSR", col, r1, r2, n); }
+
+int wave_solve_gsm(int col, int r1, int r2, int n) { return solve_gs(WaveGsKind::kGsm, "GSM", col, r1, r2, n); }
+
+int wave_adi_solve(int col, int r1, int r2, int n) {
+  const WaveVars::State& s = wave.state;
+  const int nb = s.wave_ndir - s.wave_bin1 + 1;
+  const int nr = r2 - r1 + 1;
+  if (n <= 0 || nr <= 0 || nb <= 0) return 0;
+  n = nr * nb;
+  wave_col_alloc();
+  const WaveSystemView sys = system_view(n);
+  const WaveSolveResult r = wave_adi_kernel(sys, nr, nb, wave_adi_limits(s.wave_cell_size), wave_col.work);
+  if (r.status != 0) {
+    wave_say(wave_free({"ADI TYPE 2", col, r.iters, r.change}));
+    return r.status;
+  }
+  for (int l = 1; l <= nr; ++l)
+    for (int b = 1; b <= nb; ++b) sys.x((l - 1) * nb + b) = wave_col.work.adi_x(b, l);
+  wave_store_solution(sys.x, r1, nr, s.wave_bin1, nb, wave.work.wave_act);
+  return 0;
+}
+
+}  // namespace tav

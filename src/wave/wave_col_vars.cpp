@@ -1,0 +1,24 @@
+#include "wave/wave_col_vars.hpp"
+
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+WaveColVars wave_col;
+
+void wave_col_alloc() {
+  WaveColVars::Work& w = wave_col.work;
+  if (w.up_total.allocated()) return;
+  constexpr int G = kWaveMaxGrid, D = kWaveMaxDir;
+  w.up_copy.resize(G, D);
+  w.up_total.resize(G);
+  for (Array2<real>* a : {&w.adi_d, &w.adi_cs, &w.adi_cn, &w.adi_cw, &w.adi_ce, &w.adi_q}) a->resize(D, G);
+  w.adi_x.resize_bounds(0, D + 1, 0, G + 1);
+  w.adi_xold.resize_bounds(0, D + 1, 0, G + 1);
+  w.adi_link_lo.resize(D);
+  w.adi_link_hi.resize(D);
+  w.adi_e.resize_bounds(0, G + 1);
+  w.adi_g.resize_bounds(0, G + 1);
+}
+
+}  // namespace tav

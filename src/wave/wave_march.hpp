@@ -1,0 +1,55 @@
+// The column march of one input spectrum: the incident spectrum put on the first column, then
+// the march column by column (several deep columns at once) to the far side of the working grid,
+// with the post-treatment of every column: growth limits, breaking by the breaker height and near
+// dry land, height, period and directions per cell, and the progress lines.
+#pragma once
+
+#include "base/array.hpp"
+#include "base/types.hpp"
+
+namespace tav {
+
+// Puts the incident spectrum on every row of the first column (wave_spec and wave_spec_fwd):
+// the incident densities times the bin area dtheta x df of each bin and the row factor, so that
+// the march carries the variance of each bin [m^2]; turns each row by its shift when ibnd is 2.
+// Sets the per-row incident height, direction and energy and the first marching distance.
+void wave_inc_spectrum();
+
+// Marches the spectrum from column 1 to the last column of the working grid; first_irr is
+// handed to every column solve (columns up to it diffract with a coefficient of at most 1).
+void wave_sweep(int first_irr);
+
+// Turns the spectrum e(k), k = lo..hi, of one row and frequency by `shift` bins: the whole bins
+// first, piling energy pushed past an end into the end bin, then the fraction, dropping the share
+// pushed past the end. Shifts below 0.01 bins in magnitude leave the spectrum as it is.
+void wave_turn_bins(View1<real> e, int lo, int hi, real shift);
+
+// Bin of the marching direction (the bin whose angle is nearest 0 in the working frame, for
+// bins of width dtheta running from -pi/2).
+int wave_march_bin(real dtheta);
+
+// Columns of the next marching step after column i (the stepping rule of deep water, wind and
+// structures; 1 once a dry or breaking interior cell has been met, `latch`) and its length [m].
+struct WaveStep {
+  int s;
+  real length;
+};
+WaveStep wave_next_step(int i, bool& latch);
+
+// --- Steps of the march that later pieces fill; empty until then --------------------------
+// Breakwater transmission of the column's structure cells and the spectra of its output points.
+void wave_march_structures(int col);
+// Spectrum of a backward reflection cell, the source of the backward reflection pass.
+void wave_march_capture_bref(int col, int j);
+// Run-up trackers of row j from its height and spectral peakedness (irs >= 2).
+void wave_march_runup_trackers(int col, int j);
+// Radiation stresses of the column (irs > 0).
+void wave_march_radstress(int col);
+// Wave set-up and run-up of the column (irs >= 2).
+void wave_march_setup(int col);
+// Depth raised behind bottom-mound breakwaters ahead of the column.
+void wave_march_mounds(int col);
+// The reflected waves marched back from the backward reflection cells.
+void wave_march_backward();
+
+}  // namespace tav
