@@ -160,14 +160,19 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
     const bool interior = r > j1 && r < j2;
     const bool no_inflow = type >= 6 && type <= 9;  // dry cell behind
     const real dhx_dx = dhx / dx, dhy_dy = dhy / dy;
+    // Without a current every bin edge has the same kinematics: solve them once for the cell.
+    real c0 = 0, cg0 = 0, sg0 = 0, k0 = 0;
+    const bool still = dispersion_still(hc, cu, cv, omega, c0, cg0, sg0, k0);
 
     for (int b = b1; b <= b2; ++b) {
       const int m = (r - j1) * nb + (b - b1) + 1;
       // --- Kinematics at the two direction edges of the bin ---------------------------------
       const real thm = theta(b) - 0.5f * dth, thp = theta(b) + 0.5f * dth;
-      real cm, cgm, sgm, km, cp, cgp, sgp, kp;
-      dispersion_current(thm, hc, cu, cv, omega, cm, cgm, sgm, km);
-      dispersion_current(thp, hc, cu, cv, omega, cp, cgp, sgp, kp);
+      real cm = c0, cgm = cg0, sgm = sg0, km = k0, cp = c0, cgp = cg0, sgp = sg0, kp = k0;
+      if (!still) {
+        dispersion_current(thm, hc, cu, cv, omega, cm, cgm, sgm, km);
+        dispersion_current(thp, hc, cu, cv, omega, cp, cgp, sgp, kp);
+      }
       const real kbar = 0.5f * (km + kp);
       const real khbar = 0.5f * (km * hc + kp * hc);
       const real nbar = (cgm + cgp) / (cm + cp);

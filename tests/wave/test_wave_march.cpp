@@ -350,8 +350,11 @@ TEST_F(WaveMarchRun, APlaneBeachBreaksInTheSurfZone) {
   for (int i = 1; i <= 40; ++i)
     for (int j = 1; j <= 5; ++j) {
       const double h = depth(i);
-      if (h > 3.0) EXPECT_EQ(flag(i, j), 0) << "column " << i << " depth " << h;
-      if (h >= 0.01 && h <= 1.5 + 1e-9) EXPECT_EQ(flag(i, j), 1) << "column " << i << " depth " << h;
+      if (h > 3.0) {
+        EXPECT_EQ(flag(i, j), 0) << "column " << i << " depth " << h;
+      } else if (h >= 0.01 && h <= 1.5 + 1e-9) {
+        EXPECT_EQ(flag(i, j), 1) << "column " << i << " depth " << h;
+      }
     }
   for (int i = 1; i <= 40; ++i) {
     const double h = depth(i);
