@@ -19,7 +19,49 @@ constexpr real kGravFlowDefault = 9.81f;  // the flow model's gravity before its
 // Shoaling factor n = Cg/C of linear theory with the argument of sinh capped at 10, so that deep
 // water stays finite (the numerator kh is not capped: n -> 0.5 there anyway).
 inline real group_ratio(real kh) { return 0.5f + kh / std::sinh(std::min(2.0f * kh, 10.0f)); }
+
+// Explicit first guess kh of still water for x = omega sqrt(h/g), exact in the deep and shallow
+// limits: kh = x^2 / (1 - exp(-x^2.5))^0.4 (x^2.5 as x^2 sqrt(x)).
+inline real first_guess_kh(real x) {
+  const real x2 = x * x;
+  return x2 / std::pow(1.0f - std::exp(-x2 * std::sqrt(x)), 0.4f);
+}
+
+// Speeds and intrinsic frequency of wavenumber kk [1/m] in depth h [m] from g k tanh(kh).
+inline void speeds_of_k(real kk, real h, real& c, real& cg, real& sigma) {
+  const real kh = kk * h;
+  sigma = std::sqrt(kGravWave * kk * std::tanh(std::min(kh, 10.0f)));
+  c = sigma / kk;
+  cg = group_ratio(kh) * c;
+}
+
+// The still-water values a blocked or unsolvable component keeps: the first guess k0 with the
+// absolute frequency.
+inline void still_values(real omega, real kh0, real k0, real& c, real& cg, real& sigma, real& k) {
+  k = k0;
+  sigma = omega;
+  c = omega / k0;
+  cg = group_ratio(kh0) * omega / k0;
+}
 }  // namespace
+
+bool dispersion_still(real h, real u, real v, real omega, real& c, real& cg, real& sigma, real& k) {
+  h = std::max(h, 0.01f);
+  const real speed = std::sqrt(u * u + v * v);
+  if (!(speed < 0.01f)) return false;
+  const real kh0 = first_guess_kh(omega * std::sqrt(h / kGravWave));
+  const real k0 = kh0 / h;
+  if (!(k0 >= 1e-5f)) {
+    still_values(omega, kh0, k0, c, cg, sigma, k);
+    return true;
+  }
+  speeds_of_k(k0, h, c, cg, sigma);
+  k = k0;
+  // Weak currents keep the first guess; the current along the wave is at most the speed, so a
+  // group speed of twice the speed travels in every direction. Otherwise some direction may be
+  // blocked and each takes its own call.
+  return cg > 2.0f * speed;
+}
 
 void dispersion_current(real theta, real h, real u, real v, real omega, real& c, real& cg, real& sigma,
                         real& k) {
@@ -30,9 +72,8 @@ void dispersion_current(real theta, real h, real u, real v, real omega, real& c,
   const real speed = std::sqrt(u * u + v * v);
   const real cpsi = std::cos(theta - std::atan2(v, u));
 
-  // Explicit first guess for still water, exact in the deep and shallow limits.
-  const real x = omega * std::sqrt(h / g);
-  const real kh0 = x * x / std::pow(1.0f - std::exp(-std::pow(x, 2.5f)), 0.4f);
+  // Explicit first guess for still water.
+  const real kh0 = first_guess_kh(omega * std::sqrt(h / g));
   const real k0 = kh0 / h;
 
   const real un = u * std::cos(theta) + v * std::sin(theta);  // current along the wave [m/s]
@@ -64,10 +105,8 @@ void dispersion_current(real theta, real h, real u, real v, real omega, real& c,
   }
 
   if (converged && kk >= 1e-5f) {
-    const real kh = kk * h;
-    const real s = std::sqrt(g * kk * std::tanh(std::min(kh, 10.0f)));
-    const real cc = s / kk;
-    const real cgg = group_ratio(kh) * cc;
+    real cc, cgg, s;
+    speeds_of_k(kk, h, cc, cgg, s);
     // A wave that cannot travel against the current (absolute group speed not forward) is
     // blocked; it keeps the still-water values.
     if (un + cgg > 0.0f) {
@@ -78,10 +117,7 @@ void dispersion_current(real theta, real h, real u, real v, real omega, real& c,
       return;
     }
   }
-  k = k0;
-  sigma = omega;
-  c = omega / k0;
-  cg = group_ratio(kh0) * omega / k0;
+  still_values(omega, kh0, k0, c, cg, sigma, k);
 }
 
 real wavenumber(real omega, real theta, real h, real u, real v, real tol) {
@@ -132,8 +168,15 @@ void wave_kin_rows(int i, int j1, int j2, real f) {
       const int ic = i + side - 1;
       const real h = std::max(0.01f, nh(ic, r));
       const real u = nu(ic, r), v = nv(ic, r);
+      real c, cg, sig, k;
+      if (dispersion_still(h, u, v, omega, c, cg, sig, k)) {
+        for (int d = b1; d <= b2; ++d) {
+          w.wave_cnode(l, side, d) = c;
+          w.wave_cgnode(l, side, d) = cg;
+        }
+        continue;
+      }
       for (int d = b1; d <= b2; ++d) {
-        real c, cg, sig, k;
         dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
         w.wave_cnode(l, side, d) = c;
         w.wave_cgnode(l, side, d) = cg;
@@ -184,8 +227,15 @@ void wave_kin_sigma(int i, int j1, int j2, int ifreq) {
   for (int r = j1; r <= j2; ++r) {
     const real h = std::max(0.01f, w.wave_depw(i, r));
     const real u = w.wave_cur_u(i, r), v = w.wave_cur_v(i, r);
+    real c, cg, sig, k;
+    if (dispersion_still(h, u, v, omega, c, cg, sig, k)) {
+      for (int d = b1; d <= b2; ++d) {
+        w.wave_sig_cur(r, d) = sig;
+        w.wave_kcell(r, ifreq, d) = k;
+      }
+      continue;
+    }
     for (int d = b1; d <= b2; ++d) {
-      real c, cg, sig, k;
       dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
       w.wave_sig_cur(r, d) = sig;
       w.wave_kcell(r, ifreq, d) = k;
@@ -199,8 +249,12 @@ void wave_kin_sigma(int i, int j1, int j2, int ifreq) {
   for (int r = j1; r <= j2; ++r) {
     const real h = std::max(0.01f, w.wave_depw(i - 1, r));
     const real u = w.wave_cur_u(i - 1, r), v = w.wave_cur_v(i - 1, r);
+    real c, cg, sig, k;
+    if (dispersion_still(h, u, v, omega, c, cg, sig, k)) {
+      for (int d = b1; d <= b2; ++d) w.wave_sig_prev(r, d) = sig;
+      continue;
+    }
     for (int d = b1; d <= b2; ++d) {
-      real c, cg, sig, k;
       dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
       w.wave_sig_prev(r, d) = sig;
     }

@@ -14,6 +14,12 @@ namespace tav {
 // values with sigma = omega.
 void dispersion_current(real theta, real h, real u, real v, real omega, real& c, real& cg, real& sigma,
                         real& k);
+// The values `dispersion_current` gives for every direction at once, when the current (u, v)
+// [m/s] is too weak to shift or block any of them: then true and c, cg, sigma, k as above;
+// otherwise false (and the outputs unset), and each direction needs its own call. Without a
+// current the wavenumber depends on depth and frequency only, so the march solves it once per
+// cell and frequency instead of once per bin.
+bool dispersion_still(real h, real u, real v, real omega, real& c, real& cg, real& sigma, real& k);
 
 // Wavenumber [rad/m] of absolute angular frequency omega [rad/s] towards theta [rad] in depth h [m]
 // on the current (u, v) [m/s], with the flow model's gravity; Newton steps to the absolute

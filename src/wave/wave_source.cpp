@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "wave/wave_break.hpp"
 #include "wave/wave_disp.hpp"
@@ -13,6 +14,26 @@ namespace tav {
 namespace {
 inline real sq(real x) { return x * x; }
 inline real cube(real x) { return x * x * x; }
+inline real pow10(real x) { return sq(sq(sq(x)) * x); }  // x^10 = (x^4 x)^2
+
+// The last argument and value of a one-argument function. The bins of a cell without a current
+// share their wavenumbers, so each hyperbolic factor of kh is computed once per cell rather than
+// once per bin; a changed argument recomputes it, so the value is always the function's.
+template <class F>
+struct LastValue {
+  F f;
+  real x = std::numeric_limits<real>::quiet_NaN();
+  real y = 0.0f;
+  real operator()(real a) {
+    if (!(a == x)) {
+      x = a;
+      y = f(a);
+    }
+    return y;
+  }
+};
+template <class F>
+LastValue(F) -> LastValue<F>;
 }  // namespace
 
 void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int i0) {
@@ -100,6 +121,12 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
     if (type == 9) rhs(m) = 0.0f;
   };
 
+  LastValue cosh_kh{[](real kh) { return std::cosh(std::min(kh, 10.0f)); }};
+  LastValue tanh_kh{[](real kh) { return std::tanh(kh); }};
+  LastValue sinh_kh5{[](real kh) { return std::sinh(std::min(kh, 5.0f)); }};
+  LastValue sinh_2kh5{[](real kh) { return std::sinh(std::min(2.0f * kh, 5.0f)); }};
+  LastValue cosh_2kh{[](real kh) { return std::cosh(std::min(2.0f * kh, 10.0f)); }};
+
   for (int r = j1; r <= j2; ++r) {
     const int l = r - j1 + 1;
     const int type = w.wave_celltype(i, r);
@@ -160,14 +187,19 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
     const bool interior = r > j1 && r < j2;
     const bool no_inflow = type >= 6 && type <= 9;  // dry cell behind
     const real dhx_dx = dhx / dx, dhy_dy = dhy / dy;
+    // Without a current every bin edge has the same kinematics: solve them once for the cell.
+    real c0 = 0, cg0 = 0, sg0 = 0, k0 = 0;
+    const bool still = dispersion_still(hc, cu, cv, omega, c0, cg0, sg0, k0);
 
     for (int b = b1; b <= b2; ++b) {
       const int m = (r - j1) * nb + (b - b1) + 1;
       // --- Kinematics at the two direction edges of the bin ---------------------------------
       const real thm = theta(b) - 0.5f * dth, thp = theta(b) + 0.5f * dth;
-      real cm, cgm, sgm, km, cp, cgp, sgp, kp;
-      dispersion_current(thm, hc, cu, cv, omega, cm, cgm, sgm, km);
-      dispersion_current(thp, hc, cu, cv, omega, cp, cgp, sgp, kp);
+      real cm = c0, cgm = cg0, sgm = sg0, km = k0, cp = c0, cgp = cg0, sgp = sg0, kp = k0;
+      if (!still) {
+        dispersion_current(thm, hc, cu, cv, omega, cm, cgm, sgm, km);
+        dispersion_current(thp, hc, cu, cv, omega, cp, cgp, sgp, kp);
+      }
       const real kbar = 0.5f * (km + kp);
       const real khbar = 0.5f * (km * hc + kp * hc);
       const real nbar = (cgm + cgp) / (cm + cp);
@@ -193,7 +225,7 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
       // dtheta/dt = (1/k) dsigma/dh (sin dh/dx - cos dh/dy) + current terms.
       auto turn = [&](real th, real k, real sg) {
         const real st = std::sin(th), ct = std::cos(th);
-        const real ch = std::cosh(std::min(k * hc, 10.0f));
+        const real ch = cosh_kh(k * hc);
         const real dsdh = g * k * k / (2.0f * sg * ch * ch);
         return (st * ct * dux / dx + st * st * dvx / dx - (st * ct * dvy + ct * ct * duy) / dy +
                 dsdh * (st * dhx_dx - ct * dhy_dy) / k) /
@@ -215,7 +247,7 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
       const real steep = e0 > 0.0f ? 2.0f * std::sqrt(omega * e0) / cbar : 0.0f;
       const real fw = std::min(2.0f, (1.0f + 0.3f * wind) / std::sqrt(cgbar * cgbar + 0.1f + wind * wind +
                                                                       2.0f * wind * cgbar * cwd));
-      real wcap = cwc * cgbar * fw * std::pow(steep, 1.5f) / std::tanh(khbar);
+      real wcap = cwc * cgbar * fw * steep * std::sqrt(steep) / tanh_kh(khbar);
       if (!backward) wcap /= 5.0f * tanhq + 1.0f;
 
       // Wind input (Miles-Phillips type growth on the wind excess over the group speed) and the
@@ -229,7 +261,7 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
         input = cw * uplus * std::log10(rw) / rw;
         if (i >= 2) {
           const real a1 = std::cos(0.5f * (psi_p - wind_dir)), a2 = std::cos(0.5f * (wind_dir - thw));
-          input *= std::pow(a1 * a2, 10.0f) / (0.5f * (1.0f - std::tanh(0.2f * d)) + 0.8f + 3.0f * tanhq);
+          input *= pow10(a1 * a2) / (0.5f * (1.0f - std::tanh(0.2f * d)) + 0.8f + 3.0f * tanhq);
         }
         if (floor_on) {
           real ew = uplus * s.wave_wspread(b) / rw / pshape * group;
@@ -238,7 +270,7 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
           act(r, b) = e0;
         }
       }
-      const real fric = fric_base / sq(std::sinh(std::min(khbar, 5.0f)));
+      const real fric = fric_base / sq(sinh_kh5(khbar));
       real nw = input * sqrt_group;
       if (s.wave_iprp_cur == 3 && type == 2) {
         nw = 0.0f;
@@ -246,7 +278,7 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
       }
       if (!backward && wind < 0.01f) wcap = 0.0f;
       const real amud = o.imud >= 0 ? 4.0f * omega * omega / (cbar * cbar) * mu_r
-                                    : kbar * kbar * mu_r * cghat / (std::sinh(std::min(2.0f * khbar, 5.0f)) + 2.0f * khbar);
+                                    : kbar * kbar * mu_r * cghat / (sinh_2kh5(khbar) + 2.0f * khbar);
       real diag = std::max(db, wcap) + fric + amud - nw;
 
       if (nonlinear) {
@@ -254,14 +286,14 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
         if (khbar < o.wave_pi) {
           const real em = b > b1 ? act(r, b - 1) : e0;
           const real ep = b < b2 ? act(r, b + 1) : e0;
-          const real bb = ((sq(2.0f * nbar - 1.0f) * std::cosh(std::min(2.0f * khbar, 10.0f)) + 1.0f) / 2.0f / (nbar * nbar) - 1.0f) /
+          const real bb = ((sq(2.0f * nbar - 1.0f) * cosh_2kh(khbar) + 1.0f) / 2.0f / (nbar * nbar) - 1.0f) /
                           nbar / omega;
-          diag -= c2 * cube(kbar) * bb * std::pow(nbar, 4.0f) * (cube(em) - 2.0f * cube(e0) + cube(ep)) / eps;
+          diag -= c2 * cube(kbar) * bb * sq(sq(nbar)) * (cube(em) - 2.0f * cube(e0) + cube(ep)) / eps;
         }
         const real sm = ifreq > 1 ? w.wave_spec(r, ifreq - 1, b) : 0.0f;
         const real sp = ifreq < s.wave_nfreq ? w.wave_spec(r, ifreq + 1, b) : 0.0f;
         const real sc = w.wave_spec(r, ifreq, b);
-        diag -= c1 * cube(kbar) * std::pow(nbar, 5.0f) * (3.0f * cube(sp) - cube(sm) - 2.0f * cube(sc)) / eps;
+        diag -= c1 * cube(kbar) * (sq(sq(nbar)) * nbar) * (3.0f * cube(sp) - cube(sm) - 2.0f * cube(sc)) / eps;
       }
 
       // --- The equation of unknown m ---------------------------------------------------------

@@ -99,6 +99,36 @@ TEST_F(WaveDisp, WeakCrossAndBlockingCurrentsKeepStillWaterValues) {
   EXPECT_FLOAT_EQ(c, static_cast<real>(om) / k0);
 }
 
+// The values shared by all directions are those of every direction, from the shallow film to deep
+// water, with no current and a weak one; a current that shifts some direction, or one that may
+// block the slow waves of a 0.01 m film at a high frequency, asks for a call per direction.
+TEST_F(WaveDisp, DirectionFreeValuesWhereTheCurrentCannotShiftAnyBin) {
+  struct Case {
+    real h, u, v, omega;
+    bool shared;
+  };
+  const std::array<Case, 7> cases{{{0.01f, 0.0f, 0.0f, 0.6f, true},
+                                   {2.0f, 0.003f, -0.004f, 1.3f, true},
+                                   {10.0f, 0.0f, 0.0f, 0.6283185f, true},
+                                   {800.0f, 0.0f, 0.005f, 2.0f, true},
+                                   {10.0f, 0.5f, 0.0f, 0.6283185f, false},
+                                   {10.0f, 0.0f, 0.02f, 0.6283185f, false},
+                                   {0.01f, 0.008f, 0.0f, 400.0f, false}}};
+  for (const Case& cs : cases) {
+    real c, cg, sigma, k;
+    ASSERT_EQ(dispersion_still(cs.h, cs.u, cs.v, cs.omega, c, cg, sigma, k), cs.shared) << cs.h << " " << cs.u;
+    if (!cs.shared) continue;
+    for (int d = 0; d < 72; ++d) {
+      real cd, cgd, sd, kd;
+      dispersion_current(static_cast<real>(d) * 0.08726646f, cs.h, cs.u, cs.v, cs.omega, cd, cgd, sd, kd);
+      EXPECT_EQ(c, cd);
+      EXPECT_EQ(cg, cgd);
+      EXPECT_EQ(sigma, sd);
+      EXPECT_EQ(k, kd);
+    }
+  }
+}
+
 // The flow side's solver with g = 9.81: L 92.37 m at 10 m and gT^2/(2 pi) = 156.13 m in deep water.
 TEST_F(WaveDisp, FlowSideWavelength) {
   struct Case {

@@ -220,6 +220,19 @@ class WaveMarchRun : public wavetest::WaveHarness {
   }
   // Height of the forward march in the middle row of column i.
   static double h_mid(int i) { return wave.state.wave_hs_fwd(i, (wave.state.wave_ngy + 1) / 2); }
+  // Block `block` (1 the first) of the first record of a field file of ni x nj cells, as
+  // value(i, j): the file holds the grid line, the stamp, then blocks listing rows from the last.
+  std::function<double(int, int)> field(const std::string& name, int ni, int nj, int block) const {
+    const std::string text = tavtest::read_file(dir.file(name));
+    EXPECT_EQ(text.find('*'), std::string::npos) << name;
+    const std::vector<double> v = tavtest::numbers_of(text);
+    const std::size_t first = 4 + static_cast<std::size_t>(block - 1) * ni * nj;
+    EXPECT_GE(v.size(), first + static_cast<std::size_t>(ni) * nj) << name;
+    return [v, first, ni, nj](int i, int j) {
+      const std::size_t at = first + static_cast<std::size_t>(nj - j) * ni + (i - 1);
+      return at < v.size() ? v[at] : std::nan("");
+    };
+  }
 };
 
 TEST_F(WaveMarchRun, AFlatBedKeepsTheIncidentHeightWithEverySolver) {
@@ -286,8 +299,11 @@ TEST_F(WaveMarchRun, RefractionOnAPlaneSlopeFollowsSnell) {
   EXPECT_NEAR(theta5 * 180 / M_PI, 16.2, 0.1);
   const double kr = std::sqrt(std::cos(30 * M_PI / 180) / std::cos(theta5));
   const double ks = std::sqrt(group_speed(20, 10) / group_speed(5, 10));
-  EXPECT_NEAR(wave.state.wave_dir(76, 5), theta5 * 180 / M_PI, 2.5);
-  EXPECT_NEAR(wave.state.wave_hs_fwd(76, 5) / wave.state.wave_hs_fwd(1, 5), ks * kr, 0.03 * ks * kr);
+  EXPECT_NEAR(ks * kr, 1.150, 0.002);
+  // As the field file gives them: height block 1, direction block 3.
+  const auto height = field("wavfld", 76, 9, 1), direction = field("wavfld", 76, 9, 3);
+  EXPECT_NEAR(direction(76, 5), theta5 * 180 / M_PI, 2.5);
+  EXPECT_NEAR(height(76, 5) / height(1, 5), ks * kr, 0.03 * ks * kr);
 }
 
 // Breaker height of linear theory at depth h for period t, in the marching direction.
@@ -322,12 +338,24 @@ TEST_F(WaveMarchRun, TheBreakerHeightCutsAShelf) {
   EXPECT_NEAR(10.11, 1.4142135 * breaker_height(10, 10), 0.01);
 }
 
-// A 1:50 beach from 6 m to land under 1 m waves at 8 s: the run ends normally, no wet cell is
-// above sqrt(2) Hb of its depth, and land keeps no waves.
+// A 1:50 beach from 6 m to land under 1 m waves at 8 s: the run ends normally at the end of the
+// spectrum file, no wet cell is above sqrt(2) Hb of its depth, land keeps no waves, and the
+// breaking file flags no cell deeper than 3 m and every wet cell of 1.5 m and less.
 TEST_F(WaveMarchRun, APlaneBeachBreaksInTheSurfZone) {
   const auto depth = [](int i) { return 6.0 - 0.2 * (i - 1); };  // land from column 31
   const std::string out = run({{"ibk", 1}}, depth_by_column(40, 5, 10, depth), narrow_spectrum(1, 18, 0.125));
   ASSERT_TRUE(contains(out, "Average wave height = ")) << out;
+  EXPECT_TRUE(contains(out, "end of file encountered reading boundary spectrum")) << out;
+  const auto flag = field("break", 40, 5, 1);
+  for (int i = 1; i <= 40; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      const double h = depth(i);
+      if (h > 3.0) {
+        EXPECT_EQ(flag(i, j), 0) << "column " << i << " depth " << h;
+      } else if (h >= 0.01 && h <= 1.5 + 1e-9) {
+        EXPECT_EQ(flag(i, j), 1) << "column " << i << " depth " << h;
+      }
+    }
   for (int i = 1; i <= 40; ++i) {
     const double h = depth(i);
     for (int j = 1; j <= 5; ++j) {
