@@ -148,4 +148,29 @@ TEST_F(WaveForcingRun, SetUpOnABeachFallsSeawardOfTheSurfAndRisesInIt) {
   EXPECT_TRUE(beside);
 }
 
+// The surface roller (ibk 2, iroll 1) adds its momentum flux where the waves break: the forcing
+// of the beach changes in the surf zone and stays as it was seaward of it.
+TEST_F(WaveForcingRun, TheRollerChangesTheForceInTheSurfZoneOnly) {
+  const auto depth = [](int i) { return 6.0 - 0.2 * (i - 1); };
+  const int ni = 40, nj = 5, mid = 3;
+  std::vector<double> force[2];
+  std::vector<double> diss;
+  for (int roll : {0, 1}) {
+    SetUp();
+    run({{"irs", 1}, {"ibk", 2}, {"iroll", roll}}, depth_by_column(ni, nj, 10, depth), narrow_spectrum(1.0, 18, 0.125));
+    expect_numbers("radstress");
+    force[roll] = first_block(file("radstress"), 2 * ni * nj);
+    diss = first_block(file("break"), ni * nj);
+  }
+  const auto cell = [&](int i) { return static_cast<std::size_t>((nj - mid) * ni + i - 1); };
+  int first_break = ni + 1;
+  for (int i = ni; i >= 1; --i)
+    if (diss[cell(i)] < 0) first_break = i;
+  ASSERT_LT(first_break, 31) << "no breaking dissipation";
+  for (int i = 1; i <= first_break - 2; ++i) EXPECT_EQ(force[1][2 * cell(i)], force[0][2 * cell(i)]) << i;
+  bool changed = false;
+  for (int i = first_break; i <= 30; ++i) changed = changed || force[1][2 * cell(i)] != force[0][2 * cell(i)];
+  EXPECT_TRUE(changed);
+}
+
 }  // namespace
