@@ -13,6 +13,8 @@
 #include "wave/wave_msg.hpp"
 #include "wave/wave_orient.hpp"
 #include "wave/wave_out.hpp"
+#include "wave/wave_roller.hpp"
+#include "wave/wave_setup.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_steer.hpp"
 #include "wave/wave_vars.hpp"
@@ -159,6 +161,7 @@ bool wave_cycle() {
       console_read_line(answer);
     }
   }
+  wave_runup_spectrum_start();  // the run-up slope factors are found anew for each spectrum
   const int first = o.iview > 0 ? 1 : 0;
   const int last = o.iview > 0 ? 2 : 0;
   for (int pass = first; pass <= last; ++pass) {
@@ -218,6 +221,8 @@ bool wave_cycle() {
       wave_fields_oppose();
       wave_inc_spectrum();
       wave_sweep(wave.work.wave_first_irr);
+      // Roller and wave forcing from the stresses of this view, before the outputs read them.
+      if (o.irs > 0) wave_roller();
     }
     wave_out_ascii();
 

@@ -9,6 +9,8 @@
 #include "wave/wave_break.hpp"
 #include "wave/wave_col.hpp"
 #include "wave/wave_msg.hpp"
+#include "wave/wave_rs.hpp"
+#include "wave/wave_setup.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -284,7 +286,9 @@ void spectra_per_row(int col) {
       }
     }
     if (o.wave_iwet < 0) sea_swell(col, j, fp);
-    if (o.irs >= 2 && s.wave_ibrk(col, j) == 0 && s.wave_hs_fwd(col, j) > 0.001f) wave_march_runup_trackers(col, j);
+    // Run-up trackers from the row's height and spectral peakedness; the routine itself skips
+    // breaking rows and rows without waves.
+    if (o.irs >= 2) wave_runup_track(col, j, wave_runup_peakedness(j));
     real t = 1.0f / w.wave_row_freq(j);
     if (wind_sea) {
       // A young wind sea: the period of its height, at most the spectral peak period.
@@ -368,8 +372,8 @@ real post_process(int col, int& jr) {
   if (s.wave_wind_speed >= 0.1f) smooth_hmod(col);
   progress(col, std::string(s.wave_view_pass <= 1 ? "Average wave height = " : "Seaward wave height = ") +
                     fmt_f(hm, 10, 4));
-  if (o.irs > 0) wave_march_radstress(col);
-  if (o.irs >= 2) wave_march_setup(col);
+  if (o.irs > 0) wave_radstress(col);
+  if (o.irs >= 2) wave_setup_column(col);
   wave_march_mounds(col);
   return hm;
 }
@@ -498,7 +502,7 @@ void wave_sweep(int first_irr) {
       s.wave_dir(i, j) = 0;
       s.wave_eta(i, j) = 0;
     }
-  for (int j = 1; j <= ny; ++j) w.wave_row_hq(j) = s.wave_hs_in;
+  wave_runup_sweep_start();  // the run-up height trackers start from the incident height
   s.wave_bwd_pass = 0;
   bool latch = false;
   int c = 1, step = 1;

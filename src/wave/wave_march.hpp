@@ -41,12 +41,6 @@ WaveStep wave_next_step(int i, bool& latch);
 void wave_march_structures(int col);
 // Spectrum of a backward reflection cell, the source of the backward reflection pass.
 void wave_march_capture_bref(int col, int j);
-// Run-up trackers of row j from its height and spectral peakedness (irs >= 2).
-void wave_march_runup_trackers(int col, int j);
-// Radiation stresses of the column (irs > 0).
-void wave_march_radstress(int col);
-// Wave set-up and run-up of the column (irs >= 2).
-void wave_march_setup(int col);
 // Depth raised behind bottom-mound breakwaters ahead of the column.
 void wave_march_mounds(int col);
 // The reflected waves marched back from the backward reflection cells.

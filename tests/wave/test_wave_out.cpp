@@ -19,6 +19,7 @@
 #include "wave/wave_out.hpp"
 #include "wave/wave_out_parts.hpp"
 #include "wave/wave_out_vars.hpp"
+#include "wave/wave_run.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -26,6 +27,7 @@ using namespace tav;
 using tavtest::contains;
 using tavtest::read_file;
 using wavetest::options_line;
+using wavetest::read_step;
 
 // A calm deck: ni x nj cells of 10 m, 5 m deep, records with the given stamps and no energy.
 void calm_deck(const tavtest::TempDir& dir, const std::map<std::string, double>& opts, int ni, int nj,
@@ -133,20 +135,6 @@ TEST_F(WaveOut, SteeringCyclesCollectTheirBlocksInOnePartitionFile) {
   EXPECT_NE(b1, std::string::npos) << sea;
   EXPECT_NE(b2, std::string::npos) << sea;
   EXPECT_LT(b1, b2);
-}
-
-// Reads one step of a dataset of the "Dataset" group; false when the dataset is not there.
-bool read_step(const std::string& file, const std::string& name, int step, int components, std::vector<float>& v,
-               std::vector<double>& times) {
-  DataFile f;
-  DataGroup g;
-  if (datafile_open(file, true, f) < 0 || group_open(f, "Dataset/" + name, g) < 0) return false;
-  int n = 0, steps = 0;
-  if (dset_num_values(g.id(), n) < 0 || dset_num_times(g.id(), steps) < 0) return false;
-  v.assign(static_cast<std::size_t>(n * components), 0.0f);
-  times.assign(static_cast<std::size_t>(steps), 0.0);
-  if (dset_read_times(g.id(), steps, times) < 0) return false;
-  return (components == 1 ? dset_read_scalar_step(g.id(), step, n, v) : dset_read_vector_step(g.id(), step, n, 2, v)) >= 0;
 }
 
 TEST_F(WaveOut, ModelDataFileTakesOneStepPerRecordInTheWorldFrame) {

@@ -23,6 +23,9 @@ using tavtest::contains;
 // wave storage stays allocated).
 inline void reset_wave() {
   tav::wave_reset();
+  // The set-up the march leaves in the level plane would be read as the water level of the next
+  // run's first cycle; a new process starts it at zero.
+  tav::wave.state.wave_eta.fill(0.0f);
   tav::wave_out_reset();
   tav::run = tav::RunVars{};
   tav::steer_default();
