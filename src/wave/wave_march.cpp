@@ -7,6 +7,7 @@
 
 #include "base/fixfmt.hpp"
 #include "wave/wave_break.hpp"
+#include "wave/wave_bwd.hpp"
 #include "wave/wave_col.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_vars.hpp"
@@ -500,6 +501,7 @@ void wave_sweep(int first_irr) {
     }
   for (int j = 1; j <= ny; ++j) w.wave_row_hq(j) = s.wave_hs_in;
   s.wave_bwd_pass = 0;
+  wave_bwd_keep_types();
   bool latch = false;
   int c = 1, step = 1;
   for (;;) {

@@ -5,12 +5,8 @@
 
 namespace tav {
 
-void wave_march_structures(int) {}
-void wave_march_capture_bref(int, int) {}
 void wave_march_runup_trackers(int, int) {}
 void wave_march_radstress(int) {}
 void wave_march_setup(int) {}
-void wave_march_mounds(int) {}
-void wave_march_backward() {}
 
 }  // namespace tav
