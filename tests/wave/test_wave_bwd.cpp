@@ -8,28 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "common/diag.hpp"
-#include "common/run_vars.hpp"
-#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 #include "wave/wave_bwd.hpp"
-#include "wave/wave_deck.hpp"
-#include "wave/wave_fixture.hpp"
-#include "wave/wave_main.hpp"
+#include "wave/wave_runs.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
 using namespace tav;
 using wavetest::contains;
 
-class WaveBwdUnit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    tavtest::reset_modules();
-    wave_alloc();
-  }
-  void TearDown() override { tavtest::reset_modules(); }
-};
+using WaveBwdUnit = wavetest::WaveUnit;
 
 TEST_F(WaveBwdUnit, TheFaceAngleMovesTheReflectedEnergyDownAndDropsWhatLeavesTheRange) {
   WaveVars::State& s = wave.state;
@@ -87,26 +75,9 @@ TEST(WaveBwd, SeawardAndLandwardTypesExchangeInTheMirroredGrid) {
 
 // ---- A wall at the end of a channel ------------------------------------------------------------
 
-std::string narrow_spectrum(double hs, double fp) {
-  const double dens = (hs / 4) * (hs / 4) / (5.0 * M_PI / 180.0 * 0.01);
-  std::ostringstream t;
-  t << "3 35\n " << fp - 0.01 << " " << fp << " " << fp + 0.01 << "\n1 0.0 0.0 " << fp << " 0.0\n";
-  for (int f = 1; f <= 3; ++f) {
-    for (int d = 1; d <= 35; ++d) t << " " << (f == 2 && d == 18 ? dens : 0.0);
-    t << "\n";
-  }
-  return t.str();
-}
-
-class WaveBwdRun : public wavetest::WaveHarness {
+class WaveBwdRun : public wavetest::WaveRunHarness {
  protected:
-  void SetUp() override {
-    wavetest::WaveHarness::SetUp();
-    wave_alloc();
-    for (Array2<real>* a : {&wave.work.wave_node_u, &wave.work.wave_node_v, &wave.work.wave_cur_u, &wave.work.wave_cur_v})
-      a->fill(0.0f);
-  }
-  // 29 wet columns of 10 m, 10 m deep, then a land column; 5 rows. Returns the console.
+  // 29 wet columns of 10 m, 10 m deep, then a land column; 5 rows; 0.5 m at 10 s.
   std::string run(int iarkr) {
     std::ostringstream dep;
     dep << "30 5 10\n";
@@ -114,15 +85,7 @@ class WaveBwdRun : public wavetest::WaveHarness {
       for (int i = 1; i <= 30; ++i) dep << " " << (i <= 29 ? 10.0 : -2.0);
       dep << "\n";
     }
-    dir.write("options.std", wavetest::options_line({{"iarkr", iarkr}, {"arkr", 0.3}}));
-    dir.write("dep.in", dep.str());
-    dir.write("spec.in", narrow_spectrum(0.5, 0.1));
-    dir.write("x.sim", "TAV-WAVE  0.0 0.0 0.0\n");
-    tav::run.run_mode = 1;
-    tav::diag.file = dir.file("TAV_DIAG.txt");
-    tavtest::Console con;
-    wave_main(WaveCall{dir.folder(), "x.sim", 0, 0});
-    return con.text();
+    return run_deck(wavetest::options_line({{"iarkr", iarkr}, {"arkr", 0.3}}), dep.str(), wavetest::narrow_spectrum(0.5));
   }
   // Heights of the first block of "wavfld" (after the size line and the stamp), 30 x 5 cells.
   std::vector<double> heights() const {

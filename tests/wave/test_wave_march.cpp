@@ -18,6 +18,7 @@
 #include "support/testutil.hpp"
 #include "wave/wave_deck.hpp"
 #include "wave/wave_fixture.hpp"
+#include "wave/wave_runs.hpp"
 #include "wave/wave_break.hpp"
 #include "wave/wave_disp.hpp"
 #include "wave/wave_main.hpp"
@@ -27,15 +28,9 @@
 namespace {
 using namespace tav;
 using wavetest::contains;
+using wavetest::narrow_spectrum;
 
-class WaveMarchUnit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    tavtest::reset_modules();
-    wave_alloc();
-  }
-  void TearDown() override { tavtest::reset_modules(); }
-};
+using WaveMarchUnit = wavetest::WaveUnit;
 
 TEST_F(WaveMarchUnit, TheFirstColumnCarriesTheIncidentVariancePerBin) {
   WaveVars::State& s = wave.state;
@@ -166,19 +161,6 @@ double phase_speed(double h, double t) {
   return w / k;
 }
 
-// A spectrum of 35 bins of 5 degrees and three frequencies 0.01 Hz apart around fp whose energy
-// sits in the middle frequency and direction bin `bin` (18: along the march), of height hs.
-std::string narrow_spectrum(double hs, int bin = 18, double fp = 0.1) {
-  const double dens = (hs / 4) * (hs / 4) / (5.0 * M_PI / 180.0 * 0.01);
-  std::ostringstream t;
-  t << "3 35\n " << fp - 0.01 << " " << fp << " " << fp + 0.01 << "\n1 0.0 0.0 " << fp << " 0.0\n";
-  for (int f = 1; f <= 3; ++f) {
-    for (int d = 1; d <= 35; ++d) t << " " << (f == 2 && d == bin ? dens : 0.0);
-    t << "\n";
-  }
-  return t.str();
-}
-
 // A depth file of ni x nj square cells of `dx` metres whose depth depends on the column.
 std::string depth_by_column(int ni, int nj, double dx, const std::function<double(int)>& depth) {
   std::ostringstream t;
@@ -197,26 +179,10 @@ std::vector<double> values_after(const std::string& out, const std::string& labe
   return v;
 }
 
-class WaveMarchRun : public wavetest::WaveHarness {
+class WaveMarchRun : public wavetest::WaveRunHarness {
  protected:
-  void SetUp() override {
-    wavetest::WaveHarness::SetUp();
-    // The wave storage keeps its planes between runs of one process; a run without a current
-    // file never writes the corner currents, so an earlier test's currents are cleared here.
-    wave_alloc();
-    for (Array2<real>* a : {&wave.work.wave_node_u, &wave.work.wave_node_v, &wave.work.wave_cur_u, &wave.work.wave_cur_v})
-      a->fill(0.0f);
-  }
   std::string run(const std::map<std::string, double>& opts, const std::string& dep, const std::string& spec) {
-    dir.write("options.std", wavetest::options_line(opts));
-    dir.write("dep.in", dep);
-    dir.write("spec.in", spec);
-    dir.write("x.sim", "TAV-WAVE  0.0 0.0 0.0\n");
-    tav::run.run_mode = 1;
-    tav::diag.file = dir.file("TAV_DIAG.txt");
-    tavtest::Console con;
-    wave_main(WaveCall{dir.folder(), "x.sim", 0, 0});
-    return con.text();
+    return run_deck(wavetest::options_line(opts), dep, spec);
   }
   // Height of the forward march in the middle row of column i.
   static double h_mid(int i) { return wave.state.wave_hs_fwd(i, (wave.state.wave_ngy + 1) / 2); }

@@ -5,18 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/diag.hpp"
-#include "common/run_vars.hpp"
-#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
-#include "wave/wave_deck.hpp"
-#include "wave/wave_fixture.hpp"
-#include "wave/wave_main.hpp"
+#include "wave/wave_runs.hpp"
 #include "wave/wave_march.hpp"
 #include "wave/wave_struct_march.hpp"
 #include "wave/wave_vars.hpp"
@@ -25,14 +18,7 @@ namespace {
 using namespace tav;
 using wavetest::contains;
 
-class WaveStructUnit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    tavtest::reset_modules();
-    wave_alloc();
-  }
-  void TearDown() override { tavtest::reset_modules(); }
-};
+using WaveStructUnit = wavetest::WaveUnit;
 
 // The height a divisor leaves of a solved height hs.
 double left(double hs, double divisor) { return hs / std::sqrt(divisor); }
@@ -128,37 +114,10 @@ double wavenumber_of(double h, double t) {
   return k;
 }
 
-// 35 bins of 5 degrees, three frequencies 0.01 Hz apart around fp, the energy of height hs in
-// the middle frequency along the march.
-std::string narrow_spectrum(double hs, double fp) {
-  const double dens = (hs / 4) * (hs / 4) / (5.0 * M_PI / 180.0 * 0.01);
-  std::ostringstream t;
-  t << "3 35\n " << fp - 0.01 << " " << fp << " " << fp + 0.01 << "\n1 0.0 0.0 " << fp << " 0.0\n";
-  for (int f = 1; f <= 3; ++f) {
-    for (int d = 1; d <= 35; ++d) t << " " << (f == 2 && d == 18 ? dens : 0.0);
-    t << "\n";
-  }
-  return t.str();
-}
-
-class WaveStructRun : public wavetest::WaveHarness {
+class WaveStructRun : public wavetest::WaveRunHarness {
  protected:
-  void SetUp() override {
-    wavetest::WaveHarness::SetUp();
-    wave_alloc();
-    for (Array2<real>* a : {&wave.work.wave_node_u, &wave.work.wave_node_v, &wave.work.wave_cur_u, &wave.work.wave_cur_v})
-      a->fill(0.0f);
-  }
   std::string run(const std::string& options, int ni, int nj, double depth, const std::string& spec) {
-    dir.write("options.std", options);
-    dir.write("dep.in", wavetest::depth_file(ni, nj, 10, depth));
-    dir.write("spec.in", spec);
-    dir.write("x.sim", "TAV-WAVE  0.0 0.0 0.0\n");
-    tav::run.run_mode = 1;
-    tav::diag.file = dir.file("TAV_DIAG.txt");
-    tavtest::Console con;
-    wave_main(WaveCall{dir.folder(), "x.sim", 0, 0});
-    return con.text();
+    return run_deck(options, wavetest::depth_file(ni, nj, 10, depth), spec);
   }
 };
 
@@ -166,7 +125,7 @@ TEST_F(WaveStructRun, AFloatingBreakwaterAcrossAChannelTransmitsAsLinearTheorySa
   std::string st = "5\n";
   for (int j = 1; j <= 5; ++j) st += "10 " + std::to_string(j) + " 3 5.0\n";
   dir.write("struct.dat", st);
-  const std::string out = run(wavetest::options_line({}), 20, 5, 5, narrow_spectrum(0.5, 1.0 / 6.0));
+  const std::string out = run(wavetest::options_line({}), 20, 5, 5, wavetest::narrow_spectrum(0.5, 18, 1.0 / 6.0));
   EXPECT_TRUE(contains(out, "*** Floating Breakwater ***")) << out;
   const std::size_t p = out.find("Total Struc 3 Cell(s)=");
   ASSERT_NE(p, std::string::npos) << out;
@@ -181,7 +140,7 @@ TEST_F(WaveStructRun, AFloatingBreakwaterAcrossAChannelTransmitsAsLinearTheorySa
 }
 
 TEST_F(WaveStructRun, AStationSpectrumHoldsTheVarianceOfItsHeight) {
-  run(wavetest::options_line({{"kout", 1}}) + "20 3\n0\n", 40, 5, 10, narrow_spectrum(0.5, 0.1));
+  run(wavetest::options_line({{"kout", 1}}) + "20 3\n0\n", 40, 5, 10, wavetest::narrow_spectrum(0.5));
   const std::vector<double> v = tavtest::numbers_of(tavtest::read_file(dir.file("spec.out")));
   // Counts, three frequencies, then stamp, I, J, turn, height and 3 x 35 densities.
   ASSERT_EQ(v.size(), 2u + 3u + 5u + 105u);
