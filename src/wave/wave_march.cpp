@@ -7,6 +7,7 @@
 
 #include "base/fixfmt.hpp"
 #include "wave/wave_break.hpp"
+#include "wave/wave_bwd.hpp"
 #include "wave/wave_col.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_rs.hpp"
@@ -504,6 +505,7 @@ void wave_sweep(int first_irr) {
     }
   wave_runup_sweep_start();  // the run-up height trackers start from the incident height
   s.wave_bwd_pass = 0;
+  wave_bwd_keep_types();
   bool latch = false;
   int c = 1, step = 1;
   for (;;) {

@@ -36,7 +36,7 @@ struct WaveStep {
 };
 WaveStep wave_next_step(int i, bool& latch);
 
-// --- Steps of the march that later pieces fill; empty until then --------------------------
+// --- Structure and reflection steps of the march (wave_struct_march.cpp, wave_bwd.cpp) ---
 // Breakwater transmission of the column's structure cells and the spectra of its output points.
 void wave_march_structures(int col);
 // Spectrum of a backward reflection cell, the source of the backward reflection pass.

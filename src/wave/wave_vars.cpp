@@ -33,6 +33,7 @@ void wave_arrays(WaveVars& v, Fn&& size) {
     size(*a, G, G);
   size(s.wave_ibrk, G, G);
   size(w.wave_celltype, G, G);
+  size(w.wave_type_start, G, G);
   size(s.wave_flow_in, G, G, 4);
 
   for (Array1<real>* a : {&s.wave_freq_in, &s.wave_freq, &s.wave_dfreq, &s.wave_spec1d, &s.wave_theta, &s.wave_cosd,

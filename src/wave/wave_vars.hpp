@@ -188,6 +188,7 @@ struct WaveVars {
     Array1<real> wave_dxw, wave_dyw;             // working cell sizes along and across the march [m]
     Array2<real> wave_depw;                      // depth of each working cell [m]; land -2.0002
     Array2<int> wave_celltype;                   // cell type code
+    Array2<int> wave_type_start;                 // cell types at the start of a sweep with backward reflection
     Array2<real> wave_node_h, wave_node_u, wave_node_v;  // depth [m] and current [m/s] at cell corners
     Array2<real> wave_cur_u, wave_cur_v;         // current of each working cell [m/s]
     Array2<real> wave_wind_x, wave_wind_y;       // wind of each working cell [m/s]

@@ -33,10 +33,14 @@ class WaveFields : public wavetest::WaveHarness {
   }
   // Runs one cycle as the first call of a coupled run without flow currents, which leaves the
   // planes of the pass in place (a wave-only run clears them for the read that ends the file).
+  // Flow currents and water level start at zero: an earlier run leaves its set-up in the level.
   std::string one_cycle() {
     wave_alloc();
     for (int j = 1; j <= kWaveMaxGrid; ++j)
-      for (int i = 1; i <= 10; ++i) wave.state.wave_flow_in(i, j, 3) = wave.state.wave_flow_in(i, j, 4) = 0.0f;
+      for (int i = 1; i <= 10; ++i) {
+        wave.state.wave_flow_in(i, j, 3) = wave.state.wave_flow_in(i, j, 4) = 0.0f;
+        wave.state.wave_eta(i, j) = 0.0f;
+      }
     return call(1);
   }
 };
@@ -157,16 +161,21 @@ TEST_F(WaveFields, MoundCrestAboveTheWater) {
     const char* structs;
     real depth;
   };
+  // The set-up marks the crest 0.01 m deep (dry), or leaves a run-up crest at -0.5 m; the march
+  // then gives a crest marked dry the depth of the waves H of the column before that run over
+  // it: 0.89 H + (water over the crest).
   for (const Case& c : {Case{"1\n3 3 4 0.5\n", 0.01f}, Case{"2\n3 3 4 0.5\n3 3 2 -1\n", -0.5f}}) {
     SetUp();
     write_wave_deck(dir, {});
     dir.write("struct.dat", c.structs);
     one_cycle();
     if (wave.work.wave_runup_n == 0) {
-      EXPECT_FLOAT_EQ(wave.work.wave_depw(3, 3), c.depth) << c.structs;
+      const real h = wave.state.wave_hs_fwd(2, 3);
+      const real over = c.depth == 0.01f ? 0.89f * h - 0.5f : c.depth + 0.5f * h;
+      EXPECT_NEAR(wave.work.wave_depw(3, 3), over, 1e-5f) << c.structs;
     } else {
-      // A crest that is also a run-up cell keeps its height above the water; the march's run-up
-      // and its smoothing of the column ahead may then wet it, so the list entry is checked.
+      // A crest that is also a run-up cell: the run-up's smoothing of the column ahead may wet
+      // it after the mound step, so the run-up list entry is checked.
       EXPECT_EQ(wave.work.wave_runup_n, 1);
       EXPECT_EQ(wave.work.wave_runup_list(1, 1), 3.0f);
       EXPECT_EQ(wave.work.wave_runup_list(2, 1), 3.0f);

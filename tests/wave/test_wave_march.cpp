@@ -32,14 +32,7 @@ using wavetest::depth_by_column;
 using wavetest::narrow_spectrum;
 using wavetest::values_after;
 
-class WaveMarchUnit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    tavtest::reset_modules();
-    wave_alloc();
-  }
-  void TearDown() override { tavtest::reset_modules(); }
-};
+using WaveMarchUnit = wavetest::WaveUnit;
 
 TEST_F(WaveMarchUnit, TheFirstColumnCarriesTheIncidentVariancePerBin) {
   WaveVars::State& s = wave.state;

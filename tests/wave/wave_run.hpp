@@ -12,6 +12,7 @@
 #include "common/diag.hpp"
 #include "datafile/datafile.hpp"
 #include "common/run_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 #include "wave/wave_deck.hpp"
 #include "wave/wave_fixture.hpp"
@@ -67,7 +68,12 @@ class WaveRun : public WaveHarness {
   // returns the console.
   std::string run(const std::map<std::string, double>& opts, const std::string& dep, const std::string& spec,
                   const std::string& sim = "TAV-WAVE  0.0 0.0 0.0\n") {
-    dir.write("options.std", options_line(opts));
+    return run_deck(options_line(opts), dep, spec, sim);
+  }
+  // The same with the options file's text as given.
+  std::string run_deck(const std::string& options, const std::string& dep, const std::string& spec,
+                       const std::string& sim = "TAV-WAVE  0.0 0.0 0.0\n") {
+    dir.write("options.std", options);
     dir.write("dep.in", dep);
     dir.write("spec.in", spec);
     dir.write("x.sim", sim);
@@ -77,6 +83,16 @@ class WaveRun : public WaveHarness {
     tav::wave_main(tav::WaveCall{dir.folder(), "x.sim", 0, 0});
     return con.text();
   }
+};
+
+// Every module reset, the wave storage allocated: for tests of the march steps on hand-set state.
+class WaveUnit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tavtest::reset_modules();
+    tav::wave_alloc();
+  }
+  void TearDown() override { tavtest::reset_modules(); }
 };
 
 // Reads one step of a dataset of the "Dataset" group; false when the dataset is not there.

@@ -1,0 +1,229 @@
+#include "wave/wave_bwd.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "wave/wave_col.hpp"
+#include "wave/wave_march.hpp"
+#include "wave/wave_msg.hpp"
+#include "wave/wave_rs.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+constexpr real kNoEnergy = 1e-15f;  // energy of a row without waves [m^2]
+
+// Mirrors the working grid along the march (column m <-> N + 1 - m), or mirrors it back: column
+// widths, depths, node depths and currents, whose component along the march changes sign. The
+// middle column of an odd count stays in place but its currents turn as well. Self-inverse.
+void mirror_fields(int nx, int ny) {
+  WaveVars::Work& w = wave.work;
+  for (int m = 1; m <= nx / 2; ++m) std::swap(w.wave_dxw(m), w.wave_dxw(nx + 1 - m));
+  for (int r = 1; r <= ny + 1; ++r) {
+    for (int m = 1; m <= nx / 2; ++m) {
+      const int o = nx + 1 - m;
+      for (Array2<real>* a : {&w.wave_depw, &w.wave_node_h, &w.wave_cur_v, &w.wave_node_v})
+        std::swap((*a)(m, r), (*a)(o, r));
+      for (Array2<real>* a : {&w.wave_cur_u, &w.wave_node_u}) {
+        const real t = (*a)(m, r);
+        (*a)(m, r) = -(*a)(o, r);
+        (*a)(o, r) = -t;
+      }
+    }
+    if (nx % 2 == 1)
+      for (Array2<real>* a : {&w.wave_cur_u, &w.wave_node_u}) (*a)((nx + 1) / 2, r) = -(*a)((nx + 1) / 2, r);
+  }
+}
+
+// Forward reflection cells in the other frame: column i <-> N + 1 - i, face angles turned.
+void mirror_fref(int nx) {
+  WaveVars::Work& w = wave.work;
+  if (wave.state.wave_fref_on != 1) return;
+  for (int e = 1; e <= w.wave_nfref; ++e) {
+    w.wave_fref_ij(1, e) = nx + 1 - w.wave_fref_ij(1, e);
+    w.wave_fref_ang(e) = -w.wave_fref_ang(e);
+  }
+}
+
+// Cell types of the mirrored grid from the types kept at the start of the sweep; `refl` marks the
+// backward reflection cells (column-major, nx x (ny + 1)).
+void mirror_types(int nx, int ny, const std::vector<char>& refl) {
+  WaveVars::Work& w = wave.work;
+  const Array2<int>& t0 = w.wave_type_start;
+  for (int r = 1; r <= ny + 1; ++r)
+    for (int m = 1; m <= nx; ++m) {
+      const int ahead = m < nx ? t0(m + 1, r) : 0;  // nothing lies beyond the last column
+      const bool is_refl = refl[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(m - 1)] != 0;
+      w.wave_celltype(nx + 1 - m, r) = wave_bwd_type(t0(m, r), ahead, is_refl);
+    }
+  // The first and last rows of the mirrored grid are edges, not interior rows.
+  for (int m = 1; m <= nx; ++m)
+    for (int r : {1, ny})
+      if (w.wave_celltype(m, r) == 3) w.wave_celltype(m, r) = 2;
+}
+
+// Rows j of the reflection cells of unmirrored column m get their reflected spectrum, the
+// captured spectrum turned by the face angle and scaled by the energy ratio rc^2, as the upwave
+// spectrum of the column solve. Returns whether the column holds a reflection cell; `first`
+// (per row, zero on entry and exit) takes the first list entry of each row.
+bool reflected_source(int m, Array1<int>& first, std::vector<int>& rows) {
+  const WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  rows.clear();
+  for (int n = 1; n <= w.wave_nbref; ++n) {
+    if (w.wave_bref_ij(1, n) != m) continue;
+    const int j = w.wave_bref_ij(2, n);
+    if (j < 1 || j > s.wave_ngy || first(j) != 0) continue;
+    first(j) = n;
+    rows.push_back(j);
+  }
+  for (int j : rows) {
+    wave_bwd_reflect_row(j, first(j));
+    first(j) = 0;
+  }
+  return !rows.empty();
+}
+
+// Height, period and direction of the reflected waves of the solved column b (unmirrored m),
+// with the energy capped so that forward and reflected waves together do not exceed the depth.
+void reflected_results(int b, int m) {
+  const WaveVars::Settings& o = wave.settings;
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  const int b1 = s.wave_bin1, b2 = s.wave_ndir, nf = s.wave_nfreq;
+  for (int j = 1; j <= s.wave_ngy; ++j) {
+    real& e = w.wave_row_energy(j);
+    const real emax = wave_bwd_energy_cap(w.wave_depw(b, j), s.wave_hs_fwd(m, j));
+    if (e > emax) {
+      if (e > kNoEnergy) {
+        const real f = emax / e;
+        for (int k = b1; k <= b2; ++k)
+          for (int q = 1; q <= nf; ++q) w.wave_spec(j, q, k) *= f;
+      }
+      e = emax;
+    }
+    if (e < kNoEnergy) continue;
+    s.wave_hs_bwd(m, j) = 4.0f * std::sqrt(e);
+    s.wave_per_bwd(m, j) = w.wave_row_freq(j) > 0.0f ? 1.0f / w.wave_row_freq(j) : s.wave_tmin;
+    real ssin = 0, scos = 0;
+    for (int k = b1; k <= b2; ++k) {
+      real a = 0;
+      for (int q = 1; q <= nf; ++q) a += w.wave_spec(j, q, k);
+      w.wave_act(j, k) = a;
+      ssin += a * s.wave_sind(k);
+      scos += a * s.wave_cosd(k);
+    }
+    const real th = (ssin == 0.0f && scos == 0.0f) ? 0.0f : std::atan2(ssin, scos) / o.wave_deg2rad;
+    // Back to the unmirrored frame: a direction theta of the mirrored grid is 180 - theta.
+    s.wave_dir_bwd(m, j) = th < 0.0f ? -180.0f - th : 180.0f - th;
+  }
+}
+
+}  // namespace
+
+int wave_bwd_shift(real angle_deg, real dtheta) {
+  const real x = 2.0f * angle_deg * (3.1415927f / 180.0f);
+  const int q = static_cast<int>(x / dtheta);
+  return x - static_cast<real>(q) * dtheta >= 0.5f ? q + 1 : q;
+}
+
+int wave_bwd_type(int t, int t_ahead, bool reflecting) {
+  const bool keep = reflecting || (t_ahead >= 1 && t_ahead <= 5);
+  switch (t) {
+    case 1: return keep ? 1 : 8;
+    case 2: return 3;
+    case 3: return keep ? 3 : 9;
+    case 4: return keep ? 4 : 6;
+    case 5: return keep ? 5 : 7;
+    case 6: return 4;
+    case 7: return 5;
+    case 8: return 1;
+    case 9: return 3;
+    default: return t;  // land (0), outside (-1) and codes of 10 and above
+  }
+}
+
+void wave_bwd_reflect_row(int j, int n) {
+  const WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  const int b1 = s.wave_bin1, b2 = s.wave_ndir;
+  const real rc2 = w.wave_bref_rc(n) * w.wave_bref_rc(n);
+  const int shift = wave_bwd_shift(w.wave_bref_ang(n), s.wave_dtheta);
+  for (int k = std::max(b1, b1 + shift); k <= std::min(b2, b2 + shift); ++k)
+    for (int q = 1; q <= s.wave_nfreq; ++q) w.wave_spec(j, q, k - shift) = rc2 * w.wave_bref_spec(n, q, k);
+}
+
+real wave_bwd_energy_cap(real d, real hf) { return std::max(0.0f, (d * d - hf * hf) / 16.0f); }
+
+void wave_bwd_keep_types() {
+  const WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  if (s.wave_bref_on != 1 || w.wave_nbref == 0) return;
+  for (int r = 1; r <= s.wave_ngy + 1; ++r)
+    for (int m = 1; m <= s.wave_ngx; ++m) w.wave_type_start(m, r) = w.wave_celltype(m, r);
+}
+
+void wave_march_backward() {
+  WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  const int nx = s.wave_ngx, ny = s.wave_ngy;
+  s.wave_bwd_pass = 1;
+  s.wave_bwd_flag = 1;
+  for (const char* l : {" ", "*** Backward Reflection Calculation ***", " "}) wave_say_log(wave_free({l}));
+
+  // Work storage of the pass: reflection marks of the cells, the first entry per row, the rows of
+  // a column's reflection cells, and the edge node column the mirroring overwrites.
+  std::vector<char> refl(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny + 1), 0);
+  for (int n = 1; n <= w.wave_nbref; ++n) {
+    const int i = w.wave_bref_ij(1, n), j = w.wave_bref_ij(2, n);
+    if (i >= 1 && i <= nx && j >= 1 && j <= ny + 1)
+      refl[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1)] = 1;
+  }
+  Array1<int> first(std::max(ny, 1));
+  std::vector<int> rows;
+  rows.reserve(static_cast<std::size_t>(std::min(ny, kWaveMaxBref)));
+  Array1<real> edge_nodes(ny + 1);
+  for (int r = 1; r <= ny + 1; ++r) edge_nodes(r) = w.wave_node_h(nx + 1, r);
+
+  mirror_fields(nx, ny);
+  mirror_types(nx, ny, refl);
+  for (int r = 1; r <= ny + 1; ++r) w.wave_node_h(nx + 1, r) = w.wave_node_h(nx, r);
+  mirror_fref(nx);
+
+  for (int k = s.wave_bin1; k <= s.wave_ndir; ++k)
+    for (int q = 1; q <= s.wave_nfreq; ++q)
+      for (int j = 1; j <= ny; ++j) w.wave_spec(j, q, k) = 0.0f;
+  const real wind = s.wave_wind_speed;
+  s.wave_wind_speed = 0.0f;  // the reflected waves get no wind input
+  s.wave_bref_on = 0;
+  bool started = false;
+  for (int b = 1; b <= nx; ++b) {
+    const int m = nx + 1 - b;
+    if ((b - 1) % 25 == 0) wave_say("Calc. Backward Reflection at " + std::to_string(b));
+    const bool source = reflected_source(m, first, rows);
+    // The march starts at the first column, counted from the far end, that holds a reflection cell.
+    if (!source && !started) continue;
+    started = true;
+    wave_column(b, w.wave_first_irr);
+    reflected_results(b, m);
+    if (wave.settings.irs > 0) wave_radstress(m);
+  }
+
+  s.wave_bref_on = 1;
+  s.wave_bwd_flag = 0;
+  s.wave_wind_speed = wind;
+  // The grid goes back to the forward frame for the outputs and stress gradients that follow.
+  mirror_fref(nx);
+  mirror_fields(nx, ny);
+  for (int r = 1; r <= ny + 1; ++r) {
+    w.wave_node_h(nx + 1, r) = edge_nodes(r);
+    for (int m = 1; m <= nx; ++m) w.wave_celltype(m, r) = w.wave_type_start(m, r);
+  }
+}
+
+}  // namespace tav
