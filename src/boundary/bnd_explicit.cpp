@@ -1,6 +1,7 @@
 #include "boundary/bnd_explicit.hpp"
 
 #include "boundary/bnd_force.hpp"
+#include "boundary/bnd_ghost.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "grid/grid_vars.hpp"
 
@@ -73,6 +74,17 @@ void bnd_level_ghosts_semi(const BndFlowFields& f) {
       const int c = s.cells(j), k = s.faces(j), gh = g.cell2cell(k, c);
       f.eta(gh) = f.p(gh) * f.gravinv;
       ghost_face_velocity(c, k, gh, f);
+    }
+  }
+}
+
+void bnd_flux_ghosts_semi(const BndFlowFields& f) {
+  const GridVars& g = grid;
+  for (const BndFluxRec& r : bnd.flux) {
+    bnd_string_ghost_level(r.cs_ncells, r.cs_cells, r.cs_faces, f);
+    for (int j = 1; j <= r.cs_ncells; ++j) {
+      const int gh = g.cell2cell(r.cs_faces(j), r.cs_cells(j));
+      f.eta(gh) = f.p(gh) * f.gravinv;
     }
   }
 }

@@ -31,6 +31,9 @@ void bnd_semi_implicit(const BndFlowFields& f);
 // their imposed level as eta and the normal velocity Q/(ds hk) of the solved face discharge, so
 // that the next step's Riemann fluxes see the boundary state rather than the start-up one.
 void bnd_level_ghosts_semi(const BndFlowFields& f);
+// After the semi-implicit level solve, the flux-string ghosts stand at the new level of their
+// string cell (depth floored at hmin), with eta = p/g.
+void bnd_flux_ghosts_semi(const BndFlowFields& f);
 
 // Explicit scheme: ghost states that the Riemann fluxes of the next step read. A flux ghost takes
 // the depth of its string cell on its own bed; a level ghost takes the level (eta, p, h) and the

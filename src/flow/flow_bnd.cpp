@@ -90,6 +90,10 @@ void flow_bnd_level_ghosts_semi() {
   if (bnd.nstr > 0) bnd_level_ghosts_semi(flow_bnd_fields());
 }
 
+void flow_bnd_flux_ghosts_semi() {
+  if (bnd.nflux > 0) bnd_flux_ghosts_semi(flow_bnd_fields());
+}
+
 void flow_bnd_explicit() {
   if (bnd.nstr > 0) bnd_explicit(flow_bnd_fields());
 }

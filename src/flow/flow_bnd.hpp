@@ -21,6 +21,8 @@ void flow_bnd_wsevel_implicit();
 void flow_bnd_semi_implicit();
 // Level and face-discharge velocity of the water-level ghosts after the semi-implicit correction.
 void flow_bnd_level_ghosts_semi();
+// Level of the flux-string ghosts after the semi-implicit level solve.
+void flow_bnd_flux_ghosts_semi();
 // Ghost states of the open boundaries for the explicit scheme's next Riemann fluxes.
 void flow_bnd_explicit();
 

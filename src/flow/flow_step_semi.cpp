@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "boundary/bnd_ghost.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
@@ -244,17 +243,7 @@ void flow_semi_level() {
                            f.work.ap, f.work.su);
   flow_bnd_semi_implicit();
   solv_gs(solv_conn(), kLevelSweeps, f.work.acoef, f.work.ap, f.work.su, f.state.p);
-  // Flux-boundary ghosts stand at the new level of their string cell (depth floored at hmin).
-  if (bnd.nflux > 0) {
-    const BndFlowFields bf = flow_bnd_fields();
-    for (const BndFluxRec& r : bnd.flux) {
-      bnd_string_ghost_level(r.cs_ncells, r.cs_cells, r.cs_faces, bf);
-      for (int j = 1; j <= r.cs_ncells; ++j) {
-        const int g = grid.cell2cell(r.cs_faces(j), r.cs_cells(j));
-        f.state.eta(g) = f.state.p(g) * f.settings.gravinv;
-      }
-    }
-  }
+  flow_bnd_flux_ghosts_semi();
 }
 
 void flow_semi_correct() {
