@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_series.hpp"
 #include "boundary/bnd_strings.hpp"
+#include "boundary/bnd_tdb.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "boundary/bnd_walls.hpp"
 #include "common/diag.hpp"
@@ -271,7 +273,41 @@ void check_parents(const BndRecords<Rec>& recs) {
                        "  Give its boundary block a PARENT sub-block naming the parent simulation");
 }
 
-// Step 10 is not built yet: a nested or tidal-database boundary stops the run.
+// Entry coordinates, working arrays and requested names of a tidal-database boundary (kinds 9
+// and 10), then its constituents from the database.
+template <class Rec>
+void init_tdb(int kind, int i, Rec& r, int start_year) {
+  read_string(kind, i, r);
+  const int n = r.cs_ncells;
+  r.cs_x = zeros(n);
+  r.cs_y = zeros(n);
+  for (int j = 1; j <= n; ++j) {
+    r.cs_x(j) = grid.xglob(r.cs_cells(j));
+    r.cs_y(j) = grid.yglob(r.cs_cells(j));
+  }
+  r.wse_cell = zeros(n);
+  r.wse_init = zeros(n);
+  r.wse_cell_corr = zeros(n);
+  if (r.tdb_nreq < 0)
+    diag_print_error("Invalid number of tidal constituents: " + std::to_string(r.tdb_nreq),
+                     "  The CONSTITUENTS card gives a count of 0 or more", who(kind, i, r));
+  if (r.tdb_nreq == 0 && r.tdb_req.size() == 0) r.tdb_req.resize(1);
+  if constexpr (std::is_same_v<Rec, BndTdbWsevelRec>) {
+    r.vel_u_cell = zeros(n);
+    r.vel_u_init = zeros(n);
+    r.vel_v_cell = zeros(n);
+    r.vel_v_init = zeros(n);
+    const std::string& name = r.tdb_name;
+    if (name.compare(0, 9, "LEPROVOST") == 0 || name.compare(0, 3, "FES") == 0)
+      diag_print_error("Invalid Boundary Specified", "  Cannot use the LEPROVOST, FES952 or FES2004 tidal databases",
+                       "  These databases do not contain velocities.", "  Either change the boundary condition or select",
+                       "  a the tidal database which contains current velocities", "  such as EC2001 or ENPAC2003",
+                       who(kind, i, r));
+  }
+  tide_db_bnd_init(r, start_year);
+}
+
+// Nested boundaries are not built yet: they stop the run.
 template <class Rec>
 void refuse_kind(const BndRecords<Rec>& recs, int kind) {
   if (recs.size() == 0) return;
@@ -279,7 +315,7 @@ void refuse_kind(const BndRecords<Rec>& recs, int kind) {
   diag_print_error("Boundary kind not supported yet: " + std::string(kKindNames[kind]),
                    "  Kind: " + std::to_string(kind), "  Boundary ID: " + std::to_string(r.bid),
                    "  Boundary ID file: " + rtrim(r.str_file),
-                   "  Nested and tidal-database boundaries cannot be initialised in this build");
+                   "  Nested boundaries cannot be initialised in this build");
 }
 
 template <class Rec>
@@ -328,8 +364,8 @@ void bnd_init(const BndInitRun& run) {
   check_parents(b.nest_wsevel);
   refuse_kind(b.nest_wse, kBndNestWse);
   refuse_kind(b.nest_wsevel, kBndNestWsevel);
-  refuse_kind(b.tdb_wse, kBndTdbWse);
-  refuse_kind(b.tdb_wsevel, kBndTdbWsevel);
+  for (int i = 1; i <= b.ntdbwse; ++i) init_tdb(kBndTdbWse, i, b.tdb_wse(i), run.start.year);
+  for (int i = 1; i <= b.ntdbwsevel; ++i) init_tdb(kBndTdbWsevel, i, b.tdb_wsevel(i), run.start.year);
   register_strings();
   bnd_wall_faces();
 }

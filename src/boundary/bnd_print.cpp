@@ -1,5 +1,6 @@
 #include "boundary/bnd_print.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "numerics/series_utils.hpp"
 
 namespace tav {
 
@@ -181,6 +183,83 @@ void mwsevel_section(Lines& b, int n, const BndMwsevelRec& r) {
              r.vsp_smooth_width, false);
 }
 
+// Projection group of a tidal database: the coordinate system, and for a non-local system its
+// datum and (when set) zone; the units.
+void tdb_projection(Lines& b, const ProjRec& p) {
+  b.push_back("      Tidal Database Horizontal Projection");
+  b.push_back("        Coordinate System:      " + std::string(proj_name(p.hproj)));
+  if (p.hproj != 22) {
+    b.push_back("        Datum:                  " + std::string(proj_datum_name(p.hdatum)));
+    if (p.hzone != 0) b.push_back("        Zone:                   " + fmt_i(p.hzone, 4));
+  }
+  b.push_back("        Units:                  " + std::string(proj_unit_name(p.hunits)));
+}
+
+// Constituent table of one quantity of a tidal-database boundary: per constituent the speed,
+// the smallest, largest and mean amplitude and phase along the string (the means those of the
+// mean phasor), the node factor and the equilibrium argument. Phases, arguments and speeds are
+// held in radians (per hour) and shown in degrees.
+void constituent_table(Lines& b, const char* title, bool velocity, int n, int ncon, const Array1<std::string>& names,
+                       const Array1<real>& speed, const Array1<real>& nodal, const Array1<real>& eqarg,
+                       const Array2<real>& amp, const Array2<real>& phase) {
+  b.push_back(title);
+  b.push_back("                             Amplitude            Phase         Nodal     Eq.");
+  b.push_back(velocity ? "                  Speed        [m/s]              [deg]         Factor   Arg."
+                       : "                  Speed         [m]               [deg]         Factor   Arg.");
+  b.push_back("      ID  Name   [deg/hr]  Min   Max   Avg    Min   Max   Avg    [-]    [deg]");
+  for (int k = 1; k <= ncon; ++k) {
+    // A string always has entries (its reader refuses an empty one), so the statistics have values.
+    const View1<const real> a(&amp(1, k), 1, n), t(&phase(1, k), 1, n);
+    real amin = 0.0f, amax = 0.0f, tmin = 0.0f, tmax = 0.0f, amean = 0.0f, tmean = 0.0f;
+    if (n > 0) {
+      amin = amax = a(1);
+      tmin = tmax = t(1);
+      for (int i = 2; i <= n; ++i) {
+        amin = std::min(amin, a(i));
+        amax = std::max(amax, a(i));
+        tmin = std::min(tmin, t(i));
+        tmax = std::max(tmax, t(i));
+      }
+      mean_angle(n, a, t, amean, tmean);
+    }
+    b.push_back(fmt_x(6) + fmt_i(k, 2) + fmt_x(2) + pad(names(k), 6) + fmt_f(speed(k) * kDeg, 9, 5) + fmt_x(1) +
+                fmt_f(amin, 6, 3) + fmt_f(amax, 6, 3) + fmt_f(amean, 6, 3) + fmt_x(1) + fmt_f(tmin * kDeg, 6, 1) +
+                fmt_f(tmax * kDeg, 6, 1) + fmt_f(tmean * kDeg, 6, 1) + fmt_x(1) + fmt_f(nodal(k), 6, 3) + fmt_x(2) +
+                fmt_f(eqarg(k) * kDeg, 6, 2));
+  }
+}
+
+template <class Rec>
+void level_table(Lines& b, const Rec& r) {
+  constituent_table(b, "      Summary of Water Level Constitients:", false, r.cs_ncells, r.tdb_ncon, r.tdb_names,
+                    r.tdb_speed, r.tdb_nodal, r.tdb_eqarg, r.tdb_amp, r.tdb_phase);
+}
+
+void tdb_wse_section(Lines& b, int n, const BndTdbWseRec& r) {
+  b.push_back("    Tidal Database Water Level Boundary: " + fmt_i(n, 2));
+  string_group(b, r);
+  b.push_back("      Number of Constituents:   " + fmt_i(r.tdb_ncon, 2));
+  level_table(b, r);
+  correction_line(b, r.wse_corr_on);
+  b.push_back(r.wse_out_on ? "        WSE Output:             ON" : "        WSE Output:             OFF");
+  tdb_projection(b, r.tdb_proj);
+}
+
+void tdb_wsevel_section(Lines& b, int n, const BndTdbWsevelRec& r) {
+  b.push_back("    Tidal Database Water Level and Velocity Boundary: " + fmt_i(n, 2));
+  string_group(b, r);
+  b.push_back("      Number of Constituents:   " + fmt_i(r.tdb_ncon, 2));
+  level_table(b, r);
+  constituent_table(b, "      Summary of U-Velocity Constitients:", true, r.cs_ncells, r.tdb_ncon, r.tdb_names,
+                    r.tdb_speed, r.tdb_nodal, r.tdb_eqarg, r.tdb_u_amp, r.tdb_u_phase);
+  constituent_table(b, "      Summary of V-Velocity Constitients:", true, r.cs_ncells, r.tdb_ncon, r.tdb_names,
+                    r.tdb_speed, r.tdb_nodal, r.tdb_eqarg, r.tdb_v_amp, r.tdb_v_phase);
+  correction_line(b, r.wse_corr_on);
+  b.push_back(r.wse_out_on ? "        WSE Output:               ON" : "        WSE Output:               OFF");
+  b.push_back(r.vel_out_on ? "        Velocity Output:          ON" : "        Velocity Output:          OFF");
+  tdb_projection(b, r.tdb_proj);
+}
+
 template <class Rec, class F>
 void sections(Lines& b, const BndRecords<Rec>& recs, F section) {
   int n = 0;
@@ -218,6 +297,8 @@ std::vector<std::string> bnd_print_lines() {
     l.push_back("    Cross-shore Boundary:       " + fmt_i(n, 2));
     string_group(l, r);
   });
+  sections(b, bnd.tdb_wse, tdb_wse_section);
+  sections(b, bnd.tdb_wsevel, tdb_wsevel_section);
   return b;
 }
 

@@ -8,8 +8,8 @@
 
 namespace tav {
 
-// The summary lines: the damping line, then one section per boundary of kinds 1 to 6 in kind and
-// record order. Kinds 7 to 10 stop bnd_init until their initialisation is built.
+// The summary lines: the damping line, then one section per boundary of kinds 1 to 6, 9 and 10 in
+// kind and record order. Kinds 7 and 8 stop bnd_init until their initialisation is built.
 std::vector<std::string> bnd_print_lines();
 
 void bnd_print();
