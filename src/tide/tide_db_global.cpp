@@ -154,12 +154,15 @@ void write_inspection(const std::string& name, const std::string& con, const Gri
 void interp_point(const Grid& g, real x, real y, real& amp, real& phase) {
   amp = 0.0f;
   phase = 0.0f;
-  // Longitudes are periodic: a point a turn away from the grid's columns is brought onto them.
+  // Longitudes are periodic: a point west or east of the grid's columns is tried a turn away.
   double dx = double(x) - g.lonmin;
-  if (dx < 0.0) dx += 360.0;
-  else if (dx >= 360.0) dx -= 360.0;
+  int i = trunc_index(dx / g.dlon + 1);
+  if (i < 1 || i > g.nlon) {
+    dx += i < 1 ? 360.0 : -360.0;
+    i = trunc_index(dx / g.dlon + 1);
+  }
   const double dy = double(y) - g.latmin;
-  const int i = trunc_index(dx / g.dlon + 1), j = trunc_index(dy / g.dlat + 1);
+  const int j = trunc_index(dy / g.dlat + 1);
   if (i < 1 || i > g.nlon || j < 1 || j >= g.nlat) return;
   const real fx = static_cast<real>((dx - (i - 1) * double(g.dlon)) / g.dlon);
   const real fy = static_cast<real>((dy - (j - 1) * double(g.dlat)) / g.dlat);

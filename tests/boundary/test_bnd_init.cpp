@@ -466,13 +466,25 @@ TEST_F(BndInit, PairingChecksAndUnbuiltKinds) {
 
   SetUp();
   grid33();
-  BndTdbWseRec& t = bnd_tdb_wse_grow();
+  nest_parent_grow();
+  BndNestWseRec& t = bnd_nest_wse_grow();
   t.bid = 2;
   t.str_file = dir.file("s.bid");
+  t.parent_id = 1;
   text = fatal(init);
-  EXPECT_TRUE(contains(text, "ERROR: Boundary kind not supported yet: tidal database water level\n  Kind: 9\n"
+  EXPECT_TRUE(contains(text, "ERROR: Boundary kind not supported yet: nested water level\n  Kind: 7\n"
                              "  Boundary ID: 2\n"))
       << text;
+
+  // A tidal-database boundary is set up: a record without a database name is refused by name.
+  SetUp();
+  grid33();
+  BndTdbWseRec& d = bnd_tdb_wse_grow();
+  d.bid = 2;
+  d.str_type = 1;
+  d.str_file = dir.file("s.bid");
+  text = fatal(init);
+  EXPECT_TRUE(contains(text, "ERROR: Invalid Tidal Database Name\n")) << text;
 }
 
 // A cross-shore string is turned to start at its deep end, cells and faces together.

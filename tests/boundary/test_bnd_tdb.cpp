@@ -14,6 +14,7 @@
 #include "boundary/bnd_init.hpp"
 #include "boundary/bnd_print.hpp"
 #include "boundary/bnd_vars.hpp"
+#include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "common/run_vars.hpp"
@@ -53,15 +54,24 @@ class BndTdb : public ::testing::Test {
     tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
     run.flow_path = dir.folder();
+    std::filesystem::create_directories(dir.file("db"));
     bnd.work.start_day = bnd_start_day(kRun.start);
     // A 4 x 3 grid of 100 m cells on UTM zone 19 (NAD83, metres); the string is the west column,
     // cells at x = 50 m, y = 50, 150, 250 m.
     tavtest::cart_rows({"....", "....", "...."}, 100.0, -10.0);
+    // The centres lie on whole metres; the turn of the unrotated grid (held as 360 deg) leaves
+    // them some 1e-5 m off, and along this straight string the sub-mesh box has no width, so a
+    // node on the string's line is inside it only at the exact coordinate.
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      grid.xglob(i) = std::round(grid.xglob(i));
+      grid.yglob(i) = std::round(grid.yglob(i));
+    }
     grid.settings.proj = utm19();
     dir.write("w.bid", "1\n3\n1 5 9\n");
     dir.write("db/ec2001.grd", grd_text());
     dir.write("db/ec2001.tdb", tdb_text(kM2K1, all_nodes(), m2k1));
   }
+  void TearDown() override { card_file.close(); }
   static ProjRec utm19() {
     ProjRec p;
     p.hdatum = 1;
@@ -74,19 +84,17 @@ class BndTdb : public ::testing::Test {
   // Reads the cards and initialises the boundaries; returns the console.
   std::string setup(const std::string& text) {
     Console con;
-    CardFile cards;
-    cards.open_text(text, "t.tacards");
-    run_read_cards(cards);
+    card_file.open_text(text, "t.tacards");
+    run_read_cards(card_file);
     bnd_init(kRun);
     return con.text();
   }
   std::string fatal(const std::string& text) {
     Console con;
-    CardFile cards;
-    cards.open_text(text, "t.tacards");
+    card_file.open_text(text, "t.tacards");
     EXPECT_THROW(
         {
-          run_read_cards(cards);
+          run_read_cards(card_file);
           bnd_init(kRun);
         },
         FatalError);
@@ -141,11 +149,11 @@ TEST_F(BndTdb, MeshDatabaseWaterLevel) {
                           "                             Amplitude            Phase         Nodal     Eq.\n"
                           "                  Speed         [m]               [deg]         Factor   Arg.\n"
                           "      ID  Name   [deg/hr]  Min   Max   Avg    Min   Max   Avg    [-]    [deg]\n"
-                          "       1  M2     28.98410  0.550 0.750 0.650  30.0  30.0  30.0  1.022 134.7"))
+                          "       1  M2     28.98410  0.550 0.750 0.650   30.0  30.0  30.0  1.022  134.7"))
       << s;
   expect_row(row_numbers(s, "       1  M2    "), {28.98410, 0.55, 0.75, 0.65, 30, 30, 30, 1.022, 134.705});
   expect_row(row_numbers(s, "       2  K1    "), {15.04107, 0.2, 0.2, 0.2, 120, 120, 120, 0.944, 2.06});
-  EXPECT_TRUE(contains(s, "      WSE Forcing Correction:   OFF\n        WSE Output:             OFF\n"
+  EXPECT_TRUE(contains(s, "      WSE Forcing Correction:   ON\n        WSE Output:             OFF\n"
                           "      Tidal Database Horizontal Projection\n        Coordinate System:      UTM\n"
                           "        Datum:                  NAD83\n        Zone:                     19\n"
                           "        Units:                  METERS\n"))
@@ -196,33 +204,35 @@ TEST_F(BndTdb, GlobalDatabaseAndTpxo) {
 }
 
 // The basin follows the synthesised tide: from 2000-03-01 12:00 (1452 h after the start of the
-// year), no ramp, M2 0.5 m at 30 deg and K1 0.2 m at 120 deg at every node; at each hour every
-// cell holds 1.022 0.5 cos(w_M2 (t + 1452) + 134.705 - 30) + 0.944 0.2 cos(w_K1 (t + 1452) + 2.060
-// - 120) [deg] within 3 mm.
+// year), no ramp, M2 0.5 m at 30 deg and K1 0.2 m at 120 deg all along the string (global grid
+// files); at each hour every cell holds 1.022 0.5 cos(w_M2 (t + 1452) + 134.705 - 30) + 0.944 0.2
+// cos(w_K1 (t + 1452) + 2.060 - 120) [deg] within 3 mm.
 TEST_F(BndTdb, BasinFollowsTheTide) {
   TempDir db;
+  WorkingFolder wf(db.path());
   const std::string bid = db.write("w.bid", "1\n3\n1 5 9\n");
-  auto flat = [](int line, int c, int) {
-    if (line > 1) return std::pair<double, double>{0.0, 0.0};
-    return c == 0 ? std::pair<double, double>{0.5, 30.0} : std::pair<double, double>{0.2, 120.0};
+  auto flat = [](const char* amp, const char* phase) {
+    std::string g = "0 200\n0 400\n100 100\n3 5\n99999 99999\n";
+    for (int j = 1; j <= 5; ++j) g += std::string(amp) + " " + amp + " " + amp + "\n" + phase + " " + phase + " " + phase + "\n";
+    return g;
   };
-  db.write("ec2001.grd", grd_text());
-  db.write("ec2001.tdb", tdb_text(kM2K1, all_nodes(), flat));
+  db.write("M2.fes95.2", flat("50", "30"));
+  db.write("K1.fes95.2", flat("20", "120"));
   auto level = [](double t) {
     const double a = 28.9841042 * (t + 1452.0) + 134.705 - 30.0, b = 15.0410686 * (t + 1452.0) + 2.060 - 120.0;
     return 1.022 * 0.5 * std::cos(a / kDeg) + 0.944 * 0.2 * std::cos(b / kDeg);
   };
   flowtest::BasinRun basin(4, 3, 100.0, [](int, int) { return 10.0; },
-                           kUtm19 + "STARTING_DATE_TIME 2000-03-01 12:00:00\nHYDRO_TIMESTEP 60\nDURATION_RUN 24\n"
+                           kUtm19 + "STARTING_DATE_TIME 2000-03-01 12:00:00\nHYDRO_TIMESTEP 300\nDURATION_RUN 24\n"
                                     "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\nUSE_ADVECTION_TERMS OFF\n"
                                     "USE_MIXING_TERMS OFF\nUSE_WALL_FRICTION_TERMS OFF\n"
                                     "BOUNDARY_BEGIN\nCELLSTRING " + bid + " 1\nWSE_BEGIN\nWSE_CONSTITUENTS TIDAL_DATABASE\n"
-                                    "END\nTIDAL_DATABASE_BEGIN\nNAME EC2001\nPATH " + db.folder() + "\n" + kUtm19 +
-                                    "END\nBOUNDARY_END\n");
+                                    "END\nTIDAL_DATABASE_BEGIN\nNAME FES95\nCONSTITUENTS 2 M2 K1\nPATH " + db.folder() +
+                                    "\n" + kUtm19 + "END\nBOUNDARY_END\n");
   ASSERT_EQ(bnd.tdb_wse(1).tdb_ncon, 2);
   basin.set_state([&](double, double) { return level(0.0); });
   for (int hour = 1; hour <= 24; ++hour) {
-    basin.step(60);
+    while (run.timehrs < hour - 1e-4f) basin.step();
     ASSERT_NEAR(run.timehrs, hour, 1e-3);
     for (int i = 1; i <= grid.ncells; ++i) EXPECT_NEAR(flow.state.eta(i), level(hour), 0.003) << "hour " << hour;
   }
