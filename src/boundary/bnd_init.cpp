@@ -300,7 +300,8 @@ void init_tdb(int kind, int i, Rec& r, int start_year) {
     const std::string& name = r.tdb_name;
     if (name.compare(0, 9, "LEPROVOST") == 0 || name.compare(0, 3, "FES") == 0)
       diag_print_error("Invalid Boundary Specified", "  Cannot use the LEPROVOST, FES952 or FES2004 tidal databases",
-                       "  These databases do not contain velocities.", "  Either change the boundary condition or select",
+                       "  These databases do not contain velocities.",
+                       "  Either change the boundary condition or select",
                        "  a the tidal database which contains current velocities", "  such as EC2001 or ENPAC2003",
                        who(kind, i, r));
   }

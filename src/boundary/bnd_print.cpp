@@ -208,10 +208,10 @@ void constituent_table(Lines& b, const char* title, bool velocity, int n, int nc
                        : "                  Speed         [m]               [deg]         Factor   Arg.");
   b.push_back("      ID  Name   [deg/hr]  Min   Max   Avg    Min   Max   Avg    [-]    [deg]");
   for (int k = 1; k <= ncon; ++k) {
-    // A string always has entries (its reader refuses an empty one), so the statistics have values.
-    const View1<const real> a(&amp(1, k), 1, n), t(&phase(1, k), 1, n);
+    // A string always has entries (its reader refuses an empty one); without any the row shows 0.
     real amin = 0.0f, amax = 0.0f, tmin = 0.0f, tmax = 0.0f, amean = 0.0f, tmean = 0.0f;
     if (n > 0) {
+      const View1<const real> a(&amp(1, k), 1, n), t(&phase(1, k), 1, n);
       amin = amax = a(1);
       tmin = tmax = t(1);
       for (int i = 2; i <= n; ++i) {

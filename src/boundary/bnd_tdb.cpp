@@ -20,7 +20,9 @@ namespace {
 constexpr real kRadPerDeg = static_cast<real>(3.14159265358979323846 / 180.0);
 constexpr real kSpeedTol = 1e-4f;  // largest accepted difference of a database speed from the table's [deg/h]
 
-bool starts(const std::string& s, const char* head) { return s.compare(0, std::char_traits<char>::length(head), head) == 0; }
+bool starts(const std::string& s, const char* head) {
+  return s.compare(0, std::char_traits<char>::length(head), head) == 0;
+}
 
 // Column j (all entries) of an (entry, constituent) table.
 View1<real> column(Array2<real>& a, int j, int n) { return View1<real>(&a(1, j), 1, n); }

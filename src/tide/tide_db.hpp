@@ -56,6 +56,13 @@ void tide_harmonic_interp(int n, const Array2<int>& idx, const Array2<real>& wgt
                           const Array2<real>& node_amp, const Array2<real>& node_phase, Array2<real>& amp,
                           Array2<real>& phase);
 
+// The box of the n points (x, y); without points it is empty (min at the largest single-precision
+// value, max at its negative).
+struct TideBox {
+  double xmin, xmax, ymin, ymax;
+};
+TideBox tide_points_box(int n, View1<const real> x, View1<const real> y);
+
 // Amplitude and phase [deg, 0..360) of the phasor (c, s): amplitude sqrt(c^2 + s^2); phase 0
 // unless the amplitude is above amin, else arccos(c / a) (the ratio held in [-1, 1] against
 // rounding), taken as 360 minus that when s < 0.

@@ -70,6 +70,18 @@ std::string tide_db_file(const std::string& folder, const std::string& file) {
   return name;
 }
 
+TideBox tide_points_box(int n, View1<const real> x, View1<const real> y) {
+  const double big = std::numeric_limits<real>::max();
+  TideBox b{big, -big, big, -big};
+  for (int i = 1; i <= n; ++i) {
+    b.xmin = std::min(b.xmin, double(x(i)));
+    b.xmax = std::max(b.xmax, double(x(i)));
+    b.ymin = std::min(b.ymin, double(y(i)));
+    b.ymax = std::max(b.ymax, double(y(i)));
+  }
+  return b;
+}
+
 void tide_phasor_polar(real c, real s, real amin, real& amp, real& phase) {
   amp = std::sqrt(c * c + s * s);
   phase = 0.0f;
@@ -160,7 +172,8 @@ void tide_tdb_read(const std::string& file, int nnode, const Array1<int>& nodeli
       ListReader r(cf);
       r(number);
       if (!r.ok())
-        tdb_fail(file, "  Could not read " + blk + " while looking for node " + text_int(want), text_read_failure(cf, r));
+        tdb_fail(file, "  Could not read " + blk + " while looking for node " + text_int(want),
+                 text_read_failure(cf, r));
     }
     if (every > 0 && k % every == 0) console_free("Percent Read: " + fmt_f(100.0 * k / nblock, 5, 1));
     if (number <= last || number > want)
@@ -221,21 +234,15 @@ void tide_db_adcirc(const std::string& name, const std::string& folder, int n, V
   grid_read_adcirc(grd, ne, np, x0, y0, xn, yn, zn, elem);
   console_free(count_line(ne, np));
 
-  double xmin = std::numeric_limits<real>::max(), ymin = xmin, xmax = -xmin, ymax = -xmin;
-  for (int i = 1; i <= n; ++i) {
-    xmin = std::min(xmin, double(x(i)));
-    xmax = std::max(xmax, double(x(i)));
-    ymin = std::min(ymin, double(y(i)));
-    ymax = std::max(ymax, double(y(i)));
-  }
+  const TideBox box = tide_points_box(n, x, y);
 
   console_free("Extracting Subgrid ...");
   int ne_sub = 0, np_sub = 0;
   Array1<real> xs, ys, zs;
   Array2<int> elem_sub;
   Array1<int> nodelist;
-  grid_adcirc_subset(ne, np, x0, y0, xn, yn, zn, elem, xmin, xmax, ymin, ymax, ne_sub, np_sub, xs, ys, zs, elem_sub,
-                     nodelist);
+  grid_adcirc_subset(ne, np, x0, y0, xn, yn, zn, elem, box.xmin, box.xmax, box.ymin, box.ymax, ne_sub, np_sub, xs,
+                     ys, zs, elem_sub, nodelist);
   console_free(count_line(ne_sub, np_sub));
   xn.clear(), yn.clear(), zn.clear(), elem.clear();
 

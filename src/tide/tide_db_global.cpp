@@ -122,12 +122,11 @@ Grid read_grid(const std::string& file, Layout l) {
 
 // The inspection files: every defined grid point within 100 columns and rows of the points' box,
 // row by row, longitude, latitude and value as read.
-void write_inspection(const std::string& name, const std::string& con, const Grid& g, double xmin, double xmax,
-                      double ymin, double ymax) {
-  const int imin = std::max(trunc_index((xmin - g.lonmin) / g.dlon + 1) - 100, 1);
-  const int imax = std::min(trunc_index((xmax - g.lonmin) / g.dlon + 2) + 100, g.nlon);
-  const int jmin = std::max(trunc_index((ymin - g.latmin) / g.dlat + 1) - 100, 1);
-  const int jmax = std::min(trunc_index((ymax - g.latmin) / g.dlat + 2) + 100, g.nlat);
+void write_inspection(const std::string& name, const std::string& con, const Grid& g, const TideBox& b) {
+  const int imin = std::max(trunc_index((b.xmin - g.lonmin) / g.dlon + 1) - 100, 1);
+  const int imax = std::min(trunc_index((b.xmax - g.lonmin) / g.dlon + 2) + 100, g.nlon);
+  const int jmin = std::max(trunc_index((b.ymin - g.latmin) / g.dlat + 1) - 100, 1);
+  const int jmax = std::min(trunc_index((b.ymax - g.latmin) / g.dlat + 2) + 100, g.nlat);
   const std::string base = rtrim(name) + "_" + rtrim(con.substr(0, 3));
   const std::string famp = base + "_Amp.xyz", fpha = base + "_Pha.xyz";
   std::FILE* fa = std::fopen(famp.c_str(), "w");
@@ -138,12 +137,15 @@ void write_inspection(const std::string& name, const std::string& con, const Gri
     diag_print_error("Could not create tidal database inspection file: ", fpha);
   }
   bool ok = true;
+  auto line = [&](std::FILE* f, const std::string& at, real v) {
+    ok &= std::fprintf(f, "%s%s\n", at.c_str(), fmt_f(v, 9, 3).c_str()) > 0;
+  };
   for (int j = jmin; j <= jmax; ++j)
     for (int i = imin; i <= imax; ++i) {
       const real lon = static_cast<real>(i - 1) * g.dlon + g.lonmin, lat = static_cast<real>(j - 1) * g.dlat + g.latmin;
       const std::string at = fmt_f(lon, 9, 3) + fmt_f(lat, 9, 3);
-      if (std::fabs(g.a(i, j) - g.undef) > 0.0001f) ok &= std::fprintf(fa, "%s%s\n", at.c_str(), fmt_f(g.a(i, j), 9, 3).c_str()) > 0;
-      if (std::fabs(g.p(i, j) - g.undef) > 0.0001f) ok &= std::fprintf(fp, "%s%s\n", at.c_str(), fmt_f(g.p(i, j), 9, 3).c_str()) > 0;
+      if (std::fabs(g.a(i, j) - g.undef) > 0.0001f) line(fa, at, g.a(i, j));
+      if (std::fabs(g.p(i, j) - g.undef) > 0.0001f) line(fp, at, g.p(i, j));
     }
   ok &= std::fclose(fa) == 0;
   ok &= std::fclose(fp) == 0;
@@ -189,13 +191,7 @@ void interp_point(const Grid& g, real x, real y, real& amp, real& phase) {
 
 void tide_global_read(const std::string& folder, const std::string& name, int n, View1<const real> x,
                       View1<const real> y, TideDbOut& out) {
-  double xmin = 1e30, xmax = -1e30, ymin = 1e30, ymax = -1e30;
-  for (int i = 1; i <= n; ++i) {
-    xmin = std::min(xmin, double(x(i)));
-    xmax = std::max(xmax, double(x(i)));
-    ymin = std::min(ymin, double(y(i)));
-    ymax = std::max(ymax, double(y(i)));
-  }
+  const TideBox box = tide_points_box(n, x, y);
   console_free("Reading in Tidal Database File(s): ");
   const Layout l = layout_of(name);
   for (int k = 1; k <= out.ncon; ++k) {
@@ -205,7 +201,7 @@ void tide_global_read(const std::string& folder, const std::string& name, int n,
       diag_print_error("Could not find tidal database file: ", file, "  Constituent: " + rtrim(out.names(k)));
     console_free("  " + file);
     const Grid g = read_grid(file, l);
-    write_inspection(name, out.names(k), g, xmin, xmax, ymin, ymax);
+    write_inspection(name, out.names(k), g, box);
     for (int i = 1; i <= n; ++i) interp_point(g, x(i), y(i), out.amp(i, k), out.phase(i, k));
   }
 }

@@ -213,7 +213,8 @@ TEST_F(BndTdb, BasinFollowsTheTide) {
   const std::string bid = db.write("w.bid", "1\n3\n1 5 9\n");
   auto flat = [](const char* amp, const char* phase) {
     std::string g = "0 200\n0 400\n100 100\n3 5\n99999 99999\n";
-    for (int j = 1; j <= 5; ++j) g += std::string(amp) + " " + amp + " " + amp + "\n" + phase + " " + phase + " " + phase + "\n";
+    const std::string row = std::string(amp) + " " + amp + " " + amp + "\n" + phase + " " + phase + " " + phase + "\n";
+    for (int j = 1; j <= 5; ++j) g += row;
     return g;
   };
   db.write("M2.fes95.2", flat("50", "30"));
@@ -222,13 +223,13 @@ TEST_F(BndTdb, BasinFollowsTheTide) {
     const double a = 28.9841042 * (t + 1452.0) + 134.705 - 30.0, b = 15.0410686 * (t + 1452.0) + 2.060 - 120.0;
     return 1.022 * 0.5 * std::cos(a / kDeg) + 0.944 * 0.2 * std::cos(b / kDeg);
   };
-  flowtest::BasinRun basin(4, 3, 100.0, [](int, int) { return 10.0; },
-                           kUtm19 + "STARTING_DATE_TIME 2000-03-01 12:00:00\nHYDRO_TIMESTEP 300\nDURATION_RUN 24\n"
-                                    "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\nUSE_ADVECTION_TERMS OFF\n"
-                                    "USE_MIXING_TERMS OFF\nUSE_WALL_FRICTION_TERMS OFF\n"
-                                    "BOUNDARY_BEGIN\nCELLSTRING " + bid + " 1\nWSE_BEGIN\nWSE_CONSTITUENTS TIDAL_DATABASE\n"
-                                    "END\nTIDAL_DATABASE_BEGIN\nNAME FES95\nCONSTITUENTS 2 M2 K1\nPATH " + db.folder() +
-                                    "\n" + kUtm19 + "END\nBOUNDARY_END\n");
+  const std::string cards = kUtm19 +
+                            "STARTING_DATE_TIME 2000-03-01 12:00:00\nHYDRO_TIMESTEP 300\nDURATION_RUN 24\n"
+                            "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\nUSE_ADVECTION_TERMS OFF\n"
+                            "USE_MIXING_TERMS OFF\nUSE_WALL_FRICTION_TERMS OFF\nBOUNDARY_BEGIN\nCELLSTRING " + bid +
+                            " 1\nWSE_BEGIN\nWSE_CONSTITUENTS TIDAL_DATABASE\nEND\nTIDAL_DATABASE_BEGIN\nNAME FES95\n"
+                            "CONSTITUENTS 2 M2 K1\nPATH " + db.folder() + "\n" + kUtm19 + "END\nBOUNDARY_END\n";
+  flowtest::BasinRun basin(4, 3, 100.0, [](int, int) { return 10.0; }, cards);
   ASSERT_EQ(bnd.tdb_wse(1).tdb_ncon, 2);
   basin.set_state([&](double, double) { return level(0.0); });
   for (int hour = 1; hour <= 24; ++hour) {
@@ -268,7 +269,8 @@ TEST_F(BndTdb, ConstituentLookup) {
   std::vector<Con> all;
   for (int k = 1; k <= kTideNcon; ++k) all.push_back({t.name(k), t.speed(k)});
   all.push_back({"STEADY", 0.0});
-  dir.write("db/ec2001.tdb", tdb_text(all, all_nodes(), [](int, int, int) { return std::pair<double, double>{0.1, 0.0}; }));
+  auto small = [](int, int, int) { return std::pair<double, double>{0.1, 0.0}; };
+  dir.write("db/ec2001.tdb", tdb_text(all, all_nodes(), small));
   setup(tdb_block("EC2001"));
   ASSERT_EQ(bnd.tdb_wse(1).tdb_ncon, 38);
   EXPECT_EQ(bnd.tdb_wse(1).tdb_names(38), "STEADY");
