@@ -42,6 +42,7 @@
 #include "output/stat.hpp"
 #include "coupling/roller_vars.hpp"
 #include "met/met_vars.hpp"
+#include "salinity/sal_cards.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "common/out_vars.hpp"
@@ -96,6 +97,7 @@ constexpr CardReader kCardReaders[] = {
     },
     fric_cards,  // friction
     hot_cards,   // initial condition and hot start
+    sal_cards,   // salinity
     out_cards,   // output
     diag_cards,  // diagnostics
     q3d_cards,   // quasi-3D profiles
@@ -135,6 +137,7 @@ constexpr Routine kPrints[] = {
     flow_print,
     fric_print,
     bnd_print,  // boundaries; also the Boundary ID file (after out_init has named the output)
+    sal_print,  // salinity
     out_print,
     stat_print,
 };
