@@ -43,6 +43,7 @@
 #include "coupling/roller_vars.hpp"
 #include "met/met_vars.hpp"
 #include "salinity/sal_cards.hpp"
+#include "salinity/sal_init.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "common/out_vars.hpp"
@@ -121,6 +122,7 @@ constexpr Step kInits[] = {
     {[] { der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr); }, nullptr},
     {fric_init, nullptr},
     {sed_friction_init, nullptr},
+    {sal_init, [] { return sal.settings.on; }},
     {[] { out_init({steer.steer_on, roller.settings.on}); }, nullptr},
     {out_obs_init, [] { return out.settings.obsts; }},
     {savept_init, [] { return out.settings.obsflow; }},
