@@ -44,6 +44,7 @@
 #include "met/met_vars.hpp"
 #include "salinity/sal_cards.hpp"
 #include "salinity/sal_init.hpp"
+#include "salinity/sal_step.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "common/out_vars.hpp"
@@ -258,6 +259,9 @@ void run_setup() {
   for (const Step& s : kInits)
     if (!s.on || s.on()) s.call();
   flow_imp.links.diag_write = out_diag_write;
+  flow_imp.links.restore_levels = [] {
+    if (sal.settings.on) sal_restore_level();
+  };
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();
