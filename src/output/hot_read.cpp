@@ -250,7 +250,8 @@ void hot_read() {
     if (ic.scalar("Salinity", sal.state.sal)) {
       diag_print_message("Read salinity concentrations: " + ic.at("Salinity"));
     } else {
-      diag_print_warning("Unable to find initial salinity concentrations", "   Setting salinity concentrations to zero");
+      diag_print_warning("Unable to find initial salinity concentrations",
+                         "   Setting salinity concentrations to zero");
       sal.state.sal.fill(0.0f);
     }
   }

@@ -25,7 +25,8 @@ bool nearest_step(double t, double dt, double target) {
   return d >= -0.5 * dt && d < 0.5 * dt;
 }
 
-// Every state array of the flow and salinity models into `file`, in the order of the hot-start layout.
+// Every state array of the flow and salinity models into `file`, in the order of the hot-start
+// layout.
 void write_state(const std::string& file, real t) {
   const FlowVars::State& s = flow.state;
   const std::string& path = hot.settings.hot_out_path;

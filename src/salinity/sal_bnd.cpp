@@ -1,5 +1,6 @@
 #include "salinity/sal_bnd.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <span>
 
@@ -27,7 +28,8 @@ void kind_records(const Recs& recs, int count, int& n) {
 void read_curve(xid group, const char* name, int count, Array1<real>& values, const std::string& file,
                 const std::string& path) {
   values = Array1<real>(count);
-  if (count > 0 && prop_read_float(group, name, count, std::span<float>(values.data(), static_cast<std::size_t>(count))) < 0)
+  const std::span<float> v(values.data(), static_cast<std::size_t>(std::max(count, 0)));
+  if (count > 0 && prop_read_float(group, name, count, v) < 0)
     diag_print_error("Could not read the salinity curve of a boundary",
                      std::string("  \"") + name + "\" is not a list of " + std::to_string(count) + " numbers",
                      "  File: " + file, "  Path: " + path);

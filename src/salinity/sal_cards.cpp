@@ -90,7 +90,8 @@ void sal_cards(CardFile& cards, const std::string& card_name, bool& found) {
     if (card != c.names[0] && card != c.names[1]) continue;
     if (c.r) {
       card_read_number(cards, s.*c.r);
-      if (c.positive && !(s.*c.r > 0.0f)) bad_value(cards, card, "The value must be above zero: " + std::to_string(s.*c.r));
+      if (c.positive && !(s.*c.r > 0.0f))
+        bad_value(cards, card, "The value must be above zero: " + std::to_string(s.*c.r));
     } else {
       card_read_number(cards, s.*c.i);
     }
