@@ -67,9 +67,10 @@ void flow_step_reduce() {
   }
   console_line("");
   console_line("Time Step Reduced. Recalculating ...");
-  // The state at the start of the failed step, with no pressure correction left over. Sediment
-  // and salinity levels: restored here once those modules step.
+  // The state at the start of the failed step, with no pressure correction left over, and the
+  // levels of the transport modules that step after the flow.
   flow_start_from_previous_level();
+  if (flow_imp.links.restore_levels) flow_imp.links.restore_levels();
   f.work.dppy.fill(0.0f);
   f.work.dppx.fill(0.0f);
   f.work.pp.fill(0.0f);

@@ -31,10 +31,13 @@ struct FlowImplicitVars {
   } work;
   // Calls the step makes through a pointer: the common solve entry (a test may stand in for it)
   // and the writer of the diagnostic datasets of a failing step (the output module's
-  // out_diag_write, set once that writer exists; nothing is written while it is unset).
+  // out_diag_write, set once that writer exists; nothing is written while it is unset), and the
+  // restore of the transport modules' current levels when a failed step is repeated (set by run
+  // control for the modules that run).
   struct Links {
     decltype(&solv_solve) solve = solv_solve;
     void (*diag_write)() = nullptr;
+    void (*restore_levels)() = nullptr;
   } links;
 };
 extern FlowImplicitVars flow_imp;

@@ -11,6 +11,8 @@
 #include "grid/grid_vars.hpp"
 #include "output/hotstart.hpp"
 #include "output/stat.hpp"
+#include "salinity/sal_init.hpp"
+#include "salinity/sal_vars.hpp"
 
 namespace tav {
 
@@ -144,6 +146,8 @@ void hot_init() {
   ghost_cells();
   save_levels();
   boundary_start_values();
+  // Salinity: the older levels and the start-of-ramp salinity of the boundaries from the cells.
+  if (sal.settings.on) sal_hot_continue();
   diag_print_message("*** Hot Start Initialization Complete ***");
 }
 

@@ -20,6 +20,7 @@
 #include "input/interp_node.hpp"
 #include "input/read_dataset.hpp"
 #include "output/hotstart.hpp"
+#include "salinity/sal_vars.hpp"
 
 namespace tav {
 
@@ -243,6 +244,16 @@ void hot_read() {
     if (!w.hot_flux_read) break;
     diag_print_message("  Read cell-face fluxes: " + ic.at(name));
     for (int i = 1; i <= grid.ncells; ++i) f.flux(k, i) = tmp(i);
+  }
+
+  if (sal.settings.on) {
+    if (ic.scalar("Salinity", sal.state.sal)) {
+      diag_print_message("Read salinity concentrations: " + ic.at("Salinity"));
+    } else {
+      diag_print_warning("Unable to find initial salinity concentrations",
+                         "   Setting salinity concentrations to zero");
+      sal.state.sal.fill(0.0f);
+    }
   }
 
   last_output_time();

@@ -13,6 +13,7 @@
 #include "grid/grid_vars.hpp"
 #include "output/hotstart.hpp"
 #include "output/out_dataset.hpp"
+#include "salinity/sal_vars.hpp"
 
 namespace tav {
 
@@ -24,7 +25,8 @@ bool nearest_step(double t, double dt, double target) {
   return d >= -0.5 * dt && d < 0.5 * dt;
 }
 
-// Every state array of the flow model into `file`, in the order of the hot-start layout.
+// Every state array of the flow and salinity models into `file`, in the order of the hot-start
+// layout.
 void write_state(const std::string& file, real t) {
   const FlowVars::State& s = flow.state;
   const std::string& path = hot.settings.hot_out_path;
@@ -38,6 +40,7 @@ void write_state(const std::string& file, real t) {
     for (int i = 1; i <= grid.ncellsD; ++i) buf(i) = s.flux(k, i);
     out_write_scalar(file, path, "Flux" + std::to_string(k), buf, "m^3/s", t, 1);
   }
+  if (sal.settings.on) out_write_scalar(file, path, "Salinity", sal.state.sal, "ppt", t, 1);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "flow/friction.hpp"
 #include "flow/q3d_setup.hpp"
 #include "flow/vegetation.hpp"
+#include "salinity/sal_step.hpp"
+#include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "flow/bathy_update.hpp"
 #include "grid/grid_vars.hpp"
@@ -60,12 +62,14 @@ using SchemeStep = void (*)();
 constexpr SchemeStep kSchemeSteps[] = {flow_step_implicit, flow_step_explicit, flow_step_semi};
 
 // Output and statistics of the model time, once it is past the last step an earlier run already
-// wrote. The sediment, salinity and wave fields on the flow grid are not yet computed by those
-// modules, so their statistics groups are given no fields and gather nothing.
+// wrote. The sediment and wave fields on the flow grid are not yet computed by those modules, so
+// their statistics groups are given no fields and gather nothing.
 void run_output() {
   if (run.timehrs <= hot.work.hot_time) return;
   out_write();
-  stat_update(StatInputs{});
+  StatInputs in;
+  if (sal.settings.on) in.sal = {sal.state.sal, sal.work.sal_work};
+  stat_update(in);
 }
 
 }  // namespace
@@ -83,6 +87,7 @@ void run_flow_step() {
   const int scheme = flow.settings.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
     kSchemeSteps[scheme]();
+  if (sal.settings.on) sal_step();
 
   // Bed from the bathymetry-update dataset, then the depths that follow it.
   if (grid.settings.bathyupd) {
@@ -167,6 +172,8 @@ void run_rotate_levels() {
   }
   rotate(f.state.flux1, f.state.flux);
   rotate(f.state.iwet1, f.state.iwet);
+  SalVars::State& s = sal.state;
+  rotate(s.sal2, s.sal1, s.sal);
 }
 
 void run_finish_step() {
@@ -191,6 +198,7 @@ void run_flow() {
   veg_dealloc();
   q3d_dealloc();
   sed_dealloc();
+  sal_dealloc();
 }
 
 }  // namespace tav

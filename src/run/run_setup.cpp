@@ -42,6 +42,9 @@
 #include "output/stat.hpp"
 #include "coupling/roller_vars.hpp"
 #include "met/met_vars.hpp"
+#include "salinity/sal_cards.hpp"
+#include "salinity/sal_init.hpp"
+#include "salinity/sal_step.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "common/out_vars.hpp"
@@ -96,6 +99,7 @@ constexpr CardReader kCardReaders[] = {
     },
     fric_cards,  // friction
     hot_cards,   // initial condition and hot start
+    sal_cards,   // salinity
     out_cards,   // output
     diag_cards,  // diagnostics
     q3d_cards,   // quasi-3D profiles
@@ -119,6 +123,7 @@ constexpr Step kInits[] = {
     {[] { der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr); }, nullptr},
     {fric_init, nullptr},
     {sed_friction_init, nullptr},
+    {sal_init, [] { return sal.settings.on; }},
     {[] { out_init({steer.steer_on, roller.settings.on}); }, nullptr},
     {out_obs_init, [] { return out.settings.obsts; }},
     {savept_init, [] { return out.settings.obsflow; }},
@@ -135,6 +140,7 @@ constexpr Routine kPrints[] = {
     flow_print,
     fric_print,
     bnd_print,  // boundaries; also the Boundary ID file (after out_init has named the output)
+    sal_print,  // salinity
     out_print,
     stat_print,
 };
@@ -253,6 +259,9 @@ void run_setup() {
   for (const Step& s : kInits)
     if (!s.on || s.on()) s.call();
   flow_imp.links.diag_write = out_diag_write;
+  flow_imp.links.restore_levels = [] {
+    if (sal.settings.on) sal_restore_level();
+  };
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();

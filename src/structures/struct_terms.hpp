@@ -3,6 +3,8 @@
 // equations. No structure is built yet, so each adds nothing; the implicit step already calls
 // them where the structures act, after the boundaries.
 #pragma once
+#include "base/array.hpp"
+#include "base/types.hpp"
 
 namespace tav {
 
@@ -12,5 +14,9 @@ void struct_face_flux();
 void struct_mom_coef();
 // Structure terms of the pressure-correction equation.
 void struct_pres_coef();
+// Salt exchange through tide gates and weirs in the salinity equation, from the salinity sal
+// [ppt]: closes the structure faces in acoef, adds the inflow times the salinity on the other
+// side to the explicit source aux and the outflow to the diagonal part sp.
+void struct_sal_coef(View1<const real> sal, View1<real> aux, View1<real> sp, View2<real> acoef);
 
 }  // namespace tav

@@ -27,6 +27,7 @@
 #include "output/stat.hpp"
 #include "run/run_flow.hpp"
 #include "run/run_setup.hpp"
+#include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "structures/struct_vars.hpp"
 #include "support/testutil.hpp"
@@ -48,6 +49,8 @@ inline void reset_run_modules() {
   bnd = BndVars();
   structs = StructVars();
   sed = SedVars();
+  sal = SalVars();
+  sal_default();
   veg = VegVars();
   flow_implicit_reset();
   q3d = Q3dVars();
