@@ -119,6 +119,7 @@ void group_times(OutGroup& grp) {
   grp.ntimes = list->ntimes;
   grp.times = list->times;
   grp.idx = 1;
+  grp.tested = grp.due = false;
   grp.on = true;
   while (grp.idx < grp.ntimes && grp.times(grp.idx) + 0.0001 < static_cast<double>(run.timehrs)) grp.idx += 1;
   std::string folder;
