@@ -33,7 +33,7 @@ bool out_time_due(int g) {
   const double now = run.timesec8;  // [s]
   if (!grp.tested || now != grp.tested_sec) {
     // A listed time written at an earlier step is done: the next one is due.
-    if (grp.due) grp.idx += 1;
+    if (grp.tested && grp.due) grp.idx += 1;
     const double t = now / 3600.0;              // model time [h]
     const double half = run.dtime8 / 7200.0;    // half a step [h]
     // Times an earlier step reached but did not write (several listed times within one step) are

@@ -64,6 +64,8 @@ class Catalog : public ::testing::Test {
     grp.ntimes = 1;
     grp.times.resize(1);
     grp.times(1) = run.timehrs;
+    grp.tested = false;
+    run.timesec8 = 3600.0 * static_cast<double>(run.timehrs);
     grp.file = dir.file(name);
     return grp.file;
   }
