@@ -157,6 +157,9 @@ struct OutVars {
     // Computed fields of a global write (components, magnitudes, products), ncellsD entries,
     // sized once by the set-up so that a write allocates nothing.
     Array1<real> s1, s2, s3;
+    // Velocity gradients of the current state evaluated for a write of the velocity group
+    // (x and y derivatives of u and v) [1/s]; sized by the set-up when a dataset needs them.
+    Array1<real> dux, duy, dvx, dvy;
     std::vector<std::string> sup_listed;  // short names of the super-file datasets listed in this run's super file
     std::FILE* tecplot_his = nullptr;  // Tecplot history file, open from the first zone to the end of the run
   } work;

@@ -215,9 +215,11 @@ namespace {
 
 // A closed square basin of 11 x 11 cells of 10 m, 10 m deep, turning as a solid body about the
 // centre of its middle cell (55 m, 55 m): u = -w (y - 55), v = w (x - 55), given by an
-// initial-condition file. The velocity gradient datasets carry du/dy = -w, dv/dx = w and
-// du/dx = dv/dy = 0, and the streamwise curvature of the circles is 1/r, at the start and after
-// the first steps, in every interior cell, under each scheme.
+// initial-condition file. At the start the velocity gradient datasets carry du/dy = -w,
+// dv/dx = w and du/dx = dv/dy = 0, and the streamwise curvature of the circles is 1/r, in every
+// interior cell, under each scheme. After two steps the walls have begun to turn the flow; the
+// gradients written are those of the current written with them (central differences of the
+// cell values on this uniform grid), not of an earlier state.
 constexpr int kRotN = 11;
 constexpr double kRotDx = 10.0;  // [m]
 constexpr double kRotW = 1e-3;   // angular velocity [1/s]
@@ -256,30 +258,39 @@ TEST(RotationRun, VelocityGradientsAndCurvatureOfASolidBodyTurn) {
               std::string("TAV_VERSION 5.0\nGRID_FILE rot_grid.cart\nSTARTING_DATE_TIME 2014-01-01 00:00:00\n"
                           "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.00025\nRAMP_DURATION 0\n"
                           "TIME_SERIES_1 2 0 0.00025\nVEL_OUT_TIMES_LIST 1\nINITIAL_CONDITION_FILE rot_ic.dat\n"
-                          "VELOCITY_GRADIENT_OUTPUT ON\nSTREAMWISE_CURVATURE_OUTPUT ON\nSOLUTION_SCHEME ") +
+                          "VELOCITY_GRADIENT_OUTPUT ON\nSTREAMWISE_CURVATURE_OUTPUT ON\nWATER_PONDING ON\n"
+                          "SOLUTION_SCHEME ") +
                   scheme + "\nEND_PARAMETERS\n");
     const auto r = tavtest::run_tav("rot.tacards", dir.path().string());
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string vel = dir.file("rot_vel.h5");
-    auto read = [&](const char* name) { return tavtest::read_series(vel, std::string("Simulation/") + name, kRotN * kRotN, 1); };
+    const std::string vel_file = dir.file("rot_vel.h5");
+    auto read = [&](const char* name) {
+      return tavtest::read_series(vel_file, std::string("Simulation/") + name, kRotN * kRotN, 1);
+    };
     const tavtest::Series dux = read("dux"), duy = read("duy"), dvx = read("dvx"), dvy = read("dvy");
     const tavtest::Series curv = read("Streamwise_Curvature");
+    const tavtest::Series vel = tavtest::read_series(vel_file, "Simulation/Current_Velocity", kRotN * kRotN, 2);
     ASSERT_EQ(duy.steps.size(), 2u);
-    for (std::size_t s = 0; s < 2; ++s) {
-      SCOPED_TRACE(s == 0 ? "start" : "after two steps");
-      for (int n = 0; n < kRotN * kRotN; ++n) {
-        const int i = n % kRotN, j = n / kRotN;
-        if (i == 0 || j == 0 || i == kRotN - 1 || j == kRotN - 1) continue;
-        const auto k = static_cast<std::size_t>(n);
-        EXPECT_NEAR(duy.steps[s][k], -kRotW, 0.02 * kRotW) << "cell " << n + 1;
-        EXPECT_NEAR(dvx.steps[s][k], kRotW, 0.02 * kRotW) << "cell " << n + 1;
-        EXPECT_NEAR(dux.steps[s][k], 0.0, 0.02 * kRotW) << "cell " << n + 1;
-        EXPECT_NEAR(dvy.steps[s][k], 0.0, 0.02 * kRotW) << "cell " << n + 1;
-        const double rr = std::hypot(rot_x(n), rot_y(n));
-        if (rr > 0.0) {
-          EXPECT_NEAR(curv.steps[s][k], 1.0 / rr, 0.02 / rr) << "cell " << n + 1;
-        }
+    ASSERT_EQ(vel.steps.size(), 2u);
+    for (int n = 0; n < kRotN * kRotN; ++n) {
+      const int i = n % kRotN, j = n / kRotN;
+      if (i == 0 || j == 0 || i == kRotN - 1 || j == kRotN - 1) continue;
+      const auto k = static_cast<std::size_t>(n);
+      EXPECT_NEAR(duy.steps[0][k], -kRotW, 0.02 * kRotW) << "cell " << n + 1;
+      EXPECT_NEAR(dvx.steps[0][k], kRotW, 0.02 * kRotW) << "cell " << n + 1;
+      EXPECT_NEAR(dux.steps[0][k], 0.0, 0.02 * kRotW) << "cell " << n + 1;
+      EXPECT_NEAR(dvy.steps[0][k], 0.0, 0.02 * kRotW) << "cell " << n + 1;
+      const double rr = std::hypot(rot_x(n), rot_y(n));
+      if (rr > 0.0) {
+        EXPECT_NEAR(curv.steps[0][k], 1.0 / rr, 0.02 / rr) << "cell " << n + 1;
       }
+      // Component c of the written current at the cell d cells along the grid order.
+      auto at = [&](int d, int c) { return static_cast<double>(vel.steps[1][static_cast<std::size_t>(2 * (n + d) + c)]); };
+      const double tol = 1e-4 * kRotW;
+      EXPECT_NEAR(dux.steps[1][k], (at(1, 0) - at(-1, 0)) / (2 * kRotDx), tol) << "cell " << n + 1;
+      EXPECT_NEAR(duy.steps[1][k], (at(kRotN, 0) - at(-kRotN, 0)) / (2 * kRotDx), tol) << "cell " << n + 1;
+      EXPECT_NEAR(dvx.steps[1][k], (at(1, 1) - at(-1, 1)) / (2 * kRotDx), tol) << "cell " << n + 1;
+      EXPECT_NEAR(dvy.steps[1][k], (at(kRotN, 1) - at(-kRotN, 1)) / (2 * kRotDx), tol) << "cell " << n + 1;
     }
   }
 }
