@@ -1,10 +1,7 @@
 #include "output/out_write.hpp"
 
-#include "common/diag.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
-#include "common/time.hpp"
-#include "flow/flow_vars.hpp"
 #include "output/out_obs.hpp"
 #include "output/out_savept.hpp"
 #include "output/out_super.hpp"
