@@ -159,7 +159,10 @@ namespace {
 // of it, under the listed time, by every scheme; the ASCII super files, which test the same groups
 // after the XMDF writer at each step, write the same times. With listed times closer than a step
 // (every 18 s), each step writes one of them.
-TEST_F(BayRun, EveryListedTimeWrittenOnce) {
+// Its own suite (a ctest entry of its own) on the bay's fixture.
+class ListedTimesRun : public BayRun {};
+
+TEST_F(ListedTimesRun, EveryListedTimeWrittenOnce) {
   constexpr double kDt = 30.0;  // [s]
   struct Case {
     const char* scheme;
