@@ -51,6 +51,13 @@ struct OutGroup {
   int ntimes = 0;
   Array1<double> times;  // the group's own copy of its list's times [h]
   std::string file;      // model data file the group writes into
+  // The due test's memory of the last step it answered (kept by out_time_due): the model time of
+  // that step, its answer, and how far the steps tested so far reached (step time plus half a
+  // step), so that a listed time is written at one step only.
+  bool tested = false;   // a step has been tested
+  double tested_sec = 0.0;  // model time of the step tested last [s]
+  bool due = false;      // times(idx) was due at that step
+  double reach_hrs = 0.0;   // latest time reached by the steps tested so far [h]
 };
 
 // Observation groups, in table order: time series of level and velocity, flow rate, transport,
@@ -150,6 +157,9 @@ struct OutVars {
     // Computed fields of a global write (components, magnitudes, products), ncellsD entries,
     // sized once by the set-up so that a write allocates nothing.
     Array1<real> s1, s2, s3;
+    // Velocity gradients of the current state evaluated for a write of the velocity group
+    // (x and y derivatives of u and v) [1/s]; sized by the set-up when a dataset needs them.
+    Array1<real> dux, duy, dvx, dvy;
     std::vector<std::string> sup_listed;  // short names of the super-file datasets listed in this run's super file
     std::FILE* tecplot_his = nullptr;  // Tecplot history file, open from the first zone to the end of the run
   } work;

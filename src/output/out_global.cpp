@@ -1,8 +1,10 @@
 // The global solution datasets: for each due output group, one time step of each of its datasets
 // in the group's file, under the simulation label. "wet" datasets hold values at wet cells only
 // (others the null value), "all" datasets at every active cell.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
@@ -103,11 +105,13 @@ void write_vel(const GroupWriter& w) {
     }
   }
   if (s.predvel_on) w.vector("Predicted_Current_Velocity", f.work.upred, f.work.vpred, "m/s", kWet);
+  if (s.velgrad_on || s.velcurv_on || s.streamcurv_on) out_current_gradients();
   if (s.velgrad_on) {
-    w.scalar("dux", f.work.dux, "none", kWet);
-    w.scalar("duy", f.work.duy, "none", kWet);
-    w.scalar("dvx", f.work.dvx, "none", kWet);
-    w.scalar("dvy", f.work.dvy, "none", kWet);
+    const OutVars::Work& g = out.work;
+    w.scalar("dux", g.dux, "none", kWet);
+    w.scalar("duy", g.duy, "none", kWet);
+    w.scalar("dvx", g.dvx, "none", kWet);
+    w.scalar("dvy", g.dvy, "none", kWet);
   }
   if (s.velcurv_on) {
     out_velocity_curvature(false, a, b);
@@ -130,23 +134,35 @@ void write_vel(const GroupWriter& w) {
 
 }  // namespace
 
-void out_velocity_curvature(bool of_v, Array1<real>& dx2, Array1<real>& dy2) {
+void out_current_gradients() {
   const FlowVars& f = flow;
+  OutVars::Work& g = out.work;
+  // The flow's own gradients are the first estimate of the reconstruction on skewed cells, as
+  // they are for the flow's next evaluation.
+  for (auto [from, to] : {std::tie(f.work.dux, g.dux), std::tie(f.work.duy, g.duy), std::tie(f.work.dvx, g.dvx),
+                          std::tie(f.work.dvy, g.dvy)})
+    if (from.size() == to.size()) std::copy(from.begin(), from.end(), to.begin());
+  der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, g.dux, g.duy, g.dvx, g.dvy);
+}
+
+void out_velocity_curvature(bool of_v, Array1<real>& dx2, Array1<real>& dy2) {
+  const OutVars::Work& g = out.work;
   if (of_v)
-    der_grad_all(der.opts2, f.work.dvx, f.work.dvy, dx2, dy2);
+    der_grad_all(der.opts2, g.dvx, g.dvy, dx2, dy2);
   else
-    der_grad_all(der.opts2, f.work.dux, f.work.duy, dx2, dy2);
+    der_grad_all(der.opts2, g.dux, g.duy, dx2, dy2);
 }
 
 void out_streamline_curvature(Array1<real>& c) {
   const FlowVars& f = flow;
+  const OutVars::Work& g = out.work;
   // The curvature takes the squared speed of the current it is given.
   const bool stokes = f.settings.wave_mass_flux && f.work.us.allocated();
   for (int i = 1; i <= grid.ncells; ++i) {
     const real uc = stokes ? f.state.u(i) - f.work.us(i) : f.state.u(i);
     const real vc = stokes ? f.state.v(i) - f.work.vs(i) : f.state.v(i);
     const real sp = f.work.uv(i);
-    c(i) = streamline_curvature(uc, vc, sp * sp, f.work.dux(i), f.work.duy(i), f.work.dvx(i), f.work.dvy(i));
+    c(i) = streamline_curvature(uc, vc, sp * sp, g.dux(i), g.duy(i), g.dvx(i), g.dvy(i));
   }
 }
 

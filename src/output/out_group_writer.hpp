@@ -44,11 +44,19 @@ inline void out_magnitude(const Array1<real>& x, const Array1<real>& y, Array1<r
   for (int i = 1; i <= grid.ncells; ++i) m(i) = std::sqrt(x(i) * x(i) + y(i) * y(i));
 }
 
-// Second derivatives of the current from its gradients, by the unlimited gradient operator:
+// Velocity gradients of the current state into out.work (dux, duy, dvx, dvy), by the gradient
+// operator and slope limiter of the flow; called by a write of the velocity group that needs
+// them. The flow's own gradient arrays are left alone, so that output never changes the run:
+// they hold what the scheme last evaluated, which for the explicit step is the state at the
+// start of the step, and before the first step of the explicit and semi-implicit schemes nothing.
+void out_current_gradients();
+
+// Second derivatives of the current from the gradients of out_current_gradients, by the
+// unlimited gradient operator:
 // (d2udx2, d2udy2) when `of_v` is false, (d2vdx2, d2vdy2) otherwise [1/(m s)].
 void out_velocity_curvature(bool of_v, Array1<real>& dx2, Array1<real>& dy2);
 // Streamline curvature of the current (less the wave mass-flux velocity when that is included)
-// at every active cell into c [1/m].
+// from the gradients of out_current_gradients, at every active cell into c [1/m].
 void out_streamline_curvature(Array1<real>& c);
 
 // The datasets of the groups and table rows beyond water level, velocity, eddy viscosity,

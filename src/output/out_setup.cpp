@@ -119,6 +119,7 @@ void group_times(OutGroup& grp) {
   grp.ntimes = list->ntimes;
   grp.times = list->times;
   grp.idx = 1;
+  grp.tested = grp.due = false;
   grp.on = true;
   while (grp.idx < grp.ntimes && grp.times(grp.idx) + 0.0001 < static_cast<double>(run.timehrs)) grp.idx += 1;
   std::string folder;
@@ -176,6 +177,8 @@ void out_init(const OutCouplingState& coupling) {
   out.work.s1.resize(grid.ncellsD);
   out.work.s2.resize(grid.ncellsD);
   out.work.s3.resize(grid.ncellsD);
+  if (s.velgrad_on || s.velcurv_on || s.streamcurv_on)
+    for (Array1<real>* a : {&out.work.dux, &out.work.duy, &out.work.dvx, &out.work.dvy}) a->resize(grid.ncellsD);
   if (s.cellarea_on)
     out_write_scalar(s.sol_file, rtrim(s.sim_label) + "/", "Cell_Area", grid.areap, "m^2", run.timehrs, 1);
   if (s.super_on) {

@@ -205,11 +205,12 @@ void out_super_write(bool& progress) {
     } else {
       out_sup_vector(prefix, "Current_Velocity", "vel", f.state.u, f.state.v);
     }
+    if (s.velgrad_on || s.velcurv_on || s.streamcurv_on) out_current_gradients();
     if (s.velgrad_on) {
-      scalar("dux", "dux", f.work.dux);
-      scalar("duy", "duy", f.work.duy);
-      scalar("dvx", "dvx", f.work.dvx);
-      scalar("dvy", "dvy", f.work.dvy);
+      scalar("dux", "dux", out.work.dux);
+      scalar("duy", "duy", out.work.duy);
+      scalar("dvx", "dvx", out.work.dvx);
+      scalar("dvy", "dvy", out.work.dvy);
     }
     if (s.velcurv_on) {
       out_velocity_curvature(false, a, b);

@@ -1,12 +1,7 @@
 #include "output/out_write.hpp"
 
-#include <cmath>
-
-#include "common/diag.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
-#include "common/time.hpp"
-#include "flow/flow_vars.hpp"
 #include "output/out_obs.hpp"
 #include "output/out_savept.hpp"
 #include "output/out_super.hpp"
@@ -30,18 +25,31 @@ void out_tecplot_write() {
 bool out_time_due(int g) {
   OutGroup& grp = out.work.group(g);
   if (!grp.on || grp.ntimes < 1) return false;
-  // A third of a step for the implicit scheme, half a step for the others [h].
-  const double tol = flow.settings.solution_scheme == kSchemeImplicit ? run.dtime / 10800.0 : run.dtime / 7200.0;
-  const double t = run.timehrs;
-  int i = grp.idx;
-  while (i < grp.ntimes && t > grp.times(i) + tol) {
-    i += 1;
-    grp.idx = i;
+  // The first test at a step decides; later tests at the same step (the ASCII writer after the
+  // XMDF writer) get the same answer for the same listed time.
+  const double now = run.timesec8;  // [s]
+  if (!grp.tested || now != grp.tested_sec) {
+    // A listed time written at an earlier step is done: the next one is due.
+    if (grp.tested && grp.due) grp.idx += 1;
+    const double t = now / 3600.0;              // model time [h]
+    const double half = run.dtime8 / 7200.0;    // half a step [h]
+    // Times an earlier step reached but did not write (several listed times within one step) are
+    // passed over; before any step was tested, so are times more than half a step back (those
+    // of the run a hot start continues).
+    const bool reached_before = grp.tested;
+    const double from = reached_before ? grp.reach_hrs : t - half;
+    while (grp.idx <= grp.ntimes && (reached_before ? grp.times(grp.idx) <= from : grp.times(grp.idx) < from))
+      grp.idx += 1;
+    // Due at the first step that comes within half a step of the listed time.
+    grp.due = grp.idx <= grp.ntimes && grp.times(grp.idx) <= t + half;
+    grp.reach_hrs = t + half;
+    grp.tested_sec = now;
+    grp.tested = true;
   }
-  const real due_time = static_cast<real>(grp.times(i));
-  if (std::fabs(run.timehrs - due_time) >= static_cast<real>(tol)) return false;
-  run.timehrs = due_time;
-  run.timesec = 3600.0f * due_time;
+  if (!grp.due) return false;
+  // The step is written under the listed time; timesec8 keeps the accumulated time.
+  run.timehrs = static_cast<real>(grp.times(grp.idx));
+  run.timesec = static_cast<real>(3600.0 * grp.times(grp.idx));
   return true;
 }
 

@@ -8,10 +8,12 @@ namespace tav {
 // The driver. Writes nothing, allocates nothing and opens no file when nothing is due.
 void out_write();
 
-// Whether group g (1..13) is due now. Output times the model time has passed by more than a
-// third of a step (implicit scheme) or half a step (other schemes) are skipped; when due, the
-// model time in hours and seconds (not the accumulator timesec8) is set to the output time, so
-// the step is written under exactly that time.
+// Whether group g (1..13) is due now. Each listed time is due once: at the first step whose
+// model time (double precision) comes within half a step of it; the next listed time is due only
+// at a later step. Listed times that an earlier step already reached without writing them (several
+// within one step) are passed over. When due, the model time in hours and seconds (not the
+// accumulator timesec8) is set to the listed time, so the step is written under exactly that
+// time; a second test at the same step answers the same. No allocation.
 bool out_time_due(int g);
 
 // The global solution datasets of every due group. progress: whether this driver call has

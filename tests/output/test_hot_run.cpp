@@ -7,11 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "datafile/datafile.hpp"
+#include "output/series_util.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -52,28 +51,10 @@ std::string deck(double hours, const std::string& extra) {
          extra + "END_PARAMETERS\n";
 }
 
-// One dataset of a result file: its step times and the values of every step.
-struct Series {
-  std::vector<double> times;
-  std::vector<std::vector<float>> steps;
-};
+using tavtest::Series;
 
 Series read_series(const std::string& file, const std::string& path, int ncomp) {
-  Series s;
-  DataFile f;
-  DataGroup g;
-  if (datafile_open(file, true, f) < 0 || group_open(f, path, g) < 0) return s;
-  int n = 0;
-  dset_num_times(g.id(), n);
-  s.times.resize(static_cast<std::size_t>(n));
-  dset_read_times(g.id(), n, std::span<double>(s.times));
-  for (int k = 1; k <= n; ++k) {
-    std::vector<float> v(static_cast<std::size_t>(kNi * kNj * ncomp));
-    if (ncomp == 1) dset_read_scalar_step(g.id(), k, kNi * kNj, std::span<float>(v));
-    else dset_read_vector_step(g.id(), k, kNi * kNj, 2, std::span<float>(v));
-    s.steps.push_back(v);
-  }
-  return s;
+  return tavtest::read_series(file, path, kNi * kNj, ncomp);
 }
 
 class HotRun : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
@@ -16,6 +17,7 @@
 #include "flow/wave_fields.hpp"
 #include "input/grid_weights.hpp"
 #include "met/met_vars.hpp"
+#include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
 #include "output/out_super.hpp"
 #include "output/h5dump_util.hpp"
@@ -64,6 +66,8 @@ class Catalog : public ::testing::Test {
     grp.ntimes = 1;
     grp.times.resize(1);
     grp.times(1) = run.timehrs;
+    grp.tested = false;
+    run.timesec8 = 3600.0 * static_cast<double>(run.timehrs);
     grp.file = dir.file(name);
     return grp.file;
   }
@@ -391,30 +395,39 @@ TEST_F(Catalog, LimiterRatiosAtTheStartOnly) {
   EXPECT_TRUE(tavtest::contains(dhx, "DATASPACE  SIMPLE { ( 2, 6 )")) << dhx;
 }
 
-// Solid-body rotation u = -w y, v = w x about a point off the grid: the streamlines are circles
-// and the curvature at radius r is 1/r.
+// Solid-body rotation u = -w y, v = w x about a point off a 5 x 5 grid: the streamlines are
+// circles and the curvature at radius r is 1/r. The writer takes the gradients of the current it
+// writes, not the flow's own gradient arrays (left stale here at zero); at the interior cells
+// the gradient of the linear field is exact.
 TEST_F(Catalog, StreamwiseCurvatureOfSolidBodyRotation) {
+  const tavtest::CellIds id = tavtest::cart_rows({".....", ".....", ".....", ".....", "....."}, 10.0, -2.0);
+  grid_nbr_weights_init();
+  flow_dealloc();
+  flow_alloc();
+  flow.state.iwet.fill(1);
+  flow.state.iwet1.fill(1);
+  der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr);
+  for (Array1<real>* a : {&out.work.s1, &out.work.s2, &out.work.s3, &out.work.dux, &out.work.duy, &out.work.dvx,
+                          &out.work.dvy})
+    a->resize(grid.ncellsD);
   const double w = 0.01, xc = -15.0, yc = -5.0;
   FlowVars& f = flow;
-  for (int i = 1; i <= grid.ncells; ++i) {
+  for (int i = 1; i <= grid.ncellsD; ++i) {
     const double x = grid.x(i) - xc, y = grid.y(i) - yc;
     f.state.u(i) = static_cast<real>(-w * y);
     f.state.v(i) = static_cast<real>(w * x);
     f.work.uv(i) = static_cast<real>(w * std::hypot(x, y));
-    f.work.dux(i) = 0.0f;
-    f.work.duy(i) = static_cast<real>(-w);
-    f.work.dvx(i) = static_cast<real>(w);
-    f.work.dvy(i) = 0.0f;
   }
+  std::vector<int> interior;
+  for (std::size_t r = 1; r <= 3; ++r)
+    for (std::size_t c = 1; c <= 3; ++c) interior.push_back(id[r][c]);
+  auto expected = [&](int i) { return 1.0 / std::hypot(grid.x(i) - xc, grid.y(i) - yc); };
   out.settings.streamcurv_on = true;
   const std::string file = due(kOutVel, "vel.h5");
   write();
   const std::vector<double> k = tavtest::h5_values(file, "/Simulation/Streamwise_Curvature/Values");
   ASSERT_EQ(k.size(), static_cast<std::size_t>(grid.ncellsfull));
-  for (int j = 1; j <= grid.ncellsfull; ++j) {
-    const int i = grid.idact(j);
-    EXPECT_NEAR(k[j - 1], 1.0 / std::hypot(grid.x(i) - xc, grid.y(i) - yc), 1e-5) << i;
-  }
+  for (int i : interior) EXPECT_NEAR(k[static_cast<std::size_t>(grid.idfull(i) - 1)], expected(i), 1e-5) << i;
   // The super file "curv" of the velocity group holds the same values.
   run.flow_path = dir.folder();
   run.out_label = "rot";
@@ -427,10 +440,10 @@ TEST_F(Catalog, StreamwiseCurvatureOfSolidBodyRotation) {
   std::size_t ts = 0;
   while (ts < lines.size() && lines[ts].rfind("TS ", 0) != 0) ++ts;
   ASSERT_LT(ts + grid.ncellsfull, lines.size());
-  for (int j = 1; j <= grid.ncellsfull; ++j) {
-    const int i = grid.idact(j);
-    EXPECT_NEAR(std::stod(lines[ts + j]), 1.0 / std::hypot(grid.x(i) - xc, grid.y(i) - yc), 1e-5) << i;
-  }
+  for (int i : interior)
+    EXPECT_NEAR(std::stod(lines[ts + static_cast<std::size_t>(grid.idfull(i))]), expected(i), 1e-5) << i;
+  // The flow's own gradients are left as they were.
+  for (int i = 1; i <= grid.ncellsD; ++i) EXPECT_EQ(f.work.duy(i), 0.0f) << i;
 }
 
 // On a mesh the datasets hold one value per mesh node.

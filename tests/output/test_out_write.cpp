@@ -22,6 +22,7 @@ class DueTest : public ::testing::Test {
     out = OutVars();
     out_default();
     run.dtime = 600.0f;
+    run.dtime8 = 600.0;
   }
   void TearDown() override {
     out = OutVars();
@@ -31,6 +32,7 @@ class DueTest : public ::testing::Test {
     OutGroup& grp = out.work.group(g);
     grp.on = true;
     grp.idx = 1;
+    grp.tested = false;
     grp.ntimes = static_cast<int>(t.size());
     grp.times.resize(grp.ntimes);
     for (int i = 1; i <= grp.ntimes; ++i) grp.times(i) = t[i - 1];
@@ -44,19 +46,20 @@ class DueTest : public ::testing::Test {
 
 }  // namespace
 
-// A third of a step ahead of or behind an output time (implicit scheme), half a step (explicit):
-// due, and the step is written under the output time while the accumulator keeps its sum.
-TEST_F(DueTest, ToleranceByScheme) {
+// Within half a step (300 s) of an output time, ahead or behind, under every scheme: due, and
+// the step is written under the output time while the accumulator keeps its sum.
+TEST_F(DueTest, HalfAStepUnderEveryScheme) {
   struct Case {
     int scheme;
     double seconds;  // model time
     bool due;
   };
   const Case cases[] = {
-      {kSchemeImplicit, 0.95 * 3600.0, true},  {kSchemeImplicit, 3600.0 - 190.0, true},
-      {kSchemeImplicit, 3600.0 - 210.0, false}, {kSchemeImplicit, 3600.0 + 190.0, true},
-      {kSchemeExplicit, 3600.0 - 290.0, true},  {kSchemeExplicit, 3600.0 - 310.0, false},
-      {kSchemeSemiImplicit, 3600.0 + 290.0, true},
+      {kSchemeImplicit, 0.95 * 3600.0, true},    {kSchemeImplicit, 3600.0 - 210.0, true},
+      {kSchemeImplicit, 3600.0 - 300.0, true},   {kSchemeImplicit, 3600.0 - 310.0, false},
+      {kSchemeImplicit, 3600.0 + 290.0, true},   {kSchemeExplicit, 3600.0 - 290.0, true},
+      {kSchemeExplicit, 3600.0 - 310.0, false},  {kSchemeSemiImplicit, 3600.0 + 290.0, true},
+      {kSchemeSemiImplicit, 3600.0 + 310.0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -75,6 +78,22 @@ TEST_F(DueTest, ToleranceByScheme) {
   }
 }
 
+// A time half-way between two steps is written at one of them only: the first step reaches it
+// within half a step; a second test at that step (the ASCII writer after the XMDF writer) answers
+// the same, and the next step, as close to it, has moved on to the next time.
+TEST_F(DueTest, HalfWayTimeWrittenOnce) {
+  give_times(kOutWse, {1.0, 2.0});
+  at_seconds(3300.0);
+  EXPECT_TRUE(out_time_due(kOutWse));
+  at_seconds(3300.0);
+  EXPECT_TRUE(out_time_due(kOutWse));
+  EXPECT_EQ(run.timehrs, 1.0f);
+  at_seconds(3900.0);
+  EXPECT_FALSE(out_time_due(kOutWse));
+  EXPECT_FALSE(out_time_due(kOutWse));
+  EXPECT_EQ(out.work.group(kOutWse).idx, 2);
+}
+
 // Output times closer together than a step: the one behind is skipped at the next step; past
 // the last time the group is never due again; a group that is off is never due.
 TEST_F(DueTest, CloseTimesSkippedAndEndOfList) {
@@ -83,7 +102,7 @@ TEST_F(DueTest, CloseTimesSkippedAndEndOfList) {
     double seconds;
     bool due;
     int idx;
-  } steps[] = {{3600.0, true, 1}, {4200.0, false, 3}, {4800.0, true, 3}, {5400.0, false, 3}, {6000.0, false, 3}};
+  } steps[] = {{3600.0, true, 1}, {4200.0, false, 3}, {4800.0, true, 3}, {5400.0, false, 4}, {6000.0, false, 4}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.seconds);
     at_seconds(s.seconds);
@@ -94,6 +113,18 @@ TEST_F(DueTest, CloseTimesSkippedAndEndOfList) {
   give_times(kOutEddy, {1.0});
   out.work.group(kOutEddy).on = false;
   EXPECT_FALSE(out_time_due(kOutEddy));
+}
+
+// A continued run: the first test after the first step passes over every time up to the start
+// (the earlier run wrote them) and writes the next one.
+TEST_F(DueTest, ContinuedRunPassesOverEarlierTimes) {
+  give_times(kOutWse, {0.0, 1.0, 2.0, 3.0});
+  at_seconds(2.0 * 3600.0 + 600.0);
+  EXPECT_FALSE(out_time_due(kOutWse));
+  EXPECT_EQ(out.work.group(kOutWse).idx, 4);
+  at_seconds(3.0 * 3600.0);
+  EXPECT_TRUE(out_time_due(kOutWse));
+  EXPECT_EQ(run.timehrs, 3.0f);
 }
 
 // Nothing due: the driver writes nothing (no progress line, no file).
