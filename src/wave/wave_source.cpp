@@ -186,7 +186,7 @@ WaveNonlinTerms wave_src_nonlinear(const WaveNonlinRow& row, real kbar, real khb
 
 WaveStrip wave_strip_bind() {
   const WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
+  const WaveVars::State& s = wave.state;
   WaveVars::Work& w = wave.work;
   WaveStrip st;
   st.amat = w.wave_amat;
