@@ -17,7 +17,8 @@ constexpr real kSqrt2 = 1.41421354f;  // significant to root-mean-square height
 }  // namespace
 
 void wave_break_height(real h, real /*s*/, real k, real& hb) {
-  // Breaker index rising with relative depth, floored at 0.64, in a Miche-type limit
+  // Breaker index rising with relative depth, gamma = 0.29 + 0.76 kh (Ruessink, Walstra and
+  // Southgate 2003), floored at 0.64, in the Miche-type limit of Battjes and Janssen (1978)
   // Hb = (0.88/k) tanh(gamma k h / 0.88).
   const real gamma = std::max(0.64f, 0.76f * k * h + 0.29f);
   hb = 0.88f / std::max(k, 1e-6f) * std::tanh(gamma * k * h / 0.88f);
@@ -81,49 +82,61 @@ real wave_orb_rep(real g, real h, real hh, real t) {
   return 0.19f * (1.0f + std::tanh(1.34f - 7.76f * tn / t)) * hh / tn;
 }
 
-namespace {
-enum class Fraction { explicit_fit, erf };
-
-// The breaking rate of one row for either fraction; the cell records its dissipation and flag
-// only in the forward march.
-void break_row(real& db, int type, int i, int l, int r, Fraction which) {
-  const WaveVars::Settings& o = wave.settings;
+WaveBreakFields wave_break_fields() {
   WaveVars::State& s = wave.state;
   const WaveVars::Work& w = wave.work;
-  db = 0.0f;
-  const bool record = s.wave_bwd_flag == 0;
-  if (record) {
-    s.wave_diss(i, r) = 0.0f;
-    s.wave_ibrk(i, r) = 0;
+  return {w.wave_row_len, w.wave_row_depth, w.wave_row_slope, w.wave_row_sigma, w.wave_row_hs, s.wave_diss, s.wave_ibrk};
+}
+
+WaveBreakPass wave_break_pass() {
+  const WaveVars::State& s = wave.state;
+  WaveBreakPass p;
+  p.law = wave.settings.iwvbk == 4 ? WaveBreakLaw::kErf : WaveBreakLaw::kExplicit;
+  p.record = s.wave_bwd_flag == 0;
+  p.erf_off = s.wave_bwd_pass == 1;
+  p.twopi = wave.settings.wave_twopi;
+  return p;
+}
+
+real wave_break_row(const WaveBreakFields& f, const WaveBreakPass& p, int type, int i, int l, int r) {
+  real db = 0.0f;
+  if (p.record) {
+    f.diss(i, r) = 0.0f;
+    f.ibrk(i, r) = 0;
   }
-  if (which == Fraction::erf && (s.wave_bwd_pass == 1 || type >= 6)) return;
-  const real k = o.wave_twopi / w.wave_row_len(l);
-  if (k < 1e-6f) return;
+  const bool erf = p.law == WaveBreakLaw::kErf;
+  if (erf && (p.erf_off || type >= 6)) return db;
+  const real k = p.twopi / f.row_len(l);
+  if (k < 1e-6f) return db;
   real hb;
-  wave_break_height(w.wave_row_depth(l), w.wave_row_slope(l), k, hb);
-  const real hrms = w.wave_row_hs(r) / kSqrt2;
-  const real fp = w.wave_row_sigma(l) / o.wave_twopi;
+  wave_break_height(f.row_depth(l), f.row_slope(l), k, hb);
+  const real hrms = f.row_hs(r) / kSqrt2;
+  const real fp = f.row_sigma(l) / p.twopi;
   real qb = 0.0f, d = 0.0f;
   int flag = 0;
-  if (which == Fraction::erf) wave_break_qb(w.wave_row_depth(l), hb, hrms, fp, qb, d, flag, db);
+  if (erf) wave_break_qb(f.row_depth(l), hb, hrms, fp, qb, d, flag, db);
   else wave_break_frac(hb, hrms, fp, qb, d, flag, db);
-  if (record) {
-    s.wave_diss(i, r) = d;
-    s.wave_ibrk(i, r) = flag;
+  if (p.record) {
+    f.diss(i, r) = d;
+    f.ibrk(i, r) = flag;
   }
+  return db;
+}
+
+namespace {
+real break_with(WaveBreakLaw law, int type, int i, int l, int r) {
+  WaveBreakPass p = wave_break_pass();
+  p.law = law;
+  return wave_break_row(wave_break_fields(), p, type, i, l, r);
 }
 }  // namespace
 
-void wave_break_diss(real& db, int type, int i, int l, int r) { break_row(db, type, i, l, r, Fraction::explicit_fit); }
+void wave_break_diss(real& db, int type, int i, int l, int r) { db = break_with(WaveBreakLaw::kExplicit, type, i, l, r); }
 
-void wave_break_diss_erf(real& db, int type, int i, int l, int r) { break_row(db, type, i, l, r, Fraction::erf); }
+void wave_break_diss_erf(real& db, int type, int i, int l, int r) { db = break_with(WaveBreakLaw::kErf, type, i, l, r); }
 
 real wave_break_rate(int i, int r, int l) {
-  real db = 0.0f;
-  const int type = wave.work.wave_celltype(i, r);
-  if (wave.settings.iwvbk == 4) wave_break_diss_erf(db, type, i, l, r);
-  else wave_break_diss(db, type, i, l, r);
-  return db;
+  return wave_break_row(wave_break_fields(), wave_break_pass(), wave.work.wave_celltype(i, r), i, l, r);
 }
 
 }  // namespace tav

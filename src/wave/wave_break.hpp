@@ -3,6 +3,7 @@
 // representative orbital velocity, and the per-row breaking rate of the column source terms with
 // the breaking flag and dissipation planes (`wave_ibrk`, `wave_diss`) it records.
 #pragma once
+#include "base/array.hpp"
 #include "base/types.hpp"
 
 namespace tav {
@@ -23,13 +24,41 @@ real wave_orb_vel(real h, real hh, real t, real l);
 // t [s]; 0 at a dry cell.
 real wave_orb_rep(real g, real h, real hh, real t);
 
-// Breaking rate db [1/s] of row r (local row l of the strip) of column i, explicit fraction
-// (`iwvbk` 2); records the dissipation and flag of the cell outside the backward pass.
+// Row values the breaking rate reads and the planes it records into: wavelength [m], depth [m],
+// bed slope [-] and intrinsic angular frequency [rad/s] of the local rows of a strip at the
+// representative period, the significant height of the rows of the column [m], and the
+// dissipation [m^2/s] and breaking flag planes (column, row).
+struct WaveBreakFields {
+  View1<const real> row_len, row_depth, row_slope, row_sigma;
+  View1<const real> row_hs;
+  View2<real> diss;
+  View2<int> ibrk;
+};
+// The breaking fraction of option `iwvbk`: 4 the error-function fraction, any other the explicit
+// fit.
+enum class WaveBreakLaw { kExplicit, kErf };
+// What one pass of the march asks of the breaking rate: the fraction, whether the cells record
+// their dissipation and flag (the forward march), whether the error-function fraction is off for
+// the whole pass (the first backward pass), and 2 pi.
+struct WaveBreakPass {
+  WaveBreakLaw law = WaveBreakLaw::kExplicit;
+  bool record = true;
+  bool erf_off = false;
+  real twopi = 6.2831855f;
+};
+// The fields and the pass of the wave model's current state.
+WaveBreakFields wave_break_fields();
+WaveBreakPass wave_break_pass();
+
+// Breaking rate db [1/s, zero or positive] of row r (local row l of the strip) of column i of
+// cell type `type`; records the cell's dissipation and flag when the pass records. The
+// error-function fraction gives no breaking at cells of type 6 and above.
+real wave_break_row(const WaveBreakFields& f, const WaveBreakPass& p, int type, int i, int l, int r);
+
+// The same on the wave model's state: explicit fraction (`iwvbk` 2) and error-function fraction
+// (`iwvbk` 4), and the fraction by the option `iwvbk`.
 void wave_break_diss(real& db, int type, int i, int l, int r);
-// The same with the error-function fraction (`iwvbk` 4); no breaking in the backward pass or at
-// cells of type 6 and above.
 void wave_break_diss_erf(real& db, int type, int i, int l, int r);
-// The breaking rate of row r (local row l) of column i by the option `iwvbk`.
 real wave_break_rate(int i, int r, int l);
 
 }  // namespace tav

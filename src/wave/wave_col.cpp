@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/array_view3.hpp"
 #include "wave/wave_col_solve.hpp"
 #include "wave/wave_col_vars.hpp"
 #include "wave/wave_disp.hpp"
@@ -13,19 +14,20 @@ namespace tav {
 
 namespace {
 
-using Solver = int (*)(int, int, int, int);
-
 // The solver of the option isolv; none for any other value (the upwave action is kept).
-Solver column_solver(int isolv) {
+bool column_solver(int isolv, WaveColSolver& which) {
   switch (isolv) {
     case 0:
-      return &wave_solve_gsr;
+      which = WaveColSolver::kGsr;
+      return true;
     case 1:
-      return &wave_adi_solve;
+      which = WaveColSolver::kAdi;
+      return true;
     case 2:
-      return &wave_solve_gsm;
+      which = WaveColSolver::kGsm;
+      return true;
     default:
-      return nullptr;
+      return false;
   }
 }
 
@@ -161,12 +163,22 @@ void wave_column(int i, int first_irr) {
   const View1<real> up_total = cw.up_total;
   const View2<int> type = w.wave_celltype;
   const View2<const real> depw = w.wave_depw;
-  const Solver solver = column_solver(o.isolv);
+  const View3<real> spec = w.wave_spec;
+  const View1<real> row_energy = w.wave_row_energy;
+  const View1<const real> freq = s.wave_freq, dfreq = s.wave_dfreq;
+  WaveColSolver which = WaveColSolver::kGsr;
+  const bool solve = column_solver(o.isolv, which);
   const bool shadow = s.wave_bwd_flag != 1 && o.akap != 0.0f && i >= 2;
   const real centre = 0.5f * static_cast<real>(s.wave_dir_regroup == 2 ? b2 : s.wave_ndir_in);
   const bool limit_always = s.wave_wind_speed >= 0.1f;
+  const WaveKin kin = wave_kin_bind();
+  const WaveStrip strip = wave_strip_bind();
+  const WaveColSystem sys = wave_col_system();
+  // The wind the source terms hold: a wind field replaces it cell by cell, and the last cell's
+  // carries over to the next strip and, after the column, to the march.
+  WaveWind wind{s.wave_wind_speed, s.wave_wind_dir};
 
-  for (int j = 1; j <= ngy; ++j) w.wave_row_energy(j) = 0;
+  for (int j = 1; j <= ngy; ++j) row_energy(j) = 0;
   for (int f = 1; f <= nf; ++f) {
     for (int b = b1; b <= b2; ++b)
       for (int j = 1; j <= ngy; ++j) {
@@ -176,10 +188,10 @@ void wave_column(int i, int first_irr) {
       }
     wave_col_types(type, i, ngy);
     wave_col_segments(type, i, ngy, [&](int r1, int r2) {
-      wave_kin_sigma(i, r1, r2, f);
+      wave_kin_sigma(kin, i, r1, r2, f, freq(f));
       for (int b = b1; b <= b2; ++b)
         for (int j = r1; j <= r2; ++j)
-          act(j, b) = sig_prev(j, b) >= 1e-10f ? w.wave_spec(j, f, b) / sig_prev(j, b) : 1e-4f;
+          act(j, b) = sig_prev(j, b) >= 1e-10f ? spec(j, f, b) / sig_prev(j, b) : 1e-4f;
       if (shadow)
         for (int j = std::max(r1, 2); j <= std::min(r2, ngy - 1); ++j)
           if (type(i, j) == 1) wave_col_shadow(act, j, b1, b2, centre, type(i, j - 1) >= 6, type(i, j + 1) >= 6);
@@ -191,10 +203,10 @@ void wave_column(int i, int first_irr) {
         }
         up_total(j) = sum;
       }
-      wave_kin_rows(i, r1, r2, s.wave_freq(f));
-      int n = 0;
-      wave_sources(i, r1, r2, n, s.wave_freq(f), s.wave_dfreq(f), f, first_irr);
-      const int status = solver != nullptr ? solver(i, r1, r2, n) : 0;
+      wave_kin_rows(kin, i, r1, r2, freq(f));
+      const int n = wave_assemble_strip(strip, i, r1, r2, freq(f), dfreq(f), f, first_irr, wind);
+      wind = wave_strip_wind(strip, wind, i, r2);
+      const int status = solve ? wave_col_solve(which, sys, cw, i, r1, r2, n) : 0;
       if (limit_always || status > 0) wave_col_limit(act, up, up_total, depw, i, r1, r2, b1, b2);
       wave_col_smooth(act, up, depw, i, r1, r2, b1, b2);
     });
@@ -202,11 +214,13 @@ void wave_column(int i, int first_irr) {
       wave_col_energy(act, sig_cur, r, b1, b2);
       for (int b = b1; b <= b2; ++b) {
         act(r, b) = std::max(0.0f, act(r, b));
-        w.wave_spec(r, f, b) = act(r, b);
-        w.wave_row_energy(r) += act(r, b);
+        spec(r, f, b) = act(r, b);
+        row_energy(r) += act(r, b);
       }
     }
   }
+  s.wave_wind_speed = wind.speed;
+  s.wave_wind_dir = wind.dir;
 }
 
 }  // namespace tav

@@ -11,7 +11,9 @@ namespace tav {
 
 // Solves column i from the spectrum of the column before it (held in wave_spec on entry, column
 // i on exit), filling wave_kcell and wave_row_energy. Columns up to first_irr take a diffraction
-// coefficient of at most 1.
+// coefficient of at most 1. With a wind field the source terms take each cell's wind; the wind
+// of the last cell of a strip carries over to the next strip and is left in the wave model's
+// wind speed and direction after the column.
 void wave_column(int i, int first_irr);
 
 // --- Steps of the column, on views (rows j, bins b of the working spectrum) -----------------

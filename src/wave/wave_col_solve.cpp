@@ -13,28 +13,44 @@ namespace {
 constexpr real kSmallCoef = 1e-4f;    // a coefficient below this is no coupling
 constexpr real kRunaway = 5000.0f;    // an action above this is a diverged iterate, stored as 0
 
-WaveSystemView system_view(int n) {
-  WaveVars::Work& w = wave.work;
+WaveSystemView system_view(const WaveColSystem& c, int n) {
   // The views reach only the n unknowns of the segment: nothing outside the system is read.
-  return {View2<const real>(w.wave_amat.data(), 1, 5, 1, n), View2<const int>(w.wave_aidx.data(), 1, 5, 1, n),
-          View1<const real>(w.wave_rhs.data(), 1, n), View1<real>(w.wave_xsol.data(), 1, n)};
+  return {View2<const real>(c.amat.data(), 1, 5, 1, n), View2<const int>(c.aidx.data(), 1, 5, 1, n),
+          View1<const real>(c.rhs.data(), 1, n), View1<real>(c.x.data(), 1, n)};
 }
 
-int solve_gs(WaveGsKind kind, const char* name, int col, int r1, int r2, int n) {
-  const WaveVars::State& s = wave.state;
-  const int nb = s.wave_ndir - s.wave_bin1 + 1;
+int solve_gs(WaveGsKind kind, const char* name, const WaveColSystem& c, int col, int r1, int r2, int n) {
+  const int nb = c.ndir - c.bin1 + 1;
   const int nr = r2 - r1 + 1;
   n = std::min(n, nr * nb);
-  const WaveSystemView sys = system_view(std::max(n, 0));
-  const WaveSolveResult r = wave_gs_kernel(kind, sys, n, wave_gs_limits(s.wave_cell_size));
+  const WaveSystemView sys = system_view(c, std::max(n, 0));
+  const WaveSolveResult r = wave_gs_kernel(kind, sys, n, wave_gs_limits(c.cell_size));
   if (r.status == 1) {
     wave_say(wave_free({std::string(name) + " TYPE 1:", col}));
   } else if (r.status == 2) {
     wave_say(wave_free({std::string(name) + " TYPE 2:", col, r.iters, r.change}));
   } else if (n > 0) {
-    wave_store_solution(sys.x, r1, nr, s.wave_bin1, nb, wave.work.wave_act);
+    wave_store_solution(sys.x, r1, nr, c.bin1, nb, c.act);
   }
   return r.status;
+}
+
+int solve_adi(const WaveColSystem& c, WaveColVars::Work& w, int col, int r1, int r2, int n) {
+  const int nb = c.ndir - c.bin1 + 1;
+  const int nr = r2 - r1 + 1;
+  if (n <= 0 || nr <= 0 || nb <= 0) return 0;
+  n = nr * nb;
+  const WaveSystemView sys = system_view(c, n);
+  const WaveSolveResult r = wave_adi_kernel(sys, nr, nb, wave_adi_limits(c.cell_size), w);
+  if (r.status != 0) {
+    wave_say(wave_free({"ADI TYPE 2", col, r.iters, r.change}));
+    return r.status;
+  }
+  const View2<const real> x = w.adi_x;
+  for (int l = 1; l <= nr; ++l)
+    for (int b = 1; b <= nb; ++b) sys.x((l - 1) * nb + b) = x(b, l);
+  wave_store_solution(sys.x, r1, nr, c.bin1, nb, c.act);
+  return 0;
 }
 
 // Forward elimination and back substitution of the tridiagonal line
@@ -216,27 +232,35 @@ void wave_store_solution(View1<real> x, int r1, int nr, int bin1, int nb, View2<
     }
 }
 
-int wave_solve_gsr(int col, int r1, int r2, int n) { return solve_gs(WaveGsKind::kGsr, "GSR", col, r1, r2, n); }
+WaveColSystem wave_col_system() {
+  const WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  return {w.wave_amat, w.wave_aidx, w.wave_rhs, w.wave_xsol, w.wave_act, s.wave_bin1, s.wave_ndir, s.wave_cell_size};
+}
 
-int wave_solve_gsm(int col, int r1, int r2, int n) { return solve_gs(WaveGsKind::kGsm, "GSM", col, r1, r2, n); }
+int wave_col_solve(WaveColSolver which, const WaveColSystem& sys, WaveColVars::Work& w, int col, int r1, int r2, int n) {
+  switch (which) {
+    case WaveColSolver::kGsr:
+      return solve_gs(WaveGsKind::kGsr, "GSR", sys, col, r1, r2, n);
+    case WaveColSolver::kGsm:
+      return solve_gs(WaveGsKind::kGsm, "GSM", sys, col, r1, r2, n);
+    case WaveColSolver::kAdi:
+      return solve_adi(sys, w, col, r1, r2, n);
+  }
+  return 0;
+}
+
+int wave_solve_gsr(int col, int r1, int r2, int n) {
+  return wave_col_solve(WaveColSolver::kGsr, wave_col_system(), wave_col.work, col, r1, r2, n);
+}
+
+int wave_solve_gsm(int col, int r1, int r2, int n) {
+  return wave_col_solve(WaveColSolver::kGsm, wave_col_system(), wave_col.work, col, r1, r2, n);
+}
 
 int wave_adi_solve(int col, int r1, int r2, int n) {
-  const WaveVars::State& s = wave.state;
-  const int nb = s.wave_ndir - s.wave_bin1 + 1;
-  const int nr = r2 - r1 + 1;
-  if (n <= 0 || nr <= 0 || nb <= 0) return 0;
-  n = nr * nb;
   wave_col_alloc();
-  const WaveSystemView sys = system_view(n);
-  const WaveSolveResult r = wave_adi_kernel(sys, nr, nb, wave_adi_limits(s.wave_cell_size), wave_col.work);
-  if (r.status != 0) {
-    wave_say(wave_free({"ADI TYPE 2", col, r.iters, r.change}));
-    return r.status;
-  }
-  for (int l = 1; l <= nr; ++l)
-    for (int b = 1; b <= nb; ++b) sys.x((l - 1) * nb + b) = wave_col.work.adi_x(b, l);
-  wave_store_solution(sys.x, r1, nr, s.wave_bin1, nb, wave.work.wave_act);
-  return 0;
+  return wave_col_solve(WaveColSolver::kAdi, wave_col_system(), wave_col.work, col, r1, r2, n);
 }
 
 }  // namespace tav

@@ -53,10 +53,29 @@ WaveSolveResult wave_adi_kernel(const WaveSystemView& sys, int nr, int nb, WaveS
 // above 5000 (a runaway iterate) is stored as 0 and also reset in x.
 void wave_store_solution(View1<real> x, int r1, int nr, int bin1, int nb, View2<real> act);
 
-// The solvers on the wave model's system storage for the segment r1..r2 of column `col` (the
-// column only names the console line of a failure). Each returns the status; on failure the
-// console gets "GSR TYPE 1:"/"GSR TYPE 2:" (GSM and "ADI TYPE 2" alike) and the action of the
-// segment is left as it was.
+// The system storage of a column and the action the solution goes into, bound once per column:
+// coefficients and unknown numbers (slot, unknown), right-hand side, iterate, action (row, bin);
+// the bins bin1..ndir and the grid spacing [m] that sets the tolerances.
+struct WaveColSystem {
+  View2<real> amat;
+  View2<int> aidx;
+  View1<real> rhs, x;
+  View2<real> act;
+  int bin1 = 1, ndir = 0;
+  real cell_size = 0.0f;
+};
+WaveColSystem wave_col_system();
+
+// The column solvers of option isolv (0 GSR, 1 ADI, 2 GSM).
+enum class WaveColSolver { kGsr, kAdi, kGsm };
+
+// Solves the segment r1..r2 of column `col` (the column only names the console line of a failure)
+// of n unknowns with the solver `which`; returns the status. On failure the console gets
+// "GSR TYPE 1:"/"GSR TYPE 2:" (GSM and "ADI TYPE 2" alike) and the action of the segment is left
+// as it was. The ADI solver works in `w`, sized by wave_col_alloc.
+int wave_col_solve(WaveColSolver which, const WaveColSystem& sys, WaveColVars::Work& w, int col, int r1, int r2, int n);
+
+// The solvers on the wave model's system storage.
 int wave_solve_gsr(int col, int r1, int r2, int n);
 int wave_solve_gsm(int col, int r1, int r2, int n);
 int wave_adi_solve(int col, int r1, int r2, int n);

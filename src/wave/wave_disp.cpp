@@ -152,15 +152,51 @@ real wavelength(real omega, real theta, real h, real u, real v, real tol) {
   return 6.2831855f / wavenumber(omega, theta, h, u, v, tol);
 }
 
-void wave_kin_rows(int i, int j1, int j2, real f) {
-  const WaveVars::Settings& o = wave.settings;
+WaveKin wave_kin_bind() {
   const WaveVars::State& s = wave.state;
   WaveVars::Work& w = wave.work;
-  const real omega = o.wave_twopi * f;
+  WaveKin k;
+  k.node_h = w.wave_node_h;
+  k.node_u = w.wave_node_u;
+  k.node_v = w.wave_node_v;
+  k.depw = w.wave_depw;
+  k.cur_u = w.wave_cur_u;
+  k.cur_v = w.wave_cur_v;
+  k.per = s.wave_per;
+  k.celltype = w.wave_celltype;
+  k.dxw = w.wave_dxw;
+  k.dyw = w.wave_dyw;
+  k.row_dir = w.wave_row_dir;
+  k.theta = s.wave_theta;
+  k.cnode = w.wave_cnode;
+  k.cgnode = w.wave_cgnode;
+  k.row_sigma = w.wave_row_sigma;
+  k.row_c = w.wave_row_c;
+  k.row_len = w.wave_row_len;
+  k.row_depth = w.wave_row_depth;
+  k.row_slope = w.wave_row_slope;
+  k.sig_cur = w.wave_sig_cur;
+  k.sig_prev = w.wave_sig_prev;
+  k.kcell = w.wave_kcell;
+  k.twopi = wave.settings.wave_twopi;
+  k.bin1 = s.wave_bin1;
+  k.ndir = s.wave_ndir;
+  k.first_period = s.wave_hmax < 0.01f ? 1.0f : s.wave_tp;
+  k.fref_on = s.wave_fref_on != 0;
+  k.bref_on = s.wave_bref_on != 0;
+  return k;
+}
+
+void wave_kin_rows(const WaveKin& kin, int i, int j1, int j2, real f) {
+  const real twopi = kin.twopi;
+  const real omega = twopi * f;
   const int n = j2 - j1 + 1;
-  const int b1 = s.wave_bin1, b2 = s.wave_ndir;
-  View2<const real> nh(w.wave_node_h), nu(w.wave_node_u), nv(w.wave_node_v);
-  View1<const real> theta(s.wave_theta);
+  const int b1 = kin.bin1, b2 = kin.ndir;
+  const View2<const real> nh = kin.node_h, nu = kin.node_u, nv = kin.node_v, depw = kin.depw;
+  const View2<const int> celltype = kin.celltype;
+  const View1<const real> theta = kin.theta, dxw = kin.dxw, dyw = kin.dyw;
+  const View3<real> cnode = kin.cnode, cgnode = kin.cgnode;
+  const bool fref_on = kin.fref_on, bref_on = kin.bref_on;
 
   // Phase and group speed of every bin at node row r (local index l), both sides of the strip.
   auto node_row = [&](int r, int l) {
@@ -171,15 +207,15 @@ void wave_kin_rows(int i, int j1, int j2, real f) {
       real c, cg, sig, k;
       if (dispersion_still(h, u, v, omega, c, cg, sig, k)) {
         for (int d = b1; d <= b2; ++d) {
-          w.wave_cnode(l, side, d) = c;
-          w.wave_cgnode(l, side, d) = cg;
+          cnode(l, side, d) = c;
+          cgnode(l, side, d) = cg;
         }
         continue;
       }
       for (int d = b1; d <= b2; ++d) {
         dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
-        w.wave_cnode(l, side, d) = c;
-        w.wave_cgnode(l, side, d) = cg;
+        cnode(l, side, d) = c;
+        cgnode(l, side, d) = cg;
       }
     }
   };
@@ -192,73 +228,76 @@ void wave_kin_rows(int i, int j1, int j2, real f) {
 
     // Representative period: that of the previous column; the peak period in the first column,
     // or 1 s when the whole first column is dry.
-    const real period = i >= 2 ? s.wave_per(i - 1, c) : (s.wave_hmax < 0.01f ? 1.0f : s.wave_tp);
-    const real omega_m = o.wave_twopi / period;
+    const real period = i >= 2 ? kin.per(i - 1, c) : kin.first_period;
+    const real omega_m = twopi / period;
 
     const real h11 = std::max(0.01f, nh(i, c)), h21 = std::max(0.01f, nh(i + 1, c));
     const real h12 = std::max(0.01f, nh(i, c + 1)), h22 = std::max(0.01f, nh(i + 1, c + 1));
     // Depth decrease along the march and across it (positive towards shallower water).
-    const real gx = ((h11 + h12) - (h21 + h22)) / (w.wave_dxw(i) + w.wave_dxw(i + 1));
-    const real gy = ((h11 + h21) - (h12 + h22)) / (w.wave_dyw(c) + w.wave_dyw(c + 1));
+    const real gx = ((h11 + h12) - (h21 + h22)) / (dxw(i) + dxw(i + 1));
+    const real gy = ((h11 + h21) - (h12 + h22)) / (dyw(c) + dyw(c + 1));
 
     real depth = 0.25f * (h11 + h21 + h12 + h22);
     // Reflecting cells and cells in front of a backward-reflecting dry cell take their own depth.
-    if (s.wave_fref_on != 0 && w.wave_celltype(i, c) >= 4) depth = w.wave_depw(i, c);
-    if (s.wave_bref_on != 0 && w.wave_depw(i, c) > 0.01f && w.wave_depw(i + 1, c) <= 0.0f) depth = w.wave_depw(i, c);
+    if (fref_on && celltype(i, c) >= 4) depth = depw(i, c);
+    if (bref_on && depw(i, c) > 0.01f && depw(i + 1, c) <= 0.0f) depth = depw(i, c);
     depth = std::max(depth, 0.01f);
 
-    const real beta = w.wave_row_dir(c);
+    const real beta = kin.row_dir(c);
     real cc, cg, sig, k;
-    dispersion_current(beta, depth, w.wave_cur_u(i, c), w.wave_cur_v(i, c), omega_m, cc, cg, sig, k);
-    w.wave_row_sigma(l) = sig;
-    w.wave_row_c(l) = cc;
-    w.wave_row_len(l) = o.wave_twopi / k;
-    w.wave_row_depth(l) = depth;
-    w.wave_row_slope(l) = w.wave_celltype(i, c) > 5 ? 0.0f : gx * std::cos(beta) + gy * std::sin(beta);
+    dispersion_current(beta, depth, kin.cur_u(i, c), kin.cur_v(i, c), omega_m, cc, cg, sig, k);
+    kin.row_sigma(l) = sig;
+    kin.row_c(l) = cc;
+    kin.row_len(l) = twopi / k;
+    kin.row_depth(l) = depth;
+    kin.row_slope(l) = celltype(i, c) > 5 ? 0.0f : gx * std::cos(beta) + gy * std::sin(beta);
   }
 }
 
-void wave_kin_sigma(int i, int j1, int j2, int ifreq) {
-  const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const real omega = wave.settings.wave_twopi * s.wave_freq(ifreq);
-  const int b1 = s.wave_bin1, b2 = s.wave_ndir;
-  View1<const real> theta(s.wave_theta);
+namespace {
+// Intrinsic frequency of every bin of rows j1..j2 of column `col` into sig (row, bin), and the
+// wavenumbers into kcell (row, ifreq, bin) when asked.
+template <bool with_k>
+void sigma_rows(const WaveKin& kin, int col, int j1, int j2, real omega, View2<real> sig_out, int ifreq) {
+  const int b1 = kin.bin1, b2 = kin.ndir;
+  const View1<const real> theta = kin.theta;
+  const View2<const real> depw = kin.depw, cur_u = kin.cur_u, cur_v = kin.cur_v;
+  const View3<real> kcell = kin.kcell;
   for (int r = j1; r <= j2; ++r) {
-    const real h = std::max(0.01f, w.wave_depw(i, r));
-    const real u = w.wave_cur_u(i, r), v = w.wave_cur_v(i, r);
+    const real h = std::max(0.01f, depw(col, r));
+    const real u = cur_u(col, r), v = cur_v(col, r);
     real c, cg, sig, k;
     if (dispersion_still(h, u, v, omega, c, cg, sig, k)) {
       for (int d = b1; d <= b2; ++d) {
-        w.wave_sig_cur(r, d) = sig;
-        w.wave_kcell(r, ifreq, d) = k;
+        sig_out(r, d) = sig;
+        if constexpr (with_k) kcell(r, ifreq, d) = k;
       }
       continue;
     }
     for (int d = b1; d <= b2; ++d) {
       dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
-      w.wave_sig_cur(r, d) = sig;
-      w.wave_kcell(r, ifreq, d) = k;
+      sig_out(r, d) = sig;
+      if constexpr (with_k) kcell(r, ifreq, d) = k;
     }
   }
+}
+}  // namespace
+
+void wave_kin_sigma(const WaveKin& kin, int i, int j1, int j2, int ifreq, real f) {
+  const real omega = kin.twopi * f;
+  sigma_rows<true>(kin, i, j1, j2, omega, kin.sig_cur, ifreq);
   if (i == 1) {
     for (int r = j1; r <= j2; ++r)
-      for (int d = b1; d <= b2; ++d) w.wave_sig_prev(r, d) = w.wave_sig_cur(r, d);
+      for (int d = kin.bin1; d <= kin.ndir; ++d) kin.sig_prev(r, d) = kin.sig_cur(r, d);
     return;
   }
-  for (int r = j1; r <= j2; ++r) {
-    const real h = std::max(0.01f, w.wave_depw(i - 1, r));
-    const real u = w.wave_cur_u(i - 1, r), v = w.wave_cur_v(i - 1, r);
-    real c, cg, sig, k;
-    if (dispersion_still(h, u, v, omega, c, cg, sig, k)) {
-      for (int d = b1; d <= b2; ++d) w.wave_sig_prev(r, d) = sig;
-      continue;
-    }
-    for (int d = b1; d <= b2; ++d) {
-      dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
-      w.wave_sig_prev(r, d) = sig;
-    }
-  }
+  sigma_rows<false>(kin, i - 1, j1, j2, omega, kin.sig_prev, ifreq);
+}
+
+void wave_kin_rows(int i, int j1, int j2, real f) { wave_kin_rows(wave_kin_bind(), i, j1, j2, f); }
+
+void wave_kin_sigma(int i, int j1, int j2, int ifreq) {
+  wave_kin_sigma(wave_kin_bind(), i, j1, j2, ifreq, wave.state.wave_freq(ifreq));
 }
 
 }  // namespace tav

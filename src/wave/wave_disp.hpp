@@ -3,6 +3,8 @@
 // solver, and the per-frequency kinematics of one column strip (node speeds, row values, intrinsic
 // frequencies and wavenumbers) that the column equations and the source terms read.
 #pragma once
+#include "base/array.hpp"
+#include "base/array_view3.hpp"
 #include "base/types.hpp"
 
 namespace tav {
@@ -28,12 +30,41 @@ real wavenumber(real omega, real theta, real h, real u, real v, real tol = 0.001
 // Wavelength 2 pi / wavenumber [m], same arguments.
 real wavelength(real omega, real theta, real h, real u, real v, real tol = 0.001f);
 
-// Node speeds (`wave_cnode`, `wave_cgnode`, node rows j1..j2+1 at local 0..n, sides column i and
-// i+1) for frequency f [Hz], and the row values `wave_row_depth`, `wave_row_c`, `wave_row_len`,
-// `wave_row_sigma`, `wave_row_slope` (local rows 1..n) at the representative period of each row.
+// Views and settings of the per-frequency kinematics of a strip, bound once per column from the
+// wave model's state: the node depth and current and the cell depth and current (column, row)
+// [m, m/s], the period of the march [s] and the cell types; column and row widths [m], the mean
+// direction of a row [rad] and the bin directions [rad]; and what the kinematics fill: the node
+// speeds (local node row 0.., side, bin) [m/s], the row values at the representative period
+// (local rows), the intrinsic frequencies (row, bin) [rad/s] of the column and the one before,
+// and the wavenumbers (row, frequency, bin) [1/m].
+struct WaveKin {
+  View2<const real> node_h, node_u, node_v, depw, cur_u, cur_v, per;
+  View2<const int> celltype;
+  View1<const real> dxw, dyw, row_dir, theta;
+  View3<real> cnode, cgnode;
+  View1<real> row_sigma, row_c, row_len, row_depth, row_slope;
+  View2<real> sig_cur, sig_prev;
+  View3<real> kcell;
+
+  real twopi = 6.2831855f;
+  int bin1 = 1, ndir = 0;
+  real first_period = 1.0f;  // representative period of the first column [s]
+  bool fref_on = false;      // forward reflection: reflecting cells take their own depth
+  bool bref_on = false;      // backward reflection: cells before a dry one take their own depth
+};
+WaveKin wave_kin_bind();
+
+// Node speeds (`cnode`, `cgnode`, node rows j1..j2+1 at local 0..n, sides column i and i+1) for
+// frequency f [Hz], and the row values `row_depth`, `row_c`, `row_len`, `row_sigma`, `row_slope`
+// (local rows 1..n) at the representative period of each row.
+void wave_kin_rows(const WaveKin& kin, int i, int j1, int j2, real f);
+// Intrinsic frequencies `sig_cur` (column i) and `sig_prev` (column i-1; column i's own in the
+// first column) and wavenumbers `kcell` of rows j1..j2 for frequency index ifreq of frequency f
+// [Hz].
+void wave_kin_sigma(const WaveKin& kin, int i, int j1, int j2, int ifreq, real f);
+
+// The same on the wave model's state.
 void wave_kin_rows(int i, int j1, int j2, real f);
-// Intrinsic frequencies `wave_sig_cur` (column i) and `wave_sig_prev` (column i-1; column i's own
-// in the first column) and wavenumbers `wave_kcell` of rows j1..j2 for frequency index ifreq.
 void wave_kin_sigma(int i, int j1, int j2, int ifreq);
 
 }  // namespace tav

@@ -16,6 +16,81 @@ inline real sq(real x) { return x * x; }
 inline real cube(real x) { return x * x * x; }
 inline real pow10(real x) { return sq(sq(sq(x)) * x); }  // x^10 = (x^4 x)^2
 
+// --- Whitecapping: steepness-dependent dissipation of the kind of Komen, Hasselmann and
+// Hasselmann (1984), rate ~ cg (steepness)^1.5 / tanh(kh); the coefficients are the model's own
+// calibration (no published values).
+constexpr real kWhitecap = 0.01f;        // coefficient per bin and frequency width
+constexpr real kWhitecapFast7 = 0.012f;  // the same in the seven-bin fast mode
+constexpr real kWhitecapPower = 3.5f;    // power of omega in the coefficient
+constexpr real kWhitecapWind = 0.3f;     // wind gain of the whitecapping factor [s/m]
+constexpr real kWhitecapFactorMax = 2.0f;
+constexpr real kWhitecapMemory = 5.0f;   // damping 1 / (5 tanh(q) + 1) by the row's height memory
+constexpr real kCalmWind = 0.01f;        // below this wind speed [m/s] no whitecapping
+
+// --- Wind input: growth on the excess of the wind over the group speed (a Miles-Phillips
+// type rate); coefficients of the model's own calibration.
+constexpr real kWindInput = 2e-5f;       // coefficient per bin
+constexpr real kWindInputFast7 = 2.7e-5f;
+constexpr real kRefWidth = 0.03f;        // reference frequency width of the coefficients [Hz]
+constexpr real kWindMin = 0.1f;          // wind speed [m/s] from which wind input and floor act
+constexpr real kWindRamp = 50.0f;        // columns over which the wind input ramps up, x dx(1) [-]
+constexpr real kShallowWind = 5.0f;      // depth [m] below which the wind excess is enhanced
+constexpr real kShallowWindRate = 0.5f;  // its depth scale [1/m]: factor 2 - tanh(0.5 d)
+constexpr real kNonlinWindBoost = 1.5f;  // stronger input once the nonlinear terms see wind
+constexpr real kReduceDepth = 0.2f;      // directional reduction: depth scale [1/m] of its divisor
+constexpr real kReduceBase = 0.8f;
+constexpr real kReduceMemory = 3.0f;
+constexpr real kGroupPower = 1.4f;       // power of the regrouped bin ratio
+
+// --- Wind-sea floor: the fully developed shape omega^-5 exp(-0.74 (omega_p / omega)^4) of
+// Pierson and Moskowitz (1964), beta = 0.74, with the exponent capped.
+constexpr real kPiersonMoskowitz = 0.74f;
+constexpr real kFloorExpMax = 10.0f;
+constexpr real kFloorPeakMax = 1.25f;    // cap of the peak angular frequency [rad/s]
+constexpr real kFloorPeakFactor = 3.0f;  // peak angular frequency from the wind-sea peak
+constexpr real kLowSeaHeight = 0.5f;     // incident heights [m] below which the ratio limit is low
+constexpr real kRatioLimitLow = 1.5f, kRatioLimit = 10.0f;
+constexpr real kDryBehind = 0.1f;        // depth [m] of the cell behind below which no floor
+
+// --- Long marching cells: both coefficients weaken beyond 300 m.
+constexpr real kLongCell = 300.0f;
+constexpr real kLongCellWhitecapPower = 0.6f;
+
+// --- Bottom friction: the linear-theory form of the JONSWAP friction (Hasselmann et al. 1973),
+// omega^2 / sinh^2(kh), with a coefficient linear in the near-bed height; strong coefficients
+// relax for high waves (the model's own calibration).
+constexpr real kFricStrong = 0.08f;        // coefficients above this relax
+constexpr real kFricHighWave = 0.5f;       // for H / sqrt(h) above this [m^0.5]
+constexpr real kFricLongPeriod = 8.0f;     // peak period [s] from which the excess is cut more
+constexpr real kFricRelaxLong = 0.25f, kFricRelaxShort = 0.5f;
+constexpr real kFricFirstColumn = 0.01f;   // near-bed height factor of the first column
+constexpr real kFricKhMax = 5.0f;          // cap of kh in sinh
+
+// --- Mud: damping 4 omega^2 / c^2 mu, or a viscous layer of the Stokes thickness
+// sqrt(2 nu / omega) with the laminar boundary-layer rate k^2 cg / (sinh 2kh + 2kh) of linear
+// theory (no published source identified for the coefficients).
+constexpr real kMudDamping = 4.0f;
+constexpr real kMudKhMax = 5.0f;
+constexpr real kMudDepthFloor = 0.01f;  // [m]
+
+// --- Nonlinear transfer: the diffusion approximation of the four-wave transfer across the
+// frequencies of Jenkins and Phillips (2001), and the same diffusion form across the direction
+// bins for the three-wave transfer (constants of the model's own calibration).
+constexpr real kFourWave = 0.25f;
+constexpr real kRatioPower = 12.0f;    // power of the limited frequency ratio
+constexpr real kDeepScale = 100.0f;    // depth scale [m] of the depth modulation
+constexpr real kCoshArgMax = 9.424f;   // cap of omega^2 h / g in cosh
+constexpr real kCoshScale = 6200.0f;
+constexpr real kNonlinEps = 1e-10f;    // guard of the division by the action
+constexpr real kCosh2KhMax = 10.0f;
+
+// --- Infragravity factor on the refraction rates (the model's own form).
+constexpr real kIgFreqHeight = 5.0f;  // [s/m^2]
+constexpr real kIgWind = 0.01f;       // [m/s]
+
+// --- Diffraction: the coefficient of the parabolic approximation scaled to the equations.
+constexpr real kDiffrScale = 1e-4f;
+
 // The last argument and value of a one-argument function. The bins of a cell without a current
 // share their wavenumbers, so each hyperbolic factor of kh is computed once per cell rather than
 // once per bin; a changed argument recomputes it, so the value is always the function's.
@@ -36,21 +111,162 @@ template <class F>
 LastValue(F) -> LastValue<F>;
 }  // namespace
 
-void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int i0) {
-  const WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const int b1 = s.wave_bin1, b2 = s.wave_ndir;
-  const int nb = b2 - b1 + 1;
-  n = (j2 - j1 + 1) * nb;
+WaveWind wave_cell_wind(View2<const real> wind_x, View2<const real> wind_y, int i, int r) {
+  const real wx = wind_x(i, r), wy = wind_y(i, r);
+  return {std::sqrt(wy * wy + wx * wx), std::atan2(wy, wx)};
+}
 
-  View2<real> amat(w.wave_amat);
-  View2<int> aidx(w.wave_aidx);
-  View1<real> rhs(w.wave_rhs);
-  View2<real> act(w.wave_act);
-  View2<const real> nh(w.wave_node_h), nu(w.wave_node_u), nv(w.wave_node_v);
-  View2<const real> depw(w.wave_depw), cur_u(w.wave_cur_u), cur_v(w.wave_cur_v);
-  View1<const real> theta(s.wave_theta), cosd(s.wave_cosd), sind(s.wave_sind);
+real wave_src_whitecap(real cwc, real omega, real e0, real cbar, real cgbar, real wind, real cwd, real tanh_kh) {
+  const real steep = e0 > 0.0f ? 2.0f * std::sqrt(omega * e0) / cbar : 0.0f;
+  const real fw = std::min(kWhitecapFactorMax, (1.0f + kWhitecapWind * wind) /
+                                                   std::sqrt(cgbar * cgbar + 0.1f + wind * wind + 2.0f * wind * cgbar * cwd));
+  return cwc * cgbar * fw * steep * std::sqrt(steep) / tanh_kh;
+}
+
+WaveWindSource wave_src_wind(const WaveWindRow& w, real cgbar, real cwd, real thw, real spread) {
+  WaveWindSource out;
+  real uex = cwd * w.ramp - cgbar;
+  if (w.depth < kShallowWind) uex *= 2.0f - std::tanh(kShallowWindRate * w.depth);
+  const real uplus = w.nonlinear ? std::max(1.0f, uex) : std::max(0.0f, uex);
+  const real rw = w.speed > cgbar ? w.speed / cgbar : 1.0f;
+  out.input = w.cw * uplus * std::log10(rw) / rw;
+  if (w.directional) {
+    const real a1 = std::cos(0.5f * (w.peak_dir - w.dir)), a2 = std::cos(0.5f * (w.dir - thw));
+    out.input *= pow10(a1 * a2) / w.reduce;
+  }
+  if (w.floor) out.floor = w.dry_behind ? 0.0f : uplus * spread / rw / w.shape * w.group;
+  return out;
+}
+
+real wave_src_floor_shape(real omega, real wfp, real dth) {
+  return std::pow(omega, 5.0f) *
+         std::exp(kPiersonMoskowitz *
+                  std::min(kFloorExpMax, std::pow(std::min(kFloorPeakMax, kFloorPeakFactor * wfp) / omega, 4.0f))) /
+         (dth * kRefWidth);
+}
+
+real wave_src_friction_row(real h_prev, bool first_col, real hc, real fb, real tp, real omega, real sqrt_g) {
+  const real hh = first_col ? kFricFirstColumn : h_prev / std::sqrt(hc);
+  if (fb > kFricStrong && hh > kFricHighWave)
+    fb = kFricStrong + (fb - kFricStrong) * (tp >= kFricLongPeriod ? kFricRelaxLong : kFricRelaxShort);
+  return hh * (0.5f * omega * omega / sqrt_g) * fb;
+}
+
+real wave_src_friction(real row_coef, real sinh_kh) { return row_coef / sq(sinh_kh); }
+
+real wave_src_mud_row(WaveMudLaw law, real mud, real h_up, real d, real omega) {
+  const real mud_h = std::min(1.0f, h_up / (std::fabs(d) + kMudDepthFloor));
+  return law == WaveMudLaw::kDamping ? mud * mud_h : mud_h * std::sqrt(2.0f * mud / omega);
+}
+
+real wave_src_mud(WaveMudLaw law, real mu_r, real omega, real cbar, real kbar, real khbar, real cghat, real sinh_2kh) {
+  return law == WaveMudLaw::kDamping ? kMudDamping * omega * omega / (cbar * cbar) * mu_r
+                                     : kbar * kbar * mu_r * cghat / (sinh_2kh + 2.0f * khbar);
+}
+
+WaveNonlinRow wave_src_nonlinear_row(real c1p, real c2p, real s0, real rho, real d, real omega, real g) {
+  const real sr = std::min(s0, rho);
+  const real mdep =
+      std::min(std::tanh(sq(d / kDeepScale)), std::cosh(std::min(kCoshArgMax, omega * omega * std::fabs(d) / g)) / kCoshScale);
+  const real s12 = std::pow(sr, kRatioPower) * mdep * mdep;
+  return {c1p * s12, c2p * s12, rho < s0};
+}
+
+WaveNonlinTerms wave_src_nonlinear(const WaveNonlinRow& row, real kbar, real khbar, real nbar, real omega, real pi,
+                                   real cosh_2kh, real em, real e0, real ep, real sm, real sc, real sp) {
+  WaveNonlinTerms t;
+  const real eps = e0 + kNonlinEps;
+  if (khbar < pi) {
+    const real bb = ((sq(2.0f * nbar - 1.0f) * cosh_2kh + 1.0f) / 2.0f / (nbar * nbar) - 1.0f) / nbar / omega;
+    t.three = row.c2 * cube(kbar) * bb * sq(sq(nbar)) * (cube(em) - 2.0f * cube(e0) + cube(ep)) / eps;
+  }
+  t.four = row.c1 * cube(kbar) * (sq(sq(nbar)) * nbar) * (3.0f * cube(sp) - cube(sm) - 2.0f * cube(sc)) / eps;
+  return t;
+}
+
+WaveStrip wave_strip_bind() {
+  const WaveVars::Settings& o = wave.settings;
+  const WaveVars::State& s = wave.state;
+  WaveVars::Work& w = wave.work;
+  WaveStrip st;
+  st.amat = w.wave_amat;
+  st.aidx = w.wave_aidx;
+  st.rhs = w.wave_rhs;
+  st.act = w.wave_act;
+  st.node_h = w.wave_node_h;
+  st.node_u = w.wave_node_u;
+  st.node_v = w.wave_node_v;
+  st.depw = w.wave_depw;
+  st.cur_u = w.wave_cur_u;
+  st.cur_v = w.wave_cur_v;
+  st.fric = w.wave_fric;
+  st.mud = w.wave_mud;
+  st.wind_x = w.wave_wind_x;
+  st.wind_y = w.wave_wind_y;
+  st.per = s.wave_per;
+  st.hs_fwd = s.wave_hs_fwd;
+  st.celltype = w.wave_celltype;
+  st.dxw = w.wave_dxw;
+  st.dyw = w.wave_dyw;
+  st.diffr_col = w.wave_diffr_col;
+  st.row_hmod = w.wave_row_hmod;
+  st.row_pdir = w.wave_row_pdir;
+  st.theta = s.wave_theta;
+  st.cosd = s.wave_cosd;
+  st.sind = s.wave_sind;
+  st.wspread = s.wave_wspread;
+  st.cnode = w.wave_cnode;
+  st.cgnode = w.wave_cgnode;
+  st.spec = w.wave_spec;
+  st.brk = wave_break_fields();
+  st.g = o.wave_grav;
+  st.twopi = o.wave_twopi;
+  st.halfpi = o.wave_halfpi;
+  st.pi = o.wave_pi;
+  st.bin1 = s.wave_bin1;
+  st.ndir = s.wave_ndir;
+  st.nfreq = s.wave_nfreq;
+  st.dtheta = s.wave_dtheta;
+  st.dx = s.wave_dx_step;
+  st.backward = s.wave_bwd_flag != 0;
+  st.fast7 = s.wave_ndir == 7 && s.wave_iprp_cur == 2;
+  st.edge_no_sources = s.wave_iprp_cur == 3;
+  st.nonlinear = o.nonln == 1;
+  st.mud_law = o.imud >= 0 ? WaveMudLaw::kDamping : WaveMudLaw::kViscous;
+  st.igrav = o.igrav;
+  st.akap = o.akap;
+  st.view_shift = o.iview > 0 ? 0.5f * s.wave_dtheta : 0.0f;
+  st.group = s.wave_dir_regroup == 2
+                 ? std::pow(static_cast<real>(s.wave_ndir_in + 1) / static_cast<real>(s.wave_ndir + 1), kGroupPower)
+                 : 1.0f;
+  st.wfp = s.wave_wfp;
+  st.hs_in = s.wave_hs_in;
+  st.tp = s.wave_tp;
+  st.first_period = s.wave_hmax < 0.01f ? 1.0f : s.wave_tp;
+  st.wind_field = s.wave_wind_open != 0;
+  st.brk_pass = wave_break_pass();
+  return st;
+}
+
+WaveWind wave_strip_wind(const WaveStrip& st, WaveWind held, int i, int r2) {
+  return st.wind_field ? wave_cell_wind(st.wind_x, st.wind_y, i, r2) : held;
+}
+
+int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real df, int ifreq, int i0, WaveWind wind_in) {
+  const int b1 = st.bin1, b2 = st.ndir;
+  const int nb = b2 - b1 + 1;
+  const int n = (j2 - j1 + 1) * nb;
+
+  const View2<real> amat = st.amat;
+  const View2<int> aidx = st.aidx;
+  const View1<real> rhs = st.rhs;
+  const View2<real> act = st.act;
+  const View2<const real> nh = st.node_h, nu = st.node_u, nv = st.node_v;
+  const View2<const real> depw = st.depw, cur_u = st.cur_u, cur_v = st.cur_v;
+  const View2<const int> celltype = st.celltype;
+  const View1<const real> theta = st.theta, cosd = st.cosd, sind = st.sind, wspread = st.wspread;
+  const View1<const real> dyw = st.dyw;
+  const View3<const real> cnode = st.cnode, cgnode = st.cgnode, spec = st.spec;
   for (int m = 1; m <= n; ++m) {
     for (int k = 1; k <= 5; ++k) {
       amat(k, m) = 0.0f;
@@ -59,57 +275,55 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
     rhs(m) = 0.0f;
   }
 
-  const real g = o.wave_grav;
-  const real twopi = o.wave_twopi;
+  const real g = st.g;
+  const real twopi = st.twopi;
   const real omega = twopi * f;
-  const real dth = s.wave_dtheta;
-  const real dx = s.wave_dx_step;
-  const bool backward = s.wave_bwd_flag != 0;
+  const real dth = st.dtheta;
+  const real dx = st.dx;
+  const bool backward = st.backward;
+  const real halfpi = st.halfpi, view_shift = st.view_shift, pi = st.pi;
+  const int nfreq = st.nfreq;
+  const WaveMudLaw mud_law = st.mud_law;
 
   // --- Constants of the call ---------------------------------------------------------------
   // Whitecapping and wind-input coefficients (per bin and frequency width); the fast mode with 7
   // bins takes slightly stronger ones. Long marching cells weaken both.
-  const bool fast7 = s.wave_ndir == 7 && s.wave_iprp_cur == 2;
-  real cwc = (fast7 ? 0.012f : 0.01f) * std::pow(omega, 3.5f) / (g * dth * df);
-  real cw_base = (fast7 ? 2.7e-5f : 2e-5f) * omega * omega / (g * dth * 0.03f);
-  if (w.wave_dxw(i) > 300.0f) {
-    const real ratio = 300.0f / w.wave_dxw(i);
+  real cwc = (st.fast7 ? kWhitecapFast7 : kWhitecap) * std::pow(omega, kWhitecapPower) / (g * dth * df);
+  real cw_base = (st.fast7 ? kWindInputFast7 : kWindInput) * omega * omega / (g * dth * kRefWidth);
+  if (st.dxw(i) > kLongCell) {
+    const real ratio = kLongCell / st.dxw(i);
     cw_base *= std::sqrt(ratio);
-    cwc *= std::pow(ratio, 0.6f);
+    cwc *= std::pow(ratio, kLongCellWhitecapPower);
   }
   real cw = cw_base;
   // Nonlinear transfer constants: four-wave (across frequencies) and three-wave (across bins).
-  const real c1p = 2.0f * 0.25f * std::pow(omega, 5.0f) / (sq(twopi) * std::pow(df, 4.0f) * g);
+  const real c1p = 2.0f * kFourWave * std::pow(omega, 5.0f) / (sq(twopi) * std::pow(df, 4.0f) * g);
   const real c2p = 2.0f * std::pow(omega, 8.0f) / (sq(twopi * dth) * cube(df) * g);
-  real wind = s.wave_wind_speed;
-  real wind_dir = s.wave_wind_dir;  // [rad, working frame]
-  const real wind_ramp = std::tanh(50.0f * static_cast<real>(i) / w.wave_dxw(1)) * wind;
-  // Shape of the wind-sea floor (an omega^5 exp(...) fully developed level) and the frequency
-  // ratio limit of the nonlinear terms.
-  const bool floor_on = wind >= 0.1f;
-  real pshape = 0.0f, s0 = 10.0f;
+  real wind = wind_in.speed;
+  real wind_dir = wind_in.dir;  // [rad, working frame]
+  const real wind_ramp = std::tanh(kWindRamp * static_cast<real>(i) / st.dxw(1)) * wind;
+  // Shape of the wind-sea floor and the frequency ratio limit of the nonlinear terms.
+  const bool floor_on = wind >= kWindMin;
+  real pshape = 0.0f, s0 = kRatioLimit;
   if (floor_on) {
-    pshape = std::pow(omega, 5.0f) *
-             std::exp(0.74f * std::min(10.0f, std::pow(std::min(1.25f, 3.0f * s.wave_wfp) / omega, 4.0f))) /
-             (dth * 0.03f);
-    s0 = s.wave_hs_in < 0.5f ? 1.5f : 10.0f;
+    pshape = wave_src_floor_shape(omega, st.wfp, dth);
+    s0 = st.hs_in < kLowSeaHeight ? kRatioLimitLow : kRatioLimit;
   }
-  const real group = s.wave_dir_regroup == 2
-                         ? std::pow(static_cast<real>(s.wave_ndir_in + 1) / static_cast<real>(s.wave_ndir + 1), 1.4f)
-                         : 1.0f;
+  const real group = st.group;
   const real sqrt_group = std::sqrt(group);
   int side_rows = 0;  // rows of the strip beside dry cells (infragravity switch 1)
-  if (o.igrav == 1)
+  if (st.igrav == 1)
     for (int r = j1; r <= j2; ++r)
-      if (w.wave_celltype(i, r) == 4 || w.wave_celltype(i, r) == 5) ++side_rows;
-  const bool ig_on = o.igrav >= 2 || (o.igrav == 1 && side_rows >= 2);
+      if (celltype(i, r) == 4 || celltype(i, r) == 5) ++side_rows;
+  const bool ig_on = st.igrav >= 2 || (st.igrav == 1 && side_rows >= 2);
 
   // Diffraction: full strength only beyond the leading regular columns.
-  real kap = o.akap;
-  if (i <= i0 || w.wave_diffr_col(i) == 0) kap = std::min(o.akap, 1.0f);
-  const real kapp = 1e-4f * kap;
-  const bool wind_field = s.wave_wind_open != 0;
+  real kap = st.akap;
+  if (i <= i0 || st.diffr_col(i) == 0) kap = std::min(st.akap, 1.0f);
+  const real kapp = kDiffrScale * kap;
+  const bool wind_field = st.wind_field;
   const real sqrt_g = std::sqrt(g);
+  const bool first_col = i < 2;
   // Ends of the strip: a lateral edge (type 2) folds the outward coupling of its slot into the
   // diagonal (zero gradient); types 3 and 9 drop it, 9 also its inflow.
   auto fold_edge = [&](int m, int slot, int type) {
@@ -123,56 +337,59 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
 
   LastValue cosh_kh{[](real kh) { return std::cosh(std::min(kh, 10.0f)); }};
   LastValue tanh_kh{[](real kh) { return std::tanh(kh); }};
-  LastValue sinh_kh5{[](real kh) { return std::sinh(std::min(kh, 5.0f)); }};
-  LastValue sinh_2kh5{[](real kh) { return std::sinh(std::min(2.0f * kh, 5.0f)); }};
-  LastValue cosh_2kh{[](real kh) { return std::cosh(std::min(2.0f * kh, 10.0f)); }};
+  LastValue sinh_kh5{[](real kh) { return std::sinh(std::min(kh, kFricKhMax)); }};
+  LastValue sinh_2kh5{[](real kh) { return std::sinh(std::min(2.0f * kh, kMudKhMax)); }};
+  LastValue cosh_2kh{[](real kh) { return std::cosh(std::min(2.0f * kh, kCosh2KhMax)); }};
 
   for (int r = j1; r <= j2; ++r) {
     const int l = r - j1 + 1;
-    const int type = w.wave_celltype(i, r);
+    const int type = celltype(i, r);
     const real d = depw(i, r);
     const real hc = std::max(0.01f, d);
     const real cu = cur_u(i, r), cv = cur_v(i, r);
-    const real dy = w.wave_dyw(r);
+    const real dy = dyw(r);
 
     // --- Row values ----------------------------------------------------------------------
-    const real period = i >= 2 ? s.wave_per(i - 1, r) : (s.wave_hmax < 0.01f ? 1.0f : s.wave_tp);
+    const real period = first_col ? st.first_period : st.per(i - 1, r);
     if (wind_field) {
-      const real wx = w.wave_wind_x(i, r), wy = w.wave_wind_y(i, r);
-      wind = std::sqrt(wy * wy + wx * wx);
-      wind_dir = std::atan2(wy, wx);
-      s.wave_wind_speed = wind;
-      s.wave_wind_dir = wind_dir;
+      const WaveWind cell = wave_cell_wind(st.wind_x, st.wind_y, i, r);
+      wind = cell.speed;
+      wind_dir = cell.dir;
     }
-    const real rho = (wind > 0.1f ? twopi / (period + 1.0f) : twopi / period) / omega;
-    real c1 = 0.0f, c2 = 0.0f;
-    bool nonlinear = false;
-    if (o.nonln == 1) {
-      if (wind > 0.1f) cw = 1.5f * cw_base;
-      const real sr = std::min(s0, rho);
-      const real mdep = std::min(std::tanh(sq(d / 100.0f)), std::cosh(std::min(9.424f, omega * omega * std::fabs(d) / g)) / 6200.0f);
-      const real s12 = std::pow(sr, 12.0f) * mdep * mdep;
-      c1 = c1p * s12;
-      c2 = c2p * s12;
-      nonlinear = rho < s0;
+    const real rho = (wind > kWindMin ? twopi / (period + 1.0f) : twopi / period) / omega;
+    WaveNonlinRow nl;
+    if (st.nonlinear) {
+      if (wind > kWindMin) cw = kNonlinWindBoost * cw_base;
+      nl = wave_src_nonlinear_row(c1p, c2p, s0, rho, d, omega, g);
     }
-    const real hup = i >= 2 ? s.wave_hs_fwd(i - 1, r) : s.wave_hs_in;  // upwave height [m]
-    const real mud_h = std::min(1.0f, hup / (std::fabs(d) + 0.01f));
-    // Mud: a damping coefficient, or (negative switch) a kinematic viscosity acting over the
-    // oscillatory boundary layer thickness sqrt(2 nu / omega).
-    const real mu_r = o.imud >= 0 ? w.wave_mud(i, r) * mud_h : mud_h * std::sqrt(2.0f * w.wave_mud(i, r) / omega);
-    const real db = wave_break_rate(i, r, l);
-    const real ig = ig_on ? std::tanh(5.0f * f * hup * hup) * std::tanh(std::sqrt(g * hup) / (wind + 0.01f)) : 1.0f;
-    const real q = w.wave_row_hmod(r);
-    const real tanhq = std::tanh(q);
-    const real psi_p = w.wave_row_pdir(r);
-
-    // Bottom friction (JONSWAP-type, linear in the near-bed height): strong coefficients relax for
-    // high waves.
-    const real hh = i >= 2 ? s.wave_hs_fwd(i - 1, r) / std::sqrt(hc) : 0.01f;
-    real fb = w.wave_fric(i, r);
-    if (fb > 0.08f && hh > 0.5f) fb = 0.08f + (fb - 0.08f) * (s.wave_tp >= 8.0f ? 0.25f : 0.5f);
-    const real fric_base = hh * (0.5f * omega * omega / sqrt_g) * fb;
+    const real hup = first_col ? st.hs_in : st.hs_fwd(i - 1, r);  // upwave height [m]
+    const real mu_r = wave_src_mud_row(mud_law, st.mud(i, r), hup, d, omega);
+    const real db = wave_break_row(st.brk, st.brk_pass, type, i, l, r);
+    const real ig = ig_on ? std::tanh(kIgFreqHeight * f * hup * hup) * std::tanh(std::sqrt(g * hup) / (wind + kIgWind))
+                          : 1.0f;
+    const real tanhq = std::tanh(st.row_hmod(r));
+    const real wc_damp = backward ? 1.0f : kWhitecapMemory * tanhq + 1.0f;
+    const real fric_row = wave_src_friction_row(first_col ? 0.0f : st.hs_fwd(i - 1, r), first_col, hc, st.fric(i, r),
+                                                st.tp, omega, sqrt_g);
+    const bool wind_on = !backward && wind >= kWindMin;
+    WaveWindRow wr;
+    if (wind_on) {
+      wr.speed = wind;
+      wr.ramp = wind_ramp;
+      wr.dir = wind_dir;
+      wr.depth = d;
+      wr.cw = cw;
+      wr.directional = !first_col;
+      wr.reduce = 0.5f * (1.0f - std::tanh(kReduceDepth * d)) + kReduceBase + kReduceMemory * tanhq;
+      wr.peak_dir = st.row_pdir(r);
+      wr.floor = floor_on;
+      wr.shape = pshape;
+      wr.group = group;
+      wr.dry_behind = !first_col && depw(i - 1, r) < kDryBehind;
+      wr.nonlinear = st.nonlinear;
+    }
+    const bool no_sources = st.edge_no_sources && type == 2;
+    const bool calm = !backward && wind < kCalmWind;
 
     // Face geometry of the cell: currents on the four faces and the differences across the cell of
     // node depth and current (downwave minus upwave, upper minus lower).
@@ -207,10 +424,10 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
 
       // Node speeds around the cell: side 1 the upwave face, side 2 the downwave face; local
       // node l-1 below the cell, l above it.
-      const real c_lo1 = w.wave_cnode(l - 1, 1, b), c_lo2 = w.wave_cnode(l - 1, 2, b);
-      const real c_hi1 = w.wave_cnode(l, 1, b), c_hi2 = w.wave_cnode(l, 2, b);
-      const real g_lo1 = w.wave_cgnode(l - 1, 1, b), g_lo2 = w.wave_cgnode(l - 1, 2, b);
-      const real g_hi1 = w.wave_cgnode(l, 1, b), g_hi2 = w.wave_cgnode(l, 2, b);
+      const real c_lo1 = cnode(l - 1, 1, b), c_lo2 = cnode(l - 1, 2, b);
+      const real c_hi1 = cnode(l, 1, b), c_hi2 = cnode(l, 2, b);
+      const real g_lo1 = cgnode(l - 1, 1, b), g_lo2 = cgnode(l - 1, 2, b);
+      const real g_hi1 = cgnode(l, 1, b), g_hi2 = cgnode(l, 2, b);
       const real cbar = 0.5f * (c_lo1 + c_lo2), cgbar = 0.5f * (g_lo1 + g_lo2);
       const real cgw = 0.5f * (g_lo1 + g_hi1), cge = 0.5f * (g_lo2 + g_hi2);
       const real cgs = 0.5f * (g_lo1 + g_lo2), cgn = 0.5f * (g_hi1 + g_hi2);
@@ -224,11 +441,11 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
       // Turning rate on each direction face: current shear and depth refraction,
       // dtheta/dt = (1/k) dsigma/dh (sin dh/dx - cos dh/dy) + current terms.
       auto turn = [&](real th, real k, real sg) {
-        const real st = std::sin(th), ct = std::cos(th);
+        const real st_ = std::sin(th), ct = std::cos(th);
         const real ch = cosh_kh(k * hc);
         const real dsdh = g * k * k / (2.0f * sg * ch * ch);
-        return (st * ct * dux / dx + st * st * dvx / dx - (st * ct * dvy + ct * ct * duy) / dy +
-                dsdh * (st * dhx_dx - ct * dhy_dy) / k) /
+        return (st_ * ct * dux / dx + st_ * st_ * dvx / dx - (st_ * ct * dvy + ct * ct * duy) / dy +
+                dsdh * (st_ * dhx_dx - ct * dhy_dy) / k) /
                dth * ig;
       };
       const real rm = turn(thm, km, sgm), rp = turn(thp, kp, sgp);
@@ -241,59 +458,39 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
 
       // --- Source terms on the diagonal ----------------------------------------------------
       real e0 = act(r, b);
-      const real thw = static_cast<real>(b) * dth - o.wave_halfpi - (o.iview > 0 ? 0.5f * dth : 0.0f);
+      const real thw = static_cast<real>(b) * dth - halfpi - view_shift;
       const real cwd = std::cos(wind_dir - thw);
-      // Whitecapping, steepness-based (Komen-type), damped by the row's height memory.
-      const real steep = e0 > 0.0f ? 2.0f * std::sqrt(omega * e0) / cbar : 0.0f;
-      const real fw = std::min(2.0f, (1.0f + 0.3f * wind) / std::sqrt(cgbar * cgbar + 0.1f + wind * wind +
-                                                                      2.0f * wind * cgbar * cwd));
-      real wcap = cwc * cgbar * fw * steep * std::sqrt(steep) / tanh_kh(khbar);
-      if (!backward) wcap /= 5.0f * tanhq + 1.0f;
-
-      // Wind input (Miles-Phillips type growth on the wind excess over the group speed) and the
-      // wind-sea floor the upwave energy is raised to.
+      real wcap = wave_src_whitecap(cwc, omega, e0, cbar, cgbar, wind, cwd, tanh_kh(khbar)) / wc_damp;
       real input = 0.0f;
-      if (!backward && wind >= 0.1f) {
-        real uex = cwd * wind_ramp - cgbar;
-        if (d < 5.0f) uex *= 2.0f - std::tanh(0.5f * d);
-        const real uplus = o.nonln == 1 ? std::max(1.0f, uex) : std::max(0.0f, uex);
-        const real rw = wind > cgbar ? wind / cgbar : 1.0f;
-        input = cw * uplus * std::log10(rw) / rw;
-        if (i >= 2) {
-          const real a1 = std::cos(0.5f * (psi_p - wind_dir)), a2 = std::cos(0.5f * (wind_dir - thw));
-          input *= pow10(a1 * a2) / (0.5f * (1.0f - std::tanh(0.2f * d)) + 0.8f + 3.0f * tanhq);
-        }
-        if (floor_on) {
-          real ew = uplus * s.wave_wspread(b) / rw / pshape * group;
-          if (i >= 2 && depw(i - 1, r) < 0.1f) ew = 0.0f;
-          e0 = std::max(e0, ew);
+      if (wind_on) {
+        const WaveWindSource ws = wave_src_wind(wr, cgbar, cwd, thw, wspread(b));
+        input = ws.input;
+        if (wr.floor) {
+          e0 = std::max(e0, ws.floor);
           act(r, b) = e0;
         }
       }
-      const real fric = fric_base / sq(sinh_kh5(khbar));
+      const real fric = wave_src_friction(fric_row, sinh_kh5(khbar));
       real nw = input * sqrt_group;
-      if (s.wave_iprp_cur == 3 && type == 2) {
+      if (no_sources) {
         nw = 0.0f;
         wcap = 0.0f;
       }
-      if (!backward && wind < 0.01f) wcap = 0.0f;
-      const real amud = o.imud >= 0 ? 4.0f * omega * omega / (cbar * cbar) * mu_r
-                                    : kbar * kbar * mu_r * cghat / (sinh_2kh5(khbar) + 2.0f * khbar);
+      if (calm) wcap = 0.0f;
+      const real amud = wave_src_mud(mud_law, mu_r, omega, cbar, kbar, khbar, cghat,
+                                     mud_law == WaveMudLaw::kViscous ? sinh_2kh5(khbar) : 0.0f);
       real diag = std::max(db, wcap) + fric + amud - nw;
 
-      if (nonlinear) {
-        const real eps = e0 + 1e-10f;
-        if (khbar < o.wave_pi) {
-          const real em = b > b1 ? act(r, b - 1) : e0;
-          const real ep = b < b2 ? act(r, b + 1) : e0;
-          const real bb = ((sq(2.0f * nbar - 1.0f) * cosh_2kh(khbar) + 1.0f) / 2.0f / (nbar * nbar) - 1.0f) /
-                          nbar / omega;
-          diag -= c2 * cube(kbar) * bb * sq(sq(nbar)) * (cube(em) - 2.0f * cube(e0) + cube(ep)) / eps;
-        }
-        const real sm = ifreq > 1 ? w.wave_spec(r, ifreq - 1, b) : 0.0f;
-        const real sp = ifreq < s.wave_nfreq ? w.wave_spec(r, ifreq + 1, b) : 0.0f;
-        const real sc = w.wave_spec(r, ifreq, b);
-        diag -= c1 * cube(kbar) * (sq(sq(nbar)) * nbar) * (3.0f * cube(sp) - cube(sm) - 2.0f * cube(sc)) / eps;
+      if (nl.active) {
+        const bool three = khbar < pi;
+        const real em = b > b1 ? act(r, b - 1) : e0;
+        const real ep = b < b2 ? act(r, b + 1) : e0;
+        const real sm = ifreq > 1 ? spec(r, ifreq - 1, b) : 0.0f;
+        const real sp = ifreq < nfreq ? spec(r, ifreq + 1, b) : 0.0f;
+        const WaveNonlinTerms t = wave_src_nonlinear(nl, kbar, khbar, nbar, omega, pi, three ? cosh_2kh(khbar) : 0.0f,
+                                                     em, e0, ep, sm, spec(r, ifreq, b), sp);
+        if (three) diag -= t.three;
+        diag -= t.four;
       }
 
       // --- The equation of unknown m ---------------------------------------------------------
@@ -331,6 +528,12 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
       else if (r == j2 && (type == 5 || type == 7)) wave_refl_couple(i, r, b, m, type, n, amat, aidx);
     }
   }
+  return n;
+}
+
+void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int i0) {
+  const WaveVars::State& s = wave.state;
+  n = wave_assemble_strip(wave_strip_bind(), i, j1, j2, f, df, ifreq, i0, {s.wave_wind_speed, s.wave_wind_dir});
 }
 
 }  // namespace tav

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "base/array.hpp"
+#include "base/array_view3.hpp"
 #include "base/types.hpp"
 
 using namespace tav;
@@ -73,6 +74,19 @@ TEST(ArrayView, IndexesLikeTheArrayAndWritesThrough) {
   EXPECT_EQ(vcf(1, 2), 2.5f);
   EXPECT_EQ(vcf.lbound(2), -1);
   EXPECT_EQ(vcf.ubound(2), 2);
+
+  // A spectrum (row, frequency, direction): the row index fastest, then the frequency.
+  Array3<real> sp;
+  sp.resize_bounds(0, 2, 1, 3, 1, 4);
+  View3<real> vs = sp;
+  vs(2, 3, 4) = 4.5f;
+  vs(0, 2, 1) = 0.5f;
+  EXPECT_EQ(sp.data()[sp.size() - 1], 4.5f);
+  EXPECT_EQ(sp.data()[3], 0.5f);
+  View3<const real> cvs = vs;
+  EXPECT_EQ(cvs(2, 3, 4), 4.5f);
+  EXPECT_EQ(cvs.lbound(1), 0);
+  EXPECT_EQ(cvs.size(3), 4);
 }
 
 // Swapping exchanges storage, bounds and extents; the elements stay where they were.
@@ -108,5 +122,12 @@ TEST(ArrayView, BoundsCheckedInTestBuild) {
   EXPECT_THROW(vf(5, 1), std::out_of_range);
   EXPECT_THROW(vf(1, 0), std::out_of_range);
   EXPECT_NO_THROW(vf(4, 2));
+  // One past the last row of a small spectrum of 3 rows, 2 frequencies and 5 bins.
+  Array3<real> sp(3, 2, 5);
+  View3<const real> vs = sp;
+  EXPECT_THROW(vs(4, 1, 1), std::out_of_range);
+  EXPECT_THROW(vs(1, 3, 1), std::out_of_range);
+  EXPECT_THROW(vs(1, 1, 0), std::out_of_range);
+  EXPECT_NO_THROW(vs(3, 2, 5));
 }
 #endif
