@@ -191,6 +191,10 @@ struct FlowVars {
     Array1<real> hpred;                       // predicted depth of the predictor step [m]
     Array1<real> upred, vpred;                // predicted velocity [m/s]
     Array1<real> aux4;                        // depth at the start of the run for the volume balance [m]
+    // Second stage of the explicit step of second order (two-stage Heun step).
+    Array1<real> h_stage, u_stage, v_stage;   // depth [m] and velocity [m/s] the second stage reaches
+    Array1<real> eta_stage;                   // its level [m]
+    Array2<real> flux_stage;                  // face volume fluxes of the first stage [m^3/s]
 
     // --- Water-volume balance totals [m^3] -----------------------------------------------
     double bal_stor = 0, bal_qbnd = 0, bal_qcell = 0, bal_prec = 0, bal_evap = 0;
