@@ -245,7 +245,8 @@ void flow_step_check_finite() {
     diag_print_error("Flow solution is not finite", "  Time step:       " + std::to_string(run.flow_nprt),
                      "  Model time:     " + fmt_es(run.timesec, 11, 4) + " sec",
                      "  Cell:            " + std::to_string(flow_cell_id(i)),
-                     "  Courant number:  " + trim(fmt_f(m.cr, 10, 3)) + " at the start of the step, in cell " +
+                     "  Courant number:  " + trim(m.cr < 1e5f ? fmt_f(m.cr, 10, 3) : fmt_es(m.cr, 10, 3)) +
+                         " at the start of the step, in cell " +
                          std::to_string(flow_cell_id(m.cell)),
                      "  Reduce HYDRO_TIMESTEP");
   }
