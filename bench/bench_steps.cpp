@@ -8,6 +8,7 @@
 
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_implicit.hpp"
+#include "flow/flow_step_explicit.hpp"
 #include "flow/flow_run_case.hpp"
 #include "numerics/conv_weights.hpp"
 #include "numerics/riemann.hpp"
@@ -78,6 +79,42 @@ void BM_StepSemiImplicit(benchmark::State& state) {
   run_scheme(state, "SOLUTION_SCHEME SEMI_IMPLICIT\nHYDRO_TIMESTEP 5\nDURATION_RUN 1000\n");
 }
 
+// The end of the second-order explicit step alone on 1000 x 1000 cells: the mean of the start
+// level and the second stage in volume and momentum, and the mean of the two stages' face fluxes.
+void BM_ExplicitStageAverage(benchmark::State& state) {
+  using namespace tav;
+  const int n = 1000 * 1000, nf = 4;
+  Array1<real> h0(n), u0(n), v0(n), h2(n), u2(n), v2(n), zb(n), h(n), u(n), v(n), eta(n);
+  Array1<int> iwet(n);
+  Array2<real> flux(nf, n), flux_stage(nf, n);
+  for (int i = 1; i <= n; ++i) {
+    h0(i) = 10.0f + 0.001f * static_cast<real>(i % 97);
+    h2(i) = h0(i) + 0.01f;
+    u0(i) = v2(i) = 0.1f;
+    v0(i) = u2(i) = 0.2f;
+    zb(i) = -10.0f;
+    for (int k = 1; k <= nf; ++k) flux(k, i) = flux_stage(k, i) = 1.0f;
+  }
+  ExplicitStageAverageIn in;
+  in.ncells = n;
+  in.h0 = h0;
+  in.u0 = u0;
+  in.v0 = v0;
+  in.h2 = h2;
+  in.u2 = u2;
+  in.v2 = v2;
+  in.zb = zb;
+  in.hdry = 0.05f;
+  for (auto _ : state) {
+    iwet.fill(1);
+    explicit_stage_average(in, iwet, h, u, v, eta);
+    explicit_flux_average(flux, flux_stage);
+    benchmark::ClobberMemory();
+  }
+  state.counters["cell_updates_per_s"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // The face-flux loops alone (HLL, first and second order), on the state and gradients one
 // explicit step leaves: cell-updates per second, every cell visiting its unique faces.
 void BM_FaceFlux(benchmark::State& state) {
@@ -129,6 +166,7 @@ void BM_ImplicitFaceFlux(benchmark::State& state) {
 
 BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceFlux)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepImplicit)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImplicitIterationParts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepExplicit)->Arg(500)->Unit(benchmark::kMillisecond);

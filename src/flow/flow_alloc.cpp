@@ -67,6 +67,13 @@ void flow_alloc() {
       cell(f.work.dhx, nd);
       cell(f.work.dhy, nd);
       face(f.work.acoef, nf, nd);
+      if (f.settings.explicit_order == 2) {
+        cell(f.work.h_stage, nd);
+        cell(f.work.u_stage, nd);
+        cell(f.work.v_stage, nd);
+        cell(f.work.eta_stage, nd);
+        face(f.work.flux_stage, nf, nd);
+      }
       break;
     case kSchemeSemiImplicit:
       face(f.work.momflux_x, nf, nd);
@@ -149,11 +156,13 @@ void flow_dealloc() {
         &f.work.sv,     &f.work.sp,     &f.work.spu,     &f.work.spv,     &f.work.ap,    &f.work.pp,    &f.work.vis,   &f.work.walldist, &f.work.us,
         &f.work.vs,     &f.settings.fcor,   &f.work.qx_pred, &f.work.qy_pred, &f.work.aux1,  &f.work.aux2,  &f.work.aux3,  &f.work.pt_coef,  &f.work.pt_src,
         &f.work.dcoef,  &f.work.dcoefx, &f.work.dcoefy,  &f.work.uhat,    &f.work.vhat,  &f.work.uhatx, &f.work.uhaty, &f.work.vhatx,    &f.work.vhaty,
-        &f.work.anbsum, &f.work.resp,   &f.work.resu,    &f.work.resv,    &f.work.hpred, &f.work.upred, &f.work.vpred, &f.work.aux4})
+        &f.work.anbsum, &f.work.resp,   &f.work.resu,    &f.work.resv,    &f.work.hpred, &f.work.upred, &f.work.vpred, &f.work.aux4,
+        &f.work.h_stage, &f.work.u_stage, &f.work.v_stage, &f.work.eta_stage})
     a->clear();
   f.work.wall = FlowVars::Work::WallBins();
   for (Array2<real>* a :
-       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t})
+       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,
+        &f.work.flux_stage})
     a->clear();
 }
 

@@ -43,6 +43,38 @@ real flow_courant(int i, real h, real u, real v) {
   return dt * std::max(std::fabs(u) + c, std::fabs(v) + c) / std::sqrt(grid.areap(i));
 }
 
+FlowCourantMax flow_courant_max(View1<const real> h, View1<const real> u, View1<const real> v,
+                                View1<const int> iwet) {
+  FlowCourantMax m;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (iwet(i) != 1) continue;
+    const real cr = flow_courant(i, h(i), u(i), v(i));
+    if (cr > m.cr) {
+      m.cr = cr;
+      m.cell = i;
+    }
+  }
+  return m;
+}
+
+int flow_cell_id(int i) { return i >= 1 && grid.idfull.size() >= i && grid.idfull(i) > 0 ? grid.idfull(i) : i; }
+
+void flow_check_timestep() {
+  const FlowVars& f = flow;
+  const int scheme = f.settings.solution_scheme;
+  if (scheme != kSchemeExplicit && scheme != kSchemeSemiImplicit) return;
+  const FlowCourantMax m = flow_courant_max(f.state.h, f.state.u, f.state.v, f.state.iwet);
+  if (m.cr <= 1.0f) return;
+  const double stable = run.dtime / m.cr;  // the step at a Courant number of 1 [s]
+  diag_print_warning(
+      std::string("HYDRO_TIMESTEP exceeds the stable step of the ") +
+          (scheme == kSchemeExplicit ? "explicit" : "semi-implicit") + " scheme at the initial state",
+      "  HYDRO_TIMESTEP:         " + trim(fmt_f(run.dtime, 14, 3)) + " sec",
+      "  Largest stable step:    " + trim(fmt_f(stable, 14, 3)) + " sec (Courant number 1)",
+      "  Courant number:         " + trim(fmt_f(m.cr, 14, 3)) + " in cell " + std::to_string(flow_cell_id(m.cell)),
+      "  Courant number: (|u| + sqrt(g h)) dt / dx");
+}
+
 void flow_step_diag(int print) {
   const FlowVars& f = flow;
   FlowDiagVars d;

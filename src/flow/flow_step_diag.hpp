@@ -2,6 +2,7 @@
 // components and Courant number of the current step with their cells, kept for the schemes that
 // test them and, when asked, written as one line to the console and the log.
 #pragma once
+#include "base/array.hpp"
 #include "base/types.hpp"
 
 namespace tav {
@@ -22,6 +23,24 @@ void flow_flux_init();
 // Courant number of one cell: dt (|u| + c)/dx and dt (|v| + c)/dy on regular grids (the larger),
 // dt max(|u| + c, |v| + c)/sqrt(area) otherwise, with the celerity c = sqrt(g h).
 real flow_courant(int i, real h, real u, real v);
+
+// The largest Courant number (flow_courant) over the wet active cells of the level (h, u, v,
+// iwet), and its cell (0 when no cell is wet).
+struct FlowCourantMax {
+  real cr = 0.0f;  // Courant number [-]
+  int cell = 0;    // its cell
+};
+FlowCourantMax flow_courant_max(View1<const real> h, View1<const real> u, View1<const real> v,
+                                View1<const int> iwet);
+
+// Cell id as the messages show it: the full-grid number where the grid has one.
+int flow_cell_id(int i);
+
+// At set-up, for the explicit and semi-implicit schemes, whose stable step is a gravity-wave
+// Courant number of about 1 (the explicit fluxes and the semi-implicit predictor both upwind by
+// u -+ c): a warning when HYDRO_TIMESTEP exceeds the stable step of the grid at the initial
+// state, dt over the largest Courant number. Call it once the initial state is known.
+void flow_check_timestep();
 
 // Finds the maxima over the wet active cells (ties keep the lower cell); print != 0 also writes
 //   "  WSE(", I6, ")=", F9.4, ", U(", I6, ")=", F7.3, ", V(", I6, ")=", F7.3

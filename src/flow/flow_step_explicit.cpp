@@ -126,6 +126,32 @@ void explicit_wall_friction(const WallFrictionIn& in, View1<const real> h, View1
   }
 }
 
+void explicit_stage_average(const ExplicitStageAverageIn& in, View1<int> iwet, View1<real> h, View1<real> u,
+                            View1<real> v, View1<real> eta) {
+  for (int i = 1; i <= in.ncells; ++i) {
+    // Volume and momentum are averaged, so the step keeps the water that both stages keep.
+    const real hn = 0.5f * (in.h0(i) + in.h2(i));
+    h(i) = hn;
+    eta(i) = hn + in.zb(i);
+    if (iwet(i) == 1 && hn >= in.hdry) {
+      const real c = 0.5f / hn;
+      u(i) = c * (in.h0(i) * in.u0(i) + in.h2(i) * in.u2(i));
+      v(i) = c * (in.h0(i) * in.v0(i) + in.h2(i) * in.v2(i));
+    } else {
+      iwet(i) = 0;
+      u(i) = 0.0f;
+      v(i) = 0.0f;
+    }
+  }
+}
+
+void explicit_flux_average(View2<real> flux, View2<const real> flux_stage) {
+  real* a = flux.data();
+  const real* b = flux_stage.data();
+  const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(flux.size(1)) * flux.size(2);
+  for (std::ptrdiff_t j = 0; j < n; ++j) a[j] = 0.5f * (a[j] + b[j]);
+}
+
 void flow_step_start_level() {
   FlowVars::State& s = flow.state;
   const int nd = grid.ncellsD;
@@ -151,16 +177,21 @@ void flow_explicit_wetdry() {
   }
 }
 
-void flow_explicit_update() {
+namespace {
+
+// Sources, conservative update and wall friction of the active cells from the start level
+// (h0, u0, v0) with the fluxes and gradients of the state in the flow module, into (h, u, v, eta).
+void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<const real> v0, View1<real> h,
+                           View1<real> u, View1<real> v, View1<real> eta) {
   FlowVars& f = flow;
   ExplicitUpdateIn in;
   in.ncells = grid.ncells;
   in.ncface = grid.ncface;
   in.areap = grid.areap;
   in.zb = grid.state.zb;
-  in.h1 = f.state.h1;
-  in.u1 = f.state.u1;
-  in.v1 = f.state.v1;
+  in.h1 = h0;
+  in.u1 = u0;
+  in.v1 = v0;
   in.fcor = f.settings.fcor;
   in.dpx = f.work.dpx;
   in.dpy = f.work.dpy;
@@ -176,8 +207,7 @@ void flow_explicit_update() {
   in.hdry = f.settings.hdry;
   in.hmin = f.settings.hmin;
   in.wave_mass_flux = run.run_mode >= 3 && f.settings.wave_mass_flux;
-  const ExplicitUpdateOut out{f.state.h, f.state.u, f.state.v, f.state.eta, f.state.iwet,
-                              f.work.su, f.work.sv, f.work.sp, fric.work.aux2};
+  const ExplicitUpdateOut out{h, u, v, eta, f.state.iwet, f.work.su, f.work.sv, f.work.sp, fric.work.aux2};
   explicit_update_cells(in, out);
   if (fric.settings.wall_on) {
     WallFrictionIn w;
@@ -195,20 +225,29 @@ void flow_explicit_update() {
     w.dt = run.dtime;
     w.hmin = f.settings.hmin;
     w.factor = fric.settings.wall_factor;
-    explicit_wall_friction(w, f.state.h, f.state.iwet, f.state.u, f.state.v);
+    explicit_wall_friction(w, h, f.state.iwet, u, v);
   }
+}
+
+}  // namespace
+
+void flow_explicit_update() {
+  FlowVars::State& s = flow.state;
+  explicit_update_level(s.h1, s.u1, s.v1, s.h, s.u, s.v, s.eta);
 }
 
 void flow_step_check_finite() {
   const FlowVars::State& s = flow.state;
   for (int i = 1; i <= grid.ncells; ++i) {
     if (std::isfinite(s.h(i)) && std::isfinite(s.u(i)) && std::isfinite(s.v(i))) continue;
-    const int id = grid.idfull.size() >= i && grid.idfull(i) > 0 ? grid.idfull(i) : i;
-    const real cr = flow_courant(i, s.h1(i), s.u1(i), s.v1(i));
+    // The step's stability is the grid's: its largest Courant number at the start of the step.
+    const FlowCourantMax m = flow_courant_max(s.h1, s.u1, s.v1, s.iwet1);
     diag_print_error("Flow solution is not finite", "  Time step:       " + std::to_string(run.flow_nprt),
                      "  Model time:     " + fmt_es(run.timesec, 11, 4) + " sec",
-                     "  Cell:            " + std::to_string(id),
-                     "  Courant number:  " + trim(fmt_f(cr, 10, 3)) + " at the start of the step",
+                     "  Cell:            " + std::to_string(flow_cell_id(i)),
+                     "  Courant number:  " + trim(m.cr < 1e5f ? fmt_f(m.cr, 10, 3) : fmt_es(m.cr, 10, 3)) +
+                         " at the start of the step, in cell " +
+                         std::to_string(flow_cell_id(m.cell)),
                      "  Reduce HYDRO_TIMESTEP");
   }
 }
@@ -272,13 +311,11 @@ void flow_step_stencils_follow() {
   for (int i = 1; i <= nd; ++i) built(i) = iwet(i);
 }
 
-void flow_step_explicit() {
-  FlowVars& f = flow;
-  const RiemannFn solver = riemann_select(f.settings.riemann_solver);
-  flow_step_start_level();
-  flow_explicit_wetdry();
-  flow_step_stencils_follow();
-  flow_bnd_eval();
+namespace {
+
+// Gradients, face fluxes, ghost states, friction coefficients and eddy viscosity of the state in
+// the flow module: everything the update of a stage reads.
+void explicit_stage_fluxes(RiemannFn solver) {
   explicit_gradients();
   if (flow.settings.explicit_order == 2) flow_faceflux_2nd(solver);
   else flow_faceflux_1st(solver);
@@ -286,7 +323,43 @@ void flow_step_explicit() {
   flow_bnd_explicit();
   fric_coef();
   flow_eddy_viscosity();
+}
+
+}  // namespace
+
+void flow_explicit_second_stage(RiemannFn solver) {
+  FlowVars& f = flow;
+  // The first stage's face fluxes are kept; the second stage computes its own.
+  swap(f.state.flux, f.work.flux_stage);
+  flow_explicit_wetdry();
+  flow_step_stencils_follow();
+  explicit_stage_fluxes(solver);
+  explicit_update_level(f.state.h, f.state.u, f.state.v, f.work.h_stage, f.work.u_stage, f.work.v_stage,
+                        f.work.eta_stage);
+  ExplicitStageAverageIn in;
+  in.ncells = grid.ncells;
+  in.h0 = f.state.h1;
+  in.u0 = f.state.u1;
+  in.v0 = f.state.v1;
+  in.h2 = f.work.h_stage;
+  in.u2 = f.work.u_stage;
+  in.v2 = f.work.v_stage;
+  in.zb = grid.state.zb;
+  in.hdry = f.settings.hdry;
+  explicit_stage_average(in, f.state.iwet, f.state.h, f.state.u, f.state.v, f.state.eta);
+  explicit_flux_average(f.state.flux, f.work.flux_stage);
+}
+
+void flow_step_explicit() {
+  FlowVars& f = flow;
+  const RiemannFn solver = riemann_select(f.settings.riemann_solver);
+  flow_step_start_level();
+  flow_explicit_wetdry();
+  flow_step_stencils_follow();
+  flow_bnd_eval();
+  explicit_stage_fluxes(solver);
   flow_explicit_update();
+  if (f.settings.explicit_order == 2) flow_explicit_second_stage(solver);
   flow_step_stencils_follow();
   flow_step_check_finite();
   if (run.flow_nprt % 100 == 0) flow_step_report();

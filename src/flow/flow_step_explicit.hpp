@@ -1,14 +1,17 @@
 // The explicit time step of the depth-averaged flow: a finite-volume update of depth and
 // velocity from approximate Riemann face fluxes, with the Coriolis force and the surface slope of
 // the previous level, implicit bed friction, the wave mass flux in coupled runs, a wet/dry update
-// before and after, and implicit wall friction at dry neighbours. No time-step control of its
-// own; a step that leaves a non-finite depth or velocity stops the run with a fatal error.
+// before and after, and implicit wall friction at dry neighbours. At second order the step takes
+// two such stages (Heun), stable up to a gravity-wave Courant number near 1 as at first order.
+// No time-step control of its own; a step that leaves a non-finite depth or velocity stops the
+// run with a fatal error.
 //
 // Also the pieces the semi-implicit step shares: the start of a step from the previous level,
 // the wet/dry update, the non-finite check and the report of every hundredth step.
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "numerics/riemann.hpp"
 
 namespace tav {
 
@@ -46,6 +49,23 @@ struct WallFrictionIn {
 void explicit_wall_friction(const WallFrictionIn& in, View1<const real> h, View1<const int> iwet, View1<real> u,
                             View1<real> v);
 
+// The second stage of the two-stage (Heun) step of second order: with U0 the start level and
+// U2 what the second stage reaches from the first stage's result, the step ends at
+// (U0 + U2) / 2 in volume and momentum, h = (h0 + h2)/2, h u = (h0 u0 + h2 u2)/2. A cell is wet
+// when the second stage left it wet and the mean depth is at least hdry; otherwise it is still.
+struct ExplicitStageAverageIn {
+  int ncells = 0;
+  View1<const real> h0, u0, v0;                    // start level [m], [m/s]
+  View1<const real> h2, u2, v2;                    // second stage [m], [m/s]
+  View1<const real> zb;                            // bed [m]
+  real hdry = 0;                                   // drying depth [m]
+};
+void explicit_stage_average(const ExplicitStageAverageIn& in, View1<int> iwet, View1<real> h, View1<real> u,
+                            View1<real> v, View1<real> eta);
+// Face fluxes of the step: the mean of the two stages' fluxes (flux holds the second stage's),
+// so that every cell's depth change is what its face fluxes carry.
+void explicit_flux_average(View2<real> flux, View2<const real> flux_stage);
+
 // Cell-string-free wet/dry update at the start of the step; see flow_explicit_wetdry.
 void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
                            View2<const int> cell2cell, View1<const real> zb, real hdry, real hmin, View1<real> h,
@@ -65,6 +85,10 @@ void flow_explicit_wetdry();
 void flow_step_stencils_follow();
 // Sources, conservative update and wall friction of the active cells.
 void flow_explicit_update();
+// Second order in time: a second stage from the first stage's result, averaged with the start
+// level. Without it the second-order reconstruction under a single forward-Euler stage has no
+// stable step: every gravity wave grows.
+void flow_explicit_second_stage(RiemannFn solver);
 // Stops the run when a cell's depth or velocity is not finite, naming the step, the model time,
 // the cell and its Courant number at the start of the step.
 void flow_step_check_finite();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
+#include "common/diag.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
@@ -24,7 +26,13 @@ namespace tav {
 namespace {
 
 constexpr real kAxisAligned = 0.999f;  // a face normal this close to an axis counts as aligned
-constexpr int kLevelSweeps = 10;       // Gauss-Seidel sweeps of the water-level equation
+// Gauss-Seidel sweeps of the water-level equation: at least kLevelSweepsMin, then until no cell's
+// level changes by more than kLevelTol over a sweep (or by more than the rounding of a large
+// level), at most kLevelSweepsMax. The volume balance of every cell closes to this accuracy.
+constexpr int kLevelSweepsMin = 10;
+constexpr int kLevelSweepsMax = 500;
+constexpr real kLevelTol = 1e-7f;       // water level [m]
+constexpr real kLevelRel = 4e-7f;       // relative to p, a few roundings of a 32-bit real [-]
 
 }  // namespace
 
@@ -207,6 +215,23 @@ void flow_semi_predict() {
   semi_predict_cells(in, out);
 }
 
+namespace {
+
+// The first step whose level equation does not converge, and every hundredth after it, get a
+// warning; the step goes on with the level the sweeps left.
+void level_not_converged(const SolvSweeps& r) {
+  int& n = flow.work.level_unconverged;
+  ++n;
+  if (n != 1 && n % 100 != 0) return;
+  diag_print_warning("Water-level equation not converged", "  Time step:       " + std::to_string(run.flow_nprt),
+                     "  Sweeps:          " + std::to_string(r.sweeps) + ", last change of the level " +
+                         trim(fmt_es(r.change * flow.settings.gravinv, 10, 3)) + " m",
+                     "  Steps not converged so far: " + std::to_string(n),
+                     "  Reduce HYDRO_TIMESTEP");
+}
+
+}  // namespace
+
 void flow_semi_level() {
   FlowVars& f = flow;
   // Ghost cells of the boundary cell strings carry their cell's predicted discharge.
@@ -242,7 +267,9 @@ void flow_semi_level() {
     semi_flux_string_level(r.cs_ncells, r.cs_cells, r.cs_faces, f.state.flux, f.work.acoef, f.work.flux_pred,
                            f.work.ap, f.work.su);
   flow_bnd_semi_implicit();
-  solv_gs(solv_conn(), kLevelSweeps, f.work.acoef, f.work.ap, f.work.su, f.state.p);
+  const SolvSweeps r = solv_gs_tol(solv_conn(), kLevelSweepsMin, kLevelSweepsMax, kLevelTol * f.settings.grav,
+                                   kLevelRel, f.work.acoef, f.work.ap, f.work.su, f.state.p);
+  if (!r.converged) level_not_converged(r);
   flow_bnd_flux_ghosts_semi();
 }
 

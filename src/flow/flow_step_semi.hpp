@@ -1,9 +1,12 @@
 // The semi-implicit time step of the depth-averaged flow: a momentum predictor explicit in the
 // Riemann face fluxes, Coriolis and wave terms and implicit in bed and wall friction, without the
 // water-level gradient; a water-level equation from continuity with the predicted face fluxes
-// plus a face term in the level difference, solved by ten Gauss-Seidel sweeps; a correction of
-// the cell velocities and face fluxes with the new level. A cell is never dried by this step:
-// below hdry it stands still at its level. No outer iteration and no time-step control.
+// plus a face term in the level difference, solved by Gauss-Seidel sweeps to a tolerance (ten at
+// the least; a warning when they do not converge); a correction of the cell velocities and face
+// fluxes with the new level. A cell is never dried by this step: below hdry it stands still at
+// its level. No outer iteration and no time-step control: the predictor's fluxes upwind by
+// u -+ c, so the stable step is a gravity-wave Courant number of about 1, as for the explicit
+// scheme (set-up warns above it).
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"

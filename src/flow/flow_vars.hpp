@@ -178,6 +178,7 @@ struct FlowVars {
     Array2<real> momflux_x, momflux_y;        // x and y momentum flux through face k of cell i [m^4/s^2]
     Array1<real> qx_pred, qy_pred;            // predicted unit discharges without the pressure term [m^2/s]
     Array2<real> flux_pred;                   // face flux of the predicted unit discharges [m^3/s]
+    int level_unconverged = 0;                // semi-implicit steps whose level equation did not converge
     Array1<real> aux1;                        // time-derivative coefficient of the momentum equations [m^3/s]
     Array1<real> aux2, aux3;                  // time-derivative sources of the v- and u-momentum equations [m^4/s^2]
     Array1<real> pt_coef;                     // time-derivative coefficient of the continuity equation [m s]
@@ -191,6 +192,10 @@ struct FlowVars {
     Array1<real> hpred;                       // predicted depth of the predictor step [m]
     Array1<real> upred, vpred;                // predicted velocity [m/s]
     Array1<real> aux4;                        // depth at the start of the run for the volume balance [m]
+    // Second stage of the explicit step of second order (two-stage Heun step).
+    Array1<real> h_stage, u_stage, v_stage;   // depth [m] and velocity [m/s] the second stage reaches
+    Array1<real> eta_stage;                   // its level [m]
+    Array2<real> flux_stage;                  // face volume fluxes of the first stage [m^3/s]
 
     // --- Water-volume balance totals [m^3] -----------------------------------------------
     double bal_stor = 0, bal_qbnd = 0, bal_qcell = 0, bal_prec = 0, bal_evap = 0;

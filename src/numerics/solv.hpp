@@ -57,6 +57,16 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
 // niter forward Gauss-Seidel sweeps.
 void solv_gs(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
              View1<real> phi);
+// Forward Gauss-Seidel sweeps to a tolerance: at least nmin, then until the largest change of
+// phi over a sweep is at most tol + rel |phi| (rel covers the rounding of a large phi), at most
+// nmax. Returns the sweeps done and the largest change of the last one; converged tells which.
+struct SolvSweeps {
+  int sweeps = 0;
+  real change = 0.0f;  // largest |change| of phi over the last sweep
+  bool converged = false;
+};
+SolvSweeps solv_gs_tol(const SolvConn& c, int nmin, int nmax, real tol, real rel, View2<const real> acoef,
+                       View1<const real> ap, View1<const real> su, View1<real> phi);
 // niter forward sweeps over-relaxed by omega.
 void solv_sor(const SolvConn& c, int niter, real omega, View2<const real> acoef, View1<const real> ap,
               View1<const real> su, View1<real> phi);

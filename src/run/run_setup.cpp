@@ -299,6 +299,9 @@ void run_setup() {
     q3d_dispersion();
     link_q3d_output();
   }
+
+  // The time step against the stable step of the starting state (explicit and semi-implicit).
+  flow_check_timestep();
 }
 
 }  // namespace tav

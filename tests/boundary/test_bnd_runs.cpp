@@ -1,5 +1,5 @@
 // Whole runs driven by open boundaries under each solution scheme (implicit; explicit of second
-// order and semi-implicit at time steps within their stability limits), without advection, mixing
+// order and semi-implicit at time steps near their stability limits), without advection, mixing
 // or wall friction: a river filling a closed basin (volume balance), uniform flow in a sloping
 // channel between a discharge and a level boundary (Manning normal depth), and a tide entering a
 // channel closed at its far end (linear long-wave amplification).
@@ -25,20 +25,23 @@ using tavtest::TempDir;
 const std::string kPlain =
     "USE_ADVECTION_TERMS OFF\nUSE_MIXING_TERMS OFF\nUSE_WALL_FRICTION_TERMS OFF\n";
 
-// A solution scheme with the time steps [s] of the three runs. The second-order explicit step
-// keeps the gravity-wave Courant number sqrt(g h) dt / dx near 0.1 (0.2 for the tide): beside a
-// flux boundary it is not stable at 0.2. The semi-implicit one, whose level equation gets ten
-// Gauss-Seidel sweeps, stays below 1.
+// A solution scheme with the time steps [s] of the three runs and the relative accuracy of the
+// river's volume gain. The explicit (second order) and semi-implicit steps run at gravity-wave
+// Courant numbers sqrt(g h) dt / dx near 0.8, below their stable step of about 1, except the
+// explicit river: beside its flux boundary the explicit step is stable only to about 0.65 (at
+// either order). The semi-implicit level equation is solved to a tolerance, so the river's
+// volume closes to 1e-4.
 struct Scheme {
   const char* name;
   const char* cards;
   int dt_river, dt_channel, dt_tide;
+  double river_tol;
 };
 
 const Scheme kSchemes[] = {
-    {"Implicit", "", 60, 120, 300},
-    {"Explicit", "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n", 1, 4, 5},
-    {"SemiImplicit", "SOLUTION_SCHEME SEMI_IMPLICIT\n", 2, 20, 20},
+    {"Implicit", "", 60, 120, 300, 0.005},
+    {"Explicit", "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n", 4, 16, 40, 1e-4},
+    {"SemiImplicit", "SOLUTION_SCHEME SEMI_IMPLICIT\n", 8, 20, 40, 1e-4},
 };
 
 class BndRuns : public ::testing::TestWithParam<Scheme> {
@@ -73,7 +76,7 @@ TEST_P(BndRuns, RiverFillsBasin) {
   ASSERT_EQ(eta.size(), 60u);
   double gain = 0;  // the bed is the same under both records: the volume change is sum d(eta) A
   for (std::size_t i = 0; i < 30; ++i) gain += (eta[30 + i] - eta[i]) * 1e4;
-  EXPECT_NEAR(gain, 3.6e5, 0.005 * 3.6e5);
+  EXPECT_NEAR(gain, 3.6e5, GetParam().river_tol * 3.6e5);
 }
 
 // Uniform flow in a channel 10 km long on a slope of 1e-4 with n = 0.025: a discharge of
@@ -142,8 +145,7 @@ TEST_P(BndRuns, TideAmplifiedAtClosedEnd) {
   const double kl = w / 3600.0 / std::sqrt(9.81 * 10.0) * 40000.0;
   EXPECT_NEAR(kl, 0.5675, 1e-3);
   EXPECT_NEAR(amp, 0.10 / std::cos(kl), 0.03 * 0.1186);
-  // In phase, to within the friction lag and, for the second-order explicit step, its
-  // time-stepping lag (3.1 deg at 5 s, 16 deg at 10 s).
+  // In phase, to within the friction lag.
   EXPECT_NEAR(phase, 0.0, 4.0);
 }
 

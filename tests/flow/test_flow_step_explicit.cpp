@@ -6,6 +6,7 @@
 #include <cmath>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "base/fatal.hpp"
 #include "flow/flow_vars.hpp"
@@ -115,6 +116,53 @@ TEST_P(ExplicitSeiche, HasMeriansPeriodAndKeepsItsVolume) {
 INSTANTIATE_TEST_SUITE_P(Schemes, ExplicitSeiche,
                          ::testing::Values(SeicheCase{"EXPLICIT", 2, 1e-6}, SeicheCase{"SEMI_IMPLICIT", 1, 1e-5}));
 
+// --- Second order in time: the seiche up to a Courant number near 1 ------------------------------
+
+// A seiche of 0.05 m in a closed basin 40 x 3 cells of 250 m, 10 m deep, under the second-order
+// explicit step: no growth beyond 1.1 of its amplitude over three periods and Merian's period
+// 2L/sqrt(gh) to 0.5 %. A single forward-Euler stage on the second-order reconstruction grows at
+// every step (factor 1.004 a step at a Courant number of 0.2) and stops "not finite" at 12 s.
+struct CourantCase {
+  const char* solver;
+  double dt;  // [s]; sqrt(g h) dt / dx = 0.0396 dt
+};
+class ExplicitSecondOrderSeiche : public ::testing::TestWithParam<CourantCase> {};
+
+TEST_P(ExplicitSecondOrderSeiche, KeepsItsAmplitudeAndPeriodForThreePeriods) {
+  const CourantCase c = GetParam();
+  const double L = 10000.0, h = 10.0, a = 0.05, dt = c.dt;
+  BasinRun b(40, 3, 250.0, [&](int, int) { return h; },
+             scheme_cards("EXPLICIT", c.solver, 2) + kFrictionless + "HYDRO_TIMESTEP " + std::to_string(dt) +
+                 "\nDURATION_RUN 2\n");
+  b.set_state([&](double x, double) { return a * std::cos(M_PI * x / L); });
+  const double v0 = BasinRun::volume();
+  const double period = 2.0 * L / std::sqrt(kG * h);  // 2019.3 s
+  std::vector<double> crossings;  // times the level at the west wall passes through zero
+  double prev = flow.state.eta(1), top = 0;
+  const int steps = static_cast<int>(std::ceil(3.0 * period / dt));
+  for (int n = 1; n <= steps; ++n) {
+    b.step();
+    const double e = flow.state.eta(1);
+    if ((prev > 0) != (e > 0)) crossings.push_back(n * dt - dt * e / (e - prev));
+    prev = e;
+    for (int i = 1; i <= grid.ncells; ++i) top = std::max(top, std::fabs(static_cast<double>(flow.state.eta(i))));
+  }
+  EXPECT_LE(top, 1.1 * a);
+  ASSERT_GE(crossings.size(), 5u);
+  // Successive crossings are half a period apart.
+  const double measured = 2.0 * (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
+  EXPECT_NEAR(measured, period, 0.005 * period);
+  EXPECT_NEAR(BasinRun::volume(), v0, 1e-6 * v0);
+  expect_faces_mirrored();
+}
+
+INSTANTIATE_TEST_SUITE_P(CourantNumbers, ExplicitSecondOrderSeiche,
+                         ::testing::Values(CourantCase{"HLL", 12.0}, CourantCase{"HLL", 24.0},
+                                           CourantCase{"ROE", 24.0}),
+                         [](const ::testing::TestParamInfo<CourantCase>& i) {
+                           return std::string(i.param.solver) + "_dt" + std::to_string(static_cast<int>(i.param.dt));
+                         });
+
 // --- Ritter's dry-bed dam break ----------------------------------------------------------------
 
 // Not yet met: the wet front at second order oscillates and the run turns non-finite before
@@ -201,6 +249,51 @@ TEST(ExplicitStep, StepBeyondTheCourantLimitStopsTheRun) {
   EXPECT_NE(log.find("Flow solution is not finite"), std::string::npos) << log;
   EXPECT_NE(log.find("Courant number:"), std::string::npos);
   EXPECT_NE(log.find("Reduce HYDRO_TIMESTEP"), std::string::npos);
+}
+
+// Both schemes warn at set-up when HYDRO_TIMESTEP exceeds the stable step of the starting state:
+// still water 10 m deep on 100 m cells, sqrt(g h) dt / dx = 1 at dt = 10.096 s.
+struct StepWarnCase {
+  const char* scheme;
+  int dt;
+  const char* warning;  // empty: none
+};
+class StableStepWarning : public ::testing::TestWithParam<StepWarnCase> {};
+
+TEST_P(StableStepWarning, NamesTheCardTheStepAndTheStableStep) {
+  const StepWarnCase c = GetParam();
+  BasinRun b(20, 3, 100.0, [](int, int) { return 10.0; },
+             "SOLUTION_SCHEME " + std::string(c.scheme) + "\nHYDRO_TIMESTEP " + std::to_string(c.dt) +
+                 "\nDURATION_RUN 1\n");
+  const std::string con = b.console();
+  if (*c.warning == '\0') {
+    EXPECT_EQ(con.find("exceeds the stable step"), std::string::npos) << con;
+    return;
+  }
+  EXPECT_NE(con.find(c.warning), std::string::npos) << con;
+  EXPECT_NE(con.find("HYDRO_TIMESTEP:         30.000 sec"), std::string::npos) << con;
+  EXPECT_NE(con.find("Largest stable step:    10.096 sec"), std::string::npos) << con;
+  EXPECT_NE(con.find("Courant number:         2.971"), std::string::npos) << con;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, StableStepWarning,
+    ::testing::Values(
+        StepWarnCase{"EXPLICIT", 30, "HYDRO_TIMESTEP exceeds the stable step of the explicit scheme at the initial state"},
+        StepWarnCase{"SEMI_IMPLICIT", 30,
+                     "HYDRO_TIMESTEP exceeds the stable step of the semi-implicit scheme at the initial state"},
+        StepWarnCase{"EXPLICIT", 10, ""}, StepWarnCase{"SEMI_IMPLICIT", 10, ""}, StepWarnCase{"IMPLICIT", 30, ""}));
+
+// Far beyond its stable step the semi-implicit level equation does not converge in its sweeps
+// (Courant number 9.9): the step says so and goes on.
+TEST(SemiImplicitStep, LevelEquationThatDoesNotConvergeIsReported) {
+  BasinRun b(20, 3, 100.0, [](int, int) { return 10.0; },
+             scheme_cards("SEMI_IMPLICIT", "HLL", 1) + kFrictionless + "HYDRO_TIMESTEP 100\nDURATION_RUN 1\n");
+  b.set_state([](double x, double) { return 0.05 * std::cos(M_PI * x / 2000.0); });
+  b.step();
+  const std::string con = b.console();
+  EXPECT_NE(con.find("Water-level equation not converged"), std::string::npos) << con;
+  EXPECT_NE(con.find("Sweeps:          500"), std::string::npos) << con;
 }
 
 // A wet cell walled in on every side keeps its level; a cell drained below hdry stays in the
