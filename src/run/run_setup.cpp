@@ -43,6 +43,7 @@
 #include "coupling/roller_vars.hpp"
 #include "met/met_vars.hpp"
 #include "salinity/sal_vars.hpp"
+#include "sediment/sed_cards.hpp"
 #include "sediment/sed_vars.hpp"
 #include "common/out_vars.hpp"
 #include "common/card_values.hpp"
@@ -96,6 +97,7 @@ constexpr CardReader kCardReaders[] = {
     },
     fric_cards,  // friction
     hot_cards,   // initial condition and hot start
+    sed_cards,   // sediment
     out_cards,   // output
     diag_cards,  // diagnostics
     q3d_cards,   // quasi-3D profiles
