@@ -51,10 +51,6 @@ void sed_dealloc() {
   sed.work = SedVars::Work();
 }
 
-real sed_shields_crit_soulsby(real dstar) {
-  return 0.30f / (1.0f + 1.2f * dstar) + 0.055f * (1.0f - std::exp(-0.02f * dstar));
-}
-
 void sed_friction_init() {
   fric.settings.bedslope_apply = fric.settings.bedslope_on && sed.settings.morph_ramp;
   if (fric.settings.rough_type != kRoughDynamic || sed.settings.on) return;

@@ -11,6 +11,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction.hpp"
+#include "sediment/sed_grain.hpp"
 
 namespace tav {
 
@@ -263,10 +264,6 @@ int sed_pct_slot(int p);
 void sed_class_grow();
 // Raises nlay to 1 when it is 0, then makes the layer list hold nlay records in the same way.
 void sed_layer_grow();
-
-// Critical Shields number of the dimensionless grain size D* (Soulsby 1997, eq. 77):
-// 0.30/(1 + 1.2 D*) + 0.055 (1 - exp(-0.02 D*)).
-real sed_shields_crit_soulsby(real dstar);
 
 // The friction set-up's share of the sediment module, after fric_init: with the dynamic
 // roughness and transport off, d50 from the grain-size card (kSedD50Default without one, or

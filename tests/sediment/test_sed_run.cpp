@@ -392,7 +392,10 @@ TEST(SedRun, BlockLimits) {
     const RunResult r = run_basin(c.cards, c.tail);
     EXPECT_EQ(r.status, 0) << c.cards << r.output;
     EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << c.cards << r.output;
-    if (c.not_found) EXPECT_TRUE(has(r, {c.not_found})) << c.cards << r.output;
-    else EXPECT_EQ(r.output.find(" not found"), std::string::npos) << c.cards << r.output;
+    if (c.not_found) {
+      EXPECT_TRUE(has(r, {c.not_found})) << c.cards << r.output;
+    } else {
+      EXPECT_EQ(r.output.find(" not found"), std::string::npos) << c.cards << r.output;
+    }
   }
 }
