@@ -69,7 +69,7 @@ void adjust_to_modules(const OutCouplingState& c) {
     s.morph_on = false;
     if (!grid.settings.bathyupd) g(kOutMorph).list_id = 0;
     if (!sal.settings.on) g(kOutTrans).list_id = 0;
-  } else if (!sed.settings.multi) {
+  } else if (sed.settings.single) {
     g(kOutBedcomp).list_id = g(kOutSedfrac).list_id = 0;
   } else if (g(kOutBedcomp).list_id == 0) {
     g(kOutBedcomp).list_id = g(kOutMorph).list_id;

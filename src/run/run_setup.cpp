@@ -46,6 +46,7 @@
 #include "salinity/sal_init.hpp"
 #include "salinity/sal_step.hpp"
 #include "salinity/sal_vars.hpp"
+#include "sediment/sed_cards.hpp"
 #include "sediment/sed_vars.hpp"
 #include "common/out_vars.hpp"
 #include "common/card_values.hpp"
@@ -99,6 +100,7 @@ constexpr CardReader kCardReaders[] = {
     },
     fric_cards,  // friction
     hot_cards,   // initial condition and hot start
+    sed_cards,   // sediment
     sal_cards,   // salinity
     out_cards,   // output
     diag_cards,  // diagnostics

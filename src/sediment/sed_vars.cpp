@@ -1,33 +1,54 @@
 #include "sediment/sed_vars.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "grid/grid_vars.hpp"
+#include "sediment/sed_cards.hpp"
 
 namespace tav {
 
 SedVars sed;
 
 void sed_default() {
+  // A fresh record carries every default that no card table row gives, without size classes or
+  // bed layers; the plain-value cards' rows give the rest.
   SedVars::Settings& s = sed.settings;
-  s.rhosed = 2650.0f;
-  s.d50_mm = 0.0f;
-  s.multi = true;
-  s.morph_ramp = false;
-  s.nsed = 0;
-  s.nlay = 0;
-  s.model = 1;
-  s.adapt_tot = 0;
-  s.wave_on = false;
+  s = SedVars::Settings();
+  sed_card_defaults();
+  s.pct_slot.fill(0);
+  for (int k = 1; k <= kSedNumPct; ++k) s.pct_slot[static_cast<std::size_t>(kSedPercentiles[k - 1])] = k;
+}
+
+int sed_pct_slot(int p) {
+  return p >= 1 && p <= 99 ? sed.settings.pct_slot[static_cast<std::size_t>(p)] : 0;
+}
+
+namespace {
+
+// Makes `list` hold n records, keeping the first ones in their places.
+template <class Rec>
+void resize_keep(Array1<Rec>& list, int n) {
+  if (list.size() == n && list.allocated() == (n > 0)) return;
+  Array1<Rec> grown(n);
+  for (int k = 1; k <= std::min(n, list.size()); ++k) grown(k) = std::move(list(k));
+  list.swap(grown);
+}
+
+}  // namespace
+
+void sed_class_grow() { resize_keep(sed.settings.sclass, sed.settings.nsed); }
+
+void sed_layer_grow() {
+  SedVars::Settings& s = sed.settings;
+  if (s.nlay == 0) s.nlay = 1;
+  resize_keep(s.layer, s.nlay);
 }
 
 void sed_dealloc() {
   sed.state = SedVars::State();
   sed.work = SedVars::Work();
-}
-
-real sed_shields_crit_soulsby(real dstar) {
-  return 0.30f / (1.0f + 1.2f * dstar) + 0.055f * (1.0f - std::exp(-0.02f * dstar));
 }
 
 void sed_friction_init() {
@@ -36,7 +57,7 @@ void sed_friction_init() {
   // Without a grain size the grain, ripple and Shields formulas would divide by zero: fine sand
   // stands in.
   const SedVars::Settings& s = sed.settings;
-  const real d50 = (s.multi && s.d50_mm > 0.0f) ? s.d50_mm / 1000.0f : kSedD50Default;
+  const real d50 = (s.single && s.d50_mm > 0.0f) ? s.d50_mm / 1000.0f : kSedD50Default;
   sed.work.d50.resize(grid.ncellsD);
   sed.work.d90.resize(grid.ncellsD);
   sed.work.d50.fill(d50);

@@ -1,31 +1,191 @@
-// The sediment module's data that the flow model reads: whether sediment transport runs, the
-// sediment density, the grain size of the cards and the median and 90th-percentile grain
-// diameters of every cell; the critical Shields number of Soulsby; and the sediment share of the
-// friction set-up (grain sizes for the dynamic roughness when transport is off, the bed-slope
-// friction switch).
+// The sediment module's data: every setting the sediment cards and blocks give (switches,
+// formula choices, grain and bed material, adaptation, bed slope and avalanching, hiding and
+// exposure, bed layers, inflow and sources, dry-cell erosion), the size-class and bed-layer
+// records and their keyword tables; the arrays that set-up, friction and output read; the
+// critical Shields number of Soulsby; and the sediment share of the friction set-up.
 #pragma once
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction.hpp"
+#include "sediment/sed_grain.hpp"
 
 namespace tav {
 
+// Number of grain-size percentiles for which percentile diameter datasets can be given.
+constexpr int kSedNumPct = 13;
+
+// One size class, as a size-class block or the class-list cards give it.
+struct SedClassRec {
+  std::string name;          // name of the class (at most 100 characters)
+  int diam_mode = 0;         // 0 not given, 1 characteristic diameter, 2 diameter limits
+  real diam = -1.0f;         // characteristic diameter [mm]
+  real diam_lo = -1.0f;      // lower diameter limit [mm]
+  real diam_hi = -1.0f;      // upper diameter limit [mm]
+  int fall_method = 0;       // 0 not given, 1 value given, 2 SOULSBY, 3 WU
+  real fall_vel = -1.0f;     // given fall velocity [m/s]
+  int crit_method = 0;       // 0 not given, 1 Shields parameter, 2 shear stress, 3 SOULSBY, 4 WU
+  real shields_crit = -1.0f; // given critical Shields parameter [-]
+  real tau_crit = -1.0f;     // given critical shear stress [Pa]
+  real corey = 0.7f;         // Corey shape factor [-]
+};
+
+// A percentile diameter dataset of one bed layer (D5 .. D95).
+struct SedPctDataset {
+  std::string file, path;    // dataset reference
+  Array1<real> values;       // per-cell diameters [mm], filled by the bed set-up
+  bool given = false;
+};
+
+// One bed layer, as a bed-layer block or the layer cards give it; layer 1 is the top layer.
+struct SedLayerRec {
+  int thick_mode = 0;        // thickness input: 0 NONE, 1 CONSTANT, 2 LAYER_THICKNESS, 3 LAYER_DATASET
+  real thick = -999.0f;      // initial thickness [m] (CONSTANT)
+  std::string thick_file, thick_path;  // thickness dataset (LAYER_DATASET)
+  bool given = false;        // the layer has been specified (block or composition card)
+  int comp_mode = 0;         // composition input: 0 NONE, 1 D50_SIGMA, 2 D16_D50_D84,
+                             // 3 D35_D50_D90, 4 SIZE_CLASS_FRACTIONS, 5 FRACTIONS_DATASET, 6 PERCENTILES
+  Array1<real> frac;         // fraction of each size class [-] (SIZE_CLASS_FRACTIONS), nsed entries
+  real sigma = -999.0f;      // geometric standard deviation of the grain sizes [-]
+  std::array<SedPctDataset, kSedNumPct> pct;  // entry k-1 belongs to percentile kSedPercentiles[k-1]
+  std::string frac_file, frac_path;           // class fractions dataset (FRACTIONS_DATASET)
+};
+
 struct SedVars {
+  // Settings whose member is left empty ({}) take their default from the sediment cards' table.
   struct Settings {
-    bool on = false;          // sediment transport
-    real rhosed = 0.0f;       // sediment density [kg/m^3]
-    real d50_mm = 0.0f;       // grain size of the grain-size cards [mm]; 0 when none is given
-    bool multi = true;        // one constant grain size (no bed composition of several classes)
-    bool morph_ramp = false;  // morphology during the ramp
-    int nsed = 0;             // size classes (0 when transport is off)
-    int nlay = 0;             // bed layers
-    int model = 1;            // transport formulation: 1 NET, 2 A-D, 3 EXNER
-    int adapt_tot = 0;        // total-load adaptation: 0 XBEACH, 1 CONSTANT_LENGTH, 2 CONSTANT_TIME,
-                              // 3 SPATIAL_LENGTH, 4 CONSTANT_EROS_DEPO_LENGTH, 5 MAX_BED_SUSP_LENGTH,
-                              // 6 WGHT_AVG_BED_SUSP_LENGTH
-    bool wave_on = false;     // wave-induced transport
+    // General switches and model choice.
+    bool on{};            // sediment transport is computed
+    int model = 1;              // transport formulation: 1 NET, 2 A-D, 3 EXNER (a larger number is stored as 3)
+    int capform = 1;            // transport formula: 1 LUND-KEMO, 2 VAN_RIJN, 3 WATANABE, 4 SOULSBY, 5 WU
+    real morfac = 1.0f;         // morphologic acceleration factor [-]: 0 or at least 1
+    bool morph_ramp = false;    // bed change also during the ramp (card); in the step: bed change active
+    real morph_start{};    // model time from which the bed changes [h]
+    bool bedcomp_on{};     // the bed composition is updated
+    real bedcomp_start{};  // model time from which the bed composition is updated [h]
+    bool budget_on{};     // global sediment budget table in every step with bed change
+    bool coupling{};       // coupling report includes the bed-composition error column
+    int maxit{};             // transport-bed coupling iterations of a step; -1 not given
+    int maxit_bed = 10;         // bed iterations
+    real tol_conc = 1e-8f;      // coupling tolerance on the concentration residual [-]
+    real tol_bed = 1e-8f;       // coupling tolerance on the bed residual [-]
+
+    // Grain and bed material.
+    int nsed = 0;               // size classes (records of sclass)
+    bool single = true;         // one grain size without a bed composition; false: several
+                                // size classes with a bed composition
+    real d50_mm = 0.0f;         // the single grain size of the grain-size cards [mm]; 0 when none
+    real rhosed{};      // sediment (grain) density [kg/m^3]
+    real poros = 0.4f;          // bed porosity [-]
+    real corey = 0.7f;          // Corey shape factor [-], within [0.1, 1]
+    int fallform = 1;           // fall velocity of the local grain size: 1 Soulsby, else Wu-Wang
+    bool d50_ds = false;        // a D50 percentile dataset was given
+    bool d50_transport = false; // the transport grain size was given
+    bool d50_fromds = false;    // the grain size comes from the D50 dataset
+    bool d50_const = false;     // a constant grain size was given
+
+    // Transport capacity and scaling.
+    real scale_bed{};        // factor on the bed-load transport rate [-]
+    real scale_susp{};       // factor on the suspended-load transport rate [-]
+    real watanabe_a{};       // coefficient A of the Watanabe formula [-]
+    real cap_max{};        // upper limit of capacity and concentration [kg/m^3]
+    bool wave_on{};         // wave-induced transport
+    real scale_onshore{};    // scale of the onshore wave-induced transport [-]
+    real scale_offshore{};   // scale of the offshore wave-induced transport [-]
+    real scale_asym{};       // scale of the wave-asymmetry transport [-]
+    real scale_roller{};     // scale of the roller-induced transport [-]
+    real scale_undertow{};   // scale of the undertow transport [-]
+
+    // Concentration profile, total-load correction and mixing.
+    int profile_kw = 1;           // keyword of the concentration profile card (1..4)
+    int profile = 1;              // total-load correction: 0 constant, 1 exponential, 2 Rouse profile
+    real totcorr = 0.3f;          // constant total-load correction factor [-], within [0.01, 1]
+    bool mix_const = false;       // a constant mixing coefficient instead of the Schmidt number
+    real schmidt{};          // Schmidt number [-]
+    real mix_coef{};         // constant sediment mixing coefficient [m^2/s]
+    real bedload_disp{};     // bed-load dispersion parameter [-]
+
+    // Adaptation.
+    int adapt_tot = 1;            // total-load adaptation method (kSedAdaptTotNames)
+    int adapt_susp = 1;           // suspended-load adaptation method (kSedAdaptSuspNames)
+    int adapt_bed = 1;            // bed-load adaptation method (kSedAdaptBedNames)
+    real alen_tot = 10.0f;        // total-load adaptation length [m]
+    real alen_tot_ero{};    // total-load adaptation length of erosion [m]
+    real alen_tot_dep{};     // total-load adaptation length of deposition [m]
+    real atime_tot = 2.0f;        // total-load adaptation time [s]
+    real alen_bed = 10.0f;        // bed-load adaptation length [m]
+    real alen_bed_ero{};    // bed-load adaptation length of erosion [m]
+    real alen_bed_dep{};     // bed-load adaptation length of deposition [m]
+    real atime_bed{};        // bed-load adaptation time [s]
+    real adepth_bed = 10.0f;      // bed-load adaptation length in water depths [-], at least 0.1
+    real alen_susp{};       // suspended-load adaptation length [m]
+    real alen_susp_ero{};   // suspended-load adaptation length of erosion [m]
+    real alen_susp_dep{};    // suspended-load adaptation length of deposition [m]
+    real atime_susp{};       // suspended-load adaptation time [s]
+    real acoef_susp{};       // suspended-load adaptation coefficient [-], at least 0
+    std::string alen_file, alen_path;  // dataset of spatially varying adaptation lengths [m]
+
+    // Bed slope and avalanching.
+    bool bedslope_on = true;      // bed-slope diffusion term
+    real bedslope_coef = 0.1f;    // bed-slope diffusion coefficient [-]
+    int bedslope_form = -1;       // bed-slope formulation: 0 NONE, 1 DEY, 2 BAILARD, 3 WU; -1 not given
+    real bedslope_cb{};      // bed-slope coefficient of the bed load [-], within [0, 4]
+    real bedslope_cs{};     // bed-slope coefficient of the suspended load [-], within [0, 0.06]
+    bool aval_on{};         // avalanching
+    real repose_angle = 32.0f;    // critical bed-slope (repose) angle [deg]
+    int aval_maxit{};         // avalanching iterations
+    real aval_relax{};       // avalanching relaxation coefficient [-]
+
+    // Hiding and exposure.
+    int hidexp = -1;              // formula: 0 NONE, 1 EGIAZAROFF, 2 PARKER, 3 WU, 4 ASHIDA_MICHIUE,
+                                  // 5 HAYASHI; -1 not given
+    real hidexp_coef{};     // exponent of the Parker and Wu formulas [-], within [0, 10]; -1 not given
+    real hidexp_min{};      // lower limit of the hiding and exposure factor [-]
+    real hidexp_max{};     // upper limit of the hiding and exposure factor [-]
+
+    // Bed layers.
+    int nlay = 0;                 // bed layers (records of layer)
+    int nlay_in = 0;              // layers given: list count or BED_LAYERS_NUMBER, then blocks read
+    bool mixlay_const = false;    // the mixing (active) layer has a constant thickness
+    real mixlay_thick{};    // mixing-layer thickness [m]
+    real mixlay_min{};      // minimum mixing-layer thickness [m]
+    real laymin_thick{};    // minimum thickness of a layer below the mixing layer [m]
+    real laymax_thick{};     // maximum thickness of a bed layer [m]
+
+    // Hard bottom.
+    bool hardbottom = false;      // a hard-bottom elevation dataset was given
+    std::string hard_file, hard_path;
+    int nhard = 0;                // hard-bottom cells
+
+    // Inflow boundaries and sources.
+    int inflow_bc = 1;            // 1 capacity times inflow_factor, 2 the given rate inflow_rate
+    real inflow_factor{};    // loading factor on the capacity at inflow boundaries [-]
+    real inflow_rate{};      // given sediment inflow rate, in the card's unit
+    std::string src_file;         // file of the sediment source cell strings
+    Array1<std::string> src_paths;  // one path per source cell-string card, in card order
+    int nsrc = 0;
+    std::string flux_file;        // file of the sediment flux cell strings
+    Array1<std::string> flux_paths;  // one path per flux cell-string card, in card order
+    int nflux = 0;
+    int nbnd_total = 0;           // sediment boundary plus source records
+
+    // Dry-cell erosion.
+    bool dryero_on{};       // part of the erosion of wet cells moves to higher dry neighbours
+    real dryero_frac = 0.5f;      // fraction of the erosion moved [-]
+    real dryero_slopemin{};  // bed slope where a dry neighbour's weight starts to rise [-]
+    real dryero_slopemax{};  // bed slope where it reaches 1 [-]
+
+    // Percentile bookkeeping: pct_slot[p] is the position (1..13) of percentile p in
+    // kSedPercentiles, 0 when p is none of them (entries 1..99; entry 0 unused).
+    std::array<int, 100> pct_slot{};
+
+    // Size classes (1..nsed, ascending diameter after a size-class block) and bed layers
+    // (1..nlay); created by the first card that needs them.
+    Array1<SedClassRec> sclass;
+    Array1<SedLayerRec> layer;
   } settings;
   struct State {
     Array2<real> ctk;         // concentration per cell and class [kg/m^3] (ncellsD, nsed)
@@ -47,7 +207,7 @@ struct SedVars {
     Array2<real> qwon;        // onshore wave-induced transport per cell and class [m^2/s]
     Array1<real> cumfrac;     // ln of the class-limit diameters [ln m], nsed + 1 entries, ascending
     // Output flag of each entry of the percentile table (D5 .. D95), set by the initialisation.
-    std::array<bool, 13> pct_out{};
+    std::array<bool, kSedNumPct> pct_out{};
   } work;
 };
 extern SedVars sed;
@@ -55,22 +215,55 @@ extern SedVars sed;
 // Transport formulation codes.
 constexpr int kSedModelExner = 3;
 // Total-load adaptation methods that the adaptation-length outputs follow.
+constexpr int kSedAdaptConstantLength = 1;
+constexpr int kSedAdaptConstantTime = 2;
 constexpr int kSedAdaptSpatialLength = 3;
 constexpr int kSedAdaptMaxBedSusp = 5;
 constexpr int kSedAdaptWghtAvgBedSusp = 6;
+// Bed-load adaptation as a multiple of the water depth.
+constexpr int kSedAdaptBedDepth = 5;
 
 // Grain size of the dynamic roughness when no grain size is known [m].
 constexpr real kSedD50Default = 0.0002f;
 
-// Percentile table of the bed-composition output [%].
-constexpr std::array<int, 13> kSedPercentiles{5, 10, 16, 20, 30, 35, 40, 50, 65, 75, 84, 90, 95};
+// Percentile table of the percentile diameter datasets and the bed-composition output [%].
+constexpr std::array<int, kSedNumPct> kSedPercentiles{5, 10, 16, 20, 30, 35, 40, 50, 65, 75, 84, 90, 95};
 
+// Keyword tables: the number of a keyword is its position; the cards compare card values with
+// them and the summary prints the word of the number stored. Tables without a keyword 0 hold an
+// empty entry there.
+inline constexpr std::array<std::string_view, 6> kSedModelNames{"", "NET", "A-D", "EXNER", "WATANABE", "LUND_KEMO"};
+inline constexpr std::array<std::string_view, 6> kSedCapformNames{"", "LUND-KEMO", "VAN_RIJN", "WATANABE", "SOULSBY",
+                                                                  "WU"};
+inline constexpr std::array<std::string_view, 5> kSedProfileNames{"", "EXPONENTIAL", "ROUSE", "LUND-KEMO", "VAN_RIJN"};
+inline constexpr std::array<std::string_view, 6> kSedHidexpNames{"NONE", "EGIAZAROFF", "PARKER",
+                                                                 "WU",   "ASHIDA_MICHIUE", "HAYASHI"};
+inline constexpr std::array<std::string_view, 4> kSedBedslopeNames{"NONE", "DEY", "BAILARD", "WU"};
+inline constexpr std::array<std::string_view, 4> kSedThickNames{"NONE", "CONSTANT", "LAYER_THICKNESS", "LAYER_DATASET"};
+inline constexpr std::array<std::string_view, 7> kSedCompNames{"NONE",        "D50_SIGMA",            "D16_D50_D84",
+                                                               "D35_D50_D90", "SIZE_CLASS_FRACTIONS", "FRACTIONS_DATASET",
+                                                               "PERCENTILES"};
+inline constexpr std::array<std::string_view, 7> kSedAdaptTotNames{
+    "XBEACH",          "CONSTANT_LENGTH",           "CONSTANT_TIME",         "SPATIAL_LENGTH",
+    "CONSTANT_EROS_DEPO_LENGTH", "MAX_BED_SUSP_LENGTH", "WGHT_AVG_BED_SUSP_LENGTH"};
+inline constexpr std::array<std::string_view, 9> kSedAdaptSuspNames{
+    "DEPTH_DEPENDANT",   "CONSTANT_LENGTH", "CONSTANT_TIME", "CONSTANT_ALPHA", "CONSTANT_EROS_DEPO_LENGTH",
+    "ARMANINI_DISILVIO", "LIN",             "GALLAPPATTI",   "XBEACH"};
+inline constexpr std::array<std::string_view, 6> kSedAdaptBedNames{
+    "PERCENTILES", "CONSTANT_LENGTH", "CONSTANT_TIME", "SPATIAL_LENGTH", "CONSTANT_EROS_DEPO_LENGTH", "DEPTH_DEPENDANT"};
+
+// Every setting to its default, the percentile map filled, no size classes and no bed layers.
 void sed_default();
 void sed_dealloc();
 
-// Critical Shields number of the dimensionless grain size D* (Soulsby 1997, eq. 77):
-// 0.30/(1 + 1.2 D*) + 0.055 (1 - exp(-0.02 D*)).
-real sed_shields_crit_soulsby(real dstar);
+// Position (1..13) of percentile p in kSedPercentiles; 0 when p is none of them.
+int sed_pct_slot(int p);
+
+// Makes the class list hold nsed records: existing records keep their places, new ones get the
+// initial values of SedClassRec; records beyond a lowered count are dropped.
+void sed_class_grow();
+// Raises nlay to 1 when it is 0, then makes the layer list hold nlay records in the same way.
+void sed_layer_grow();
 
 // The friction set-up's share of the sediment module, after fric_init: with the dynamic
 // roughness and transport off, d50 from the grain-size card (kSedD50Default without one, or

@@ -1,0 +1,875 @@
+#include "sediment/sed_cards.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <unordered_map>
+
+#include "base/fixfmt.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/math_utils.hpp"
+#include "common/run_vars.hpp"
+#include "grid/grid_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "sediment/sed_card_read.hpp"
+#include "sediment/sed_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+using S = SedVars::Settings;
+constexpr real kHuge = 3.4028235e38f;
+
+// A card whose value is one plain setting: a number (with or without a unit) or an ON/OFF
+// switch, with its default and the range its value is brought into. A length or time that
+// divides in the model refuses values at or below zero. Some cards also switch one flag.
+// sed_card_defaults applies the defaults from the same rows.
+struct PlainCard {
+  std::array<std::string_view, 6> names;  // card name and its aliases
+  real S::*r = nullptr;                   // the member set, by kind: real,
+  int S::*i = nullptr;                    // integer
+  bool S::*b = nullptr;                   // or switch
+  real dflt = 0;                          // default (a switch: 0 OFF, 1 ON)
+  std::string_view unit;                  // default unit of the card value; empty: a plain number
+  std::string_view internal;              // unit the setting is held in
+  real lo = -kHuge;                       // values below lo are raised to lo
+  real hi = kHuge;                        // values above hi are lowered to hi
+  bool positive = false;                  // values at or below zero are refused
+  bool S::*flag = nullptr;                // a switch the card also sets
+  bool flag_value = false;                // to this value
+};
+
+constexpr PlainCard number(std::array<std::string_view, 6> names, real S::*m, real dflt, real lo = -kHuge,
+                           real hi = kHuge) {
+  return {names, m, nullptr, nullptr, dflt, {}, {}, lo, hi};
+}
+constexpr PlainCard with_unit(std::array<std::string_view, 6> names, real S::*m, real dflt, std::string_view unit,
+                              std::string_view internal = {}) {
+  return {names, m, nullptr, nullptr, dflt, unit, internal.empty() ? unit : internal};
+}
+// A value that divides in the model: none at or below zero.
+constexpr PlainCard positive(PlainCard c) {
+  c.positive = true;
+  return c;
+}
+// An adaptation length or time, with its unit.
+constexpr PlainCard adapt(std::array<std::string_view, 6> names, real S::*m, real dflt, std::string_view unit) {
+  return positive(with_unit(names, m, dflt, unit));
+}
+constexpr PlainCard count(std::array<std::string_view, 6> names, int S::*m, int dflt, real lo = -kHuge) {
+  return {names, nullptr, m, nullptr, static_cast<real>(dflt), {}, {}, lo};
+}
+constexpr PlainCard on_off_card(std::array<std::string_view, 6> names, bool S::*m, bool dflt) {
+  return {names, nullptr, nullptr, m, dflt ? 1.0f : 0.0f, {}, {}};
+}
+// A start time: none before the start of the run.
+constexpr PlainCard from_zero(PlainCard c) {
+  c.lo = 0.0f;
+  return c;
+}
+constexpr PlainCard sets(PlainCard c, bool S::*flag, bool value) {
+  c.flag = flag;
+  c.flag_value = value;
+  return c;
+}
+
+const PlainCard kPlainCards[] = {
+    // Switches and transport capacity.
+    on_off_card({"CALC_SEDIMENT_TRANSPORT"}, &S::on, false),
+    number({"BED_LOAD_SCALE_FACTOR"}, &S::scale_bed, 1.0f),
+    number({"SUSP_LOAD_SCALE_FACTOR"}, &S::scale_susp, 1.0f),
+    number({"A_COEFFICIENT_WATANABE"}, &S::watanabe_a, 0.5f),
+    number({"CONCENTRATION_CAPACITY_MAX", "CONCENTRATION_CAPACITY_MAX_TOTAL", "CAPACITY_MAX_TOTAL"}, &S::cap_max, 200.0f),
+    with_unit({"SEDIMENT_DENSITY"}, &S::rhosed, 2650.0f, "kg/m^3"),
+    from_zero(with_unit({"MORPH_START_TIME", "BED_CHANGE_START_TIME"}, &S::morph_start, 0.0f, "days", "hours")),
+    on_off_card({"CALC_BED_COMPOSITION", "BED_COMPOSITION_CALC"}, &S::bedcomp_on, true),
+    from_zero(with_unit({"BED_COMPOSITION_START_TIME", "BED_COMP_START_TIME"}, &S::bedcomp_start, 0.0f, "days", "hours")),
+    on_off_card({"GLOBAL_SEDIMENT_BUDGET", "GLOBAL_SEDIMENT_BALANCE"}, &S::budget_on, false),
+    count({"SEDIMENT_MAX_ITERATIONS", "SEDIMENT_MAX_ITER"}, &S::maxit, -1, 5.0f),
+    on_off_card({"SEDIMENT_COUPLING"}, &S::coupling, true),
+    // Waves.
+    on_off_card({"WAVE_INDUCED_SED_TRANS", "WAVE-INDUCED_SED_TRANS"}, &S::wave_on, false),
+    number({"ONSHORE_SED_TRANS_SCALE_FACTOR"}, &S::scale_onshore, 1.0f),
+    number({"OFFSHORE_SED_TRANS_SCALE_FACTOR"}, &S::scale_offshore, 1.0f),
+    number({"ROLLER_SED_TRANS_SCALE_FACTOR"}, &S::scale_roller, 1.0f),
+    number({"UNDERTOW_SED_TRANS_SCALE_FACTOR"}, &S::scale_undertow, 1.0f),
+    number({"WAVE_ASYM_SED_TRANS_SCALE_FACTOR"}, &S::scale_asym, 1.0f),
+    // Mixing. The Schmidt number divides the flow's diffusivity.
+    sets(positive(number({"SCHMIDT_NUMBER"}, &S::schmidt, 1.0f)), &S::mix_const, false),
+    sets(number({"SEDIMENT_CONSTANT_MIX_COEFF", "SEDIMENT_CONSTANT_MIX_COEFFICIENT"}, &S::mix_coef, 0.0f), &S::mix_const,
+         true),
+    number({"BEDLOAD_DISPERSION_PARAMETER"}, &S::bedload_disp, 0.0f),
+    // Inflow.
+    number({"SEDIMENT_INFLOW_TRANSPORT_RATE"}, &S::inflow_rate, 0.0f),
+    number({"SEDIMENT_INFLOW_LOADING_FACTOR"}, &S::inflow_factor, 1.0f),
+    // Bed slope and avalanching.
+    on_off_card({"USE_AVALANCHING"}, &S::aval_on, false),
+    count({"AVALANCHE_MAXIMUM_ITERATIONS", "AVALANCHE_MAX_ITERATIONS", "AVALANCHING_MAX_ITERATIONS"}, &S::aval_maxit, 200),
+    number({"AVALANCHE_RELAX", "AVALANCHE_RELAX_COEF", "AVALANCHE_RELAX_COEFFICIENT", "AVALANCHE_RELAXATION_COEFFICIENT"},
+           &S::aval_relax, 0.1f),
+    number({"BEDSLOPE_BEDLOAD_COEFFICIENT"}, &S::bedslope_cb, 1.6f, 0.0f, 4.0f),
+    number({"BEDSLOPE_SUSPENDED_COEFFICIENT"}, &S::bedslope_cs, 0.02f, 0.0f, 0.06f),
+    // Hiding and exposure.
+    number({"HIDING_EXPOSURE_COEFFICIENT", "HIDING_EXPOSURE_COEFF", "HIDING_EXPOSURE_COEF"}, &S::hidexp_coef, -1.0f, 0.0f,
+           10.0f),
+    number({"HIDING_EXPOSURE_MINIMUM", "HIDING_EXPOSURE_CORRECTION_MINIMUM", "HID_EXP_COR_MIN"}, &S::hidexp_min, 0.01f),
+    number({"HIDING_EXPOSURE_MAXIMUM", "HIDING_EXPOSURE_CORRECTION_MAXIMUM", "HID_EXP_COR_MAX"}, &S::hidexp_max, 100.0f),
+    // Bed layers.
+    sets(with_unit({"MIXING_LAYER_CONSTANT_THICKNESS", "MIXING_LAYER_THICKNESS", "MIXING_LAYER_THICKNESS_CONSTANT",
+                    "ACTIVE_LAYER_CONSTANT_THICKNESS", "ACTIVE_LAYER_THICKNESS_CONSTANT"},
+                   &S::mixlay_thick, 0.01f, "m"),
+         &S::mixlay_const, true),
+    with_unit({"BED_LAYERS_MIN_THICKNESS", "BED_LAYER_MIN_THICKNESS", "INACTIVE_LAYER_MIN_THICKNESS"}, &S::laymin_thick,
+              0.05f, "m"),
+    with_unit({"ACTIVE_LAYER_MIN_THICKNESS"}, &S::mixlay_min, 1e-4f, "m"),
+    with_unit({"BED_LAYERS_MAX_THICKNESS", "BED_LAYER_MAX_THICKNESS"}, &S::laymax_thick, 0.5f, "m"),
+    // Adaptation lengths and times (the selectors of the total and bed-load lengths are cards of
+    // their own).
+    adapt({"ADAPTATION_EROS_LENGTH_TOTAL", "ADAPTATION_LENGTH_TOTAL_EROSION"}, &S::alen_tot_ero, 10.0f, "m"),
+    adapt({"ADAPTATION_DEPO_LENGTH_TOTAL", "ADAPTATION_DEPOS_LENGTH_TOTAL", "ADAPTATION_DEPOSITION_LENGTH_TOTAL",
+           "ADAPTATION_LENGTH_TOTAL_DEPOSITION"},
+          &S::alen_tot_dep, 5.0f, "m"),
+    adapt({"ADAPTATION_LENGTH_SUSPENDED"}, &S::alen_susp, 10.0f, "m"),
+    adapt({"ADAPTATION_TIME_SUSPENDED"}, &S::atime_susp, 2.0f, "s"),
+    number({"ADAPTATION_COEFFICIENT_SUSPENDED"}, &S::acoef_susp, 2.0f, 0.0f),
+    adapt({"ADAPTATION_EROS_LENGTH_SUSPENDED"}, &S::alen_susp_ero, 10.0f, "m"),
+    adapt({"ADAPTATION_DEPO_LENGTH_SUSPENDED", "ADAPTATION_DEPOS_LENGTH_SUSPENDED"}, &S::alen_susp_dep, 5.0f, "m"),
+    adapt({"ADAPTATION_TIME_BED"}, &S::atime_bed, 2.0f, "s"),
+    adapt({"ADAPTATION_EROS_LENGTH_BED"}, &S::alen_bed_ero, 10.0f, "m"),
+    adapt({"ADAPTATION_DEPO_LENGTH_BED"}, &S::alen_bed_dep, 5.0f, "m"),
+    // Dry-cell erosion.
+    on_off_card({"EROSION_DRY_CELLS", "ERODE_DRY_CELLS"}, &S::dryero_on, false),
+    number({"EROSION_DRY_CELLS_MIN_SLOPE", "EROSION_DRY_CELLS_SLOPE_MIN"}, &S::dryero_slopemin, 0.2f),
+    number({"EROSION_DRY_CELLS_MAX_SLOPE", "EROSION_DRY_CELLS_SLOPE_MAX"}, &S::dryero_slopemax, 0.5f),
+};
+
+// Cards whose reading does more than store one value.
+enum class Card {
+  Ignored,
+  Formulation,
+  Hardbottom,
+  MorphAccel,
+  TransportFormula,
+  Porosity,
+  Corey,
+  TotalLoadCorr,
+  Profile,
+  ReposeAngle,
+  SlopeCoef,
+  BedslopeForm,
+  FallFormula,
+  FallVelocity,
+  FallVelocities,
+  InflowBc,
+  MorphDuringRamp,
+  HidingFormula,
+  ClassBlock,
+  LayerBlock,
+  ConstantGrainSize,
+  SedimentGrainSize,
+  TransportGrainSize,
+  CompositionInput,
+  FractionsDataset,
+  StandardDeviation,
+  ClassNumber,
+  GrainSizes,
+  ClassDiameters,
+  ClassLimits,
+  ClassFractions,
+  ThicknessInput,
+  ThicknessDataset,
+  LayersMaxNumber,
+  LayersNumber,
+  LayersConstThickness,
+  LayersThickness,
+  MixingLayerForm,
+  AdaptMethodTotal,
+  AdaptLengthTotal,
+  AdaptTimeTotal,
+  AdaptLengthDataset,
+  AdaptMethodSusp,
+  AdaptCoefSusp,
+  AdaptMethodBed,
+  AdaptLengthBed,
+  AdaptDepthFactorBed,
+  ConcIterations,
+  DryErosionFraction,
+  Cohesive,
+  SourceCellstring,
+  FluxCellstring,
+  CustomDataset,
+};
+
+struct SpecialCard {
+  std::array<std::string_view, 4> names;
+  Card card;
+};
+
+constexpr SpecialCard kSpecialCards[] = {
+    {{"SED_TRAN_CALC_INTERVAL", "MORPH_UPDATE_INTERVAL"}, Card::Ignored},
+    {{"SED_TRAN_FORMULATION", "SED_TRANS_FORMULATION"}, Card::Formulation},
+    {{"HARDBOTTOM_DATASET"}, Card::Hardbottom},
+    {{"MORPH_ACCEL_FACTOR"}, Card::MorphAccel},
+    {{"NET_TRANSPORT_CAPACITY", "TRANSPORT_FORMULA"}, Card::TransportFormula},
+    {{"SEDIMENT_POROSITY"}, Card::Porosity},
+    {{"SEDIMENT_COREY_SHAPE_FACTOR"}, Card::Corey},
+    {{"TOTAL_LOAD_CORR_FACTOR_CONSTANT", "TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT"}, Card::TotalLoadCorr},
+    {{"CONCENTRATION_PROFILE"}, Card::Profile},
+    {{"REPOSE_ANGLE", "AVALANCHE_CRITICAL_BEDSLOPE"}, Card::ReposeAngle},
+    {{"SLOPE_COEFFICIENT", "BEDSLOPE_COEFFICIENT", "BEDSLOPE_DIFFUSION_COEF", "BEDSLOPE_DIFFUSION_COEFFICIENT"},
+     Card::SlopeCoef},
+    {{"BEDSLOPE_TRANSPORT_FORMULATION", "BEDSLOPE_CAPACITY_FORMULATION"}, Card::BedslopeForm},
+    {{"SEDIMENT_FALL_VELOCITY_FORMULA", "SEDIMENT_FALL_VEL_FORM", "FALL_VELOCITY_FORMULA"}, Card::FallFormula},
+    {{"SEDIMENT_FALL_VELOCITY"}, Card::FallVelocity},
+    {{"SEDIMENT_FALL_VELOCITIES"}, Card::FallVelocities},
+    {{"SEDIMENT_INFLOW_BC"}, Card::InflowBc},
+    {{"CALC_MORPH_DURING_RAMP", "MORPH_DURING_RAMP_CALC"}, Card::MorphDuringRamp},
+    {{"HIDING_EXPOSURE_FORMULA", "HIDING_EXPOSURE_FORMULATION"}, Card::HidingFormula},
+    {{"SEDIMENT_SIZE_CLASS_BEGIN"}, Card::ClassBlock},
+    {{"BED_LAYER_BEGIN"}, Card::LayerBlock},
+    {{"CONSTANT_GRAIN_SIZE"}, Card::ConstantGrainSize},
+    {{"SEDIMENT_GRAIN_SIZE"}, Card::SedimentGrainSize},
+    {{"TRANSPORT_GRAIN_SIZE"}, Card::TransportGrainSize},
+    {{"BED_COMPOSITION_INPUT"}, Card::CompositionInput},
+    {{"BED_FRACTIONAL_COMPOSITION_DATASET"}, Card::FractionsDataset},
+    {{"SEDIMENT_STANDARD_DEVIATION"}, Card::StandardDeviation},
+    {{"SEDIMENT_SIZE_CLASS_NUMBER"}, Card::ClassNumber},
+    {{"MULTIPLE_GRAIN_SIZES"}, Card::GrainSizes},
+    {{"SEDIMENT_SIZE_CLASS_DIAMETERS"}, Card::ClassDiameters},
+    {{"SEDIMENT_SIZE_CLASS_LIMITS"}, Card::ClassLimits},
+    {{"SEDIMENT_SIZE_CLASS_FRACTIONS"}, Card::ClassFractions},
+    {{"BED_LAYER_THICKNESS_INPUT"}, Card::ThicknessInput},
+    {{"BED_LAYER_THICKNESS_DATASET"}, Card::ThicknessDataset},
+    {{"BED_LAYERS_MAX_NUMBER", "BED_LAYER_MAX_NUMBER"}, Card::LayersMaxNumber},
+    {{"BED_LAYERS_NUMBER"}, Card::LayersNumber},
+    {{"BED_LAYERS_CONSTANT_THICKNESS", "BED_LAYER_CONSTANT_THICKNESS", "BED_LAYERS_THICKNESS_CONSTANT",
+      "BED_LAYER_THICKNESS_CONSTANT"},
+     Card::LayersConstThickness},
+    {{"BED_LAYERS_THICKNESS", "BED_LAYER_THICKNESSES", "BED_LAYER_THICKNESS", "BED_LAYER_THICKNESS_LIST"},
+     Card::LayersThickness},
+    {{"MIXING_LAYER_FORMULATION", "ACTIVE_LAYER_FORMULATION"}, Card::MixingLayerForm},
+    {{"ADAPTATION_METHOD_TOTAL"}, Card::AdaptMethodTotal},
+    {{"ADAPTATION_LENGTH_TOTAL"}, Card::AdaptLengthTotal},
+    {{"ADAPTATION_TIME_TOTAL"}, Card::AdaptTimeTotal},
+    {{"ADAPTATION_LENGTH_DATASET"}, Card::AdaptLengthDataset},
+    {{"ADAPTATION_METHOD_SUSPENDED"}, Card::AdaptMethodSusp},
+    {{"ADAPTATION_COEFF_SUSPENDED", "ADAPTATION_COEFF_METHOD_SUSP"}, Card::AdaptCoefSusp},
+    {{"ADAPTATION_METHOD_BED"}, Card::AdaptMethodBed},
+    {{"ADAPTATION_LENGTH_BED"}, Card::AdaptLengthBed},
+    {{"ADAPTATION_DEPTH_FACTOR_BED"}, Card::AdaptDepthFactorBed},
+    {{"SEDIMENT_CONCENTRATION_ITERATIONS", "SEDIMENT_TRANSPORT_ITERATIONS"}, Card::ConcIterations},
+    {{"EROSION_FRACTION_DRY_NEIGHBORS", "EROSION_TRANSFER_DRY_CELLS", "EROSION_DRY_CELLS_FACTOR"},
+     Card::DryErosionFraction},
+    {{"COHESIVE_SEDIMENT", "COHESIVE_SEDIMENT_SIMPLE", "BED_CONSOLIDATION"}, Card::Cohesive},
+    {{"SEDIMENT_SOURCE_CELLSTRING"}, Card::SourceCellstring},
+    {{"SEDIMENT_FLUX_CELLSTRING"}, Card::FluxCellstring},
+    {{"CUSTOM_DATASET"}, Card::CustomDataset},
+};
+
+struct CardRef {
+  const PlainCard* plain = nullptr;
+  Card special{};
+};
+
+const std::unordered_map<std::string_view, CardRef>& card_table() {
+  static const std::unordered_map<std::string_view, CardRef> table = [] {
+    std::unordered_map<std::string_view, CardRef> t;
+    for (const PlainCard& c : kPlainCards)
+      for (std::string_view n : c.names)
+        if (!n.empty()) t.emplace(n, CardRef{&c, {}});
+    for (const SpecialCard& c : kSpecialCards)
+      for (std::string_view n : c.names)
+        if (!n.empty()) t.emplace(n, CardRef{nullptr, c.card});
+    return t;
+  }();
+  return table;
+}
+
+// Reads a plain card's value, checks and brings it into range, and stores it.
+void read_plain(CardFile& cards, const PlainCard& c) {
+  S& s = sed.settings;
+  if (c.b) {
+    sed_need_value(cards);
+    int status = 0;
+    card_read_on_off(cards, s.*c.b, status);
+  } else if (c.i) {
+    const int v = sed_read_int(cards);
+    s.*c.i = v < static_cast<double>(c.lo) ? static_cast<int>(c.lo) : v;
+  } else {
+    const real v = c.unit.empty() ? sed_read_real(cards) : sed_read_units(cards, c.unit, c.internal);
+    if (c.positive) sed_require_positive(cards, v);
+    s.*c.r = std::clamp(v, c.lo, c.hi);
+  }
+  if (c.flag) s.*c.flag = c.flag_value;
+}
+
+std::string value_text(real v, int decimals) { return trim(fmt_f(v, 14, decimals)); }
+
+// The layers that exist, each changed by `f`.
+template <class F>
+void every_layer(F&& f) {
+  for (SedLayerRec& l : sed.settings.layer) f(l);
+}
+
+// A percentile dataset given for every layer.
+void percentile_for_all_layers(int slot, const std::string& file, const std::string& path) {
+  sed_layer_grow();
+  every_layer([&](SedLayerRec& l) {
+    SedPctDataset& d = l.pct[static_cast<std::size_t>(slot - 1)];
+    d.file = file;
+    d.path = path;
+    d.given = true;
+  });
+}
+
+// A Dpp_DATASET card: the percentile is in characters 2 and 3 of the name.
+void percentile_card(CardFile& cards, const std::string& card) {
+  const int slot = sed_pct_slot_of(cards, std::string_view(card).substr(1, 2));
+  std::string file, path;
+  sed_read_dataset(cards, file, path);
+  if (kSedPercentiles[static_cast<std::size_t>(slot - 1)] == 50) sed.settings.d50_ds = true;
+  percentile_for_all_layers(slot, file, path);
+}
+
+// CUSTOM_DATASET: the percentile is in the last two characters of the dataset path.
+void custom_dataset_card(CardFile& cards) {
+  std::string file, path;
+  sed_read_dataset(cards, file, path);
+  const std::string p = rtrim(path);
+  if (p.size() < 2)
+    sed_bad_card(cards, "  The dataset path must end in the two digits of a percentile: " + p);
+  percentile_for_all_layers(sed_pct_slot_of(cards, std::string_view(p).substr(p.size() - 2)), file, path);
+}
+
+// The single grain size of CONSTANT_GRAIN_SIZE, SEDIMENT_GRAIN_SIZE and TRANSPORT_GRAIN_SIZE:
+// one class of that diameter, one layer.
+void single_grain_size(CardFile& cards) {
+  S& s = sed.settings;
+  const real d = sed_read_units(cards, "mm", "mm");
+  sed_require_positive(cards, d);
+  s.d50_mm = d;
+  s.nsed = 1;
+  s.nlay = 1;
+  sed_class_grow();
+  sed_layer_grow();
+  s.sclass(1).diam = d;
+  s.single = true;
+  s.d50_ds = false;
+}
+
+// The class diameters of a list card, ascending, with the diameter mode given.
+void class_diameters(CardFile& cards, Array1<real>& d) {
+  S& s = sed.settings;
+  for (real v : d) sed_require_positive(cards, v);
+  s.nsed = d.size();
+  sed_class_grow();
+  sort_index(d.size(), d);
+  for (int k = 1; k <= s.nsed; ++k) {
+    s.sclass(k).diam = d(k);
+    s.sclass(k).diam_mode = 1;
+  }
+  s.single = false;
+}
+
+// The fatal message of a class list with fewer values than the classes defined.
+void check_class_count(CardFile& cards, int n) {
+  if (n < sed.settings.nsed)
+    diag_print_error("Number of sediment classes is defined incorrectly", "  Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
+                     "  Values given: " + std::to_string(n) + ", size classes: " + std::to_string(sed.settings.nsed),
+                     card_line_ref(cards));
+}
+
+// Fractions that add up to zero or less cannot be normalised: refused.
+void check_fraction_sum(CardFile& cards, const Array1<real>& f) {
+  real sum = 0.0f;
+  for (real v : f) sum += v;
+  if (!(sum > 0.0f)) sed_bad_card(cards, "  The size class fractions must add up to more than 0");
+}
+
+// A word that none of a table's keywords matches leaves the setting; the user is told.
+bool keyword_card(CardFile& cards, const std::string& card, std::span<const std::string_view> table, int first,
+                  int nletters, int& setting) {
+  const std::string w = sed_read_word(cards);
+  const int k = sed_keyword(w, table, first, nletters);
+  if (k < 0) {
+    sed_word_warning(cards, card, w);
+    return false;
+  }
+  setting = k;
+  return true;
+}
+
+// The keyword of the first two letters SO or WU; 0 for any other word.
+int soulsby_or_wu(const std::string& w) {
+  if (w.compare(0, 2, "SO") == 0) return 1;
+  if (w.compare(0, 2, "WU") == 0) return 2;
+  return 0;
+}
+
+void special_card(CardFile& cards, const std::string& card, Card which) {
+  S& s = sed.settings;
+  switch (which) {
+    case Card::Ignored:
+      break;
+    case Card::Formulation: {
+      const std::string w = sed_read_word(cards);
+      int k = sed_keyword(w, kSedModelNames, 1, 3);
+      if (k < 0) {
+        sed_word_warning(cards, card, w);
+        k = s.model;
+      }
+      if (k == 2) diag_print_error("A-D model is currently not supported in the inline model", card_line_ref(cards));
+      if (k == 4) s.capform = 3;  // WATANABE: the Watanabe formula within the Exner formulation
+      if (k == 5) s.capform = 2;  // LUND_KEMO
+      s.model = std::min(k, 3);
+      break;
+    }
+    case Card::Hardbottom:
+      sed_read_dataset(cards, s.hard_file, s.hard_path);
+      s.hardbottom = !s.hard_path.starts_with("NONE");
+      break;
+    case Card::MorphAccel: {
+      const real f = sed_read_real(cards);
+      if (f < 0.0f || (f > 1e-6f && f < 0.999999f))
+        diag_print_error("Invalid value for morphologic acceleration factor", "  Must be larger than 1.0 or equal to 0.0",
+                         "  Value: " + value_text(f, 3), card_line_ref(cards));
+      if (f > 30.0f)
+        diag_print_warning("Morphologic acceleration factor set above", "   the recommended upper limit of 30");
+      s.morfac = std::max(f, 0.0f);
+      break;
+    }
+    case Card::TransportFormula:
+      keyword_card(cards, card, kSedCapformNames, 1, 2, s.capform);
+      break;
+    case Card::Porosity: {
+      const real p = sed_read_real(cards);
+      if (p < 0.3f)
+        diag_print_warning("Extremely low sediment porosity specified", "  Porosity: " + value_text(p, 3),
+                           "  Consider using a larger value", "  Note: The sediment porosity is not a calibration parameter");
+      else if (p > 0.46f)
+        diag_print_warning("Extremely high sediment porosity specified", "  Porosity: " + value_text(p, 3),
+                           "  Note: The sediment porosity is not a calibration parameter");
+      s.poros = p;
+      break;
+    }
+    case Card::Corey: {
+      const real c = sed_read_real(cards);
+      if (c < 0.3f)
+        diag_print_warning("Relatively small Corey shape factor specified", "  Corey Shape Factor: " + value_text(c, 3));
+      if (c > 1.0f) diag_print_warning("Corey shape factor cannot be greater than 1.0", "  Setting to 1.0");
+      s.corey = std::clamp(c, 0.1f, 1.0f);
+      break;
+    }
+    case Card::TotalLoadCorr: {
+      real c = sed_read_real(cards);
+      if (c > 1.0f) {
+        diag_print_warning("Total-load correction factor set larger than 1.0", "  Limiting to 1.0");
+        c = 1.0f;
+      }
+      if (c < 0.01f) {
+        diag_print_warning("Total-load correction factor set to unrealistically ", "  small value lower than 0.01",
+                           "  Limiting to 0.01");
+        c = 0.01f;
+      }
+      s.totcorr = c;
+      s.profile = 0;
+      break;
+    }
+    case Card::Profile: {
+      const std::string w = sed_read_word(cards);
+      int k = sed_keyword(w, kSedProfileNames, 1, 3);
+      if (k < 0) {
+        sed_word_warning(cards, card, w, "  Using EXPONENTIAL");
+        k = 1;
+      }
+      s.profile_kw = k;
+      s.profile = (k == 1 || k == 3) ? 1 : 2;
+      break;
+    }
+    case Card::ReposeAngle: {
+      const real a = sed_read_units(cards, "deg", "deg");
+      s.repose_angle = a;
+      if (a + 1e-5f >= 90.0f) s.aval_on = false;
+      else if (a > 5.0f) s.aval_on = true;
+      else diag_print_warning("Small input avalanching bed-slope angle:", "Repose angle: " + value_text(a, 2));
+      break;
+    }
+    case Card::SlopeCoef:
+      s.bedslope_coef = sed_read_real(cards);
+      if (s.bedslope_coef < 1e-4f) s.bedslope_on = false;
+      break;
+    case Card::BedslopeForm: {
+      const std::string w = sed_read_word(cards);
+      if (w.compare(0, 3, "DEY") == 0) s.bedslope_form = 1;
+      else if (w.compare(0, 2, "BA") == 0) s.bedslope_form = 2;
+      else if (w.compare(0, 2, "WU") == 0) s.bedslope_form = 3;
+      else sed_word_warning(cards, card, w);
+      break;
+    }
+    case Card::FallFormula: {
+      const std::string w = sed_read_word(cards);
+      const int m = soulsby_or_wu(w);
+      if (m == 0) sed_word_warning(cards, card, w);
+      else
+        for (SedClassRec& c : s.sclass) c.fall_method = m + 1;  // 2 SOULSBY, 3 WU
+      break;
+    }
+    case Card::FallVelocity: {
+      const real w = sed_read_units(cards, "m/s", "m/s");
+      if (s.nsed > 1)
+        diag_print_error("Use SEDIMENT_FALL_VELOCITIES for multiple sediment sizes", card_line_ref(cards));
+      s.nlay = 1;
+      s.nsed = 1;
+      sed_class_grow();
+      s.sclass(1).fall_vel = w;
+      s.sclass(1).fall_method = 1;
+      break;
+    }
+    case Card::FallVelocities: {
+      const Array1<real> w = sed_read_list(cards);
+      s.nsed = w.size();
+      sed_class_grow();
+      for (int k = 1; k <= s.nsed; ++k) {
+        s.sclass(k).fall_vel = w(k);
+        s.sclass(k).fall_method = 1;
+      }
+      break;
+    }
+    case Card::InflowBc: {
+      const std::string w = sed_read_word(cards);
+      if (w == "CLEAR_WATER") {
+        s.inflow_bc = 1;
+        s.inflow_factor = 0.0f;
+      } else if (w == "INFLOW_RATE") {
+        s.inflow_bc = 2;
+      } else if (w == "CAPACITY") {
+        s.inflow_bc = 1;
+      } else {
+        sed_word_warning(cards, card, w);
+      }
+      break;
+    }
+    case Card::MorphDuringRamp: {
+      sed_need_value(cards);
+      int status = 0;
+      card_read_on_off(cards, s.morph_ramp, status);
+      // Without bed change during the ramp, the bed starts to change when the ramp ends.
+      if (status == 0 && !s.morph_ramp) s.morph_start = run.rampdur;
+      break;
+    }
+    case Card::HidingFormula: {
+      const std::string w = sed_read_word(cards);
+      if (w.compare(0, 2, "EG") == 0) s.hidexp = 1;
+      else if (w.compare(0, 2, "PA") == 0) s.hidexp = 2;
+      else if (w.compare(0, 2, "WU") == 0) s.hidexp = 3;
+      else {
+        diag_print_warning("Invalid Sediment Hiding and Exposure Formula: " + w);
+        s.hidexp = 0;
+      }
+      break;
+    }
+    case Card::ClassBlock:
+      sed_class_block(cards);
+      break;
+    case Card::LayerBlock:
+      sed_layer_block(cards);
+      break;
+    case Card::ConstantGrainSize:
+      single_grain_size(cards);
+      s.d50_const = true;
+      s.d50_fromds = false;
+      break;
+    case Card::SedimentGrainSize:
+      single_grain_size(cards);
+      break;
+    case Card::TransportGrainSize:
+      single_grain_size(cards);
+      s.d50_ds = true;
+      s.d50_transport = true;
+      s.d50_fromds = false;
+      break;
+    case Card::CompositionInput: {
+      const std::string w = sed_read_word(cards);
+      sed_layer_grow();
+      const int k = sed_keyword(w, kSedCompNames, 1, 3);
+      if (k > 0) s.layer(1).comp_mode = k;
+      else sed_word_warning(cards, card, w);
+      const int mode = s.layer(1).comp_mode;
+      every_layer([&](SedLayerRec& l) {
+        l.comp_mode = mode;
+        l.given = true;
+      });
+      s.single = false;
+      break;
+    }
+    case Card::FractionsDataset: {
+      std::string file, path;
+      sed_read_file_path(cards, file, path);
+      sed_layer_grow();
+      every_layer([&](SedLayerRec& l) {
+        l.frac_file = file;
+        l.frac_path = path;
+        l.comp_mode = 5;
+        l.given = true;
+      });
+      s.single = false;
+      break;
+    }
+    case Card::StandardDeviation: {
+      const real sd = std::clamp(sed_read_units(cards, "mm", "mm"), 1.1f, 10.0f);
+      sed_layer_grow();
+      every_layer([&](SedLayerRec& l) {
+        l.sigma = sd;
+        l.comp_mode = 1;
+        l.given = true;
+      });
+      break;
+    }
+    case Card::ClassNumber:
+      s.nsed = std::max(sed_read_int(cards), 1);
+      break;
+    case Card::GrainSizes: {
+      Array1<real> d = sed_read_list(cards);
+      class_diameters(cards, d);
+      break;
+    }
+    case Card::ClassDiameters: {
+      Array1<real> d = sed_read_list(cards);
+      check_class_count(cards, d.size());
+      class_diameters(cards, d);
+      break;
+    }
+    case Card::ClassLimits: {
+      Array1<real> d = sed_read_list(cards);
+      if (d.size() < 2)
+        sed_bad_card(cards, "  At least two class limits are needed, found " + std::to_string(d.size()));
+      for (real v : d) sed_require_positive(cards, v);
+      s.nsed = d.size() - 1;
+      sed_class_grow();
+      sort_index(d.size(), d);
+      for (int k = 1; k <= s.nsed; ++k) {
+        s.sclass(k).diam_lo = d(k);
+        s.sclass(k).diam_hi = d(k + 1);
+        s.sclass(k).diam_mode = 2;
+      }
+      s.single = false;
+      break;
+    }
+    case Card::ClassFractions: {
+      const Array1<real> f = sed_read_list(cards);
+      check_class_count(cards, f.size());
+      check_fraction_sum(cards, f);
+      s.nsed = f.size();
+      sed_layer_grow();
+      // Every layer is marked as given by class fractions, so every layer takes them.
+      every_layer([&](SedLayerRec& l) {
+        l.frac = f;
+        l.comp_mode = 4;
+        l.given = true;
+      });
+      break;
+    }
+    case Card::ThicknessInput: {
+      const std::string w = sed_read_word(cards);
+      const int k = sed_keyword(w, kSedThickNames, 0, 0);
+      if (k < 0) {
+        sed_word_warning(cards, card, w);
+        break;
+      }
+      every_layer([&](SedLayerRec& l) { l.thick_mode = k; });
+      s.single = false;
+      break;
+    }
+    case Card::ThicknessDataset: {
+      std::string file, path;
+      sed_read_file_path(cards, file, path);
+      sed_layer_grow();
+      every_layer([&](SedLayerRec& l) {
+        l.thick_file = file;
+        l.thick_path = path;
+        l.thick_mode = 3;
+      });
+      s.single = false;
+      break;
+    }
+    case Card::LayersMaxNumber: {
+      const int n = sed_read_int(cards);
+      if (n < 1) sed_bad_card(cards, "  The number of bed layers must be at least 1: " + std::to_string(n));
+      s.nlay = n;
+      sed_layer_grow();
+      break;
+    }
+    case Card::LayersNumber: {
+      const int n = sed_read_int(cards);
+      if (n < 0) sed_bad_card(cards, "  The number of bed layers must not be negative: " + std::to_string(n));
+      s.nlay_in = n;
+      break;
+    }
+    case Card::LayersConstThickness: {
+      const real t = sed_read_real(cards);
+      sed_layer_grow();
+      every_layer([&](SedLayerRec& l) {
+        l.thick = t;
+        l.thick_mode = 1;
+      });
+      break;
+    }
+    case Card::LayersThickness: {
+      const Array1<real> t = sed_read_list(cards);
+      const int n = t.size();
+      if (n < 1) sed_bad_card(cards, "  At least one layer thickness is needed");
+      s.nlay_in = n;
+      s.nlay = std::max(n, s.nlay);
+      sed_layer_grow();
+      // Layers below the last one given take its thickness.
+      for (int j = 1; j <= s.nlay; ++j) {
+        s.layer(j).thick = t(std::min(j, n));
+        s.layer(j).thick_mode = 1;
+      }
+      break;
+    }
+    case Card::MixingLayerForm:
+      s.mixlay_const = sed_read_word(cards).compare(0, 3, "CON") == 0;
+      break;
+    case Card::AdaptMethodTotal:
+      keyword_card(cards, card, kSedAdaptTotNames, 1, 0, s.adapt_tot);
+      break;
+    case Card::AdaptLengthTotal: {
+      // -1 and -2 select the lengths derived from the bed-load and suspended-load lengths.
+      const real l = sed_read_units(cards, "m", "m");
+      s.alen_tot = l;
+      if (std::fabs(1.0f + l) < 0.1f) {
+        s.adapt_tot = kSedAdaptMaxBedSusp;
+      } else if (l < -1.9f) {
+        s.adapt_tot = kSedAdaptWghtAvgBedSusp;
+      } else {
+        if (l < 0.1f) s.alen_tot = 0.1f;
+        s.adapt_tot = kSedAdaptConstantLength;
+      }
+      break;
+    }
+    case Card::AdaptTimeTotal: {
+      const real t = sed_read_units(cards, "s", "s");
+      sed_require_positive(cards, t);
+      s.atime_tot = t;
+      s.adapt_tot = kSedAdaptConstantTime;
+      break;
+    }
+    case Card::AdaptLengthDataset:
+      sed_read_file_path(cards, s.alen_file, s.alen_path);
+      break;
+    case Card::AdaptMethodSusp:
+      keyword_card(cards, card, kSedAdaptSuspNames, 1, 0, s.adapt_susp);
+      break;
+    case Card::AdaptCoefSusp: {
+      const int i = sed_read_int(cards);
+      if (i == 2) s.adapt_susp = 5;       // ARMANINI_DISILVIO
+      else if (i == 1) s.adapt_susp = 6;  // LIN
+      else sed_word_warning(cards, card, std::to_string(i));
+      break;
+    }
+    case Card::AdaptMethodBed:
+      keyword_card(cards, card, kSedAdaptBedNames, 1, 0, s.adapt_bed);
+      break;
+    case Card::AdaptLengthBed: {
+      // A negative length is a multiple of the water depth.
+      const real l = sed_read_units(cards, "m", "m");
+      if (l == 0.0f) sed_require_positive(cards, l);
+      if (l < 0.0f || s.adapt_bed == kSedAdaptBedDepth) {
+        s.alen_bed = std::fabs(l);
+        s.adapt_bed = kSedAdaptBedDepth;
+        s.adepth_bed = std::max(std::fabs(l), 0.1f);
+      } else {
+        s.alen_bed = l;
+        s.adapt_bed = kSedAdaptConstantLength;
+      }
+      break;
+    }
+    case Card::AdaptDepthFactorBed:
+      s.adepth_bed = std::max(std::fabs(sed_read_real(cards)), 0.1f);
+      s.adapt_bed = kSedAdaptBedDepth;
+      break;
+    case Card::ConcIterations: {
+      // Equation 4 of the common solve is the sediment equation; the marker keeps the card value
+      // from the solver's defaults.
+      const int n = std::max(sed_read_int(cards), 5);
+      solv.maxit(4) = n;
+      solv.maxit0(4) = n;
+      break;
+    }
+    case Card::DryErosionFraction:
+      s.dryero_frac = sed_read_real(cards);
+      s.dryero_on = s.dryero_frac > 1e-4f;
+      break;
+    case Card::Cohesive:
+      // Read for older card files; cohesive sediment is not modelled.
+      sed_read_int(cards);
+      break;
+    case Card::SourceCellstring:
+    case Card::FluxCellstring: {
+      const bool src = which == Card::SourceCellstring;
+      std::string file, path;
+      sed_read_file_path(cards, file, path);
+      Array1<std::string>& paths = src ? s.src_paths : s.flux_paths;
+      int& n = src ? s.nsrc : s.nflux;
+      Array1<std::string> grown(n + 1);
+      for (int k = 1; k <= n && k <= paths.size(); ++k) grown(k) = paths(k);
+      grown(n + 1) = path;
+      paths.swap(grown);
+      ++n;
+      (src ? s.src_file : s.flux_file) = file;
+      break;
+    }
+    case Card::CustomDataset:
+      custom_dataset_card(cards);
+      break;
+  }
+}
+
+}  // namespace
+
+void sed_card_defaults() {
+  S& s = sed.settings;
+  for (const PlainCard& c : kPlainCards) {
+    if (c.r) s.*c.r = c.dflt;
+    else if (c.i) s.*c.i = static_cast<int>(c.dflt);
+    else s.*c.b = c.dflt != 0.0f;
+  }
+}
+
+int sed_keyword(std::string_view word, std::span<const std::string_view> table, int first, int nletters) {
+  for (int k = first; k < static_cast<int>(table.size()); ++k) {
+    const std::string_view key = table[static_cast<std::size_t>(k)];
+    if (key.empty()) continue;
+    if (nletters == 0) {
+      if (rtrim(word) == key) return k;
+    } else {
+      const std::size_t n = static_cast<std::size_t>(nletters);
+      if (pad(word, n) == pad(key, n)) return k;
+    }
+  }
+  return -1;
+}
+
+void sed_cards(CardFile& cards, const std::string& card_name, bool& found) {
+  found = true;
+  const std::string card = rtrim(card_name);
+  const auto& table = card_table();
+  const auto it = table.find(card);
+  if (it != table.end()) {
+    if (it->second.plain) read_plain(cards, *it->second.plain);
+    else special_card(cards, card, it->second.special);
+    return;
+  }
+  // A percentile dataset card (D16_DATASET, D50_DATASET, ...).
+  if (card.size() >= 11 && card.compare(3, 8, "_DATASET") == 0) {
+    percentile_card(cards, card);
+    return;
+  }
+  found = false;
+}
+
+}  // namespace tav
