@@ -48,7 +48,7 @@ void explicit_wall_friction(const WallFrictionIn& in, View1<const real> h, View1
 
 // Cell-string-free wet/dry update at the start of the step; see flow_explicit_wetdry.
 void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
-                           View2<const int> cell2cell, View1<const real> zb, real hdry, real hmin, View1<real> h,
+                           View2<const int> cell2cell, View1<const real> zb, real hdry, View1<real> h,
                            View1<real> eta, View1<int> iwet);
 
 // The current level starts as the previous one: depth, level, velocity and wet flags (the level
