@@ -101,7 +101,7 @@ TEST_P(BowlVolume, KeepsItsWaterOverThreePeriods) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BowlVolume,
-                         ::testing::Values(BowlCase{"IMPLICIT", 60.0}, BowlCase{"EXPLICIT", 15.0},
+                         ::testing::Values(BowlCase{"IMPLICIT", 90.0}, BowlCase{"EXPLICIT", 15.0},
                                            BowlCase{"SEMI_IMPLICIT", 15.0}),
                          [](const auto& info) { return std::string(info.param.scheme); });
 
