@@ -1,6 +1,7 @@
 // Per-step kernels on a Cartesian grid built in memory through the grid reader's own routines:
-// the wet/dry pass, gradient evaluation with a slope limiter, the time-level rotation and the
-// wall distance of the mixing-length model. Each case reports cell-updates per second
+// the wet/dry pass, the depth from the face fluxes with the outflow limit, gradient evaluation
+// with a slope limiter, the time-level rotation and the wall distance of the mixing-length
+// model. Each case reports cell-updates per second
 // (items_per_second).
 //
 // The grid is n x n square 10 m cells (1000 x 1000 unless the case says otherwise) over a
@@ -86,6 +87,31 @@ void BM_WetDry(benchmark::State& state) {
 }
 // 1000 x 1000 cells, and 2000 x 1000 cells (two million).
 BENCHMARK(BM_WetDry)->Args({1000, 1000})->Args({2000, 1000})->Unit(benchmark::kMillisecond);
+
+// Depth from the face fluxes with the outflow limit (the end of the implicit and semi-implicit
+// steps): a flux pattern that drains the shallow half of the beach faster than it holds water.
+void BM_KeepWater(benchmark::State& state) {
+  make_beach(1000, 1000, 0);
+  run.dtime = 10.0;
+  run.flow_tlev = 1;
+  flow.state.h1 = flow.state.h;
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(k, i), kb = grid.geom_kback(k, i);
+      if (nb < i || kb <= 0) continue;
+      const real q = 0.5f * std::sin(0.01f * static_cast<real>(i + 7 * k));  // [m^3/s]
+      flow.state.flux(k, i) = q;
+      flow.state.flux(kb, nb) = -q;
+    }
+  for (auto _ : state) {
+    flow_wetdry_keep_water();
+    benchmark::DoNotOptimize(flow.state.h.data());
+    benchmark::ClobberMemory();
+  }
+  report(state);
+  flow_wetdry();  // the beach's own depths and wet flags for the other cases
+}
+BENCHMARK(BM_KeepWater)->Unit(benchmark::kMillisecond);
 
 void BM_GradientLimited(benchmark::State& state) {
   const int limiter = static_cast<int>(state.range(0));

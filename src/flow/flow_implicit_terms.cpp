@@ -31,15 +31,17 @@ namespace tav {
 namespace {
 
 // Storage terms of one cell for the two- and three-level schemes (the latter with the weights
-// tfac2 on level 1 and tfac3 on level 2). c = 1/dt, a = 1/(g dt).
-void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, View1<const real> areap,
+// tfac2 on level 1 and tfac3 on level 2). c = 1/dt, a = 1/(g dt). The momentum is stored over at
+// least hmin: a cell wetted from a depth near zero (it holds only the water that reached it)
+// keeps a momentum equation with a diagonal.
+void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, real hmin, View1<const real> areap,
                        View1<const real> h1, View1<const real> u1, View1<const real> v1, View1<const real> p1,
                        View1<const real> h2, View1<const real> u2, View1<const real> v2, View1<const real> p2,
                        View1<real> aux1, View1<real> aux3, View1<real> aux2, View1<real> pstore, View1<real> psrc) {
   if (tlev == 1) {
     for (int i = 1; i <= n; ++i) {
       const real A = areap(i);
-      const real l = c * A * h1(i);
+      const real l = c * A * std::max(h1(i), hmin);
       aux1(i) = -l;
       aux3(i) = u1(i) * l;
       aux2(i) = l * v1(i);
@@ -50,8 +52,8 @@ void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, 
   }
   for (int i = 1; i <= n; ++i) {
     const real A = areap(i);
-    const real w2 = c * A * tfac3 * h2(i);
-    const real w1 = tfac2 * c * A * h1(i);
+    const real w2 = c * A * tfac3 * std::max(h2(i), hmin);
+    const real w1 = tfac2 * c * A * std::max(h1(i), hmin);
     aux1(i) = w2 - w1;
     aux3(i) = u1(i) * w1 - u2(i) * w2;
     aux2(i) = v1(i) * w1 - w2 * v2(i);
@@ -67,7 +69,8 @@ void flow_time_terms() {
   const real c = 1.0f / run.dtime;
   const real a = 1.0f / (f.settings.grav * run.dtime);
   const bool three = run.flow_tlev == 2;
-  time_terms_kernel(grid.ncells, three ? 2 : 1, c, a, f.settings.tfac2, f.settings.tfac3, grid.areap, f.state.h1,
+  time_terms_kernel(grid.ncells, three ? 2 : 1, c, a, f.settings.tfac2, f.settings.tfac3, f.settings.hmin, grid.areap,
+                    f.state.h1,
                     f.state.u1, f.state.v1, f.state.p1, three ? View1<const real>(f.state.h2) : View1<const real>(),
                     three ? View1<const real>(f.state.u2) : View1<const real>(),
                     three ? View1<const real>(f.state.v2) : View1<const real>(),

@@ -13,6 +13,7 @@
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_step_diag.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/flow_wetdry.hpp"
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/der_eval.hpp"
@@ -31,15 +32,12 @@ constexpr real kAxisAligned = 0.999f;
 }  // namespace
 
 void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
-                           View2<const int> cell2cell, View1<const real> zb, real hdry, real hmin, View1<real> h,
+                           View2<const int> cell2cell, View1<const real> zb, real hdry, View1<real> h,
                            View1<real> eta, View1<int> iwet) {
-  // Dry cells stand at least hmin over their bed.
-  for (int i = 1; i <= ncellsD; ++i) {
-    if (h(i) < hdry || iwet(i) == 0) {
-      h(i) = std::max(h(i), hmin);
-      eta(i) = h(i) + zb(i);
-    }
-  }
+  // Dry cells keep the water they hold, their surface on it (never refilled to hmin: that water
+  // would come from nowhere).
+  for (int i = 1; i <= ncellsD; ++i)
+    if (h(i) < hdry || iwet(i) == 0) eta(i) = h(i) + zb(i);
   // A dry cell is wetted when a wet neighbour's surface stands higher than its own and more than
   // hdry above its bed. Cells are never dried here.
   for (int i = 1; i <= ncells; ++i) {
@@ -90,10 +88,12 @@ void explicit_update_cells(const ExplicitUpdateIn& in, const ExplicitUpdateOut& 
       out.u(i) = c * (in.h1(i) * in.u1(i) + dt * su - r * smx);
       out.v(i) = c * (in.h1(i) * in.v1(i) + dt * sv - r * smy);
     } else {
+      // A drying cell keeps what is left (the outflow limit keeps it off the bed's underside;
+      // below zero by round-off only).
       out.iwet(i) = 0;
       out.u(i) = 0.0f;
       out.v(i) = 0.0f;
-      out.h(i) = std::max(hn, in.hmin);
+      out.h(i) = std::max(hn, 0.0f);
     }
     out.eta(i) = out.h(i) + in.zb(i);
   }
@@ -167,7 +167,7 @@ void flow_step_start_level() {
 void flow_explicit_wetdry() {
   FlowVars& f = flow;
   explicit_wetdry_cells(grid.ncells, grid.ncellsD, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.state.zb,
-                        f.settings.hdry, f.settings.hmin, f.state.h, f.state.eta, f.state.iwet);
+                        f.settings.hdry, f.state.h, f.state.eta, f.state.iwet);
   // Faces of closed boundaries lead to dry ghosts (walls); the ghosts of the boundary cell
   // strings are wet when their cell is.
   for (int j = 1; j <= bnd.ncell; ++j) f.state.iwet(grid.cell2cell(bnd.kface(j), bnd.icell(j))) = 0;
@@ -208,6 +208,9 @@ void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<con
   in.hmin = f.settings.hmin;
   in.wave_mass_flux = run.run_mode >= 3 && f.settings.wave_mass_flux;
   const ExplicitUpdateOut out{h, u, v, eta, f.state.iwet, f.work.su, f.work.sv, f.work.sp, fric.work.aux2};
+  // No cell gives more water over the stage than it holds at its start.
+  wd_limit_outflow(grid.ncells, grid.ncface, grid.cell2cell, grid.geom_kback, grid.areap, h0, h0, {}, run.dtime,
+                   f.state.flux);
   explicit_update_cells(in, out);
   if (fric.settings.wall_on) {
     WallFrictionIn w;

@@ -68,7 +68,7 @@ void explicit_flux_average(View2<real> flux, View2<const real> flux_stage);
 
 // Cell-string-free wet/dry update at the start of the step; see flow_explicit_wetdry.
 void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
-                           View2<const int> cell2cell, View1<const real> zb, real hdry, real hmin, View1<real> h,
+                           View2<const int> cell2cell, View1<const real> zb, real hdry, View1<real> h,
                            View1<real> eta, View1<int> iwet);
 
 // The current level starts as the previous one: depth, level, velocity and wet flags (the level

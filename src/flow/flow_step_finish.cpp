@@ -10,19 +10,22 @@
 #include "common/run_vars.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/flow_wetdry.hpp"
 #include "grid/grid_vars.hpp"
 
 namespace tav {
 
 namespace {
 
-// Dry cells: no velocity and the no-water marker. Wet cells on Cartesian and telescoping grids:
-// the velocity bounded by the face-normal velocities of its faces, then eta and the speed.
+// Dry cells: no velocity and the no-water marker; they keep the water they hold. Wet cells on
+// Cartesian and telescoping grids: the velocity bounded by the face-normal velocities of its
+// faces, then eta and the speed.
 void cell_state() {
   FlowVars& f = flow;
   const GridVars& g = grid;
   const real hmin = f.settings.hmin, gi = f.settings.gravinv;
-  View1<real> h = f.state.h, u = f.state.u, v = f.state.v, us = f.work.us, vs = f.work.vs, uv = f.work.uv,
+  View1<const real> h = f.state.h;
+  View1<real> u = f.state.u, v = f.state.v, us = f.work.us, vs = f.work.vs, uv = f.work.uv,
               eta = f.state.eta;
   View1<const real> p = f.state.p;
   View1<const int> iwet = f.state.iwet;
@@ -30,7 +33,6 @@ void cell_state() {
   const bool bound = g.ncellpoly == 0;
   for (int i = 1; i <= g.ncells; ++i) {
     if (h(i) <= hmin || iwet(i) != 1) {
-      h(i) = std::max(hmin, h(i));
       u(i) = v(i) = us(i) = vs(i) = uv(i) = 0.0f;
       eta(i) = -999.0f;
       continue;
@@ -127,6 +129,11 @@ void flux_boundary_check() {
 }  // namespace
 
 void flow_step_finish() {
+  // The depth of every cell from the water its faces passed (and the rain): the level of a cell
+  // that the iterations left off its balance, or below its bed, follows its fluxes.
+  const FlowImplicitVars::Settings& m = flow_imp.settings;
+  const real rain = m.rain_evap_on ? (m.precip_rate - m.evap_rate) * run.ramp * run.dtime / 3600.0f : 0.0f;
+  flow_wetdry_keep_water(rain);
   cell_state();
   if (flow.settings.volcorr) volume_correction();
   flux_boundary_check();

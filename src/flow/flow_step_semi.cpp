@@ -12,6 +12,7 @@
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_step_explicit.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/flow_wetdry.hpp"
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
@@ -332,6 +333,7 @@ void flow_step_semi() {
   semi_level_gradient();
   flow_semi_correct();
   flow_bnd_flux_faces();
+  flow_wetdry_keep_water();
   flow_bnd_level_ghosts_semi();
   der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
   fric_coef();

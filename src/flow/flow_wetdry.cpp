@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "boundary/bnd_vars.hpp"
+#include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "structures/struct_vars.hpp"
@@ -28,16 +29,29 @@ WdGrid wd_grid() {
   return {g.ncells, g.ncellsD, g.ncface, g.geom_nfuniq, g.cell2cell, g.geom_idir, g.geom_kfuniq, g.geom_kback};
 }
 
-// Depth and wet flag of cells 1..n from the water level (as p = g eta) and the bed: wet where
-// the depth reaches hdry; a dry cell keeps at least hmin.
-void wd_depth_flags(View1<const real> p, View1<const real> zb, View1<real> h, View1<int> iwet, int n, real gravinv,
-                    real hdry, real hmin) {
-  for (int i = 1; i <= n; ++i) {
+// Depth and wet flag of cells 1..nd from the water level (as p = g eta) and the bed: wet where
+// the depth reaches hdry. A cell wet at the previous level holds the water of its level; a dry
+// one, none where its level lies below the bed (no film of hmin is made up for it). An active
+// cell dry at the previous level (iwet1 = 0) keeps the water it holds (h on entry): its level
+// then only follows its wet neighbours (the pressure correction carries it along for their
+// gradients) and decides whether it wets, not how much water it has.
+void wd_depth_flags(View1<const real> p, View1<const real> zb, View1<const int> iwet1, View1<real> h,
+                    View1<int> iwet, int n, int nd, real gravinv, real hdry) {
+  for (int i = 1; i <= nd; ++i) {
     const real d = p(i) * gravinv - zb(i);
     const bool dry = d < hdry;
     iwet(i) = dry ? 0 : 1;
-    h(i) = dry ? std::max(d, hmin) : d;
+    if (i <= n && iwet1(i) == 0) continue;
+    h(i) = dry ? std::max(d, 0.0f) : d;
   }
+}
+
+// Cells wetted from dry start from the water they hold: their level drops to it, so that water
+// reaches them only through their faces, which open now.
+void wd_wetted_levels(int n, View1<const int> iwet1, View1<const int> iwet, View1<const real> zb,
+                      View1<const real> h, View1<real> p, real grav) {
+  for (int i = 1; i <= n; ++i)
+    if (iwet1(i) == 0 && iwet(i) == 1) p(i) = grav * (zb(i) + h(i));
 }
 
 // True when some cell across a face of cell i with direction code `dir` is wet.
@@ -201,12 +215,64 @@ void wetdry_close_faces(const WdGrid& g, View1<const int> iwet, View2<real> flux
 
 }  // namespace
 
+void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
+                      View1<const real> areap, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
+                      View2<real> flux) {
+  for (int i = 1; i <= n; ++i) {
+    const int nf = ncface(i);
+    real out = 0.0f;  // outflow [m^3/s]
+    for (int k = 1; k <= nf; ++k) out += std::max(flux(k, i), 0.0f);
+    // Water the cell can give over the step, as a depth [m].
+    const real avail = std::max(c.c2 * h1(i) - c.c3 * h2(i) + c.rain, 0.0f);
+    if (out * dt <= avail * areap(i)) continue;
+    const real s = avail * areap(i) / (out * dt);
+    for (int k = 1; k <= nf; ++k) {
+      if (flux(k, i) <= 0.0f) continue;
+      flux(k, i) *= s;
+      const int kb = kback(k, i);
+      if (kb > 0) flux(kb, cell2cell(k, i)) = -flux(k, i);
+    }
+  }
+}
+
+void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> areap, View1<const real> zb,
+                          View1<const real> h1, View1<const real> h2, WdContinuity c, real dt, real grav,
+                          View2<const real> flux, View1<const int> iwet, View1<real> h, View1<real> eta,
+                          View1<real> p) {
+  for (int i = 1; i <= n; ++i) {
+    real q = 0.0f;  // net outflow [m^3/s]
+    for (int k = 1; k <= ncface(i); ++k) q += flux(k, i);
+    const real d = (c.c2 * h1(i) - c.c3 * h2(i) + c.rain - q * dt / areap(i)) / c.c1;
+    h(i) = std::max(d, 0.0f);
+    if (iwet(i) == 0) continue;
+    eta(i) = zb(i) + h(i);
+    p(i) = grav * eta(i);
+  }
+}
+
+void flow_wetdry_keep_water(real rain_depth) {
+  FlowVars& f = flow;
+  const GridVars& g = grid;
+  WdContinuity c;
+  c.rain = rain_depth;
+  View1<const real> h2 = f.state.h1;  // no second level in the two-level scheme
+  if (run.flow_tlev != 1) {
+    c = {f.settings.tfac1, f.settings.tfac2, f.settings.tfac3, rain_depth};
+    h2 = f.state.h2;
+  }
+  const real dt = run.dtime;
+  wd_limit_outflow(g.ncells, g.ncface, g.cell2cell, g.geom_kback, g.areap, f.state.h1, h2, c, dt, f.state.flux);
+  wd_depth_from_fluxes(g.ncells, g.ncface, g.areap, g.state.zb, f.state.h1, h2, c, dt, f.settings.grav,
+                       f.state.flux, f.state.iwet, f.state.h, f.state.eta, f.state.p);
+}
+
 void flow_wetdry() {
   FlowVars& f = flow;
   const WdGrid g = wd_grid();
 
   // Depth and wet flag of every cell, ghost cells included.
-  wd_depth_flags(f.state.p, grid.state.zb, f.state.h, f.state.iwet, g.ncellsD, f.settings.gravinv, f.settings.hdry, f.settings.hmin);
+  wd_depth_flags(f.state.p, grid.state.zb, f.state.iwet1, f.state.h, f.state.iwet, g.ncells, g.ncellsD,
+                 f.settings.gravinv, f.settings.hdry);
 
   // Ghost cells behind closed boundaries are dry.
   for (int j = 1; j <= bnd.ncell; ++j) f.state.iwet(g.cell2cell(bnd.kface(j), bnd.icell(j))) = 0;
@@ -225,6 +291,7 @@ void flow_wetdry() {
   if (grid.ncellpoly == 0) wetdry_edge_flags(g, f.state.iwet, f.work.iedge);
 
   wetdry_new_cells(g, f.state.iwet, f.state.iwet1, f.state.u, f.state.v, f.work.vis, f.work.wd_list);
+  wd_wetted_levels(g.ncells, f.state.iwet1, f.state.iwet, grid.state.zb, f.state.h, f.state.p, f.settings.grav);
 
   if (f.settings.turb_model == kTurbMixingLength) flow_wall_distance_update();
 

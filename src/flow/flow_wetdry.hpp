@@ -9,6 +9,34 @@
 
 namespace tav {
 
+// Continuity of a cell over one step, h c1 = c2 h1 - c3 h2 + rain - dt/A sum(flux): (1, 1, 0)
+// for the two-level scheme, the three-level weights otherwise.
+struct WdContinuity {
+  real c1 = 1.0f, c2 = 1.0f, c3 = 0.0f;  // weights of h, h1, h2 [-]
+  real rain = 0.0f;                      // net rain less evaporation over the step [m]
+};
+
+// Outflow limit: the outgoing face fluxes of every active cell 1..n whose outflow over the step
+// would take more water than the cell holds are scaled down to what it holds, so that no cell
+// drains below its bed. Each face keeps opposite fluxes on its two sides; inflows are never
+// raised, so the limit of one cell cannot push a neighbour below its bed.
+void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
+                      View1<const real> areap, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
+                      View2<real> flux);
+
+// Depth of the active cells 1..n from continuity with the face fluxes, so that water enters or
+// leaves a cell only through its faces (and rain); the water level of a wet cell follows its
+// depth (eta = zb + h, p = g eta), a dry cell keeps its level. A depth below the bed by
+// round-off is taken as zero.
+void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> areap, View1<const real> zb,
+                          View1<const real> h1, View1<const real> h2, WdContinuity c, real dt, real grav,
+                          View2<const real> flux, View1<const int> iwet, View1<real> h, View1<real> eta,
+                          View1<real> p);
+
+// The two above on the flow state, with the step's time scheme and, with rain_depth, the net
+// rain of the step [m]: the level of every active cell from the water its faces passed.
+void flow_wetdry_keep_water(real rain_depth = 0.0f);
+
 // The full update of h and iwet from p, zb and the drying depths; see the header comment.
 void flow_wetdry();
 

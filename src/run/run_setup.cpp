@@ -180,13 +180,12 @@ void read_version_card() {
   }
 }
 
-// Initial wet and dry state and the water-surface elevation of the starting state.
-void initial_wet_dry() {
-  // The gradient stencils were built on the flags of the set-up; a closed basin wetted here by
-  // ponding needs them rebuilt for the cells that changed.
-  const Array1<int> iwet_setup = flow.state.iwet;
+// Initial wet and dry state and the water-surface elevation of the starting state. The gradient
+// stencils were built on the flags iwet_built of the set-up (a still level at 0 m); every cell
+// whose flag the initial condition or this update changed is rebuilt.
+void initial_wet_dry(const Array1<int>& iwet_built) {
   flow_wetdry_start();
-  der_update_wetdry(flow.state.iwet, iwet_setup);
+  der_update_wetdry(flow.state.iwet, iwet_built);
   flow.state.iwet1 = flow.state.iwet;
   for (int i = 1; i <= flow.state.eta.size(); ++i)
     flow.state.eta(i) = flow.state.iwet(i) == 1 ? flow.state.p(i) * flow.settings.gravinv : -999.0f;
@@ -271,12 +270,13 @@ void run_setup() {
   hot_print();
 
   // Starting state from the initial-condition or hot-start file.
+  const Array1<int> iwet_built = flow.state.iwet;
   if (!hot.settings.cold_start) {
     hot_ic_read();
     hot_init();
   }
 
-  initial_wet_dry();
+  initial_wet_dry(iwet_built);
 
   // Initial derived fields: bed slopes from the bed elevation (no limiter) and the bed
   // elevation at the faces. The slopes go with it, so that on skewed joint and polygonal faces

@@ -2,9 +2,11 @@
 // and a card deck into a temporary folder, runs the set-up, lets the test set the starting state
 // and then steps the time loop. Every module the run touches is reset before and after.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/bnd_vars.hpp"
@@ -60,8 +62,10 @@ inline void reset_run_modules() {
 class BasinRun {
  public:
   // ni x nj cells of dx metres; depth(i, j) the still-water depth of column i, row j (1-based,
-  // rows from the south) [m, positive down]; cards are added to the deck.
-  BasinRun(int ni, int nj, double dx, const std::function<double(int, int)>& depth, const std::string& cards) {
+  // rows from the south) [m, positive down]; cards are added to the deck; files (name, text) are
+  // written beside it before the set-up reads it.
+  BasinRun(int ni, int nj, double dx, const std::function<double(int, int)>& depth, const std::string& cards,
+           const std::vector<std::pair<std::string, std::string>>& files = {}) {
     using namespace tav;
     reset_run_modules();
     std::FILE* console = diag.console;
@@ -84,15 +88,17 @@ class BasinRun {
     g += "GRID_DEPTHS_END\n";
     dir_.write("basin_grid.cart", g);
     dir_.write("basin.tacards", "GRID_FILE basin_grid.cart\nWATER_PONDING ON\n" + cards + "END_PARAMETERS\n");
+    for (const auto& [name, text] : files) dir_.write(name, text);
     run_setup();
     diag_log_close();
   }
   ~BasinRun() { reset_run_modules(); }
 
   // Starting state: water level eta(x, y) [m] and velocity (u, v)(x, y) [m/s] in every active
-  // cell; cells where the level leaves less than hdry are dry at hmin. Both time levels.
+  // cell; cells where the level leaves less than hdry are dry at hmin, or with dry_water, dry
+  // with the water above their bed (none where the level lies below it). Both time levels.
   void set_state(const std::function<double(double, double)>& eta,
-                 const std::function<double(double, double)>& u = nullptr) {
+                 const std::function<double(double, double)>& u = nullptr, bool dry_water = false) {
     using namespace tav;
     FlowVars& f = flow;
     const Array1<int> iwet_setup = f.state.iwet;
@@ -101,7 +107,8 @@ class BasinRun {
       const double e = eta(grid.x(i), grid.y(i));
       const real zb = grid.state.zb(i);
       const bool wet = active && e - zb >= f.settings.hdry;
-      f.state.h(i) = wet ? static_cast<real>(e - zb) : f.settings.hmin;
+      const real dry_h = dry_water ? std::max(static_cast<real>(e - zb), 0.0f) : f.settings.hmin;
+      f.state.h(i) = wet ? static_cast<real>(e - zb) : dry_h;
       f.state.eta(i) = f.state.h(i) + zb;
       f.state.p(i) = f.settings.grav * f.state.eta(i);
       if (active) f.state.iwet(i) = wet ? 1 : 0;  // ghost flags are the step's to set

@@ -209,8 +209,8 @@ TEST(ExplicitDamBreak, FollowsRittersSolution) {
       norm += hw;
     }
     EXPECT_LT(err / norm, 0.03);
-    // The floor hmin adds water at drying cells; nothing is lost.
-    EXPECT_GT(BasinRun::volume(), v0 * (1 - 1e-6));
+    // Water enters the dry bed only through the faces of the front.
+    EXPECT_NEAR(BasinRun::volume(), v0, 1e-5 * v0);
     expect_faces_mirrored();
   }
 }

@@ -49,7 +49,9 @@ class WetDry : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(WetDry, DepthAtDryingDepthIsWetAndDryCellsKeepMinimumDepth) {
+// A cell as deep as the drying depth is wet; a dry cell holds the water above its bed, none
+// when its level lies below the bed: no film of hmin is made up for it.
+TEST_F(WetDry, DepthAtDryingDepthIsWetAndDryCellsHoldTheirWater) {
   Ids id = make_grid({"...", "...", "..."});
   fresh_flow();
   flow.settings.narrow = true;
@@ -66,13 +68,39 @@ TEST_F(WetDry, DepthAtDryingDepthIsWetAndDryCellsKeepMinimumDepth) {
   EXPECT_EQ(flow.state.iwet(b), 0);
   EXPECT_FLOAT_EQ(flow.state.h(b), 0.04f);
   EXPECT_EQ(flow.state.iwet(c), 0);
-  EXPECT_EQ(flow.state.h(c), 0.03f);
+  EXPECT_FLOAT_EQ(flow.state.h(c), 0.01f);
   EXPECT_EQ(flow.state.iwet(d), 0);
-  EXPECT_EQ(flow.state.h(d), 0.03f);
+  EXPECT_EQ(flow.state.h(d), 0.0f);
   // The depth of a wet cell is level minus bed.
   flow.state.p(a) = 0.5f * flow.settings.grav;
   flow_wetdry();
   EXPECT_NEAR(flow.state.h(a), 0.55f, 1e-6);
+}
+
+// A cell dry at the previous level keeps the water it holds: its level (which follows its wet
+// neighbours) decides only whether it wets; wetted, its level drops to its own water, and dry,
+// it keeps both.
+TEST_F(WetDry, CellDryBeforeKeepsItsWaterAndWetsWithIt) {
+  Ids id = make_grid({"...", "...", "..."});
+  fresh_flow();
+  flow.settings.narrow = true;
+  flow.settings.ponding = true;
+  const real g = flow.settings.grav;
+  for (int c = 1; c <= grid.ncellsD; ++c) set_depth(c, 1.0f);
+  const int wets = id[1][2], stays = id[0][2];
+  set_depth(wets, 0.5f);   // level 0 stands 0.5 m above its bed
+  set_depth(stays, 0.01f);  // level 0 stands 0.01 m above its bed
+  for (int c : {wets, stays}) {
+    flow.state.iwet1(c) = 0;
+    flow.state.h(c) = 0.002f;  // the water it holds [m]
+  }
+  flow_wetdry();
+  EXPECT_EQ(flow.state.iwet(wets), 1);
+  EXPECT_FLOAT_EQ(flow.state.h(wets), 0.002f);
+  EXPECT_NEAR(flow.state.p(wets), g * (-0.5f + 0.002f), 1e-5);
+  EXPECT_EQ(flow.state.iwet(stays), 0);
+  EXPECT_FLOAT_EQ(flow.state.h(stays), 0.002f);
+  EXPECT_EQ(flow.state.p(stays), 0.0f);
 }
 
 // One-cell-wide channels with narrow channels off and on; water 1 m deep unless stated, an open
