@@ -252,8 +252,11 @@ std::string rotation_ic() {
 }
 
 TEST(RotationRun, VelocityGradientsAndCurvatureOfASolidBodyTurn) {
+  // Without ponding the set-up builds the stencils on a closed basin whose every cell it takes as
+  // dry; the initial condition wets them, and the stencils must follow.
+  for (const char* ponding : {"ON", "OFF"})
   for (const char* scheme : {"IMPLICIT", "EXPLICIT", "SEMI_IMPLICIT"}) {
-    SCOPED_TRACE(scheme);
+    SCOPED_TRACE(std::string(scheme) + ", ponding " + ponding);
     tavtest::TempDir dir;
     dir.write("rot_grid.cart", rotation_grid());
     dir.write("rot_ic.dat", rotation_ic());
@@ -261,9 +264,8 @@ TEST(RotationRun, VelocityGradientsAndCurvatureOfASolidBodyTurn) {
               std::string("TAV_VERSION 5.0\nGRID_FILE rot_grid.cart\nSTARTING_DATE_TIME 2014-01-01 00:00:00\n"
                           "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.00025\nRAMP_DURATION 0\n"
                           "TIME_SERIES_1 2 0 0.00025\nVEL_OUT_TIMES_LIST 1\nINITIAL_CONDITION_FILE rot_ic.dat\n"
-                          "VELOCITY_GRADIENT_OUTPUT ON\nSTREAMWISE_CURVATURE_OUTPUT ON\nWATER_PONDING ON\n"
-                          "SOLUTION_SCHEME ") +
-                  scheme + "\nEND_PARAMETERS\n");
+                          "VELOCITY_GRADIENT_OUTPUT ON\nSTREAMWISE_CURVATURE_OUTPUT ON\nWATER_PONDING ") +
+                  ponding + "\nSOLUTION_SCHEME " + scheme + "\nEND_PARAMETERS\n");
     const auto r = tavtest::run_tav("rot.tacards", dir.path().string());
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string vel_file = dir.file("rot_vel.h5");
