@@ -89,27 +89,28 @@ enum class Fraction { explicit_fit, erf };
 void break_row(real& db, int type, int i, int l, int r, Fraction which) {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  const WaveVars::Work& w = wave.work;
+  WaveResVars::State& rs = wave_res.state;
+  const WaveSysVars::Work& sy = wave_sys.work;
   db = 0.0f;
   const bool record = s.wave_bwd_flag == 0;
   if (record) {
-    s.wave_diss(i, r) = 0.0f;
-    s.wave_ibrk(i, r) = 0;
+    rs.wave_diss(i, r) = 0.0f;
+    rs.wave_ibrk(i, r) = 0;
   }
   if (which == Fraction::erf && (s.wave_bwd_pass == 1 || type >= 6)) return;
-  const real k = o.wave_twopi / w.wave_row_len(l);
+  const real k = o.wave_twopi / sy.wave_row_len(l);
   if (k < 1e-6f) return;
   real hb;
-  wave_break_height(w.wave_row_depth(l), w.wave_row_slope(l), k, hb);
-  const real hrms = w.wave_row_hs(r) / kSqrt2;
-  const real fp = w.wave_row_sigma(l) / o.wave_twopi;
+  wave_break_height(sy.wave_row_depth(l), sy.wave_row_slope(l), k, hb);
+  const real hrms = sy.wave_row_hs(r) / kSqrt2;
+  const real fp = sy.wave_row_sigma(l) / o.wave_twopi;
   real qb = 0.0f, d = 0.0f;
   int flag = 0;
-  if (which == Fraction::erf) wave_break_qb(w.wave_row_depth(l), hb, hrms, fp, qb, d, flag, db);
+  if (which == Fraction::erf) wave_break_qb(sy.wave_row_depth(l), hb, hrms, fp, qb, d, flag, db);
   else wave_break_frac(hb, hrms, fp, qb, d, flag, db);
   if (record) {
-    s.wave_diss(i, r) = d;
-    s.wave_ibrk(i, r) = flag;
+    rs.wave_diss(i, r) = d;
+    rs.wave_ibrk(i, r) = flag;
   }
 }
 }  // namespace
@@ -120,7 +121,7 @@ void wave_break_diss_erf(real& db, int type, int i, int l, int r) { break_row(db
 
 real wave_break_rate(int i, int r, int l) {
   real db = 0.0f;
-  const int type = wave.work.wave_celltype(i, r);
+  const int type = wave_wgrid.work.wave_celltype(i, r);
   if (wave.settings.iwvbk == 4) wave_break_diss_erf(db, type, i, l, r);
   else wave_break_diss(db, type, i, l, r);
   return db;

@@ -152,21 +152,23 @@ void wave_col_energy(View2<real> act, View2<const real> sig, int r, int bin1, in
 void wave_column(int i, int first_irr) {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   wave_col_alloc();
   WaveColVars::Work& cw = wave_col.work;
-  const int ngy = s.wave_ngy, nf = s.wave_nfreq, b1 = s.wave_bin1, b2 = s.wave_ndir;
-  const View2<real> act = w.wave_act, sig_cur = w.wave_sig_cur, sig_prev = w.wave_sig_prev;
+  const int ngy = s.wave_ngy, nf = sp.wave_nfreq, b1 = sp.wave_bin1, b2 = sp.wave_ndir;
+  const View2<real> act = sy.wave_act, sig_cur = sy.wave_sig_cur, sig_prev = sy.wave_sig_prev;
   const View2<real> up = cw.up_copy;
   const View1<real> up_total = cw.up_total;
-  const View2<int> type = w.wave_celltype;
-  const View2<const real> depw = w.wave_depw;
+  const View2<int> type = wg.wave_celltype;
+  const View2<const real> depw = wg.wave_depw;
   const Solver solver = column_solver(o.isolv);
   const bool shadow = s.wave_bwd_flag != 1 && o.akap != 0.0f && i >= 2;
-  const real centre = 0.5f * static_cast<real>(s.wave_dir_regroup == 2 ? b2 : s.wave_ndir_in);
-  const bool limit_always = s.wave_wind_speed >= 0.1f;
+  const real centre = 0.5f * static_cast<real>(sp.wave_dir_regroup == 2 ? b2 : sp.wave_ndir_in);
+  const bool limit_always = sp.wave_wind_speed >= 0.1f;
 
-  for (int j = 1; j <= ngy; ++j) w.wave_row_energy(j) = 0;
+  for (int j = 1; j <= ngy; ++j) sy.wave_row_energy(j) = 0;
   for (int f = 1; f <= nf; ++f) {
     for (int b = b1; b <= b2; ++b)
       for (int j = 1; j <= ngy; ++j) {
@@ -179,7 +181,7 @@ void wave_column(int i, int first_irr) {
       wave_kin_sigma(i, r1, r2, f);
       for (int b = b1; b <= b2; ++b)
         for (int j = r1; j <= r2; ++j)
-          act(j, b) = sig_prev(j, b) >= 1e-10f ? w.wave_spec(j, f, b) / sig_prev(j, b) : 1e-4f;
+          act(j, b) = sig_prev(j, b) >= 1e-10f ? sy.wave_spec(j, f, b) / sig_prev(j, b) : 1e-4f;
       if (shadow)
         for (int j = std::max(r1, 2); j <= std::min(r2, ngy - 1); ++j)
           if (type(i, j) == 1) wave_col_shadow(act, j, b1, b2, centre, type(i, j - 1) >= 6, type(i, j + 1) >= 6);
@@ -191,9 +193,9 @@ void wave_column(int i, int first_irr) {
         }
         up_total(j) = sum;
       }
-      wave_kin_rows(i, r1, r2, s.wave_freq(f));
+      wave_kin_rows(i, r1, r2, sp.wave_freq(f));
       int n = 0;
-      wave_sources(i, r1, r2, n, s.wave_freq(f), s.wave_dfreq(f), f, first_irr);
+      wave_sources(i, r1, r2, n, sp.wave_freq(f), sp.wave_dfreq(f), f, first_irr);
       const int status = solver != nullptr ? solver(i, r1, r2, n) : 0;
       if (limit_always || status > 0) wave_col_limit(act, up, up_total, depw, i, r1, r2, b1, b2);
       wave_col_smooth(act, up, depw, i, r1, r2, b1, b2);
@@ -202,8 +204,8 @@ void wave_column(int i, int first_irr) {
       wave_col_energy(act, sig_cur, r, b1, b2);
       for (int b = b1; b <= b2; ++b) {
         act(r, b) = std::max(0.0f, act(r, b));
-        w.wave_spec(r, f, b) = act(r, b);
-        w.wave_row_energy(r) += act(r, b);
+        sy.wave_spec(r, f, b) = act(r, b);
+        sy.wave_row_energy(r) += act(r, b);
       }
     }
   }

@@ -14,25 +14,26 @@ constexpr real kSmallCoef = 1e-4f;    // a coefficient below this is no coupling
 constexpr real kRunaway = 5000.0f;    // an action above this is a diverged iterate, stored as 0
 
 WaveSystemView system_view(int n) {
-  WaveVars::Work& w = wave.work;
+  WaveSysVars::Work& sy = wave_sys.work;
   // The views reach only the n unknowns of the segment: nothing outside the system is read.
-  return {View2<const real>(w.wave_amat.data(), 1, 5, 1, n), View2<const int>(w.wave_aidx.data(), 1, 5, 1, n),
-          View1<const real>(w.wave_rhs.data(), 1, n), View1<real>(w.wave_xsol.data(), 1, n)};
+  return {View2<const real>(sy.wave_amat.data(), 1, 5, 1, n), View2<const int>(sy.wave_aidx.data(), 1, 5, 1, n),
+          View1<const real>(sy.wave_rhs.data(), 1, n), View1<real>(sy.wave_xsol.data(), 1, n)};
 }
 
 int solve_gs(WaveGsKind kind, const char* name, int col, int r1, int r2, int n) {
-  const WaveVars::State& s = wave.state;
-  const int nb = s.wave_ndir - s.wave_bin1 + 1;
+  const WaveGridVars::State& gr = wave_grid.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  const int nb = sp.wave_ndir - sp.wave_bin1 + 1;
   const int nr = r2 - r1 + 1;
   n = std::min(n, nr * nb);
   const WaveSystemView sys = system_view(std::max(n, 0));
-  const WaveSolveResult r = wave_gs_kernel(kind, sys, n, wave_gs_limits(s.wave_cell_size));
+  const WaveSolveResult r = wave_gs_kernel(kind, sys, n, wave_gs_limits(gr.wave_cell_size));
   if (r.status == 1) {
     wave_say(wave_free({std::string(name) + " TYPE 1:", col}));
   } else if (r.status == 2) {
     wave_say(wave_free({std::string(name) + " TYPE 2:", col, r.iters, r.change}));
   } else if (n > 0) {
-    wave_store_solution(sys.x, r1, nr, s.wave_bin1, nb, wave.work.wave_act);
+    wave_store_solution(sys.x, r1, nr, sp.wave_bin1, nb, wave_sys.work.wave_act);
   }
   return r.status;
 }
@@ -221,21 +222,22 @@ int wave_solve_gsr(int col, int r1, int r2, int n) { return solve_gs(WaveGsKind:
 int wave_solve_gsm(int col, int r1, int r2, int n) { return solve_gs(WaveGsKind::kGsm, "GSM", col, r1, r2, n); }
 
 int wave_adi_solve(int col, int r1, int r2, int n) {
-  const WaveVars::State& s = wave.state;
-  const int nb = s.wave_ndir - s.wave_bin1 + 1;
+  const WaveGridVars::State& gr = wave_grid.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  const int nb = sp.wave_ndir - sp.wave_bin1 + 1;
   const int nr = r2 - r1 + 1;
   if (n <= 0 || nr <= 0 || nb <= 0) return 0;
   n = nr * nb;
   wave_col_alloc();
   const WaveSystemView sys = system_view(n);
-  const WaveSolveResult r = wave_adi_kernel(sys, nr, nb, wave_adi_limits(s.wave_cell_size), wave_col.work);
+  const WaveSolveResult r = wave_adi_kernel(sys, nr, nb, wave_adi_limits(gr.wave_cell_size), wave_col.work);
   if (r.status != 0) {
     wave_say(wave_free({"ADI TYPE 2", col, r.iters, r.change}));
     return r.status;
   }
   for (int l = 1; l <= nr; ++l)
     for (int b = 1; b <= nb; ++b) sys.x((l - 1) * nb + b) = wave_col.work.adi_x(b, l);
-  wave_store_solution(sys.x, r1, nr, s.wave_bin1, nb, wave.work.wave_act);
+  wave_store_solution(sys.x, r1, nr, sp.wave_bin1, nb, wave_sys.work.wave_act);
   return 0;
 }
 

@@ -155,12 +155,16 @@ real wavelength(real omega, real theta, real h, real u, real v, real tol) {
 void wave_kin_rows(int i, int j1, int j2, real f) {
   const WaveVars::Settings& o = wave.settings;
   const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  const WaveGridVars::State& gr = wave_grid.state;
+  const WaveResVars::State& rs = wave_res.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const real omega = o.wave_twopi * f;
   const int n = j2 - j1 + 1;
-  const int b1 = s.wave_bin1, b2 = s.wave_ndir;
-  View2<const real> nh(w.wave_node_h), nu(w.wave_node_u), nv(w.wave_node_v);
-  View1<const real> theta(s.wave_theta);
+  const int b1 = sp.wave_bin1, b2 = sp.wave_ndir;
+  View2<const real> nh(wg.wave_node_h), nu(wg.wave_node_u), nv(wg.wave_node_v);
+  View1<const real> theta(sp.wave_theta);
 
   // Phase and group speed of every bin at node row r (local index l), both sides of the strip.
   auto node_row = [&](int r, int l) {
@@ -171,15 +175,15 @@ void wave_kin_rows(int i, int j1, int j2, real f) {
       real c, cg, sig, k;
       if (dispersion_still(h, u, v, omega, c, cg, sig, k)) {
         for (int d = b1; d <= b2; ++d) {
-          w.wave_cnode(l, side, d) = c;
-          w.wave_cgnode(l, side, d) = cg;
+          sy.wave_cnode(l, side, d) = c;
+          sy.wave_cgnode(l, side, d) = cg;
         }
         continue;
       }
       for (int d = b1; d <= b2; ++d) {
         dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
-        w.wave_cnode(l, side, d) = c;
-        w.wave_cgnode(l, side, d) = cg;
+        sy.wave_cnode(l, side, d) = c;
+        sy.wave_cgnode(l, side, d) = cg;
       }
     }
   };
@@ -192,71 +196,72 @@ void wave_kin_rows(int i, int j1, int j2, real f) {
 
     // Representative period: that of the previous column; the peak period in the first column,
     // or 1 s when the whole first column is dry.
-    const real period = i >= 2 ? s.wave_per(i - 1, c) : (s.wave_hmax < 0.01f ? 1.0f : s.wave_tp);
+    const real period = i >= 2 ? rs.wave_per(i - 1, c) : (gr.wave_hmax < 0.01f ? 1.0f : sp.wave_tp);
     const real omega_m = o.wave_twopi / period;
 
     const real h11 = std::max(0.01f, nh(i, c)), h21 = std::max(0.01f, nh(i + 1, c));
     const real h12 = std::max(0.01f, nh(i, c + 1)), h22 = std::max(0.01f, nh(i + 1, c + 1));
     // Depth decrease along the march and across it (positive towards shallower water).
-    const real gx = ((h11 + h12) - (h21 + h22)) / (w.wave_dxw(i) + w.wave_dxw(i + 1));
-    const real gy = ((h11 + h21) - (h12 + h22)) / (w.wave_dyw(c) + w.wave_dyw(c + 1));
+    const real gx = ((h11 + h12) - (h21 + h22)) / (wg.wave_dxw(i) + wg.wave_dxw(i + 1));
+    const real gy = ((h11 + h21) - (h12 + h22)) / (wg.wave_dyw(c) + wg.wave_dyw(c + 1));
 
     real depth = 0.25f * (h11 + h21 + h12 + h22);
     // Reflecting cells and cells in front of a backward-reflecting dry cell take their own depth.
-    if (s.wave_fref_on != 0 && w.wave_celltype(i, c) >= 4) depth = w.wave_depw(i, c);
-    if (s.wave_bref_on != 0 && w.wave_depw(i, c) > 0.01f && w.wave_depw(i + 1, c) <= 0.0f) depth = w.wave_depw(i, c);
+    if (s.wave_fref_on != 0 && wg.wave_celltype(i, c) >= 4) depth = wg.wave_depw(i, c);
+    if (s.wave_bref_on != 0 && wg.wave_depw(i, c) > 0.01f && wg.wave_depw(i + 1, c) <= 0.0f) depth = wg.wave_depw(i, c);
     depth = std::max(depth, 0.01f);
 
-    const real beta = w.wave_row_dir(c);
+    const real beta = sy.wave_row_dir(c);
     real cc, cg, sig, k;
-    dispersion_current(beta, depth, w.wave_cur_u(i, c), w.wave_cur_v(i, c), omega_m, cc, cg, sig, k);
-    w.wave_row_sigma(l) = sig;
-    w.wave_row_c(l) = cc;
-    w.wave_row_len(l) = o.wave_twopi / k;
-    w.wave_row_depth(l) = depth;
-    w.wave_row_slope(l) = w.wave_celltype(i, c) > 5 ? 0.0f : gx * std::cos(beta) + gy * std::sin(beta);
+    dispersion_current(beta, depth, wg.wave_cur_u(i, c), wg.wave_cur_v(i, c), omega_m, cc, cg, sig, k);
+    sy.wave_row_sigma(l) = sig;
+    sy.wave_row_c(l) = cc;
+    sy.wave_row_len(l) = o.wave_twopi / k;
+    sy.wave_row_depth(l) = depth;
+    sy.wave_row_slope(l) = wg.wave_celltype(i, c) > 5 ? 0.0f : gx * std::cos(beta) + gy * std::sin(beta);
   }
 }
 
 void wave_kin_sigma(int i, int j1, int j2, int ifreq) {
-  const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const real omega = wave.settings.wave_twopi * s.wave_freq(ifreq);
-  const int b1 = s.wave_bin1, b2 = s.wave_ndir;
-  View1<const real> theta(s.wave_theta);
+  const WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const real omega = wave.settings.wave_twopi * sp.wave_freq(ifreq);
+  const int b1 = sp.wave_bin1, b2 = sp.wave_ndir;
+  View1<const real> theta(sp.wave_theta);
   for (int r = j1; r <= j2; ++r) {
-    const real h = std::max(0.01f, w.wave_depw(i, r));
-    const real u = w.wave_cur_u(i, r), v = w.wave_cur_v(i, r);
+    const real h = std::max(0.01f, wg.wave_depw(i, r));
+    const real u = wg.wave_cur_u(i, r), v = wg.wave_cur_v(i, r);
     real c, cg, sig, k;
     if (dispersion_still(h, u, v, omega, c, cg, sig, k)) {
       for (int d = b1; d <= b2; ++d) {
-        w.wave_sig_cur(r, d) = sig;
-        w.wave_kcell(r, ifreq, d) = k;
+        sy.wave_sig_cur(r, d) = sig;
+        sy.wave_kcell(r, ifreq, d) = k;
       }
       continue;
     }
     for (int d = b1; d <= b2; ++d) {
       dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
-      w.wave_sig_cur(r, d) = sig;
-      w.wave_kcell(r, ifreq, d) = k;
+      sy.wave_sig_cur(r, d) = sig;
+      sy.wave_kcell(r, ifreq, d) = k;
     }
   }
   if (i == 1) {
     for (int r = j1; r <= j2; ++r)
-      for (int d = b1; d <= b2; ++d) w.wave_sig_prev(r, d) = w.wave_sig_cur(r, d);
+      for (int d = b1; d <= b2; ++d) sy.wave_sig_prev(r, d) = sy.wave_sig_cur(r, d);
     return;
   }
   for (int r = j1; r <= j2; ++r) {
-    const real h = std::max(0.01f, w.wave_depw(i - 1, r));
-    const real u = w.wave_cur_u(i - 1, r), v = w.wave_cur_v(i - 1, r);
+    const real h = std::max(0.01f, wg.wave_depw(i - 1, r));
+    const real u = wg.wave_cur_u(i - 1, r), v = wg.wave_cur_v(i - 1, r);
     real c, cg, sig, k;
     if (dispersion_still(h, u, v, omega, c, cg, sig, k)) {
-      for (int d = b1; d <= b2; ++d) w.wave_sig_prev(r, d) = sig;
+      for (int d = b1; d <= b2; ++d) sy.wave_sig_prev(r, d) = sig;
       continue;
     }
     for (int d = b1; d <= b2; ++d) {
       dispersion_current(theta(d), h, u, v, omega, c, cg, sig, k);
-      w.wave_sig_prev(r, d) = sig;
+      sy.wave_sig_prev(r, d) = sig;
     }
   }
 }

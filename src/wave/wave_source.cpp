@@ -39,18 +39,22 @@ LastValue(F) -> LastValue<F>;
 void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int i0) {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const int b1 = s.wave_bin1, b2 = s.wave_ndir;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& spc = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int b1 = spc.wave_bin1, b2 = spc.wave_ndir;
   const int nb = b2 - b1 + 1;
   n = (j2 - j1 + 1) * nb;
 
-  View2<real> amat(w.wave_amat);
-  View2<int> aidx(w.wave_aidx);
-  View1<real> rhs(w.wave_rhs);
-  View2<real> act(w.wave_act);
-  View2<const real> nh(w.wave_node_h), nu(w.wave_node_u), nv(w.wave_node_v);
-  View2<const real> depw(w.wave_depw), cur_u(w.wave_cur_u), cur_v(w.wave_cur_v);
-  View1<const real> theta(s.wave_theta), cosd(s.wave_cosd), sind(s.wave_sind);
+  View2<real> amat(sy.wave_amat);
+  View2<int> aidx(sy.wave_aidx);
+  View1<real> rhs(sy.wave_rhs);
+  View2<real> act(sy.wave_act);
+  View2<const real> nh(wg.wave_node_h), nu(wg.wave_node_u), nv(wg.wave_node_v);
+  View2<const real> depw(wg.wave_depw), cur_u(wg.wave_cur_u), cur_v(wg.wave_cur_v);
+  View1<const real> theta(spc.wave_theta), cosd(spc.wave_cosd), sind(spc.wave_sind);
   for (int m = 1; m <= n; ++m) {
     for (int k = 1; k <= 5; ++k) {
       amat(k, m) = 0.0f;
@@ -62,18 +66,18 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
   const real g = o.wave_grav;
   const real twopi = o.wave_twopi;
   const real omega = twopi * f;
-  const real dth = s.wave_dtheta;
+  const real dth = spc.wave_dtheta;
   const real dx = s.wave_dx_step;
   const bool backward = s.wave_bwd_flag != 0;
 
   // --- Constants of the call ---------------------------------------------------------------
   // Whitecapping and wind-input coefficients (per bin and frequency width); the fast mode with 7
   // bins takes slightly stronger ones. Long marching cells weaken both.
-  const bool fast7 = s.wave_ndir == 7 && s.wave_iprp_cur == 2;
+  const bool fast7 = spc.wave_ndir == 7 && s.wave_iprp_cur == 2;
   real cwc = (fast7 ? 0.012f : 0.01f) * std::pow(omega, 3.5f) / (g * dth * df);
   real cw_base = (fast7 ? 2.7e-5f : 2e-5f) * omega * omega / (g * dth * 0.03f);
-  if (w.wave_dxw(i) > 300.0f) {
-    const real ratio = 300.0f / w.wave_dxw(i);
+  if (wg.wave_dxw(i) > 300.0f) {
+    const real ratio = 300.0f / wg.wave_dxw(i);
     cw_base *= std::sqrt(ratio);
     cwc *= std::pow(ratio, 0.6f);
   }
@@ -81,34 +85,34 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
   // Nonlinear transfer constants: four-wave (across frequencies) and three-wave (across bins).
   const real c1p = 2.0f * 0.25f * std::pow(omega, 5.0f) / (sq(twopi) * std::pow(df, 4.0f) * g);
   const real c2p = 2.0f * std::pow(omega, 8.0f) / (sq(twopi * dth) * cube(df) * g);
-  real wind = s.wave_wind_speed;
-  real wind_dir = s.wave_wind_dir;  // [rad, working frame]
-  const real wind_ramp = std::tanh(50.0f * static_cast<real>(i) / w.wave_dxw(1)) * wind;
+  real wind = spc.wave_wind_speed;
+  real wind_dir = spc.wave_wind_dir;  // [rad, working frame]
+  const real wind_ramp = std::tanh(50.0f * static_cast<real>(i) / wg.wave_dxw(1)) * wind;
   // Shape of the wind-sea floor (an omega^5 exp(...) fully developed level) and the frequency
   // ratio limit of the nonlinear terms.
   const bool floor_on = wind >= 0.1f;
   real pshape = 0.0f, s0 = 10.0f;
   if (floor_on) {
     pshape = std::pow(omega, 5.0f) *
-             std::exp(0.74f * std::min(10.0f, std::pow(std::min(1.25f, 3.0f * s.wave_wfp) / omega, 4.0f))) /
+             std::exp(0.74f * std::min(10.0f, std::pow(std::min(1.25f, 3.0f * spc.wave_wfp) / omega, 4.0f))) /
              (dth * 0.03f);
-    s0 = s.wave_hs_in < 0.5f ? 1.5f : 10.0f;
+    s0 = spc.wave_hs_in < 0.5f ? 1.5f : 10.0f;
   }
-  const real group = s.wave_dir_regroup == 2
-                         ? std::pow(static_cast<real>(s.wave_ndir_in + 1) / static_cast<real>(s.wave_ndir + 1), 1.4f)
+  const real group = spc.wave_dir_regroup == 2
+                         ? std::pow(static_cast<real>(spc.wave_ndir_in + 1) / static_cast<real>(spc.wave_ndir + 1), 1.4f)
                          : 1.0f;
   const real sqrt_group = std::sqrt(group);
   int side_rows = 0;  // rows of the strip beside dry cells (infragravity switch 1)
   if (o.igrav == 1)
     for (int r = j1; r <= j2; ++r)
-      if (w.wave_celltype(i, r) == 4 || w.wave_celltype(i, r) == 5) ++side_rows;
+      if (wg.wave_celltype(i, r) == 4 || wg.wave_celltype(i, r) == 5) ++side_rows;
   const bool ig_on = o.igrav >= 2 || (o.igrav == 1 && side_rows >= 2);
 
   // Diffraction: full strength only beyond the leading regular columns.
   real kap = o.akap;
-  if (i <= i0 || w.wave_diffr_col(i) == 0) kap = std::min(o.akap, 1.0f);
+  if (i <= i0 || wg.wave_diffr_col(i) == 0) kap = std::min(o.akap, 1.0f);
   const real kapp = 1e-4f * kap;
-  const bool wind_field = s.wave_wind_open != 0;
+  const bool wind_field = gr.wave_wind_open != 0;
   const real sqrt_g = std::sqrt(g);
   // Ends of the strip: a lateral edge (type 2) folds the outward coupling of its slot into the
   // diagonal (zero gradient); types 3 and 9 drop it, 9 also its inflow.
@@ -129,20 +133,20 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
 
   for (int r = j1; r <= j2; ++r) {
     const int l = r - j1 + 1;
-    const int type = w.wave_celltype(i, r);
+    const int type = wg.wave_celltype(i, r);
     const real d = depw(i, r);
     const real hc = std::max(0.01f, d);
     const real cu = cur_u(i, r), cv = cur_v(i, r);
-    const real dy = w.wave_dyw(r);
+    const real dy = wg.wave_dyw(r);
 
     // --- Row values ----------------------------------------------------------------------
-    const real period = i >= 2 ? s.wave_per(i - 1, r) : (s.wave_hmax < 0.01f ? 1.0f : s.wave_tp);
+    const real period = i >= 2 ? rs.wave_per(i - 1, r) : (gr.wave_hmax < 0.01f ? 1.0f : spc.wave_tp);
     if (wind_field) {
-      const real wx = w.wave_wind_x(i, r), wy = w.wave_wind_y(i, r);
+      const real wx = wg.wave_wind_x(i, r), wy = wg.wave_wind_y(i, r);
       wind = std::sqrt(wy * wy + wx * wx);
       wind_dir = std::atan2(wy, wx);
-      s.wave_wind_speed = wind;
-      s.wave_wind_dir = wind_dir;
+      spc.wave_wind_speed = wind;
+      spc.wave_wind_dir = wind_dir;
     }
     const real rho = (wind > 0.1f ? twopi / (period + 1.0f) : twopi / period) / omega;
     real c1 = 0.0f, c2 = 0.0f;
@@ -156,22 +160,22 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
       c2 = c2p * s12;
       nonlinear = rho < s0;
     }
-    const real hup = i >= 2 ? s.wave_hs_fwd(i - 1, r) : s.wave_hs_in;  // upwave height [m]
+    const real hup = i >= 2 ? rs.wave_hs_fwd(i - 1, r) : spc.wave_hs_in;  // upwave height [m]
     const real mud_h = std::min(1.0f, hup / (std::fabs(d) + 0.01f));
     // Mud: a damping coefficient, or (negative switch) a kinematic viscosity acting over the
     // oscillatory boundary layer thickness sqrt(2 nu / omega).
-    const real mu_r = o.imud >= 0 ? w.wave_mud(i, r) * mud_h : mud_h * std::sqrt(2.0f * w.wave_mud(i, r) / omega);
+    const real mu_r = o.imud >= 0 ? wg.wave_mud(i, r) * mud_h : mud_h * std::sqrt(2.0f * wg.wave_mud(i, r) / omega);
     const real db = wave_break_rate(i, r, l);
     const real ig = ig_on ? std::tanh(5.0f * f * hup * hup) * std::tanh(std::sqrt(g * hup) / (wind + 0.01f)) : 1.0f;
-    const real q = w.wave_row_hmod(r);
+    const real q = sy.wave_row_hmod(r);
     const real tanhq = std::tanh(q);
-    const real psi_p = w.wave_row_pdir(r);
+    const real psi_p = sy.wave_row_pdir(r);
 
     // Bottom friction (JONSWAP-type, linear in the near-bed height): strong coefficients relax for
     // high waves.
-    const real hh = i >= 2 ? s.wave_hs_fwd(i - 1, r) / std::sqrt(hc) : 0.01f;
-    real fb = w.wave_fric(i, r);
-    if (fb > 0.08f && hh > 0.5f) fb = 0.08f + (fb - 0.08f) * (s.wave_tp >= 8.0f ? 0.25f : 0.5f);
+    const real hh = i >= 2 ? rs.wave_hs_fwd(i - 1, r) / std::sqrt(hc) : 0.01f;
+    real fb = wg.wave_fric(i, r);
+    if (fb > 0.08f && hh > 0.5f) fb = 0.08f + (fb - 0.08f) * (spc.wave_tp >= 8.0f ? 0.25f : 0.5f);
     const real fric_base = hh * (0.5f * omega * omega / sqrt_g) * fb;
 
     // Face geometry of the cell: currents on the four faces and the differences across the cell of
@@ -207,10 +211,10 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
 
       // Node speeds around the cell: side 1 the upwave face, side 2 the downwave face; local
       // node l-1 below the cell, l above it.
-      const real c_lo1 = w.wave_cnode(l - 1, 1, b), c_lo2 = w.wave_cnode(l - 1, 2, b);
-      const real c_hi1 = w.wave_cnode(l, 1, b), c_hi2 = w.wave_cnode(l, 2, b);
-      const real g_lo1 = w.wave_cgnode(l - 1, 1, b), g_lo2 = w.wave_cgnode(l - 1, 2, b);
-      const real g_hi1 = w.wave_cgnode(l, 1, b), g_hi2 = w.wave_cgnode(l, 2, b);
+      const real c_lo1 = sy.wave_cnode(l - 1, 1, b), c_lo2 = sy.wave_cnode(l - 1, 2, b);
+      const real c_hi1 = sy.wave_cnode(l, 1, b), c_hi2 = sy.wave_cnode(l, 2, b);
+      const real g_lo1 = sy.wave_cgnode(l - 1, 1, b), g_lo2 = sy.wave_cgnode(l - 1, 2, b);
+      const real g_hi1 = sy.wave_cgnode(l, 1, b), g_hi2 = sy.wave_cgnode(l, 2, b);
       const real cbar = 0.5f * (c_lo1 + c_lo2), cgbar = 0.5f * (g_lo1 + g_lo2);
       const real cgw = 0.5f * (g_lo1 + g_hi1), cge = 0.5f * (g_lo2 + g_hi2);
       const real cgs = 0.5f * (g_lo1 + g_lo2), cgn = 0.5f * (g_hi1 + g_hi2);
@@ -264,7 +268,7 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
           input *= pow10(a1 * a2) / (0.5f * (1.0f - std::tanh(0.2f * d)) + 0.8f + 3.0f * tanhq);
         }
         if (floor_on) {
-          real ew = uplus * s.wave_wspread(b) / rw / pshape * group;
+          real ew = uplus * spc.wave_wspread(b) / rw / pshape * group;
           if (i >= 2 && depw(i - 1, r) < 0.1f) ew = 0.0f;
           e0 = std::max(e0, ew);
           act(r, b) = e0;
@@ -290,9 +294,9 @@ void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int
                           nbar / omega;
           diag -= c2 * cube(kbar) * bb * sq(sq(nbar)) * (cube(em) - 2.0f * cube(e0) + cube(ep)) / eps;
         }
-        const real sm = ifreq > 1 ? w.wave_spec(r, ifreq - 1, b) : 0.0f;
-        const real sp = ifreq < s.wave_nfreq ? w.wave_spec(r, ifreq + 1, b) : 0.0f;
-        const real sc = w.wave_spec(r, ifreq, b);
+        const real sm = ifreq > 1 ? sy.wave_spec(r, ifreq - 1, b) : 0.0f;
+        const real sp = ifreq < spc.wave_nfreq ? sy.wave_spec(r, ifreq + 1, b) : 0.0f;
+        const real sc = sy.wave_spec(r, ifreq, b);
         diag -= c1 * cube(kbar) * (sq(sq(nbar)) * nbar) * (3.0f * cube(sp) - cube(sm) - 2.0f * cube(sc)) / eps;
       }
 
