@@ -7,6 +7,7 @@
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
@@ -175,7 +176,7 @@ void flow_explicit_update() {
   in.dt = run.dtime;
   in.hdry = f.settings.hdry;
   in.hmin = f.settings.hmin;
-  in.wave_mass_flux = run.run_mode >= 3 && f.settings.wave_mass_flux;
+  in.wave_mass_flux = run_with_waves(run.run_mode) && f.settings.wave_mass_flux;
   const ExplicitUpdateOut out{f.state.h, f.state.u, f.state.v, f.state.eta, f.state.iwet,
                               f.work.su, f.work.sv, f.work.sp, fric.work.aux2};
   explicit_update_cells(in, out);
