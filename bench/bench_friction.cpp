@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_vars.hpp"
@@ -52,7 +53,7 @@ void make_islands(int turb_model, int rough_type) {
   interp_weights_alloc();
 
   run = RunVars();
-  run.run_mode = 2;
+  run.run_mode = kRunFlowOnly;
   run.dtime = 60.0f;
   flow = FlowVars();
   flow_default();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_run_case.hpp"
@@ -40,7 +41,7 @@ void run_q3d(benchmark::State& state, bool waves) {
   wdiss.fill(50.0f);
   roll.fill(40.0f);
   const tav::Q3dWaveFields wf{whgt, wper, wlen, worb, wux, wuy, wdiss, roll, 1.0f, 0.1f};
-  if (waves) tav::run.run_mode = 3;
+  if (waves) tav::run.run_mode = tav::kRunCoupled;
   const tav::AcoefFn afn = tav::acoef_select(tav::flow.settings.conv_scheme, true);
   double q3d_seconds = 0, mom_seconds = 0;
   using clock = std::chrono::steady_clock;

@@ -53,47 +53,57 @@ BENCHMARK(BM_WaveDispersionCurrent)->Unit(benchmark::kMillisecond);
 // kinematics once, then the assembly timed.
 void BM_WaveSourcesStrip(benchmark::State& st) {
   constexpr int kBins = 35, kI = 2;
-  wavetest::strip_constants(kBins, 3.1415927f / kBins);
+  wavetest::strip_constants(kBins, 3.1415927f / kBins, 3, kN);
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   o.akap = 1.0f;
   o.iwvbk = 2;
   o.nonln = 1;
-  for (int d = 1; d <= kBins; ++d) s.wave_wspread(d) = std::pow(std::cos(0.5f * s.wave_theta(d)), 2.0f);
-  s.wave_nfreq = 1;
-  s.wave_freq(1) = 0.1f;
-  s.wave_dfreq(1) = 0.01f;
-  s.wave_tp = 10.0f;
-  s.wave_hmax = 20.0f;
-  s.wave_hs_in = 1.0f;
-  s.wave_wind_speed = 12.0f;
-  s.wave_wfp = 0.6f;
+  for (int d = 1; d <= kBins; ++d) sp.wave_wspread(d) = std::pow(std::cos(0.5f * sp.wave_theta(d)), 2.0f);
+  sp.wave_nfreq = 1;
+  sp.wave_freq(1) = 0.1f;
+  sp.wave_dfreq(1) = 0.01f;
+  sp.wave_tp = 10.0f;
+  gr.wave_hmax = 20.0f;
+  sp.wave_hs_in = 1.0f;
+  sp.wave_wind_speed = 12.0f;
+  sp.wave_wfp = 0.6f;
   s.wave_dx_step = 10.0f;
-  for (int i = 1; i <= 3; ++i) w.wave_dxw(i) = 10.0f;
+  for (int i = 1; i <= 3; ++i) wg.wave_dxw(i) = 10.0f;
+  // Corners run to row kN + 1, cells to row kN.
   for (int j = 1; j <= kN + 1; ++j) {
-    w.wave_dyw(j) = 10.0f;
     for (int i = 1; i <= 3; ++i) {
       const real h = 0.5f + 19.5f * static_cast<real>(j) / kN;
-      w.wave_node_h(i, j) = h;
-      w.wave_depw(i, j) = h;
-      w.wave_cur_u(i, j) = w.wave_node_u(i, j) = 0.5f * std::sin(0.02f * static_cast<real>(j));
-      w.wave_cur_v(i, j) = w.wave_node_v(i, j) = 0.2f;
-      w.wave_fric(i, j) = 0.05f;
-      w.wave_celltype(i, j) = 1;
-      s.wave_per(i, j) = 10.0f;
-      s.wave_hs_fwd(i, j) = 1.0f;
+      const real u = 0.5f * std::sin(0.02f * static_cast<real>(j));
+      wg.wave_node_h(i, j) = h;
+      wg.wave_node_u(i, j) = u;
+      wg.wave_node_v(i, j) = 0.2f;
+      if (j > kN) continue;
+      wg.wave_depw(i, j) = h;
+      wg.wave_cur_u(i, j) = u;
+      wg.wave_cur_v(i, j) = 0.2f;
+      wg.wave_fric(i, j) = 0.05f;
+      wg.wave_celltype(i, j) = 1;
+      rs.wave_per(i, j) = 10.0f;
+      rs.wave_hs_fwd(i, j) = 1.0f;
     }
-    w.wave_row_hs(j) = 1.0f;
+    if (j > kN) continue;
+    wg.wave_dyw(j) = 10.0f;
+    sy.wave_row_hs(j) = 1.0f;
   }
-  w.wave_celltype(kI, 1) = 2;
-  w.wave_celltype(kI, kN) = 2;
-  w.wave_diffr_col(kI) = 1;
+  wg.wave_celltype(kI, 1) = 2;
+  wg.wave_celltype(kI, kN) = 2;
+  wg.wave_diffr_col(kI) = 1;
   wave_kin_sigma(kI, 1, kN, 1);
   wave_kin_rows(kI, 1, kN, 0.1f);
   for (auto _ : st) {
     for (int r = 1; r <= kN; ++r)
-      for (int d = 1; d <= kBins; ++d) w.wave_act(r, d) = 0.01f;
+      for (int d = 1; d <= kBins; ++d) sy.wave_act(r, d) = 0.01f;
     int n = 0;
     wave_sources(kI, 1, kN, n, 0.1f, 0.01f, 1, 1);
     benchmark::DoNotOptimize(n);

@@ -19,41 +19,46 @@ using namespace tav;
 constexpr int kN = 250, kF = 25, kD = 35;
 
 void set_up(int isolv) {
-  wavetest::strip_constants(kD, 5.0f * 0.017453292f);
+  wavetest::strip_constants(kD, 5.0f * 0.017453292f, kN, kN);
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   o.wave_hs_factor = 4.0f;
   o.isolv = isolv;
-  s.ni = s.wave_ngx = kN;
-  s.nj = s.wave_ngy = kN;
-  s.wave_cell_size = 10.0f;
-  s.wave_nfreq = kF;
+  gr.ni = s.wave_ngx = kN;
+  gr.nj = s.wave_ngy = kN;
+  gr.wave_cell_size = 10.0f;
+  sp.wave_nfreq = kF;
   for (int f = 1; f <= kF; ++f) {
-    s.wave_freq(f) = 0.05f + 0.01f * static_cast<real>(f - 1);
-    s.wave_dfreq(f) = 0.01f;
+    sp.wave_freq(f) = 0.05f + 0.01f * static_cast<real>(f - 1);
+    sp.wave_dfreq(f) = 0.01f;
     for (int k = 1; k <= kD; ++k) {
       // A narrow sea around 0.1 Hz from 10 degrees.
-      const real df = (s.wave_freq(f) - 0.1f) / 0.02f, dd = (s.wave_theta(k) - 0.17f) / 0.3f;
-      s.wave_spc_in(f, k) = 2.0f * std::exp(-df * df - dd * dd);
+      const real df = (sp.wave_freq(f) - 0.1f) / 0.02f, dd = (sp.wave_theta(k) - 0.17f) / 0.3f;
+      sp.wave_spc_in(f, k) = 2.0f * std::exp(-df * df - dd * dd);
     }
   }
-  s.wave_hs_in = 1.0f;
-  s.wave_tp = 10.0f;
-  s.wave_fp = 0.1f;
-  s.wave_fp_bin = 6;
-  s.wave_dir_in = 0.17f;
+  sp.wave_hs_in = 1.0f;
+  sp.wave_tp = 10.0f;
+  sp.wave_fp = 0.1f;
+  sp.wave_fp_bin = 6;
+  sp.wave_dir_in = 0.17f;
+  // Corners run to kN + 1 along each side, cells to kN.
   for (int i = 1; i <= kN + 1; ++i) {
-    w.wave_dxw(i) = 10.0f;
-    w.wave_dyw(i) = 10.0f;
-    w.wave_col_dmin(i) = 999.0f;
-    w.wave_row_scale(i) = 1.0f;
-    w.wave_row_hmod(i) = 1.0f;
-    for (int j = 1; j <= kN + 1; ++j) {
-      const real d = 12.0f - 10.0f * static_cast<real>(i - 1) / kN;
-      w.wave_depw(i, j) = d;
-      w.wave_node_h(i, j) = d + 0.02f;
-      w.wave_celltype(i, j) = 1;
+    const real d = 12.0f - 10.0f * static_cast<real>(i - 1) / kN;
+    for (int j = 1; j <= kN + 1; ++j) wg.wave_node_h(i, j) = d + 0.02f;
+    if (i > kN) continue;
+    wg.wave_dxw(i) = 10.0f;
+    wg.wave_dyw(i) = 10.0f;
+    wg.wave_col_dmin(i) = 999.0f;
+    sy.wave_row_scale(i) = 1.0f;
+    sy.wave_row_hmod(i) = 1.0f;
+    for (int j = 1; j <= kN; ++j) {
+      wg.wave_depw(i, j) = d;
+      wg.wave_celltype(i, j) = 1;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 
@@ -17,7 +18,7 @@ SteerVars steer;
 
 void steer_default() {
   steer = SteerVars{};
-  run.run_mode = 3;
+  run.run_mode = kRunCoupled;
   run.flow_on = false;
   run.flow_path.clear();
 }
@@ -97,7 +98,7 @@ std::string card_dataset_path(CardFile& cards) {
   ListReader r(line);
   r.skip().text(file, 100).text(path, 200);
   if (!r.ok()) bad_card(line, "  Missing Card Value");
-  run.run_mode = 4;
+  run.run_mode = kRunCoupledDatasets;
   steer.steer_on = true;
   return path;
 }
@@ -150,7 +151,7 @@ void steer_cards(CardFile& cards, const std::string& card_text) {
     steer.steer_sim_file = base;
     steer.wave_sim_name = rtrim(base) + ".sim";
     steer.steer_on = true;
-    run.run_mode = 3;
+    run.run_mode = kRunCoupled;
   } else if (is_one_of(card, kInterval)) {
     steer.steer_interval = card_real(cards, "hrs", "sec");
     steer.steer_on = true;

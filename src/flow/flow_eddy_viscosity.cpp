@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "boundary/bnd_ghost.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
@@ -169,7 +170,7 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
   const FlowVars::Settings& s = f.settings;
   const int n = grid.ncells;
   EddyCellIn in = eddy_cell_inputs();
-  if (run.run_mode >= 3 && waves && s.turb_model != kTurbConstant) {
+  if (run_with_waves(run.run_mode) && waves && s.turb_model != kTurbConstant) {
     in.waves = true;
     in.cw = s.visc_wave;
     in.cbr = s.visc_brk;

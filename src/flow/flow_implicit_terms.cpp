@@ -9,6 +9,7 @@
 #include "boundary/bnd_implicit.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "boundary/bnd_walls.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
 #include "flow/flow_implicit.hpp"
@@ -103,7 +104,7 @@ void flow_mom_coef(AcoefFn afn) {
     for (int k = 1; k <= g.ncface(i); ++k) acoef(k, i) = afn(visk(k, i) * hk(k, i) * dsxy(k, i), flux(k, i));
   }
   // Bottom friction on the velocity relative to the wave mass-flux (Stokes) velocity.
-  if (run.run_mode >= 3 && f.settings.wave_mass_flux)
+  if (run_with_waves(run.run_mode) && f.settings.wave_mass_flux)
     for (int i = 1; i <= g.ncells; ++i) {
       su(i) += f.work.us(i) * fa(i);
       sv(i) += f.work.vs(i) * fa(i);

@@ -7,6 +7,7 @@
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_force.hpp"
 #include "common/diag.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
@@ -87,7 +88,7 @@ void flow_predictor(const FricWaveFields* waves) {
                          grid.ncface, f.state.flux, f.settings.fcor, f.work.dux,     f.work.duy,
                          f.work.dvx,  f.work.dvy,  f.work.dpx,     f.work.dpy,     fric.work.cfrict,
                          fric.work.kstot, f.work.us, f.work.vs};
-  const FricWaveFields* w = run.run_mode >= 3 ? waves : nullptr;
+  const FricWaveFields* w = run_with_waves(run.run_mode) ? waves : nullptr;
   flow_predict_kernel(n, run.dtime, f.settings.hmin, in, w, flow.work.hpred, flow.work.upred, flow.work.vpred);
 }
 

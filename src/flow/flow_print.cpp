@@ -9,6 +9,7 @@
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "common/diag.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 
 namespace tav {
@@ -35,7 +36,7 @@ void flow_print() {
   std::vector<std::string> l;
   std::string der_scheme, der_limiter;
   derivative_names(der_scheme, der_limiter);
-  const bool waves = run.run_mode >= 3;
+  const bool waves = run_with_waves(run.run_mode);
 
   l.emplace_back();
   l.emplace_back("Hydrodynamics");

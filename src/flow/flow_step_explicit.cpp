@@ -7,6 +7,7 @@
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
@@ -206,7 +207,7 @@ void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<con
   in.dt = run.dtime;
   in.hdry = f.settings.hdry;
   in.hmin = f.settings.hmin;
-  in.wave_mass_flux = run.run_mode >= 3 && f.settings.wave_mass_flux;
+  in.wave_mass_flux = run_with_waves(run.run_mode) && f.settings.wave_mass_flux;
   const ExplicitUpdateOut out{h, u, v, eta, f.state.iwet, f.work.su, f.work.sv, f.work.sp, fric.work.aux2};
   // No cell gives more water over the stage than it holds at its start.
   wd_limit_outflow(grid.ncells, grid.ncface, grid.cell2cell, grid.geom_kback, grid.areap, h0, h0, {}, run.dtime,

@@ -6,6 +6,7 @@
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
@@ -208,7 +209,7 @@ void flow_semi_predict() {
   in.dt = run.dtime;
   in.hdry = f.settings.hdry;
   in.hmin = f.settings.hmin;
-  in.wave_mass_flux = run.run_mode >= 3 && f.settings.wave_mass_flux;
+  in.wave_mass_flux = run_with_waves(run.run_mode) && f.settings.wave_mass_flux;
   in.wall_on = fric.settings.wall_on;
   in.wall_factor = fric.settings.wall_factor;
   const SemiPredictOut out{f.state.h, f.state.u, f.state.v, f.work.su,      f.work.sv,     f.work.sp,

@@ -7,6 +7,7 @@
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "flow/friction.hpp"
@@ -268,7 +269,7 @@ void fric_print() {
     l.emplace_back("    Wall Friction:              OFF");
   }
   l.emplace_back(s.bedslope_on ? "    Bed-slope Friction Factor:  ON" : "    Bed-slope Friction Factor:  OFF");
-  if (run.run_mode > 2) {
+  if (run_with_waves(run.run_mode)) {
     const int m = s.wc_model >= 1 && s.wc_model <= 7 ? s.wc_model : 0;
     l.push_back("    Wave-Current Mean Bottom Shear Stress Model: " + pad(fric_wc_names[m], 32));
     if (s.wc_model == kWcQuad) l.push_back("      Wave Bottom Friction Coefficient:        " + fmt_f(s.wave_coef, 6, 3));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
@@ -215,7 +216,7 @@ void fric_coef(const FricWaveFields* waves) {
 
   const real rho = f.settings.rhow;
   const StressOut o{flow.work.uv, w.uelwc, w.taubm, w.taubmax};
-  if (run.run_mode >= 3 && waves) stress_with_waves(n, rho, *waves, o);
+  if (run_with_waves(run.run_mode) && waves) stress_with_waves(n, rho, *waves, o);
   else stress_nowave(n, rho, f.state.u, f.state.v, w.cfrict, o);
 }
 
@@ -238,7 +239,7 @@ void fric_roughness_update(const FricBedMaterial& bed, const FricWaveFields* wav
   const FricVars::Settings& s = fric.settings;
   FricVars::Work& w = fric.work;
   const FlowVars& f = flow;
-  const bool wv = run.run_mode >= 3 && waves;
+  const bool wv = run_with_waves(run.run_mode) && waves;
   RoughIn in{grid.ncells,  f.settings.grav, f.settings.rhow, bed.rhosed, f.settings.viscos, run.dtime,
              f.state.h,    f.work.uv,       grid.areap,      bed.d50,    bed.d90,
              {},           {},              {},              bed.shields_crit};

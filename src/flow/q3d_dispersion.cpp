@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
@@ -178,7 +179,7 @@ Q3dCellIn q3d_cell_inputs(const Q3dWaveFields* waves, const Q3dWind* wind) {
   in.visc = q3d_visc_coef();
   in.rhow = f.settings.rhow;
   in.grav = f.settings.grav;
-  in.waves = run.run_mode >= 3 && waves != nullptr;
+  in.waves = run_with_waves(run.run_mode) && waves != nullptr;
   in.bbl_on = fric.settings.wave_on;
   in.has_fcor = f.settings.fcor.allocated();
   in.iwet = f.state.iwet;

@@ -6,6 +6,7 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "datafile/datafile.hpp"
@@ -62,7 +63,7 @@ void reference_time() {
 void adjust_to_modules(const OutCouplingState& c) {
   OutVars::Settings& s = out.settings;
   Array1<OutGroup>& g = out.work.group;
-  const bool waves = run.run_mode >= 3;
+  const bool waves = run_with_waves(run.run_mode);
   if (!flow.settings.pred_corr) s.preddepth_on = s.predwse_on = s.predvel_on = false;
   if (!sed.settings.on) {
     g(kOutSed).list_id = g(kOutBedcomp).list_id = g(kOutSedfrac).list_id = 0;

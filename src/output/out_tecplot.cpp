@@ -6,6 +6,7 @@
 
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
@@ -82,7 +83,7 @@ void write_zone(std::FILE* fp, const std::string& name, bool history) {
   const bool sed_on = sed.settings.on, sal_on = sal.settings.on;
   // Wave blocks in a coupled wave-flow run, wind stress with a wind curve or wind fields,
   // atmospheric pressure with pressure fields.
-  const bool waves = run.run_mode == 3;
+  const bool waves = run.run_mode == kRunCoupled;
   const bool wind = met.settings.wind_curve_on || met.settings.wind_field_on;
   const bool press = met.settings.press_field_on;
   if (sed_on) b += " ,\"sed\"\n";

@@ -8,6 +8,7 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "flow/flow_vars.hpp"
@@ -90,7 +91,7 @@ void stat_init() {
   if (hot.settings.cold_start) file_delete(s.file);
 
   const real dtc = static_cast<real>(run.dtime_card);
-  const bool waves = run.run_mode > 2;
+  const bool waves = run_with_waves(run.run_mode);
   if (s.global.on) {
     s.flow.on = true;
     if (waves) s.wave.on = true;

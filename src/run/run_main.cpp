@@ -16,6 +16,7 @@
 #include "common/listread.hpp"
 #include "run/run_flow.hpp"
 #include "run/run_report.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "wave/wave_main.hpp"
@@ -131,7 +132,7 @@ void accept_sim_file(const std::string& folder, const std::string& base) {
   steer.wave_path = folder;
   steer.steer_sim_file = base;
   steer.steer_on = true;
-  run.run_mode = 3;
+  run.run_mode = kRunCoupled;
 }
 
 // One control file named on the command line or typed at the first prompt; its extension says
@@ -240,22 +241,22 @@ void run_command_line(const std::vector<std::string>& args) {
 
   // 3. Run mode.
   if (steer.steer_on && !run.flow_on && n <= 1) {
-    run.run_mode = 1;
+    run.run_mode = kRunWaveOnly;
     run.out_label = steer.steer_sim_file;
   } else if (steer.steer_on && run.flow_on && n >= 2) {
-    run.run_mode = 3;
+    run.run_mode = kRunCoupled;
   } else if (run.flow_on && !steer.steer_on && n <= 1) {
-    run.run_mode = 2;
+    run.run_mode = kRunFlowOnly;
   }
   // A coupled run needs the wave model's simulation file; a steering interval card alone, or two
   // card files, would otherwise start one without it.
-  if (run.run_mode == 3 && steer.wave_sim_name.empty())
+  if (run.run_mode == kRunCoupled && steer.wave_sim_name.empty())
     command_line_error("ERROR: A coupled run needs a TAV-Wave Sim File: give it after the card file or on a WAVE_SIM_FILE card");
 
   // 4. Steering interval: argument 3 in hours; a coupled run still without one gets 3 hours, or
   //    asks for it when it was started without arguments.
   if (n >= 3) steer.steer_interval = argument_value<real>(args[2], "steering interval") * 3600.0f;
-  if (run.run_mode == 3 && steer.steer_interval < 0) {
+  if (run.run_mode == kRunCoupled && steer.steer_interval < 0) {
     if (n > 0) {
       steer.steer_interval = 10800.0f;
     } else {
@@ -269,7 +270,7 @@ void run_command_line(const std::vector<std::string>& args) {
   if (n >= 4) steer.steer_wse_mode = argument_value<int>(args[3], "water level method");
   if (n >= 5) steer.steer_vel_mode = argument_value<int>(args[4], "current method");
   if (n >= 6) steer.steer_zb_mode = argument_value<int>(args[5], "bed elevation method");
-  if (run.run_mode == 3 && n == 0) {
+  if (run.run_mode == kRunCoupled && n == 0) {
     steer.steer_wse_mode = ask_method({"Select the method for estimating the wave ",
                                        "water levels from below and Press <RETURN>",
                                        "  0 - wse(wave_time,wave_grid)=0.0",
@@ -297,7 +298,7 @@ void run_command_line(const std::vector<std::string>& args) {
   diag.file = kLogName;
   if (run.flow_on && !run.flow_path.empty()) diag.file = run.flow_path + kLogName;
   else if (steer.steer_on && !steer.wave_path.empty()) diag.file = steer.wave_path + kLogName;
-  if (run.run_mode >= 2) {
+  if (run.run_mode != kRunWaveOnly) {
     run.flow_card_file = run.flow_path + run.flow_card_file;
     run.grid_file = run.flow_path + run.out_label + "_grid.h5";
     run.flow_name = run.flow_path + run.out_label + "_mp.h5";
@@ -360,7 +361,7 @@ int run_main(int argc, char** argv) {
   diag_write_block(run_banner());
   diag_log_close();
 
-  if (run.run_mode == 1) run_wave_only();
+  if (run.run_mode == kRunWaveOnly) run_wave_only();
   else run_flow();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "base/fixfmt.hpp"
 #include "coupling/steer.hpp"
 #include "common/diag.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "common/time.hpp"
@@ -57,18 +58,18 @@ void run_print_end() {
 void run_print() {
   std::vector<std::string> out;
   const int mode = run.run_mode;
-  if (mode >= 2) {
+  if (mode != kRunWaveOnly) {
     out.emplace_back();
     out.push_back("TAV-Flow Path:                  " + rtrim(run.flow_path));
     out.push_back("TAV-Flow Card File:             " + file_name_only(run.flow_card_file));
     out.push_back("Input Version:                 " + fmt_f(run.card_version, 5, 2));
   }
-  if (mode == 1 || mode == 3) {
+  if (mode == kRunWaveOnly || mode == kRunCoupled) {
     out.emplace_back();
     out.push_back("TAV-Wave Path:                  " + rtrim(steer.wave_path));
     out.push_back("TAV-Wave Sim File:              " + file_name_only(steer.wave_sim_name));
   }
-  if (mode == 3) {
+  if (mode == kRunCoupled) {
     out.emplace_back();
     out.push_back("Steering Mode:                  ON");
     out.push_back("Steering Interval:           " + fmt_f(steer.steer_interval / 3600.0f, 8, 3) + " hrs");
@@ -104,7 +105,7 @@ void run_print() {
         break;
       default: break;
     }
-  } else if (mode == 4) {
+  } else if (mode == kRunCoupledDatasets) {
     out.push_back("Wave Height Dataset:            " + rtrim(steer.steer_whgt_dset));
     out.push_back("Wave Period Dataset:            " + rtrim(steer.steer_wper_dset));
     out.push_back("Wave Direction Dataset:         " + rtrim(steer.steer_wdir_dset));

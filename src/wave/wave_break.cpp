@@ -83,9 +83,7 @@ real wave_orb_rep(real g, real h, real hh, real t) {
 }
 
 WaveBreakFields wave_break_fields() {
-  WaveVars::State& s = wave.state;
-  const WaveVars::Work& w = wave.work;
-  return {w.wave_row_len, w.wave_row_depth, w.wave_row_slope, w.wave_row_sigma, w.wave_row_hs, s.wave_diss, s.wave_ibrk};
+  return {wave_sys.work.wave_row_len, wave_sys.work.wave_row_depth, wave_sys.work.wave_row_slope, wave_sys.work.wave_row_sigma, wave_sys.work.wave_row_hs, wave_res.state.wave_diss, wave_res.state.wave_ibrk};
 }
 
 WaveBreakPass wave_break_pass() {
@@ -136,7 +134,7 @@ void wave_break_diss(real& db, int type, int i, int l, int r) { db = break_with(
 void wave_break_diss_erf(real& db, int type, int i, int l, int r) { db = break_with(WaveBreakLaw::kErf, type, i, l, r); }
 
 real wave_break_rate(int i, int r, int l) {
-  return wave_break_row(wave_break_fields(), wave_break_pass(), wave.work.wave_celltype(i, r), i, l, r);
+  return wave_break_row(wave_break_fields(), wave_break_pass(), wave_wgrid.work.wave_celltype(i, r), i, l, r);
 }
 
 }  // namespace tav

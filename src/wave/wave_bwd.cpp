@@ -22,49 +22,49 @@ constexpr real kNoEnergy = 1e-15f;  // energy of a row without waves [m^2]
 // widths, depths, node depths and currents, whose component along the march changes sign. The
 // middle column of an odd count stays in place but its currents turn as well. Self-inverse.
 void mirror_fields(int nx, int ny) {
-  WaveVars::Work& w = wave.work;
-  for (int m = 1; m <= nx / 2; ++m) std::swap(w.wave_dxw(m), w.wave_dxw(nx + 1 - m));
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  for (int m = 1; m <= nx / 2; ++m) std::swap(wg.wave_dxw(m), wg.wave_dxw(nx + 1 - m));
   for (int r = 1; r <= ny + 1; ++r) {
     for (int m = 1; m <= nx / 2; ++m) {
       const int o = nx + 1 - m;
-      for (Array2<real>* a : {&w.wave_depw, &w.wave_node_h, &w.wave_cur_v, &w.wave_node_v})
+      for (Array2<real>* a : {&wg.wave_depw, &wg.wave_node_h, &wg.wave_cur_v, &wg.wave_node_v})
         std::swap((*a)(m, r), (*a)(o, r));
-      for (Array2<real>* a : {&w.wave_cur_u, &w.wave_node_u}) {
+      for (Array2<real>* a : {&wg.wave_cur_u, &wg.wave_node_u}) {
         const real t = (*a)(m, r);
         (*a)(m, r) = -(*a)(o, r);
         (*a)(o, r) = -t;
       }
     }
     if (nx % 2 == 1)
-      for (Array2<real>* a : {&w.wave_cur_u, &w.wave_node_u}) (*a)((nx + 1) / 2, r) = -(*a)((nx + 1) / 2, r);
+      for (Array2<real>* a : {&wg.wave_cur_u, &wg.wave_node_u}) (*a)((nx + 1) / 2, r) = -(*a)((nx + 1) / 2, r);
   }
 }
 
 // Forward reflection cells in the other frame: column i <-> N + 1 - i, face angles turned.
 void mirror_fref(int nx) {
-  WaveVars::Work& w = wave.work;
+  WaveGridVars::Work& grw = wave_grid.work;
   if (wave.state.wave_fref_on != 1) return;
-  for (int e = 1; e <= w.wave_nfref; ++e) {
-    w.wave_fref_ij(1, e) = nx + 1 - w.wave_fref_ij(1, e);
-    w.wave_fref_ang(e) = -w.wave_fref_ang(e);
+  for (int e = 1; e <= grw.wave_nfref; ++e) {
+    grw.wave_fref_ij(1, e) = nx + 1 - grw.wave_fref_ij(1, e);
+    grw.wave_fref_ang(e) = -grw.wave_fref_ang(e);
   }
 }
 
 // Cell types of the mirrored grid from the types kept at the start of the sweep; `refl` marks the
 // backward reflection cells (column-major, nx x (ny + 1)).
 void mirror_types(int nx, int ny, const std::vector<char>& refl) {
-  WaveVars::Work& w = wave.work;
-  const Array2<int>& t0 = w.wave_type_start;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const Array2<int>& t0 = wg.wave_type_start;
   for (int r = 1; r <= ny + 1; ++r)
     for (int m = 1; m <= nx; ++m) {
       const int ahead = m < nx ? t0(m + 1, r) : 0;  // nothing lies beyond the last column
       const bool is_refl = refl[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(m - 1)] != 0;
-      w.wave_celltype(nx + 1 - m, r) = wave_bwd_type(t0(m, r), ahead, is_refl);
+      wg.wave_celltype(nx + 1 - m, r) = wave_bwd_type(t0(m, r), ahead, is_refl);
     }
   // The first and last rows of the mirrored grid are edges, not interior rows.
   for (int m = 1; m <= nx; ++m)
     for (int r : {1, ny})
-      if (w.wave_celltype(m, r) == 3) w.wave_celltype(m, r) = 2;
+      if (wg.wave_celltype(m, r) == 3) wg.wave_celltype(m, r) = 2;
 }
 
 // Rows j of the reflection cells of unmirrored column m get their reflected spectrum, the
@@ -73,11 +73,11 @@ void mirror_types(int nx, int ny, const std::vector<char>& refl) {
 // (per row, zero on entry and exit) takes the first list entry of each row.
 bool reflected_source(int m, Array1<int>& first, std::vector<int>& rows) {
   const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveGridVars::Work& grw = wave_grid.work;
   rows.clear();
-  for (int n = 1; n <= w.wave_nbref; ++n) {
-    if (w.wave_bref_ij(1, n) != m) continue;
-    const int j = w.wave_bref_ij(2, n);
+  for (int n = 1; n <= grw.wave_nbref; ++n) {
+    if (grw.wave_bref_ij(1, n) != m) continue;
+    const int j = grw.wave_bref_ij(2, n);
     if (j < 1 || j > s.wave_ngy || first(j) != 0) continue;
     first(j) = n;
     rows.push_back(j);
@@ -94,33 +94,36 @@ bool reflected_source(int m, Array1<int>& first, std::vector<int>& rows) {
 void reflected_results(int b, int m) {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const int b1 = s.wave_bin1, b2 = s.wave_ndir, nf = s.wave_nfreq;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int b1 = sp.wave_bin1, b2 = sp.wave_ndir, nf = sp.wave_nfreq;
   for (int j = 1; j <= s.wave_ngy; ++j) {
-    real& e = w.wave_row_energy(j);
-    const real emax = wave_bwd_energy_cap(w.wave_depw(b, j), s.wave_hs_fwd(m, j));
+    real& e = sy.wave_row_energy(j);
+    const real emax = wave_bwd_energy_cap(wg.wave_depw(b, j), rs.wave_hs_fwd(m, j));
     if (e > emax) {
       if (e > kNoEnergy) {
         const real f = emax / e;
         for (int k = b1; k <= b2; ++k)
-          for (int q = 1; q <= nf; ++q) w.wave_spec(j, q, k) *= f;
+          for (int q = 1; q <= nf; ++q) sy.wave_spec(j, q, k) *= f;
       }
       e = emax;
     }
     if (e < kNoEnergy) continue;
-    s.wave_hs_bwd(m, j) = 4.0f * std::sqrt(e);
-    s.wave_per_bwd(m, j) = w.wave_row_freq(j) > 0.0f ? 1.0f / w.wave_row_freq(j) : s.wave_tmin;
+    rs.wave_hs_bwd(m, j) = 4.0f * std::sqrt(e);
+    rs.wave_per_bwd(m, j) = sy.wave_row_freq(j) > 0.0f ? 1.0f / sy.wave_row_freq(j) : s.wave_tmin;
     real ssin = 0, scos = 0;
     for (int k = b1; k <= b2; ++k) {
       real a = 0;
-      for (int q = 1; q <= nf; ++q) a += w.wave_spec(j, q, k);
-      w.wave_act(j, k) = a;
-      ssin += a * s.wave_sind(k);
-      scos += a * s.wave_cosd(k);
+      for (int q = 1; q <= nf; ++q) a += sy.wave_spec(j, q, k);
+      sy.wave_act(j, k) = a;
+      ssin += a * sp.wave_sind(k);
+      scos += a * sp.wave_cosd(k);
     }
     const real th = (ssin == 0.0f && scos == 0.0f) ? 0.0f : std::atan2(ssin, scos) / o.wave_deg2rad;
     // Back to the unmirrored frame: a direction theta of the mirrored grid is 180 - theta.
-    s.wave_dir_bwd(m, j) = th < 0.0f ? -180.0f - th : 180.0f - th;
+    rs.wave_dir_bwd(m, j) = th < 0.0f ? -180.0f - th : 180.0f - th;
   }
 }
 
@@ -149,28 +152,33 @@ int wave_bwd_type(int t, int t_ahead, bool reflecting) {
 }
 
 void wave_bwd_reflect_row(int j, int n) {
-  const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const int b1 = s.wave_bin1, b2 = s.wave_ndir;
-  const real rc2 = w.wave_bref_rc(n) * w.wave_bref_rc(n);
-  const int shift = wave_bwd_shift(w.wave_bref_ang(n), s.wave_dtheta);
+  const WaveSpecVars::State& sp = wave_spc.state;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveSysVars::Work& sy = wave_sys.work;
+  const int b1 = sp.wave_bin1, b2 = sp.wave_ndir;
+  const real rc2 = grw.wave_bref_rc(n) * grw.wave_bref_rc(n);
+  const int shift = wave_bwd_shift(grw.wave_bref_ang(n), sp.wave_dtheta);
   for (int k = std::max(b1, b1 + shift); k <= std::min(b2, b2 + shift); ++k)
-    for (int q = 1; q <= s.wave_nfreq; ++q) w.wave_spec(j, q, k - shift) = rc2 * w.wave_bref_spec(n, q, k);
+    for (int q = 1; q <= sp.wave_nfreq; ++q) sy.wave_spec(j, q, k - shift) = rc2 * sy.wave_bref_spec(n, q, k);
 }
 
 real wave_bwd_energy_cap(real d, real hf) { return std::max(0.0f, (d * d - hf * hf) / 16.0f); }
 
 void wave_bwd_keep_types() {
   const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  if (s.wave_bref_on != 1 || w.wave_nbref == 0) return;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  if (s.wave_bref_on != 1 || grw.wave_nbref == 0) return;
   for (int r = 1; r <= s.wave_ngy + 1; ++r)
-    for (int m = 1; m <= s.wave_ngx; ++m) w.wave_type_start(m, r) = w.wave_celltype(m, r);
+    for (int m = 1; m <= s.wave_ngx; ++m) wg.wave_type_start(m, r) = wg.wave_celltype(m, r);
 }
 
 void wave_march_backward() {
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int nx = s.wave_ngx, ny = s.wave_ngy;
   s.wave_bwd_pass = 1;
   s.wave_bwd_flag = 1;
@@ -179,8 +187,8 @@ void wave_march_backward() {
   // Work storage of the pass: reflection marks of the cells, the first entry per row, the rows of
   // a column's reflection cells, and the edge node column the mirroring overwrites.
   std::vector<char> refl(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny + 1), 0);
-  for (int n = 1; n <= w.wave_nbref; ++n) {
-    const int i = w.wave_bref_ij(1, n), j = w.wave_bref_ij(2, n);
+  for (int n = 1; n <= grw.wave_nbref; ++n) {
+    const int i = grw.wave_bref_ij(1, n), j = grw.wave_bref_ij(2, n);
     if (i >= 1 && i <= nx && j >= 1 && j <= ny + 1)
       refl[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1)] = 1;
   }
@@ -188,18 +196,18 @@ void wave_march_backward() {
   std::vector<int> rows;
   rows.reserve(static_cast<std::size_t>(std::min(ny, kWaveMaxBref)));
   Array1<real> edge_nodes(ny + 1);
-  for (int r = 1; r <= ny + 1; ++r) edge_nodes(r) = w.wave_node_h(nx + 1, r);
+  for (int r = 1; r <= ny + 1; ++r) edge_nodes(r) = wg.wave_node_h(nx + 1, r);
 
   mirror_fields(nx, ny);
   mirror_types(nx, ny, refl);
-  for (int r = 1; r <= ny + 1; ++r) w.wave_node_h(nx + 1, r) = w.wave_node_h(nx, r);
+  for (int r = 1; r <= ny + 1; ++r) wg.wave_node_h(nx + 1, r) = wg.wave_node_h(nx, r);
   mirror_fref(nx);
 
-  for (int k = s.wave_bin1; k <= s.wave_ndir; ++k)
-    for (int q = 1; q <= s.wave_nfreq; ++q)
-      for (int j = 1; j <= ny; ++j) w.wave_spec(j, q, k) = 0.0f;
-  const real wind = s.wave_wind_speed;
-  s.wave_wind_speed = 0.0f;  // the reflected waves get no wind input
+  for (int k = sp.wave_bin1; k <= sp.wave_ndir; ++k)
+    for (int q = 1; q <= sp.wave_nfreq; ++q)
+      for (int j = 1; j <= ny; ++j) sy.wave_spec(j, q, k) = 0.0f;
+  const real wind = sp.wave_wind_speed;
+  sp.wave_wind_speed = 0.0f;  // the reflected waves get no wind input
   s.wave_bref_on = 0;
   bool started = false;
   for (int b = 1; b <= nx; ++b) {
@@ -209,20 +217,20 @@ void wave_march_backward() {
     // The march starts at the first column, counted from the far end, that holds a reflection cell.
     if (!source && !started) continue;
     started = true;
-    wave_column(b, w.wave_first_irr);
+    wave_column(b, wg.wave_first_irr);
     reflected_results(b, m);
     if (wave.settings.irs > 0) wave_radstress(m);
   }
 
   s.wave_bref_on = 1;
   s.wave_bwd_flag = 0;
-  s.wave_wind_speed = wind;
+  sp.wave_wind_speed = wind;
   // The grid goes back to the forward frame for the outputs and stress gradients that follow.
   mirror_fref(nx);
   mirror_fields(nx, ny);
   for (int r = 1; r <= ny + 1; ++r) {
-    w.wave_node_h(nx + 1, r) = edge_nodes(r);
-    for (int m = 1; m <= nx; ++m) w.wave_celltype(m, r) = w.wave_type_start(m, r);
+    wg.wave_node_h(nx + 1, r) = edge_nodes(r);
+    for (int m = 1; m <= nx; ++m) wg.wave_celltype(m, r) = wg.wave_type_start(m, r);
   }
 }
 

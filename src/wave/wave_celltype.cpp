@@ -6,6 +6,7 @@
 
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "wave/wave_fields.hpp"
 #include "wave/wave_inputs.hpp"
@@ -22,55 +23,57 @@ int list_i(const Array2<real>& list, int k) { return static_cast<int>(list(1, k)
 int list_j(const Array2<real>& list, int k) { return static_cast<int>(list(2, k)); }
 
 bool is_runup(int i, int j) {
-  const WaveVars::Work& w = wave.work;
-  for (int k = 1; k <= w.wave_runup_n; ++k)
-    if (list_i(w.wave_runup_list, k) == i && list_j(w.wave_runup_list, k) == j) return true;
+  const WaveGridVars::Work& grw = wave_grid.work;
+  for (int k = 1; k <= grw.wave_runup_n; ++k)
+    if (list_i(grw.wave_runup_list, k) == i && list_j(grw.wave_runup_list, k) == j) return true;
   return false;
 }
 
 // Steps of the structure cells: the first structure column, breakwater depths following the
 // still-water level, and the water over the bottom-mound crests.
 void structures() {
-  WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const WaveCellMap m = wave_cell_map();
   int iw = 0, jw = 0;
-  for (int k = 1; k <= w.wave_runup_n; ++k) {
-    m.work(list_i(w.wave_runup_list, k), list_j(w.wave_runup_list, k), iw, jw);
-    w.wave_struct_col1 = std::min(w.wave_struct_col1, iw);
+  for (int k = 1; k <= grw.wave_runup_n; ++k) {
+    m.work(list_i(grw.wave_runup_list, k), list_j(grw.wave_runup_list, k), iw, jw);
+    wg.wave_struct_col1 = std::min(wg.wave_struct_col1, iw);
   }
   // Depths without the breakwater follow the change of still-water level since they were last set.
-  const real rise = s.wave_swl - w.wave_swl_prev;
-  for (int k = 1; k <= w.wave_brk_n; ++k) {
-    if (w.wave_brk_list(4, k) >= 6.0f) w.wave_brk_list(5, k) += rise;
-    m.work(list_i(w.wave_brk_list, k), list_j(w.wave_brk_list, k), iw, jw);
-    w.wave_struct_col1 = std::min(w.wave_struct_col1, iw);
+  const real rise = sp.wave_swl - grw.wave_swl_prev;
+  for (int k = 1; k <= grw.wave_brk_n; ++k) {
+    if (grw.wave_brk_list(4, k) >= 6.0f) grw.wave_brk_list(5, k) += rise;
+    m.work(list_i(grw.wave_brk_list, k), list_j(grw.wave_brk_list, k), iw, jw);
+    wg.wave_struct_col1 = std::min(wg.wave_struct_col1, iw);
   }
-  w.wave_swl_prev = s.wave_swl;
-  for (int k = 1; k <= w.wave_mound_n; ++k) {
-    const int i = list_i(w.wave_mound_list, k), j = list_j(w.wave_mound_list, k);
-    w.wave_mound_zc(k) = s.wave_eta(i, j) + s.wave_swl - w.wave_mound_list(4, k);  // water over the crest [m]
+  grw.wave_swl_prev = sp.wave_swl;
+  for (int k = 1; k <= grw.wave_mound_n; ++k) {
+    const int i = list_i(grw.wave_mound_list, k), j = list_j(grw.wave_mound_list, k);
+    grw.wave_mound_zc(k) = gr.wave_eta(i, j) + sp.wave_swl - grw.wave_mound_list(4, k);  // water over the crest [m]
     m.work(i, j, iw, jw);
     int in = i, jn = j;  // next input cell in the marching direction
     if (m.imod == 0) in = std::min(i + 1, m.ni);
     if (m.imod == 1) jn = std::min(j + 1, m.nj);
     if (m.imod == 2) in = std::max(i - 1, 1);
     if (m.imod == 3) jn = std::max(j - 1, 1);
-    if ((s.wave_eta(i, j) - s.wave_eta(in, jn)) / w.wave_dxw(iw) > 0.0f) w.wave_mound_keep(k) = 1;
-    real& d = w.wave_depw(iw, jw);
-    d = w.wave_mound_zc(k);
+    if ((gr.wave_eta(i, j) - gr.wave_eta(in, jn)) / wg.wave_dxw(iw) > 0.0f) grw.wave_mound_keep(k) = 1;
+    real& d = wg.wave_depw(iw, jw);
+    d = grw.wave_mound_zc(k);
     if (!is_runup(i, j)) d = std::max(d, 0.01f);
-    w.wave_struct_col1 = std::min(w.wave_struct_col1, iw);
+    wg.wave_struct_col1 = std::min(wg.wave_struct_col1, iw);
   }
-  w.wave_struct_col1 -= 1;
+  wg.wave_struct_col1 -= 1;
 }
 
 // Flags of the columns from which the grid stops being uniform along J.
 void column_flags() {
-  WaveVars::Work& w = wave.work;
-  const int nx = wave.state.ni, ny = wave.state.nj;
-  const Array2<real>& d = w.wave_depw;
-  for (int i = 1; i <= nx; ++i) w.wave_diffr_col(i) = w.wave_col_flag2(i) = 0;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int nx = wave_grid.state.ni, ny = wave_grid.state.nj;
+  const Array2<real>& d = wg.wave_depw;
+  for (int i = 1; i <= nx; ++i) wg.wave_diffr_col(i) = wg.wave_col_flag2(i) = 0;
   for (int i = 1; i <= nx - 1; ++i) {
     real a = 0, b = 0;
     for (int j = 1; j <= ny; ++j) {
@@ -79,23 +82,23 @@ void column_flags() {
     }
     a /= static_cast<real>(ny);
     b /= static_cast<real>(ny);
-    if (w.wave_struct_col1 <= i + 1) {
-      w.wave_diffr_col(i) = w.wave_col_flag2(i) = 1;
+    if (wg.wave_struct_col1 <= i + 1) {
+      wg.wave_diffr_col(i) = wg.wave_col_flag2(i) = 1;
       break;
     }
     bool varies = false;
     for (int j = 1; j <= ny; ++j) varies = varies || std::fabs(d(i, j) + d(i + 1, j) - a) > 1e-5f;
     if (varies) {
-      w.wave_diffr_col(i) = 1;
+      wg.wave_diffr_col(i) = 1;
       break;
     }
     if (i + 2 <= nx)
       for (int j = 1; j <= ny; ++j)
-        if (std::fabs(d(i, j) + d(i + 1, j) + d(i + 2, j) - b) > 1e-5f) w.wave_col_flag2(i) = 1;
+        if (std::fabs(d(i, j) + d(i + 1, j) + d(i + 2, j) - b) > 1e-5f) wg.wave_col_flag2(i) = 1;
   }
   for (int i = 1; i <= nx - 2; ++i) {
-    if (w.wave_diffr_col(i) == 1) w.wave_diffr_col(i + 1) = 1;
-    if (w.wave_col_flag2(i) == 1) w.wave_col_flag2(i + 1) = 1;
+    if (wg.wave_diffr_col(i) == 1) wg.wave_diffr_col(i + 1) = 1;
+    if (wg.wave_col_flag2(i) == 1) wg.wave_col_flag2(i + 1) = 1;
   }
 }
 
@@ -107,18 +110,18 @@ void edge_column(int ny, real floor, int ic, int in, View2<const real> c, View2<
 }
 
 void node_depths() {
-  WaveVars::Work& w = wave.work;
-  const int nx = wave.state.ni, ny = wave.state.nj;
-  wave_node_values(nx, ny, 0.01f, w.wave_depw, w.wave_node_h);
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int nx = wave_grid.state.ni, ny = wave_grid.state.nj;
+  wave_node_values(nx, ny, 0.01f, wg.wave_depw, wg.wave_node_h);
   bool deep = false;
-  for (int j = 2; j <= ny; ++j) deep = deep || w.wave_node_h(1, j) > 0.01f;
-  if (!deep && nx >= 2) edge_column(ny, 0.01f, 2, 2, w.wave_depw, w.wave_node_h);
+  for (int j = 2; j <= ny; ++j) deep = deep || wg.wave_node_h(1, j) > 0.01f;
+  if (!deep && nx >= 2) edge_column(ny, 0.01f, 2, 2, wg.wave_depw, wg.wave_node_h);
   for (int i = 2; i <= nx; ++i) {
-    real dmin = w.wave_depw(i, 1);
-    for (int j = 2; j <= ny; ++j) dmin = std::min(dmin, w.wave_depw(i, j));
-    w.wave_col_dmin(i) = dmin;
+    real dmin = wg.wave_depw(i, 1);
+    for (int j = 2; j <= ny; ++j) dmin = std::min(dmin, wg.wave_depw(i, j));
+    wg.wave_col_dmin(i) = dmin;
   }
-  if (nx >= 2) w.wave_col_dmin(1) = w.wave_col_dmin(2);
+  if (nx >= 2) wg.wave_col_dmin(1) = wg.wave_col_dmin(2);
 }
 
 // Reads the pairs of "block.dat"; `put(i, j)` takes each.
@@ -132,7 +135,7 @@ void block_pairs(Put put) {
     r(n);
     if (!r.ok()) wave_read_error("the number of blocked cells", f, r.status());
   }
-  const int nx = wave.state.ni, ny = wave.state.nj;
+  const int nx = wave_grid.state.ni, ny = wave_grid.state.nj;
   for (int k = 1; k <= n; ++k) {
     int i = 0, j = 0;
     ListReader r(f);
@@ -148,14 +151,14 @@ void block_pairs(Put put) {
 }
 
 void first_irregular() {
-  WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  w.wave_first_irr = 1;
-  if (s.wave_h1min <= 1.0f) return;
-  for (int i = 2; i <= s.ni; ++i) {
-    for (int j = 2; j <= s.nj - 1; ++j)
-      if (std::abs(w.wave_celltype(i, j)) != 1 && w.wave_depw(i, j) < 5.0f) return;
-    w.wave_first_irr = i;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  wg.wave_first_irr = 1;
+  if (gr.wave_h1min <= 1.0f) return;
+  for (int i = 2; i <= gr.ni; ++i) {
+    for (int j = 2; j <= gr.nj - 1; ++j)
+      if (std::abs(wg.wave_celltype(i, j)) != 1 && wg.wave_depw(i, j) < 5.0f) return;
+    wg.wave_first_irr = i;
   }
 }
 
@@ -169,8 +172,11 @@ real coefficient(int mode, real coef, const Array2<real>& field, int iw, int jw)
 }
 
 // Appends a reflection cell with its face angle [deg] and coefficient to a list of n cells.
-void append_cell(int& n, Array2<int>& ij, Array1<real>& ang, Array1<real>& rc, int i, int j, real face, real coef) {
+void append_cell(int& n, int cap, Array2<int>& ij, Array1<real>& ang, Array1<real>& rc, int i, int j, real face, real coef) {
   const int k = ++n;
+  wave_list_room(ij, 2, k, cap);
+  wave_list_room(ang, k, cap);
+  wave_list_room(rc, k, cap);
   ij(1, k) = i;
   ij(2, k) = j;
   ang(k) = face;
@@ -187,12 +193,13 @@ void too_many(const char* head, int cap) {
 
 void forward_reflection() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::Work& w = wave.work;
-  const int nx = wave.state.ni, ny = wave.state.nj;
-  const Array2<int>& t = w.wave_celltype;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int nx = wave_grid.state.ni, ny = wave_grid.state.nj;
+  const Array2<int>& t = wg.wave_celltype;
   auto solid = [&](int i, int j) { return t(i, j) >= 4; };
   int found = 0;
-  w.wave_nfref = 0;
+  grw.wave_nfref = 0;
   for (int j = 2; j <= ny - 1 && found <= kWaveMaxFref; ++j)
     for (int i = 2; i <= nx - 1 && found <= kWaveMaxFref; ++i) {
       if (t(i, j) != 4 && t(i, j) != 5) continue;
@@ -206,8 +213,8 @@ void forward_reflection() {
       if (solid(i - 1, j) && solid(i + 1, j - 1)) ang = -30;
       if (solid(i + 1, j) && solid(i - 1, j + 1)) ang = -30;
       if (solid(i + 1, j) && solid(i - 1, j - 1)) ang = 30;
-      append_cell(w.wave_nfref, w.wave_fref_ij, w.wave_fref_ang, w.wave_fref_rc, i, j, ang,
-                  coefficient(o.iark, o.ark, wave.state.wave_fref_field, i, j));
+      append_cell(grw.wave_nfref, kWaveMaxFref, grw.wave_fref_ij, grw.wave_fref_ang, grw.wave_fref_rc, i, j, ang,
+                  coefficient(o.iark, o.ark, wave_grid.state.wave_fref_field, i, j));
     }
   if (o.iark <= 0) return;
   wave_say(wave_free({"Total forward reflection cells  =", found}));
@@ -217,12 +224,13 @@ void forward_reflection() {
 
 void backward_reflection() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::Work& w = wave.work;
-  const int nx = wave.state.ni, ny = wave.state.nj;
-  const Array2<int>& t = w.wave_celltype;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int nx = wave_grid.state.ni, ny = wave_grid.state.nj;
+  const Array2<int>& t = wg.wave_celltype;
   auto dry = [&](int i, int j) { return t(i, j) == 0; };
   int found = 0;
-  w.wave_nbref = 0;
+  grw.wave_nbref = 0;
   for (int j = 1; j <= ny && found <= kWaveMaxBref; ++j)
     for (int i = 2; i <= nx - 1 && found <= kWaveMaxBref; ++i) {
       if (dry(i, j) || !dry(i + 1, j)) continue;
@@ -249,13 +257,14 @@ void backward_reflection() {
         if (dry(i, ny - 1)) ang = 30;
         if (dry(i - 1, ny - 1)) ang = 45;
       }
-      append_cell(w.wave_nbref, w.wave_bref_ij, w.wave_bref_ang, w.wave_bref_rc, i, j, ang,
-                  coefficient(o.iarkr, o.arkr, wave.state.wave_bref_field, i, j));
+      append_cell(grw.wave_nbref, kWaveMaxBref, grw.wave_bref_ij, grw.wave_bref_ang, grw.wave_bref_rc, i, j, ang,
+                  coefficient(o.iarkr, o.arkr, wave_grid.state.wave_bref_field, i, j));
     }
+  wave_size_bref_spectra(grw.wave_nbref);
   if (o.iarkr <= 0) return;
   const std::string line = wave_free({"Total backward reflection cells =", found});
   wave_say(line);
-  if (run.run_mode != 3) wave_log(line);
+  if (run.run_mode != kRunCoupled) wave_log(line);
   if (found > kWaveMaxBref) too_many("Total backward reflection cells >", kWaveMaxBref);
   wave_say(wave_free({" "}));
 }
@@ -264,26 +273,26 @@ void backward_reflection() {
 
 void wave_cells_pass() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const int nx = s.ni, ny = s.nj;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int nx = gr.ni, ny = gr.nj;
   structures();
   column_flags();
   node_depths();
 
-  w.wave_block_on = wave_exists("block.dat") ? 1 : 0;
-  if (w.wave_block_on) {
+  wg.wave_block_on = wave_exists("block.dat") ? 1 : 0;
+  if (wg.wave_block_on) {
     for (const std::string& l : {wave_free({" *** block.dat FILE FOUND ***"}), wave_free({"     Read block cell file"}),
                                  wave_free({" "})})
       wave_say(l);
     block_pairs([&](int i, int j) {
-      if (i != 1) w.wave_depw(i, j) = 0.0f;  // the seaward column keeps its depth
+      if (i != 1) wg.wave_depw(i, j) = 0.0f;  // the seaward column keeps its depth
     });
   }
-  wave_cell_types(nx, ny, w.wave_depw, w.wave_celltype);
-  if (w.wave_block_on)
+  wave_cell_types(nx, ny, wg.wave_depw, wg.wave_celltype);
+  if (wg.wave_block_on)
     block_pairs([&](int i, int j) {
-      Array2<int>& t = w.wave_celltype;
+      Array2<int>& t = wg.wave_celltype;
       t(i, j) = -1;
       if (j + 1 <= ny && t(i, j + 1) == 4) t(i, j + 1) = 2;  // reopened beside the block
       if (j - 1 >= 1 && t(i, j - 1) == 5) t(i, j - 1) = 2;
@@ -292,9 +301,9 @@ void wave_cells_pass() {
   first_irregular();
   forward_reflection();
   backward_reflection();
-  if (o.icur > 0 && run.run_mode != 3) {
-    wave_node_values(nx, ny, kNoFloor, w.wave_cur_u, w.wave_node_u);
-    wave_node_values(nx, ny, kNoFloor, w.wave_cur_v, w.wave_node_v);
+  if (o.icur > 0 && run.run_mode != kRunCoupled) {
+    wave_node_values(nx, ny, kNoFloor, wg.wave_cur_u, wg.wave_node_u);
+    wave_node_values(nx, ny, kNoFloor, wg.wave_cur_v, wg.wave_node_v);
   }
 }
 

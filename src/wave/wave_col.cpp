@@ -154,29 +154,28 @@ void wave_col_energy(View2<real> act, View2<const real> sig, int r, int bin1, in
 void wave_column(int i, int first_irr) {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
   wave_col_alloc();
   WaveColVars::Work& cw = wave_col.work;
-  const int ngy = s.wave_ngy, nf = s.wave_nfreq, b1 = s.wave_bin1, b2 = s.wave_ndir;
-  const View2<real> act = w.wave_act, sig_cur = w.wave_sig_cur, sig_prev = w.wave_sig_prev;
+  const int ngy = s.wave_ngy, nf = wave_spc.state.wave_nfreq, b1 = wave_spc.state.wave_bin1, b2 = wave_spc.state.wave_ndir;
+  const View2<real> act = wave_sys.work.wave_act, sig_cur = wave_sys.work.wave_sig_cur, sig_prev = wave_sys.work.wave_sig_prev;
   const View2<real> up = cw.up_copy;
   const View1<real> up_total = cw.up_total;
-  const View2<int> type = w.wave_celltype;
-  const View2<const real> depw = w.wave_depw;
-  const View3<real> spec = w.wave_spec;
-  const View1<real> row_energy = w.wave_row_energy;
-  const View1<const real> freq = s.wave_freq, dfreq = s.wave_dfreq;
+  const View2<int> type = wave_wgrid.work.wave_celltype;
+  const View2<const real> depw = wave_wgrid.work.wave_depw;
+  const View3<real> spec = wave_sys.work.wave_spec;
+  const View1<real> row_energy = wave_sys.work.wave_row_energy;
+  const View1<const real> freq = wave_spc.state.wave_freq, dfreq = wave_spc.state.wave_dfreq;
   WaveColSolver which = WaveColSolver::kGsr;
   const bool solve = column_solver(o.isolv, which);
   const bool shadow = s.wave_bwd_flag != 1 && o.akap != 0.0f && i >= 2;
-  const real centre = 0.5f * static_cast<real>(s.wave_dir_regroup == 2 ? b2 : s.wave_ndir_in);
-  const bool limit_always = s.wave_wind_speed >= 0.1f;
+  const real centre = 0.5f * static_cast<real>(wave_spc.state.wave_dir_regroup == 2 ? b2 : wave_spc.state.wave_ndir_in);
+  const bool limit_always = wave_spc.state.wave_wind_speed >= 0.1f;
   const WaveKin kin = wave_kin_bind();
   const WaveStrip strip = wave_strip_bind();
   const WaveColSystem sys = wave_col_system();
   // The wind the source terms hold: a wind field replaces it cell by cell, and the last cell's
   // carries over to the next strip and, after the column, to the march.
-  WaveWind wind{s.wave_wind_speed, s.wave_wind_dir};
+  WaveWind wind{wave_spc.state.wave_wind_speed, wave_spc.state.wave_wind_dir};
 
   for (int j = 1; j <= ngy; ++j) row_energy(j) = 0;
   for (int f = 1; f <= nf; ++f) {
@@ -219,8 +218,8 @@ void wave_column(int i, int first_irr) {
       }
     }
   }
-  s.wave_wind_speed = wind.speed;
-  s.wave_wind_dir = wind.dir;
+  wave_spc.state.wave_wind_speed = wind.speed;
+  wave_spc.state.wave_wind_dir = wind.dir;
 }
 
 }  // namespace tav

@@ -233,9 +233,7 @@ void wave_store_solution(View1<real> x, int r1, int nr, int bin1, int nb, View2<
 }
 
 WaveColSystem wave_col_system() {
-  const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  return {w.wave_amat, w.wave_aidx, w.wave_rhs, w.wave_xsol, w.wave_act, s.wave_bin1, s.wave_ndir, s.wave_cell_size};
+  return {wave_sys.work.wave_amat, wave_sys.work.wave_aidx, wave_sys.work.wave_rhs, wave_sys.work.wave_xsol, wave_sys.work.wave_act, wave_spc.state.wave_bin1, wave_spc.state.wave_ndir, wave_grid.state.wave_cell_size};
 }
 
 int wave_col_solve(WaveColSolver which, const WaveColSystem& sys, WaveColVars::Work& w, int col, int r1, int r2, int n) {

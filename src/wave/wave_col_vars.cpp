@@ -8,8 +8,10 @@ WaveColVars wave_col;
 
 void wave_col_alloc() {
   WaveColVars::Work& w = wave_col.work;
-  if (w.up_total.allocated()) return;
-  constexpr int G = kWaveMaxGrid, D = kWaveMaxDir;
+  // Rows of a column: as many as the column system holds.
+  const int G = wave_sys.work.wave_row_hs.size();
+  if (w.up_total.allocated() && w.up_total.size() >= G) return;
+  constexpr int D = kWaveMaxDir;
   w.up_copy.resize(G, D);
   w.up_total.resize(G);
   for (Array2<real>* a : {&w.adi_d, &w.adi_cs, &w.adi_cn, &w.adi_cw, &w.adi_ce, &w.adi_q}) a->resize(D, G);

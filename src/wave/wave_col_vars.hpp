@@ -1,7 +1,7 @@
 // Work storage of the column solve: the upwave copy of a column's action and its row totals, and
 // the grids of the line-relaxation (ADI) solver. Nothing of it survives a column: it is made once
-// at the largest column size (2500 rows, 50 bins) and reused by every column, frequency and
-// segment, so that the march allocates nothing while it runs.
+// for the longest column of the grid (either orientation, 50 bins) and reused by every column,
+// frequency and segment, so that the march allocates nothing while it runs.
 #pragma once
 
 #include "base/array.hpp"
@@ -30,7 +30,7 @@ struct WaveColVars {
 };
 extern WaveColVars wave_col;
 
-// Sizes the work storage at its largest; later calls find it sized and do nothing.
+// Sizes the work storage for the grid of the run; later calls find it sized and do nothing.
 void wave_col_alloc();
 
 }  // namespace tav

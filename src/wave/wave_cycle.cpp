@@ -5,6 +5,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "wave/wave_celltype.hpp"
 #include "wave/wave_fields.hpp"
@@ -27,7 +28,7 @@ namespace {
 // every cell the last pass wrote and the next one reads, without sweeping 2500 x 2500 cells.
 template <class T>
 void set_plane(Array2<T>& a, T v) {
-  const int ni = wave.state.ni, nj = wave.state.nj;
+  const int ni = wave_grid.state.ni, nj = wave_grid.state.nj;
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) a(i, j) = v;
   for (int j = 1; j <= ni; ++j)
@@ -35,40 +36,45 @@ void set_plane(Array2<T>& a, T v) {
 }
 
 void pass_reset(int pass) {
-  WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const int rows = std::max(s.ni, s.nj);
-  s.wave_wfp = 0;
-  s.wave_wspread.fill(0);
-  s.wave_spec1d.fill(0);
-  set_plane(w.wave_celltype, 1);
-  set_plane(s.wave_ibrk, 0);
-  for (Array2<real>* a : {&s.wave_diss, &s.wave_roller_cel, &s.wave_sxx, &s.wave_sxy, &s.wave_syy, &s.wave_dsxx_dx,
-                          &s.wave_dsxy_dx, &s.wave_dsxy_dy, &s.wave_dsyy_dy, &w.wave_mud})
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int rows = std::max(gr.ni, gr.nj);
+  sp.wave_wfp = 0;
+  sp.wave_wspread.fill(0);
+  sp.wave_spec1d.fill(0);
+  set_plane(wg.wave_celltype, 1);
+  set_plane(rs.wave_ibrk, 0);
+  for (Array2<real>* a : {&rs.wave_diss, &rs.wave_roller_cel, &rs.wave_sxx, &rs.wave_sxy, &rs.wave_syy, &rs.wave_dsxx_dx,
+                          &rs.wave_dsxy_dx, &rs.wave_dsxy_dy, &rs.wave_dsyy_dy, &wg.wave_mud})
     set_plane(*a, 0.0f);
-  s.wave_spc_in.fill(0);
-  w.wave_col_dmin.fill(999.0f);
-  w.wave_mound_keep.fill(0);
-  for (int j = 1; j <= rows; ++j) w.wave_row_scale(j) = 1.0f;
-  w.wave_struct_col1 = 10000;
-  s.wave_bin1 = 1;
-  s.wave_dir_regroup = 0;
+  sp.wave_spc_in.fill(0);
+  wg.wave_col_dmin.fill(999.0f);
+  grw.wave_mound_keep.fill(0);
+  for (int j = 1; j <= rows; ++j) sy.wave_row_scale(j) = 1.0f;
+  wg.wave_struct_col1 = 10000;
+  sp.wave_bin1 = 1;
+  sp.wave_dir_regroup = 0;
   if (pass == 0) {
-    for (Array2<real>* a : {&s.wave_hs_bwd, &s.wave_dir_bwd, &s.wave_pass1_hgt, &s.wave_pass1_dir}) set_plane(*a, 0.0f);
-    for (Array2<real>* a : {&s.wave_per_bwd, &s.wave_pass1_per}) set_plane(*a, 1.0f);
+    for (Array2<real>* a : {&rs.wave_hs_bwd, &rs.wave_dir_bwd, &rs.wave_pass1_hgt, &rs.wave_pass1_dir}) set_plane(*a, 0.0f);
+    for (Array2<real>* a : {&rs.wave_per_bwd, &rs.wave_pass1_per}) set_plane(*a, 1.0f);
   }
   if (pass != 2) {
-    for (Array2<real>* a : {&w.wave_cur_u, &w.wave_cur_v, &w.wave_wind_x, &w.wave_wind_y, &s.wave_swell_hgt,
-                            &s.wave_sea_hgt, &s.wave_swell_per, &s.wave_sea_per, &s.wave_swell_dir, &s.wave_sea_dir,
-                            &s.wave_strx, &s.wave_stry})
+    for (Array2<real>* a : {&wg.wave_cur_u, &wg.wave_cur_v, &wg.wave_wind_x, &wg.wave_wind_y, &rs.wave_swell_hgt,
+                            &rs.wave_sea_hgt, &rs.wave_swell_per, &rs.wave_sea_per, &rs.wave_swell_dir, &rs.wave_sea_dir,
+                            &rs.wave_strx, &rs.wave_stry})
       set_plane(*a, 0.0f);
   }
 }
 
 void set_working_counts() {
   WaveVars::State& s = wave.state;
-  s.wave_ngx = s.ni;
-  s.wave_ngy = s.nj;
+  WaveGridVars::State& gr = wave_grid.state;
+  s.wave_ngx = gr.ni;
+  s.wave_ngy = gr.nj;
   s.wave_mirror_i = s.wave_ngx + 1;
   s.wave_mirror_j = s.wave_ngy + 1;
 }
@@ -76,22 +82,24 @@ void set_working_counts() {
 // A record without waves or wind: 0.01 m, 1 s and no direction everywhere, no march.
 void calm_fields() {
   WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
   set_working_counts();
   const WaveCellMap m = wave_cell_map();
   for (int j = 1; j <= s.wave_ngy; ++j)
     for (int i = 1; i <= s.wave_ngx; ++i) {
-      s.wave_hs_fwd(i, j) = 0.01f;
-      s.wave_per(i, j) = 1.0f;
-      s.wave_dir(i, j) = 0.0f;
-      s.wave_hs_bwd(i, j) = 0.0f;
-      s.wave_dir_bwd(i, j) = 0.0f;
-      s.wave_per_bwd(i, j) = 1.0f;
+      rs.wave_hs_fwd(i, j) = 0.01f;
+      rs.wave_per(i, j) = 1.0f;
+      rs.wave_dir(i, j) = 0.0f;
+      rs.wave_hs_bwd(i, j) = 0.0f;
+      rs.wave_dir_bwd(i, j) = 0.0f;
+      rs.wave_per_bwd(i, j) = 1.0f;
       // The output step's set-up reads the working depth: the depth of the input cell.
       int ii = 0, jj = 0;
       m.input(i, j, ii, jj);
-      wave.work.wave_depw(i, j) = s.wave_dep_in(ii, jj);
+      wave_wgrid.work.wave_depw(i, j) = gr.wave_dep_in(ii, jj);
     }
-  for (int i = 1; i <= s.ni; ++i) {
+  for (int i = 1; i <= gr.ni; ++i) {
     wave_say("Column " + std::to_string(i));
     wave_say("Average wave height = " + fmt_f(0.01, 10, 4));
   }
@@ -102,36 +110,38 @@ void calm_fields() {
 void prepare_march() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
   set_working_counts();
-  for (int j = 1; j <= s.wave_ngy; ++j) w.wave_row_hmod(j) = s.wave_hs_in;
+  for (int j = 1; j <= s.wave_ngy; ++j) sy.wave_row_hmod(j) = sp.wave_hs_in;
   wave_say("");
   if (s.wave_view_pass != 2 || s.wave_spc2_open) {
     wave_say(wave_free({"*** Completion of Reading Spectrum ***"}));
     wave_say("");
   }
   o.wave_hs_factor = 4.0f;
-  for (int j = 1; j <= s.nj; ++j)
-    for (int i = 1; i <= s.ni; ++i) s.wave_eta(i, j) = 0.0f;  // from here on the plane holds the set-up
+  for (int j = 1; j <= gr.nj; ++j)
+    for (int i = 1; i <= gr.ni; ++i) gr.wave_eta(i, j) = 0.0f;  // from here on the plane holds the set-up
 
   // Peak: the first bin of the largest frequency spectrum; a record without a peak frequency takes it.
   const int p = wave_frequency_spectrum();
-  if (s.wave_fp <= 0.0f) s.wave_fp = s.wave_freq(p);
-  s.wave_tp = 1.0f / s.wave_fp;
-  const real ts = s.wave_tp / 1.05f;  // significant period from the peak period
+  if (sp.wave_fp <= 0.0f) sp.wave_fp = sp.wave_freq(p);
+  sp.wave_tp = 1.0f / sp.wave_fp;
+  const real ts = sp.wave_tp / 1.05f;  // significant period from the peak period
   wave_say(wave_free({"TS(=TP/1.05)", ts}));
   wave_say("");
-  s.wave_l0 = 1.56f * ts * ts;  // deep-water wavelength g T^2 / (2 pi) [m]
+  sp.wave_l0 = 1.56f * ts * ts;  // deep-water wavelength g T^2 / (2 pi) [m]
 
-  s.wave_fp_bin = 1;
-  for (int i = 2; i <= s.wave_nfreq; ++i)
-    if (std::fabs(s.wave_freq(i) - s.wave_fp) < std::fabs(s.wave_freq(s.wave_fp_bin) - s.wave_fp)) s.wave_fp_bin = i;
+  sp.wave_fp_bin = 1;
+  for (int i = 2; i <= sp.wave_nfreq; ++i)
+    if (std::fabs(sp.wave_freq(i) - sp.wave_fp) < std::fabs(sp.wave_freq(sp.wave_fp_bin) - sp.wave_fp)) sp.wave_fp_bin = i;
   s.wave_fref_on = o.iark > 0 ? 1 : 0;
   s.wave_bref_on = o.iarkr > 0 ? 1 : 0;
   for (int j = 1; j <= s.wave_ngy; ++j) {
-    w.wave_row_hs(j) = s.wave_hs_in;
-    w.wave_row_eprev(j) = (s.wave_hs_in / 4.0f) * (s.wave_hs_in / 4.0f);
-    w.wave_row_dir(j) = s.wave_dir_in;
+    sy.wave_row_hs(j) = sp.wave_hs_in;
+    sy.wave_row_eprev(j) = (sp.wave_hs_in / 4.0f) * (sp.wave_hs_in / 4.0f);
+    sy.wave_row_dir(j) = sp.wave_dir_in;
   }
 }
 
@@ -151,6 +161,9 @@ void turn_plane(Array2<real>& a) {
 bool wave_cycle() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   s.imod = 0;
   s.itms += 1;
   if (s.wave_nest_dat && s.itms == 2) {
@@ -169,14 +182,15 @@ bool wave_cycle() {
     s.wave_iprp_cur = o.iprp;
     pass_reset(pass);
     s.wave_float_hit = 0;
-    s.wave_nspc = pass == 2 ? s.wave_nspc2_hdr : s.wave_nspc_hdr;
+    s.wave_nspc = pass == 2 ? sp.wave_nspc2_hdr : sp.wave_nspc_hdr;
+    wave_size_record_spectra(s.wave_nspc);
     wave_say("");
     wave_say(wave_free({"inside time loop, itms = ", s.itms}));
     wave_say("");
-    if (run.run_mode == 3) wave_log(wave_free({"inside time loop, itms = ", s.itms}));
+    if (run.run_mode == kRunCoupled) wave_log(wave_free({"inside time loop, itms = ", s.itms}));
 
     if (pass != 2) {
-      if (run.run_mode == 3) wave_steer_level();
+      if (run.run_mode == kRunCoupled) wave_steer_level();
       else wave_fields_level();
     }
     switch (wave_read_record(true)) {
@@ -184,15 +198,15 @@ bool wave_cycle() {
         break;
       case WaveRecord::kEndAtStamp:
         // A coupled call past the last record runs on without a new spectrum.
-        if (run.run_mode == 3 && o.ibnd == 0) {
-          s.wave_hs_in = 0;
+        if (run.run_mode == kRunCoupled && o.ibnd == 0) {
+          sp.wave_hs_in = 0;
           break;
         }
         return false;
       case WaveRecord::kEndInEnergies:
         return false;
     }
-    if (s.imod % 2 == 1) std::swap(s.ni, s.nj);
+    if (s.imod % 2 == 1) std::swap(gr.ni, gr.nj);
     s.imod = 0;
     if (s.wave_view_pass != 2 || s.wave_spc2_open) {
       if (!wave_incident_bins()) return false;  // the file ended inside a multi-spectrum record
@@ -203,12 +217,12 @@ bool wave_cycle() {
       s.imod = 2;
       wave_say(wave_free({"*** Set Local Upper-Right Corner as Origin"}));
     } else {
-      wave_say_log(wave_free({"Original 4*sqrt(E) :", s.wave_hs_in, "m"}));
+      wave_say_log(wave_free({"Original 4*sqrt(E) :", sp.wave_hs_in, "m"}));
       wave_say(wave_free({"isteer,iidate =", o.isteer, o.iidate}));
     }
-    if (s.wave_wind_open >= 1) s.wave_wind_speed = 1.0f;
+    if (gr.wave_wind_open >= 1) sp.wave_wind_speed = 1.0f;
 
-    const bool calm = s.wave_wind_speed < 0.1f && o.isteer == 0 && s.wave_hs_in < s.wave_hdry;
+    const bool calm = sp.wave_wind_speed < 0.1f && o.isteer == 0 && sp.wave_hs_in < gr.wave_hdry;
     if (calm) {
       calm_fields();
     } else {
@@ -220,15 +234,15 @@ bool wave_cycle() {
       prepare_march();
       wave_fields_oppose();
       wave_inc_spectrum();
-      wave_sweep(wave.work.wave_first_irr);
+      wave_sweep(wave_wgrid.work.wave_first_irr);
       // Roller and wave forcing from the stresses of this view, before the outputs read them.
       if (o.irs > 0) wave_roller();
     }
     wave_out_ascii();
 
     if (pass == 1 && (o.wave_iwet == -1 || o.wave_iwet == -3)) {
-      for (Array2<real>* a : {&s.wave_swell_hgt, &s.wave_sea_hgt, &s.wave_swell_per, &s.wave_sea_per,
-                              &s.wave_swell_dir, &s.wave_sea_dir})
+      for (Array2<real>* a : {&rs.wave_swell_hgt, &rs.wave_sea_hgt, &rs.wave_swell_per, &rs.wave_sea_per,
+                              &rs.wave_swell_dir, &rs.wave_sea_dir})
         turn_plane(*a);
     }
   }

@@ -5,6 +5,7 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_vars.hpp"
@@ -18,9 +19,9 @@ std::string cut150(const std::string& s) { return s.size() > 150 ? s.substr(0, 1
 
 // Square cells of the header's size in every entry of both size arrays.
 void square_cells() {
-  WaveVars::State& s = wave.state;
-  s.wave_dx.fill(s.wave_cell_size);
-  s.wave_dy.fill(s.wave_cell_size);
+  WaveGridVars::State& gr = wave_grid.state;
+  gr.wave_dx.fill(gr.wave_cell_size);
+  gr.wave_dy.fill(gr.wave_cell_size);
 }
 
 void incomplete_sizes() {
@@ -32,7 +33,8 @@ void incomplete_sizes() {
 }  // namespace
 
 void wave_read_depth_rows() {
-  WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
   CardFile& f = wave.work.dep_file;
   std::string header;
   if (!f.read_line(header)) wave_read_error("the depth grid header", f, kReadEnd);
@@ -55,56 +57,58 @@ void wave_read_depth_rows() {
   if (ni < 1 || nj < 1)
     diag_print_error("Wave grid without cells in depth file: " + f.name(),
                      "  NI = " + std::to_string(ni) + ", NJ = " + std::to_string(nj));
-  s.ni = ni;
-  s.nj = nj;
-  s.wave_cell_size = size;
-  wave.work.dep_size_kind = d;
+  gr.ni = ni;
+  gr.nj = nj;
+  wave_size(ni, nj);  // every record holds this grid from here on
+  gr.wave_cell_size = size;
+  wave_grid.work.dep_size_kind = d;
 
-  s.wave_depmax = 0;
-  s.wave_hmax = 0;
-  s.wave_depmin = 10000;
-  s.wave_h1min = 10000;
-  wave.work.wave_saved_dep_n = 0;
+  gr.wave_depmax = 0;
+  gr.wave_hmax = 0;
+  gr.wave_depmin = 10000;
+  gr.wave_h1min = 10000;
+  wave_grid.work.wave_saved_dep_n = 0;
   const bool wet_rule = wave.settings.wave_iwet == 1;
   for (int j = nj; j >= 1; --j) {
     ListReader r(f);
-    for (int i = 1; i <= ni && r.ok(); ++i) r(s.wave_dep_in(i, j));
+    for (int i = 1; i <= ni && r.ok(); ++i) r(gr.wave_dep_in(i, j));
     if (!r.ok()) wave_read_error("depth row J = " + std::to_string(j), f, r.status());
-    s.wave_h1min = std::min(s.wave_h1min, s.wave_dep_in(1, j));
-    s.wave_hmax = std::max(s.wave_hmax, s.wave_dep_in(1, j));
+    gr.wave_h1min = std::min(gr.wave_h1min, gr.wave_dep_in(1, j));
+    gr.wave_hmax = std::max(gr.wave_hmax, gr.wave_dep_in(1, j));
     for (int i = 1; i <= ni; ++i) {
-      real& h = s.wave_dep_in(i, j);
+      real& h = gr.wave_dep_in(i, j);
       if (h < -20.0f) h = -20.0f;          // land deeper than 20 m above water adds nothing
       if (wet_rule && h < 0.01f) h = -10.0f;  // thin water is land under the wet rule
-      s.wave_depmin = std::min(s.wave_depmin, h);
-      s.wave_depmax = std::max(s.wave_depmax, h);
+      gr.wave_depmin = std::min(gr.wave_depmin, h);
+      gr.wave_depmax = std::max(gr.wave_depmax, h);
     }
   }
-  s.wave_hdry = s.wave_depmax > 3.0f ? 0.05f : 0.001f;
-  s.wave_hb1 = 0.78f * s.wave_hmax;  // depth-limited height of the seaward boundary
+  gr.wave_hdry = gr.wave_depmax > 3.0f ? 0.05f : 0.001f;
+  gr.wave_hb1 = 0.78f * gr.wave_hmax;  // depth-limited height of the seaward boundary
   for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i) s.wave_flow_in(i, j, 1) = s.wave_dep_in(i, j);
+    for (int i = 1; i <= ni; ++i) rs.wave_flow_in(i, j, 1) = gr.wave_dep_in(i, j);
 }
 
 void wave_read_cell_sizes() {
-  WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
   CardFile& f = wave.work.dep_file;
-  const int ni = s.ni, nj = s.nj;
+  const int ni = gr.ni, nj = gr.nj;
   for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i) s.wave_flow_in(i, j, 2) = s.wave_eta(i, j);
+    for (int i = 1; i <= ni; ++i) rs.wave_flow_in(i, j, 2) = gr.wave_eta(i, j);
 
   square_cells();
-  const real d = wave.work.dep_size_kind;
-  const bool steering = run.run_mode == 3;
+  const real d = wave_grid.work.dep_size_kind;
+  const bool steering = run.run_mode == kRunCoupled;
   if (d == 999.0f) {
     wave_say("");
     ListReader ri(f);
-    for (int i = 1; i <= ni && ri.ok(); ++i) ri(s.wave_dx(i));
+    for (int i = 1; i <= ni && ri.ok(); ++i) ri(gr.wave_dx(i));
     if (!ri.ok()) {
       incomplete_sizes();
     } else {
       ListReader rj(f);
-      for (int j = 1; j <= nj && rj.ok(); ++j) rj(s.wave_dy(j));
+      for (int j = 1; j <= nj && rj.ok(); ++j) rj(gr.wave_dy(j));
       if (rj.status() == kReadEnd) wave_read_error("the cell sizes along J", f, kReadEnd);
       if (!rj.ok()) {
         incomplete_sizes();
@@ -118,16 +122,16 @@ void wave_read_cell_sizes() {
       }
     }
   } else if (d != 0.0f) {
-    s.wave_dy.fill(d);
-    for (const std::string& l : {std::string(), wave_free({"Constant dx=", s.wave_cell_size}), wave_free({"Constant dy=", d})})
+    gr.wave_dy.fill(d);
+    for (const std::string& l : {std::string(), wave_free({"Constant dx=", gr.wave_cell_size}), wave_free({"Constant dy=", d})})
       wave_say_log(l);
   }
   f.close();
 
-  s.wave_len_i = 0;
-  s.wave_len_j = 0;
-  for (int i = 1; i <= ni; ++i) s.wave_len_i += s.wave_dx(i);
-  for (int j = 1; j <= nj; ++j) s.wave_len_j += s.wave_dy(j);
+  gr.wave_len_i = 0;
+  gr.wave_len_j = 0;
+  for (int i = 1; i <= ni; ++i) gr.wave_len_i += gr.wave_dx(i);
+  for (int j = 1; j <= nj; ++j) gr.wave_len_j += gr.wave_dy(j);
 }
 
 }  // namespace tav

@@ -154,34 +154,33 @@ real wavelength(real omega, real theta, real h, real u, real v, real tol) {
 
 WaveKin wave_kin_bind() {
   const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
   WaveKin k;
-  k.node_h = w.wave_node_h;
-  k.node_u = w.wave_node_u;
-  k.node_v = w.wave_node_v;
-  k.depw = w.wave_depw;
-  k.cur_u = w.wave_cur_u;
-  k.cur_v = w.wave_cur_v;
-  k.per = s.wave_per;
-  k.celltype = w.wave_celltype;
-  k.dxw = w.wave_dxw;
-  k.dyw = w.wave_dyw;
-  k.row_dir = w.wave_row_dir;
-  k.theta = s.wave_theta;
-  k.cnode = w.wave_cnode;
-  k.cgnode = w.wave_cgnode;
-  k.row_sigma = w.wave_row_sigma;
-  k.row_c = w.wave_row_c;
-  k.row_len = w.wave_row_len;
-  k.row_depth = w.wave_row_depth;
-  k.row_slope = w.wave_row_slope;
-  k.sig_cur = w.wave_sig_cur;
-  k.sig_prev = w.wave_sig_prev;
-  k.kcell = w.wave_kcell;
+  k.node_h = wave_wgrid.work.wave_node_h;
+  k.node_u = wave_wgrid.work.wave_node_u;
+  k.node_v = wave_wgrid.work.wave_node_v;
+  k.depw = wave_wgrid.work.wave_depw;
+  k.cur_u = wave_wgrid.work.wave_cur_u;
+  k.cur_v = wave_wgrid.work.wave_cur_v;
+  k.per = wave_res.state.wave_per;
+  k.celltype = wave_wgrid.work.wave_celltype;
+  k.dxw = wave_wgrid.work.wave_dxw;
+  k.dyw = wave_wgrid.work.wave_dyw;
+  k.row_dir = wave_sys.work.wave_row_dir;
+  k.theta = wave_spc.state.wave_theta;
+  k.cnode = wave_sys.work.wave_cnode;
+  k.cgnode = wave_sys.work.wave_cgnode;
+  k.row_sigma = wave_sys.work.wave_row_sigma;
+  k.row_c = wave_sys.work.wave_row_c;
+  k.row_len = wave_sys.work.wave_row_len;
+  k.row_depth = wave_sys.work.wave_row_depth;
+  k.row_slope = wave_sys.work.wave_row_slope;
+  k.sig_cur = wave_sys.work.wave_sig_cur;
+  k.sig_prev = wave_sys.work.wave_sig_prev;
+  k.kcell = wave_sys.work.wave_kcell;
   k.twopi = wave.settings.wave_twopi;
-  k.bin1 = s.wave_bin1;
-  k.ndir = s.wave_ndir;
-  k.first_period = s.wave_hmax < 0.01f ? 1.0f : s.wave_tp;
+  k.bin1 = wave_spc.state.wave_bin1;
+  k.ndir = wave_spc.state.wave_ndir;
+  k.first_period = wave_grid.state.wave_hmax < 0.01f ? 1.0f : wave_spc.state.wave_tp;
   k.fref_on = s.wave_fref_on != 0;
   k.bref_on = s.wave_bref_on != 0;
   return k;
@@ -297,7 +296,7 @@ void wave_kin_sigma(const WaveKin& kin, int i, int j1, int j2, int ifreq, real f
 void wave_kin_rows(int i, int j1, int j2, real f) { wave_kin_rows(wave_kin_bind(), i, j1, j2, f); }
 
 void wave_kin_sigma(int i, int j1, int j2, int ifreq) {
-  wave_kin_sigma(wave_kin_bind(), i, j1, j2, ifreq, wave.state.wave_freq(ifreq));
+  wave_kin_sigma(wave_kin_bind(), i, j1, j2, ifreq, wave_spc.state.wave_freq(ifreq));
 }
 
 }  // namespace tav

@@ -7,6 +7,7 @@
 
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "wave/wave_inputs.hpp"
 #include "wave/wave_msg.hpp"
@@ -27,9 +28,10 @@ bool line_index(const std::string& line, double& v) {
 // Input-grid sizes whatever the orientation.
 void input_sizes(int& ni, int& nj) {
   const WaveVars::State& s = wave.state;
+  const WaveGridVars::State& gr = wave_grid.state;
   const bool odd = s.imod % 2 == 1;
-  ni = odd ? s.nj : s.ni;
-  nj = odd ? s.ni : s.nj;
+  ni = odd ? gr.nj : gr.ni;
+  nj = odd ? gr.ni : gr.nj;
 }
 
 // A pair field (current or wind) of the input grid into the working grid, turned into its axes.
@@ -56,45 +58,46 @@ int read_scalar_field(CardFile& f, Array2<real>& a, int* row) {
 }
 
 void flip(Array2<real>& a) {
-  const WaveVars::State& s = wave.state;
-  for (int j = 1; j <= s.nj; ++j)
-    for (int i = 1; i <= s.ni; ++i) a(i, j) = -a(i, j);
+  const WaveGridVars::State& gr = wave_grid.state;
+  for (int j = 1; j <= gr.nj; ++j)
+    for (int i = 1; i <= gr.ni; ++i) a(i, j) = -a(i, j);
 }
 
 void friction() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  if (o.ibf != 0 && s.wave_fric_found) {
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  if (o.ibf != 0 && gr.wave_fric_found) {
     CardFile f;
     if (!f.open(o.wave_file_fric)) diag_print_error("Could not find file: " + o.wave_file_fric);
     int ni = 0, nj = 0, row = 0;
     ListReader h(f);
     h(ni)(nj);
     h.finish();
-    if (!h.ok() || read_scalar_field(f, w.wave_fric, &row) != kReadOk)
+    if (!h.ok() || read_scalar_field(f, wg.wave_fric, &row) != kReadOk)
       wave_say(wave_free({" *** Error reading friction field data ***"}));  // the values read so far stay
   } else {
     wave_say(wave_free({"Use friction coef=", o.bf, " "}));
     // Friction of strong waves follows the local depth from here on.
-    if (s.wave_hs_in * o.bf > 0.05f && o.ibf == 1) o.ibf = 3;
-    for (int j = 1; j <= s.nj; ++j)
-      for (int i = 1; i <= s.ni; ++i) w.wave_fric(i, j) = o.bf;
+    if (sp.wave_hs_in * o.bf > 0.05f && o.ibf == 1) o.ibf = 3;
+    for (int j = 1; j <= gr.nj; ++j)
+      for (int i = 1; i <= gr.ni; ++i) wg.wave_fric(i, j) = o.bf;
   }
-  w.wave_fric_max = wave_fric_limits(s.ni, s.nj, o.ibf >= 3, w.wave_depw, w.wave_fric);
+  wg.wave_fric_max = wave_fric_limits(gr.ni, gr.nj, o.ibf >= 3, wg.wave_depw, wg.wave_fric);
 }
 
 void mud() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::Work& w = wave.work;
-  if (!wave.state.wave_mud_found || o.imud > 0) return;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  if (!wave_grid.state.wave_mud_found || o.imud > 0) return;
   CardFile f;
   if (!f.open(o.wave_file_mud)) diag_print_error("Could not find file: " + o.wave_file_mud);
   ListReader h(f);
   h.skip().skip().skip();
   h.finish();
   int row = 0;
-  const int st = read_scalar_field(f, w.wave_mud, &row);
+  const int st = read_scalar_field(f, wg.wave_mud, &row);
   if (st != kReadOk) wave_read_error("mud row J = " + std::to_string(row), f, st);
 }
 
@@ -120,7 +123,10 @@ void open_currents() {
 void currents() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   WaveVars::Work& w = wave.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   CardFile& f = w.curr_file;
   if (s.itms == 1 || o.icur == 3 || (o.icur == 2 && !f.is_open())) open_currents();
   std::string line;
@@ -128,14 +134,14 @@ void currents() {
   if (!f.read_line(line) || !line_index(line, index)) wave_read_error("a current index line", f, f.at_end() ? kReadEnd : kReadBad);
   wave_say(wave_free({"Current Index =", index, " "}));
   int row = 0;
-  const int st = read_pair_field(f, w.wave_cur_u, w.wave_cur_v, &row);
+  const int st = read_pair_field(f, wg.wave_cur_u, wg.wave_cur_v, &row);
   if (st != kReadOk) wave_read_error("current row J = " + std::to_string(row), f, st);
   if (o.igrav > 0) {
     // Infragravity: currents raised by a fifth.
-    for (int j = 1; j <= s.nj; ++j)
-      for (int i = 1; i <= s.ni; ++i) {
-        w.wave_cur_u(i, j) *= 1.2f;
-        w.wave_cur_v(i, j) *= 1.2f;
+    for (int j = 1; j <= gr.nj; ++j)
+      for (int i = 1; i <= gr.ni; ++i) {
+        wg.wave_cur_u(i, j) *= 1.2f;
+        wg.wave_cur_v(i, j) *= 1.2f;
       }
   }
   if (!f.read_line(line)) {
@@ -150,19 +156,19 @@ void currents() {
   } else {
     f.backspace();
   }
-  const int nx = s.ni, ny = s.nj;
+  const int nx = gr.ni, ny = gr.nj;
   if (ny >= 2)
     for (int i = 1; i <= nx; ++i)
       for (const auto& [a, b] : {std::pair{1, 2}, std::pair{ny, ny - 1}})
-        if (std::fabs(w.wave_depw(i, a) - w.wave_depw(i, b)) < 0.01f &&
-            std::fabs(w.wave_cur_v(i, a) - w.wave_cur_v(i, b)) > 0.01f)
-          w.wave_cur_v(i, a) = w.wave_cur_v(i, b);
+        if (std::fabs(wg.wave_depw(i, a) - wg.wave_depw(i, b)) < 0.01f &&
+            std::fabs(wg.wave_cur_v(i, a) - wg.wave_cur_v(i, b)) > 0.01f)
+          wg.wave_cur_v(i, a) = wg.wave_cur_v(i, b);
   // First opposition rule: a current running more along the coast than across it meets the
   // waves head-on where the bottom is rough enough to turn it.
-  if (s.wave_hs_in >= 0.002f && s.imod == 0 && w.wave_fric_max >= 0.01f)
+  if (sp.wave_hs_in >= 0.002f && s.imod == 0 && wg.wave_fric_max >= 0.01f)
     for (int j = 1; j <= ny; ++j)
       for (int i = 1; i <= nx; ++i)
-        if (std::fabs(w.wave_cur_v(i, j)) > std::fabs(w.wave_cur_u(i, j))) w.wave_cur_u(i, j) = -std::fabs(w.wave_cur_v(i, j));
+        if (std::fabs(wg.wave_cur_v(i, j)) > std::fabs(wg.wave_cur_u(i, j))) wg.wave_cur_u(i, j) = -std::fabs(wg.wave_cur_v(i, j));
 }
 
 // The index line of the next wind record; at the end of the file (or on a bad line) the records
@@ -180,22 +186,25 @@ double wind_index(CardFile& f) {
 
 void wind() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   WaveVars::Work& w = wave.work;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   CardFile& f = w.wind_file;
   int row = 0;
-  for (int k = 0; k <= w.wave_wind_cycle; ++k) {
+  for (int k = 0; k <= grw.wave_wind_cycle; ++k) {
     const double index = wind_index(f);
-    if (k == w.wave_wind_cycle) wave_say(wave_free({"Wind Index =", index, " "}));
-    const int st = read_pair_field(f, w.wave_wind_x, w.wave_wind_y, &row);
+    if (k == grw.wave_wind_cycle) wave_say(wave_free({"Wind Index =", index, " "}));
+    const int st = read_pair_field(f, wg.wave_wind_x, wg.wave_wind_y, &row);
     if (st != kReadOk) wave_read_error("wind row J = " + std::to_string(row), f, st);
   }
   real mean = 0, wmax = 0, dir = 0;
-  wave_wind_stats(s.ni, s.nj, w.wave_wind_x, w.wave_wind_y, mean, wmax, dir);
-  if (s.wave_hs_in < 0.005f && mean >= 0.1f) {
+  wave_wind_stats(gr.ni, gr.nj, wg.wave_wind_x, wg.wave_wind_y, mean, wmax, dir);
+  if (sp.wave_hs_in < 0.005f && mean >= 0.1f) {
     // No waves at the boundary: the first column becomes land and the wind alone grows the sea.
-    for (int j = 1; j <= s.nj; ++j) w.wave_depw(1, j) = -100.0f;
-    s.wave_dir_in = dir * o.wave_deg2rad;
+    for (int j = 1; j <= gr.nj; ++j) wg.wave_depw(1, j) = -100.0f;
+    sp.wave_dir_in = dir * o.wave_deg2rad;
   }
   wave_say(wave_free({"Max internal-grid wind (m/sec, deg)=", wmax, dir, " "}));
 }
@@ -212,12 +221,13 @@ WaveCellMap wave_cell_map() {
 void wave_fields_level() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
   WaveVars::Work& w = wave.work;
   if (s.itms < 2) return;
-  const int ni = s.ni, nj = s.nj;
-  if (!s.wave_eta_found) {
+  const int ni = gr.ni, nj = gr.nj;
+  if (!gr.wave_eta_found) {
     for (int j = 1; j <= nj; ++j)
-      for (int i = 1; i <= ni; ++i) s.wave_eta(i, j) = 0.0f;
+      for (int i = 1; i <= ni; ++i) gr.wave_eta(i, j) = 0.0f;
     return;
   }
   CardFile& fe = w.eta_file;
@@ -231,15 +241,15 @@ void wave_fields_level() {
   const bool wet_rule = o.wave_iwet == 1;
   for (int j = nj; j >= 1; --j) {
     ListReader rd(fd);
-    for (int i = 1; i <= ni && rd.ok(); ++i) rd(s.wave_dep_in(i, j));
+    for (int i = 1; i <= ni && rd.ok(); ++i) rd(gr.wave_dep_in(i, j));
     if (!rd.ok()) wave_read_error("depth row J = " + std::to_string(j), fd, rd.status());
     for (int i = 1; i <= ni; ++i) {
-      real& h = s.wave_dep_in(i, j);
+      real& h = gr.wave_dep_in(i, j);
       if (h < -20.0f) h = -20.0f;
       if (wet_rule && h < 0.01f) h = -10.0f;
     }
     ListReader re(fe);
-    for (int i = 1; i <= ni && re.ok(); ++i) re(s.wave_eta(i, j));
+    for (int i = 1; i <= ni && re.ok(); ++i) re(gr.wave_eta(i, j));
     if (!re.ok()) return;  // a short record: the rows read so far keep their new values
   }
   wave_eta_apply(ni, nj);
@@ -248,25 +258,26 @@ void wave_fields_level() {
 void wave_fields_working() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  wave_depth_cleanup(s.ni, s.nj, w.wave_depw);
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  wave_depth_cleanup(gr.ni, gr.nj, wg.wave_depw);
   friction();
   mud();
-  const bool steering = run.run_mode == 3;
+  const bool steering = run.run_mode == kRunCoupled;
   if (steering || o.icur > 0) {
     if (s.wave_view_pass == 2) {
-      flip(w.wave_cur_u);
-      flip(w.wave_cur_v);
+      flip(wg.wave_cur_u);
+      flip(wg.wave_cur_v);
     } else if (steering) {
       wave_steer_currents();  // the flow model's currents, whatever icur says
     } else {
       currents();
     }
   }
-  if (s.wave_wind_open >= 1) {
+  if (gr.wave_wind_open >= 1) {
     if (s.wave_view_pass == 2) {
-      flip(w.wave_wind_x);
-      flip(w.wave_wind_y);
+      flip(wg.wave_wind_x);
+      flip(wg.wave_wind_y);
     } else {
       wind();
     }
@@ -276,16 +287,18 @@ void wave_fields_working() {
 void wave_fields_oppose() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  if (s.wave_hs_in < 0.001f || s.imod != 0 || o.icur <= 0 || w.wave_fric_max >= 0.005f) return;
-  for (int j = 1; j <= s.nj; ++j)
-    for (int i = 1; i <= s.ni - 1; ++i) {
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  if (sp.wave_hs_in < 0.001f || s.imod != 0 || o.icur <= 0 || wg.wave_fric_max >= 0.005f) return;
+  for (int j = 1; j <= gr.nj; ++j)
+    for (int i = 1; i <= gr.ni - 1; ++i) {
       // Bottom slope along the march; waves steep against the slope meet an opposing current.
-      const real slope = std::max(0.02f, (w.wave_depw(i, j) - w.wave_depw(i + 1, j)) / w.wave_dxw(i));
-      if (s.wave_fp * s.wave_fp * s.wave_hs_in / (slope * slope) < 20.0f &&
-          std::fabs(w.wave_cur_v(i, j)) > std::fabs(w.wave_cur_u(i, j))) {
-        w.wave_cur_u(i, j) = -std::fabs(w.wave_cur_v(i, j));
-        w.wave_node_u(i, j) = -std::fabs(w.wave_node_v(i, j));
+      const real slope = std::max(0.02f, (wg.wave_depw(i, j) - wg.wave_depw(i + 1, j)) / wg.wave_dxw(i));
+      if (sp.wave_fp * sp.wave_fp * sp.wave_hs_in / (slope * slope) < 20.0f &&
+          std::fabs(wg.wave_cur_v(i, j)) > std::fabs(wg.wave_cur_u(i, j))) {
+        wg.wave_cur_u(i, j) = -std::fabs(wg.wave_cur_v(i, j));
+        wg.wave_node_u(i, j) = -std::fabs(wg.wave_node_v(i, j));
       }
     }
 }

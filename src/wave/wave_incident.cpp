@@ -32,42 +32,42 @@ void say_freq(const std::string& line) {
 
 // The normalised frequency spectrum S/Smax (all zeros when the spectrum is empty).
 std::string normalized_line(real smax) {
-  const WaveVars::State& s = wave.state;
-  return list_line("Normalized 1-D spec =", 1, s.wave_nfreq,
-                   [&](int k) { return smax > 0 ? s.wave_spec1d(k) / smax : 0.0f; });
+  const WaveSpecVars::State& sp = wave_spc.state;
+  return list_line("Normalized 1-D spec =", 1, sp.wave_nfreq,
+                   [&](int k) { return smax > 0 ? sp.wave_spec1d(k) / smax : 0.0f; });
 }
 
 void scale_spectrum(real factor) {
-  WaveVars::State& s = wave.state;
-  for (int i = 1; i <= s.wave_nfreq; ++i)
-    for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(i, d) *= factor;
+  WaveSpecVars::State& sp = wave_spc.state;
+  for (int i = 1; i <= sp.wave_nfreq; ++i)
+    for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(i, d) *= factor;
 }
 
 // A calm record under wind keeps no frequencies below 0.1 Hz: the list starts at 0.1 Hz.
 void drop_low_frequencies() {
-  WaveVars::State& s = wave.state;
-  const int n = s.wave_nfreq;
+  WaveSpecVars::State& sp = wave_spc.state;
+  const int n = sp.wave_nfreq;
   int k = 0;
-  for (int i = n; i >= 1 && s.wave_freq(i) >= 0.1f; --i) k = i;
+  for (int i = n; i >= 1 && sp.wave_freq(i) >= 0.1f; --i) k = i;
   if (k == 0) return;  // no frequency reaches 0.1 Hz: an inserted 0.1 Hz would break the ascending list
   int m = n - k + 1;
   for (int i = 1; i <= m; ++i) {
-    s.wave_freq(i) = s.wave_freq(i + k - 1);
-    for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(i, d) = s.wave_spc_in(i + k - 1, d);
+    sp.wave_freq(i) = sp.wave_freq(i + k - 1);
+    for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(i, d) = sp.wave_spc_in(i + k - 1, d);
   }
   for (int i = m + 1; i <= n; ++i)
-    for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(i, d) = 0;
-  if (s.wave_freq(1) != 0.1f) {
+    for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(i, d) = 0;
+  if (sp.wave_freq(1) != 0.1f) {
     if (m == kWaveMaxFreq) --m;  // the storage holds 50 bins: the highest gives way
     for (int i = m; i >= 1; --i) {
-      s.wave_freq(i + 1) = s.wave_freq(i);
-      for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(i + 1, d) = s.wave_spc_in(i, d);
+      sp.wave_freq(i + 1) = sp.wave_freq(i);
+      for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(i + 1, d) = sp.wave_spc_in(i, d);
     }
-    s.wave_freq(1) = 0.1f;
-    for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(1, d) = 0;
+    sp.wave_freq(1) = 0.1f;
+    for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(1, d) = 0;
     ++m;
   }
-  s.wave_nfreq = m;
+  sp.wave_nfreq = m;
   wave_freq_widths();
 }
 
@@ -75,62 +75,62 @@ void drop_low_frequencies() {
 // height over the wider bins stays that of the input.
 void fast_mode() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   for (const char* l : {"********************** ", "* FAST MODE SELECTED * ", "********************** "})
     wave_say(wave_free({l}));
-  const int nd = s.wave_wind_speed >= 0.1f ? 7 : 5;
-  wave_fast_group(s.wave_spc_in, s.wave_nfreq, nd);
-  s.wave_ndir = nd;
+  const int nd = sp.wave_wind_speed >= 0.1f ? 7 : 5;
+  wave_fast_group(sp.wave_spc_in, sp.wave_nfreq, nd);
+  sp.wave_ndir = nd;
   const real width = o.iview > 0 ? 180.0f / static_cast<real>(nd) : 180.0f / static_cast<real>(nd + 1);
-  s.wave_dtheta = width * o.wave_deg2rad;
+  sp.wave_dtheta = width * o.wave_deg2rad;
   wave_say(wave_free({"New Total Direction Bins =", nd}));
-  s.wave_dir_regroup = 2;
+  sp.wave_dir_regroup = 2;
 }
 
 // Folds the weak tails of a spectrum without wind into the peak bin and keeps the bins between.
 void trim_tails(int& p, real& smax) {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
-  const int n = s.wave_nfreq;
+  WaveSpecVars::State& sp = wave_spc.state;
+  const int n = sp.wave_nfreq;
   auto fold = [&](int k) {
-    const real w = s.wave_dfreq(k) / s.wave_dfreq(p);
-    for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(p, d) += s.wave_spc_in(k, d) * w;
-    return s.wave_spec1d(k) * w;
+    const real w = sp.wave_dfreq(k) / sp.wave_dfreq(p);
+    for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(p, d) += sp.wave_spc_in(k, d) * w;
+    return sp.wave_spec1d(k) * w;
   };
   real low = 0, high = 0;
   int lo = 1;
-  for (; lo <= p - 2 && !(s.wave_spec1d(lo) / smax > 0.05f); ++lo) low += fold(lo);
+  for (; lo <= p - 2 && !(sp.wave_spec1d(lo) / smax > 0.05f); ++lo) low += fold(lo);
   lo = std::max(1, std::min(lo, p - 1));
   int hi = n;
-  for (; hi >= p + 2 && !(s.wave_spec1d(hi) / (smax + low) > 0.05f); --hi) high += fold(hi);
+  for (; hi >= p + 2 && !(sp.wave_spec1d(hi) / (smax + low) > 0.05f); --hi) high += fold(hi);
   hi = std::min(n, std::max(hi, p + 1));
   smax += low + high;
-  s.wave_spec1d(p) = smax;
+  sp.wave_spec1d(p) = smax;
 
   const int m = hi - lo + 1;
   if (m < n) {
     wave_say("");
     wave_say(wave_free({"Renew frequency bin =", m}));
-    wave_say(list_line("Write frequency bin =", lo, hi, [&](int k) { return s.wave_freq(k); }));
-    wave_say(list_line("Normalized 1-D spec =", lo, hi, [&](int k) { return s.wave_spec1d(k) / smax; }));
-    wave_say(wave_free({"New Peak Index=", p - lo + 1, s.wave_freq(p)}));
-    if (o.ibnd > 0) s.wave_fp = s.wave_freq(p);
+    wave_say(list_line("Write frequency bin =", lo, hi, [&](int k) { return sp.wave_freq(k); }));
+    wave_say(list_line("Normalized 1-D spec =", lo, hi, [&](int k) { return sp.wave_spec1d(k) / smax; }));
+    wave_say(wave_free({"New Peak Index=", p - lo + 1, sp.wave_freq(p)}));
+    if (o.ibnd > 0) sp.wave_fp = sp.wave_freq(p);
     real sum = 0;
-    for (int d = s.wave_bin1; d <= s.wave_ndir; ++d)
-      for (int k = lo; k <= hi; ++k) sum += s.wave_spc_in(k, d) * s.wave_dfreq(k);
-    wave_say(wave_free({"Truncated 4*sqrt(E) =", 4.0f * std::sqrt(std::max(0.0f, s.wave_dtheta * sum)), "m"}));
+    for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
+      for (int k = lo; k <= hi; ++k) sum += sp.wave_spc_in(k, d) * sp.wave_dfreq(k);
+    wave_say(wave_free({"Truncated 4*sqrt(E) =", 4.0f * std::sqrt(std::max(0.0f, sp.wave_dtheta * sum)), "m"}));
     for (int k = lo; k <= hi; ++k) {
       const int t = k - lo + 1;
-      s.wave_freq(t) = s.wave_freq(k);
-      s.wave_dfreq(t) = s.wave_dfreq(k);
-      s.wave_spec1d(t) = s.wave_spec1d(k);
-      for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(t, d) = s.wave_spc_in(k, d);
+      sp.wave_freq(t) = sp.wave_freq(k);
+      sp.wave_dfreq(t) = sp.wave_dfreq(k);
+      sp.wave_spec1d(t) = sp.wave_spec1d(k);
+      for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(t, d) = sp.wave_spc_in(k, d);
     }
     for (int k = m + 1; k <= n; ++k) {
-      s.wave_spec1d(k) = 0;
-      for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(k, d) = 0;
+      sp.wave_spec1d(k) = 0;
+      for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(k, d) = 0;
     }
-    s.wave_nfreq = m;
+    sp.wave_nfreq = m;
     p = p - lo + 1;
   } else {
     wave_say(wave_free({"NO CHANGE OF INPUT SPECTRUM"}));
@@ -140,13 +140,13 @@ void trim_tails(int& p, real& smax) {
 }  // namespace
 
 int wave_frequency_spectrum() {
-  WaveVars::State& s = wave.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   int p = 1;
-  for (int i = 1; i <= s.wave_nfreq; ++i) {
+  for (int i = 1; i <= sp.wave_nfreq; ++i) {
     real sum = 0;
-    for (int d = s.wave_bin1; d <= s.wave_ndir; ++d) sum += s.wave_spc_in(i, d);
-    s.wave_spec1d(i) = sum;
-    if (sum > s.wave_spec1d(p)) p = i;
+    for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d) sum += sp.wave_spc_in(i, d);
+    sp.wave_spec1d(i) = sum;
+    if (sum > sp.wave_spec1d(p)) p = i;
   }
   return p;
 }
@@ -165,15 +165,15 @@ void wave_fast_group(View2<real> e, int nfreq, int nd) {
 }
 
 void wave_group_threes(int& p) {
-  WaveVars::State& s = wave.state;
-  const int n = s.wave_nfreq;
-  if (!(s.wave_dfreq(2) <= 2.0f)) return;
+  WaveSpecVars::State& spc = wave_spc.state;
+  const int n = spc.wave_nfreq;
+  if (!(spc.wave_dfreq(2) <= 2.0f)) return;
   std::array<real, kWaveMaxFreq + 2> f{}, sp{};
   std::array<Row, kWaveMaxFreq + 2> e{};
   for (int k = 1; k <= n; ++k) {
-    f[k] = s.wave_freq(k);
-    sp[k] = s.wave_spec1d(k);
-    for (int d = 1; d <= kWaveMaxDir; ++d) e[k][d] = s.wave_spc_in(k, d);
+    f[k] = spc.wave_freq(k);
+    sp[k] = spc.wave_spec1d(k);
+    for (int d = 1; d <= kWaveMaxDir; ++d) e[k][d] = spc.wave_spc_in(k, d);
   }
   int start = p % 3;
   if (start == 0) {  // a peak on a multiple of 3: bin 1 joins bin 2 and the groups start at 3
@@ -196,172 +196,176 @@ void wave_group_threes(int& p) {
     }
     const real sum = (c == 1 || c == n) ? 3.0f : wm + w0 + wp;
     tail = (c == 1 || c == n) ? 1.0f / 3.0f : wp / sum;
-    s.wave_freq(q) = f[c];
+    spc.wave_freq(q) = f[c];
     auto mix = [&](real vm, real v0, real vp) {
       return ((a > 0 ? wm * vm : 0.0f) + w0 * v0 + (b > 0 ? wp * vp : 0.0f)) / sum;
     };
-    s.wave_spec1d(q) = mix(sp[std::max(a, 0)], sp[c], sp[b > 0 ? b : 0]);
+    spc.wave_spec1d(q) = mix(sp[std::max(a, 0)], sp[c], sp[b > 0 ? b : 0]);
     for (int d = 1; d <= kWaveMaxDir; ++d)
-      s.wave_spc_in(q, d) = mix(e[std::max(a, 0)][d], e[c][d], e[b > 0 ? b : 0][d]);
+      spc.wave_spc_in(q, d) = mix(e[std::max(a, 0)][d], e[c][d], e[b > 0 ? b : 0][d]);
     if (c == p) newp = q;
     last = c;
   }
   if (q > 0 && n == last + 2) {
-    s.wave_spec1d(q) += sp[n] * tail;
-    for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(q, d) += e[n][d] * tail;
+    spc.wave_spec1d(q) += sp[n] * tail;
+    for (int d = 1; d <= kWaveMaxDir; ++d) spc.wave_spc_in(q, d) += e[n][d] * tail;
   }
   for (int k = q + 1; k <= n; ++k) {
-    s.wave_spec1d(k) = 0;
-    for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(k, d) = 0;
+    spc.wave_spec1d(k) = 0;
+    for (int d = 1; d <= kWaveMaxDir; ++d) spc.wave_spc_in(k, d) = 0;
   }
-  s.wave_nfreq = q;
+  spc.wave_nfreq = q;
   p = std::min(newp, q);
   wave_say("");
   wave_say(wave_free({"New group total frequency bin =", q}));
-  wave_say(list_line("New group fixed frequency bin =", 1, q, [&](int k) { return s.wave_freq(k); }));
-  wave_say(normalized_line(s.wave_spec1d(p)));
-  wave_say(wave_free({"New Peak Index=", p, s.wave_freq(p)}));
-  if (wave.settings.ibnd > 0) s.wave_fp = s.wave_freq(p);
+  wave_say(list_line("New group fixed frequency bin =", 1, q, [&](int k) { return spc.wave_freq(k); }));
+  wave_say(normalized_line(spc.wave_spec1d(p)));
+  wave_say(wave_free({"New Peak Index=", p, spc.wave_freq(p)}));
+  if (wave.settings.ibnd > 0) spc.wave_fp = spc.wave_freq(p);
 }
 
 bool wave_incident_bins() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  real hs = s.wave_hs_in;
+  WaveSpecVars::State& sp = wave_spc.state;
+  real hs = sp.wave_hs_in;
   const bool nested = wave_nest_active();
-  if (hs < 0.01f && s.wave_fp > s.wave_freq(1)) s.wave_fp = 0.04f;
+  if (hs < 0.01f && sp.wave_fp > sp.wave_freq(1)) sp.wave_fp = 0.04f;
   // Spectra merged from several of a record share the input frequency list.
-  if (o.ibnd <= 0 && hs < 0.02f && s.wave_wind_speed >= 0.1f && !(nested && s.wave_nspc > 1)) {
+  if (o.ibnd <= 0 && hs < 0.02f && sp.wave_wind_speed >= 0.1f && !(nested && s.wave_nspc > 1)) {
     drop_low_frequencies();
     hs = wave_spc_height();
   }
   // A light wind on a calm boundary (or in a two-view run) grows waves as a 4 m/s wind would.
-  if ((hs < 0.01f || o.iview > 0) && std::fabs(s.wave_wind_speed - 2.0f) < 1.99f) s.wave_wind_speed = 4.0f;
+  if ((hs < 0.01f || o.iview > 0) && std::fabs(sp.wave_wind_speed - 2.0f) < 1.99f) sp.wave_wind_speed = 4.0f;
 
-  if (s.wave_iprp_cur < 0 && s.wave_ndir_in == 35) fast_mode();
-  const real theta0 = o.iview <= 0 ? o.wave_halfpi : o.wave_halfpi + s.wave_dtheta / 2.0f;
-  for (int k = 1; k <= s.wave_ndir; ++k) {
-    s.wave_theta(k) = static_cast<real>(k) * s.wave_dtheta - theta0;
-    s.wave_cosd(k) = std::cos(s.wave_theta(k));
-    s.wave_sind(k) = std::sin(s.wave_theta(k));
+  if (s.wave_iprp_cur < 0 && sp.wave_ndir_in == 35) fast_mode();
+  const real theta0 = o.iview <= 0 ? o.wave_halfpi : o.wave_halfpi + sp.wave_dtheta / 2.0f;
+  for (int k = 1; k <= sp.wave_ndir; ++k) {
+    sp.wave_theta(k) = static_cast<real>(k) * sp.wave_dtheta - theta0;
+    sp.wave_cosd(k) = std::cos(sp.wave_theta(k));
+    sp.wave_sind(k) = std::sin(sp.wave_theta(k));
   }
   if (nested && !wave_nest_merge()) return false;
 
   real total = 0;
-  for (int d = s.wave_bin1; d <= s.wave_ndir; ++d)
-    for (int i = 1; i <= s.wave_nfreq; ++i) total += s.wave_spc_in(i, d);
+  for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
+    for (int i = 1; i <= sp.wave_nfreq; ++i) total += sp.wave_spc_in(i, d);
   if (total < 1e-4f) {
     // An empty record gets a seed at the frequency a wind sea starts from; without wind at 0.36 Hz.
-    const real u = s.wave_wind_speed;
+    const real u = sp.wave_wind_speed;
     const real seed = u > 0.0f ? std::min(0.36f, 0.9f * o.wave_grav / u) : 0.36f;
-    int k = s.wave_nfreq;
-    for (int i = s.wave_nfreq; i >= 1; --i)
-      if (s.wave_freq(i) > seed) k = i;
-    s.wave_spc_in(k, (s.wave_ndir + 1) / 2) = 1e-4f;
+    int k = sp.wave_nfreq;
+    for (int i = sp.wave_nfreq; i >= 1; --i)
+      if (sp.wave_freq(i) > seed) k = i;
+    sp.wave_spc_in(k, (sp.wave_ndir + 1) / 2) = 1e-4f;
   }
   return true;
 }
 
 void wave_incident_height() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
-  int peak = s.wave_bin1;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  int peak = sp.wave_bin1;
   real best = -1;
-  for (int d = s.wave_bin1; d <= s.wave_ndir; ++d) {
+  for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d) {
     real sum = 0;
-    for (int i = 1; i <= s.wave_nfreq; ++i) sum += s.wave_spc_in(i, d);
+    for (int i = 1; i <= sp.wave_nfreq; ++i) sum += sp.wave_spc_in(i, d);
     if (sum > best) {
       best = sum;
       peak = d;
     }
   }
-  s.wave_dir_in = s.wave_theta(peak);
+  sp.wave_dir_in = sp.wave_theta(peak);
   wave_freq_widths();
   real hs = wave_spc_height();
-  if (s.wave_hb1 < 1e-4f) s.wave_hb1 = hs;
-  if ((o.ibnd > 0 || hs > s.wave_hb1) && hs > 0.0f) {
+  if (gr.wave_hb1 < 1e-4f) gr.wave_hb1 = hs;
+  if ((o.ibnd > 0 || hs > gr.wave_hb1) && hs > 0.0f) {
     // Nested records take the height given with them; a single record is capped by the depth.
-    scale_spectrum((s.wave_hb1 / hs) * (s.wave_hb1 / hs));
-    hs = s.wave_hb1;
+    scale_spectrum((gr.wave_hb1 / hs) * (gr.wave_hb1 / hs));
+    hs = gr.wave_hb1;
   }
-  s.wave_hs_in = hs;
+  sp.wave_hs_in = hs;
 }
 
 void wave_incident_freqs() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const real g = o.wave_grav;
-  const real ws = s.wave_wind_speed;
+  const real ws = sp.wave_wind_speed;
   const bool wind = ws >= 0.1f;
-  real wdir = s.wave_wind_dir * o.wave_deg2rad;  // wind direction [rad, working frame]
-  int& nf = s.wave_nfreq;
+  real wdir = sp.wave_wind_dir * o.wave_deg2rad;  // wind direction [rad, working frame]
+  int& nf = sp.wave_nfreq;
 
-  if (s.wave_hs_in < 1e-4f) {
-    int kd = (s.wave_ndir + 1) / 2;
-    if (wind) kd = std::clamp(static_cast<int>((wdir + o.wave_halfpi) / s.wave_dtheta), s.wave_bin1, s.wave_ndir);
-    s.wave_spc_in(nf, kd) = 1e-4f;
-    s.wave_fp = s.wave_freq(nf);
+  if (sp.wave_hs_in < 1e-4f) {
+    int kd = (sp.wave_ndir + 1) / 2;
+    if (wind) kd = std::clamp(static_cast<int>((wdir + o.wave_halfpi) / sp.wave_dtheta), sp.wave_bin1, sp.wave_ndir);
+    sp.wave_spc_in(nf, kd) = 1e-4f;
+    sp.wave_fp = sp.wave_freq(nf);
   }
   int p = wave_frequency_spectrum();
-  real smax = s.wave_spec1d(p);
+  real smax = sp.wave_spec1d(p);
   say_freq(wave_free({"Total frequency bin =", nf}));
-  say_freq(list_line("exist frequency bin =", 1, nf, [&](int k) { return s.wave_freq(k); }));
+  say_freq(list_line("exist frequency bin =", 1, nf, [&](int k) { return sp.wave_freq(k); }));
   say_freq(normalized_line(smax));
-  say_freq(wave_free({"Peak Index=", p, s.wave_fp, s.wave_freq(p)}));
-  if (s.wave_fp == 0.0f) s.wave_fp = s.wave_freq(p);
-  if (ws > 10.0f || s.wave_wind_open >= 1) o.iwvbk = 2;
-  s.wave_wind_dir = wdir;
+  say_freq(wave_free({"Peak Index=", p, sp.wave_fp, sp.wave_freq(p)}));
+  if (sp.wave_fp == 0.0f) sp.wave_fp = sp.wave_freq(p);
+  if (ws > 10.0f || gr.wave_wind_open >= 1) o.iwvbk = 2;
+  sp.wave_wind_dir = wdir;
 
   if (wind) {
-    s.wave_wfp = std::min(o.wave_twopi, 0.9f * g / ws);
-    for (int d = 1; d <= s.wave_ndir; ++d) {
-      const real c = std::cos((s.wave_theta(d) - wdir) / 2.0f);
-      s.wave_wspread(d) = (2.666e-4f * g / o.wave_pi) * c * c * c * c;
+    sp.wave_wfp = std::min(o.wave_twopi, 0.9f * g / ws);
+    for (int d = 1; d <= sp.wave_ndir; ++d) {
+      const real c = std::cos((sp.wave_theta(d) - wdir) / 2.0f);
+      sp.wave_wspread(d) = (2.666e-4f * g / o.wave_pi) * c * c * c * c;
     }
-    if (s.wave_hs_in < 0.05f) {
+    if (sp.wave_hs_in < 0.05f) {
       // A wind sea in place of a weak record: a saturated high-frequency tail above f0.
-      const real f0 = std::min(0.33f, 3.0f * s.wave_wfp / o.wave_twopi);
-      const real df = s.wave_freq(nf) - s.wave_freq(nf - 1);
+      const real f0 = std::min(0.33f, 3.0f * sp.wave_wfp / o.wave_twopi);
+      const real df = sp.wave_freq(nf) - sp.wave_freq(nf - 1);
       for (int i = 1; i <= nf; ++i) {
-        const real f = s.wave_freq(i);
+        const real f = sp.wave_freq(i);
         const real om = o.wave_twopi * f;
         const real r = (f0 / f) * (f0 / f);
         const real shape = om * om * om * om * om * std::exp(0.74f * std::min(r * r, 10.0f));
-        for (int d = 1; d <= s.wave_ndir; ++d)
-          if (std::fabs(static_cast<real>(d) * s.wave_dtheta - o.wave_halfpi - (s.wave_dtheta + wdir) / 2.0f) <
+        for (int d = 1; d <= sp.wave_ndir; ++d)
+          if (std::fabs(static_cast<real>(d) * sp.wave_dtheta - o.wave_halfpi - (sp.wave_dtheta + wdir) / 2.0f) <
               o.wave_halfpi)
-            s.wave_spc_in(i, d) = 2000.0f * g * s.wave_wspread(d) * s.wave_dtheta * df / shape;
+            sp.wave_spc_in(i, d) = 2000.0f * g * sp.wave_wspread(d) * sp.wave_dtheta * df / shape;
       }
       p = wave_frequency_spectrum();  // the grouping below works on the spectrum now held
-      smax = s.wave_spec1d(p);
+      smax = sp.wave_spec1d(p);
     }
     if (nf >= 18) wave_group_threes(p);
     if (nf < kWaveMaxFreq) {
-      s.wave_freq(nf + 1) = 2.0f * s.wave_freq(nf) - s.wave_freq(nf - 1);
-      for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(nf + 1, d) = s.wave_spc_in(nf, d) / 2.0f;
-      s.wave_spec1d(nf + 1) = s.wave_spec1d(nf) / 2.0f;
+      sp.wave_freq(nf + 1) = 2.0f * sp.wave_freq(nf) - sp.wave_freq(nf - 1);
+      for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(nf + 1, d) = sp.wave_spc_in(nf, d) / 2.0f;
+      sp.wave_spec1d(nf + 1) = sp.wave_spec1d(nf) / 2.0f;
       ++nf;
     }
-    const real f0 = 2.0f * s.wave_freq(1) - s.wave_freq(2);
-    if (ws >= 25.0f && f0 > 0.001f && s.wave_freq(1) > 0.1f && nf < kWaveMaxFreq) {
+    const real f0 = 2.0f * sp.wave_freq(1) - sp.wave_freq(2);
+    if (ws >= 25.0f && f0 > 0.001f && sp.wave_freq(1) > 0.1f && nf < kWaveMaxFreq) {
       for (int i = nf; i >= 1; --i) {
-        s.wave_freq(i + 1) = s.wave_freq(i);
-        s.wave_spec1d(i + 1) = s.wave_spec1d(i);
-        for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(i + 1, d) = s.wave_spc_in(i, d);
+        sp.wave_freq(i + 1) = sp.wave_freq(i);
+        sp.wave_spec1d(i + 1) = sp.wave_spec1d(i);
+        for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(i + 1, d) = sp.wave_spc_in(i, d);
       }
-      s.wave_freq(1) = f0;
-      s.wave_spec1d(1) = 0;
-      for (int d = 1; d <= kWaveMaxDir; ++d) s.wave_spc_in(1, d) = 0;
+      sp.wave_freq(1) = f0;
+      sp.wave_spec1d(1) = 0;
+      for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(1, d) = 0;
       ++nf;
       ++p;
     }
     wave_say("");
     wave_say(wave_free({"Final total frequency bin =", nf}));
-    wave_say(list_line("Final fixed frequency bin =", 1, nf, [&](int k) { return s.wave_freq(k); }));
-    wave_say(normalized_line(s.wave_spec1d(p)));
-    wave_say(wave_free({"New Peak Index=", p, s.wave_freq(p)}));
-    if (o.ibnd > 0) s.wave_fp = s.wave_freq(p);
+    wave_say(list_line("Final fixed frequency bin =", 1, nf, [&](int k) { return sp.wave_freq(k); }));
+    wave_say(normalized_line(sp.wave_spec1d(p)));
+    wave_say(wave_free({"New Peak Index=", p, sp.wave_freq(p)}));
+    if (o.ibnd > 0) sp.wave_fp = sp.wave_freq(p);
   } else {
     trim_tails(p, smax);
     if (nf >= 18) wave_group_threes(p);
@@ -370,35 +374,35 @@ void wave_incident_freqs() {
   wave_freq_widths();
   real hs = wave_spc_height();
   real ssin = 0, scos = 0;
-  for (int d = s.wave_bin1; d <= s.wave_ndir; ++d)
+  for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
     for (int i = 1; i <= nf; ++i) {
-      ssin += s.wave_spc_in(i, d) * s.wave_sind(d);
-      scos += s.wave_spc_in(i, d) * s.wave_cosd(d);
+      ssin += sp.wave_spc_in(i, d) * sp.wave_sind(d);
+      scos += sp.wave_spc_in(i, d) * sp.wave_cosd(d);
     }
   const real mdir = std::atan2(ssin, scos);  // mean direction [rad]
   wave_say("");
   wave_say(wave_free({"Check 4*sqrt(E) =", hs, "m, wind speed,dirs =", ws, wdir, mdir}));
-  s.wave_hs_in = hs;
+  sp.wave_hs_in = hs;
 
-  if (hs > 0.01f && o.ibnd == 0 && ws >= 5.0f && o.iwnd < 2 && s.wave_fp > 0.0f) {
+  if (hs > 0.01f && o.ibnd == 0 && ws >= 5.0f && o.iwnd < 2 && sp.wave_fp > 0.0f) {
     // Height a strong onshore wind raises over the fetch of the grid, at most twice the record's.
     const real u = std::min(ws, 50.0f);
     const real c = std::cos(wdir - mdir);
-    real hw = std::fabs(std::sin(wdir)) * c * c * c * c * std::pow(u, 1.5f) / (17.8f * std::sqrt(g * s.wave_fp));
+    real hw = std::fabs(std::sin(wdir)) * c * c * c * c * std::pow(u, 1.5f) / (17.8f * std::sqrt(g * sp.wave_fp));
     hw = std::min(hw, 2.0f * hs);
     if (hw > hs) {
       wave_say(wave_free({"Max Windwave(m) =", hw, "m, wind speed =", u}));
       wave_say(wave_free({"*** Inflat incident wave ***"}));
       scale_spectrum((hw / hs) * (hw / hs));
-      s.wave_hs_in = hw;
+      sp.wave_hs_in = hw;
       real dmax = 0;
-      for (int j = 1; j <= s.nj; ++j) dmax = std::max(dmax, std::fabs(w.wave_depw(1, j)));
+      for (int j = 1; j <= gr.nj; ++j) dmax = std::max(dmax, std::fabs(wg.wave_depw(1, j)));
       // Rows in shallower water take less of the raised energy.
       if (dmax > 0.0f)
-        for (int j = 1; j <= s.nj; ++j) w.wave_row_scale(j) *= std::pow(std::fabs(w.wave_depw(1, j)) / dmax, 0.25f);
+        for (int j = 1; j <= gr.nj; ++j) sy.wave_row_scale(j) *= std::pow(std::fabs(wg.wave_depw(1, j)) / dmax, 0.25f);
     }
   }
-  if (s.wave_hs_in < 0.005f && wind) s.wave_dir_in = wdir;
+  if (sp.wave_hs_in < 0.005f && wind) sp.wave_dir_in = wdir;
 }
 
 }  // namespace tav

@@ -6,6 +6,7 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_vars.hpp"
@@ -39,20 +40,20 @@ bool open_wind(const std::string& name) {
 // The wind cycle: the number in "wind1.dat" (0 without it, and 0 again in the first cycle of
 // file-based steering), written back one up for the next run.
 void wind_cycle() {
-  WaveVars::Work& w = wave.work;
-  w.wave_wind_cycle = 0;
+  WaveGridVars::Work& grw = wave_grid.work;
+  grw.wave_wind_cycle = 0;
   if (wave_exists("wind1.dat")) {
     CardFile f;
     f.open("wind1.dat");
     ListReader r(f);
-    r(w.wave_wind_cycle);
+    r(grw.wave_wind_cycle);
     if (!r.ok()) wave_read_error("the wind cycle number", f, r.status());
     if (first_steering_cycle(wave.settings.wave_sim_path)) {
-      w.wave_wind_cycle = 0;
+      grw.wave_wind_cycle = 0;
       wave_say(wave_free({"*** Wind Steering No.1 Cycle ***"}));
     }
   }
-  const int next = w.wave_wind_cycle + 1;
+  const int next = grw.wave_wind_cycle + 1;
   std::ofstream("wind1.dat") << " " << next << "\n";
   for (const std::string& l : {std::string(), wave_free({" *** Please check Cycle Number ***"}),
                                wave_free({"     You are in Cycle", next}),
@@ -78,12 +79,12 @@ FieldHeader read_header(CardFile& f, bool with_size) {
 }
 
 [[noreturn]] void wrong_field(const char* what, const CardFile& f, const FieldHeader& h, bool with_size) {
-  const WaveVars::State& s = wave.state;
+  const WaveGridVars::State& gr = wave_grid.state;
   std::string got = std::to_string(h.ni) + " x " + std::to_string(h.nj);
-  std::string want = std::to_string(s.ni) + " x " + std::to_string(s.nj);
+  std::string want = std::to_string(gr.ni) + " x " + std::to_string(gr.nj);
   if (with_size) {
     got += " cells of " + wave_free({h.size}).substr(1) + " m";
-    want += " cells of " + wave_free({s.wave_cell_size}).substr(1) + " m";
+    want += " cells of " + wave_free({gr.wave_cell_size}).substr(1) + " m";
   }
   diag_print_error(what, "  File: " + f.name(), "  Header: " + got + ", grid: " + want);
 }
@@ -97,26 +98,26 @@ bool wave_exists(const std::string& name) {
 
 void wave_wind_setup() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
   o.iwnd = 0;
-  s.wave_wind_open = 0;
+  gr.wave_wind_open = 0;
   auto found = [](const char* console_read) {
     for (const std::string& l : {wave_free({" *** wind FILE FOUND ***"}), wave_free({console_read}), std::string()})
       wave_say(l);
-    if (run.run_mode == 3)
+    if (run.run_mode == kRunCoupled)
       for (const std::string& l : {wave_free({" *** wind FILE FOUND ***"}), wave_free({"     Read wind file"}),
                                    std::string()})
         wave_log(l);
   };
   if (wave_exists("wind.dat")) {
     found("      Read wind.dat");
-    if (open_wind("wind.dat")) s.wave_wind_open = 1;
+    if (open_wind("wind.dat")) gr.wave_wind_open = 1;
   }
-  if (!s.wave_wind_open && wave_exists(o.wave_file_wind)) {
+  if (!gr.wave_wind_open && wave_exists(o.wave_file_wind)) {
     found("     Read wind file");
-    if (open_wind(o.wave_file_wind)) s.wave_wind_open = 1;
+    if (open_wind(o.wave_file_wind)) gr.wave_wind_open = 1;
   }
-  if (!s.wave_wind_open) {
+  if (!gr.wave_wind_open) {
     o.iwnd = 1;
     return;
   }
@@ -124,29 +125,29 @@ void wave_wind_setup() {
 }
 
 void wave_eta_apply(int ni, int nj) {
-  WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
   for (int i = 1; i <= ni; ++i)
     for (int j = 2; j <= nj - 1; ++j)
-      if (missing(s.wave_eta(i, j)) && !missing(s.wave_eta(i, j - 1)) && !missing(s.wave_eta(i, j + 1)))
-        s.wave_eta(i, j) = 0.5f * (s.wave_eta(i, j - 1) + s.wave_eta(i, j + 1));
+      if (missing(gr.wave_eta(i, j)) && !missing(gr.wave_eta(i, j - 1)) && !missing(gr.wave_eta(i, j + 1)))
+        gr.wave_eta(i, j) = 0.5f * (gr.wave_eta(i, j - 1) + gr.wave_eta(i, j + 1));
   if (nj >= 2)
     for (int i = 1; i <= ni; ++i) {
       // A lateral row as deep as its inner neighbour carries the same level (a straight coast).
-      if (s.wave_dep_in(i, 1) == s.wave_dep_in(i, 2)) s.wave_eta(i, 1) = s.wave_eta(i, 2);
-      if (s.wave_dep_in(i, nj - 1) == s.wave_dep_in(i, nj)) s.wave_eta(i, nj) = s.wave_eta(i, nj - 1);
+      if (gr.wave_dep_in(i, 1) == gr.wave_dep_in(i, 2)) gr.wave_eta(i, 1) = gr.wave_eta(i, 2);
+      if (gr.wave_dep_in(i, nj - 1) == gr.wave_dep_in(i, nj)) gr.wave_eta(i, nj) = gr.wave_eta(i, nj - 1);
     }
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) {
-      if (missing(s.wave_eta(i, j))) s.wave_eta(i, j) = 0.0f;
-      s.wave_dep_in(i, j) += s.wave_eta(i, j);
+      if (missing(gr.wave_eta(i, j))) gr.wave_eta(i, j) = 0.0f;
+      gr.wave_dep_in(i, j) += gr.wave_eta(i, j);
     }
 }
 
 void wave_eta_setup() {
-  WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
   CardFile& f = wave.work.eta_file;
-  s.wave_eta_found = wave_exists(wave.settings.wave_file_eta) ? 1 : 0;
-  if (!s.wave_eta_found || !f.open(wave.settings.wave_file_eta)) return;
+  gr.wave_eta_found = wave_exists(wave.settings.wave_file_eta) ? 1 : 0;
+  if (!gr.wave_eta_found || !f.open(wave.settings.wave_file_eta)) return;
   std::string line;
   if (!f.read_line(line) || !f.read_line(line)) return;  // title and record line
   {
@@ -155,24 +156,24 @@ void wave_eta_setup() {
     r(stamp);
     if (r.status() == kReadBad) wave_read_error("the stamp of a water-level record", f, kReadBad);
   }
-  const int st = wave_read_rows(f, s.ni, s.nj, 1, false, [&](int i, int j, const real* v) { s.wave_eta(i, j) = v[0]; });
+  const int st = wave_read_rows(f, gr.ni, gr.nj, 1, false, [&](int i, int j, const real* v) { gr.wave_eta(i, j) = v[0]; });
   if (st == kReadBad) wave_read_error("the water levels of the first record", f, st);
   if (st != kReadOk) return;  // an incomplete first record leaves the depths without water level
-  wave_eta_apply(s.ni, s.nj);
+  wave_eta_apply(gr.ni, gr.nj);
 }
 
 void wave_mud_fric_check() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
-  s.wave_mud_found = wave_exists(o.wave_file_mud) ? 1 : 0;
-  if (o.imud <= 0 && s.wave_mud_found) {
+  WaveGridVars::State& gr = wave_grid.state;
+  gr.wave_mud_found = wave_exists(o.wave_file_mud) ? 1 : 0;
+  if (o.imud <= 0 && gr.wave_mud_found) {
     for (const std::string& l : {std::string(), wave_free({" *** MudFile Found ***"}), std::string()}) wave_say_log(l);
     CardFile f;
     f.open(o.wave_file_mud);
     const FieldHeader h = read_header(f, true);
     if (h.status != kReadOk) {
       o.imud = 1;  // a mud file without a readable header means no mud
-    } else if (h.ni != s.ni || h.nj != s.nj || h.size != s.wave_cell_size) {
+    } else if (h.ni != gr.ni || h.nj != gr.nj || h.size != gr.wave_cell_size) {
       wave_say_log(wave_free({"Wrong mud field file"}));
       wrong_field("Wrong mud field file", f, h, true);
     }
@@ -180,8 +181,8 @@ void wave_mud_fric_check() {
     o.imud = 1;
   }
 
-  s.wave_fric_found = wave_exists(o.wave_file_fric) ? 1 : 0;
-  if (o.ibf == 0 || !s.wave_fric_found) return;
+  gr.wave_fric_found = wave_exists(o.wave_file_fric) ? 1 : 0;
+  if (o.ibf == 0 || !gr.wave_fric_found) return;
   for (const std::string& l : {std::string(), wave_free({" *** FricFile FOUND ***"}),
                                wave_free({"     Read friction coef file"}), std::string()})
     wave_say(l);
@@ -189,7 +190,7 @@ void wave_mud_fric_check() {
   f.open(o.wave_file_fric);
   const FieldHeader h = read_header(f, false);
   if (h.status != kReadOk) wave_read_error("the friction field header", f, h.status);
-  if (h.ni != s.ni || h.nj != s.nj) {
+  if (h.ni != gr.ni || h.nj != gr.nj) {
     wave_say(wave_free({"Wrong friction field file"}));
     wrong_field("Wrong friction field file", f, h, false);
   }

@@ -6,6 +6,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "output/hotstart.hpp"
 #include "wave/wave_cycle.hpp"
@@ -53,27 +54,25 @@ void open_input(CardFile& f, const std::string& name) {
 void wave_setup(const WaveCall& call) {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   WaveVars::Work& w = wave.work;
-  wave_alloc();
-
-  w.wave_fref_rc.fill(0.5f);
-  w.wave_bref_rc.fill(0.3f);
   s.wave_nest_dat = 0;
   // Water level zero wherever an earlier grid of this process left one (the rest is untouched).
-  for (int j = 1; j <= s.nj; ++j)
-    for (int i = 1; i <= s.ni; ++i) s.wave_eta(i, j) = 0.0f;
-  for (int j = 1; j <= s.ni; ++j)
-    for (int i = 1; i <= s.nj; ++i) s.wave_eta(i, j) = 0.0f;
+  for (int j = 1; j <= gr.nj; ++j)
+    for (int i = 1; i <= gr.ni; ++i) gr.wave_eta(i, j) = 0.0f;
+  for (int j = 1; j <= gr.ni; ++j)
+    for (int i = 1; i <= gr.nj; ++i) gr.wave_eta(i, j) = 0.0f;
 
   o.wave_grav = 9.806f;
   o.wave_pi = 3.1415927f;
   o.wave_halfpi = 1.5707964f;
   o.wave_twopi = 6.2831855f;
   o.wave_deg2rad = 0.017453292f;
-  s.wave_date_hi = 0;
+  sp.wave_date_hi = 0;
   o.iidate = 0;
 
-  if (run.run_mode == 3) {
+  if (run.run_mode == kRunCoupled) {
     o.wave_sim_path = rtrim(call.wave_path) + call.wave_sim_name;
   } else {
     wave_banner();
@@ -97,20 +96,21 @@ void wave_setup(const WaveCall& call) {
   if (o.isteer == 1) o.ixmdf = 0;  // no model data file in file-based steering cycles
   wave_out_open_stations();
   wave_read_depth_rows();
-  if (run.run_mode != 3) wave_eta_setup();
+  if (run.run_mode != kRunCoupled) wave_eta_setup();
   wave_read_cell_sizes();
   wave_struct_read();
   wave_refl_read();
   wave_mud_fric_check();
   wave_read_stations();
   wave_out_open_nest();
-  if (run.run_mode == 3) o.irs = o.irs == 2 ? 2 : 1;
+  if (run.run_mode == kRunCoupled) o.irs = o.irs == 2 ? 2 : 1;
   wave_out.settings.steer_zb_mode = call.steer_zb_mode;
   wave_out_open_fields();
 
   wave_spec_views();
   wave_spec_header();
   wave_out_station_header();
+  wave_size_point_spectra(std::abs(o.kout) + gr.inest);
 }
 
 // The end of the spectrum file ends a wave simulation normally.
@@ -124,7 +124,7 @@ void spectrum_file_ended() {
 
 void finish() {
   wave.work.opts_file.close();
-  if (wave.state.imod % 2 == 1) std::swap(wave.state.ni, wave.state.nj);
+  if (wave.state.imod % 2 == 1) std::swap(wave_grid.state.ni, wave_grid.state.nj);
 }
 
 }  // namespace
@@ -132,7 +132,8 @@ void finish() {
 void wave_main(const WaveCall& call) {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  const bool coupled = run.run_mode == 3;
+  WaveGridVars::State& gr = wave_grid.state;
+  const bool coupled = run.run_mode == kRunCoupled;
   if (!coupled || call.steer_count <= 1) {
     wave_setup(call);
     if (coupled && call.steer_count == 1 && !hot.settings.cold_start && !wave_spec_skip(call.steer_interval)) {
@@ -143,8 +144,8 @@ void wave_main(const WaveCall& call) {
     wave_out_nest_headers();
     s.itms = 0;
     s.imod = 0;
-    if ((o.iprp == -2 || o.iprp == 1 || o.iwnd == 1) && s.wave_wind_open) {
-      s.wave_wind_open = 0;
+    if ((o.iprp == -2 || o.iprp == 1 || o.iwnd == 1) && gr.wave_wind_open) {
+      gr.wave_wind_open = 0;
       wave.work.wind_file.close();
     }
   }
@@ -158,7 +159,7 @@ void wave_main(const WaveCall& call) {
       break;
     }
     if (coupled) break;
-    if (s.imod % 2 == 1) std::swap(s.ni, s.nj);  // the next record starts in the input orientation
+    if (s.imod % 2 == 1) std::swap(gr.ni, gr.nj);  // the next record starts in the input orientation
   }
   finish();
 }

@@ -25,26 +25,26 @@ real height(real e) { return 4.0f * std::sqrt(std::max(e, 1e-15f)); }
 
 // Scales the spectrum of row j (every frequency and bin in use) by f.
 void scale_row(int j, real f) {
-  const WaveVars::State& s = wave.state;
-  Array3<real>& spec = wave.work.wave_spec;
-  for (int k = s.wave_bin1; k <= s.wave_ndir; ++k)
-    for (int q = 1; q <= s.wave_nfreq; ++q) spec(j, q, k) *= f;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  Array3<real>& spec = wave_sys.work.wave_spec;
+  for (int k = sp.wave_bin1; k <= sp.wave_ndir; ++k)
+    for (int q = 1; q <= sp.wave_nfreq; ++q) spec(j, q, k) *= f;
 }
 
 // Sets the energy of row j to e, scaling its spectrum with it.
 void reset_row_energy(int j, real e) {
-  real& old = wave.work.wave_row_energy(j);
+  real& old = wave_sys.work.wave_row_energy(j);
   scale_row(j, e / old);
   old = e;
 }
 
 // Row `to` takes the energy and the whole spectrum of row `from`.
 void copy_row(int to, int from) {
-  const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  for (int k = s.wave_bin1; k <= s.wave_ndir; ++k)
-    for (int q = 1; q <= s.wave_nfreq; ++q) w.wave_spec(to, q, k) = w.wave_spec(from, q, k);
-  w.wave_row_energy(to) = w.wave_row_energy(from);
+  const WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  for (int k = sp.wave_bin1; k <= sp.wave_ndir; ++k)
+    for (int q = 1; q <= sp.wave_nfreq; ++q) sy.wave_spec(to, q, k) = sy.wave_spec(from, q, k);
+  sy.wave_row_energy(to) = sy.wave_row_energy(from);
 }
 
 // Second pass of a full-plane run with wind of 3 m/s or more: the energy may grow along the
@@ -52,26 +52,28 @@ void copy_row(int to, int from) {
 // off dry land may not start steeper than H/h = 0.4.
 void second_pass_limiter(int c) {
   const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const View1<real> e = w.wave_row_energy;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const View1<real> e = sy.wave_row_energy;
   const int ny = s.wave_ngy;
-  const real f = 1.02f + 0.001f * s.wave_wind_speed * std::fabs(std::sin(s.wave_wind_dir));
+  const real f = 1.02f + 0.001f * sp.wave_wind_speed * std::fabs(std::sin(sp.wave_wind_dir));
   auto cap = [&](int j, int from) {
     e(j) = f * e(from);
-    for (int k = s.wave_bin1; k <= s.wave_ndir; ++k)
-      for (int q = 1; q <= s.wave_nfreq; ++q) w.wave_spec(j, q, k) = f * w.wave_spec(from, q, k);
+    for (int k = sp.wave_bin1; k <= sp.wave_ndir; ++k)
+      for (int q = 1; q <= sp.wave_nfreq; ++q) sy.wave_spec(j, q, k) = f * sy.wave_spec(from, q, k);
   };
   for (int j = 1; j <= ny - 1; ++j)
-    if (std::sin(w.wave_row_pdir(j + 1)) > 0.0f && e(j + 1) >= 0.001f && w.wave_depw(c, j) >= 1.0f && e(j) >= 0.01f &&
+    if (std::sin(sy.wave_row_pdir(j + 1)) > 0.0f && e(j + 1) >= 0.001f && wg.wave_depw(c, j) >= 1.0f && e(j) >= 0.01f &&
         e(j + 1) / e(j) > f)
       cap(j + 1, j);
   for (int j = ny - 1; j >= 1; --j)
-    if (std::sin(w.wave_row_pdir(j)) < 0.0f && e(j) >= 0.001f && w.wave_depw(c, j + 1) >= 1.0f && e(j + 1) >= 0.01f &&
+    if (std::sin(sy.wave_row_pdir(j)) < 0.0f && e(j) >= 0.001f && wg.wave_depw(c, j + 1) >= 1.0f && e(j + 1) >= 0.01f &&
         e(j) / e(j + 1) > f)
       cap(j, j + 1);
   for (int j = 1; j <= ny; ++j) {
-    const real d = w.wave_depw(c, j);
-    if (w.wave_depw(c - 1, j) < kDry && d >= 0.1f && std::sqrt(e(j)) / d > 0.1f) reset_row_energy(j, 0.01f * d * d);
+    const real d = wg.wave_depw(c, j);
+    if (wg.wave_depw(c - 1, j) < kDry && d >= 0.1f && std::sqrt(e(j)) / d > 0.1f) reset_row_energy(j, 0.01f * d * d);
   }
 }
 
@@ -81,18 +83,21 @@ void second_pass_limiter(int c) {
 void growth_limits(int c) {
   const WaveVars::Settings& o = wave.settings;
   const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const View1<real> e = w.wave_row_energy;
-  const bool wind = s.wave_wind_speed >= 0.1f;
+  const WaveResVars::State& rs = wave_res.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const View1<real> e = sy.wave_row_energy;
+  const bool wind = sp.wave_wind_speed >= 0.1f;
   for (int j = 1; j <= s.wave_ngy; ++j) {
-    const real d = w.wave_depw(c, j);
+    const real d = wg.wave_depw(c, j);
     if (d < kDry) continue;
     if (wind && c >= 2) {
       if (e(j) < 1e-5f) continue;
       const real h = height(e(j));
-      real hp = s.wave_hs_fwd(c - 1, j);
+      real hp = rs.wave_hs_fwd(c - 1, j);
       if (hp / h > 0.85f) continue;
-      if (w.wave_depw(c - 1, j) < kDry) {
+      if (wg.wave_depw(c - 1, j) < kDry) {
         hp = 0.5f;
       } else if (hp < 0.012f) {
         if (d < 0.1f) continue;
@@ -100,10 +105,10 @@ void growth_limits(int c) {
       }
       if (h / hp >= 1.5f) reset_row_energy(j, 2.0f * (hp / 4.0f) * (hp / 4.0f));
     } else if (wind && c == 1 && o.ibnd == 0) {
-      const real hm = w.wave_row_hmod(j);
+      const real hm = sy.wave_row_hmod(j);
       if (height(e(j)) / hm >= 1.2f) reset_row_energy(j, (hm / 4.0f) * (hm / 4.0f));
     } else if (!wind && c >= 2) {
-      const real h = height(e(j)), hp = s.wave_hs_fwd(c - 1, j);
+      const real h = height(e(j)), hp = rs.wave_hs_fwd(c - 1, j);
       if (h >= 0.5f && hp >= 0.5f && h / hp >= 1.15f) reset_row_energy(j, 1.32f * (hp / 4.0f) * (hp / 4.0f));
     }
   }
@@ -113,7 +118,7 @@ void growth_limits(int c) {
 // its wet side.
 void block_cells(int c) {
   const WaveVars::State& s = wave.state;
-  const View2<int> type = wave.work.wave_celltype;
+  const View2<int> type = wave_wgrid.work.wave_celltype;
   for (int r = 5; r <= s.wave_ngy - 4; ++r) {
     if (type(c, r) != 2) continue;
     if (type(c, r + 1) == 0) copy_row(r, r - 1);
@@ -125,18 +130,19 @@ void block_cells(int c) {
 // differs by more than 5 % (an edge row the column solve could not resolve).
 void first_row_check() {
   const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  if (s.wave_ngy < 2 || s.wave_ndir < s.wave_bin1 || s.wave_nfreq <= 0) return;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  if (s.wave_ngy < 2 || sp.wave_ndir < sp.wave_bin1 || sp.wave_nfreq <= 0) return;
   real k1 = 0, k2 = 0;
-  for (int k = s.wave_bin1; k <= s.wave_ndir; ++k)
-    for (int q = 1; q <= s.wave_nfreq; ++q) {
-      k1 += w.wave_kcell(1, q, k);
-      k2 += w.wave_kcell(2, q, k);
+  for (int k = sp.wave_bin1; k <= sp.wave_ndir; ++k)
+    for (int q = 1; q <= sp.wave_nfreq; ++q) {
+      k1 += sy.wave_kcell(1, q, k);
+      k2 += sy.wave_kcell(2, q, k);
     }
   // Means over the same count: the ratio of the sums.
   if (!(std::fabs(k1 - k2) > 0.05f * std::fabs(k2))) return;
-  for (int k = s.wave_bin1; k <= s.wave_ndir; ++k)
-    for (int q = 1; q <= s.wave_nfreq; ++q) w.wave_kcell(1, q, k) = w.wave_kcell(2, q, k);
+  for (int k = sp.wave_bin1; k <= sp.wave_ndir; ++k)
+    for (int q = 1; q <= sp.wave_nfreq; ++q) sy.wave_kcell(1, q, k) = sy.wave_kcell(2, q, k);
   copy_row(1, 2);
 }
 
@@ -144,15 +150,15 @@ void first_row_check() {
 // when it touches it (diagonal included) or when the dry cell is closer than sqrt(10) H.
 bool near_dry(int col, int j, real h) {
   const WaveVars::State& s = wave.state;
-  const WaveVars::Work& w = wave.work;
+  const WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int m2 = std::min(col + 3, s.wave_ngx);
   for (int r = std::max(j - 3, 1); r <= std::min(j + 3, s.wave_ngy); ++r)
     for (int m = col; m <= m2; ++m) {
-      if (!(w.wave_depw(m, r) < kDry) || w.wave_celltype(m, r) == -1) continue;
+      if (!(wg.wave_depw(m, r) < kDry) || wg.wave_celltype(m, r) == -1) continue;
       const int di = m - col, dj = r - j;
       if (di * di + dj * dj <= 2) return true;
-      const real dist2 = static_cast<real>(di) * w.wave_dxw(col) * static_cast<real>(di) * w.wave_dxw(col) +
-                         static_cast<real>(dj) * w.wave_dyw(j) * static_cast<real>(dj) * w.wave_dyw(j);
+      const real dist2 = static_cast<real>(di) * wg.wave_dxw(col) * static_cast<real>(di) * wg.wave_dxw(col) +
+                         static_cast<real>(dj) * wg.wave_dyw(j) * static_cast<real>(dj) * wg.wave_dyw(j);
       // The squared distance [m^2] is compared in whole square metres.
       if (static_cast<real>(static_cast<long long>(dist2)) <= 10.0f * h * h) return true;
     }
@@ -164,18 +170,21 @@ bool near_dry(int col, int j, real h) {
 // 5 mm; jr becomes the row of the largest height.
 real heights_and_breaking(int col, int& jr) {
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const int kd = wave_march_bin(s.wave_dtheta);
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int kd = wave_march_bin(sp.wave_dtheta);
   jr = s.wave_ngy / 2;
   real hmax = 0, sum = 0;
   int count = 0;
   for (int j = 1; j <= s.wave_ngy; ++j) {
-    const real d = w.wave_depw(col, j);
+    const real d = wg.wave_depw(col, j);
     if (d < kDry) continue;
-    real h = height(w.wave_row_energy(j));
+    real h = height(sy.wave_row_energy(j));
     bool cut = false;
     if (col >= 2) {
-      const real k = std::fabs(w.wave_kcell(j, s.wave_fp_bin, kd));
+      const real k = std::fabs(sy.wave_kcell(j, sp.wave_fp_bin, kd));
       real hb = 0;
       wave_break_height(d, 0.0f, k, hb);
       const real hrms = h / kSqrt2;
@@ -183,12 +192,12 @@ real heights_and_breaking(int col, int& jr) {
         // Depth-limited: the row leaves the column at the breaker height.
         scale_row(j, (hb / hrms) * (hb / hrms));
         h = kSqrt2 * hb;
-        s.wave_ibrk(col, j) = 1;
+        rs.wave_ibrk(col, j) = 1;
         cut = true;
       }
     }
-    if (!cut && s.wave_ibrk(col, j) != 1 && near_dry(col, j, h)) s.wave_ibrk(col, j) = 1;
-    s.wave_hs_fwd(col, j) = h;
+    if (!cut && rs.wave_ibrk(col, j) != 1 && near_dry(col, j, h)) rs.wave_ibrk(col, j) = 1;
+    rs.wave_hs_fwd(col, j) = h;
     if (h > hmax) {
       hmax = h;
       jr = j;
@@ -197,7 +206,7 @@ real heights_and_breaking(int col, int& jr) {
       sum += h;
       ++count;
     }
-    w.wave_row_hs(j) = h;
+    sy.wave_row_hs(j) = h;
   }
   return count > 0 ? sum / static_cast<real>(count) : 0.0f;
 }
@@ -209,37 +218,39 @@ real heights_and_breaking(int col, int& jr) {
 void sea_swell(int col, int j, int fp) {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  const WaveVars::Work& w = wave.work;
-  const int nf = s.wave_nfreq;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  const WaveSysVars::Work& sy = wave_sys.work;
+  const int nf = sp.wave_nfreq;
   int ks = 0;
-  if (w.wave_row_freq(j) > 0.09f) {
+  if (sy.wave_row_freq(j) > 0.09f) {
     int first = nf + 1;
     for (int q = 1; q <= nf; ++q)
-      if (s.wave_freq(q) > 0.09f) {
+      if (sp.wave_freq(q) > 0.09f) {
         first = q;
         break;
       }
     ks = first == 1 ? 0 : std::min(first, nf);
   } else {
     ks = fp;
-    if (fp + 1 < nf && s.wave_freq(fp + 1) <= 0.11f) ks = fp + 1;
+    if (fp + 1 < nf && sp.wave_freq(fp + 1) <= 0.11f) ks = fp + 1;
   }
   struct Part {
     int lo, hi;
     real t_calm;
     Array2<real>&hgt, &per, &dir;
   };
-  Part parts[2] = {{1, ks, 10.0f, s.wave_swell_hgt, s.wave_swell_per, s.wave_swell_dir},
-                   {ks + 1, nf, 1.0f, s.wave_sea_hgt, s.wave_sea_per, s.wave_sea_dir}};
+  Part parts[2] = {{1, ks, 10.0f, rs.wave_swell_hgt, rs.wave_swell_per, rs.wave_swell_dir},
+                   {ks + 1, nf, 1.0f, rs.wave_sea_hgt, rs.wave_sea_per, rs.wave_sea_dir}};
   const bool second = s.wave_view_pass == 2;
   for (Part& p : parts) {
     real m0 = 0, m1 = 0, ssin = 0, scos = 0;
     for (int q = p.lo; q <= p.hi; ++q) {
-      m0 += w.wave_row_efreq(j, q);
-      m1 += s.wave_freq(q) * w.wave_row_efreq(j, q);
-      for (int k = s.wave_bin1; k <= s.wave_ndir; ++k) {
-        ssin += w.wave_spec(j, q, k) * s.wave_sind(k);
-        scos += w.wave_spec(j, q, k) * s.wave_cosd(k);
+      m0 += sy.wave_row_efreq(j, q);
+      m1 += sp.wave_freq(q) * sy.wave_row_efreq(j, q);
+      for (int k = sp.wave_bin1; k <= sp.wave_ndir; ++k) {
+        ssin += sy.wave_spec(j, q, k) * sp.wave_sind(k);
+        scos += sy.wave_spec(j, q, k) * sp.wave_cosd(k);
       }
     }
     const real h2 = 16.0f * m0;
@@ -264,25 +275,27 @@ void sea_swell(int col, int j, int fp) {
 void spectra_per_row(int col) {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const int nf = s.wave_nfreq, b1 = s.wave_bin1, b2 = s.wave_ndir;
-  const bool wind_sea = s.wave_float_hit == 0 && s.wave_hs_in < 0.3f && s.wave_wind_speed > 0.1f;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  const int nf = sp.wave_nfreq, b1 = sp.wave_bin1, b2 = sp.wave_ndir;
+  const bool wind_sea = s.wave_float_hit == 0 && sp.wave_hs_in < 0.3f && sp.wave_wind_speed > 0.1f;
   for (int j = 1; j <= s.wave_ngy; ++j) {
-    w.wave_row_freq(j) = s.wave_freq(nf);
+    sy.wave_row_freq(j) = sp.wave_freq(nf);
     int fp = nf;
     real emax = 0;
     for (int q = 1; q <= nf; ++q) {
       real e = 0;
-      for (int k = b1; k <= b2; ++k) e += w.wave_spec(j, q, k);
-      w.wave_row_efreq(j, q) = e;
+      for (int k = b1; k <= b2; ++k) e += sy.wave_spec(j, q, k);
+      sy.wave_row_efreq(j, q) = e;
     }
     // The peak: scanned from the highest frequency down, ties to the higher one; bins below
     // 0.04 Hz (25 s) are no sea state.
     for (int q = nf; q >= 1; --q) {
-      if (s.wave_freq(q) < 0.04f) continue;
-      if (w.wave_row_efreq(j, q) > emax) {
-        emax = w.wave_row_efreq(j, q);
-        w.wave_row_freq(j) = s.wave_freq(q);
+      if (sp.wave_freq(q) < 0.04f) continue;
+      if (sy.wave_row_efreq(j, q) > emax) {
+        emax = sy.wave_row_efreq(j, q);
+        sy.wave_row_freq(j) = sp.wave_freq(q);
         fp = q;
       }
     }
@@ -290,30 +303,30 @@ void spectra_per_row(int col) {
     // Run-up trackers from the row's height and spectral peakedness; the routine itself skips
     // breaking rows and rows without waves.
     if (o.irs >= 2) wave_runup_track(col, j, wave_runup_peakedness(j));
-    real t = 1.0f / w.wave_row_freq(j);
+    real t = 1.0f / sy.wave_row_freq(j);
     if (wind_sea) {
       // A young wind sea: the period of its height, at most the spectral peak period.
-      t = std::min(t, std::max(1.0f, 0.5f * (std::sqrt(s.wave_hs_fwd(col, j) / 0.04f) + s.wave_tmin)));
-      w.wave_row_freq(j) = 1.0f / t;
+      t = std::min(t, std::max(1.0f, 0.5f * (std::sqrt(rs.wave_hs_fwd(col, j) / 0.04f) + s.wave_tmin)));
+      sy.wave_row_freq(j) = 1.0f / t;
     }
-    s.wave_per(col, j) = t;
+    rs.wave_per(col, j) = t;
 
-    w.wave_row_pdir(j) = s.wave_wind_dir;
+    sy.wave_row_pdir(j) = sp.wave_wind_dir;
     real ssin = 0, scos = 0, amax = 0;
     for (int k = b1; k <= b2; ++k) {
       real a = 0;
-      for (int q = 1; q <= nf; ++q) a += w.wave_spec(j, q, k);
-      w.wave_act(j, k) = a;
+      for (int q = 1; q <= nf; ++q) a += sy.wave_spec(j, q, k);
+      sy.wave_act(j, k) = a;
       if (a > amax) {
         amax = a;
-        w.wave_row_pdir(j) = s.wave_theta(k);
+        sy.wave_row_pdir(j) = sp.wave_theta(k);
       }
-      ssin += a * s.wave_sind(k);
-      scos += a * s.wave_cosd(k);
+      ssin += a * sp.wave_sind(k);
+      scos += a * sp.wave_cosd(k);
     }
     const real tm = (ssin == 0.0f && scos == 0.0f) ? 0.0f : std::atan2(ssin, scos);
-    w.wave_row_dir(j) = tm;
-    s.wave_dir(col, j) = tm / o.wave_deg2rad;
+    sy.wave_row_dir(j) = tm;
+    rs.wave_dir(col, j) = tm / o.wave_deg2rad;
     if (s.wave_bref_on == 1) wave_march_capture_bref(col, j);
   }
 }
@@ -322,11 +335,12 @@ void spectra_per_row(int col) {
 // 2.5 m) and smoothed across the rows, so that the wind input does not follow every shoal.
 void smooth_hmod(int col) {
   const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int ny = s.wave_ngy;
-  const View1<real> g = w.wave_row_hmod;
-  const View1<real> t = wave.work.wave_row_slope;  // scratch row
-  auto dep = [&](int j) { return w.wave_depw(col, j); };
+  const View1<real> g = sy.wave_row_hmod;
+  const View1<real> t = wave_sys.work.wave_row_slope;  // scratch row
+  auto dep = [&](int j) { return wg.wave_depw(col, j); };
   for (int j = 1; j <= ny; ++j) {
     const real d = dep(j);
     if (d > 2.5f) {
@@ -366,11 +380,12 @@ void progress(int col, const std::string& line) {
 real post_process(int col, int& jr) {
   const WaveVars::Settings& o = wave.settings;
   const WaveVars::State& s = wave.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
   wave_march_structures(col);
   progress(col, "Column " + std::to_string(col));
   const real hm = heights_and_breaking(col, jr);
   spectra_per_row(col);
-  if (s.wave_wind_speed >= 0.1f) smooth_hmod(col);
+  if (sp.wave_wind_speed >= 0.1f) smooth_hmod(col);
   progress(col, std::string(s.wave_view_pass <= 1 ? "Average wave height = " : "Seaward wave height = ") +
                     fmt_f(hm, 10, 4));
   if (o.irs > 0) wave_radstress(col);
@@ -412,60 +427,64 @@ int wave_march_bin(real dtheta) {
 void wave_inc_spectrum() {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const int ny = s.wave_ngy, nf = s.wave_nfreq, b1 = s.wave_bin1, b2 = s.wave_ndir;
-  s.wave_dx_step = w.wave_dxw(1);
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int ny = s.wave_ngy, nf = sp.wave_nfreq, b1 = sp.wave_bin1, b2 = sp.wave_ndir;
+  s.wave_dx_step = wg.wave_dxw(1);
   // The incident spectrum holds densities [m^2/(Hz rad)]; the march carries the variance of each
   // bin, so that a row's height is 4 sqrt(sum E).
   for (int k = b1; k <= b2; ++k)
     for (int q = 1; q <= nf; ++q) {
-      const real e = s.wave_spc_in(q, k) * s.wave_dtheta * s.wave_dfreq(q);
+      const real e = sp.wave_spc_in(q, k) * sp.wave_dtheta * sp.wave_dfreq(q);
       for (int j = 1; j <= ny; ++j) {
-        w.wave_spec(j, q, k) = e * w.wave_row_scale(j);
-        w.wave_spec_fwd(j, q, k) = w.wave_spec(j, q, k);
+        sy.wave_spec(j, q, k) = e * sy.wave_row_scale(j);
+        sy.wave_spec_fwd(j, q, k) = sy.wave_spec(j, q, k);
       }
     }
   if (o.ibnd == 2) {
     std::array<real, kWaveMaxDir + 1> row{};
     const View1<real> e(row.data(), 0, kWaveMaxDir + 1);
     for (int j = 1; j <= ny; ++j) {
-      const real shift = w.wave_row_dshift(j);
+      const real shift = sy.wave_row_dshift(j);
       if (std::fabs(shift) < 0.01f) continue;
       for (int q = 1; q <= nf; ++q) {
-        for (int k = b1; k <= b2; ++k) e(k) = w.wave_spec(j, q, k);
+        for (int k = b1; k <= b2; ++k) e(k) = sy.wave_spec(j, q, k);
         wave_turn_bins(e, b1, b2, shift);
         for (int k = b1; k <= b2; ++k) {
-          w.wave_spec(j, q, k) = e(k);
-          w.wave_spec_fwd(j, q, k) = e(k);
+          sy.wave_spec(j, q, k) = e(k);
+          sy.wave_spec_fwd(j, q, k) = e(k);
         }
       }
     }
   }
   for (int j = 1; j <= ny; ++j) {
-    w.wave_row_hs(j) = s.wave_hs_in;
-    w.wave_row_dir(j) = s.wave_dir_in;
-    w.wave_row_eprev(j) = (s.wave_hs_in / 4.0f) * (s.wave_hs_in / 4.0f);
+    sy.wave_row_hs(j) = sp.wave_hs_in;
+    sy.wave_row_dir(j) = sp.wave_dir_in;
+    sy.wave_row_eprev(j) = (sp.wave_hs_in / 4.0f) * (sp.wave_hs_in / 4.0f);
   }
 }
 
 WaveStep wave_next_step(int i, bool& latch) {
   const WaveVars::State& s = wave.state;
-  const WaveVars::Work& w = wave.work;
+  const WaveResVars::State& rs = wave_res.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  const WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int ny = s.wave_ngy, nx = s.wave_ngx;
-  const real wind = s.wave_wind_speed;
+  const real wind = sp.wave_wind_speed;
   int n = 1;
   bool single = latch;
   if (!single) {
     for (int j = 2; j <= ny - 1 && !single; ++j)
-      if (w.wave_celltype(i, j) != -1 && (w.wave_depw(i, j) < kDry || s.wave_ibrk(i, j) == 1)) single = true;
+      if (wg.wave_celltype(i, j) != -1 && (wg.wave_depw(i, j) < kDry || rs.wave_ibrk(i, j) == 1)) single = true;
     latch = single;
   }
   if (!single) {
-    if (!(i + 2 > nx || i + 2 >= w.wave_struct_col1)) {
+    if (!(i + 2 > nx || i + 2 >= wg.wave_struct_col1)) {
       // Deep water (25 m and more in every interior row) is stepped over and interpolated.
-      for (int m = i + 2; m <= nx && m < w.wave_struct_col1; ++m) {
+      for (int m = i + 2; m <= nx && m < wg.wave_struct_col1; ++m) {
         bool deep = true;
-        for (int j = 2; j <= ny - 1 && deep; ++j) deep = w.wave_celltype(m, j) != -1 && w.wave_depw(m, j) >= 25.0f;
+        for (int j = 2; j <= ny - 1 && deep; ++j) deep = wg.wave_celltype(m, j) != -1 && wg.wave_depw(m, j) >= 25.0f;
         if (!deep) break;
         ++n;
       }
@@ -474,34 +493,39 @@ WaveStep wave_next_step(int i, bool& latch) {
     if (wind >= 10.0f) {
       // A strong wind grows the sea fast: short steps, single columns near the boundary and in
       // water shallower than 20 m.
-      n = w.wave_col_dmin(i) < 30.0f ? 2 : std::min(n, 3);
-      if (w.wave_col_dmin(i) < 20.0f || i < 20) n = 1;
+      n = wg.wave_col_dmin(i) < 30.0f ? 2 : std::min(n, 3);
+      if (wg.wave_col_dmin(i) < 20.0f || i < 20) n = 1;
     }
   }
   n = std::max(1, std::min(n, nx - i));
   real len = 0;
   for (int m = i; m <= i + n - 1; ++m) {
-    if (len + w.wave_dxw(m) > 250.0f && n >= 2) {
+    if (len + wg.wave_dxw(m) > 250.0f && n >= 2) {
       // At most 250 m per step.
-      if (m == i) return {1, w.wave_dxw(i)};
+      if (m == i) return {1, wg.wave_dxw(i)};
       return {m - i, len};
     }
-    len += w.wave_dxw(m);
+    len += wg.wave_dxw(m);
   }
   return {n, len};
 }
 
 void wave_sweep(int first_irr) {
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const int nx = s.wave_ngx, ny = s.wave_ngy, nf = s.wave_nfreq, b1 = s.wave_bin1, b2 = s.wave_ndir;
-  s.wave_tmin = 1.0f / s.wave_freq(nf);
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const int nx = s.wave_ngx, ny = s.wave_ngy, nf = sp.wave_nfreq, b1 = sp.wave_bin1, b2 = sp.wave_ndir;
+  s.wave_tmin = 1.0f / sp.wave_freq(nf);
   for (int j = 1; j <= ny; ++j)
     for (int i = 1; i <= nx; ++i) {
-      s.wave_hs_fwd(i, j) = 0;
-      s.wave_per(i, j) = s.wave_tmin;
-      s.wave_dir(i, j) = 0;
-      s.wave_eta(i, j) = 0;
+      rs.wave_hs_fwd(i, j) = 0;
+      rs.wave_per(i, j) = s.wave_tmin;
+      rs.wave_dir(i, j) = 0;
+      gr.wave_eta(i, j) = 0;
     }
   wave_runup_sweep_start();  // the run-up height trackers start from the incident height
   s.wave_bwd_pass = 0;
@@ -510,51 +534,51 @@ void wave_sweep(int first_irr) {
   int c = 1, step = 1;
   for (;;) {
     wave_column(c, first_irr);
-    if (s.wave_view_pass > 1 && c >= 2 && s.wave_wind_speed >= 3.0f) second_pass_limiter(c);
+    if (s.wave_view_pass > 1 && c >= 2 && sp.wave_wind_speed >= 3.0f) second_pass_limiter(c);
     if (step == 1) growth_limits(c);
-    if (w.wave_block_on == 1 && ny >= 9) block_cells(c);
+    if (wg.wave_block_on == 1 && ny >= 9) block_cells(c);
     first_row_check();
     if (step >= 2) {
       // The columns of the step are interpolated linearly between the last finished column and
       // the target: eprev and spec_fwd become the increments per column.
       const real inv = 1.0f / static_cast<real>(step);
       for (int j = 1; j <= ny; ++j) {
-        const real e0 = w.wave_row_eprev(j);
-        w.wave_row_eprev(j) = (w.wave_row_energy(j) - e0) * inv;
-        w.wave_row_energy(j) = e0;
+        const real e0 = sy.wave_row_eprev(j);
+        sy.wave_row_eprev(j) = (sy.wave_row_energy(j) - e0) * inv;
+        sy.wave_row_energy(j) = e0;
       }
       for (int k = b1; k <= b2; ++k)
         for (int q = 1; q <= nf; ++q)
           for (int j = 1; j <= ny; ++j) {
-            const real e0 = w.wave_spec_fwd(j, q, k);
-            w.wave_spec_fwd(j, q, k) = (w.wave_spec(j, q, k) - e0) * inv;
-            w.wave_spec(j, q, k) = e0;
+            const real e0 = sy.wave_spec_fwd(j, q, k);
+            sy.wave_spec_fwd(j, q, k) = (sy.wave_spec(j, q, k) - e0) * inv;
+            sy.wave_spec(j, q, k) = e0;
           }
     }
     int jr = ny / 2;
     for (int col = c - step + 1; col <= c; ++col) {
       if (step >= 2) {
-        for (int j = 1; j <= ny; ++j) w.wave_row_energy(j) += w.wave_row_eprev(j);
+        for (int j = 1; j <= ny; ++j) sy.wave_row_energy(j) += sy.wave_row_eprev(j);
         for (int k = b1; k <= b2; ++k)
           for (int q = 1; q <= nf; ++q)
-            for (int j = 1; j <= ny; ++j) w.wave_spec(j, q, k) += w.wave_spec_fwd(j, q, k);
+            for (int j = 1; j <= ny; ++j) sy.wave_spec(j, q, k) += sy.wave_spec_fwd(j, q, k);
       }
       post_process(col, jr);
     }
     for (int k = b1; k <= b2; ++k)
       for (int q = 1; q <= nf; ++q)
-        for (int j = 1; j <= ny; ++j) w.wave_spec_fwd(j, q, k) = w.wave_spec(j, q, k);
-    for (int j = 1; j <= ny; ++j) w.wave_row_eprev(j) = w.wave_row_energy(j);
+        for (int j = 1; j <= ny; ++j) sy.wave_spec_fwd(j, q, k) = sy.wave_spec(j, q, k);
+    for (int j = 1; j <= ny; ++j) sy.wave_row_eprev(j) = sy.wave_row_energy(j);
     const int i = c;
-    if (i >= nx || (i >= nx / 2 && s.wave_hs_fwd(i, jr) < 1e-15f)) break;  // last column, or the waves died out
+    if (i >= nx || (i >= nx / 2 && rs.wave_hs_fwd(i, jr) < 1e-15f)) break;  // last column, or the waves died out
     const WaveStep next = wave_next_step(i, latch);
     step = next.s;
     s.wave_dx_step = next.length;
     c = i + step;
     if (step >= 2)
-      for (int j = 1; j <= ny; ++j) s.wave_per(c - 1, j) = s.wave_per(i, j);
+      for (int j = 1; j <= ny; ++j) rs.wave_per(c - 1, j) = rs.wave_per(i, j);
   }
-  if (s.wave_bref_on == 1 && w.wave_nbref != 0) wave_march_backward();
+  if (s.wave_bref_on == 1 && grw.wave_nbref != 0) wave_march_backward();
 }
 
 }  // namespace tav

@@ -4,6 +4,7 @@
 
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 
 namespace tav {
@@ -33,7 +34,7 @@ void wave_log(const std::string& line) {
 
 void wave_say_log(const std::string& line) {
   console_line(line);
-  if (run.run_mode == 3) wave_log(line);
+  if (run.run_mode == kRunCoupled) wave_log(line);
 }
 
 void wave_read_error(const std::string& what, const CardFile& file, int status) {

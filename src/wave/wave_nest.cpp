@@ -23,12 +23,12 @@ struct Moments {
   real theta = 0, energy = 0;
 };
 Moments moments(View2<const real> e) {
-  const WaveVars::State& s = wave.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
   real ss = 0, sc = 0, sum = 0;
-  for (int d = s.wave_bin1; d <= s.wave_ndir; ++d)
-    for (int i = 1; i <= s.wave_nfreq; ++i) {
-      ss += e(i, d) * s.wave_sind(d);
-      sc += e(i, d) * s.wave_cosd(d);
+  for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
+    for (int i = 1; i <= sp.wave_nfreq; ++i) {
+      ss += e(i, d) * sp.wave_sind(d);
+      sc += e(i, d) * sp.wave_cosd(d);
       sum += e(i, d);
     }
   return {std::atan2(ss, sc), sum};
@@ -60,9 +60,11 @@ bool record_follows(CardFile& f) {
 // k - 1. Once per run only: a parent model's file read to its end a second time ends the run.
 bool restart(int k, Array2<real>& scratch) {
   WaveVars::State& s = wave.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   WaveVars::Work& w = wave.work;
-  if (!s.wave_nest_dat || w.wave_nest_restarted) return false;
-  w.wave_nest_restarted = 1;
+  WaveSpecVars::Work& spw = wave_spc.work;
+  if (!s.wave_nest_dat || spw.wave_nest_restarted) return false;
+  spw.wave_nest_restarted = 1;
   wave_say("");
   wave_say(wave_free({" *** Reset Input Spectrum to No.", k - 1}));
   wave_say("");
@@ -78,28 +80,28 @@ bool restart(int k, Array2<real>& scratch) {
   }
   {
     ListReader r(f);
-    for (int i = 1; i <= s.wave_nfreq_in && r.ok(); ++i) r.skip();
+    for (int i = 1; i <= sp.wave_nfreq_in && r.ok(); ++i) r.skip();
     if (!r.ok()) wave_read_error("the frequency list", f, r.status());
   }
-  w.wave_spec_recno = 0;
+  spw.wave_spec_recno = 0;
   for (int m = 1; m <= k - 2; ++m) {
-    ++w.wave_spec_recno;
-    if (!discard_record(f, s.wave_nspc_hdr, scratch)) return false;
+    ++spw.wave_spec_recno;
+    if (!discard_record(f, sp.wave_nspc_hdr, scratch)) return false;
   }
-  ++w.wave_spec_recno;
+  ++spw.wave_spec_recno;
   return true;
 }
 
 // Turns the merged spectrum from the azimuth of the grid the spectra were computed on to this
 // grid's: (n + 1) bins span 180 degrees.
 void child_rotation() {
-  WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
-  real rot = s.wave_spc_azimuth - o.wave_azimuth;  // [deg]
-  s.wave_wind_dir += rot;
+  WaveGridVars::Settings& gset = wave_grid.settings;
+  WaveSpecVars::State& sp = wave_spc.state;
+  real rot = sp.wave_spc_azimuth - gset.wave_azimuth;  // [deg]
+  sp.wave_wind_dir += rot;
   if (rot >= 360.0f) rot -= 360.0f;
   else if (rot <= -360.0f) rot += 360.0f;
-  const int n = s.wave_dir_regroup == 2 ? s.wave_ndir : s.wave_ndir_in;
+  const int n = sp.wave_dir_regroup == 2 ? sp.wave_ndir : sp.wave_ndir_in;
   const real bins = static_cast<real>(n + 1) * rot / 180.0f;
   if (std::fabs(bins) < 0.01f) return;
   wave_say("");
@@ -114,7 +116,7 @@ std::string wave_nest_label(int k) {
   const WaveVars::State& s = wave.state;
   std::string label = "the energies of spectrum " + std::to_string(k);
   if (s.wave_view_pass == 2) return label + " of the record of the second spectrum file";
-  return label + " of record " + std::to_string(wave.work.wave_spec_recno);
+  return label + " of record " + std::to_string(wave_spc.work.wave_spec_recno);
 }
 
 bool wave_nest_active() {
@@ -126,10 +128,10 @@ bool wave_nest_active() {
 void wave_nest_cycle_file() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveSpecVars::Work& spw = wave_spc.work;
   s.wave_nest_cycle = 0;
-  w.wave_nest_restarted = 0;
-  w.wave_spec_recno = 0;
+  spw.wave_nest_restarted = 0;
+  spw.wave_spec_recno = 0;
   const std::string name = "nest1.dat";
   if (wave_file_exists(name)) {
     CardFile c;
@@ -161,27 +163,29 @@ void wave_nest_cycle_file() {
 
 bool wave_nest_record_start(bool in_cycle) {
   WaveVars::State& s = wave.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   WaveVars::Work& w = wave.work;
+  WaveSpecVars::Work& spw = wave_spc.work;
   CardFile& f = w.spec_file;
   if (!in_cycle) {
-    ++w.wave_spec_recno;
+    ++spw.wave_spec_recno;
     return true;
   }
   Array2<real> scratch(kWaveMaxFreq, kWaveMaxDir);
   const int n = s.wave_nest_cycle;
   for (int k = 1; k <= n; ++k) {
-    ++w.wave_spec_recno;
-    if (!discard_record(f, s.wave_nspc_hdr, scratch)) return restart(k, scratch);
+    ++spw.wave_spec_recno;
+    if (!discard_record(f, sp.wave_nspc_hdr, scratch)) return restart(k, scratch);
   }
   if (s.wave_nest_dat && !record_follows(f)) return restart(n + 1, scratch);
-  ++w.wave_spec_recno;
+  ++spw.wave_spec_recno;
   return true;
 }
 
 bool wave_nest_discard_rest() {
-  WaveVars::State& s = wave.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   Array2<real> scratch(kWaveMaxFreq, kWaveMaxDir);
-  for (int k = 2; k <= s.wave_nspc_hdr; ++k) {
+  for (int k = 2; k <= sp.wave_nspc_hdr; ++k) {
     WaveStamp st;
     if (!wave_read_stamp_line(wave.work.spec_file, st)) return false;
     if (!wave_read_energies(wave.work.spec_file, scratch, wave_nest_label(k))) return false;
@@ -192,100 +196,104 @@ bool wave_nest_discard_rest() {
 bool wave_nest_merge() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   WaveVars::Work& w = wave.work;
+  WaveSpecVars::Work& spw = wave_spc.work;
   const bool second = s.wave_view_pass == 2;
   CardFile& f = second ? w.spec2_file : w.spec_file;
   const int n = s.wave_nspc;
   // Entry k holds theta_k [rad] in wave_bspc_dir and e_k in wave_bspc_e until the merge.
-  w.wave_bspc_x(1) = s.wave_spc_x;
-  w.wave_bspc_y(1) = s.wave_spc_y;
-  w.wave_bspc_hs(1) = s.wave_spc_hs;
-  Moments m = moments(s.wave_spc_in);
-  w.wave_bspc_dir(1) = m.theta;
-  w.wave_bspc_e(1) = m.energy;
+  spw.wave_bspc_x(1) = sp.wave_spc_x;
+  spw.wave_bspc_y(1) = sp.wave_spc_y;
+  spw.wave_bspc_hs(1) = sp.wave_spc_hs;
+  Moments m = moments(sp.wave_spc_in);
+  spw.wave_bspc_dir(1) = m.theta;
+  spw.wave_bspc_e(1) = m.energy;
 
-  real ws = s.wave_wind_speed, fp = s.wave_fp, swl = s.wave_swl;
+  real ws = sp.wave_wind_speed, fp = sp.wave_fp, swl = sp.wave_swl;
   Array2<real> rec(kWaveMaxFreq, kWaveMaxDir);
   for (int k = 2; k <= n; ++k) {
     WaveStamp st;
-    st.x = w.wave_bspc_x(k);
-    st.y = w.wave_bspc_y(k);
+    st.x = spw.wave_bspc_x(k);
+    st.y = spw.wave_bspc_y(k);
     if (!wave_read_stamp_line(f, st)) return false;
-    w.wave_bspc_x(k) = st.x;
-    w.wave_bspc_y(k) = st.y;
-    w.wave_bspc_hs(k) = st.hs;
+    spw.wave_bspc_x(k) = st.x;
+    spw.wave_bspc_y(k) = st.y;
+    spw.wave_bspc_hs(k) = st.hs;
     // The strongest wind, the lowest peak and the highest water of the record drive the boundary.
     ws = std::max(ws, st.ws);
     fp = second ? st.fp : std::min(fp, st.fp);
     swl = std::max(swl, st.swl);
     rec.fill(0);
     if (!wave_read_energies(f, rec, wave_nest_label(k))) return false;
-    if (s.wave_dir_regroup == 2) wave_fast_group(rec, s.wave_nfreq, s.wave_ndir);
-    for (int d = s.wave_bin1; d <= s.wave_ndir; ++d)
-      for (int i = 1; i <= s.wave_nfreq; ++i) s.wave_spc_in(i, d) += rec(i, d);
+    if (sp.wave_dir_regroup == 2) wave_fast_group(rec, sp.wave_nfreq, sp.wave_ndir);
+    for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
+      for (int i = 1; i <= sp.wave_nfreq; ++i) sp.wave_spc_in(i, d) += rec(i, d);
     m = moments(rec);
-    w.wave_bspc_dir(k) = m.theta;
-    w.wave_bspc_e(k) = m.energy;
+    spw.wave_bspc_dir(k) = m.theta;
+    spw.wave_bspc_e(k) = m.energy;
   }
-  s.wave_wind_speed = (s.wave_iprp_cur == -2 || s.wave_iprp_cur == 1) ? 0.0f : ws;
-  s.wave_fp = fp;
-  s.wave_swl = swl;
+  sp.wave_wind_speed = (s.wave_iprp_cur == -2 || s.wave_iprp_cur == 1) ? 0.0f : ws;
+  sp.wave_fp = fp;
+  sp.wave_swl = swl;
 
   const real inv = 1.0f / static_cast<real>(n);
-  for (int d = s.wave_bin1; d <= s.wave_ndir; ++d)
-    for (int i = 1; i <= s.wave_nfreq; ++i) s.wave_spc_in(i, d) *= inv;
-  const real mean_dir = moments(s.wave_spc_in).theta;
+  for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
+    for (int i = 1; i <= sp.wave_nfreq; ++i) sp.wave_spc_in(i, d) *= inv;
+  const real mean_dir = moments(sp.wave_spc_in).theta;
   real mean_e = 0, hs2 = 0;
   for (int k = 1; k <= n; ++k) {
-    mean_e += w.wave_bspc_e(k) * inv;
-    hs2 += w.wave_bspc_hs(k) * w.wave_bspc_hs(k);
+    mean_e += spw.wave_bspc_e(k) * inv;
+    hs2 += spw.wave_bspc_hs(k) * spw.wave_bspc_hs(k);
   }
   for (int k = 1; k <= n; ++k) {
     // Spectra without energy give no ratio: the boundary stays uniform.
     const bool some = mean_e > 0.0f;
-    w.wave_bspc_e(k) = some ? w.wave_bspc_e(k) / mean_e : 1.0f;
-    w.wave_bspc_dir(k) = some ? (w.wave_bspc_dir(k) - mean_dir) / s.wave_dtheta : 0.0f;
+    spw.wave_bspc_e(k) = some ? spw.wave_bspc_e(k) / mean_e : 1.0f;
+    spw.wave_bspc_dir(k) = some ? (spw.wave_bspc_dir(k) - mean_dir) / sp.wave_dtheta : 0.0f;
   }
   // The record height: the root mean square of the heights given with the spectra (0 when none
   // gives one, and the merged spectrum keeps its own).
-  if (o.ibnd != 0) s.wave_hb1 = std::sqrt(hs2 * inv);
+  if (o.ibnd != 0) gr.wave_hb1 = std::sqrt(hs2 * inv);
   wave_nest_rows(n, second);
   if (o.ibnd >= 1) child_rotation();
   return true;
 }
 
 void wave_nest_rows(int nspc, bool from_far_end) {
-  const WaveVars::Settings& o = wave.settings;
-  const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const double sn = o.wave_sin_az, cs = o.wave_cos_az;
+  const WaveGridVars::Settings& gset = wave_grid.settings;
+  const WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::Work& spw = wave_spc.work;
+  WaveSysVars::Work& sy = wave_sys.work;
+  const double sn = gset.wave_sin_az, cs = gset.wave_cos_az;
   double len = 0;  // length of the boundary along J [m]
-  for (int j = 1; j <= s.nj; ++j) len += s.wave_dy(j);
+  for (int j = 1; j <= gr.nj; ++j) len += gr.wave_dy(j);
   const int p0 = nspc + 1, p1 = nspc + 2;  // grid origin and far end of the boundary
-  w.wave_bspc_x(p0) = o.wave_x0;
-  w.wave_bspc_y(p0) = o.wave_y0;
-  w.wave_bspc_x(p1) = static_cast<real>(o.wave_x0 - len * sn);
-  w.wave_bspc_y(p1) = static_cast<real>(o.wave_y0 + len * cs);
+  spw.wave_bspc_x(p0) = gset.wave_x0;
+  spw.wave_bspc_y(p0) = gset.wave_y0;
+  spw.wave_bspc_x(p1) = static_cast<real>(gset.wave_x0 - len * sn);
+  spw.wave_bspc_y(p1) = static_cast<real>(gset.wave_y0 + len * cs);
   auto d2 = [&](int p, double x, double y) {
-    const double dx = w.wave_bspc_x(p) - x, dy = w.wave_bspc_y(p) - y;
+    const double dx = spw.wave_bspc_x(p) - x, dy = spw.wave_bspc_y(p) - y;
     return dx * dx + dy * dy;
   };
   for (int p : {p0, p1}) {
     int near = 1;
     for (int k = 2; k <= nspc; ++k)
-      if (d2(k, w.wave_bspc_x(p), w.wave_bspc_y(p)) < d2(near, w.wave_bspc_x(p), w.wave_bspc_y(p))) near = k;
-    w.wave_bspc_e(p) = w.wave_bspc_e(near);
-    w.wave_bspc_dir(p) = w.wave_bspc_dir(near);
+      if (d2(k, spw.wave_bspc_x(p), spw.wave_bspc_y(p)) < d2(near, spw.wave_bspc_x(p), spw.wave_bspc_y(p))) near = k;
+    spw.wave_bspc_e(p) = spw.wave_bspc_e(near);
+    spw.wave_bspc_dir(p) = spw.wave_bspc_dir(near);
   }
   // Rows from the origin along +J, or in pass 2 from the far end back towards the origin.
-  const double x0 = from_far_end ? w.wave_bspc_x(p1) : o.wave_x0;
-  const double y0 = from_far_end ? w.wave_bspc_y(p1) : o.wave_y0;
+  const double x0 = from_far_end ? spw.wave_bspc_x(p1) : gset.wave_x0;
+  const double y0 = from_far_end ? spw.wave_bspc_y(p1) : gset.wave_y0;
   const double ux = from_far_end ? sn : -sn, uy = from_far_end ? -cs : cs;
   double along = 0;
-  for (int j = 1; j <= s.nj; ++j) {
-    const int first = from_far_end ? s.nj : 1;
-    const int prev = from_far_end ? s.nj + 2 - j : j - 1;
-    along = j == 1 ? s.wave_dy(first) / 2.0 : along + s.wave_dy(prev);
+  for (int j = 1; j <= gr.nj; ++j) {
+    const int first = from_far_end ? gr.nj : 1;
+    const int prev = from_far_end ? gr.nj + 2 - j : j - 1;
+    along = j == 1 ? gr.wave_dy(first) / 2.0 : along + gr.wave_dy(prev);
     const double x = x0 + along * ux, y = y0 + along * uy;
     int hit = 0;
     double we = 0, wd = 0, wsum = 0;
@@ -293,18 +301,18 @@ void wave_nest_rows(int nspc, bool from_far_end) {
       const double r2 = d2(p, x, y);
       if (r2 < 25.0) hit = p;  // within 5 map units the row takes that point's values
       if (hit == 0) {
-        we += w.wave_bspc_e(p) / r2;
-        wd += w.wave_bspc_dir(p) / r2;
+        we += spw.wave_bspc_e(p) / r2;
+        wd += spw.wave_bspc_dir(p) / r2;
         wsum += 1.0 / r2;
       }
     }
     if (hit > 0) {
-      w.wave_row_scale(j) = w.wave_bspc_e(hit);
-      w.wave_row_dshift(j) = w.wave_bspc_dir(hit);
+      sy.wave_row_scale(j) = spw.wave_bspc_e(hit);
+      sy.wave_row_dshift(j) = spw.wave_bspc_dir(hit);
     } else {
       // Inverse-distance-squared weighting of the spectra and the end points.
-      w.wave_row_scale(j) = static_cast<real>(we / wsum);
-      w.wave_row_dshift(j) = static_cast<real>(wd / wsum);
+      sy.wave_row_scale(j) = static_cast<real>(we / wsum);
+      sy.wave_row_dshift(j) = static_cast<real>(wd / wsum);
     }
   }
 }

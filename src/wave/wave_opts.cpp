@@ -9,6 +9,7 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_vars.hpp"
@@ -95,9 +96,12 @@ void read_pairs(CardFile& f, int n, Array2<int>* ij, Array1<int>* i_list, Array1
     r(i)(j);
     if (!r.ok()) break;
     if (ij) {
+      wave_list_room(*ij, 2, k, kWaveMaxPoints);
       (*ij)(1, k) = i;
       (*ij)(2, k) = j;
     } else {
+      wave_list_room(*i_list, k, kWaveMaxPoints);
+      wave_list_room(*j_list, k, kWaveMaxPoints);
       (*i_list)(k) = i;
       (*j_list)(k) = j;
     }
@@ -106,10 +110,10 @@ void read_pairs(CardFile& f, int n, Array2<int>* ij, Array1<int>* i_list, Array1
 }
 
 void read_station_pairs(CardFile& f, int n) {
-  read_pairs(f, n, &wave.state.wave_kout_ij, nullptr, nullptr, "stations");
+  read_pairs(f, n, &wave_grid.state.wave_kout_ij, nullptr, nullptr, "stations");
 }
 void read_nest_pairs(CardFile& f, int n) {
-  read_pairs(f, n, nullptr, &wave.state.wave_nest_i, &wave.state.wave_nest_j, "nest points");
+  read_pairs(f, n, nullptr, &wave_grid.state.wave_nest_i, &wave_grid.state.wave_nest_j, "nest points");
 }
 
 // After a free-form list: up to 80 lines blank in their first ten columns are passed over.
@@ -137,10 +141,10 @@ void read_free_form(CardFile& f) {
     }
     ListReader r(line);
     if (k == 100) {
-      r(wave.state.inest);
+      r(wave_grid.state.inest);
       if (!r.ok()) wave_read_error("option !inest", f, kReadBad);
-      if (wave.state.inest >= 1) {
-        read_nest_pairs(f, wave.state.inest);
+      if (wave_grid.state.inest >= 1) {
+        read_nest_pairs(f, wave_grid.state.inest);
         skip_list_tail(f);
       }
       continue;
@@ -195,11 +199,11 @@ void wave_read_options() {
     if (o.i) s.*o.i = defaults.*o.i;
     else s.*o.r = defaults.*o.r;
   }
-  wave.state.inest = 0;
+  wave_grid.state.inest = 0;
   wave.state.wave_bwd_flag = 0;
   wave.state.wave_spc2_open = 0;
-  wave.state.wave_nspc_hdr = 1;
-  wave.state.wave_nspc2_hdr = 1;
+  wave_spc.state.wave_nspc_hdr = 1;
+  wave_spc.state.wave_nspc2_hdr = 1;
 
   CardFile& f = wave.work.opts_file;
   std::string first;
@@ -246,11 +250,11 @@ namespace {
 
 // An output point must be a cell of the input grid: its fields and spectrum exist nowhere else.
 void check_cell(const CardFile& f, const char* what, int i, int j) {
-  const WaveVars::State& s = wave.state;
-  if (i < 1 || i > s.ni || j < 1 || j > s.nj)
+  const WaveGridVars::State& gr = wave_grid.state;
+  if (i < 1 || i > gr.ni || j < 1 || j > gr.nj)
     diag_print_error(std::string(what) + " outside the wave grid in options file: " + f.name(),
-                     "  I, J = " + std::to_string(i) + ", " + std::to_string(j) + " (grid " + std::to_string(s.ni) +
-                         " x " + std::to_string(s.nj) + ")");
+                     "  I, J = " + std::to_string(i) + ", " + std::to_string(j) + " (grid " + std::to_string(gr.ni) +
+                         " x " + std::to_string(gr.nj) + ")");
 }
 
 }  // namespace
@@ -266,17 +270,18 @@ void wave_read_stations() {
     r(i)(j);
     if (!r.ok()) wave_read_error("stations", f, r.status());
     check_cell(f, "Station", i, j);
-    wave.state.wave_kout_ij(1, k) = i;
-    wave.state.wave_kout_ij(2, k) = j;
+    wave_list_room(wave_grid.state.wave_kout_ij, 2, k, kWaveMaxPoints);
+    wave_grid.state.wave_kout_ij(1, k) = i;
+    wave_grid.state.wave_kout_ij(2, k) = j;
   }
-  wave.state.inest = 0;
+  wave_grid.state.inest = 0;
   {
     ListReader r(f);
-    r(wave.state.inest);
-    if (r.status() == kReadEnd) wave.state.inest = 0;
+    r(wave_grid.state.inest);
+    if (r.status() == kReadEnd) wave_grid.state.inest = 0;
     else if (!r.ok()) wave_read_error("the nest point count", f, r.status());
   }
-  const int m = wave.state.inest;
+  const int m = wave_grid.state.inest;
   check_count(f, m, "nest points");
   for (int k = 1; k <= m; ++k) {
     ListReader r(f);
@@ -284,8 +289,10 @@ void wave_read_stations() {
     r(i)(j);
     if (!r.ok()) wave_read_error("nest points", f, r.status());
     check_cell(f, "Nest point", i, j);
-    wave.state.wave_nest_i(k) = i;
-    wave.state.wave_nest_j(k) = j;
+    wave_list_room(wave_grid.state.wave_nest_i, k, kWaveMaxPoints);
+    wave_list_room(wave_grid.state.wave_nest_j, k, kWaveMaxPoints);
+    wave_grid.state.wave_nest_i(k) = i;
+    wave_grid.state.wave_nest_j(k) = j;
   }
 }
 
@@ -306,7 +313,7 @@ void wave_print_options() {
   for (int v : {s.isolv, s.ixmdf, s.iproc, s.iview, s.iroll}) line8 += i3(v);
   for (const std::string& l : {head1, line2, std::string(), head2, line5, std::string(), head3, line8, std::string()})
     wave_say(l);
-  if (run.run_mode == 3) {
+  if (run.run_mode == kRunCoupled) {
     std::string log2;
     for (int v : {s.iprp, s.icur, s.ibk, s.irs, s.kout}) log2 += i3(v);
     log2 += tail2;

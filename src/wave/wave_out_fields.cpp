@@ -16,7 +16,7 @@ namespace tav {
 namespace {
 
 // Stamp of the partition files and of setup.wav in a file-based steering cycle: the cycle number.
-bool cycle_stamp() { return wave.settings.isteer == 1 && wave.state.wave_spc_index < 10000; }
+bool cycle_stamp() { return wave.settings.isteer == 1 && wave_spc.state.wave_spc_index < 10000; }
 
 // Height, period and direction blocks of a partition file.
 void partition_block(WaveTextFile& f, const WaveCellLine& m, const Array2<real>& h, const Array2<real>& t,
@@ -34,18 +34,19 @@ void partition_block(WaveTextFile& f, const WaveCellLine& m, const Array2<real>&
 void wave_out_pass_fields() {
   const WaveVars::Settings& o = wave.settings;
   const WaveVars::State& s = wave.state;
+  const WaveResVars::State& rs = wave_res.state;
   WaveOutVars::Work& w = wave_out.work;
   if (s.wave_view_pass == 1 || o.ixmdf != 0) return;
   const WaveCellLine m = wave_out_map();
   const std::string stamp = wave_stamp_text(wave_out_stamp(), StampLead::kI8);
   if (o.ibk >= 2 && w.brk.is_open()) {
     w.brk.line(stamp);
-    wave_field_free(w.brk, w.buf, m, s.wave_diss);
+    wave_field_free(w.brk, w.buf, m, rs.wave_diss);
   }
   if (o.kout >= 0 && o.irs > 0 && w.rads.is_open()) {
     // The forcing vector turned back into the input grid by imod x 90 degrees anticlockwise.
     const int imod = s.imod;
-    View2<const real> sx = s.wave_strx, sy = s.wave_stry;
+    View2<const real> sx = rs.wave_strx, sy = rs.wave_stry;
     w.rads.line(stamp);
     wave_field_block(
         w.rads, w.buf, m, 0, [&](int c, int r) { return std::pair<real, real>(sx(c, r), sy(c, r)); },
@@ -62,34 +63,35 @@ void wave_out_pass_fields() {
 
 void wave_out_field_files() {
   const WaveVars::Settings& o = wave.settings;
-  const WaveVars::State& s = wave.state;
+  const WaveGridVars::State& gr = wave_grid.state;
+  const WaveResVars::State& rs = wave_res.state;
   WaveOutVars::Work& w = wave_out.work;
   if (o.ixmdf > 0) return;
   const WaveCellLine m = wave_out_map();
   const std::string stamp = wave_stamp_text(wave_out_stamp(), StampLead::kI8);
   if (o.ibk == 1 && w.brk.is_open()) {
     w.brk.line(stamp);
-    View2<const int> b = s.wave_ibrk;
+    View2<const int> b = rs.wave_ibrk;
     wave_field_block(
         w.brk, w.buf, m, 16, [b](int c, int r) { return b(c, r); },
         [](std::string& t, int v) { t += fmt_i(v, 5); });
   }
   if (w.wavfld.is_open()) {
     w.wavfld.line(stamp);
-    wave_field_f(w.wavfld, w.buf, m, s.wave_hgt, 7, 3);
+    wave_field_f(w.wavfld, w.buf, m, rs.wave_hgt, 7, 3);
     // Periods with three decimals on grids shallower than a metre.
-    if (s.wave_depmax >= 1.0f) wave_field_f(w.wavfld, w.buf, m, s.wave_per, 5, 1);
-    else wave_field_f(w.wavfld, w.buf, m, s.wave_per, 7, 3);
-    wave_field_f(w.wavfld, w.buf, m, s.wave_dir, 6, 1);
+    if (gr.wave_depmax >= 1.0f) wave_field_f(w.wavfld, w.buf, m, rs.wave_per, 5, 1);
+    else wave_field_f(w.wavfld, w.buf, m, rs.wave_per, 7, 3);
+    wave_field_f(w.wavfld, w.buf, m, rs.wave_dir, 6, 1);
   }
   if (o.irs >= 2 && o.kout >= 0 && w.setup.is_open()) {
     const Array2<real>& runup = wave_out.state.wave_runup;
     if (o.wave_iwet >= 0) {
-      wave_field_f(w.setup, w.buf, m, s.wave_eta, 7, 3);
+      wave_field_f(w.setup, w.buf, m, gr.wave_eta, 7, 3);
       wave_field_f(w.setup, w.buf, m, runup, 9, 4);
       // Direction of the set-up slope: the wave direction, turned round where the surface is
       // drawn down.
-      View2<const real> eta = s.wave_eta, dir = s.wave_dir;
+      View2<const real> eta = gr.wave_eta, dir = rs.wave_dir;
       wave_field_block(
           w.setup, w.buf, m, 16, [eta, dir](int c, int r) { return eta(c, r) >= 0.0f ? dir(c, r) : dir(c, r) - 180.0f; },
           [](std::string& t, real v) { wave_put_f(t, v, 6, 0); });
@@ -98,9 +100,9 @@ void wave_out_field_files() {
     }
   }
   if (o.wave_iwet < 0) {
-    partition_block(w.total, m, s.wave_hgt, s.wave_per, s.wave_dir);
-    partition_block(w.swell, m, s.wave_swell_hgt, s.wave_swell_per, s.wave_swell_dir);
-    partition_block(w.sea, m, s.wave_sea_hgt, s.wave_sea_per, s.wave_sea_dir);
+    partition_block(w.total, m, rs.wave_hgt, rs.wave_per, rs.wave_dir);
+    partition_block(w.swell, m, rs.wave_swell_hgt, rs.wave_swell_per, rs.wave_swell_dir);
+    partition_block(w.sea, m, rs.wave_sea_hgt, rs.wave_sea_per, rs.wave_sea_dir);
   }
 }
 

@@ -21,8 +21,8 @@ bool exists(const std::string& name) {
 
 // The grid header of a field file: columns, rows and cell size.
 void grid_header(WaveTextFile& f) {
-  const WaveVars::State& s = wave.state;
-  f.line(wave_free({s.ni, s.nj, s.wave_cell_size}));
+  const WaveGridVars::State& gr = wave_grid.state;
+  f.line(wave_free({gr.ni, gr.nj, gr.wave_cell_size}));
 }
 
 void open_with_header(WaveTextFile& f, const std::string& name) {
@@ -33,15 +33,16 @@ void open_with_header(WaveTextFile& f, const std::string& name) {
 // The frequency header of the spectrum files: the counts (and for the nest files the point
 // count and the grid azimuth), then the input frequencies five a line.
 void spectrum_header(WaveTextFile& f, bool nest) {
-  const WaveVars::State& s = wave.state;
+  const WaveGridVars::State& gr = wave_grid.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
   if (nest)
-    f.line(wave_free({s.wave_nfreq_in, s.wave_ndir_in, s.inest, wave.settings.wave_azimuth}));
+    f.line(wave_free({sp.wave_nfreq_in, sp.wave_ndir_in, gr.inest, wave_grid.settings.wave_azimuth}));
   else
-    f.line(wave_free({s.wave_nfreq_in, s.wave_ndir_in}));
+    f.line(wave_free({sp.wave_nfreq_in, sp.wave_ndir_in}));
   std::string t;
-  for (int l = 1; l <= s.wave_nfreq_in; ++l) {
-    t += fmt_e(s.wave_freq_in(l), 15, 7);
-    if (l % 5 == 0 || l == s.wave_nfreq_in) {
+  for (int l = 1; l <= sp.wave_nfreq_in; ++l) {
+    t += fmt_e(sp.wave_freq_in(l), 15, 7);
+    if (l % 5 == 0 || l == sp.wave_nfreq_in) {
       f.line(t);
       t.clear();
     }
@@ -86,7 +87,7 @@ void wave_out_open_stations() {
 }
 
 void wave_out_open_nest() {
-  if (wave.state.inest != 0) wave_out.work.nest.open(wave.settings.wave_file_nest, false);
+  if (wave_grid.state.inest != 0) wave_out.work.nest.open(wave.settings.wave_file_nest, false);
 }
 
 void wave_out_open_fields() {
@@ -137,7 +138,7 @@ void wave_out_nest_headers() {
   const WaveVars::Settings& o = wave.settings;
   WaveOutVars::Work& w = wave_out.work;
   wave_out.state.wave_nst_open = 0;
-  if (wave.state.inest <= 0) return;
+  if (wave_grid.state.inest <= 0) return;
   spectrum_header(w.nest, true);
   if (o.iview > 0) {
     if (!exists("wav.spc") || o.isteer == 1) {

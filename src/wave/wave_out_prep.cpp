@@ -15,7 +15,7 @@
 
 namespace tav {
 
-WaveOutStamp wave_out_stamp() { return {wave.state.wave_date_hi, wave.state.wave_spc_index}; }
+WaveOutStamp wave_out_stamp() { return {wave_spc.state.wave_date_hi, wave_spc.state.wave_spc_index}; }
 
 WaveCellLine wave_out_map() { return WaveCellLine(wave_cell_map()); }
 
@@ -66,14 +66,15 @@ void wave_out_combine_kernel(View2<const real> hs_fwd, View2<const real> hs_bwd,
 void wave_out_combine() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  wave_out_combine_kernel(s.wave_hs_fwd, s.wave_hs_bwd, s.wave_dir_bwd, s.wave_hgt, s.wave_per, s.wave_dir,
-                          s.wave_pass1_hgt, s.wave_pass1_dir, s.wave_pass1_per, s.wave_ngx, s.wave_ngy,
+  WaveResVars::State& rs = wave_res.state;
+  wave_out_combine_kernel(rs.wave_hs_fwd, rs.wave_hs_bwd, rs.wave_dir_bwd, rs.wave_hgt, rs.wave_per, rs.wave_dir,
+                          rs.wave_pass1_hgt, rs.wave_pass1_dir, rs.wave_pass1_per, s.wave_ngx, s.wave_ngy,
                           s.wave_view_pass, s.wave_bref_on == 1, s.wave_mirror_i, s.wave_mirror_j, o.wave_deg2rad,
                           o.wave_pi);
 }
 
 void wave_out_blocked() {
-  if (wave.work.wave_block_on != 1) return;
+  if (wave_wgrid.work.wave_block_on != 1) return;
   CardFile f;
   if (!f.open("block.dat")) diag_print_error("Could not open file: block.dat");
   int n = 0;
@@ -92,7 +93,7 @@ void wave_out_blocked() {
       if (j < 1 || j > wave.state.wave_ngy)
         diag_print_error("Blocked cell outside the grid in file: block.dat",
                          "  I, J = " + std::to_string(i) + ", " + std::to_string(j));
-      wave.state.wave_hgt(1, j) = 0.0f;
+      wave_res.state.wave_hgt(1, j) = 0.0f;
     }
   }
 }
@@ -111,20 +112,23 @@ void copy_row(Array2<T>& a, int c, int m, int ny) {
 void wave_out_uniform() {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  const WaveVars::Work& w = wave.work;
-  if (o.icur > 0 || s.wave_wind_dir != 0.0f || s.wave_bref_on != 0 || w.wave_block_on != 0 || w.wave_feat_n != 0)
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  const WaveGridVars::Work& grw = wave_grid.work;
+  const WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  if (o.icur > 0 || sp.wave_wind_dir != 0.0f || s.wave_bref_on != 0 || wg.wave_block_on != 0 || grw.wave_feat_n != 0)
     return;
   const int nx = s.wave_ngx, ny = s.wave_ngy, m = ny / 2;
   if (m < 1) return;  // a single row is uniform already
   for (int c = 1; c <= nx - 1; ++c) {
-    if (w.wave_diffr_col(c) == 1) continue;
-    for (Array2<real>* a : {&s.wave_hgt, &s.wave_per, &s.wave_dir}) copy_row(*a, c, m, ny);
-    if (o.ibk == 1) copy_row(s.wave_ibrk, c, m, ny);
-    if (o.ibk >= 2) copy_row(s.wave_diss, c, m, ny);
+    if (wg.wave_diffr_col(c) == 1) continue;
+    for (Array2<real>* a : {&rs.wave_hgt, &rs.wave_per, &rs.wave_dir}) copy_row(*a, c, m, ny);
+    if (o.ibk == 1) copy_row(rs.wave_ibrk, c, m, ny);
+    if (o.ibk >= 2) copy_row(rs.wave_diss, c, m, ny);
     // Near a change of depth along the rows the stress gradients are left as computed.
-    if (o.irs > 0 && !(w.wave_col_flag2(c) == 1 && c + 2 <= nx)) {
-      copy_row(s.wave_strx, c, m, ny);
-      copy_row(s.wave_stry, c, m, ny);
+    if (o.irs > 0 && !(wg.wave_col_flag2(c) == 1 && c + 2 <= nx)) {
+      copy_row(rs.wave_strx, c, m, ny);
+      copy_row(rs.wave_stry, c, m, ny);
     }
   }
 }
@@ -136,7 +140,7 @@ namespace {
 // and crest cells. The file is read anew: the set-up reaches onto land, where the working depth
 // holds only the land marker.
 void read_input_depth(std::vector<real>& dep, int& ni, int& nj) {
-  const WaveVars::Work& w = wave.work;
+  const WaveGridVars::Work& grw = wave_grid.work;
   const std::string& name = wave.settings.wave_file_dep;
   CardFile f;
   if (!f.open(name)) diag_print_error("Could not open the depth file for the set-up output: " + name);
@@ -158,25 +162,25 @@ void read_input_depth(std::vector<real>& dep, int& ni, int& nj) {
     if (!r.ok()) wave_read_error("depth row J = " + std::to_string(j), f, r.status());
   }
   auto inside = [&](int i, int j) { return i >= 1 && i <= ni && j >= 1 && j <= nj; };
-  for (int k = 1; k <= w.wave_feat_n; ++k) {
-    const int i = static_cast<int>(w.wave_feat_list(1, k)), j = static_cast<int>(w.wave_feat_list(2, k));
-    if (inside(i, j)) at(i, j) = w.wave_feat_list(3, k);
+  for (int k = 1; k <= grw.wave_feat_n; ++k) {
+    const int i = static_cast<int>(grw.wave_feat_list(1, k)), j = static_cast<int>(grw.wave_feat_list(2, k));
+    if (inside(i, j)) at(i, j) = grw.wave_feat_list(3, k);
   }
-  for (int k = 1; k <= w.wave_runup_n; ++k) {
-    const int i = static_cast<int>(w.wave_runup_list(1, k)), j = static_cast<int>(w.wave_runup_list(2, k));
-    if (inside(i, j)) at(i, j) = -w.wave_runup_list(3, k);
+  for (int k = 1; k <= grw.wave_runup_n; ++k) {
+    const int i = static_cast<int>(grw.wave_runup_list(1, k)), j = static_cast<int>(grw.wave_runup_list(2, k));
+    if (inside(i, j)) at(i, j) = -grw.wave_runup_list(3, k);
   }
-  for (int k = 1; k <= w.wave_mound_n; ++k) {
-    const int i = static_cast<int>(w.wave_mound_list(1, k)), j = static_cast<int>(w.wave_mound_list(2, k));
-    if (inside(i, j)) at(i, j) = -w.wave_mound_list(4, k);
+  for (int k = 1; k <= grw.wave_mound_n; ++k) {
+    const int i = static_cast<int>(grw.wave_mound_list(1, k)), j = static_cast<int>(grw.wave_mound_list(2, k));
+    if (inside(i, j)) at(i, j) = -grw.wave_mound_list(4, k);
   }
 }
 
 // The stamp handed from pass 1 to pass 2 through "setup.dat".
 int setup_stamp_value() {
   const WaveVars::Settings& o = wave.settings;
-  const WaveVars::State& s = wave.state;
-  return o.isteer == 1 && s.wave_spc_index < 10000 ? o.iidate : s.wave_spc_index;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  return o.isteer == 1 && sp.wave_spc_index < 10000 ? o.iidate : sp.wave_spc_index;
 }
 
 // Pass 1 keeps its set-up, run-up and breaking in "setup.dat", one record per working column
@@ -186,6 +190,8 @@ int setup_stamp_value() {
 // separated by a blank, so that every value reads back whatever its size.
 void write_setup_scratch(WaveTextFile& f) {
   const WaveVars::State& s = wave.state;
+  const WaveGridVars::State& gr = wave_grid.state;
+  const WaveResVars::State& rs = wave_res.state;
   const Array2<real>& runup = wave_out.state.wave_runup;
   const int nx = s.wave_ngx, ny = s.wave_ngy;
   std::string t;
@@ -200,14 +206,16 @@ void write_setup_scratch(WaveTextFile& f) {
     f.write(t);
     t.clear();
   };
-  block([&](int c, int r) { return s.wave_eta(c, r); }, 3);
+  block([&](int c, int r) { return gr.wave_eta(c, r); }, 3);
   block([&](int c, int r) { return runup(c, r); }, 4);
-  block([&](int c, int r) { return static_cast<real>(s.wave_ibrk(c, r)); }, 0);
+  block([&](int c, int r) { return static_cast<real>(rs.wave_ibrk(c, r)); }, 0);
 }
 
 // Pass 2 takes the larger set-up and run-up of the two passes and the breaking of either.
 void read_setup_scratch(CardFile& f) {
   WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
   Array2<real>& runup = wave_out.state.wave_runup;
   const int nx = s.wave_ngx, ny = s.wave_ngy;
   for (int part = 1; part <= 3; ++part)
@@ -217,9 +225,9 @@ void read_setup_scratch(CardFile& f) {
         real v = 0;
         r(v);
         if (!r.ok()) wave_read_error("the first-pass set-up of column " + std::to_string(c), f, r.status());
-        if (part == 1) s.wave_eta(c, row) = std::max(s.wave_eta(c, row), v);
+        if (part == 1) gr.wave_eta(c, row) = std::max(gr.wave_eta(c, row), v);
         else if (part == 2) runup(c, row) = std::max(runup(c, row), v);
-        else if (static_cast<int>(v) > s.wave_ibrk(c, row)) s.wave_ibrk(c, row) = 1;
+        else if (static_cast<int>(v) > rs.wave_ibrk(c, row)) rs.wave_ibrk(c, row) = 1;
       }
     }
 }
@@ -282,21 +290,24 @@ void wave_out_setup_runup_kernel(const WaveCellLine& m, const std::vector<real>&
 void wave_out_setup_runup() {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   Array2<real>& runup = wave_out.state.wave_runup;
   const int nx = s.wave_ngx, ny = s.wave_ngy;
   for (int r = 1; r <= ny; ++r)
     for (int c = 1; c <= nx; ++c) runup(c, r) = 0.0f;
   if (o.irs < 2) {
     // Run-up level: set-up, still-water level (left out with irunup 2) and half the height.
-    const real swl = o.irunup == 2 ? 0.0f : s.wave_swl;
+    const real swl = o.irunup == 2 ? 0.0f : sp.wave_swl;
     for (int r = 1; r <= ny; ++r)
-      for (int c = 1; c <= nx; ++c) runup(c, r) = s.wave_eta(c, r) + swl + s.wave_hgt(c, r) / 2;
+      for (int c = 1; c <= nx; ++c) runup(c, r) = gr.wave_eta(c, r) + swl + rs.wave_hgt(c, r) / 2;
     return;
   }
   WaveOutVars::Work& ow = wave_out.work;
   if (o.kout >= 0 && s.wave_view_pass != 1 && o.ixmdf == 0 && ow.setup.is_open()) {
-    ow.setup.line(o.isteer == 1 && s.wave_spc_index < 10000 ? wave_free({o.iidate})
+    ow.setup.line(o.isteer == 1 && sp.wave_spc_index < 10000 ? wave_free({o.iidate})
                                                            : wave_stamp_text(wave_out_stamp(), StampLead::kI7I6));
   }
   WaveTextFile scratch;
@@ -311,13 +322,13 @@ void wave_out_setup_runup() {
     ListReader r(scratch_in);
     r(d);
     if (!r.ok()) wave_read_error("the first-pass stamp", scratch_in, r.status());
-    s.wave_spc_index = static_cast<int>(std::fmod(d, 100000.0));
-    s.wave_date_hi = static_cast<int>(d / 100000.0);
+    sp.wave_spc_index = static_cast<int>(std::fmod(d, 100000.0));
+    sp.wave_date_hi = static_cast<int>(d / 100000.0);
   }
   int ni = 0, nj = 0;
   read_input_depth(ow.dep, ni, nj);
-  wave_out_setup_runup_kernel(wave_out_map(), ow.dep, s.wave_eta, s.wave_hgt, w.wave_depw, w.wave_celltype, runup,
-                              nx, ny, s.wave_hs_in, s.wave_swl, o.irunup != 2);
+  wave_out_setup_runup_kernel(wave_out_map(), ow.dep, gr.wave_eta, rs.wave_hgt, wg.wave_depw, wg.wave_celltype, runup,
+                              nx, ny, sp.wave_hs_in, sp.wave_swl, o.irunup != 2);
   if (s.wave_view_pass == 1) {
     write_setup_scratch(scratch);
     scratch.close();
@@ -328,17 +339,19 @@ void wave_out_setup_runup() {
 
 void wave_out_end_pass1() {
   WaveVars::State& s = wave.state;
+  WaveResVars::State& rs = wave_res.state;
   for (int r = 1; r <= s.wave_ngy; ++r)
     for (int c = 1; c <= s.wave_ngx; ++c) {
-      s.wave_hs_bwd(c, r) = 0.0f;
-      s.wave_dir_bwd(c, r) = 0.0f;
-      s.wave_per_bwd(c, r) = s.wave_tmin;
+      rs.wave_hs_bwd(c, r) = 0.0f;
+      rs.wave_dir_bwd(c, r) = 0.0f;
+      rs.wave_per_bwd(c, r) = s.wave_tmin;
     }
 }
 
 void wave_out_turn_directions() {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
+  WaveResVars::State& rs = wave_res.state;
   const real turn = static_cast<real>(s.imod * 90);
   const bool parts = o.wave_iwet == -1 || o.wave_iwet == -3;
   const bool single = s.wave_view_pass == 0;
@@ -351,10 +364,10 @@ void wave_out_turn_directions() {
         a(c, r) = single ? std::max(v, -99.9f) : v;
       }
   };
-  turn_plane(s.wave_dir, turn);
+  turn_plane(rs.wave_dir, turn);
   if (parts || single) {
-    turn_plane(s.wave_swell_dir, parts ? turn : 0.0f);
-    turn_plane(s.wave_sea_dir, parts ? turn : 0.0f);
+    turn_plane(rs.wave_swell_dir, parts ? turn : 0.0f);
+    turn_plane(rs.wave_sea_dir, parts ? turn : 0.0f);
   }
 }
 

@@ -76,7 +76,10 @@ void wave_out_points_kernel(View1<const real> xc, View1<const real> yc, View2<co
 
 void wave_out_points() {
   const WaveVars::Settings& o = wave.settings;
+  const WaveGridVars::Settings& gset = wave_grid.settings;
   const WaveVars::State& s = wave.state;
+  const WaveGridVars::State& gr = wave_grid.state;
+  const WaveResVars::State& rs = wave_res.state;
   WaveOutVars::Work& w = wave_out.work;
   SimGrid g;
   if (!read_simgrid(g) || s.wave_view_pass == 1) return;
@@ -86,22 +89,22 @@ void wave_out_points() {
   }
   const int nx = s.wave_ngx, ny = s.wave_ngy;
   // Working cell centres; in this orientation (imod 0) the working cells are the input cells.
-  w.xc(1) = s.wave_dx(1) / 2;
-  for (int k = 2; k <= nx; ++k) w.xc(k) = w.xc(k - 1) + (s.wave_dx(k - 1) + s.wave_dx(k)) / 2;
-  w.yc(1) = s.wave_dy(1) / 2;
-  for (int k = 2; k <= ny; ++k) w.yc(k) = w.yc(k - 1) + (s.wave_dy(k - 1) + s.wave_dy(k)) / 2;
+  w.xc(1) = gr.wave_dx(1) / 2;
+  for (int k = 2; k <= nx; ++k) w.xc(k) = w.xc(k - 1) + (gr.wave_dx(k - 1) + gr.wave_dx(k)) / 2;
+  w.yc(1) = gr.wave_dy(1) / 2;
+  for (int k = 2; k <= ny; ++k) w.yc(k) = w.yc(k - 1) + (gr.wave_dy(k - 1) + gr.wave_dy(k)) / 2;
   std::string& t = w.buf;
   t = wave_stamp_text(wave_out_stamp(), StampLead::kI8) + "\n";
-  const real al = o.wave_azimuth * o.wave_deg2rad;
+  const real al = gset.wave_azimuth * o.wave_deg2rad;
   const real ca = std::cos(al), sa = std::sin(al);
   for (int a = 1; a <= g.n1; ++a)
     for (int b = 1; b <= g.n2; ++b) {
       const real x = g.x0 + (static_cast<real>(a) - 0.5f) * g.ds, y = g.y0 + (static_cast<real>(b) - 0.5f) * g.ds;
       // Position in the grid frame: relative to the origin, turned by minus the azimuth.
-      const real xr = x - o.wave_x0, yr = y - o.wave_y0;
+      const real xr = x - gset.wave_x0, yr = y - gset.wave_y0;
       const real xl = xr * ca + yr * sa, yl = -xr * sa + yr * ca;
       real h = 0, per = 0, dir = 0;
-      wave_out_points_kernel(w.xc, w.yc, s.wave_hgt, s.wave_per, s.wave_dir, nx, ny, xl, yl, o.wave_azimuth,
+      wave_out_points_kernel(w.xc, w.yc, rs.wave_hgt, rs.wave_per, rs.wave_dir, nx, ny, xl, yl, gset.wave_azimuth,
                              o.wave_deg2rad, h, per, dir);
       t += fmt_f(x, 12, 3) + fmt_f(y, 12, 3) + fmt_f(h, 7, 2) + fmt_f(per, 7, 1) + fmt_f(dir, 7, 1) + "\n";
       if (t.size() > (1u << 20)) {

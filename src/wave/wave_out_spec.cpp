@@ -19,11 +19,11 @@ namespace {
 // Direction bins of working frequency m at point p regridded onto the input bins: as they stand,
 // or spread back from the grouped bins of the fast mode with the bin-width ratio.
 void regrid_dirs(int p, int m, std::vector<real>& d) {
-  const WaveVars::State& s = wave.state;
-  const Array3<real>& spec = wave.work.wave_pt_spec;
-  const int nin = s.wave_ndir_in, nw = s.wave_ndir;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  const Array3<real>& spec = wave_sys.work.wave_pt_spec;
+  const int nin = sp.wave_ndir_in, nw = sp.wave_ndir;
   d.assign(static_cast<std::size_t>(nin), 0.0f);
-  if (s.wave_dir_regroup > 1) {
+  if (sp.wave_dir_regroup > 1) {
     const real w = static_cast<real>(nin + 1) / static_cast<real>(nw + 1);
     for (int q = 0; q < nin; ++q) {
       const real t = nin > 1 ? static_cast<real>(q) * static_cast<real>(nw - 1) / static_cast<real>(nin - 1) : 0.0f;
@@ -38,31 +38,31 @@ void regrid_dirs(int p, int m, std::vector<real>& d) {
 
 // The spectrum of point p as wave_nfreq_in records of wave_ndir_in values (1X, F8.3, 17 a line).
 void write_point_spectrum(WaveTextFile& f, int p) {
-  const WaveVars::State& s = wave.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
   WaveOutVars::Work& w = wave_out.work;
-  const int M = s.wave_nfreq, nin = s.wave_ndir_in;
-  const real fin_last = s.wave_freq_in(s.wave_nfreq_in);
+  const int M = sp.wave_nfreq, nin = sp.wave_ndir_in;
+  const real fin_last = sp.wave_freq_in(sp.wave_nfreq_in);
   std::vector<real>& rec = w.spec_rec;
   std::string& t = w.buf;
-  for (int l = 1; l <= s.wave_nfreq_in; ++l) {
-    const real f0 = s.wave_freq_in(l);
+  for (int l = 1; l <= sp.wave_nfreq_in; ++l) {
+    const real f0 = sp.wave_freq_in(l);
     rec.assign(static_cast<std::size_t>(nin), 0.0f);
-    if (M >= 1 && f0 >= s.wave_freq(1)) {
-      if (f0 == s.wave_freq(1)) {
+    if (M >= 1 && f0 >= sp.wave_freq(1)) {
+      if (f0 == sp.wave_freq(1)) {
         regrid_dirs(p, 1, rec);
-      } else if (f0 <= s.wave_freq(M)) {
+      } else if (f0 <= sp.wave_freq(M)) {
         // Linear interpolation between the working frequencies around f.
         int m = 1;
-        while (m < M - 1 && !(s.wave_freq(m) < f0 && f0 <= s.wave_freq(m + 1))) ++m;
-        const real df = s.wave_freq(m + 1) - s.wave_freq(m);
-        const real a = (s.wave_freq(m + 1) - f0) / df, b = (f0 - s.wave_freq(m)) / df;
+        while (m < M - 1 && !(sp.wave_freq(m) < f0 && f0 <= sp.wave_freq(m + 1))) ++m;
+        const real df = sp.wave_freq(m + 1) - sp.wave_freq(m);
+        const real a = (sp.wave_freq(m + 1) - f0) / df, b = (f0 - sp.wave_freq(m)) / df;
         regrid_dirs(p, m, w.dir_lo);
         regrid_dirs(p, m + 1, w.dir_hi);
         for (int q = 0; q < nin; ++q) rec[q] = a * w.dir_lo[q] + b * w.dir_hi[q];
       } else {
         // Above the working range: a linear taper to zero at the last input frequency.
         regrid_dirs(p, M, rec);
-        const real k = (fin_last - f0) / (fin_last - s.wave_freq(M));
+        const real k = (fin_last - f0) / (fin_last - sp.wave_freq(M));
         for (real& v : rec) v *= k;
       }
     }
@@ -84,11 +84,11 @@ void working_cell(int i, int j, int& c, int& r) {
 }
 
 bool structure_cell(int i, int j) {
-  const WaveVars::Work& w = wave.work;
-  for (int k = 1; k <= w.wave_runup_n; ++k)
-    if (static_cast<int>(w.wave_runup_list(1, k)) == i && static_cast<int>(w.wave_runup_list(2, k)) == j) return true;
-  for (int k = 1; k <= w.wave_mound_n; ++k)
-    if (static_cast<int>(w.wave_mound_list(1, k)) == i && static_cast<int>(w.wave_mound_list(2, k)) == j) return true;
+  const WaveGridVars::Work& grw = wave_grid.work;
+  for (int k = 1; k <= grw.wave_runup_n; ++k)
+    if (static_cast<int>(grw.wave_runup_list(1, k)) == i && static_cast<int>(grw.wave_runup_list(2, k)) == j) return true;
+  for (int k = 1; k <= grw.wave_mound_n; ++k)
+    if (static_cast<int>(grw.wave_mound_list(1, k)) == i && static_cast<int>(grw.wave_mound_list(2, k)) == j) return true;
   return false;
 }
 
@@ -98,20 +98,20 @@ bool structure_cell(int i, int j) {
 // No cell deep enough gives no flow.
 real station_flow(int i, int j, int c, int r) {
   const WaveVars::Settings& o = wave.settings;
-  const WaveVars::State& s = wave.state;
-  const WaveVars::Work& w = wave.work;
-  if (!(w.wave_depw(c, r) > 0.001f && (o.icur != 0 || structure_cell(i, j)))) return 0.0f;
+  const WaveResVars::State& rs = wave_res.state;
+  const WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  if (!(wg.wave_depw(c, r) > 0.001f && (o.icur != 0 || structure_cell(i, j)))) return 0.0f;
   real sum = 0;
   int n = 0;
   for (int k = std::max(c - 14, 1); k <= c; ++k) {
-    const real h = w.wave_depw(k, r);
+    const real h = wg.wave_depw(k, r);
     if (h < 0.01f) continue;
     if (o.icur > 0) {
-      const real u = w.wave_cur_u(k, r), v = w.wave_cur_v(k, r);
+      const real u = wg.wave_cur_u(k, r), v = wg.wave_cur_v(k, r);
       sum += h * std::sqrt(u * u + v * v);
     } else {
-      const real kq = s.wave_ibrk(k, r) == 0 ? 0.18f : 2.2f;
-      sum += kq * std::pow(o.wave_grav, 0.55f) * std::pow(s.wave_hgt(k, r), 1.45f) * std::pow(s.wave_per(k, r), 0.1f);
+      const real kq = rs.wave_ibrk(k, r) == 0 ? 0.18f : 2.2f;
+      sum += kq * std::pow(o.wave_grav, 0.55f) * std::pow(rs.wave_hgt(k, r), 1.45f) * std::pow(rs.wave_per(k, r), 0.1f);
     }
     ++n;
   }
@@ -122,23 +122,27 @@ real station_flow(int i, int j, int c, int r) {
 
 void wave_out_nest_spectra() {
   const WaveVars::Settings& o = wave.settings;
+  const WaveGridVars::Settings& gset = wave_grid.settings;
   const WaveVars::State& s = wave.state;
+  const WaveGridVars::State& gr = wave_grid.state;
+  const WaveResVars::State& rs = wave_res.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
   WaveOutVars::Work& w = wave_out.work;
   const int kout = std::abs(o.kout);
-  for (int k = 1; k <= s.inest; ++k) {
-    const int i = s.wave_nest_i(k), j = s.wave_nest_j(k);
+  for (int k = 1; k <= gr.inest; ++k) {
+    const int i = gr.wave_nest_i(k), j = gr.wave_nest_j(k);
     // Cell centre in the input grid, then world coordinates by the grid azimuth.
-    real x = s.wave_dx(i) / 2, y = s.wave_dy(j) / 2;
-    for (int a = 1; a < i; ++a) x += s.wave_dx(a);
-    for (int b = 1; b < j; ++b) y += s.wave_dy(b);
-    const real xw = o.wave_x0 + x * o.wave_cos_az - y * o.wave_sin_az;
-    const real yw = o.wave_y0 + x * o.wave_sin_az + y * o.wave_cos_az;
+    real x = gr.wave_dx(i) / 2, y = gr.wave_dy(j) / 2;
+    for (int a = 1; a < i; ++a) x += gr.wave_dx(a);
+    for (int b = 1; b < j; ++b) y += gr.wave_dy(b);
+    const real xw = gset.wave_x0 + x * gset.wave_cos_az - y * gset.wave_sin_az;
+    const real yw = gset.wave_y0 + x * gset.wave_sin_az + y * gset.wave_cos_az;
     int c = 0, r = 0;
     working_cell(i, j, c, r);
-    const real wind_dir = s.wave_iprp_cur == 1 ? s.wave_wind_dir : s.wave_wind_dir / o.wave_deg2rad;
-    const std::string head = wave_stamp_text(wave_out_stamp(), StampLead::kX5I8) + fmt_f(s.wave_wind_speed, 8, 2) +
-                             fmt_f(wind_dir, 8, 2) + fmt_f(1.0f / s.wave_per(c, r), 8, 4) + fmt_f(s.wave_swl, 8, 2) +
-                             fmt_f(xw, 15, 2) + fmt_f(yw, 15, 2) + fmt_f(s.wave_hs_fwd(c, r), 8, 3);
+    const real wind_dir = s.wave_iprp_cur == 1 ? sp.wave_wind_dir : sp.wave_wind_dir / o.wave_deg2rad;
+    const std::string head = wave_stamp_text(wave_out_stamp(), StampLead::kX5I8) + fmt_f(sp.wave_wind_speed, 8, 2) +
+                             fmt_f(wind_dir, 8, 2) + fmt_f(1.0f / rs.wave_per(c, r), 8, 4) + fmt_f(sp.wave_swl, 8, 2) +
+                             fmt_f(xw, 15, 2) + fmt_f(yw, 15, 2) + fmt_f(rs.wave_hs_fwd(c, r), 8, 3);
     auto put = [&](WaveTextFile& f) {
       f.line(head);
       write_point_spectrum(f, kout + k);
@@ -155,27 +159,29 @@ void wave_out_nest_spectra() {
 void wave_out_stations() {
   const WaveVars::Settings& o = wave.settings;
   const WaveVars::State& s = wave.state;
+  const WaveGridVars::State& gr = wave_grid.state;
+  const WaveResVars::State& rs = wave_res.state;
   WaveOutVars::Work& w = wave_out.work;
   const int n = std::abs(o.kout);
   if (n == 0 || o.ixmdf == 2) return;
   const std::string stamp = wave_stamp_text(wave_out_stamp(), StampLead::kX5I8);
   for (int k = 1; k <= n; ++k) {
-    const int i = s.wave_kout_ij(1, k), j = s.wave_kout_ij(2, k);
+    const int i = gr.wave_kout_ij(1, k), j = gr.wave_kout_ij(2, k);
     int c = 0, r = 0;
     working_cell(i, j, c, r);
     if (o.kout > 0 && w.obse.is_open()) {
-      w.obse.line(stamp + fmt_i(i, 5) + fmt_i(j, 5) + fmt_i(s.imod * 90, 5) + fmt_f(s.wave_hgt(c, r), 8, 3));
+      w.obse.line(stamp + fmt_i(i, 5) + fmt_i(j, 5) + fmt_i(s.imod * 90, 5) + fmt_f(rs.wave_hgt(c, r), 8, 3));
       write_point_spectrum(w.obse, k);
     }
     if (!w.selht.is_open()) continue;
-    std::string t = stamp + " " + fmt_i(i, 4) + " " + fmt_i(j, 4) + fmt_f(s.wave_hgt(c, r), 7, 3) +
-                    fmt_f(s.wave_per(c, r), 6, 2) + fmt_f(s.wave_dir(c, r), 7, 1);
-    for (const Array2<real>* p : {&s.wave_swell_hgt, &s.wave_sea_hgt}) {
-      const Array2<real>& per = p == &s.wave_swell_hgt ? s.wave_swell_per : s.wave_sea_per;
-      const Array2<real>& dir = p == &s.wave_swell_hgt ? s.wave_swell_dir : s.wave_sea_dir;
+    std::string t = stamp + " " + fmt_i(i, 4) + " " + fmt_i(j, 4) + fmt_f(rs.wave_hgt(c, r), 7, 3) +
+                    fmt_f(rs.wave_per(c, r), 6, 2) + fmt_f(rs.wave_dir(c, r), 7, 1);
+    for (const Array2<real>* p : {&rs.wave_swell_hgt, &rs.wave_sea_hgt}) {
+      const Array2<real>& per = p == &rs.wave_swell_hgt ? rs.wave_swell_per : rs.wave_sea_per;
+      const Array2<real>& dir = p == &rs.wave_swell_hgt ? rs.wave_swell_dir : rs.wave_sea_dir;
       t += " " + fmt_f((*p)(c, r), 7, 2) + fmt_f(per(c, r), 6, 2) + fmt_f(dir(c, r), 7, 1);
     }
-    t += fmt_i(s.wave_ibrk(c, r), 6) + fmt_f(wave_out.state.wave_runup(c, r), 7, 3) +
+    t += fmt_i(rs.wave_ibrk(c, r), 6) + fmt_f(wave_out.state.wave_runup(c, r), 7, 3) +
          fmt_f(station_flow(i, j, c, r), 7, 2);
     w.selht.line(t);
   }

@@ -1,6 +1,6 @@
 #include "wave/wave_out_vars.hpp"
 
-#include <utility>
+#include <algorithm>
 
 #include "wave/wave_vars.hpp"
 
@@ -9,17 +9,17 @@ namespace tav {
 WaveOutVars wave_out;
 
 void wave_out_alloc() {
-  if (!wave_out.state.wave_runup.allocated()) wave_out.state.wave_runup.resize(kWaveMaxGrid, kWaveMaxGrid);
-  if (!wave_out.work.xc.allocated()) {
-    wave_out.work.xc.resize(kWaveMaxGrid);
-    wave_out.work.yc.resize(kWaveMaxGrid);
+  // The run-up plane is written in the working orientation: it holds the grid both ways, with
+  // the frame row and column of the working planes.
+  const int g = std::max(wave_grid.state.ni, wave_grid.state.nj) + 1;
+  Array2<real>& r = wave_out.state.wave_runup;
+  if (!r.allocated() || r.size(1) < g) r.resize(g, g);
+  if (!wave_out.work.xc.allocated() || wave_out.work.xc.size() < g) {
+    wave_out.work.xc.resize(g);
+    wave_out.work.yc.resize(g);
   }
 }
 
-void wave_out_reset() {
-  Array2<real> runup = std::move(wave_out.state.wave_runup);
-  wave_out = WaveOutVars();
-  wave_out.state.wave_runup = std::move(runup);
-}
+void wave_out_reset() { wave_out = WaveOutVars(); }
 
 }  // namespace tav

@@ -43,10 +43,10 @@ struct WaveOutVars {
 };
 extern WaveOutVars wave_out;
 
-// Sizes the run-up plane once (zeroed storage of the full 2500 x 2500 cells).
+// Sizes the run-up plane and the corner coordinates for the grid of the run (growing only).
 void wave_out_alloc();
 
-// Closes every output file and restores the start values; the run-up plane stays allocated.
+// A fresh instance: every output file closed, start values, no storage.
 void wave_out_reset();
 
 }  // namespace tav

@@ -10,6 +10,7 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "datafile/datafile.hpp"
 #include "wave/wave_msg.hpp"
@@ -51,7 +52,7 @@ void append_dataset(xid group, const std::string& file, const std::string& name,
     if (g < 0) return;
     check(vector ? dset_write_location_ij(g, 0, 0) : dset_write_location(g, 0), "write the location", file, name);
   }
-  if (run.run_mode == 3) check(dset_write_reftime(g, out.settings.time_ref_julian), "write the reference time", file, name);
+  if (run.run_mode == kRunCoupled) check(dset_write_reftime(g, out.settings.time_ref_julian), "write the reference time", file, name);
   check(vector ? dset_write_vector_step(g, time, points, 2, values) : dset_write_scalar_step(g, time, points, values),
         "write a time step", file, name);
   check(group_close(g), "close the dataset", file, name);
@@ -61,14 +62,17 @@ void append_dataset(xid group, const std::string& file, const std::string& name,
 
 void wave_out_xmdf() {
   const WaveVars::Settings& o = wave.settings;
+  const WaveGridVars::Settings& gset = wave_grid.settings;
   const WaveVars::State& s = wave.state;
+  const WaveResVars::State& res = wave_res.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
   const std::string file = rtrim(o.wave_xmdf_file);
   const WaveCellLine m = wave_out_map();
   const int n = m.ni * m.nj;
 
   // Values in the cell order of the input grid (I fastest), vectors turned from the working
   // orientation back by imod x 90 degrees and then by the grid azimuth.
-  const real ca = o.wave_cos_az, sa = o.wave_sin_az;
+  const real ca = gset.wave_cos_az, sa = gset.wave_sin_az;
   auto geographic = [&](real ax, real ay, float& x, float& y) {
     real ox = 0, oy = 0;
     wave_turn_back(s.imod, ax, ay, ox, oy);
@@ -76,7 +80,7 @@ void wave_out_xmdf() {
     y = ox * sa + oy * ca;
   };
   std::vector<float> hgt(n), per(n), dir(n), wv(2 * n), rs, brk, dep, wl, cur;
-  const bool coupled = run.run_mode == 3;
+  const bool coupled = run.run_mode == kRunCoupled;
   if (o.irs > 0) rs.resize(2 * n);
   if (o.ibk > 0) brk.resize(n);
   if (coupled) {
@@ -88,22 +92,22 @@ void wave_out_xmdf() {
     for (int io = 1; io <= m.ni; ++io) {
       const int k = io - 1 + (jo - 1) * m.ni;
       const int c = m.c(io, jo), r = m.r(io, jo);
-      const real h = s.wave_hgt(c, r);
-      real phi = s.wave_dir(c, r) + o.wave_azimuth;  // world direction [deg]
+      const real h = res.wave_hgt(c, r);
+      real phi = res.wave_dir(c, r) + gset.wave_azimuth;  // world direction [deg]
       if (phi < 0.0f) phi += 360.0f;
       hgt[k] = h;
-      per[k] = s.wave_per(c, r);
+      per[k] = res.wave_per(c, r);
       dir[k] = phi;
       wv[2 * k] = h * std::cos(phi * o.wave_deg2rad);
       wv[2 * k + 1] = h * std::sin(phi * o.wave_deg2rad);
-      if (o.irs > 0) geographic(s.wave_strx(c, r), s.wave_stry(c, r), rs[2 * k], rs[2 * k + 1]);
+      if (o.irs > 0) geographic(res.wave_strx(c, r), res.wave_stry(c, r), rs[2 * k], rs[2 * k + 1]);
       // Breaking: the flag with ibk 1, the dissipation otherwise.
-      if (o.ibk > 0) brk[k] = o.ibk == 1 ? static_cast<real>(s.wave_ibrk(c, r)) : s.wave_diss(c, r);
+      if (o.ibk > 0) brk[k] = o.ibk == 1 ? static_cast<real>(res.wave_ibrk(c, r)) : res.wave_diss(c, r);
       if (coupled) {
         // The flow fields the wave model ran on, from the transfer planes of the input grid.
-        dep[k] = s.wave_flow_in(io, jo, 1);
-        wl[k] = s.wave_flow_in(io, jo, 2);
-        const real u = s.wave_flow_in(io, jo, 3), v = s.wave_flow_in(io, jo, 4);
+        dep[k] = res.wave_flow_in(io, jo, 1);
+        wl[k] = res.wave_flow_in(io, jo, 2);
+        const real u = res.wave_flow_in(io, jo, 3), v = res.wave_flow_in(io, jo, 4);
         cur[2 * k] = u * ca - v * sa;
         cur[2 * k + 1] = u * sa + v * ca;
       }
@@ -147,7 +151,7 @@ void wave_out_xmdf() {
     return;
   }
   // The stamp of the spectrum, in single precision as the time of the step [h].
-  const double time = static_cast<double>(static_cast<float>(s.wave_spc_index));
+  const double time = static_cast<double>(static_cast<float>(sp.wave_spc_index));
   append_dataset(group, file, "Wave", true, time, n, wv);
   if (o.irs > 0) append_dataset(group, file, "RadStress", true, time, n, rs);
   append_dataset(group, file, "Height", false, time, n, hgt);

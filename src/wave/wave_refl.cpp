@@ -9,44 +9,45 @@ namespace tav {
 namespace {
 // Entry of the forward reflection list for column i, row j (the first that matches), or 0.
 int fref_entry(int i, int j) {
-  const WaveVars::Work& w = wave.work;
-  for (int e = 1; e <= w.wave_nfref; ++e)
-    if (w.wave_fref_ij(1, e) == i && w.wave_fref_ij(2, e) == j) return e;
+  const WaveGridVars::Work& grw = wave_grid.work;
+  for (int e = 1; e <= grw.wave_nfref; ++e)
+    if (grw.wave_fref_ij(1, e) == i && grw.wave_fref_ij(2, e) == j) return e;
   return 0;
 }
 }  // namespace
 
 real wave_fref_coef(int i, int j) {
   const int e = fref_entry(i, j);
-  return e > 0 ? wave.work.wave_fref_rc(e) : 0.0f;
+  return e > 0 ? wave_grid.work.wave_fref_rc(e) : 0.0f;
 }
 
 real wave_refl_lookup(int i, int j) {
   const int e = fref_entry(i, j);
-  return e > 0 ? wave.work.wave_fref_ang(e) : 0.0f;
+  return e > 0 ? wave_grid.work.wave_fref_ang(e) : 0.0f;
 }
 
 void wave_refl_couple(int i, int r, int d, int n, int type, int nunk, View2<real> amat, View2<int> aidx) {
   const WaveVars::Settings& o = wave.settings;
   const WaveVars::State& s = wave.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
   const bool upper = type == 5 || type == 7;  // dry side above the strip (slot 3), else below (slot 2)
   const int acted = upper ? 3 : 2;
   const int other = upper ? 2 : 3;
 
   const real rc = s.wave_fref_on != 0 ? wave_fref_coef(i, r) : 0.0f;
   const real phi = wave_refl_lookup(i, r) * o.wave_deg2rad;  // face angle [rad]
-  real theta = static_cast<real>(d) * s.wave_dtheta - o.wave_halfpi;
-  if (o.iview > 0) theta -= 0.5f * s.wave_dtheta;
+  real theta = static_cast<real>(d) * sp.wave_dtheta - o.wave_halfpi;
+  if (o.iview > 0) theta -= 0.5f * sp.wave_dtheta;
   // Only energy heading into the face reflects: bins at or below the face angle on the upper side,
   // at or above it on the lower side. The reflected energy scales with R^2.
   const bool incoming = upper ? theta <= phi : theta >= phi;
   const real c = incoming ? amat(acted, n) * rc * rc : 0.0f;
 
   // Mirror image of bin d about the face direction.
-  const int shift = static_cast<int>(std::trunc(2.0f * phi / s.wave_dtheta));
-  const int dm = (s.wave_ndir - s.wave_bin1) + shift + 2 - d;
+  const int shift = static_cast<int>(std::trunc(2.0f * phi / sp.wave_dtheta));
+  const int dm = (sp.wave_ndir - sp.wave_bin1) + shift + 2 - d;
   const int m = n + (dm - d);
-  if (dm < s.wave_bin1 || dm > s.wave_ndir || m < 1 || m > nunk) {
+  if (dm < sp.wave_bin1 || dm > sp.wave_ndir || m < 1 || m > nunk) {
     // The mirrored direction lies outside the spectrum: the energy leaves it; the coupling to the
     // dry side is dropped with it.
     amat(acted, n) = 0.0f;

@@ -54,15 +54,17 @@ void wave_roller_stress(int n, int m, real deg2rad, View2<const real> dir, View2
 
 void wave_roller() {
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const WaveVars::Settings& o = wave.settings;
   const int n = s.wave_ngx, m = s.wave_ngy;
   if (o.ibk > 1 && o.iroll != 0) {
     for (int j = 1; j <= m; ++j)
-      for (int i = 1; i <= n; ++i) w.wave_roller_e(i, j) = 0.0f;
-    wave_roller_march(n, m, o.iroll, o.wave_grav, o.wave_deg2rad, w.wave_dxw, w.wave_dyw, w.wave_depw,
-                      s.wave_hs_fwd, s.wave_dir, s.wave_diss, s.wave_ibrk, s.wave_roller_cel, w.wave_roller_e);
-    wave_roller_stress(n, m, o.wave_deg2rad, s.wave_dir, w.wave_roller_e, s.wave_sxx, s.wave_sxy, s.wave_syy);
+      for (int i = 1; i <= n; ++i) sy.wave_roller_e(i, j) = 0.0f;
+    wave_roller_march(n, m, o.iroll, o.wave_grav, o.wave_deg2rad, wg.wave_dxw, wg.wave_dyw, wg.wave_depw,
+                      rs.wave_hs_fwd, rs.wave_dir, rs.wave_diss, rs.wave_ibrk, rs.wave_roller_cel, sy.wave_roller_e);
+    wave_roller_stress(n, m, o.wave_deg2rad, rs.wave_dir, sy.wave_roller_e, rs.wave_sxx, rs.wave_sxy, rs.wave_syy);
   }
   wave_force();
 }

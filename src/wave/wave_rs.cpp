@@ -78,14 +78,17 @@ void wave_rs_column(int col, int dcol, int ngy, int nfreq, int bin1, int ndir, r
 
 void wave_radstress(int col) {
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const bool bwd = s.wave_bwd_flag != 0;
   // The backward pass mirrors the depth plane along the march; the spectrum belongs to the cell
   // of the unmirrored column `col`.
   const int dcol = bwd ? s.wave_ngx + 1 - col : col;
-  wave_rs_column(col, dcol, s.wave_ngy, s.wave_nfreq, s.wave_bin1, s.wave_ndir, wave.settings.wave_grav, bwd,
-                 w.wave_depw, w.wave_spec, w.wave_kcell, s.wave_cosd, s.wave_sind, s.wave_sxx, s.wave_sxy,
-                 s.wave_syy);
+  wave_rs_column(col, dcol, s.wave_ngy, sp.wave_nfreq, sp.wave_bin1, sp.wave_ndir, wave.settings.wave_grav, bwd,
+                 wg.wave_depw, sy.wave_spec, sy.wave_kcell, sp.wave_cosd, sp.wave_sind, rs.wave_sxx, rs.wave_sxy,
+                 rs.wave_syy);
 }
 
 void wave_force_gradients(int n, int m, View1<const real> dx, View1<const real> dy, View2<const real> sxx,
@@ -186,7 +189,8 @@ void wave_force_turn(int n, int m, View2<real> fx, View2<real> fy) {
 
 void wave_force() {
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveResVars::State& rs = wave_res.state;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int n = s.wave_ngx, m = s.wave_ngy;
   const bool view2 = s.wave_view_pass == 2;
   if (n < 3 || m < 3) {
@@ -194,15 +198,15 @@ void wave_force() {
     // cell outside the grid is read).
     if (!view2)
       for (int j = 1; j <= m; ++j)
-        for (int i = 1; i <= n; ++i) s.wave_strx(i, j) = s.wave_stry(i, j) = 0.0f;
+        for (int i = 1; i <= n; ++i) rs.wave_strx(i, j) = rs.wave_stry(i, j) = 0.0f;
   } else {
-    wave_force_gradients(n, m, w.wave_dxw, w.wave_dyw, s.wave_sxx, s.wave_sxy, s.wave_syy, s.wave_dsxx_dx,
-                         s.wave_dsxy_dx, s.wave_dsxy_dy, s.wave_dsyy_dy);
+    wave_force_gradients(n, m, wg.wave_dxw, wg.wave_dyw, rs.wave_sxx, rs.wave_sxy, rs.wave_syy, rs.wave_dsxx_dx,
+                         rs.wave_dsxy_dx, rs.wave_dsxy_dy, rs.wave_dsyy_dy);
     // The second view adds its forcing to that of the first, already turned into its frame.
-    wave_force_cells(n, m, view2, w.wave_dxw, w.wave_dyw, w.wave_depw, s.wave_dsxx_dx, s.wave_dsxy_dx,
-                     s.wave_dsxy_dy, s.wave_dsyy_dy, s.wave_strx, s.wave_stry);
+    wave_force_cells(n, m, view2, wg.wave_dxw, wg.wave_dyw, wg.wave_depw, rs.wave_dsxx_dx, rs.wave_dsxy_dx,
+                     rs.wave_dsxy_dy, rs.wave_dsyy_dy, rs.wave_strx, rs.wave_stry);
   }
-  if (s.wave_view_pass == 1) wave_force_turn(n, m, s.wave_strx, s.wave_stry);
+  if (s.wave_view_pass == 1) wave_force_turn(n, m, rs.wave_strx, rs.wave_stry);
 }
 
 }  // namespace tav

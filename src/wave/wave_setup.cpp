@@ -180,46 +180,51 @@ void runup_smooth(const SetupCol& s) {
 
 }  // namespace
 
-void wave_runup_spectrum_start() { wave.work.wave_runup_slopefac.fill(1.0f); }
+void wave_runup_spectrum_start() { wave_sys.work.wave_runup_slopefac.fill(1.0f); }
 
 void wave_runup_sweep_start() {
-  WaveVars::Work& w = wave.work;
-  const real h = wave.state.wave_hs_in;
-  w.wave_row_hq.fill(h);
-  w.wave_row_ha.fill(h);
-  w.wave_row_hr.fill(h);
+  WaveSysVars::Work& sy = wave_sys.work;
+  const real h = wave_spc.state.wave_hs_in;
+  sy.wave_row_hq.fill(h);
+  sy.wave_row_ha.fill(h);
+  sy.wave_row_hr.fill(h);
 }
 
 real wave_runup_peakedness(int j) {
-  const WaveVars::State& s = wave.state;
-  const Array2<real>& e = wave.work.wave_row_efreq;
+  const WaveSpecVars::State& sp = wave_spc.state;
+  const Array2<real>& e = wave_sys.work.wave_row_efreq;
   real q = 0.0f;
-  for (int f = 1; f <= s.wave_nfreq; ++f) q += s.wave_freq(f) * e(j, f) * e(j, f) / s.wave_dfreq(f);
+  for (int f = 1; f <= sp.wave_nfreq; ++f) q += sp.wave_freq(f) * e(j, f) * e(j, f) / sp.wave_dfreq(f);
   return q;
 }
 
 void wave_runup_track(int col, int j, real q) {
-  const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  const real h = s.wave_hs_fwd(col, j);
-  if (s.wave_ibrk(col, j) != 0 || !(h > 0.001f)) return;
+  const WaveResVars::State& rs = wave_res.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  const real h = rs.wave_hs_fwd(col, j);
+  if (rs.wave_ibrk(col, j) != 0 || !(h > 0.001f)) return;
   const real m0 = (h / 4.0f) * (h / 4.0f);
   const real qp = 2.0f * q / (m0 * m0);  // Goda's peakedness Qp
   // A row without spectral energy has no peakedness: its H / sqrt(Qp) tracker is left as it is.
-  if (qp > 0.0f) w.wave_row_hq(j) = 0.5f * (w.wave_row_hq(j) + h / std::sqrt(qp));
-  real& ha = w.wave_row_ha(j);
+  if (qp > 0.0f) sy.wave_row_hq(j) = 0.5f * (sy.wave_row_hq(j) + h / std::sqrt(qp));
+  real& ha = sy.wave_row_ha(j);
   if (std::fabs(ha - h) < 0.05f * ha) ha = 0.5f * (ha + h);  // steady height: follows slow changes only
-  w.wave_row_hr(j) = 0.6666f * h + 0.3333f * w.wave_row_hr(j);
+  sy.wave_row_hr(j) = 0.6666f * h + 0.3333f * sy.wave_row_hr(j);
 }
 
 void wave_setup_column(int col) {
   WaveVars::State& st = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int n = st.wave_ngx, m = st.wave_ngy;
   if (m < 3) return;  // no interior row: no set-up, and no row outside the grid is read
-  const SetupCol s{col,           n,          m,           wave.settings.wave_grav, w.wave_depw, st.wave_eta,
-                   st.wave_hs_fwd, w.wave_node_h, st.wave_sxx, st.wave_sxy, w.wave_dxw, w.wave_dyw,
-                   st.wave_ibrk,  w.wave_celltype, w.wave_setup_t, w.wave_setup_u};
+  const SetupCol s{col,           n,          m,           wave.settings.wave_grav, wg.wave_depw, gr.wave_eta,
+                   rs.wave_hs_fwd, wg.wave_node_h, rs.wave_sxx, rs.wave_sxy, wg.wave_dxw, wg.wave_dyw,
+                   rs.wave_ibrk,  wg.wave_celltype, sy.wave_setup_t, sy.wave_setup_u};
   if (col == n) {
     // Edges of the field: the last column where deeper than 1 m and the first where wet take
     // the set-up of the column inside.
@@ -230,35 +235,35 @@ void wave_setup_column(int col) {
     return;
   }
   if (col < 2 || col > n - 1) return;
-  from_stresses(s, st.wave_depmax > 1.0f ? 0.5f : 0.05f);
+  from_stresses(s, gr.wave_depmax > 1.0f ? 0.5f : 0.05f);
   dry_neighbours(s);
   smooth(s);
 
   // Step 4: run-up. The run-up factor grows with the peak period (1 at 3 s, 2.5 for long swell).
-  const real fr = wave_runup_period_factor(st.wave_tp);
+  const real fr = wave_runup_period_factor(sp.wave_tp);
   // Entries whose cell is in the column ahead: the range of the list that holds them.
   const WaveCellMap map = wave_cell_map();
   int klo = 0, khi = -1;
-  for (int k = 1; k <= w.wave_runup_n; ++k) {
+  for (int k = 1; k <= grw.wave_runup_n; ++k) {
     int iw = 0, jw = 0;
-    map.work(static_cast<int>(w.wave_runup_list(1, k)), static_cast<int>(w.wave_runup_list(2, k)), iw, jw);
+    map.work(static_cast<int>(grw.wave_runup_list(1, k)), static_cast<int>(grw.wave_runup_list(2, k)), iw, jw);
     if (iw != col + 1) continue;
     if (klo == 0) klo = k;
     khi = k;
   }
-  const RunupIn in{st.wave_swl,        st.wave_tp,      st.wave_nfreq,     st.wave_bin1,
-                   st.wave_ndir,       w.wave_runup_slopefac, w.wave_row_hq, w.wave_row_ha,
-                   w.wave_row_hr,      w.wave_row_energy, &w.wave_spec};
+  const RunupIn in{sp.wave_swl,        sp.wave_tp,      sp.wave_nfreq,     sp.wave_bin1,
+                   sp.wave_ndir,       sy.wave_runup_slopefac, sy.wave_row_hq, sy.wave_row_ha,
+                   sy.wave_row_hr,      sy.wave_row_energy, &sy.wave_spec};
   bool ran = false;
   for (int j = 1; j <= m; ++j) {
     if (s.d(col + 1, j) > 0.05f && s.eta(col, j) > 0.01f) s.eta(col, j) = 0.5f * s.eta(col, j) + 0.005f;
     if (!(s.d(col, j) > kDry) || !(0.5f * s.h(col, j) >= s.d(col + 1, j))) continue;
     for (int k = klo; k <= khi; ++k) {
       int iw = 0, jw = 0;
-      map.work(static_cast<int>(w.wave_runup_list(1, k)), static_cast<int>(w.wave_runup_list(2, k)), iw, jw);
+      map.work(static_cast<int>(grw.wave_runup_list(1, k)), static_cast<int>(grw.wave_runup_list(2, k)), iw, jw);
       if (iw != col + 1 || jw != j) continue;
       ran = true;
-      runup_entry(s, in, j, w.wave_runup_list(3, k), fr);
+      runup_entry(s, in, j, grw.wave_runup_list(3, k), fr);
     }
   }
   if (ran) runup_smooth(s);

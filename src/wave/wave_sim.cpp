@@ -59,6 +59,7 @@ std::string slash_folder(const std::string& path) {
 
 void wave_read_sim(const std::string& path) {
   WaveVars::Settings& s = wave.settings;
+  WaveGridVars::Settings& gset = wave_grid.settings;
   const WaveVars::Settings defaults;
   for (const SimKey& k : kKeys) s.*k.name = defaults.*k.name;
   s.wave_file_setup = defaults.wave_file_setup;
@@ -76,11 +77,11 @@ void wave_read_sim(const std::string& path) {
     r(x0)(y0)(az);
     if (!r.ok()) return;
   }
-  s.wave_x0 = x0;
-  s.wave_y0 = y0;
-  s.wave_azimuth = az;
-  s.wave_sin_az = std::sin(az * s.wave_deg2rad);
-  s.wave_cos_az = std::cos(az * s.wave_deg2rad);
+  gset.wave_x0 = x0;
+  gset.wave_y0 = y0;
+  gset.wave_azimuth = az;
+  gset.wave_sin_az = std::sin(az * s.wave_deg2rad);
+  gset.wave_cos_az = std::cos(az * s.wave_deg2rad);
 
   const bool accepted = starts_with(model, "KORVEN") || starts_with(model, "MILOT") || starts_with(model, "TAV");
   std::string last_name;  // name on the last keyword line read, recognised or not

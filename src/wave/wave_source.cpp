@@ -187,63 +187,62 @@ WaveNonlinTerms wave_src_nonlinear(const WaveNonlinRow& row, real kbar, real khb
 WaveStrip wave_strip_bind() {
   const WaveVars::Settings& o = wave.settings;
   const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
   WaveStrip st;
-  st.amat = w.wave_amat;
-  st.aidx = w.wave_aidx;
-  st.rhs = w.wave_rhs;
-  st.act = w.wave_act;
-  st.node_h = w.wave_node_h;
-  st.node_u = w.wave_node_u;
-  st.node_v = w.wave_node_v;
-  st.depw = w.wave_depw;
-  st.cur_u = w.wave_cur_u;
-  st.cur_v = w.wave_cur_v;
-  st.fric = w.wave_fric;
-  st.mud = w.wave_mud;
-  st.wind_x = w.wave_wind_x;
-  st.wind_y = w.wave_wind_y;
-  st.per = s.wave_per;
-  st.hs_fwd = s.wave_hs_fwd;
-  st.celltype = w.wave_celltype;
-  st.dxw = w.wave_dxw;
-  st.dyw = w.wave_dyw;
-  st.diffr_col = w.wave_diffr_col;
-  st.row_hmod = w.wave_row_hmod;
-  st.row_pdir = w.wave_row_pdir;
-  st.theta = s.wave_theta;
-  st.cosd = s.wave_cosd;
-  st.sind = s.wave_sind;
-  st.wspread = s.wave_wspread;
-  st.cnode = w.wave_cnode;
-  st.cgnode = w.wave_cgnode;
-  st.spec = w.wave_spec;
+  st.amat = wave_sys.work.wave_amat;
+  st.aidx = wave_sys.work.wave_aidx;
+  st.rhs = wave_sys.work.wave_rhs;
+  st.act = wave_sys.work.wave_act;
+  st.node_h = wave_wgrid.work.wave_node_h;
+  st.node_u = wave_wgrid.work.wave_node_u;
+  st.node_v = wave_wgrid.work.wave_node_v;
+  st.depw = wave_wgrid.work.wave_depw;
+  st.cur_u = wave_wgrid.work.wave_cur_u;
+  st.cur_v = wave_wgrid.work.wave_cur_v;
+  st.fric = wave_wgrid.work.wave_fric;
+  st.mud = wave_wgrid.work.wave_mud;
+  st.wind_x = wave_wgrid.work.wave_wind_x;
+  st.wind_y = wave_wgrid.work.wave_wind_y;
+  st.per = wave_res.state.wave_per;
+  st.hs_fwd = wave_res.state.wave_hs_fwd;
+  st.celltype = wave_wgrid.work.wave_celltype;
+  st.dxw = wave_wgrid.work.wave_dxw;
+  st.dyw = wave_wgrid.work.wave_dyw;
+  st.diffr_col = wave_wgrid.work.wave_diffr_col;
+  st.row_hmod = wave_sys.work.wave_row_hmod;
+  st.row_pdir = wave_sys.work.wave_row_pdir;
+  st.theta = wave_spc.state.wave_theta;
+  st.cosd = wave_spc.state.wave_cosd;
+  st.sind = wave_spc.state.wave_sind;
+  st.wspread = wave_spc.state.wave_wspread;
+  st.cnode = wave_sys.work.wave_cnode;
+  st.cgnode = wave_sys.work.wave_cgnode;
+  st.spec = wave_sys.work.wave_spec;
   st.brk = wave_break_fields();
   st.g = o.wave_grav;
   st.twopi = o.wave_twopi;
   st.halfpi = o.wave_halfpi;
   st.pi = o.wave_pi;
-  st.bin1 = s.wave_bin1;
-  st.ndir = s.wave_ndir;
-  st.nfreq = s.wave_nfreq;
-  st.dtheta = s.wave_dtheta;
+  st.bin1 = wave_spc.state.wave_bin1;
+  st.ndir = wave_spc.state.wave_ndir;
+  st.nfreq = wave_spc.state.wave_nfreq;
+  st.dtheta = wave_spc.state.wave_dtheta;
   st.dx = s.wave_dx_step;
   st.backward = s.wave_bwd_flag != 0;
-  st.fast7 = s.wave_ndir == 7 && s.wave_iprp_cur == 2;
+  st.fast7 = wave_spc.state.wave_ndir == 7 && s.wave_iprp_cur == 2;
   st.edge_no_sources = s.wave_iprp_cur == 3;
   st.nonlinear = o.nonln == 1;
   st.mud_law = o.imud >= 0 ? WaveMudLaw::kDamping : WaveMudLaw::kViscous;
   st.igrav = o.igrav;
   st.akap = o.akap;
-  st.view_shift = o.iview > 0 ? 0.5f * s.wave_dtheta : 0.0f;
-  st.group = s.wave_dir_regroup == 2
-                 ? std::pow(static_cast<real>(s.wave_ndir_in + 1) / static_cast<real>(s.wave_ndir + 1), kGroupPower)
+  st.view_shift = o.iview > 0 ? 0.5f * wave_spc.state.wave_dtheta : 0.0f;
+  st.group = wave_spc.state.wave_dir_regroup == 2
+                 ? std::pow(static_cast<real>(wave_spc.state.wave_ndir_in + 1) / static_cast<real>(wave_spc.state.wave_ndir + 1), kGroupPower)
                  : 1.0f;
-  st.wfp = s.wave_wfp;
-  st.hs_in = s.wave_hs_in;
-  st.tp = s.wave_tp;
-  st.first_period = s.wave_hmax < 0.01f ? 1.0f : s.wave_tp;
-  st.wind_field = s.wave_wind_open != 0;
+  st.wfp = wave_spc.state.wave_wfp;
+  st.hs_in = wave_spc.state.wave_hs_in;
+  st.tp = wave_spc.state.wave_tp;
+  st.first_period = wave_grid.state.wave_hmax < 0.01f ? 1.0f : wave_spc.state.wave_tp;
+  st.wind_field = wave_grid.state.wave_wind_open != 0;
   st.brk_pass = wave_break_pass();
   return st;
 }
@@ -532,8 +531,7 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
 }
 
 void wave_sources(int i, int j1, int j2, int& n, real f, real df, int ifreq, int i0) {
-  const WaveVars::State& s = wave.state;
-  n = wave_assemble_strip(wave_strip_bind(), i, j1, j2, f, df, ifreq, i0, {s.wave_wind_speed, s.wave_wind_dir});
+  n = wave_assemble_strip(wave_strip_bind(), i, j1, j2, f, df, ifreq, i0, {wave_spc.state.wave_wind_speed, wave_spc.state.wave_wind_dir});
 }
 
 }  // namespace tav

@@ -24,7 +24,7 @@ void read_freq_list(CardFile& f, int n, bool keep) {
   for (int k = 1; k <= n && r.ok(); ++k) {
     real v = 0;
     r(v);
-    if (r.ok() && keep) wave.state.wave_freq_in(k) = v;
+    if (r.ok() && keep) wave_spc.state.wave_freq_in(k) = v;
   }
   if (!r.ok()) wave_read_error("the frequency list", f, r.status());
 }
@@ -39,29 +39,30 @@ void check_spectra_per_record(int n, const CardFile& f) {
 
 // Splits the stamp D of a record into its index and date parts.
 void split_stamp(double d, const CardFile& f) {
-  WaveVars::State& s = wave.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   const double limit = static_cast<double>(std::numeric_limits<int>::max());
   if (!(std::fabs(d) < 1e5 * limit)) wave_read_error("a record stamp within range", f, kReadBad);
   if (d >= 1e8) {
-    s.wave_spc_index = static_cast<int>(std::fmod(d, 100000.0));
-    s.wave_date_hi = static_cast<int>(d / 100000.0);
+    sp.wave_spc_index = static_cast<int>(std::fmod(d, 100000.0));
+    sp.wave_date_hi = static_cast<int>(d / 100000.0);
   } else {
     if (std::fabs(d) > limit) wave_read_error("a record stamp within range", f, kReadBad);
-    s.wave_spc_index = static_cast<int>(d);
-    s.wave_date_hi = 0;
+    sp.wave_spc_index = static_cast<int>(d);
+    sp.wave_date_hi = 0;
   }
 }
 
 void echo_stamp() {
   WaveVars::State& s = wave.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   std::string line = "Wave Input Index =";
-  if (s.wave_date_hi > 0 && s.wave_spc_index <= 9999) {
-    line += fmt_i(s.wave_date_hi / 10, 7) + fmt_i((s.wave_date_hi % 10) * 100000 + s.wave_spc_index, 6);
-  } else if (s.wave_date_hi > 0) {
-    line += fmt_i(s.wave_date_hi, 8) + fmt_i(s.wave_spc_index, 5);
+  if (sp.wave_date_hi > 0 && sp.wave_spc_index <= 9999) {
+    line += fmt_i(sp.wave_date_hi / 10, 7) + fmt_i((sp.wave_date_hi % 10) * 100000 + sp.wave_spc_index, 6);
+  } else if (sp.wave_date_hi > 0) {
+    line += fmt_i(sp.wave_date_hi, 8) + fmt_i(sp.wave_spc_index, 5);
   } else {
-    s.wave_spc_index = std::max({s.wave_spc_index, s.itms, wave.settings.iidate});
-    line += fmt_i(s.wave_spc_index, 8);
+    sp.wave_spc_index = std::max({sp.wave_spc_index, s.itms, wave.settings.iidate});
+    line += fmt_i(sp.wave_spc_index, 8);
   }
   wave_say(line);
   wave_say("");
@@ -72,8 +73,9 @@ void echo_stamp() {
 // false at the end of the file.
 bool read_stamp(CardFile& f, bool text_line, bool second, bool echo) {
   WaveVars::State& s = wave.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   double d = 0;
-  real ws = s.wave_wind_speed, wd = s.wave_wind_dir, fp = s.wave_fp, swl = s.wave_swl;
+  real ws = sp.wave_wind_speed, wd = sp.wave_wind_dir, fp = sp.wave_fp, swl = sp.wave_swl;
   if (!text_line) {
     ListReader r(f);
     r(d)(ws)(wd)(fp)(swl);
@@ -81,24 +83,24 @@ bool read_stamp(CardFile& f, bool text_line, bool second, bool echo) {
     if (!r.ok()) wave_read_error("the stamp line of a spectrum record", f, r.status());
     split_stamp(d, f);
   } else {
-    WaveStamp st{d, ws, wd, fp, swl, s.wave_spc_x, s.wave_spc_y, 0, false};
+    WaveStamp st{d, ws, wd, fp, swl, sp.wave_spc_x, sp.wave_spc_y, 0, false};
     if (!wave_read_stamp_line(f, st)) return false;
     d = st.d;
     ws = st.ws;
     wd = st.wd;
     fp = st.fp;
     swl = st.swl;
-    s.wave_spc_x = st.x;
-    s.wave_spc_y = st.y;
-    s.wave_spc_hs = st.hs;
+    sp.wave_spc_x = st.x;
+    sp.wave_spc_y = st.y;
+    sp.wave_spc_hs = st.hs;
     // A line that stops short or holds an unreadable value keeps the stamp of the previous record.
     if (st.whole) split_stamp(d, f);
   }
-  s.wave_wind_speed = ws;
-  s.wave_wind_dir = wd;
-  s.wave_fp = fp;
-  s.wave_swl = swl;
-  if (s.wave_iprp_cur == -2 || s.wave_iprp_cur == 1) s.wave_wind_speed = 0;  // propagation without wind
+  sp.wave_wind_speed = ws;
+  sp.wave_wind_dir = wd;
+  sp.wave_fp = fp;
+  sp.wave_swl = swl;
+  if (s.wave_iprp_cur == -2 || s.wave_iprp_cur == 1) sp.wave_wind_speed = 0;  // propagation without wind
   if (echo) {
     if (second) {
       wave_say(wave_free({"Wave Spc Input Index =", d}));
@@ -115,6 +117,7 @@ bool read_stamp(CardFile& f, bool text_line, bool second, bool echo) {
 void wave_spec_views() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   if (o.iprp == 2 && o.iview == 2) {
     wave_say(wave_free({"*** Conflict: iprp(=iview)= 2, reset to 0 ***"}));
     o.iprp = 0;
@@ -131,14 +134,14 @@ void wave_spec_views() {
     std::string first;
     if (f.read_line(first)) {
       if (first.size() > 80) first.resize(80);
-      s.wave_nspc2_hdr = 1;
+      sp.wave_nspc2_hdr = 1;
       int nf = 0, nd = 0, ns = 1;
       ListReader r(first);
       r(nf)(nd)(ns);
       if (r.status() == kReadBad) wave_read_error("the header of the second spectrum file", f, kReadBad);
-      s.wave_nfreq_in = nf;
-      s.wave_ndir_in = nd;
-      s.wave_nspc2_hdr = ns;
+      sp.wave_nfreq_in = nf;
+      sp.wave_ndir_in = nd;
+      sp.wave_nspc2_hdr = ns;
       check_spectra_per_record(ns, f);
       wave_say(wave_free({"2nd Wave File header =", nf, nd, ns}));
       if (nf > kWaveMaxFreq)
@@ -152,7 +155,9 @@ void wave_spec_views() {
 
 void wave_spec_header() {
   WaveVars::Settings& o = wave.settings;
+  WaveGridVars::Settings& gset = wave_grid.settings;
   WaveVars::State& s = wave.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   CardFile& f = wave.work.spec_file;
   if (o.ibnd != 0 && wave_file_exists("nest.dat")) {
     s.wave_nest_dat = 1;
@@ -164,26 +169,26 @@ void wave_spec_header() {
   else s.wave_nest_cycle = 0;
   ListReader r(f);
   if (o.ibnd != 0) {
-    r(s.wave_nfreq_in)(s.wave_ndir_in)(s.wave_nspc_hdr)(s.wave_spc_azimuth);
+    r(sp.wave_nfreq_in)(sp.wave_ndir_in)(sp.wave_nspc_hdr)(sp.wave_spc_azimuth);
     // Bring the azimuth of the spectra next to the grid's across north.
-    if (o.wave_azimuth >= 330.0f && std::fabs(s.wave_spc_azimuth) <= 10.0f) s.wave_spc_azimuth += 360.0f;
-    else if (std::fabs(o.wave_azimuth) <= 10.0f && s.wave_spc_azimuth >= 330.0f) s.wave_spc_azimuth -= 360.0f;
+    if (gset.wave_azimuth >= 330.0f && std::fabs(sp.wave_spc_azimuth) <= 10.0f) sp.wave_spc_azimuth += 360.0f;
+    else if (std::fabs(gset.wave_azimuth) <= 10.0f && sp.wave_spc_azimuth >= 330.0f) sp.wave_spc_azimuth -= 360.0f;
   } else {
-    r(s.wave_nfreq_in)(s.wave_ndir_in);
+    r(sp.wave_nfreq_in)(sp.wave_ndir_in);
   }
   if (!r.ok()) wave_read_error("the spectrum file header", f, r.status());
-  if (s.wave_nfreq_in > kWaveMaxFreq)
-    diag_print_error("Number of input frequencies " + num(s.wave_nfreq_in),
+  if (sp.wave_nfreq_in > kWaveMaxFreq)
+    diag_print_error("Number of input frequencies " + num(sp.wave_nfreq_in),
                      "  is larger than then maximum value of " + num(kWaveMaxFreq), "  File: " + f.name());
   // Bin widths need two frequencies; the storage holds 50 direction bins.
-  if (s.wave_nfreq_in < 2)
+  if (sp.wave_nfreq_in < 2)
     diag_print_error("Spectrum file needs at least 2 frequencies: " + f.name(),
-                     "  Number of input frequencies " + num(s.wave_nfreq_in));
-  if (s.wave_ndir_in < 1 || s.wave_ndir_in > kWaveMaxDir)
+                     "  Number of input frequencies " + num(sp.wave_nfreq_in));
+  if (sp.wave_ndir_in < 1 || sp.wave_ndir_in > kWaveMaxDir)
     diag_print_error("Number of input directions out of range 1 to " + num(kWaveMaxDir) + " in file: " + f.name(),
-                     "  Number of input directions " + num(s.wave_ndir_in));
-  if (o.ibnd != 0) check_spectra_per_record(s.wave_nspc_hdr, f);
-  read_freq_list(f, s.wave_nfreq_in, true);
+                     "  Number of input directions " + num(sp.wave_ndir_in));
+  if (o.ibnd != 0) check_spectra_per_record(sp.wave_nspc_hdr, f);
+  read_freq_list(f, sp.wave_nfreq_in, true);
 }
 
 bool wave_spec_skip(real steer_interval) {
@@ -200,16 +205,16 @@ bool wave_spec_skip(real steer_interval) {
 }
 
 void wave_freq_widths() {
-  WaveVars::State& s = wave.state;
-  const int n = s.wave_nfreq;
-  for (int i = 2; i < n; ++i) s.wave_dfreq(i) = (s.wave_freq(i + 1) - s.wave_freq(i - 1)) / 2.0f;
+  WaveSpecVars::State& sp = wave_spc.state;
+  const int n = sp.wave_nfreq;
+  for (int i = 2; i < n; ++i) sp.wave_dfreq(i) = (sp.wave_freq(i + 1) - sp.wave_freq(i - 1)) / 2.0f;
   if (n == 2) {
     // Two frequencies share the one width there is.
-    s.wave_dfreq(1) = s.wave_freq(2) - s.wave_freq(1);
-    s.wave_dfreq(2) = s.wave_dfreq(1);
+    sp.wave_dfreq(1) = sp.wave_freq(2) - sp.wave_freq(1);
+    sp.wave_dfreq(2) = sp.wave_dfreq(1);
   } else if (n > 2) {
-    s.wave_dfreq(1) = s.wave_dfreq(2);
-    s.wave_dfreq(n) = s.wave_dfreq(n - 1);
+    sp.wave_dfreq(1) = sp.wave_dfreq(2);
+    sp.wave_dfreq(n) = sp.wave_dfreq(n - 1);
   }
 }
 
@@ -231,33 +236,34 @@ bool wave_read_stamp_line(CardFile& f, WaveStamp& st) {
 }
 
 bool wave_read_energies(CardFile& f, View2<real> e, const std::string& what) {
-  const WaveVars::State& s = wave.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
   ListReader r(f);
-  for (int i = 1; i <= s.wave_nfreq_in && r.ok(); ++i)
-    for (int k = 1; k <= s.wave_ndir_in && r.ok(); ++k) r(e(i, k));
+  for (int i = 1; i <= sp.wave_nfreq_in && r.ok(); ++i)
+    for (int k = 1; k <= sp.wave_ndir_in && r.ok(); ++k) r(e(i, k));
   if (r.status() == kReadEnd) return false;
   if (!r.ok()) wave_read_error(what, f, r.status());
   return true;
 }
 
 float wave_spc_height() {
-  const WaveVars::State& s = wave.state;
+  const WaveSpecVars::State& sp = wave_spc.state;
   real sum = 0;
-  for (int d = s.wave_bin1; d <= s.wave_ndir; ++d)
-    for (int i = 1; i <= s.wave_nfreq; ++i) sum += s.wave_spc_in(i, d) * s.wave_dfreq(i);
-  return 4.0f * std::sqrt(std::max(0.0f, s.wave_dtheta * sum));
+  for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
+    for (int i = 1; i <= sp.wave_nfreq; ++i) sum += sp.wave_spc_in(i, d) * sp.wave_dfreq(i);
+  return 4.0f * std::sqrt(std::max(0.0f, sp.wave_dtheta * sum));
 }
 
 WaveRecord wave_read_record(bool echo) {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
-  s.wave_nfreq = s.wave_nfreq_in;
-  s.wave_ndir = s.wave_ndir_in;
-  for (int i = 1; i <= kWaveMaxFreq; ++i) s.wave_freq(i) = s.wave_freq_in(i);
+  WaveSpecVars::State& sp = wave_spc.state;
+  sp.wave_nfreq = sp.wave_nfreq_in;
+  sp.wave_ndir = sp.wave_ndir_in;
+  for (int i = 1; i <= kWaveMaxFreq; ++i) sp.wave_freq(i) = sp.wave_freq_in(i);
 
   const bool second = s.wave_view_pass == 2 && s.wave_spc2_open;
   if (s.wave_view_pass == 2) {
-    s.wave_wind_dir += 180.0f;  // the second view looks back along the grid
+    sp.wave_wind_dir += 180.0f;  // the second view looks back along the grid
     if (!second) return WaveRecord::kRead;  // nothing to read: an empty incident spectrum
   }
   CardFile& f = second ? wave.work.spec2_file : wave.work.spec_file;
@@ -265,16 +271,16 @@ WaveRecord wave_read_record(bool echo) {
   if (!second && o.ibnd != 0 && !wave_nest_record_start(echo)) return WaveRecord::kEndAtStamp;
   if (!read_stamp(f, o.ibnd != 0 || second, second, echo)) return WaveRecord::kEndAtStamp;
   const bool nested = o.ibnd != 0 || second;
-  if (!wave_read_energies(f, s.wave_spc_in, nested ? wave_nest_label(1) : "the energies of a spectrum record"))
+  if (!wave_read_energies(f, sp.wave_spc_in, nested ? wave_nest_label(1) : "the energies of a spectrum record"))
     return WaveRecord::kEndInEnergies;
 
-  const real width_deg = o.iview <= 0 ? 180.0f / static_cast<real>(s.wave_ndir_in + 1)
-                                      : 180.0f / static_cast<real>(s.wave_ndir_in);
-  s.wave_dtheta = width_deg * o.wave_deg2rad;
-  if (s.wave_wind_dir > 270.0f) s.wave_wind_dir -= 360.0f;
-  if (s.wave_wind_dir < -270.0f) s.wave_wind_dir += 360.0f;
+  const real width_deg = o.iview <= 0 ? 180.0f / static_cast<real>(sp.wave_ndir_in + 1)
+                                      : 180.0f / static_cast<real>(sp.wave_ndir_in);
+  sp.wave_dtheta = width_deg * o.wave_deg2rad;
+  if (sp.wave_wind_dir > 270.0f) sp.wave_wind_dir -= 360.0f;
+  if (sp.wave_wind_dir < -270.0f) sp.wave_wind_dir += 360.0f;
   wave_freq_widths();
-  s.wave_hs_in = wave_spc_height();
+  sp.wave_hs_in = wave_spc_height();
   return WaveRecord::kRead;
 }
 

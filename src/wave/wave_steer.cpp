@@ -13,26 +13,27 @@ real flow_value(real v) { return v < -900.0f ? 0.0f : v; }
 }  // namespace
 
 void wave_steer_level() {
-  WaveVars::State& s = wave.state;
-  for (int j = 1; j <= s.nj; ++j)
-    for (int i = 1; i <= s.ni; ++i) {
-      s.wave_eta(i, j) = flow_value(s.wave_flow_in(i, j, 2));
-      s.wave_dep_in(i, j) = s.wave_flow_in(i, j, 1) + s.wave_eta(i, j);
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
+  for (int j = 1; j <= gr.nj; ++j)
+    for (int i = 1; i <= gr.ni; ++i) {
+      gr.wave_eta(i, j) = flow_value(rs.wave_flow_in(i, j, 2));
+      gr.wave_dep_in(i, j) = rs.wave_flow_in(i, j, 1) + gr.wave_eta(i, j);
     }
 }
 
 void wave_steer_currents() {
-  const WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  const WaveResVars::State& rs = wave_res.state;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const WaveCellMap m = wave_cell_map();
   for (int j = 1; j <= m.nj; ++j)
     for (int i = 1; i <= m.ni; ++i) {
-      real u = flow_value(s.wave_flow_in(i, j, 3)), v = flow_value(s.wave_flow_in(i, j, 4));
+      real u = flow_value(rs.wave_flow_in(i, j, 3)), v = flow_value(rs.wave_flow_in(i, j, 4));
       m.turn(u, v);
       int iw = 0, jw = 0;
       m.work(i, j, iw, jw);
-      w.wave_cur_u(iw, jw) = u;
-      w.wave_cur_v(iw, jw) = v;
+      wg.wave_cur_u(iw, jw) = u;
+      wg.wave_cur_v(iw, jw) = v;
     }
 }
 

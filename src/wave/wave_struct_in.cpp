@@ -5,6 +5,7 @@
 
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "wave/wave_inputs.hpp"
 #include "wave/wave_msg.hpp"
@@ -47,12 +48,12 @@ bool read_line(CardFile& f, StructLine& s) {
 [[noreturn]] void refuse(const CardFile& f, const std::string& why, const StructLine& s) {
   diag_print_error(why + " in file: " + f.name(),
                    "  Line " + std::to_string(f.line_number()) + ": cell I = " + std::to_string(s.i) +
-                       ", J = " + std::to_string(s.j) + " (grid " + std::to_string(wave.state.ni) + " x " +
-                       std::to_string(wave.state.nj) + ")");
+                       ", J = " + std::to_string(s.j) + " (grid " + std::to_string(wave_grid.state.ni) + " x " +
+                       std::to_string(wave_grid.state.nj) + ")");
 }
 
 void check_cell(const CardFile& f, const StructLine& s) {
-  if (s.i < 1 || s.i > wave.state.ni || s.j < 1 || s.j > wave.state.nj) refuse(f, "Structure cell outside the wave grid", s);
+  if (s.i < 1 || s.i > wave_grid.state.ni || s.j < 1 || s.j > wave_grid.state.nj) refuse(f, "Structure cell outside the wave grid", s);
 }
 
 // Room for one more cell of a class of `cap` cells.
@@ -62,9 +63,9 @@ void check_room(const CardFile& f, int n, int cap, const StructLine& s) {
 
 // First pass: depths and the lists of features, breakwaters and bottom mounds.
 void first_pass(CardFile& f) {
-  WaveVars::State& st = wave.state;
-  WaveVars::Work& w = wave.work;
-  w.wave_feat_n = w.wave_brk_n = w.wave_mound_n = 0;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveGridVars::Work& grw = wave_grid.work;
+  grw.wave_feat_n = grw.wave_brk_n = grw.wave_mound_n = 0;
   int n = 0;
   if (!read_count(f, n)) return;
   StructLine s;
@@ -74,60 +75,66 @@ void first_pass(CardFile& f) {
     const bool permeable = s.type >= 6 && s.value >= 0.05f, mound = s.type == 4 || s.type == 5;
     if (!feature && !floating && !permeable && !mound) continue;
     check_cell(f, s);
-    real& d = st.wave_dep_in(s.i, s.j);
-    const real eta = st.wave_eta(s.i, s.j);
+    real& d = gr.wave_dep_in(s.i, s.j);
+    const real eta = gr.wave_eta(s.i, s.j);
     if (feature) {
-      check_room(f, w.wave_feat_n, kWaveMaxPoints, s);
+      check_room(f, grw.wave_feat_n, kWaveMaxPoints, s);
       if (s.value < -999.0f) s.value = -10.0f;
       d = s.value;
-      const int k1 = ++w.wave_feat_n;
-      w.wave_feat_list(1, k1) = static_cast<real>(s.i);
-      w.wave_feat_list(2, k1) = static_cast<real>(s.j);
-      w.wave_feat_list(3, k1) = s.value;
+      const int k1 = ++grw.wave_feat_n;
+      wave_list_room(grw.wave_feat_list, 3, k1, kWaveMaxPoints);
+      grw.wave_feat_list(1, k1) = static_cast<real>(s.i);
+      grw.wave_feat_list(2, k1) = static_cast<real>(s.j);
+      grw.wave_feat_list(3, k1) = s.value;
     } else if (floating || permeable) {
       if (floating && d < s.value) continue;  // a draft deeper than the cell holds no float
-      check_room(f, w.wave_brk_n, kWaveMaxPoints, s);
-      const int k1 = ++w.wave_brk_n;
-      w.wave_brk_list(1, k1) = static_cast<real>(s.i);
-      w.wave_brk_list(2, k1) = static_cast<real>(s.j);
-      w.wave_brk_list(3, k1) = s.value;
-      w.wave_brk_list(4, k1) = static_cast<real>(s.type);
+      check_room(f, grw.wave_brk_n, kWaveMaxPoints, s);
+      const int k1 = ++grw.wave_brk_n;
+      wave_list_room(grw.wave_brk_list, 6, k1, kWaveMaxPoints);
+      grw.wave_brk_list(1, k1) = static_cast<real>(s.i);
+      grw.wave_brk_list(2, k1) = static_cast<real>(s.j);
+      grw.wave_brk_list(3, k1) = s.value;
+      grw.wave_brk_list(4, k1) = static_cast<real>(s.type);
       if (permeable) {
         // The march sees the depth without the breakwater; the list keeps the depth as read.
-        w.wave_brk_list(5, k1) = d;
+        grw.wave_brk_list(5, k1) = d;
         d = std::max(s.value, d) + eta;
       }
     } else {
-      check_room(f, w.wave_mound_n, kWaveMaxPoints, s);
+      check_room(f, grw.wave_mound_n, kWaveMaxPoints, s);
       if (s.value < -999.0f) s.value = eta - d;  // no crest given: the bed is the crest
-      const int k1 = ++w.wave_mound_n;
-      w.wave_mound_list(1, k1) = static_cast<real>(s.i);
-      w.wave_mound_list(2, k1) = static_cast<real>(s.j);
-      w.wave_mound_list(3, k1) = static_cast<real>(s.type);
-      w.wave_mound_list(4, k1) = s.value;
+      const int k1 = ++grw.wave_mound_n;
+      wave_list_room(grw.wave_mound_list, 6, k1, kWaveMaxPoints);
+      wave_list_room(grw.wave_mound_zc, k1, kWaveMaxPoints);
+      wave_list_room(grw.wave_mound_keep, k1, kWaveMaxPoints);
+      grw.wave_mound_list(1, k1) = static_cast<real>(s.i);
+      grw.wave_mound_list(2, k1) = static_cast<real>(s.j);
+      grw.wave_mound_list(3, k1) = static_cast<real>(s.type);
+      grw.wave_mound_list(4, k1) = s.value;
       d = eta - s.value;
     }
   }
 }
 
 void add_runup(int i, int j, real height) {
-  WaveVars::Work& w = wave.work;
-  const int k = ++w.wave_runup_n;
-  w.wave_runup_list(1, k) = static_cast<real>(i);
-  w.wave_runup_list(2, k) = static_cast<real>(j);
-  w.wave_runup_list(3, k) = height;
+  WaveGridVars::Work& grw = wave_grid.work;
+  const int k = ++grw.wave_runup_n;
+  wave_list_room(grw.wave_runup_list, 6, k, kWaveMaxRunup);
+  grw.wave_runup_list(1, k) = static_cast<real>(i);
+  grw.wave_runup_list(2, k) = static_cast<real>(j);
+  grw.wave_runup_list(3, k) = height;
 }
 
 // Shoreline cells between 3 m above and 0.05 m below the water become run-up cells.
 void automatic_runup() {
-  WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
   const int cap = kWaveMaxRunup - 1;
   bool full = false;
-  for (int j = 1; j <= s.nj && !full; ++j)
-    for (int i = 1; i <= s.ni && !full; ++i) {
-      const real d = s.wave_dep_in(i, j);
+  for (int j = 1; j <= gr.nj && !full; ++j)
+    for (int i = 1; i <= gr.ni && !full; ++i) {
+      const real d = gr.wave_dep_in(i, j);
       if (d >= -3.0f && d < 0.05f) add_runup(i, j, -d);
-      full = wave.work.wave_runup_n >= cap;
+      full = wave_grid.work.wave_runup_n >= cap;
     }
   if (full)
     for (const char* l : {"", kStars.c_str(), "************ WARNING  WARNING  WARNING ************", kStars.c_str(),
@@ -141,13 +148,13 @@ void automatic_runup() {
 }
 
 void listed_runup(CardFile& f) {
-  WaveVars::State& st = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
   int n = 0;
   if (!read_count(f, n)) return;
   StructLine s;
   for (int k = 1; k <= n && read_line(f, s); ++k) {
     if (s.j == 0 || s.type != 2) continue;
-    if (wave.work.wave_runup_n + 1 > kWaveMaxRunup - 1) {
+    if (wave_grid.work.wave_runup_n + 1 > kWaveMaxRunup - 1) {
       for (const char* l : {"", kStars.c_str(), "This version of TAV-Wave is statically dimensioned.",
                             "It has a limit of total wave run-up cells  = 150000.",
                             "The input total wave run-up cells is over the limit",
@@ -156,9 +163,9 @@ void listed_runup(CardFile& f) {
       refuse(f, "Too many run-up cells", s);
     }
     check_cell(f, s);
-    real& d = st.wave_dep_in(s.i, s.j);
+    real& d = gr.wave_dep_in(s.i, s.j);
     if (s.value >= 0.0f) {
-      const real height = s.value - st.wave_eta(s.i, s.j);  // beach top above the water [m]
+      const real height = s.value - gr.wave_eta(s.i, s.j);  // beach top above the water [m]
       add_runup(s.i, s.j, height);
       d = -height;
     } else {
@@ -174,23 +181,23 @@ void summary_block(std::initializer_list<const char*> head, const char* total, i
 }
 
 void summary() {
-  WaveVars::Work& w = wave.work;
-  const bool steering = run.run_mode == 3;
-  if (w.wave_feat_n > 0)
+  WaveGridVars::Work& grw = wave_grid.work;
+  const bool steering = run.run_mode == kRunCoupled;
+  if (grw.wave_feat_n > 0)
     summary_block({"*** Land/reef/trench feature ***", "   (need feature depth info,", "    can be negative for land)"},
-                  "Total Struc 1 Cell(s)=", w.wave_feat_n);
-  if (w.wave_runup_n > 0) {
+                  "Total Struc 1 Cell(s)=", grw.wave_feat_n);
+  if (grw.wave_runup_n > 0) {
     wave_say_log("");
     for (const char* l : {"*** Wave run-up calculation ***", "    (input max beach height,", "     or top structure elev.,",
                           "     no effect if elev < 0 m)"})
       wave_say_log(wave_free({l}));
-    wave_say(wave_free({"Total Struc 2 Cell(s)=  ", w.wave_runup_n}));
-    if (steering) wave_log(wave_free({"Total Struc 2 Cell(s)=", w.wave_runup_n}));
+    wave_say(wave_free({"Total Struc 2 Cell(s)=  ", grw.wave_runup_n}));
+    if (steering) wave_log(wave_free({"Total Struc 2 Cell(s)=", grw.wave_runup_n}));
     wave.settings.irs = 2;  // run-up needs the set-up
   }
   int n3 = 0, n6 = 0, n7 = 0;
-  for (int k = 1; k <= w.wave_brk_n; ++k) {
-    const int t = static_cast<int>(w.wave_brk_list(4, k));
+  for (int k = 1; k <= grw.wave_brk_n; ++k) {
+    const int t = static_cast<int>(grw.wave_brk_list(4, k));
     n3 += t == 3;
     n6 += t == 6;
     n7 += t == 7;
@@ -204,16 +211,16 @@ void summary() {
   if (n7 > 0)
     summary_block({"*** Normal Permeable Breakwater ***", "    (need without-breakwater", "     depth & > 0.05 m)"},
                   "Total Struc 7 Cell(s)=", n7);
-  if (w.wave_mound_n > 0) {
+  if (grw.wave_mound_n > 0) {
     summary_block({"*** Bottom-mound Breakwater ***", "    (input crest elevation,", "     can be submerged < 0 m)"},
-                  "Total Struc 4/5 Cell(s)=", w.wave_mound_n);
+                  "Total Struc 4/5 Cell(s)=", grw.wave_mound_n);
     if (steering) wave_say("");
   }
 }
 
 // A coefficient field of the grid's size and cell size, rows from J = nj down.
 void read_field(const std::string& name, const char* wrong, Array2<real>& field) {
-  WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
   CardFile f;
   f.open(name);
   int ni = 0, nj = 0;
@@ -223,15 +230,15 @@ void read_field(const std::string& name, const char* wrong, Array2<real>& field)
     r(ni)(nj)(size);
     if (!r.ok()) wave_read_error("the header of a reflection field", f, r.status());
   }
-  if (ni != s.ni || nj != s.nj || size != s.wave_cell_size) {
+  if (ni != gr.ni || nj != gr.nj || size != gr.wave_cell_size) {
     wave_say_log(wave_free({wrong}));
     diag_print_error(wrong, "  File: " + f.name(),
                      "  Header: " + std::to_string(ni) + " x " + std::to_string(nj) + " cells of" +
-                         wave_free({size}) + " m, grid: " + std::to_string(s.ni) + " x " + std::to_string(s.nj) +
-                         " cells of" + wave_free({s.wave_cell_size}) + " m");
+                         wave_free({size}) + " m, grid: " + std::to_string(gr.ni) + " x " + std::to_string(gr.nj) +
+                         " cells of" + wave_free({gr.wave_cell_size}) + " m");
   }
   int row = 0;
-  const int st = wave_read_rows(f, s.ni, s.nj, 1, true, [&](int i, int j, const real* v) { field(i, j) = v[0]; }, &row);
+  const int st = wave_read_rows(f, gr.ni, gr.nj, 1, true, [&](int i, int j, const real* v) { field(i, j) = v[0]; }, &row);
   if (st != kReadOk) wave_read_error("reflection coefficient row J = " + std::to_string(row), f, st);
 }
 
@@ -251,16 +258,17 @@ void wave_struct_open() {
 
 void wave_struct_read() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
   WaveVars::Work& w = wave.work;
+  WaveGridVars::Work& grw = wave_grid.work;
   CardFile& f = w.struc_file;
-  w.wave_feat_n = w.wave_brk_n = w.wave_mound_n = w.wave_runup_n = 0;
-  w.wave_swl_prev = 0;
+  grw.wave_feat_n = grw.wave_brk_n = grw.wave_mound_n = grw.wave_runup_n = 0;
+  grw.wave_swl_prev = 0;
   if (f.is_open()) first_pass(f);
   // The second pass reads the file again from its start.
   CardFile again;
   if (f.is_open()) again.open(f.name());
-  if (o.irunup > 0 && s.wave_depmin < -0.01f) {
+  if (o.irunup > 0 && gr.wave_depmin < -0.01f) {
     automatic_runup();
   } else if (again.is_open()) {
     listed_runup(again);
@@ -271,15 +279,15 @@ void wave_struct_read() {
 
 void wave_refl_read() {
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
-  const bool steering = run.run_mode == 3;
+  WaveGridVars::State& gr = wave_grid.state;
+  const bool steering = run.run_mode == kRunCoupled;
   if (o.iark == 0) o.ark = 0;
   if (o.iark == 2) {
     if (wave_exists(o.wave_file_fref)) {
       for (const std::string& l : {wave_free({" *** FrflFile Found ***"}),
                                    wave_free({"     Read forward reflection coef file"}), std::string()})
         wave_say_log(l);
-      read_field(o.wave_file_fref, "Wrong forward reflection field file", s.wave_fref_field);
+      read_field(o.wave_file_fref, "Wrong forward reflection field file", gr.wave_fref_field);
     } else {
       o.iark = 1;
     }
@@ -294,7 +302,7 @@ void wave_refl_read() {
         wave_log(wave_free({" *** BrflFile FOUND ***"}));
         wave_log(wave_free({"     Read backward reflection coef file"}));
       }
-      read_field(o.wave_file_bref, "Wrong backward reflection field file", s.wave_bref_field);
+      read_field(o.wave_file_bref, "Wrong backward reflection field file", gr.wave_bref_field);
     } else {
       o.iarkr = 1;
     }

@@ -1,121 +1,150 @@
 #include "wave/wave_vars.hpp"
 
 #include <algorithm>
-#include <array>
-#include <type_traits>
-#include <utility>
-#include <vector>
+
+#include "base/fatal.hpp"
 
 namespace tav {
 
 WaveVars wave;
+WaveGridVars wave_grid;
+WaveSpecVars wave_spc;
+WaveWorkGridVars wave_wgrid;
+WaveSysVars wave_sys;
+WaveResVars wave_res;
 
 namespace {
 
-// Every array of the storage with its shape, handed to `size(array, extents...)`; the one list
-// that both the allocation and the reset walk.
-template <class Fn>
-void wave_arrays(WaveVars& v, Fn&& size) {
-  WaveVars::State& s = v.state;
-  WaveVars::Work& w = v.work;
-  constexpr int G = kWaveMaxGrid, F = kWaveMaxFreq, D = kWaveMaxDir;
+// Grows a plane to n1 x n2 (first index from lo1); a plane that holds that much keeps its
+// storage and contents.
+template <class T>
+void plane(Array2<T>& a, int n1, int n2, int lo1 = 1) {
+  if (a.lbound(1) == lo1 && a.size(1) >= n1 && a.size(2) >= n2 && a.allocated()) return;
+  a.resize_bounds(lo1, lo1 + std::max(n1, a.size(1)) - 1, 1, std::max(n2, a.size(2)));
+}
+template <class T>
+void line(Array1<T>& a, int n) {
+  if (a.size() >= n && a.allocated()) return;
+  a.resize(n);
+}
+void cube(Array3<real>& a, int lo1, int n1, int n2, int n3) {
+  if (a.allocated() && a.lbound(1) == lo1 && a.size(1) >= n1 && a.size(2) >= n2 && a.size(3) >= n3) return;
+  a.resize_bounds(lo1, lo1 + std::max(n1, a.size(1)) - 1, 1, std::max(n2, a.size(2)), 1, std::max(n3, a.size(3)));
+}
 
-  for (Array1<real>* a : {&s.wave_dx, &s.wave_dy})
-    size(*a, G);
-  for (Array2<real>* a : {&s.wave_dep_in, &s.wave_eta, &s.wave_fref_field, &s.wave_bref_field, &s.wave_hs_fwd,
-                          &s.wave_hs_bwd, &s.wave_per_bwd, &s.wave_dir_bwd, &s.wave_hgt, &s.wave_per, &s.wave_dir,
-                          &s.wave_diss, &s.wave_pass1_hgt, &s.wave_pass1_per, &s.wave_pass1_dir, &s.wave_swell_hgt,
-                          &s.wave_swell_per, &s.wave_swell_dir, &s.wave_sea_hgt, &s.wave_sea_per, &s.wave_sea_dir,
-                          &s.wave_sxx, &s.wave_sxy, &s.wave_syy, &s.wave_roller_cel, &s.wave_dsxx_dx,
-                          &s.wave_dsxy_dx, &s.wave_dsxy_dy, &s.wave_dsyy_dy, &s.wave_strx, &s.wave_stry,
-                          &w.wave_depw, &w.wave_node_h, &w.wave_node_u, &w.wave_node_v, &w.wave_cur_u, &w.wave_cur_v,
-                          &w.wave_wind_x, &w.wave_wind_y, &w.wave_fric, &w.wave_mud, &w.wave_roller_e})
-    size(*a, G, G);
-  size(s.wave_ibrk, G, G);
-  size(w.wave_celltype, G, G);
-  size(w.wave_type_start, G, G);
-  size(s.wave_flow_in, G, G, 4);
-
-  for (Array1<real>* a : {&s.wave_freq_in, &s.wave_freq, &s.wave_dfreq, &s.wave_spec1d, &s.wave_theta, &s.wave_cosd,
-                          &s.wave_sind, &s.wave_wspread})
-    size(*a, std::max(F, D));
-  size(s.wave_spc_in, F, D);
-  size(s.wave_kout_ij, 2, kWaveMaxPoints);
-  size(s.wave_nest_i, kWaveMaxPoints);
-  size(s.wave_nest_j, kWaveMaxPoints);
-
-  for (Array1<real>* a : {&w.wave_dxw, &w.wave_dyw, &w.wave_col_dmin, &w.wave_row_energy, &w.wave_row_eprev,
-                          &w.wave_row_hs, &w.wave_row_hmod, &w.wave_row_dir, &w.wave_row_pdir, &w.wave_row_freq,
-                          &w.wave_row_hq, &w.wave_row_depth, &w.wave_row_c, &w.wave_row_len, &w.wave_row_sigma,
-                          &w.wave_row_slope, &w.wave_row_scale, &w.wave_row_dshift, &w.wave_row_ha, &w.wave_row_hr,
-                          &w.wave_setup_t, &w.wave_setup_u, &w.wave_runup_slopefac})
-    size(*a, G);
-  size(w.wave_diffr_col, G);
-  size(w.wave_col_flag2, G);
-  for (Array3<real>* a : {&w.wave_spec, &w.wave_spec_fwd, &w.wave_kcell})
-    size(*a, G, F, D);
-  size(w.wave_act, G, D);
-  size(w.wave_sig_prev, G, D);
-  size(w.wave_sig_cur, G, D);
-  size(w.wave_cnode, -1, G, 2, D);  // node rows 0..2500
-  size(w.wave_cgnode, -1, G, 2, D);
-  size(w.wave_row_efreq, G, F);
-  for (Array1<real>* a : {&w.wave_bspc_x, &w.wave_bspc_y, &w.wave_bspc_hs, &w.wave_bspc_e, &w.wave_bspc_dir})
-    size(*a, kWaveMaxPoints);
-
-  // Structure lists: I, J and up to four values per cell.
-  size(w.wave_brk_list, 6, kWaveMaxPoints);
-  size(w.wave_mound_list, 6, kWaveMaxPoints);
-  size(w.wave_runup_list, 6, kWaveMaxRunup);
-  size(w.wave_feat_list, 3, kWaveMaxPoints);
-  size(w.wave_mound_zc, kWaveMaxPoints);
-  size(w.wave_mound_keep, kWaveMaxPoints);
-  size(w.wave_fref_ij, 2, kWaveMaxFref);
-  size(w.wave_bref_ij, 2, kWaveMaxBref);
-  size(w.wave_fref_rc, kWaveMaxFref);
-  size(w.wave_fref_ang, kWaveMaxFref);
-  size(w.wave_bref_rc, kWaveMaxBref);
-  size(w.wave_bref_ang, kWaveMaxBref);
-  size(w.wave_bref_spec, kWaveMaxBref, F, D);
-  size(w.wave_pt_spec, kWaveMaxPoints, F, D);
-
-  size(w.wave_amat, 5, kWaveMaxUnknowns);
-  size(w.wave_aidx, 5, kWaveMaxUnknowns);
-  size(w.wave_rhs, kWaveMaxUnknowns);
-  size(w.wave_xsol, kWaveMaxUnknowns);
+// Copies the first `keep` entries along the last index into a list of room for n.
+template <class A, class... Lead>
+void regrow(A& a, int keep, int n, Lead... lead) {
+  A t;
+  t.resize(lead..., n);
+  if constexpr (sizeof...(Lead) == 0) {
+    for (int k = 1; k <= keep; ++k) t(k) = a(k);
+  } else {
+    const int m = a.size(1);
+    for (int k = 1; k <= keep; ++k)
+      for (int r = 1; r <= m; ++r) t(r, k) = a(r, k);
+  }
+  a = std::move(t);
 }
 
 template <class A>
-void take(A& to, A& from) {
-  A t = std::move(from);
-  to = std::move(t);
+void room2(A& a, int rows, int n, int limit) {
+  const int cap = a.allocated() ? a.size(2) : 0;
+  if (n <= cap) return;
+  regrow(a, cap, std::min(limit, std::max(n, 2 * cap)), rows);
+}
+template <class A>
+void room1(A& a, int n, int limit) {
+  const int cap = a.allocated() ? a.size() : 0;
+  if (n <= cap) return;
+  regrow(a, cap, std::min(limit, std::max(n, 2 * cap)));
 }
 
 }  // namespace
 
-void wave_alloc() {
-  if (wave.state.wave_dep_in.allocated()) return;
-  wave_arrays(wave, [](auto& a, auto... n) {
-    using A = std::decay_t<decltype(a)>;
-    if constexpr (sizeof...(n) == 4) {
-      // A leading -1 asks for a lower bound of 0 in the first index.
-      auto lo_hi = [](int a0, int a1, int a2, int a3) { return std::array<int, 4>{a0, a1, a2, a3}; }(n...);
-      if constexpr (std::is_same_v<A, Array3<real>>) a.resize_bounds(0, lo_hi[1], 1, lo_hi[2], 1, lo_hi[3]);
-    } else {
-      a.resize(n...);
-    }
-  });
+void wave_list_room(Array2<real>& list, int rows, int n, int limit) { room2(list, rows, n, limit); }
+void wave_list_room(Array2<int>& list, int rows, int n, int limit) { room2(list, rows, n, limit); }
+void wave_list_room(Array1<real>& list, int n, int limit) { room1(list, n, limit); }
+void wave_list_room(Array1<int>& list, int n, int limit) { room1(list, n, limit); }
+
+void wave_size(int ni, int nj) {
+  // Planes of the march are indexed in the working orientation, which turns the grid by 90
+  // degrees when the wind comes from a side: every plane holds both orientations. The column
+  // steps read the neighbour column and row of the last cell (cell widths, depths, corner
+  // depths), so each plane keeps one frame column and row past the grid, corners one more.
+  const int g = std::max(ni, nj) + 1;
+  const int F = kWaveMaxFreq, D = kWaveMaxDir;
+  WaveGridVars::State& gs = wave_grid.state;
+  line(gs.wave_dx, g);
+  line(gs.wave_dy, g);
+  for (Array2<real>* a : {&gs.wave_dep_in, &gs.wave_eta, &gs.wave_fref_field, &gs.wave_bref_field}) plane(*a, g, g);
+
+  WaveSpecVars::State& ss = wave_spc.state;
+  for (Array1<real>* a : {&ss.wave_freq_in, &ss.wave_freq, &ss.wave_dfreq, &ss.wave_spec1d, &ss.wave_theta,
+                          &ss.wave_cosd, &ss.wave_sind, &ss.wave_wspread})
+    line(*a, std::max(F, D));
+  plane(ss.wave_spc_in, F, D);
+
+  WaveWorkGridVars::Work& w = wave_wgrid.work;
+  // Corner planes hold one node more than the cells along each side.
+  for (Array2<real>* a : {&w.wave_depw, &w.wave_cur_u, &w.wave_cur_v, &w.wave_wind_x, &w.wave_wind_y, &w.wave_fric,
+                          &w.wave_mud})
+    plane(*a, g, g);
+  for (Array2<real>* a : {&w.wave_node_h, &w.wave_node_u, &w.wave_node_v}) plane(*a, g + 1, g + 1);
+  plane(w.wave_celltype, g, g);
+  plane(w.wave_type_start, g, g);
+  for (Array1<real>* a : {&w.wave_dxw, &w.wave_dyw, &w.wave_col_dmin}) line(*a, g);
+  line(w.wave_diffr_col, g);
+  line(w.wave_col_flag2, g);
+
+  WaveSysVars::Work& c = wave_sys.work;
+  for (Array3<real>* a : {&c.wave_spec, &c.wave_spec_fwd, &c.wave_kcell}) cube(*a, 1, g, F, D);
+  plane(c.wave_act, g, D);
+  plane(c.wave_sig_prev, g, D);
+  plane(c.wave_sig_cur, g, D);
+  cube(c.wave_cnode, 0, g + 1, 2, D);  // node rows 0..g
+  cube(c.wave_cgnode, 0, g + 1, 2, D);
+  for (Array1<real>* a : {&c.wave_row_energy, &c.wave_row_eprev, &c.wave_row_hs, &c.wave_row_hmod, &c.wave_row_dir,
+                          &c.wave_row_pdir, &c.wave_row_freq, &c.wave_row_hq, &c.wave_row_depth, &c.wave_row_c,
+                          &c.wave_row_len, &c.wave_row_sigma, &c.wave_row_slope, &c.wave_row_scale,
+                          &c.wave_row_dshift, &c.wave_row_ha, &c.wave_row_hr, &c.wave_setup_t, &c.wave_setup_u,
+                          &c.wave_runup_slopefac})
+    line(*a, g);
+  plane(c.wave_row_efreq, g, F);
+  plane(c.wave_roller_e, g, g);
+  plane(c.wave_amat, 5, g * D);
+  plane(c.wave_aidx, 5, g * D);
+  line(c.wave_rhs, g * D);
+  line(c.wave_xsol, g * D);
+
+  WaveResVars::State& r = wave_res.state;
+  for (Array2<real>* a : {&r.wave_hs_fwd, &r.wave_hs_bwd, &r.wave_per_bwd, &r.wave_dir_bwd, &r.wave_hgt, &r.wave_per,
+                          &r.wave_dir, &r.wave_diss, &r.wave_pass1_hgt, &r.wave_pass1_per, &r.wave_pass1_dir,
+                          &r.wave_swell_hgt, &r.wave_swell_per, &r.wave_swell_dir, &r.wave_sea_hgt, &r.wave_sea_per,
+                          &r.wave_sea_dir, &r.wave_sxx, &r.wave_sxy, &r.wave_syy, &r.wave_roller_cel,
+                          &r.wave_dsxx_dx, &r.wave_dsxy_dx, &r.wave_dsxy_dy, &r.wave_dsyy_dy, &r.wave_strx,
+                          &r.wave_stry})
+    plane(*a, g, g);
+  plane(r.wave_ibrk, g, g);
+  if (!(r.wave_flow_in.allocated() && r.wave_flow_in.size(1) >= g && r.wave_flow_in.size(2) >= g))
+    r.wave_flow_in.resize(g, g, 4);
+}
+
+void wave_size_point_spectra(int n) { cube(wave_sys.work.wave_pt_spec, 1, n, kWaveMaxFreq, kWaveMaxDir); }
+void wave_size_bref_spectra(int m) { cube(wave_sys.work.wave_bref_spec, 1, m, kWaveMaxFreq, kWaveMaxDir); }
+void wave_size_record_spectra(int n) {
+  WaveSpecVars::Work& w = wave_spc.work;
+  for (Array1<real>* a : {&w.wave_bspc_x, &w.wave_bspc_y, &w.wave_bspc_hs, &w.wave_bspc_e, &w.wave_bspc_dir})
+    line(*a, n + 2);
 }
 
 void wave_reset() {
-  // The arrays of the old instance in list order; the fresh instance takes them over one by one
-  // in the same order, so each pointer meets an array of its own type.
-  std::vector<void*> kept;
-  wave_arrays(wave, [&](auto& a, auto...) { kept.push_back(&a); });
-  WaveVars fresh;
-  std::size_t k = 0;
-  wave_arrays(fresh, [&](auto& a, auto...) { take(a, *static_cast<std::decay_t<decltype(a)>*>(kept[k++])); });
-  wave = std::move(fresh);
+  wave = WaveVars();
+  wave_grid = WaveGridVars();
+  wave_spc = WaveSpecVars();
+  wave_wgrid = WaveWorkGridVars();
+  wave_sys = WaveSysVars();
+  wave_res = WaveResVars();
 }
 
 }  // namespace tav

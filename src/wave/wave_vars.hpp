@@ -1,10 +1,20 @@
-// The spectral wave model's storage: options, file names and constants (settings), the input
-// grid, the spectral grid, the incident spectrum and the result planes that outlive a call of
-// wave_main (state), and the working grid, column state, linear system and lists rebuilt for every
-// spectrum (work). Planes are fixed at 2500 x 2500 cells, spectra at 50 frequencies and 50
-// direction bins; wave_alloc sizes them once for the life of the process (zeroed storage that
-// takes memory only where a grid writes), so that a coupled run can call the model again and again
-// and the flow side can read the results after each call.
+// The spectral wave model's storage, one record per stage of a pass, each split into settings,
+// state and work:
+//   wave        options, constants and file names (settings), the cycle counters (state) and the
+//               input files held open between spectra (work);
+//   wave_grid   the input grid: placement, depths, water levels, cell sizes, the station lists
+//               and the structure and reflection lists read at set-up;
+//   wave_spc    the spectral grid and the incident spectrum of the record;
+//   wave_wgrid  the working grid of a view: depths, cell types, corner values, currents, wind;
+//   wave_sys    the column system: spectra, speeds and per-row values of the column being
+//               marched, the five-band system and the spectra kept at points;
+//   wave_res    the result planes that outlive a call: heights, periods, directions, breaking,
+//               stresses, forcing and the four transfer planes a coupled run reads and writes.
+// `wave_size` sizes the records from the grid counts once they are read: every plane holds the
+// grid in both orientations of the march and the frame row and column the column steps read past
+// the last cell (max(ni, nj) + 1 square), corner planes one more; the spectral axes hold the
+// limits of the spectrum file. Storage only grows, at set-up or when a
+// pass finds a longer list, never inside the march.
 #pragma once
 #include <string>
 
@@ -14,19 +24,18 @@
 
 namespace tav {
 
-// Limits of the fixed storage.
-constexpr int kWaveMaxGrid = 2500;       // cells along I and along J; every plane holds 2500 x 2500
+// Limits of the model: the input checks stop with these.
+constexpr int kWaveMaxGrid = 2500;       // cells along I and along J
 constexpr int kWaveMaxFreq = 50;         // frequencies of the input and working spectra
 constexpr int kWaveMaxDir = 50;          // direction bins
 constexpr int kWaveMaxPoints = 4000;     // stations, nest points, structure cells, spectra per record
 constexpr int kWaveMaxRunup = 150000;    // run-up cells
 constexpr int kWaveMaxFref = 10000;      // forward reflection cells
 constexpr int kWaveMaxBref = 5000;       // backward reflection cells
-constexpr int kWaveMaxUnknowns = kWaveMaxGrid * kWaveMaxDir;  // unknowns of one column system
 
 struct WaveVars {
-  // Constants, options of the options file and "std.dat", file names of the simulation file,
-  // grid placement and the steering-cycle flags.
+  // Constants, options of the options file and "std.dat", file names of the simulation file and
+  // the steering-cycle flags.
   struct Settings {
     // --- Constants (single precision, as the march uses them) ------------------------------
     real wave_grav = 0;       // gravity of the wave model [m/s^2]
@@ -87,22 +96,56 @@ struct WaveVars {
     std::string wave_file_setup = "setup.wav";
     std::string wave_sim_path;  // path of the simulation file, or "none"
 
-    // --- Grid placement ---------------------------------------------------------------------
-    real wave_x0 = 0;       // x of the grid origin [map units]
-    real wave_y0 = 0;       // y of the grid origin [map units]
-    real wave_azimuth = 0;  // grid azimuth [deg]
-    real wave_sin_az = 0;   // sine of the azimuth [-]
-    real wave_cos_az = 1;   // cosine of the azimuth [-]
-
     // --- File-based steering ----------------------------------------------------------------
     int isteer = 0;  // 1 when the simulation-file path is a steering-cycle path
     int iidate = 0;  // cycle number of a steering-cycle path
   } settings;
 
-  // The input grid, the spectral grid, the incident spectrum of the last record and the result
-  // planes of the last pass: what a later coupled call and the flow side read.
+  // Counters and flags of the spectrum cycle and its passes.
   struct State {
-    // --- Input grid (I fastest) ---------------------------------------------------------------
+    int itms = 0;            // spectrum counter
+    int imod = 0;            // orientation of the working grid, 0..3
+    int wave_view_pass = 0;  // 0 single pass; 1 and 2 the half-plane passes
+    int wave_iprp_cur = 0;   // copy of iprp for the pass
+    int wave_nspc = 1;       // spectra per record in this pass
+    int wave_ngx = 0, wave_ngy = 0;        // working column and row counts
+    int wave_mirror_i = 0, wave_mirror_j = 0;  // working counts + 1 (pairing of the two passes)
+    int wave_fref_on = 0, wave_bref_on = 0;    // reflection active in this cycle
+    int wave_nest_dat = 0;   // "nest.dat" replaced the spectrum file
+    int wave_nest_cycle = 0; // nest cycle number
+    int wave_spc2_open = 0;  // the second spectrum file is open
+    int wave_float_hit = 0;  // a floating breakwater was treated in this pass
+    int wave_bwd_flag = 0, wave_bwd_pass = 0;  // backward reflection pass under way
+    real wave_tmin = 0;      // period of the highest working frequency [s]
+    real wave_dx_step = 0;   // length of the current marching step [m]
+  } state;
+
+  // Input files held open between spectra (whole files, read line by line).
+  struct Work {
+    CardFile opts_file;   // options file, open from set-up to the return of wave_main
+    bool opts_free_form = false;  // the options file is in the free form
+    CardFile dep_file;    // depth file, open from the check of the input files to the cell sizes
+    CardFile spec_file;   // spectrum file (or "nest.dat")
+    CardFile spec2_file;  // second spectrum file
+    CardFile struc_file;  // structure file, open from set-up until its cells are read
+    CardFile wind_file;   // wind field file, open for the whole run while readable
+    CardFile eta_file;    // water-level file, one record per cycle
+    CardFile curr_file;   // current file, one record per cycle until it ends
+  } work;
+};
+extern WaveVars wave;
+
+// The input grid (I fastest), its placement, the station and nest-point lists of the options
+// file and the structure and reflection lists read at set-up.
+struct WaveGridVars {
+  struct Settings {
+    real wave_x0 = 0;       // x of the grid origin [map units]
+    real wave_y0 = 0;       // y of the grid origin [map units]
+    real wave_azimuth = 0;  // grid azimuth [deg]
+    real wave_sin_az = 0;   // sine of the azimuth [-]
+    real wave_cos_az = 1;   // cosine of the azimuth [-]
+  } settings;
+  struct State {
     int ni = 0, nj = 0;        // cells along I and J; exchanged while imod is odd
     real wave_cell_size = 0;   // cell size of the depth-file header [m]
     Array1<real> wave_dx;      // cell size of each column along I [m]
@@ -114,11 +157,37 @@ struct WaveVars {
     real wave_hdry = 0;        // dry threshold [m]
     real wave_hb1 = 0;         // height cap of the incident spectrum [m]
     real wave_len_i = 0, wave_len_j = 0;  // grid lengths along I and J [m]
-    Array3<real> wave_flow_in;  // transfer planes (I, J, k): 1 depth [m], 2 water level [m], 3 u, 4 v [m/s]
     Array2<real> wave_fref_field, wave_bref_field;  // reflection coefficient fields [-]
     int wave_eta_found = 0, wave_mud_found = 0, wave_fric_found = 0, wave_wind_open = 0;
 
-    // --- Spectral grid and incident spectrum --------------------------------------------------
+    Array2<int> wave_kout_ij;                // (I,J) of each station: (1..2, station)
+    int inest = 0;                           // nest output points
+    Array1<int> wave_nest_i, wave_nest_j;    // their I and J
+  } state;
+  struct Work {
+    real dep_size_kind = 0;  // fourth header value: 0 square cells, 999 variable, else the size along J [m]
+    int wave_saved_dep_n = 0;  // depths saved by the structure cells, cleared with every depth grid
+    Array2<real> wave_feat_list;  // (I, J, depth [m]) of each land, reef or trench cell
+    int wave_wind_cycle = 0;  // wind records passed over per cycle in file-based steering
+    real wave_swl_prev = 0;   // still-water level the breakwater depths last followed [m]
+
+    int wave_feat_n = 0, wave_runup_n = 0, wave_brk_n = 0, wave_mound_n = 0;  // structure class counts
+    Array2<real> wave_brk_list, wave_mound_list, wave_runup_list;  // (I, J, values) per class cell
+    Array1<real> wave_mound_zc;                   // water surface minus crest of each mound cell [m]
+    Array1<int> wave_mound_keep;                  // keep flag of each mound cell
+    int wave_nfref = 0, wave_nbref = 0;           // forward / backward reflection cells
+    Array2<int> wave_fref_ij, wave_bref_ij;       // their (I, J)
+    Array1<real> wave_fref_rc, wave_bref_rc;      // their coefficients [-]
+    Array1<real> wave_fref_ang, wave_bref_ang;    // their face angles [deg]
+  } work;
+};
+extern WaveGridVars wave_grid;
+
+// The spectral grid and the incident spectrum of the last record.
+struct WaveSpecVars {
+  struct Settings {
+  } settings;  // none: the spectrum file sets everything
+  struct State {
     int wave_nfreq_in = 0, wave_ndir_in = 0;  // counts of the spectrum-file header
     Array1<real> wave_freq_in;                // input frequencies [Hz]
     int wave_nspc_hdr = 1, wave_nspc2_hdr = 1;  // spectra per record of each spectrum file
@@ -144,46 +213,26 @@ struct WaveVars {
     real wave_swl = 0;        // still-water level of the record [m]
     real wave_spc_x = 0, wave_spc_y = 0, wave_spc_hs = 0;  // position and height of a text-line record
     int wave_spc_index = 0, wave_date_hi = 0;  // the two parts of the record stamp
-
-    // --- Cycle ---------------------------------------------------------------------------------
-    int itms = 0;            // spectrum counter
-    int imod = 0;            // orientation of the working grid, 0..3
-    int wave_view_pass = 0;  // 0 single pass; 1 and 2 the half-plane passes
-    int wave_iprp_cur = 0;   // copy of iprp for the pass
-    int wave_nspc = 1;       // spectra per record in this pass
-    int wave_ngx = 0, wave_ngy = 0;        // working column and row counts
-    int wave_mirror_i = 0, wave_mirror_j = 0;  // working counts + 1 (pairing of the two passes)
-    int wave_fref_on = 0, wave_bref_on = 0;    // reflection active in this cycle
-    int wave_nest_dat = 0;   // "nest.dat" replaced the spectrum file
-    int wave_nest_cycle = 0; // nest cycle number
-    int wave_spc2_open = 0;  // the second spectrum file is open
-    int wave_float_hit = 0;  // a floating breakwater was treated in this pass
-    int wave_bwd_flag = 0, wave_bwd_pass = 0;  // backward reflection pass under way
-    real wave_tmin = 0;      // period of the highest working frequency [s]
-    real wave_dx_step = 0;   // length of the current marching step [m]
-
-    // --- Results of a spectrum (working planes, column fastest) -------------------------------
-    Array2<real> wave_hs_fwd;                             // height of the forward march [m]
-    Array2<real> wave_hs_bwd, wave_per_bwd, wave_dir_bwd;  // backward-reflected height [m], period [s], direction [deg]
-    Array2<real> wave_hgt, wave_per, wave_dir;            // output height [m], period [s], direction [deg]
-    Array2<int> wave_ibrk;                                // breaking flag
-    Array2<real> wave_diss;                               // breaking dissipation (zero or negative)
-    Array2<real> wave_pass1_hgt, wave_pass1_per, wave_pass1_dir;  // pass-1 outputs kept for pass 2
-    Array2<real> wave_swell_hgt, wave_swell_per, wave_swell_dir;  // swell part [m, s, deg]
-    Array2<real> wave_sea_hgt, wave_sea_per, wave_sea_dir;        // sea part [m, s, deg]
-    Array2<real> wave_sxx, wave_sxy, wave_syy;            // radiation stresses [m^3/s^2]
-    Array2<real> wave_roller_cel;                         // roller speed [m/s]
-    Array2<real> wave_dsxx_dx, wave_dsxy_dx, wave_dsxy_dy, wave_dsyy_dy;  // stress derivatives [m^2/s^2]
-    Array2<real> wave_strx, wave_stry;                    // wave forcing [m^2/s^2]
-
-    // --- Options lists --------------------------------------------------------------------------
-    Array2<int> wave_kout_ij;                // (I,J) of each station: (1..2, station)
-    int inest = 0;                           // nest output points
-    Array1<int> wave_nest_i, wave_nest_j;    // their I and J
   } state;
+  // Spectra of a nested or multi-spectrum record (entries 1..wave_nspc) and the two ends of the
+  // boundary (the two entries after them).
+  struct Work {
+    Array1<real> wave_bspc_x, wave_bspc_y;  // position of each spectrum [map units]
+    Array1<real> wave_bspc_hs;              // height given with each spectrum [m]
+    Array1<real> wave_bspc_e;               // energy relative to the mean of the record [-]
+    Array1<real> wave_bspc_dir;             // mean direction relative to the record's [bins]
+    int wave_spec_recno = 0;                // records begun since the spectrum file was opened
+    int wave_nest_restarted = 0;            // "nest.dat" was restarted at its last record in this run
+  } work;
+};
+extern WaveSpecVars wave_spc;
 
-  // Working grid, column state, per-row arrays, lists and the column system: rebuilt for every
-  // spectrum; and the input files held open between spectra.
+// The working grid of a view (column fastest), rebuilt for every spectrum.
+struct WaveWorkGridVars {
+  struct Settings {
+  } settings;  // none
+  struct State {
+  } state;  // none: rebuilt for every pass
   struct Work {
     Array1<real> wave_dxw, wave_dyw;             // working cell sizes along and across the march [m]
     Array2<real> wave_depw;                      // depth of each working cell [m]; land -2.0002
@@ -198,7 +247,19 @@ struct WaveVars {
     int wave_first_irr = 0;                      // last column of the leading regular columns
     int wave_block_on = 0;                       // "block.dat" exists
     int wave_struct_col1 = 10000;                // first column with a run-up or transmission cell
+    real wave_fric_max = 0;   // largest friction coefficient of the working grid [-]
+  } work;
+};
+extern WaveWorkGridVars wave_wgrid;
 
+// The column system: the spectra of the columns marched, the speeds at the corners, the per-row
+// values of a column, the five-band system and the spectra kept at points.
+struct WaveSysVars {
+  struct Settings {
+  } settings;  // none
+  struct State {
+  } state;  // none: rebuilt for every spectrum
+  struct Work {
     Array3<real> wave_spec, wave_spec_fwd, wave_kcell;  // (row, frequency, direction) [m^2 per bin; 1/m]
     Array2<real> wave_act;                        // action of the current frequency (row, direction)
     Array2<real> wave_sig_prev, wave_sig_cur;     // intrinsic angular frequency (row, direction) [rad/s]
@@ -216,61 +277,60 @@ struct WaveVars {
     Array1<real> wave_row_ha, wave_row_hr, wave_setup_t, wave_setup_u, wave_runup_slopefac;
     Array2<real> wave_roller_e;
 
-    // Spectra of a nested or multi-spectrum record (entries 1..wave_nspc) and the two ends of the
-    // boundary (the two entries after them).
-    Array1<real> wave_bspc_x, wave_bspc_y;  // position of each spectrum [map units]
-    Array1<real> wave_bspc_hs;              // height given with each spectrum [m]
-    Array1<real> wave_bspc_e;               // energy relative to the mean of the record [-]
-    Array1<real> wave_bspc_dir;             // mean direction relative to the record's [bins]
-    int wave_spec_recno = 0;                // records begun since the spectrum file was opened
-    int wave_nest_restarted = 0;            // "nest.dat" was restarted at its last record in this run
-
-    int wave_feat_n = 0, wave_runup_n = 0, wave_brk_n = 0, wave_mound_n = 0;  // structure class counts
-    Array2<real> wave_brk_list, wave_mound_list, wave_runup_list;  // (I, J, values) per class cell
-    Array1<real> wave_mound_zc;                   // water surface minus crest of each mound cell [m]
-    Array1<int> wave_mound_keep;                  // keep flag of each mound cell
-    int wave_nfref = 0, wave_nbref = 0;           // forward / backward reflection cells
-    Array2<int> wave_fref_ij, wave_bref_ij;       // their (I, J)
-    Array1<real> wave_fref_rc, wave_bref_rc;      // their coefficients [-]
-    Array1<real> wave_fref_ang, wave_bref_ang;    // their face angles [deg]
     Array3<real> wave_bref_spec;                  // spectrum at each backward reflection cell
     Array3<real> wave_pt_spec;                    // spectra at the output points
 
     Array2<real> wave_amat;                       // five-band column system (slot, unknown)
     Array2<int> wave_aidx;                        // unknown each coefficient multiplies
     Array1<real> wave_rhs, wave_xsol;             // right-hand side and solution
-
-    // Input files held open between spectra (whole files, read line by line).
-    CardFile opts_file;   // options file, open from set-up to the return of wave_main
-    bool opts_free_form = false;  // the options file is in the free form
-    CardFile dep_file;    // depth file, open from the check of the input files to the cell sizes
-    real dep_size_kind = 0;  // fourth header value: 0 square cells, 999 variable, else the size along J [m]
-    int wave_saved_dep_n = 0;  // depths saved by the structure cells, cleared with every depth grid
-    CardFile spec_file;   // spectrum file (or "nest.dat")
-    CardFile spec2_file;  // second spectrum file
-
-    // Grid inputs: the structure list, the files read record by record from cycle to cycle, the
-    // wind cycle of file-based steering, the still-water level of the previous pass and the
-    // largest friction coefficient of the pass.
-    Array2<real> wave_feat_list;  // (I, J, depth [m]) of each land, reef or trench cell
-    CardFile struc_file;  // structure file, open from set-up until its cells are read
-    CardFile wind_file;   // wind field file, open for the whole run while readable
-    CardFile eta_file;    // water-level file, one record per cycle
-    CardFile curr_file;   // current file, one record per cycle until it ends
-    int wave_wind_cycle = 0;  // wind records passed over per cycle in file-based steering
-    real wave_swl_prev = 0;   // still-water level the breakwater depths last followed [m]
-    real wave_fric_max = 0;   // largest friction coefficient of the working grid [-]
   } work;
 };
-extern WaveVars wave;
+extern WaveSysVars wave_sys;
 
-// Sizes every array of the storage once; later calls find it sized and do nothing. The arrays are
-// never released: they live as long as the process.
-void wave_alloc();
+// The result planes of the last pass (working orientation, column fastest) and the four transfer
+// planes: what a later coupled call and the flow side read.
+struct WaveResVars {
+  struct Settings {
+  } settings;  // none
+  struct State {
+    Array3<real> wave_flow_in;  // transfer planes (I, J, k): 1 depth [m], 2 water level [m], 3 u, 4 v [m/s]
+    Array2<real> wave_hs_fwd;                             // height of the forward march [m]
+    Array2<real> wave_hs_bwd, wave_per_bwd, wave_dir_bwd;  // backward-reflected height [m], period [s], direction [deg]
+    Array2<real> wave_hgt, wave_per, wave_dir;            // output height [m], period [s], direction [deg]
+    Array2<int> wave_ibrk;                                // breaking flag
+    Array2<real> wave_diss;                               // breaking dissipation (zero or negative)
+    Array2<real> wave_pass1_hgt, wave_pass1_per, wave_pass1_dir;  // pass-1 outputs kept for pass 2
+    Array2<real> wave_swell_hgt, wave_swell_per, wave_swell_dir;  // swell part [m, s, deg]
+    Array2<real> wave_sea_hgt, wave_sea_per, wave_sea_dir;        // sea part [m, s, deg]
+    Array2<real> wave_sxx, wave_sxy, wave_syy;            // radiation stresses [m^3/s^2]
+    Array2<real> wave_roller_cel;                         // roller speed [m/s]
+    Array2<real> wave_dsxx_dx, wave_dsxy_dx, wave_dsxy_dy, wave_dsyy_dy;  // stress derivatives [m^2/s^2]
+    Array2<real> wave_strx, wave_stry;                    // wave forcing [m^2/s^2]
+  } state;
+  struct Work {
+  } work;  // none
+};
+extern WaveResVars wave_res;
 
-// Process-start values for every option, name and scalar, input files closed; the arrays stay
-// allocated with their contents, which every set-up rewrites over the grid it reads. Tests reset
-// the module with it, so that a test binary allocates the storage once.
+// Sizes every record for a grid of ni x nj cells (either orientation) and the lists read so far;
+// storage that already holds that much is kept with its contents. The set-up calls it once the
+// depth-file header is read; tests call it for the grid they build by hand.
+void wave_size(int ni, int nj);
+
+// Makes room for n entries in a list whose entries (of `rows` values) run along the second index
+// (n = the count about to be stored); the entries stored so far are kept. Lists grow by doubling, up to `limit`.
+void wave_list_room(Array2<real>& list, int rows, int n, int limit);
+void wave_list_room(Array2<int>& list, int rows, int n, int limit);
+void wave_list_room(Array1<real>& list, int n, int limit);
+void wave_list_room(Array1<int>& list, int n, int limit);
+
+// Sizes (growing only) the spectra kept at the n output points, at the m backward reflection
+// cells, and the per-spectrum values of a record of n spectra with the two ends of its boundary.
+void wave_size_point_spectra(int n);
+void wave_size_bref_spectra(int m);
+void wave_size_record_spectra(int n);
+
+// Fresh instances of every record: process-start values, no storage, input files closed.
 void wave_reset();
 
 }  // namespace tav

@@ -7,6 +7,7 @@
 #include "base/fatal.hpp"
 #include "coupling/steer.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
@@ -45,12 +46,12 @@ class SteerCards : public ::testing::Test {
 };
 
 TEST_F(SteerCards, Defaults) {
-  run.run_mode = 1;
+  run.run_mode = kRunWaveOnly;
   run.flow_on = true;
   run.flow_path = "x/";
   steer.steer_interval = 5;
   steer_default();
-  EXPECT_EQ(run.run_mode, 3);
+  EXPECT_EQ(run.run_mode, kRunCoupled);
   EXPECT_FALSE(run.flow_on);
   EXPECT_TRUE(run.flow_path.empty());
   EXPECT_FALSE(steer.steer_on);
@@ -125,7 +126,7 @@ TEST_F(SteerCards, IntervalDistancesAndSmoothing) {
        "TEMPORAL_WAVE_INTERPOLATION off\n");
   EXPECT_EQ(steer.steer_interval, 10800.0f);  // 3 hours
   EXPECT_TRUE(steer.steer_on);
-  EXPECT_EQ(run.run_mode, 3);  // the interval alone does not touch the mode
+  EXPECT_EQ(run.run_mode, kRunCoupled);  // the interval alone does not touch the mode
   EXPECT_EQ(steer.steer_f2w_extrap, 2000.0f);
   EXPECT_EQ(steer.steer_f2w_extrap_mode, 1);
   EXPECT_EQ(steer.steer_w2f_extrap, 50.0f);
@@ -148,7 +149,7 @@ TEST_F(SteerCards, SimFileAndDatasets) {
   EXPECT_EQ(steer.steer_sim_file, "Bay.v2");
   EXPECT_EQ(steer.wave_sim_name, "Bay.v2.sim");
   EXPECT_TRUE(steer.steer_on);
-  EXPECT_EQ(run.run_mode, 3);
+  EXPECT_EQ(run.run_mode, kRunCoupled);
 
   feed("TAV_WAVE_SIM_FILE bay.sim\n");
   EXPECT_EQ(steer.wave_path, "");
@@ -157,13 +158,13 @@ TEST_F(SteerCards, SimFileAndDatasets) {
   // The later of a sim-file card and a dataset card sets the mode.
   steer_default();
   feed("WAVE_SIM_FILE bay.sim\nWAVE_HEIGHT_DATASET grid.h5 \"Waves/Wave Height\"\n");
-  EXPECT_EQ(run.run_mode, 4);
+  EXPECT_EQ(run.run_mode, kRunCoupledDatasets);
   EXPECT_EQ(steer.steer_whgt_dset, "Waves/Wave Height");
   EXPECT_TRUE(steer.steer_on);
   // Paths with a slash are quoted: an unquoted slash ends a free-format read.
   feed("WAVE_PERIOD_DATASET g.h5 'W/Per'\nWAVE_DIRECTION_DATASET g.h5 \"W/Dir\"\nWAVE_DISS_DATASET g.h5 'W/Diss'\n"
        "WAVE_RSTRESS_DATASET g.h5 'W/Rs'\nWAVE_SIM_FILE bay.sim\n");
-  EXPECT_EQ(run.run_mode, 3);
+  EXPECT_EQ(run.run_mode, kRunCoupled);
   EXPECT_EQ(steer.steer_wper_dset, "W/Per");
   EXPECT_EQ(steer.steer_wdir_dset, "W/Dir");
   EXPECT_EQ(steer.steer_wdiss_dset, "W/Diss");

@@ -12,6 +12,7 @@
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "coupling/steer.hpp"
 #include "flow/flow_implicit.hpp"
@@ -75,7 +76,7 @@ class BasinRun {
     diag.input = input;
     diag.file = dir_.file("TAV_DIAG.txt");
     steer_default();
-    run.run_mode = 2;
+    run.run_mode = kRunFlowOnly;
     run.flow_on = true;
     run.flow_path = dir_.folder();
     run.out_label = "basin";

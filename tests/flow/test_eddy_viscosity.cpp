@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_test_grid.hpp"
@@ -29,7 +30,7 @@ class EddyViscosity : public ::testing::Test {
     interp = InterpVars();
     interp_weights_alloc();
     run = RunVars();
-    run.run_mode = 2;
+    run.run_mode = kRunFlowOnly;
     flow = FlowVars();
     flow_default();
     flow.settings.turb_model = model;

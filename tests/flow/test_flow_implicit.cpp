@@ -12,6 +12,7 @@
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "coupling/steer.hpp"
 #include "flow/flow_card_deck.hpp"
@@ -73,7 +74,7 @@ class Basin : public ::testing::Test {
   void setup(const std::string& grid_text, const std::string& cards) {
     reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    run.run_mode = 2;
+    run.run_mode = kRunFlowOnly;
     run.flow_on = true;
     run.flow_path = dir.folder();
     run.out_label = "basin";

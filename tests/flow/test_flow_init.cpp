@@ -20,6 +20,7 @@
 #include "numerics/solver_settings.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow_card_deck.hpp"
 #include "support/testutil.hpp"
@@ -40,7 +41,7 @@ class FlowInit : public ::testing::Test {
     diag = DiagVars();
     diag.file = dir.file("TAV_DIAG.txt");
     run = RunVars();
-    run.run_mode = 2;
+    run.run_mode = kRunFlowOnly;
     solv = SolverVars();
     flow_default();
     solv_default();

@@ -9,6 +9,7 @@
 #include "base/fatal.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_test_grid.hpp"
 #include "flow/flow_vars.hpp"
@@ -29,7 +30,7 @@ class Friction : public ::testing::Test {
     diag = DiagVars();
     diag.file = dir.file("TAV_DIAG.txt");
     run = RunVars();
-    run.run_mode = 2;
+    run.run_mode = kRunFlowOnly;
     run.flow_path = dir.folder();
     flowtest::make_grid({"...", "...", "..."});
     flow = FlowVars();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
@@ -99,7 +100,7 @@ TEST_F(Q3dBasin, DryCellsAndTheWindlessSurfaceLayer) {
 
 TEST_F(Q3dBasin, WaveBranches) {
   start("FLOW_BBL_STREAMING ON\n");
-  run.run_mode = 3;
+  run.run_mode = kRunCoupled;
   Waves calm(0.001f);
   calm.wdiss(kCell) = 0.05f;
   const Q3dWaveFields wf = calm.fields();
@@ -129,7 +130,7 @@ TEST_F(Q3dBasin, NoRoomForAViscosityGradientTakesTheConstantViscosityForm) {
   // The vertical viscosity is the water's own: the linear viscosity has no gradient, and the
   // surf-zone profile is that of a constant viscosity, finite.
   start("EDDY_VISCOSITY_VERTICAL_SHEAR 0\nEDDY_VISCOSITY_VERTICAL_BASE 0\n");
-  run.run_mode = 3;
+  run.run_mode = kRunCoupled;
   Waves brk(0.05f);
   const Q3dWaveFields wf = brk.fields();
   const Q3dCellProfile p = q3d_cell_profile(q3d_cell_inputs(&wf, nullptr), kCell, false);
@@ -146,7 +147,7 @@ TEST_F(Q3dBasin, StreamwiseNoneKeepsTheTerms) {
   q3d_dispersion();
   for (int i = 1; i <= grid.ncells; ++i) EXPECT_EQ(q3d.work.f3dxx(i), 3.0f);
   // Breaking cells still get their surf-zone terms.
-  run.run_mode = 3;
+  run.run_mode = kRunCoupled;
   Waves brk(0.05f);
   const Q3dWaveFields wf = brk.fields();
   q3d_dispersion(&wf);
@@ -252,7 +253,7 @@ TEST_F(Q3dBasin, LayersAreProfileValuesNotLayerMeans) {
 
 TEST_F(Q3dBasin, WaveVelocityTakesTheSurfZoneFormEverywhere) {
   start("");
-  run.run_mode = 3;
+  run.run_mode = kRunCoupled;
   Waves calm(0.0f);
   const Q3dWaveFields wf = calm.fields();
   Array1<real> u(3), v(3), ux(grid.ncells), uy(grid.ncells);
@@ -270,7 +271,7 @@ TEST_F(Q3dBasin, WaveVelocityTakesTheSurfZoneFormEverywhere) {
   EXPECT_FLOAT_EQ(q3d.work.udsx(kCell), d.x);
   EXPECT_NE(d.x, q3d_profile_dev(p).x);
   // Without waves, a streamwise profile NONE hands over the stored deviation.
-  run.run_mode = 2;
+  run.run_mode = kRunFlowOnly;
   q3d.settings.prof_stream = kQ3dStreamNone;
   q3d.work.udsx(kCell) = 0.05f;
   q3d.work.udsy(kCell) = -0.01f;

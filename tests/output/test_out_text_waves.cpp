@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/out_vars.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
@@ -131,7 +132,7 @@ TEST_P(TecplotForcing, BlocksFollowTheirVariableNames) {
   ASSERT_EQ(v.size(), 1u + static_cast<std::size_t>(c.blocks * n));
   std::vector<const Array1<real>*> extra;
   const WaveFieldVars::Work& w = wavefl.work;
-  if (c.run_mode == 3) extra = {&w.wavestrx, &w.wavestry, &w.whgt, &w.wper, &w.worb, &w.wang, &w.wdiss};
+  if (c.run_mode == kRunCoupled) extra = {&w.wavestrx, &w.wavestry, &w.whgt, &w.wper, &w.worb, &w.wang, &w.wdiss};
   if (c.wind_curve || c.wind_field) {
     extra.push_back(&met.work.wind_tauxc);
     extra.push_back(&met.work.wind_tauyc);

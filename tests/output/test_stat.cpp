@@ -10,6 +10,7 @@
 
 #include "base/fatal.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_card_deck.hpp"
 #include "flow/flow_run_case.hpp"
@@ -248,7 +249,7 @@ TEST_F(StatBasin, RepeatingPeriods) {
 // 600 s samples (600 .. 3600 s) of every group at once.
 TEST_F(StatBasin, FormulasAgainstHandValues) {
   make("GLOBAL_STATISTICS 0 1 0.333333333\n");
-  run.run_mode = 3;
+  run.run_mode = kRunCoupled;
   sed.settings.on = true;
   stat_init();
   FlowVars& f = flow;

@@ -15,6 +15,7 @@
 #include "output/hotstart.hpp"
 #include "common/diag.hpp"
 #include "run/run_main.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
@@ -100,7 +101,7 @@ TEST_F(CommandLine, WaveOnlyRunIsLabelledByTheSimFile) {
   std::filesystem::create_directory(dir.path() / "w");
   dir.write("w/x.sim", "sim\n");
   parse({f("w/x.sim")});
-  EXPECT_EQ(run.run_mode, 1);
+  EXPECT_EQ(run.run_mode, kRunWaveOnly);
   EXPECT_EQ(run.out_label, "x");
   EXPECT_EQ(steer.wave_sim_name, "x.sim");
   EXPECT_EQ(steer.steer_sim_file, "x");
@@ -119,7 +120,7 @@ TEST_F(CommandLine, SteeringCardsOfTheCardFileCount) {
   dir.write("c.tacards", text);
   parse({f("c.tacards")});
   EXPECT_TRUE(steer.steer_on);
-  EXPECT_EQ(run.run_mode, 3);
+  EXPECT_EQ(run.run_mode, kRunCoupled);
   EXPECT_EQ(steer.steer_interval, 7200.0f);
   EXPECT_EQ(steer.steer_wse_mode, 0);
   EXPECT_EQ(steer.wave_sim_name, "waves.sim");
@@ -129,12 +130,12 @@ TEST_F(CommandLine, SteeringCardsOfTheCardFileCount) {
   dir.write("d.tacards", "WAVE_HEIGHT_DATASET d_grid.h5 Waves/Height\n");
   SetUp();
   parse({f("d.tacards")});
-  EXPECT_EQ(run.run_mode, 4);
+  EXPECT_EQ(run.run_mode, kRunCoupledDatasets);
 }
 
 TEST_F(CommandLine, PromptsForFlowOnly) {
   parse({}, f("a.tacards") + "\n0\n");
-  EXPECT_EQ(run.run_mode, 2);
+  EXPECT_EQ(run.run_mode, kRunFlowOnly);
   EXPECT_EQ(diag.file, dir.folder() + "TAV_DIAG.txt");
   EXPECT_EQ(console,
             " Type name of TAV-Flow Card File or\n"
@@ -146,7 +147,7 @@ TEST_F(CommandLine, PromptsForFlowOnly) {
 TEST_F(CommandLine, PromptsForWaveOnly) {
   // "none.sim" at the card-file prompt means no card file; blank lines are passed over.
   parse({}, "\n" + f("b.sim") + "\n\nnone.sim\n");
-  EXPECT_EQ(run.run_mode, 1);
+  EXPECT_EQ(run.run_mode, kRunWaveOnly);
   EXPECT_EQ(run.out_label, "b");
   EXPECT_TRUE(contains(console, " Type name of TAV-Flow Card File\n or type 0 for none and Press <RETURN>\n"));
 }
@@ -155,7 +156,7 @@ TEST_F(CommandLine, PromptsForACoupledRunClampMethods) {
   // Quoted names may hold blanks.
   dir.write("my waves.sim", "sim\n");
   parse({}, f("a.tacards") + "\n'" + f("my waves.sim") + "'\n1.5\n7\n-2\n1\n");
-  EXPECT_EQ(run.run_mode, 3);
+  EXPECT_EQ(run.run_mode, kRunCoupled);
   EXPECT_EQ(steer.wave_sim_name, "my waves.sim");
   EXPECT_EQ(steer.steer_interval, 5400.0f);
   EXPECT_EQ(steer.steer_wse_mode, 3);  // 7 clamped

@@ -8,6 +8,7 @@
 
 #include "coupling/steer.hpp"
 #include "run/run_report.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "common/time.hpp"
 #include "support/testutil.hpp"
@@ -30,7 +31,7 @@ class RunReport : public ::testing::Test {
   std::vector<std::string> log_lines() { return split_lines(tavtest::read_file(diag.file)); }
   // A coupled run's settings, with the card file and wave file in their folders.
   void coupled() {
-    run.run_mode = 3;
+    run.run_mode = kRunCoupled;
     run.flow_on = true;
     run.flow_path = "/runs/bay/";
     run.flow_card_file = "/runs/bay/Bay.tacards";
@@ -157,7 +158,7 @@ TEST_F(RunReport, SummaryMethodLinesByValue) {
 TEST_F(RunReport, SummaryOfFlowOnlyDatasetAndConstantWaveRuns) {
   {
     tavtest::Console con;
-    run.run_mode = 2;
+    run.run_mode = kRunFlowOnly;
     run.flow_path = "";
     run.flow_card_file = "Bay.tacards";
     run_print();
@@ -168,7 +169,7 @@ TEST_F(RunReport, SummaryOfFlowOnlyDatasetAndConstantWaveRuns) {
   {
     tavtest::Console con;
     coupled();
-    run.run_mode = 4;
+    run.run_mode = kRunCoupledDatasets;
     steer.steer_whgt_dset = "Waves/Height";
     steer.steer_wper_dset = "Waves/Period";
     steer.steer_wdir_dset = "Waves/Dir";
@@ -187,7 +188,7 @@ TEST_F(RunReport, SummaryOfFlowOnlyDatasetAndConstantWaveRuns) {
   {
     tavtest::Console con;
     coupled();
-    run.run_mode = 5;
+    run.run_mode = kRunFlowConstantWaves;
     run_print();
     EXPECT_EQ(con.lines().size(), 4u);  // the flow block only
   }

@@ -18,6 +18,7 @@
 #include "common/diag.hpp"
 #include "run/run_setup.hpp"
 #include "structures/struct_vars.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "support/testutil.hpp"
 
@@ -73,7 +74,7 @@ TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
   diag.file = dir.file("TAV_DIAG.txt");
   run = RunVars();
   steer_default();
-  run.run_mode = 2;
+  run.run_mode = kRunFlowOnly;
   run.flow_on = true;
   run.flow_path = dir.folder();
   run.out_label = "case";

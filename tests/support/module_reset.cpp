@@ -87,10 +87,14 @@ const std::vector<ModuleReset>& module_resets() {
       {"flow_diag", [] { flow_diag = FlowDiagVars(); }, ""},
       {"proj_conv", [] { proj_conv = ProjConvVars(); }, ""},
       {"proj_pkg", [] { proj_pkg = ProjPkgVars(); }, ""},
-      // The wave model's fixed planes are large: its reset restores every scalar and name and
-      // keeps the arrays allocated.
-      {"wave", [] { wave_reset(); }, ""},
-      // The output step's run-up plane stays allocated; its files are closed.
+      // The wave model's stage records: fresh instances, storage released.
+      {"wave", [] { wave = WaveVars(); }, ""},
+      {"wave_grid", [] { wave_grid = WaveGridVars(); }, ""},
+      {"wave_spc", [] { wave_spc = WaveSpecVars(); }, ""},
+      {"wave_wgrid", [] { wave_wgrid = WaveWorkGridVars(); }, ""},
+      {"wave_sys", [] { wave_sys = WaveSysVars(); }, ""},
+      {"wave_res", [] { wave_res = WaveResVars(); }, ""},
+      // The wave output module: files closed, fresh instance.
       {"wave_out", [] { wave_out_reset(); }, ""},
       {"wave_col", [] { wave_col = WaveColVars(); }, ""},
       {"datafile", nullptr,

@@ -17,7 +17,7 @@ class WaveBreak : public ::testing::Test {
  protected:
   void SetUp() override {
     tavtest::reset_modules();
-    wave_alloc();
+    wave_size(10, 10);
     wave.settings.wave_twopi = 6.2831855f;
   }
 };
@@ -99,37 +99,39 @@ TEST_F(WaveBreak, OrbitalVelocities) {
 // The row rate records flag and dissipation in the forward march, leaves them in the backward
 // pass, and the error-function choice gives nothing in the backward pass or behind a dry cell.
 TEST_F(WaveBreak, RowRateAndOutputPlanes) {
-  WaveVars::Work& w = wave.work;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   WaveVars::State& s = wave.state;
+  WaveResVars::State& rs = wave_res.state;
   const int i = 3, r = 7, l = 2;
-  w.wave_row_len(l) = 6.2831855f / 0.18f;  // k 0.18 at 2 m: Hb 1.2515
-  w.wave_row_depth(l) = 2.0f;
-  w.wave_row_sigma(l) = 6.2831855f * 0.1f;
-  w.wave_row_hs(r) = 1.2515f * 1.41421354f;  // Hrms = Hb
-  w.wave_celltype(i, r) = 1;
+  sy.wave_row_len(l) = 6.2831855f / 0.18f;  // k 0.18 at 2 m: Hb 1.2515
+  sy.wave_row_depth(l) = 2.0f;
+  sy.wave_row_sigma(l) = 6.2831855f * 0.1f;
+  sy.wave_row_hs(r) = 1.2515f * 1.41421354f;  // Hrms = Hb
+  wg.wave_celltype(i, r) = 1;
 
   wave.settings.iwvbk = 2;
   EXPECT_NEAR(wave_break_rate(i, r, l), 0.2f, 1e-5f);
-  EXPECT_EQ(s.wave_ibrk(i, r), 1);
-  EXPECT_NEAR(s.wave_diss(i, r), -2.4525f * 0.1f * 1.2515f * 1.2515f, 1e-4f);
+  EXPECT_EQ(rs.wave_ibrk(i, r), 1);
+  EXPECT_NEAR(rs.wave_diss(i, r), -2.4525f * 0.1f * 1.2515f * 1.2515f, 1e-4f);
 
   wave.settings.iwvbk = 4;
   const real erf_rate = wave_break_rate(i, r, l);  // R = 1: Qb 0.8491
   EXPECT_NEAR(erf_rate, 0.815494418f * 2.60126901f * 0.1f * 0.8491f * 1.2515f / 2.0f, 1e-4f);
-  w.wave_celltype(i, r) = 6;
+  wg.wave_celltype(i, r) = 6;
   EXPECT_EQ(wave_break_rate(i, r, l), 0.0f);
-  EXPECT_EQ(s.wave_ibrk(i, r), 0);
+  EXPECT_EQ(rs.wave_ibrk(i, r), 0);
 
-  w.wave_celltype(i, r) = 1;
+  wg.wave_celltype(i, r) = 1;
   s.wave_bwd_flag = 1;
   s.wave_bwd_pass = 1;
-  s.wave_diss(i, r) = -9.0f;
+  rs.wave_diss(i, r) = -9.0f;
   EXPECT_EQ(wave_break_rate(i, r, l), 0.0f);
   wave.settings.iwvbk = 2;
   EXPECT_GT(wave_break_rate(i, r, l), 0.0f);
-  EXPECT_EQ(s.wave_diss(i, r), -9.0f);
+  EXPECT_EQ(rs.wave_diss(i, r), -9.0f);
 
-  w.wave_row_len(l) = 1e8f;  // k below 1e-6: no breaking
+  sy.wave_row_len(l) = 1e8f;  // k below 1e-6: no breaking
   s.wave_bwd_flag = 0;
   EXPECT_EQ(wave_break_rate(i, r, l), 0.0f);
 }

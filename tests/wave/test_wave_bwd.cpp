@@ -20,13 +20,14 @@ using wavetest::contains;
 using WaveBwdUnit = wavetest::WaveUnit;
 
 TEST_F(WaveBwdUnit, TheFaceAngleMovesTheReflectedEnergyDownAndDropsWhatLeavesTheRange) {
-  WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveSysVars::Work& sy = wave_sys.work;
   const real dtheta = 5.0f * 0.017453292f;
-  s.wave_nfreq = 1;
-  s.wave_bin1 = 1;
-  s.wave_ndir = 6;
-  s.wave_dtheta = dtheta;
+  sp.wave_nfreq = 1;
+  sp.wave_bin1 = 1;
+  sp.wave_ndir = 6;
+  sp.wave_dtheta = dtheta;
   struct Case {
     real angle;  // face angle [deg]
     int shift;   // bins
@@ -38,14 +39,14 @@ TEST_F(WaveBwdUnit, TheFaceAngleMovesTheReflectedEnergyDownAndDropsWhatLeavesThe
       {-5, -2, {9, 9, 0.5f, 1, 1.5f, 2}},
       {30, 12, {9, 9, 9, 9, 9, 9}},       // beyond the range: everything dropped
   };
-  w.wave_bref_rc(1) = 0.5f;
-  for (int k = 1; k <= 6; ++k) w.wave_bref_spec(1, 1, k) = 2.0f * static_cast<real>(k);
+  grw.wave_bref_rc(1) = 0.5f;
+  for (int k = 1; k <= 6; ++k) sy.wave_bref_spec(1, 1, k) = 2.0f * static_cast<real>(k);
   for (const Case& c : cases) {
-    w.wave_bref_ang(1) = c.angle;
+    grw.wave_bref_ang(1) = c.angle;
     EXPECT_EQ(wave_bwd_shift(c.angle, dtheta), c.shift) << c.angle;
-    for (int k = 1; k <= 6; ++k) w.wave_spec(1, 1, k) = 9.0f;
+    for (int k = 1; k <= 6; ++k) sy.wave_spec(1, 1, k) = 9.0f;
     wave_bwd_reflect_row(1, 1);
-    for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ(w.wave_spec(1, 1, k), c.row[k - 1]) << c.angle << " bin " << k;
+    for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ(sy.wave_spec(1, 1, k), c.row[k - 1]) << c.angle << " bin " << k;
   }
   // A remainder of half a radian or more takes one bin more: 20 deg on bins of 0.3 rad.
   EXPECT_EQ(wave_bwd_shift(20.0f, 0.3f), 2);

@@ -22,10 +22,10 @@ class WaveColSolve : public ::testing::Test {
  protected:
   void SetUp() override {
     tavtest::reset_modules();
-    wave_alloc();
-    wave.state.wave_bin1 = 1;
-    wave.state.wave_ndir = nb;
-    wave.state.wave_cell_size = 10.0f;
+    wave_size(20, 20);
+    wave_spc.state.wave_bin1 = 1;
+    wave_spc.state.wave_ndir = nb;
+    wave_grid.state.wave_cell_size = 10.0f;
   }
   void TearDown() override { tavtest::reset_modules(); }
 
@@ -33,19 +33,19 @@ class WaveColSolve : public ::testing::Test {
   // the segment (none outside); right-hand side A x for the solution x(m) = m.
   int build_poisson() {
     const int n = nr * nb;
-    WaveVars::Work& w = wave.work;
+    WaveSysVars::Work& sy = wave_sys.work;
     for (int m = 1; m <= n; ++m) {
       const int l = (m - 1) / nb + 1, b = (m - 1) % nb + 1;
       const int nbr[5] = {m, l > 1 ? m - nb : 0, l < nr ? m + nb : 0, b > 1 ? m - 1 : 0, b < nb ? m + 1 : 0};
-      w.wave_amat(1, m) = 4.0f;
-      w.wave_aidx(1, m) = m;
+      sy.wave_amat(1, m) = 4.0f;
+      sy.wave_aidx(1, m) = m;
       real rhs = 4.0f * static_cast<real>(m);
       for (int k = 2; k <= 5; ++k) {
-        w.wave_aidx(k, m) = nbr[k - 1];
-        w.wave_amat(k, m) = nbr[k - 1] > 0 ? -1.0f : 0.0f;
+        sy.wave_aidx(k, m) = nbr[k - 1];
+        sy.wave_amat(k, m) = nbr[k - 1] > 0 ? -1.0f : 0.0f;
         if (nbr[k - 1] > 0) rhs -= static_cast<real>(nbr[k - 1]);
       }
-      w.wave_rhs(m) = rhs;
+      sy.wave_rhs(m) = rhs;
     }
     return n;
   }
@@ -55,14 +55,14 @@ class WaveColSolve : public ::testing::Test {
 TEST_F(WaveColSolve, EverySolverFindsTheSolutionOfADominantSystem) {
   for (const Solver s : {&wave_solve_gsr, &wave_adi_solve, &wave_solve_gsm}) {
     SetUp();
-    wave.state.wave_cell_size = 0.5f;  // the fine-grid tolerance, 1e-6
+    wave_grid.state.wave_cell_size = 0.5f;  // the fine-grid tolerance, 1e-6
     const int n = build_poisson();
-    wave.work.wave_act(r1 - 1, 1) = -7.0f;  // outside the segment: untouched
+    wave_sys.work.wave_act(r1 - 1, 1) = -7.0f;  // outside the segment: untouched
     EXPECT_EQ(s(3, r1, r1 + nr - 1, n), 0);
     for (int l = 1; l <= nr; ++l)
       for (int b = 1; b <= nb; ++b)
-        EXPECT_NEAR(wave.work.wave_act(r1 + l - 1, b), (l - 1) * nb + b, 1e-3) << "row " << l << " bin " << b;
-    EXPECT_EQ(wave.work.wave_act(r1 - 1, 1), -7.0f);
+        EXPECT_NEAR(wave_sys.work.wave_act(r1 + l - 1, b), (l - 1) * nb + b, 1e-3) << "row " << l << " bin " << b;
+    EXPECT_EQ(wave_sys.work.wave_act(r1 - 1, 1), -7.0f);
   }
 }
 
@@ -73,12 +73,12 @@ TEST_F(WaveColSolve, AReflectionCouplingNamesAnUnknownOfTheSegment) {
     SetUp();
     const int n = build_poisson();
     const int top = (nr - 1) * nb;  // unknowns top+1 .. top+nb are the last row
-    wave.work.wave_amat(3, top + 1) = -1.0f;
-    wave.work.wave_aidx(3, top + 1) = top + 3;  // bin 1 of the last row coupled to bin 3
-    wave.work.wave_rhs(top + 1) -= static_cast<real>(top + 3);
+    wave_sys.work.wave_amat(3, top + 1) = -1.0f;
+    wave_sys.work.wave_aidx(3, top + 1) = top + 3;  // bin 1 of the last row coupled to bin 3
+    wave_sys.work.wave_rhs(top + 1) -= static_cast<real>(top + 3);
     EXPECT_EQ(s(3, r1, r1 + nr - 1, n), 0);
     for (int m = 1; m <= n; ++m)
-      EXPECT_NEAR(wave.work.wave_act(r1 + (m - 1) / nb, (m - 1) % nb + 1), m, 2e-2 * m) << "unknown " << m;
+      EXPECT_NEAR(wave_sys.work.wave_act(r1 + (m - 1) / nb, (m - 1) % nb + 1), m, 2e-2 * m) << "unknown " << m;
   }
 }
 
@@ -86,23 +86,23 @@ TEST_F(WaveColSolve, NoPositiveStartIsStoredWithoutIterating) {
   for (const Solver s : {&wave_solve_gsr, &wave_adi_solve, &wave_solve_gsm}) {
     SetUp();
     const int n = build_poisson();
-    for (int m = 1; m <= n; ++m) wave.work.wave_rhs(m) = -8.0f;
-    wave.work.wave_amat(1, 2) = 5e-5f;  // a vanishing diagonal starts, and stays, at 0
+    for (int m = 1; m <= n; ++m) wave_sys.work.wave_rhs(m) = -8.0f;
+    wave_sys.work.wave_amat(1, 2) = 5e-5f;  // a vanishing diagonal starts, and stays, at 0
     EXPECT_EQ(s(1, r1, r1 + nr - 1, n), 0);
-    EXPECT_EQ(wave.work.wave_act(r1, 1), -2.0f);
-    EXPECT_EQ(wave.work.wave_act(r1, 2), 0.0f);
+    EXPECT_EQ(wave_sys.work.wave_act(r1, 1), -2.0f);
+    EXPECT_EQ(wave_sys.work.wave_act(r1, 2), 0.0f);
   }
 }
 
 TEST_F(WaveColSolve, ARunawayValueAbove5000IsStoredAs0) {
-  View1<real> x(wave.work.wave_xsol.data(), 1, 3);
+  View1<real> x(wave_sys.work.wave_xsol.data(), 1, 3);
   x(1) = 5000.0f;
   x(2) = 5000.5f;
   x(3) = -6000.0f;
-  wave_store_solution(x, 2, 1, 1, 3, wave.work.wave_act);
-  EXPECT_EQ(wave.work.wave_act(2, 1), 5000.0f);
-  EXPECT_EQ(wave.work.wave_act(2, 2), 0.0f);
-  EXPECT_EQ(wave.work.wave_act(2, 3), -6000.0f);
+  wave_store_solution(x, 2, 1, 1, 3, wave_sys.work.wave_act);
+  EXPECT_EQ(wave_sys.work.wave_act(2, 1), 5000.0f);
+  EXPECT_EQ(wave_sys.work.wave_act(2, 2), 0.0f);
+  EXPECT_EQ(wave_sys.work.wave_act(2, 3), -6000.0f);
   EXPECT_EQ(x(2), 0.0f);
 }
 
@@ -125,29 +125,29 @@ TEST_F(WaveColSolve, AFailureIsReportedAndKeepsTheUpwaveAction) {
   for (const Case& c : cases) {
     SetUp();
     const int n = build_poisson();
-    WaveVars::Work& w = wave.work;
+    WaveSysVars::Work& sy = wave_sys.work;
     if (c.s == &wave_adi_solve) {
       for (int m = 1; m <= n; ++m)
-        for (int k = 2; k <= 5; ++k) w.wave_amat(k, m) *= 12.0f;
+        for (int k = 2; k <= 5; ++k) sy.wave_amat(k, m) *= 12.0f;
     } else {
       for (int m = 1; m <= n; ++m) {
-        for (int k = 2; k <= 5; ++k) w.wave_amat(k, m) = 0;
-        w.wave_amat(1, m) = 1.0f;
-        w.wave_rhs(m) = 0.25f;
+        for (int k = 2; k <= 5; ++k) sy.wave_amat(k, m) = 0;
+        sy.wave_amat(1, m) = 1.0f;
+        sy.wave_rhs(m) = 0.25f;
       }
-      w.wave_rhs(1) = 3.0f;
-      w.wave_amat(5, 1) = 1.0f;  // x1 + x2 = 3
-      w.wave_rhs(2) = -1.0f;
-      w.wave_amat(4, 2) = -1.0f;  // x2 - x1 = -1
+      sy.wave_rhs(1) = 3.0f;
+      sy.wave_amat(5, 1) = 1.0f;  // x1 + x2 = 3
+      sy.wave_rhs(2) = -1.0f;
+      sy.wave_amat(4, 2) = -1.0f;  // x2 - x1 = -1
     }
-    if (c.structure) w.wave_aidx(1, 4) = 5;
+    if (c.structure) sy.wave_aidx(1, 4) = 5;
     for (int l = 0; l < nr; ++l)
-      for (int b = 1; b <= nb; ++b) w.wave_act(r1 + l, b) = 0.5f;
+      for (int b = 1; b <= nb; ++b) sy.wave_act(r1 + l, b) = 0.5f;
     tavtest::Console con;
     EXPECT_GT(c.s(9, r1, r1 + nr - 1, n), 0) << c.line;
     EXPECT_TRUE(contains(con.text(), c.line)) << con.text();
     for (int l = 0; l < nr; ++l)
-      for (int b = 1; b <= nb; ++b) EXPECT_EQ(w.wave_act(r1 + l, b), 0.5f) << c.line;
+      for (int b = 1; b <= nb; ++b) EXPECT_EQ(sy.wave_act(r1 + l, b), 0.5f) << c.line;
   }
 }
 

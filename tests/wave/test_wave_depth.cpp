@@ -17,7 +17,6 @@ class WaveDepth : public ::testing::Test {
  protected:
   void SetUp() override {
     wavetest::reset_wave();
-    wave_alloc();
   }
   void TearDown() override { wavetest::reset_wave(); }
   std::string read(const std::string& text, int iwet = 0) {
@@ -49,37 +48,38 @@ TEST_F(WaveDepth, CellSizesByTheFourthHeaderValue) {
   };
   for (const Case& c : cases) {
     std::string out = read(c.text);
-    const WaveVars::State& s = wave.state;
-    EXPECT_EQ(s.wave_dx(1), c.dx1) << c.text;
-    EXPECT_EQ(s.wave_dx(3), c.dx3) << c.text;
-    EXPECT_EQ(s.wave_dy(1), c.dy1) << c.text;
-    EXPECT_EQ(s.wave_dy(2), c.dy2) << c.text;
-    EXPECT_EQ(s.wave_len_i, c.len_i) << c.text;
+    const WaveGridVars::State& gr = wave_grid.state;
+    EXPECT_EQ(gr.wave_dx(1), c.dx1) << c.text;
+    EXPECT_EQ(gr.wave_dx(3), c.dx3) << c.text;
+    EXPECT_EQ(gr.wave_dy(1), c.dy1) << c.text;
+    EXPECT_EQ(gr.wave_dy(2), c.dy2) << c.text;
+    EXPECT_EQ(gr.wave_len_i, c.len_i) << c.text;
     if (c.message.empty()) {
       EXPECT_FALSE(contains(out, "dx")) << out;
     } else {
       EXPECT_TRUE(contains(out, c.message)) << c.text << "\n" << out;
     }
     // The first row of the file is the row J = nj.
-    EXPECT_EQ(s.wave_dep_in(2, 1), 2.0f) << c.text;
-    EXPECT_EQ(s.wave_dep_in(2, 2), 1.0f) << c.text;
+    EXPECT_EQ(gr.wave_dep_in(2, 1), 2.0f) << c.text;
+    EXPECT_EQ(gr.wave_dep_in(2, 2), 1.0f) << c.text;
   }
 }
 
 TEST_F(WaveDepth, ClampsAndDepthScalars) {
   read("3 2 10\n 12 -50 30\n 12 0.005 2\n");
-  const WaveVars::State& s = wave.state;
-  EXPECT_EQ(s.wave_dep_in(2, 2), -20.0f);
-  EXPECT_EQ(s.wave_dep_in(2, 1), 0.005f);
-  EXPECT_EQ(s.wave_hmax, 12.0f);
-  EXPECT_NEAR(s.wave_hb1, 9.36f, 1e-5f);
-  EXPECT_EQ(s.wave_depmax, 30.0f);
-  EXPECT_EQ(s.wave_depmin, -20.0f);
-  EXPECT_EQ(s.wave_hdry, 0.05f);
-  EXPECT_EQ(s.wave_flow_in(3, 2, 1), 30.0f);
+  const WaveGridVars::State& gr = wave_grid.state;
+  const WaveResVars::State& rs = wave_res.state;
+  EXPECT_EQ(gr.wave_dep_in(2, 2), -20.0f);
+  EXPECT_EQ(gr.wave_dep_in(2, 1), 0.005f);
+  EXPECT_EQ(gr.wave_hmax, 12.0f);
+  EXPECT_NEAR(gr.wave_hb1, 9.36f, 1e-5f);
+  EXPECT_EQ(gr.wave_depmax, 30.0f);
+  EXPECT_EQ(gr.wave_depmin, -20.0f);
+  EXPECT_EQ(gr.wave_hdry, 0.05f);
+  EXPECT_EQ(rs.wave_flow_in(3, 2, 1), 30.0f);
   read("3 2 10\n 2 -50 3\n 2 0.005 2\n", 1);
-  EXPECT_EQ(wave.state.wave_dep_in(2, 1), -10.0f);  // thin water is land under the wet rule
-  EXPECT_EQ(wave.state.wave_hdry, 0.001f);
+  EXPECT_EQ(wave_grid.state.wave_dep_in(2, 1), -10.0f);  // thin water is land under the wet rule
+  EXPECT_EQ(wave_grid.state.wave_hdry, 0.001f);
 }
 
 TEST_F(WaveDepth, LargestGridFitsTheStorage) {
@@ -87,8 +87,8 @@ TEST_F(WaveDepth, LargestGridFitsTheStorage) {
   for (std::size_t k = 1; k < row.size(); k += 2) row[k] = '5';
   std::string text = "2500 2 10\n" + row + "\n" + row + "\n";
   read(text);
-  EXPECT_EQ(wave.state.ni, 2500);
-  EXPECT_EQ(wave.state.wave_dep_in(2500, 2), 5.0f);
+  EXPECT_EQ(wave_grid.state.ni, 2500);
+  EXPECT_EQ(wave_grid.state.wave_dep_in(2500, 2), 5.0f);
 }
 
 }  // namespace

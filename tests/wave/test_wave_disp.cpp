@@ -158,44 +158,47 @@ TEST_F(WaveDisp, DryDepthTakenAsFilm) {
 // depth decrease along the row direction, 0.1 cos(beta) + 0.05 sin(beta); the row depth is the
 // mean of the corners; the row wavelength that of linear theory at the previous column's period.
 TEST_F(WaveDisp, RowKinematicsOnAPlaneBed) {
-  wave_alloc();
+  wave_size(10, 10);
   WaveVars::Settings& o = wave.settings;
-  WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   o.wave_twopi = 6.2831855f;
-  s.wave_bin1 = 1;
-  s.wave_ndir = 1;
-  s.wave_theta(1) = 0.0f;
-  s.wave_hmax = 10.0f;
-  s.wave_tp = 12.0f;
+  sp.wave_bin1 = 1;
+  sp.wave_ndir = 1;
+  sp.wave_theta(1) = 0.0f;
+  gr.wave_hmax = 10.0f;
+  sp.wave_tp = 12.0f;
   const real beta = 0.3f;
   for (int j = 1; j <= 4; ++j) {
-    w.wave_dyw(j) = 10.0f;
-    w.wave_row_dir(j) = beta;
+    wg.wave_dyw(j) = 10.0f;
+    sy.wave_row_dir(j) = beta;
     for (int i = 1; i <= 3; ++i) {
-      w.wave_dxw(i) = 10.0f;
+      wg.wave_dxw(i) = 10.0f;
       // Corner (i, j) at x = 10 (i - 1), y = 10 (j - 1).
-      w.wave_node_h(i, j) = 12.0f - 1.0f * static_cast<real>(i - 1) - 0.5f * static_cast<real>(j - 1);
-      w.wave_node_u(i, j) = w.wave_node_v(i, j) = 0.0f;
-      w.wave_cur_u(i, j) = w.wave_cur_v(i, j) = 0.0f;
-      w.wave_depw(i, j) = w.wave_node_h(i, j);
-      w.wave_celltype(i, j) = 1;
-      s.wave_per(i, j) = 8.0f;
+      wg.wave_node_h(i, j) = 12.0f - 1.0f * static_cast<real>(i - 1) - 0.5f * static_cast<real>(j - 1);
+      wg.wave_node_u(i, j) = wg.wave_node_v(i, j) = 0.0f;
+      wg.wave_cur_u(i, j) = wg.wave_cur_v(i, j) = 0.0f;
+      wg.wave_depw(i, j) = wg.wave_node_h(i, j);
+      wg.wave_celltype(i, j) = 1;
+      rs.wave_per(i, j) = 8.0f;
     }
   }
-  w.wave_celltype(2, 3) = 6;  // dry behind: no slope
+  wg.wave_celltype(2, 3) = 6;  // dry behind: no slope
   wave_kin_rows(2, 1, 3, 0.1f);
   for (int l = 1; l <= 3; ++l) {
     const real depth = 12.0f - 1.5f - 0.5f * (static_cast<real>(l) - 0.5f);
-    EXPECT_FLOAT_EQ(w.wave_row_depth(l), depth) << l;
-    EXPECT_NEAR(w.wave_row_len(l) / (kTwoPi / exact_k(kTwoPi / 8.0, depth, 0.0, 9.806)), 1.0, 0.01) << l;
+    EXPECT_FLOAT_EQ(sy.wave_row_depth(l), depth) << l;
+    EXPECT_NEAR(sy.wave_row_len(l) / (kTwoPi / exact_k(kTwoPi / 8.0, depth, 0.0, 9.806)), 1.0, 0.01) << l;
   }
-  EXPECT_NEAR(w.wave_row_slope(1), 0.1 * std::cos(beta) + 0.05 * std::sin(beta), 1e-6);
-  EXPECT_EQ(w.wave_row_slope(3), 0.0f);
+  EXPECT_NEAR(sy.wave_row_slope(1), 0.1 * std::cos(beta) + 0.05 * std::sin(beta), 1e-6);
+  EXPECT_EQ(sy.wave_row_slope(3), 0.0f);
   // First column of a dry grid: a period of 1 s (deep water, sigma = 2 pi).
-  s.wave_hmax = 0.0f;
+  gr.wave_hmax = 0.0f;
   wave_kin_rows(1, 1, 1, 0.1f);
-  EXPECT_NEAR(w.wave_row_sigma(1), kTwoPi, 0.01);
+  EXPECT_NEAR(sy.wave_row_sigma(1), kTwoPi, 0.01);
 }
 
 }  // namespace

@@ -35,12 +35,10 @@ class WaveFields : public wavetest::WaveHarness {
   // planes of the pass in place (a wave-only run clears them for the read that ends the file).
   // Flow currents and water level start at zero: an earlier run leaves its set-up in the level.
   std::string one_cycle() {
-    wave_alloc();
-    for (int j = 1; j <= kWaveMaxGrid; ++j)
-      for (int i = 1; i <= 10; ++i) {
-        wave.state.wave_flow_in(i, j, 3) = wave.state.wave_flow_in(i, j, 4) = 0.0f;
-        wave.state.wave_eta(i, j) = 0.0f;
-      }
+    Array3<real>& f = wave_res.state.wave_flow_in;
+    for (int j = 1; j <= f.size(2); ++j)
+      for (int i = 1; i <= f.size(1); ++i) f(i, j, 3) = f(i, j, 4) = 0.0f;
+    wave_grid.state.wave_eta.fill(0.0f);
     return call(1);
   }
 };
@@ -50,13 +48,13 @@ TEST_F(WaveFields, WaterLevelFillsGapsAndAddsToTheDepths) {
   dir.write("dep.in", "2 3 10\n 6 6\n 5 5\n 4 5\n");
   dir.write("eta.in", "surge\n1\n 0.7 0.7\n 999 0.2\n 0.5 999\n");
   run();
-  const WaveVars::State& s = wave.state;
+  const WaveGridVars::State& gr = wave_grid.state;
   // Column 1: 0.5, missing, 0.7 from J = 1 up: the gap takes the mean of its neighbours.
-  EXPECT_FLOAT_EQ(s.wave_dep_in(1, 2), 5.6f);
-  EXPECT_FLOAT_EQ(s.wave_dep_in(1, 1), 4.5f);
+  EXPECT_FLOAT_EQ(gr.wave_dep_in(1, 2), 5.6f);
+  EXPECT_FLOAT_EQ(gr.wave_dep_in(1, 1), 4.5f);
   // Column 2: row 1 as deep as row 2 takes its level in place of the missing one.
-  EXPECT_FLOAT_EQ(s.wave_dep_in(2, 1), 5.2f);
-  EXPECT_FLOAT_EQ(s.wave_dep_in(2, 3), 6.7f);
+  EXPECT_FLOAT_EQ(gr.wave_dep_in(2, 1), 5.2f);
+  EXPECT_FLOAT_EQ(gr.wave_dep_in(2, 3), 6.7f);
 }
 
 TEST_F(WaveFields, WaterLevelRecordsOfLaterCyclesReadTheDepthsAgain) {
@@ -64,20 +62,20 @@ TEST_F(WaveFields, WaterLevelRecordsOfLaterCyclesReadTheDepthsAgain) {
   dir.write("dep.in", "2 2 10\n -30 5\n 5 5\n");
   dir.write("eta.in", "surge\n1\n 0 0\n 0 0\n2\n 0.3 0.3\n 0.3 0.3\n");
   run();
-  const WaveVars::State& s = wave.state;
-  EXPECT_FLOAT_EQ(s.wave_dep_in(1, 2), -19.7f);  // land limited to 20 m above the water
-  EXPECT_FLOAT_EQ(s.wave_dep_in(2, 1), 5.3f);
+  const WaveGridVars::State& gr = wave_grid.state;
+  EXPECT_FLOAT_EQ(gr.wave_dep_in(1, 2), -19.7f);  // land limited to 20 m above the water
+  EXPECT_FLOAT_EQ(gr.wave_dep_in(2, 1), 5.3f);
 }
 
 TEST_F(WaveFields, StrongWavesSwitchFrictionToTheDepthLaw) {
   write_wave_deck(dir, {{"ibf", 1}, {"bf", 0.1}}, 6, 5, 8, 1);
   const std::string out = run();
   ASSERT_TRUE(contains(out, "Original 4*sqrt(E) :")) << out;
-  EXPECT_GT(wave.state.wave_hs_in, 0.5f);
+  EXPECT_GT(wave_spc.state.wave_hs_in, 0.5f);
   EXPECT_TRUE(contains(out, " Use friction coef= 0.1\n")) << out;
   EXPECT_EQ(wavetest::summary_values(out).at(wavetest::kIbf), 3);
   // f^2 / d^(1/3) = 0.01 / 8^(1/3) = 0.005 in 8 m of water.
-  EXPECT_NEAR(wave.work.wave_fric(3, 3), 0.005f, 1e-6f);
+  EXPECT_NEAR(wave_wgrid.work.wave_fric(3, 3), 0.005f, 1e-6f);
 }
 
 TEST_F(WaveFields, CurrentFileRecordsAndInfragravityFactor) {
@@ -87,7 +85,7 @@ TEST_F(WaveFields, CurrentFileRecordsAndInfragravityFactor) {
   EXPECT_TRUE(contains(out, " Current Index = 1\n")) << out;
   EXPECT_EQ(wave.settings.icur, 3);  // the file ended after its last record
   EXPECT_EQ(wavetest::summary_values(out).at(wavetest::kIcur), 3);
-  EXPECT_FLOAT_EQ(wave.work.wave_node_u(2, 2), 0.6f);  // 0.5 m/s raised by a fifth
+  EXPECT_FLOAT_EQ(wave_wgrid.work.wave_node_u(2, 2), 0.6f);  // 0.5 m/s raised by a fifth
 }
 
 TEST_F(WaveFields, ShorelineReflectionCells) {
@@ -109,18 +107,19 @@ TEST_F(WaveFields, ShorelineReflectionCells) {
     dir.write("dep.in", c.land);
     const std::string out = one_cycle();
     EXPECT_TRUE(contains(out, c.line)) << out;
-    const WaveVars::Work& w = wave.work;
+    const WaveGridVars::Work& grw = wave_grid.work;
+    const WaveWorkGridVars::Work& wg = wave_wgrid.work;
     if (std::string(c.opt) == "iark") {
-      ASSERT_EQ(w.wave_nfref, 4);
+      ASSERT_EQ(grw.wave_nfref, 4);
       for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(w.wave_fref_ij(2, k), 4);
-        EXPECT_EQ(w.wave_celltype(w.wave_fref_ij(1, k), 4), 5);
-        EXPECT_EQ(w.wave_fref_ang(k), 0.0f);
-        EXPECT_EQ(w.wave_fref_rc(k), 0.5f);
+        EXPECT_EQ(grw.wave_fref_ij(2, k), 4);
+        EXPECT_EQ(wg.wave_celltype(grw.wave_fref_ij(1, k), 4), 5);
+        EXPECT_EQ(grw.wave_fref_ang(k), 0.0f);
+        EXPECT_EQ(grw.wave_fref_rc(k), 0.5f);
       }
     } else {
-      ASSERT_EQ(w.wave_nbref, 5);
-      for (int k = 1; k <= 5; ++k) EXPECT_EQ(w.wave_bref_ij(1, k), 5);
+      ASSERT_EQ(grw.wave_nbref, 5);
+      for (int k = 1; k <= 5; ++k) EXPECT_EQ(grw.wave_bref_ij(1, k), 5);
     }
   }
 }
@@ -134,11 +133,11 @@ TEST_F(WaveFields, ReflectionCoefficientsFollowTheTurnedGrid) {
   dir.write("forward.dat", "6 5 10\n" + field_rows(6, 5, [](int i, int) { return std::string(i == 2 ? "0.9" : "0.2"); }));
   const std::string out = one_cycle();
   ASSERT_EQ(wave.state.imod, 1) << out;
-  const WaveVars::Work& w = wave.work;
-  ASSERT_EQ(w.wave_nfref, 3) << out;
+  const WaveGridVars::Work& grw = wave_grid.work;
+  ASSERT_EQ(grw.wave_nfref, 3) << out;
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_EQ(w.wave_fref_ij(2, k), 5);
-    EXPECT_FLOAT_EQ(w.wave_fref_rc(k), 0.9f);
+    EXPECT_EQ(grw.wave_fref_ij(2, k), 5);
+    EXPECT_FLOAT_EQ(grw.wave_fref_rc(k), 0.9f);
   }
 }
 
@@ -147,13 +146,13 @@ TEST_F(WaveFields, BlockedCellsAreDryAndTyped) {
   dir.write("block.dat", "2\n3 3\n1 2\n");
   const std::string out = one_cycle();
   EXPECT_TRUE(contains(out, "  *** block.dat FILE FOUND ***\n      Read block cell file\n")) << out;
-  const WaveVars::Work& w = wave.work;
-  EXPECT_EQ(w.wave_celltype(3, 3), -1);
-  EXPECT_EQ(w.wave_depw(3, 3), 0.0f);
-  EXPECT_EQ(w.wave_celltype(1, 2), -1);
-  EXPECT_GT(w.wave_depw(1, 2), 1.0f);  // the seaward column keeps its depth
-  EXPECT_EQ(w.wave_celltype(3, 4), 2);  // reopened beside the block instead of type 4
-  EXPECT_EQ(w.wave_celltype(3, 2), 2);  // and instead of type 5
+  const WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  EXPECT_EQ(wg.wave_celltype(3, 3), -1);
+  EXPECT_EQ(wg.wave_depw(3, 3), 0.0f);
+  EXPECT_EQ(wg.wave_celltype(1, 2), -1);
+  EXPECT_GT(wg.wave_depw(1, 2), 1.0f);  // the seaward column keeps its depth
+  EXPECT_EQ(wg.wave_celltype(3, 4), 2);  // reopened beside the block instead of type 4
+  EXPECT_EQ(wg.wave_celltype(3, 2), 2);  // and instead of type 5
 }
 
 TEST_F(WaveFields, MoundCrestAboveTheWater) {
@@ -169,33 +168,33 @@ TEST_F(WaveFields, MoundCrestAboveTheWater) {
     write_wave_deck(dir, {});
     dir.write("struct.dat", c.structs);
     one_cycle();
-    if (wave.work.wave_runup_n == 0) {
-      const real h = wave.state.wave_hs_fwd(2, 3);
+    if (wave_grid.work.wave_runup_n == 0) {
+      const real h = wave_res.state.wave_hs_fwd(2, 3);
       const real over = c.depth == 0.01f ? 0.89f * h - 0.5f : c.depth + 0.5f * h;
-      EXPECT_NEAR(wave.work.wave_depw(3, 3), over, 1e-5f) << c.structs;
+      EXPECT_NEAR(wave_wgrid.work.wave_depw(3, 3), over, 1e-5f) << c.structs;
     } else {
       // A crest that is also a run-up cell: the run-up's smoothing of the column ahead may wet
       // it after the mound step, so the run-up list entry is checked.
-      EXPECT_EQ(wave.work.wave_runup_n, 1);
-      EXPECT_EQ(wave.work.wave_runup_list(1, 1), 3.0f);
-      EXPECT_EQ(wave.work.wave_runup_list(2, 1), 3.0f);
+      EXPECT_EQ(wave_grid.work.wave_runup_n, 1);
+      EXPECT_EQ(wave_grid.work.wave_runup_list(1, 1), 3.0f);
+      EXPECT_EQ(wave_grid.work.wave_runup_list(2, 1), 3.0f);
     }
-    EXPECT_FLOAT_EQ(wave.work.wave_mound_zc(1), -0.5f);
-    EXPECT_EQ(wave.work.wave_struct_col1, 2);
+    EXPECT_FLOAT_EQ(wave_grid.work.wave_mound_zc(1), -0.5f);
+    EXPECT_EQ(wave_wgrid.work.wave_struct_col1, 2);
   }
 }
 
 TEST_F(WaveFields, UniformDeepChannelIsRegularThroughout) {
   write_wave_deck(dir, {}, 6, 5, 8);
   one_cycle();
-  const WaveVars::Work& w = wave.work;
-  EXPECT_EQ(w.wave_first_irr, 6);
+  const WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  EXPECT_EQ(wg.wave_first_irr, 6);
   for (int i = 1; i <= 6; ++i) {
-    EXPECT_EQ(w.wave_diffr_col(i), 0);
-    EXPECT_EQ(w.wave_col_flag2(i), 0);
+    EXPECT_EQ(wg.wave_diffr_col(i), 0);
+    EXPECT_EQ(wg.wave_col_flag2(i), 0);
   }
-  EXPECT_FLOAT_EQ(w.wave_col_dmin(1), 8.0f);
-  EXPECT_FLOAT_EQ(w.wave_node_h(7, 6), 8.0f);
+  EXPECT_FLOAT_EQ(wg.wave_col_dmin(1), 8.0f);
+  EXPECT_FLOAT_EQ(wg.wave_node_h(7, 6), 8.0f);
 }
 
 // --- Kernels -------------------------------------------------------------------------------------

@@ -113,31 +113,31 @@ TEST(WaveIncident, GroupingByThreesKeepsTheEnergy) {
     int n, p, groups, newp;
   };
   const std::array<Case, 4> cases{{{18, 7, 6, 3}, {19, 9, 6, 3}, {20, 8, 7, 3}, {21, 3, 7, 1}}};
-  wave_alloc();
   for (const Case& c : cases) {
     wavetest::reset_wave();
-    WaveVars::State& s = wave.state;
-    s.wave_nfreq = c.n;
-    s.wave_ndir = 2;
-    s.wave_spc_in.fill(0);
+    wave_size(1, 1);
+    WaveSpecVars::State& sp = wave_spc.state;
+    sp.wave_nfreq = c.n;
+    sp.wave_ndir = 2;
+    sp.wave_spc_in.fill(0);
     for (int k = 1; k <= c.n; ++k) {
-      s.wave_freq(k) = 0.05f + 0.01f * static_cast<float>(k - 1);
-      s.wave_spc_in(k, 1) = k == c.p ? 3.0f : 1.0f + 0.1f * static_cast<float>(k);
-      s.wave_spc_in(k, 2) = 0.5f;
-      s.wave_spec1d(k) = s.wave_spc_in(k, 1) + 0.5f;
+      sp.wave_freq(k) = 0.05f + 0.01f * static_cast<float>(k - 1);
+      sp.wave_spc_in(k, 1) = k == c.p ? 3.0f : 1.0f + 0.1f * static_cast<float>(k);
+      sp.wave_spc_in(k, 2) = 0.5f;
+      sp.wave_spec1d(k) = sp.wave_spc_in(k, 1) + 0.5f;
     }
     wave_freq_widths();
     double before = 0, after_sum = 0;
-    for (int k = 1; k <= c.n; ++k) before += s.wave_spec1d(k) * s.wave_dfreq(k);
+    for (int k = 1; k <= c.n; ++k) before += sp.wave_spec1d(k) * sp.wave_dfreq(k);
     int p = c.p;
     wave_group_threes(p);
     wave_freq_widths();
     double e = 0;
-    for (int k = 1; k <= s.wave_nfreq; ++k) {
-      after_sum += s.wave_spec1d(k) * s.wave_dfreq(k);
-      e += (s.wave_spc_in(k, 1) + s.wave_spc_in(k, 2)) * s.wave_dfreq(k);
+    for (int k = 1; k <= sp.wave_nfreq; ++k) {
+      after_sum += sp.wave_spec1d(k) * sp.wave_dfreq(k);
+      e += (sp.wave_spc_in(k, 1) + sp.wave_spc_in(k, 2)) * sp.wave_dfreq(k);
     }
-    EXPECT_EQ(s.wave_nfreq, c.groups) << c.n << " " << c.p;
+    EXPECT_EQ(sp.wave_nfreq, c.groups) << c.n << " " << c.p;
     EXPECT_EQ(p, c.newp) << c.n << " " << c.p;
     EXPECT_NEAR(after_sum, before, 1e-5 * before) << c.n << " " << c.p;
     EXPECT_NEAR(e, before, 1e-5 * before) << c.n << " " << c.p;

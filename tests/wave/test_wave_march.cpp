@@ -36,43 +36,45 @@ using WaveMarchUnit = wavetest::WaveUnit;
 
 TEST_F(WaveMarchUnit, TheFirstColumnCarriesTheIncidentVariancePerBin) {
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   s.wave_ngy = 3;
-  s.wave_nfreq = 2;
-  s.wave_ndir = 3;
-  s.wave_dtheta = 0.1f;
-  s.wave_dfreq(1) = 0.01f;
-  s.wave_dfreq(2) = 0.02f;
-  s.wave_hs_in = 2.0f;
-  s.wave_dir_in = 0.3f;
-  w.wave_dxw(1) = 25.0f;
+  sp.wave_nfreq = 2;
+  sp.wave_ndir = 3;
+  sp.wave_dtheta = 0.1f;
+  sp.wave_dfreq(1) = 0.01f;
+  sp.wave_dfreq(2) = 0.02f;
+  sp.wave_hs_in = 2.0f;
+  sp.wave_dir_in = 0.3f;
+  wg.wave_dxw(1) = 25.0f;
   for (int f = 1; f <= 2; ++f)
-    for (int k = 1; k <= 3; ++k) s.wave_spc_in(f, k) = static_cast<real>(10 * f + k);  // density [m^2/(Hz rad)]
-  for (int j = 1; j <= 3; ++j) w.wave_row_scale(j) = static_cast<real>(j);
+    for (int k = 1; k <= 3; ++k) sp.wave_spc_in(f, k) = static_cast<real>(10 * f + k);  // density [m^2/(Hz rad)]
+  for (int j = 1; j <= 3; ++j) sy.wave_row_scale(j) = static_cast<real>(j);
   wave_inc_spectrum();
   for (int j = 1; j <= 3; ++j)
     for (int f = 1; f <= 2; ++f)
       for (int k = 1; k <= 3; ++k) {
-        const real e = s.wave_spc_in(f, k) * 0.1f * s.wave_dfreq(f) * static_cast<real>(j);
-        EXPECT_FLOAT_EQ(w.wave_spec(j, f, k), e);
-        EXPECT_FLOAT_EQ(w.wave_spec_fwd(j, f, k), e);
+        const real e = sp.wave_spc_in(f, k) * 0.1f * sp.wave_dfreq(f) * static_cast<real>(j);
+        EXPECT_FLOAT_EQ(sy.wave_spec(j, f, k), e);
+        EXPECT_FLOAT_EQ(sy.wave_spec_fwd(j, f, k), e);
       }
   EXPECT_EQ(s.wave_dx_step, 25.0f);
-  EXPECT_EQ(w.wave_row_hs(3), 2.0f);
-  EXPECT_EQ(w.wave_row_dir(2), 0.3f);
-  EXPECT_EQ(w.wave_row_eprev(3), 0.25f);  // the incident height, not the row-scaled spectrum
+  EXPECT_EQ(sy.wave_row_hs(3), 2.0f);
+  EXPECT_EQ(sy.wave_row_dir(2), 0.3f);
+  EXPECT_EQ(sy.wave_row_eprev(3), 0.25f);  // the incident height, not the row-scaled spectrum
 
   // Boundary option 2 turns each row by its own shift; rows below 0.01 bins stay.
   wave.settings.ibnd = 2;
-  w.wave_row_dshift(1) = 1.0f;
-  w.wave_row_dshift(2) = 0.005f;
-  w.wave_row_dshift(3) = 0.0f;
+  sy.wave_row_dshift(1) = 1.0f;
+  sy.wave_row_dshift(2) = 0.005f;
+  sy.wave_row_dshift(3) = 0.0f;
   wave_inc_spectrum();
-  EXPECT_FLOAT_EQ(w.wave_spec(1, 1, 1), 0.0f);
-  EXPECT_FLOAT_EQ(w.wave_spec(1, 1, 2), 11.0f * 0.1f * 0.01f);
-  EXPECT_FLOAT_EQ(w.wave_spec(1, 1, 3), (12.0f + 13.0f) * 0.1f * 0.01f);
-  EXPECT_FLOAT_EQ(w.wave_spec_fwd(1, 1, 3), w.wave_spec(1, 1, 3));
-  EXPECT_FLOAT_EQ(w.wave_spec(2, 1, 1), 11.0f * 0.1f * 0.01f * 2.0f);
+  EXPECT_FLOAT_EQ(sy.wave_spec(1, 1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(sy.wave_spec(1, 1, 2), 11.0f * 0.1f * 0.01f);
+  EXPECT_FLOAT_EQ(sy.wave_spec(1, 1, 3), (12.0f + 13.0f) * 0.1f * 0.01f);
+  EXPECT_FLOAT_EQ(sy.wave_spec_fwd(1, 1, 3), sy.wave_spec(1, 1, 3));
+  EXPECT_FLOAT_EQ(sy.wave_spec(2, 1, 1), 11.0f * 0.1f * 0.01f * 2.0f);
 }
 
 TEST(WaveMarch, TurningARowSpectrum) {
@@ -101,7 +103,9 @@ TEST(WaveMarch, TheMarchingBinPointsAlongTheMarch) {
 
 TEST_F(WaveMarchUnit, DeepColumnsAreSteppedOverUpTo250m) {
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   struct Case {
     real dx, depth, wind, dmin;
     int s;
@@ -116,17 +120,18 @@ TEST_F(WaveMarchUnit, DeepColumnsAreSteppedOverUpTo250m) {
       {10, 30, 12, 25, 2, 20},     // strong wind over less than 30 m: two columns
       {10, 30, 12, 15, 1, 10},     // ... and single ones below 20 m
   };
+  wave_size(60, 4);
   for (const Case& c : cases) {
     s.wave_ngx = 60;
     s.wave_ngy = 4;
-    s.wave_wind_speed = c.wind;
+    sp.wave_wind_speed = c.wind;
     for (int i = 1; i <= 60; ++i) {
-      w.wave_dxw(i) = c.dx;
-      w.wave_col_dmin(i) = c.dmin;
+      wg.wave_dxw(i) = c.dx;
+      wg.wave_col_dmin(i) = c.dmin;
       for (int j = 1; j <= 4; ++j) {
-        w.wave_depw(i, j) = c.depth;
-        w.wave_celltype(i, j) = 1;
-        s.wave_ibrk(i, j) = 0;
+        wg.wave_depw(i, j) = c.depth;
+        wg.wave_celltype(i, j) = 1;
+        rs.wave_ibrk(i, j) = 0;
       }
     }
     bool latch = false;
@@ -136,12 +141,12 @@ TEST_F(WaveMarchUnit, DeepColumnsAreSteppedOverUpTo250m) {
     EXPECT_FALSE(latch);
   }
   // A dry interior cell latches single steps for the rest of the sweep.
-  wave.state.wave_wind_speed = 0;
-  w.wave_depw(25, 2) = 0.0f;
+  wave_spc.state.wave_wind_speed = 0;
+  wg.wave_depw(25, 2) = 0.0f;
   bool latch = false;
   EXPECT_EQ(wave_next_step(25, latch).s, 1);
   EXPECT_TRUE(latch);
-  w.wave_depw(25, 2) = 30.0f;
+  wg.wave_depw(25, 2) = 30.0f;
   EXPECT_EQ(wave_next_step(25, latch).s, 1);
 }
 
@@ -166,7 +171,7 @@ double phase_speed(double h, double t) {
 class WaveMarchRun : public wavetest::WaveRun {
  protected:
   // Height of the forward march in the middle row of column i.
-  static double h_mid(int i) { return wave.state.wave_hs_fwd(i, (wave.state.wave_ngy + 1) / 2); }
+  static double h_mid(int i) { return wave_res.state.wave_hs_fwd(i, (wave.state.wave_ngy + 1) / 2); }
   // Block `block` (1 the first) of the first record of a field file of ni x nj cells, as
   // value(i, j): the file holds the grid line, the stamp, then blocks listing rows from the last.
   std::function<double(int, int)> field(const std::string& name, int ni, int nj, int block) const {
@@ -191,7 +196,7 @@ TEST_F(WaveMarchRun, AFlatBedKeepsTheIncidentHeightWithEverySolver) {
     const std::vector<double> check = values_after(out, "Check 4*sqrt(E) =");
     ASSERT_FALSE(check.empty()) << out;
     EXPECT_NEAR(check.back(), 0.5, 0.005);
-    for (int j = 1; j <= 5; ++j) EXPECT_NEAR(wave.state.wave_hs_fwd(1, j), check.back(), 0.01 * check.back());
+    for (int j = 1; j <= 5; ++j) EXPECT_NEAR(wave_res.state.wave_hs_fwd(1, j), check.back(), 0.01 * check.back());
     const std::vector<double> avg = values_after(out, "Average wave height = ");
     ASSERT_EQ(avg.size(), 60u) << "isolv " << isolv;
     for (double h : avg) EXPECT_NEAR(h, 0.5, 0.005) << "isolv " << isolv;
@@ -280,7 +285,7 @@ TEST_F(WaveMarchRun, TheBreakerHeightCutsAShelf) {
         narrow_spectrum(16));
     EXPECT_NEAR(h_mid(2), c.cut, 0.01) << "current " << c.current;
     for (int i = 2; i <= 8; ++i)
-      for (int j = 1; j <= 5; ++j) EXPECT_LE(wave.state.wave_hs_fwd(i, j), h_mid(2) * 1.0001);
+      for (int j = 1; j <= 5; ++j) EXPECT_LE(wave_res.state.wave_hs_fwd(i, j), h_mid(2) * 1.0001);
   }
   EXPECT_NEAR(10.11, 1.4142135 * breaker_height(10, 10), 0.01);
 }
@@ -306,7 +311,7 @@ TEST_F(WaveMarchRun, APlaneBeachBreaksInTheSurfZone) {
   for (int i = 1; i <= 40; ++i) {
     const double h = depth(i);
     for (int j = 1; j <= 5; ++j) {
-      const double hs = wave.state.wave_hs_fwd(i, j);
+      const double hs = wave_res.state.wave_hs_fwd(i, j);
       EXPECT_TRUE(std::isfinite(hs));
       if (h < 0.01) {
         EXPECT_EQ(hs, 0.0) << i;

@@ -98,8 +98,9 @@ TEST(WaveNest, RecordHeightAndTurnFromTheParentGrid) {
 class WaveNestRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    wave_alloc();
     wavetest::reset_wave();
+    wave_size(10, 10);
+    wavetest::list_room(10);
   }
   void TearDown() override { wavetest::reset_wave(); }
 };
@@ -116,31 +117,32 @@ TEST_F(WaveNestRows, InverseDistanceWeightsAlongTheBoundary) {
   };
   const std::array<Case, 4> cases{{{0, false, false}, {90, false, false}, {0, true, false}, {0, false, true}}};
   for (const Case& c : cases) {
-    WaveVars::Settings& o = wave.settings;
-    WaveVars::State& s = wave.state;
-    WaveVars::Work& w = wave.work;
-    o.wave_x0 = 100;
-    o.wave_y0 = 200;
-    o.wave_sin_az = static_cast<real>(std::sin(c.az * M_PI / 180));
-    o.wave_cos_az = static_cast<real>(std::cos(c.az * M_PI / 180));
-    s.nj = 5;
-    for (int j = 1; j <= 5; ++j) s.wave_dy(j) = 10;
+    WaveGridVars::Settings& gset = wave_grid.settings;
+    WaveGridVars::State& gr = wave_grid.state;
+    WaveSpecVars::Work& spw = wave_spc.work;
+    WaveSysVars::Work& sy = wave_sys.work;
+    gset.wave_x0 = 100;
+    gset.wave_y0 = 200;
+    gset.wave_sin_az = static_cast<real>(std::sin(c.az * M_PI / 180));
+    gset.wave_cos_az = static_cast<real>(std::cos(c.az * M_PI / 180));
+    gr.nj = 5;
+    for (int j = 1; j <= 5; ++j) gr.wave_dy(j) = 10;
     // Along the boundary: (x0 - t sin, y0 + t cos).
     auto at = [&](int k, double t) {
-      w.wave_bspc_x(k) = static_cast<real>(100 - t * o.wave_sin_az);
-      w.wave_bspc_y(k) = static_cast<real>(200 + t * o.wave_cos_az);
+      spw.wave_bspc_x(k) = static_cast<real>(100 - t * gset.wave_sin_az);
+      spw.wave_bspc_y(k) = static_cast<real>(200 + t * gset.wave_cos_az);
     };
     at(1, 0);
     at(2, 50);
-    w.wave_bspc_e(1) = 0.5f;
-    w.wave_bspc_e(2) = 1.5f;
-    w.wave_bspc_dir(1) = -1;
-    w.wave_bspc_dir(2) = 1;
+    spw.wave_bspc_e(1) = 0.5f;
+    spw.wave_bspc_e(2) = 1.5f;
+    spw.wave_bspc_dir(1) = -1;
+    spw.wave_bspc_dir(2) = 1;
     int n = 2;
     if (c.middle) {
       at(3, 15);
-      w.wave_bspc_e(3) = 2.0f;
-      w.wave_bspc_dir(3) = 0.25f;
+      spw.wave_bspc_e(3) = 2.0f;
+      spw.wave_bspc_dir(3) = 0.25f;
       n = 3;
     }
     wave_nest_rows(n, c.far);
@@ -153,12 +155,12 @@ TEST_F(WaveNestRows, InverseDistanceWeightsAlongTheBoundary) {
         d = 0.25;
       }
       if (!c.middle || j == 2) {
-        EXPECT_NEAR(w.wave_row_scale(j), e, 1e-5) << c.az << " " << c.far << " row " << j;
-        EXPECT_NEAR(w.wave_row_dshift(j), d, 1e-5) << c.az << " " << c.far << " row " << j;
+        EXPECT_NEAR(sy.wave_row_scale(j), e, 1e-5) << c.az << " " << c.far << " row " << j;
+        EXPECT_NEAR(sy.wave_row_dshift(j), d, 1e-5) << c.az << " " << c.far << " row " << j;
       }
     }
     if (!c.middle) {
-      EXPECT_NEAR(w.wave_row_scale(3), 1.0, 1e-6);
+      EXPECT_NEAR(sy.wave_row_scale(3), 1.0, 1e-6);
     }
   }
 }
@@ -168,18 +170,22 @@ TEST_F(WaveNestRows, InverseDistanceWeightsAlongTheBoundary) {
 TEST_F(WaveNestRows, MergedRecordFactorsShiftsAndEmptyRecords) {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveSpecVars::State& sp = wave_spc.state;
   WaveVars::Work& w = wave.work;
+  WaveSpecVars::Work& spw = wave_spc.work;
+  WaveSysVars::Work& sy = wave_sys.work;
   o.wave_grav = 9.806f;
   o.wave_halfpi = 1.5707964f;
   o.wave_deg2rad = 0.017453292f;
   o.ibnd = 1;
-  s.wave_nfreq_in = 2;
-  s.wave_ndir_in = 3;
-  s.wave_freq_in(1) = 0.3f;
-  s.wave_freq_in(2) = 0.4f;
-  s.wave_nspc_hdr = s.wave_nspc = 2;
-  s.nj = 3;
-  for (int j = 1; j <= 3; ++j) s.wave_dy(j) = 10;
+  sp.wave_nfreq_in = 2;
+  sp.wave_ndir_in = 3;
+  sp.wave_freq_in(1) = 0.3f;
+  sp.wave_freq_in(2) = 0.4f;
+  sp.wave_nspc_hdr = s.wave_nspc = 2;
+  gr.nj = 3;
+  for (int j = 1; j <= 3; ++j) gr.wave_dy(j) = 10;
   // Record 1: energy 1 in the -45 degree bin at (2, 1) and 3 in the +45 degree bin at (0, 30).
   // Record 2: no energy and no wind, its first stamp line ending after the still-water level. Record 3: no energy, wind 50 m/s.
   std::string text =
@@ -194,16 +200,16 @@ TEST_F(WaveNestRows, MergedRecordFactorsShiftsAndEmptyRecords) {
   ASSERT_EQ(wave_read_record(false), WaveRecord::kRead);
   ASSERT_TRUE(wave_incident_bins());
   // e = 2 and 6 over two frequencies, mean 4: factors 0.5 and 1.5.
-  EXPECT_FLOAT_EQ(w.wave_bspc_e(1), 0.5f);
-  EXPECT_FLOAT_EQ(w.wave_bspc_e(2), 1.5f);
+  EXPECT_FLOAT_EQ(spw.wave_bspc_e(1), 0.5f);
+  EXPECT_FLOAT_EQ(spw.wave_bspc_e(2), 1.5f);
   // Mean direction of the merged spectrum atan2((3 - 1) sin 45, (1 + 3) cos 45) = atan(1/2).
   const double mean = std::atan(0.5);
   const double bin = M_PI / 4;
-  EXPECT_NEAR(w.wave_bspc_dir(1), (-M_PI / 4 - mean) / bin, 1e-5);
-  EXPECT_NEAR(w.wave_bspc_dir(2), (M_PI / 4 - mean) / bin, 1e-5);
-  EXPECT_NEAR(s.wave_hb1, std::sqrt(5.0), 1e-6);
-  EXPECT_FLOAT_EQ(s.wave_spc_in(1, 1), 0.5f);
-  EXPECT_FLOAT_EQ(s.wave_spc_in(2, 3), 1.5f);
+  EXPECT_NEAR(spw.wave_bspc_dir(1), (-M_PI / 4 - mean) / bin, 1e-5);
+  EXPECT_NEAR(spw.wave_bspc_dir(2), (M_PI / 4 - mean) / bin, 1e-5);
+  EXPECT_NEAR(gr.wave_hb1, std::sqrt(5.0), 1e-6);
+  EXPECT_FLOAT_EQ(sp.wave_spc_in(1, 1), 0.5f);
+  EXPECT_FLOAT_EQ(sp.wave_spc_in(2, 3), 1.5f);
 
   // Empty records: uniform boundary; the seed goes to the first frequency above 0.36 Hz without
   // wind, above 0.9 g/U = 0.1765 Hz with 50 m/s.
@@ -211,21 +217,21 @@ TEST_F(WaveNestRows, MergedRecordFactorsShiftsAndEmptyRecords) {
     int seed_bin;
   };
   for (const Case& c : std::array<Case, 2>{{{2}, {1}}}) {
-    s.wave_spc_in.fill(0);
-    s.wave_wind_speed = 0;
+    sp.wave_spc_in.fill(0);
+    sp.wave_wind_speed = 0;
     ASSERT_EQ(wave_read_record(false), WaveRecord::kRead);
     ASSERT_TRUE(wave_incident_bins());
     for (int j = 1; j <= 3; ++j) {
-      EXPECT_EQ(w.wave_row_scale(j), 1.0f) << j;
-      EXPECT_EQ(w.wave_row_dshift(j), 0.0f) << j;
+      EXPECT_EQ(sy.wave_row_scale(j), 1.0f) << j;
+      EXPECT_EQ(sy.wave_row_dshift(j), 0.0f) << j;
     }
-    EXPECT_FLOAT_EQ(s.wave_spc_in(c.seed_bin, 2), 1e-4f) << c.seed_bin;
+    EXPECT_FLOAT_EQ(sp.wave_spc_in(c.seed_bin, 2), 1e-4f) << c.seed_bin;
     if (c.seed_bin == 2) {
       // The short stamp line kept the index and the position of the first record.
-      EXPECT_EQ(s.wave_spc_index, 1);
-      EXPECT_EQ(w.wave_bspc_x(1), 2.0f);
-      EXPECT_EQ(w.wave_bspc_y(1), 1.0f);
-      EXPECT_EQ(s.wave_hb1, 0.0f);
+      EXPECT_EQ(sp.wave_spc_index, 1);
+      EXPECT_EQ(spw.wave_bspc_x(1), 2.0f);
+      EXPECT_EQ(spw.wave_bspc_y(1), 1.0f);
+      EXPECT_EQ(gr.wave_hb1, 0.0f);
     }
   }
   // The file ends: no record.

@@ -19,10 +19,10 @@ class WaveOpts : public ::testing::Test {
  protected:
   void SetUp() override {
     wavetest::reset_wave();
-    wave_alloc();
+    wave_size(20, 20);
     // The depth grid the output points must lie in.
-    wave.state.ni = 20;
-    wave.state.nj = 20;
+    wave_grid.state.ni = 20;
+    wave_grid.state.nj = 20;
     std::filesystem::remove(dir.file("std.dat"));
   }
   void TearDown() override { wavetest::reset_wave(); }
@@ -50,10 +50,10 @@ TEST_F(WaveOpts, FixedFormSetsTheLeadingOptionsAndReadsTheStations) {
   EXPECT_EQ(s.akap, 1.0f);
   EXPECT_EQ(s.ark, 0.5f);
   EXPECT_EQ(s.iproc, 1);
-  EXPECT_EQ(wave.state.wave_kout_ij(1, 2), 7);
-  EXPECT_EQ(wave.state.wave_kout_ij(2, 2), 8);
-  EXPECT_EQ(wave.state.inest, 1);
-  EXPECT_EQ(wave.state.wave_nest_j(1), 10);
+  EXPECT_EQ(wave_grid.state.wave_kout_ij(1, 2), 7);
+  EXPECT_EQ(wave_grid.state.wave_kout_ij(2, 2), 8);
+  EXPECT_EQ(wave_grid.state.inest, 1);
+  EXPECT_EQ(wave_grid.state.wave_nest_j(1), 10);
 }
 
 TEST_F(WaveOpts, FreeFormKeywordsStationsAndTheEndingTextLine) {
@@ -65,8 +65,8 @@ TEST_F(WaveOpts, FreeFormKeywordsStationsAndTheEndingTextLine) {
   EXPECT_EQ(s.iarkr, 1);
   EXPECT_EQ(s.iark, 0);     // "!iarkr" is not "!iark"
   EXPECT_EQ(s.kout, 3);
-  EXPECT_EQ(wave.state.wave_kout_ij(1, 3), 50);
-  EXPECT_EQ(wave.state.wave_kout_ij(2, 3), 60);
+  EXPECT_EQ(wave_grid.state.wave_kout_ij(1, 3), 50);
+  EXPECT_EQ(wave_grid.state.wave_kout_ij(2, 3), 60);
   EXPECT_EQ(s.bf, 0.0f);    // ibf 0 switches bed friction off
   EXPECT_EQ(s.iprp, 1);     // after the text line nothing is read
 }

@@ -61,8 +61,8 @@ TEST(WaveOrient, CalmBoundaryTurnsTheGridToTheWind) {
 class WaveGrid : public ::testing::Test {
  protected:
   void SetUp() override {
-    wave_alloc();
     wavetest::reset_wave();
+    wave_size(3, 3);
   }
   void TearDown() override { wavetest::reset_wave(); }
 };
@@ -80,23 +80,24 @@ TEST_F(WaveGrid, WorkingCellsFollowTheCornerOfOrigin) {
                                    {3, 2, 3, {12, 11, 32, 31}, 20, 1}}};
   for (const Case& c : cases) {
     WaveVars::State& s = wave.state;
-    s.ni = 3;
-    s.nj = 2;
-    for (int i = 1; i <= 3; ++i) s.wave_dx(i) = static_cast<real>(i);
-    for (int j = 1; j <= 2; ++j) s.wave_dy(j) = 10.0f * static_cast<real>(j);
+    WaveGridVars::State& gr = wave_grid.state;
+    gr.ni = 3;
+    gr.nj = 2;
+    for (int i = 1; i <= 3; ++i) gr.wave_dx(i) = static_cast<real>(i);
+    for (int j = 1; j <= 2; ++j) gr.wave_dy(j) = 10.0f * static_cast<real>(j);
     for (int j = 1; j <= 2; ++j)
-      for (int i = 1; i <= 3; ++i) s.wave_dep_in(i, j) = static_cast<real>(10 * i + j);
+      for (int i = 1; i <= 3; ++i) gr.wave_dep_in(i, j) = static_cast<real>(10 * i + j);
     s.imod = c.imod;
     wave_working_grid();
-    const auto& d = wave.work.wave_depw;
-    EXPECT_EQ(s.ni, c.nx) << c.imod;
-    EXPECT_EQ(s.nj, c.ny) << c.imod;
+    const auto& d = wave_wgrid.work.wave_depw;
+    EXPECT_EQ(gr.ni, c.nx) << c.imod;
+    EXPECT_EQ(gr.nj, c.ny) << c.imod;
     EXPECT_EQ(d(1, 1), c.corners[0]) << c.imod;
     EXPECT_EQ(d(c.nx, 1), c.corners[1]) << c.imod;
     EXPECT_EQ(d(1, c.ny), c.corners[2]) << c.imod;
     EXPECT_EQ(d(c.nx, c.ny), c.corners[3]) << c.imod;
-    EXPECT_EQ(wave.work.wave_dxw(1), c.dx1) << c.imod;
-    EXPECT_EQ(wave.work.wave_dyw(1), c.dy1) << c.imod;
+    EXPECT_EQ(wave_wgrid.work.wave_dxw(1), c.dx1) << c.imod;
+    EXPECT_EQ(wave_wgrid.work.wave_dyw(1), c.dy1) << c.imod;
   }
 }
 
@@ -104,29 +105,30 @@ TEST_F(WaveGrid, LandBeginsOneCentimetreAboveTheWater) {
   const std::array<std::array<real, 2>, 3> cases{{{-0.005f, -0.005f}, {-0.01f, -2.0002f}, {0.5f, 0.5f}}};
   for (const auto& c : cases) {
     WaveVars::State& s = wave.state;
-    s.ni = 1;
-    s.nj = 1;
-    s.wave_dx(1) = s.wave_dy(1) = 1;
-    s.wave_dep_in(1, 1) = c[0];
+    WaveGridVars::State& gr = wave_grid.state;
+    gr.ni = 1;
+    gr.nj = 1;
+    gr.wave_dx(1) = gr.wave_dy(1) = 1;
+    gr.wave_dep_in(1, 1) = c[0];
     s.imod = 0;
     wave_working_grid();
-    EXPECT_EQ(wave.work.wave_depw(1, 1), c[1]) << c[0];
+    EXPECT_EQ(wave_wgrid.work.wave_depw(1, 1), c[1]) << c[0];
   }
 }
 
 TEST_F(WaveGrid, HalfABinTurnSharesEachBinWithTheNextAndLosesHalfTheLast) {
-  WaveVars::State& s = wave.state;
-  s.wave_nfreq = 1;
-  s.wave_bin1 = 1;
-  s.wave_ndir = 4;
+  WaveSpecVars::State& sp = wave_spc.state;
+  sp.wave_nfreq = 1;
+  sp.wave_bin1 = 1;
+  sp.wave_ndir = 4;
   const std::array<real, 4> e{4, 2, 0, 8};
-  for (int d = 1; d <= 4; ++d) s.wave_spc_in(1, d) = e[d - 1];
+  for (int d = 1; d <= 4; ++d) sp.wave_spc_in(1, d) = e[d - 1];
   wave_rotate_bins(0.5f);
   const std::array<real, 4> want{2, 3, 1, 4};  // half of 8 leaves the range
-  for (int d = 1; d <= 4; ++d) EXPECT_FLOAT_EQ(s.wave_spc_in(1, d), want[d - 1]) << d;
+  for (int d = 1; d <= 4; ++d) EXPECT_FLOAT_EQ(sp.wave_spc_in(1, d), want[d - 1]) << d;
   wave_rotate_bins(-2.0f);  // whole bins: what would leave the range piles up in the first bin
   const std::array<real, 4> whole{6, 4, 0, 0};
-  for (int d = 1; d <= 4; ++d) EXPECT_FLOAT_EQ(s.wave_spc_in(1, d), whole[d - 1]) << d;
+  for (int d = 1; d <= 4; ++d) EXPECT_FLOAT_EQ(sp.wave_spc_in(1, d), whole[d - 1]) << d;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_mode.hpp"
 #include "base/fatal.hpp"
 #include "base/fixfmt.hpp"
 #include "datafile/datafile.hpp"
@@ -55,7 +56,7 @@ class WaveOut : public wavetest::WaveHarness {
  protected:
   // A wave-only run of the deck in the folder; returns the console.
   std::string run(const std::string& sim = "x.sim") {
-    tav::run.run_mode = 1;
+    tav::run.run_mode = tav::kRunWaveOnly;
     tavtest::Console con;
     wave_main(WaveCall{dir.folder(), sim, 0, 0});
     return con.text();
@@ -310,7 +311,8 @@ class WaveOutPlanes : public ::testing::Test {
  protected:
   void SetUp() override {
     wavetest::reset_wave();
-    wave_alloc();
+    wave_size(10, 10);
+    wavetest::list_room(10);
     wave_out_alloc();
     wave.settings.wave_deg2rad = 0.017453292f;
     wave.settings.wave_pi = 3.1415927f;
@@ -320,14 +322,15 @@ class WaveOutPlanes : public ::testing::Test {
 
 TEST_F(WaveOutPlanes, HalfTurnAddsHalfACircleWithoutWrapping) {
   WaveVars::State& s = wave.state;
+  WaveResVars::State& rs = wave_res.state;
   s.imod = 2;
   s.wave_ngx = 2;
   s.wave_ngy = 1;
-  s.wave_dir(1, 1) = 170.0f;
-  s.wave_dir(2, 1) = -150.0f;
+  rs.wave_dir(1, 1) = 170.0f;
+  rs.wave_dir(2, 1) = -150.0f;
   wave_out_turn_directions();
-  EXPECT_FLOAT_EQ(s.wave_dir(1, 1), 350.0f);
-  EXPECT_FLOAT_EQ(s.wave_dir(2, 1), 30.0f);
+  EXPECT_FLOAT_EQ(rs.wave_dir(1, 1), 350.0f);
+  EXPECT_FLOAT_EQ(rs.wave_dir(2, 1), 30.0f);
 }
 
 TEST_F(WaveOutPlanes, SecondPassOverAnEmptyFirstPassKeepsItsOwnWaves) {
@@ -372,19 +375,21 @@ TEST_F(WaveOutPlanes, StationSpectraGoBackOntoTheInputBins) {
     tavtest::TempDir dir;
     WaveVars::Settings& o = wave.settings;
     WaveVars::State& s = wave.state;
+    WaveGridVars::State& gr = wave_grid.state;
+    WaveSpecVars::State& sp = wave_spc.state;
     o.kout = 1;
-    s.wave_kout_ij(1, 1) = 1;
-    s.wave_kout_ij(2, 1) = 1;
+    gr.wave_kout_ij(1, 1) = 1;
+    gr.wave_kout_ij(2, 1) = 1;
     s.wave_ngx = s.wave_ngy = 1;
-    s.wave_nfreq_in = 1;
-    s.wave_freq_in(1) = 0.1f;
-    s.wave_ndir_in = 35;
-    s.wave_nfreq = 2;
-    s.wave_freq(1) = 0.1f;
-    s.wave_freq(2) = 0.2f;
-    s.wave_ndir = c.ndir_work;
-    s.wave_dir_regroup = c.regroup;
-    for (int n = 1; n <= c.ndir_work; ++n) wave.work.wave_pt_spec(1, 1, n) = static_cast<real>(n);
+    sp.wave_nfreq_in = 1;
+    sp.wave_freq_in(1) = 0.1f;
+    sp.wave_ndir_in = 35;
+    sp.wave_nfreq = 2;
+    sp.wave_freq(1) = 0.1f;
+    sp.wave_freq(2) = 0.2f;
+    sp.wave_ndir = c.ndir_work;
+    sp.wave_dir_regroup = c.regroup;
+    for (int n = 1; n <= c.ndir_work; ++n) wave_sys.work.wave_pt_spec(1, 1, n) = static_cast<real>(n);
     wave_out.work.obse.open(dir.file("spec.out"), false);
     wave_out_stations();
     wave_out.work.obse.close();
@@ -435,18 +440,20 @@ TEST_F(WaveOutPlanes, StationFlowAtARunUpCellIsTheBreakingDrivenFlow) {
     tavtest::TempDir dir;
     WaveVars::Settings& o = wave.settings;
     WaveVars::State& s = wave.state;
+    WaveGridVars::State& gr = wave_grid.state;
+    WaveResVars::State& rs = wave_res.state;
     o.kout = -1;
     o.wave_grav = 9.806f;
-    s.wave_kout_ij(1, 1) = 1;
-    s.wave_kout_ij(2, 1) = 1;
+    gr.wave_kout_ij(1, 1) = 1;
+    gr.wave_kout_ij(2, 1) = 1;
     s.wave_ngx = s.wave_ngy = 1;
-    wave.work.wave_runup_n = 1;
-    wave.work.wave_runup_list(1, 1) = 1;
-    wave.work.wave_runup_list(2, 1) = 1;
-    wave.work.wave_depw(1, 1) = c.depth;
-    s.wave_hgt(1, 1) = c.h;
-    s.wave_per(1, 1) = c.t;
-    s.wave_ibrk(1, 1) = c.brk;
+    wave_grid.work.wave_runup_n = 1;
+    wave_grid.work.wave_runup_list(1, 1) = 1;
+    wave_grid.work.wave_runup_list(2, 1) = 1;
+    wave_wgrid.work.wave_depw(1, 1) = c.depth;
+    rs.wave_hgt(1, 1) = c.h;
+    rs.wave_per(1, 1) = c.t;
+    rs.wave_ibrk(1, 1) = c.brk;
     wave_out.work.selht.open(dir.file("selhts.out"), false);
     wave_out_stations();
     wave_out.work.selht.close();

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "support/module_reset.hpp"
+#include "wave/wave_fixture.hpp"
 #include "wave/wave_refl.hpp"
 #include "wave/wave_vars.hpp"
 
@@ -16,22 +17,23 @@ class WaveRefl : public ::testing::Test {
  protected:
   void SetUp() override {
     tavtest::reset_modules();
-    wave_alloc();
+    wave_size(10, 10);
+    wavetest::list_room(10);
     WaveVars::Settings& o = wave.settings;
     o.wave_halfpi = 1.5707964f;
     o.wave_deg2rad = 0.017453292f;
-    wave.state.wave_bin1 = 1;
-    wave.state.wave_ndir = 10;
-    wave.state.wave_dtheta = 18.0f * o.wave_deg2rad;
+    wave_spc.state.wave_bin1 = 1;
+    wave_spc.state.wave_ndir = 10;
+    wave_spc.state.wave_dtheta = 18.0f * o.wave_deg2rad;
     wave.state.wave_fref_on = 1;
   }
   void add(int i, int j, real rc, real ang) {
-    WaveVars::Work& w = wave.work;
-    const int e = ++w.wave_nfref;
-    w.wave_fref_ij(1, e) = i;
-    w.wave_fref_ij(2, e) = j;
-    w.wave_fref_rc(e) = rc;
-    w.wave_fref_ang(e) = ang;
+    WaveGridVars::Work& grw = wave_grid.work;
+    const int e = ++grw.wave_nfref;
+    grw.wave_fref_ij(1, e) = i;
+    grw.wave_fref_ij(2, e) = j;
+    grw.wave_fref_rc(e) = rc;
+    grw.wave_fref_ang(e) = ang;
   }
   // One row of 10 unknowns (bins 1..10) with outward couplings -1 on slots 2 and 3 (rows outside
   // the strip) and the bin neighbours; unknown m is bin m.
@@ -92,8 +94,8 @@ TEST_F(WaveRefl, MirroredBinCoupling) {
     EXPECT_EQ(x(c.slot, c.bin), c.unknown) << "bin " << c.bin;
   }
   // Nine bins of 20 degrees: bin 5 (10 deg) is its own mirror and adds to its diagonal.
-  wave.state.wave_ndir = 9;
-  wave.state.wave_dtheta = 20.0f * wave.settings.wave_deg2rad;
+  wave_spc.state.wave_ndir = 9;
+  wave_spc.state.wave_dtheta = 20.0f * wave.settings.wave_deg2rad;
   Array2<real> a;
   Array2<int> x;
   row(a, x);

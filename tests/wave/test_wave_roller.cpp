@@ -96,9 +96,10 @@ TEST(WaveRoller, SwitchesAndSurfZoneForcing) {
   const std::vector<Case> cases{{2, 1, true}, {3, 2, true}, {1, 1, false}, {0, 1, false}, {2, 0, false}};
   for (const Case& k : cases) {
     tavtest::reset_modules();
-    wave_alloc();
+    wave_size(10, 4);
     WaveVars::State& s = wave.state;
-    WaveVars::Work& w = wave.work;
+    WaveResVars::State& rs = wave_res.state;
+    WaveWorkGridVars::Work& wg = wave_wgrid.work;
     WaveVars::Settings& o = wave.settings;
     o.wave_grav = g;
     o.wave_deg2rad = deg;
@@ -106,28 +107,28 @@ TEST(WaveRoller, SwitchesAndSurfZoneForcing) {
     o.iroll = k.iroll;
     s.wave_ngx = 10;
     s.wave_ngy = 4;
-    for (int i = 1; i <= 10; ++i) w.wave_dxw(i) = 10.0f;
-    for (int j = 1; j <= 4; ++j) w.wave_dyw(j) = 10.0f;
+    for (int i = 1; i <= 10; ++i) wg.wave_dxw(i) = 10.0f;
+    for (int j = 1; j <= 4; ++j) wg.wave_dyw(j) = 10.0f;
     for (int j = 1; j <= 4; ++j)
       for (int i = 1; i <= 10; ++i) {
-        w.wave_depw(i, j) = 2.0f;
-        s.wave_hs_fwd(i, j) = 0.8f;
-        s.wave_dir(i, j) = 0.0f;
-        s.wave_diss(i, j) = i >= 6 ? -0.02f : 0.0f;
-        s.wave_sxx(i, j) = 3.0f;
-        s.wave_syy(i, j) = 1.0f;
-        s.wave_sxy(i, j) = 0.0f;
+        wg.wave_depw(i, j) = 2.0f;
+        rs.wave_hs_fwd(i, j) = 0.8f;
+        rs.wave_dir(i, j) = 0.0f;
+        rs.wave_diss(i, j) = i >= 6 ? -0.02f : 0.0f;
+        rs.wave_sxx(i, j) = 3.0f;
+        rs.wave_syy(i, j) = 1.0f;
+        rs.wave_sxy(i, j) = 0.0f;
       }
     wave_roller();
     for (int j = 1; j <= 4; ++j) {
-      for (int i = 1; i <= 4; ++i) EXPECT_EQ(s.wave_strx(i, j), 0.0f) << i;
-      for (int i = 1; i <= 5; ++i) EXPECT_EQ(s.wave_sxx(i, j), 3.0f) << i;
+      for (int i = 1; i <= 4; ++i) EXPECT_EQ(rs.wave_strx(i, j), 0.0f) << i;
+      for (int i = 1; i <= 5; ++i) EXPECT_EQ(rs.wave_sxx(i, j), 3.0f) << i;
       if (k.roller) {
-        EXPECT_GT(s.wave_sxx(6, j), 3.0f);
-        EXPECT_NE(s.wave_strx(6, j), 0.0f);
+        EXPECT_GT(rs.wave_sxx(6, j), 3.0f);
+        EXPECT_NE(rs.wave_strx(6, j), 0.0f);
       } else {
-        for (int i = 1; i <= 10; ++i) EXPECT_EQ(s.wave_sxx(i, j), 3.0f) << i;
-        for (int i = 1; i <= 10; ++i) EXPECT_EQ(s.wave_strx(i, j), 0.0f) << i;
+        for (int i = 1; i <= 10; ++i) EXPECT_EQ(rs.wave_sxx(i, j), 3.0f) << i;
+        for (int i = 1; i <= 10; ++i) EXPECT_EQ(rs.wave_strx(i, j), 0.0f) << i;
       }
     }
   }

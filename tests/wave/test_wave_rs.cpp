@@ -94,32 +94,35 @@ TEST(WaveRadStress, BackwardPassAddsReflectedWaves) {
   // The march's step routine on the model storage: forward stresses of a 45-degree bin, then
   // the same spectrum in the backward pass over the mirrored depth plane.
   tavtest::reset_modules();
-  wave_alloc();
+  wave_size(4, 3);
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveResVars::State& rs = wave_res.state;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveSysVars::Work& sy = wave_sys.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
   s.wave_ngx = 4;
   s.wave_ngy = 3;
-  s.wave_nfreq = 1;
-  s.wave_bin1 = 1;
-  s.wave_ndir = 1;
-  s.wave_cosd(1) = s.wave_sind(1) = std::sqrt(0.5f);
+  sp.wave_nfreq = 1;
+  sp.wave_bin1 = 1;
+  sp.wave_ndir = 1;
+  sp.wave_cosd(1) = sp.wave_sind(1) = std::sqrt(0.5f);
   wave.settings.wave_grav = g;
   for (int j = 1; j <= 3; ++j) {
-    w.wave_spec(j, 1, 1) = 1.0f;
-    w.wave_kcell(j, 1, 1) = 1.0f;
-    for (int i = 1; i <= 4; ++i) w.wave_depw(i, j) = i == 1 ? 1.0f : 0.0f;  // column 1 wet
+    sy.wave_spec(j, 1, 1) = 1.0f;
+    sy.wave_kcell(j, 1, 1) = 1.0f;
+    for (int i = 1; i <= 4; ++i) wg.wave_depw(i, j) = i == 1 ? 1.0f : 0.0f;  // column 1 wet
   }
   wave_radstress(1);
-  const real fx = s.wave_sxx(1, 2), fxy = s.wave_sxy(1, 2);
+  const real fx = rs.wave_sxx(1, 2), fxy = rs.wave_sxy(1, 2);
   EXPECT_GT(fxy, 0.0f);
   // Mirrored: the wet cells of column 1 sit in column 4 of the depth plane.
   for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 4; ++i) w.wave_depw(i, j) = i == 4 ? 1.0f : 0.0f;
+    for (int i = 1; i <= 4; ++i) wg.wave_depw(i, j) = i == 4 ? 1.0f : 0.0f;
   s.wave_bwd_flag = 1;
   wave_radstress(1);
-  EXPECT_FLOAT_EQ(s.wave_sxx(1, 2), 2.0f * fx);
-  EXPECT_FLOAT_EQ(s.wave_sxx(1, 1), 2.0f * fx);
-  EXPECT_FLOAT_EQ(s.wave_sxy(1, 3), 0.0f);
+  EXPECT_FLOAT_EQ(rs.wave_sxx(1, 2), 2.0f * fx);
+  EXPECT_FLOAT_EQ(rs.wave_sxx(1, 1), 2.0f * fx);
+  EXPECT_FLOAT_EQ(rs.wave_sxy(1, 3), 0.0f);
   tavtest::reset_modules();
 }
 

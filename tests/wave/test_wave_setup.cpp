@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/module_reset.hpp"
+#include "wave/wave_fixture.hpp"
 #include "wave/wave_linear.hpp"
 #include "wave/wave_setup.hpp"
 #include "wave/wave_vars.hpp"
@@ -20,21 +21,24 @@ class WaveSetup : public ::testing::Test {
   // A working grid of n x m cells of 10 m, depths d(i) alike in every row, no waves.
   void grid(int n, int m, const std::vector<double>& d) {
     tavtest::reset_modules();
-    wave_alloc();
+    wave_size(n, m);
+    wavetest::list_room(50);
     WaveVars::State& s = wave.state;
+    WaveGridVars::State& gr = wave_grid.state;
+    WaveResVars::State& rs = wave_res.state;
     wave.settings.wave_grav = 9.806f;
-    s.ni = s.wave_ngx = n;
-    s.nj = s.wave_ngy = m;
+    gr.ni = s.wave_ngx = n;
+    gr.nj = s.wave_ngy = m;
     s.imod = 0;
-    s.wave_depmax = 10.0f;
-    for (int i = 1; i <= n; ++i) wave.work.wave_dxw(i) = 10.0f;
-    for (int j = 1; j <= m; ++j) wave.work.wave_dyw(j) = 10.0f;
+    gr.wave_depmax = 10.0f;
+    for (int i = 1; i <= n; ++i) wave_wgrid.work.wave_dxw(i) = 10.0f;
+    for (int j = 1; j <= m; ++j) wave_wgrid.work.wave_dyw(j) = 10.0f;
     for (int j = 1; j <= m; ++j)
       for (int i = 1; i <= n; ++i) {
-        wave.work.wave_depw(i, j) = static_cast<real>(d[i - 1]);
-        wave.work.wave_celltype(i, j) = 1;
-        s.wave_eta(i, j) = s.wave_sxx(i, j) = s.wave_sxy(i, j) = s.wave_hs_fwd(i, j) = 0.0f;
-        s.wave_ibrk(i, j) = 0;
+        wave_wgrid.work.wave_depw(i, j) = static_cast<real>(d[i - 1]);
+        wave_wgrid.work.wave_celltype(i, j) = 1;
+        gr.wave_eta(i, j) = rs.wave_sxx(i, j) = rs.wave_sxy(i, j) = rs.wave_hs_fwd(i, j) = 0.0f;
+        rs.wave_ibrk(i, j) = 0;
       }
     wave_runup_spectrum_start();
     wave_runup_sweep_start();
@@ -60,21 +64,21 @@ TEST_F(WaveSetup, SetDownOfShoalingWavesIsHalfTheClassicValue) {
     const double k = wavetest::lin_wavenumber(10.0, d[i - 1]), kh = k * d[i - 1];
     classic[i - 1] = -0.5 * h * h * k / (8.0 * std::sinh(2.0 * kh));
     for (int j = 1; j <= m; ++j) {
-      wave.state.wave_sxx(i, j) = static_cast<real>(kGrav * h * h / 16.0 * (2.0 * wavetest::lin_n(kh) - 0.5));
-      wave.state.wave_hs_fwd(i, j) = static_cast<real>(h);
+      wave_res.state.wave_sxx(i, j) = static_cast<real>(kGrav * h * h / 16.0 * (2.0 * wavetest::lin_n(kh) - 0.5));
+      wave_res.state.wave_hs_fwd(i, j) = static_cast<real>(h);
     }
   }
   march();
   for (int i = 2; i <= n - 1; ++i) {
     const double drop = classic[i - 1] - classic[0];
     for (int j = 1; j <= m; ++j) {
-      EXPECT_LE(wave.state.wave_eta(i, j), 0.0f) << i;
-      EXPECT_GE(wave.state.wave_eta(i, j), drop - 1e-5) << i;
+      EXPECT_LE(wave_grid.state.wave_eta(i, j), 0.0f) << i;
+      EXPECT_GE(wave_grid.state.wave_eta(i, j), drop - 1e-5) << i;
     }
   }
   const double drop = classic[n - 2] - classic[0];
-  EXPECT_NEAR(wave.state.wave_eta(n - 1, 3), 0.5 * drop, 0.1 * std::fabs(drop));
-  EXPECT_EQ(wave.state.wave_eta(n, 3), wave.state.wave_eta(n - 1, 3));  // last column deeper than 1 m
+  EXPECT_NEAR(wave_grid.state.wave_eta(n - 1, 3), 0.5 * drop, 0.1 * std::fabs(drop));
+  EXPECT_EQ(wave_grid.state.wave_eta(n, 3), wave_grid.state.wave_eta(n - 1, 3));  // last column deeper than 1 m
 }
 
 TEST_F(WaveSetup, SurfZoneSetupBelowTheClassicShorelineValue) {
@@ -88,8 +92,8 @@ TEST_F(WaveSetup, SurfZoneSetupBelowTheClassicShorelineValue) {
   grid(n, m, d);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= m; ++j) {
-      wave.state.wave_hs_fwd(i, j) = static_cast<real>(std::max(0.0, std::min(1.0, 0.78 * d[i - 1])));
-      wave.state.wave_ibrk(i, j) = d[i - 1] < 1.28 ? 1 : 0;
+      wave_res.state.wave_hs_fwd(i, j) = static_cast<real>(std::max(0.0, std::min(1.0, 0.78 * d[i - 1])));
+      wave_res.state.wave_ibrk(i, j) = d[i - 1] < 1.28 ? 1 : 0;
     }
   march();
   const double k = 3 * 0.78 * 0.78 / (8 + 3 * 0.78 * 0.78);
@@ -98,9 +102,9 @@ TEST_F(WaveSetup, SurfZoneSetupBelowTheClassicShorelineValue) {
   for (int i = 2; i <= n - 1; ++i) {
     if (d[i - 1] <= 0.001) continue;
     if (d[i - 1] < 1.28) {
-      EXPECT_GT(wave.state.wave_eta(i, 2), 0.0f) << i;  // surf zone
+      EXPECT_GT(wave_grid.state.wave_eta(i, 2), 0.0f) << i;  // surf zone
     }
-    top = std::max(top, wave.state.wave_eta(i, 2));
+    top = std::max(top, wave_grid.state.wave_eta(i, 2));
   }
   EXPECT_GT(top, 0.01f);
   EXPECT_LT(top, k * 1.28);
@@ -108,9 +112,9 @@ TEST_F(WaveSetup, SurfZoneSetupBelowTheClassicShorelineValue) {
 
 TEST_F(WaveSetup, FewerThanThreeRowsGiveNoSetup) {
   grid(5, 2, {2, 1.5, 1, 0.5, 0});
-  for (int i = 1; i <= 5; ++i) wave.state.wave_ibrk(i, 1) = wave.state.wave_ibrk(i, 2) = 1;
+  for (int i = 1; i <= 5; ++i) wave_res.state.wave_ibrk(i, 1) = wave_res.state.wave_ibrk(i, 2) = 1;
   march();
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(wave.state.wave_eta(i, 1), 0.0f);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(wave_grid.state.wave_eta(i, 1), 0.0f);
 }
 
 TEST(WaveRunup, Factors) {
@@ -143,18 +147,18 @@ TEST_F(WaveSetup, RunupTrackers) {
   };
   for (const Case& c : cases) {
     grid(3, 3, {2, 2, 2});
-    wave.state.wave_hs_in = 1.0f;
+    wave_spc.state.wave_hs_in = 1.0f;
     wave_runup_sweep_start();
-    wave.state.wave_hs_fwd(2, 2) = c.h;
-    wave.state.wave_ibrk(2, 2) = c.brk;
-    wave.state.wave_nfreq = 1;
-    wave.state.wave_freq(1) = 0.1f;
-    wave.state.wave_dfreq(1) = 0.02f;
-    wave.work.wave_row_efreq(2, 1) = c.h * c.h / 16.0f;
+    wave_res.state.wave_hs_fwd(2, 2) = c.h;
+    wave_res.state.wave_ibrk(2, 2) = c.brk;
+    wave_spc.state.wave_nfreq = 1;
+    wave_spc.state.wave_freq(1) = 0.1f;
+    wave_spc.state.wave_dfreq(1) = 0.02f;
+    wave_sys.work.wave_row_efreq(2, 1) = c.h * c.h / 16.0f;
     wave_runup_track(2, 2, wave_runup_peakedness(2));
-    EXPECT_NEAR(wave.work.wave_row_ha(2), c.ha, 1e-6) << c.h;
-    EXPECT_NEAR(wave.work.wave_row_hr(2), c.hr, 1e-6) << c.h;
-    EXPECT_NEAR(wave.work.wave_row_hq(2), c.hq, 1e-5) << c.h;
+    EXPECT_NEAR(wave_sys.work.wave_row_ha(2), c.ha, 1e-6) << c.h;
+    EXPECT_NEAR(wave_sys.work.wave_row_hr(2), c.hr, 1e-6) << c.h;
+    EXPECT_NEAR(wave_sys.work.wave_row_hq(2), c.hq, 1e-5) << c.h;
   }
 }
 
@@ -169,24 +173,25 @@ TEST_F(WaveSetup, FlatDryBeachWettedOverAtMostThirtyCells) {
   d[2] = 0.3;
   grid(n, m, d);
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= m; ++j) wave.state.wave_hs_fwd(i, j) = 0.5f;
-  wave.work.wave_row_ha.fill(1.0f);
-  wave.state.wave_tp = 8.0f;
-  wave.work.wave_runup_n = 1;
-  wave.work.wave_runup_list(1, 1) = 4.0f;
-  wave.work.wave_runup_list(2, 1) = 2.0f;
-  wave.work.wave_runup_list(3, 1) = 0.0f;
+    for (int j = 1; j <= m; ++j) wave_res.state.wave_hs_fwd(i, j) = 0.5f;
+  wave_sys.work.wave_row_ha.fill(1.0f);
+  wave_spc.state.wave_tp = 8.0f;
+  wave_grid.work.wave_runup_n = 1;
+  wave_grid.work.wave_runup_list(1, 1) = 4.0f;
+  wave_grid.work.wave_runup_list(2, 1) = 2.0f;
+  wave_grid.work.wave_runup_list(3, 1) = 0.0f;
   wave_setup_column(2);
   wave_setup_column(3);
-  const WaveVars::Work& w = wave.work;
-  EXPECT_NEAR(w.wave_runup_slopefac(2), wave_runup_slope_factor(0.02f), 1e-6);
-  EXPECT_NEAR(w.wave_depw(4, 2), 0.1f, 1e-6);
+  const WaveSysVars::Work& sy = wave_sys.work;
+  const WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  EXPECT_NEAR(sy.wave_runup_slopefac(2), wave_runup_slope_factor(0.02f), 1e-6);
+  EXPECT_NEAR(wg.wave_depw(4, 2), 0.1f, 1e-6);
   for (int c = 5; c <= 34; ++c) {
-    EXPECT_NEAR(w.wave_depw(c, 2), 0.1f, 1e-6) << c;
-    EXPECT_EQ(w.wave_celltype(c, 2), 1) << c;
+    EXPECT_NEAR(wg.wave_depw(c, 2), 0.1f, 1e-6) << c;
+    EXPECT_EQ(wg.wave_celltype(c, 2), 1) << c;
   }
-  EXPECT_EQ(w.wave_depw(35, 2), 0.0f);
-  EXPECT_EQ(w.wave_depw(4, 1), 0.0f);  // other rows stay dry
+  EXPECT_EQ(wg.wave_depw(35, 2), 0.0f);
+  EXPECT_EQ(wg.wave_depw(4, 1), 0.0f);  // other rows stay dry
 }
 
 }  // namespace

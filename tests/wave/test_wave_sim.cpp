@@ -25,6 +25,7 @@ class WaveSim : public ::testing::Test {
 
 TEST_F(WaveSim, NamesMoveIntoTheFolderOfTheSimulationFile) {
   const WaveVars::Settings& s = wave.settings;
+  const WaveGridVars::Settings& gset = wave_grid.settings;
   dir.write("bay.sim", "TAV-WAVE  1000.0 2000.0 30.0\nDEP   data/bay.dep\nSPEC  bay.eng\n");
   const std::string folder = dir.folder();
   wave_read_sim(dir.file("bay.sim"));
@@ -34,10 +35,10 @@ TEST_F(WaveSim, NamesMoveIntoTheFolderOfTheSimulationFile) {
   EXPECT_EQ(s.wave_file_spec2, folder + "wave.spc");
   EXPECT_EQ(s.wave_xmdf_file, folder + "bay_out.h5");
   EXPECT_EQ(s.wave_file_setup, "setup.wav");
-  EXPECT_EQ(s.wave_x0, 1000.0f);
-  EXPECT_EQ(s.wave_y0, 2000.0f);
-  EXPECT_NEAR(s.wave_sin_az, 0.5f, 1e-6f);
-  EXPECT_NEAR(s.wave_cos_az, 0.8660254f, 1e-6f);
+  EXPECT_EQ(gset.wave_x0, 1000.0f);
+  EXPECT_EQ(gset.wave_y0, 2000.0f);
+  EXPECT_NEAR(gset.wave_sin_az, 0.5f, 1e-6f);
+  EXPECT_NEAR(gset.wave_cos_az, 0.8660254f, 1e-6f);
 }
 
 TEST_F(WaveSim, ModelNameKeywordsAndLastLine) {

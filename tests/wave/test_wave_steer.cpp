@@ -34,13 +34,13 @@ class WaveSteer : public wavetest::WaveHarness {
  protected:
   // Flow planes over the 6 x 5 input grid: depth, level, u, v.
   void planes(real depth, real level, real u, real v) {
-    wave_alloc();
+    wave_size(6, 5);
     for (int j = 1; j <= 5; ++j)
       for (int i = 1; i <= 6; ++i) {
-        wave.state.wave_flow_in(i, j, 1) = depth;
-        wave.state.wave_flow_in(i, j, 2) = level;
-        wave.state.wave_flow_in(i, j, 3) = u;
-        wave.state.wave_flow_in(i, j, 4) = v;
+        wave_res.state.wave_flow_in(i, j, 1) = depth;
+        wave_res.state.wave_flow_in(i, j, 2) = level;
+        wave_res.state.wave_flow_in(i, j, 3) = u;
+        wave_res.state.wave_flow_in(i, j, 4) = v;
       }
   }
 };
@@ -50,10 +50,10 @@ TEST_F(WaveSteer, LevelAndDepthComeFromTheFlowPlanes) {
   std::string out = call(1);
   EXPECT_EQ(wavetest::summary_values(out).at(wavetest::kIrs), 1);  // stresses are always on under steering
   planes(4.0f, 0.3f, 0.0f, 0.0f);
-  wave.state.wave_flow_in(2, 2, 2) = -999.0f;  // a dry flow cell has no level
+  wave_res.state.wave_flow_in(2, 2, 2) = -999.0f;  // a dry flow cell has no level
   out = call(2);
-  EXPECT_FLOAT_EQ(wave.state.wave_dep_in(2, 2), 4.0f);
-  EXPECT_FLOAT_EQ(wave.state.wave_dep_in(1, 1), 4.3f);
+  EXPECT_FLOAT_EQ(wave_grid.state.wave_dep_in(2, 2), 4.0f);
+  EXPECT_FLOAT_EQ(wave_grid.state.wave_dep_in(1, 1), 4.3f);
   EXPECT_TRUE(contains(out, "Total backward reflection cells =")) << out;
   EXPECT_FALSE(contains(tavtest::read_file(dir.file("TAV_DIAG.txt")), "Total backward reflection cells"));
 }
@@ -66,14 +66,14 @@ TEST_F(WaveSteer, CurrentsTurnWithTheGridAndCallsOutliveTheSpectra) {
   for (int k = 1; k <= 3; ++k) {
     const std::string out = call(k);
     EXPECT_FALSE(contains(out, "end of file encountered")) << out;
-    EXPECT_EQ(wave.state.ni, 6);  // back in the input orientation after every call
-    EXPECT_EQ(wave.state.nj, 5);
+    EXPECT_EQ(wave_grid.state.ni, 6);  // back in the input orientation after every call
+    EXPECT_EQ(wave_grid.state.nj, 5);
     if (k <= 2) {
       EXPECT_TRUE(contains(out, "*** Set Local Lower-Right Corner as Origin")) << out;
       ASSERT_EQ(wave.state.imod, 1);
       // (u, v) = (1, 0) along the input axes is (0, -1) along the working axes.
-      EXPECT_FLOAT_EQ(wave.work.wave_cur_u(3, 3), 0.0f);
-      EXPECT_FLOAT_EQ(wave.work.wave_cur_v(3, 3), -1.0f);
+      EXPECT_FLOAT_EQ(wave_wgrid.work.wave_cur_u(3, 3), 0.0f);
+      EXPECT_FLOAT_EQ(wave_wgrid.work.wave_cur_v(3, 3), -1.0f);
     } else {
       // Past the last record the cycle runs on the wind sea alone.
       EXPECT_TRUE(contains(out, "inside time loop, itms = 3")) << out;
@@ -89,7 +89,7 @@ TEST_F(WaveSteer, BreakwaterDepthsFollowTheChangeOfStillWaterLevel) {
   const real expect[] = {5.5f, 5.5f, 5.8f};
   for (int k = 1; k <= 3; ++k) {
     call(k);
-    EXPECT_FLOAT_EQ(wave.work.wave_brk_list(5, 1), expect[k - 1]) << "call " << k;
+    EXPECT_FLOAT_EQ(wave_grid.work.wave_brk_list(5, 1), expect[k - 1]) << "call " << k;
   }
 }
 

@@ -55,54 +55,59 @@ TEST(WaveStructMarch, AFloatingBreakwaterAsDeepAsTheWaterDampsMost) {
 
 TEST_F(WaveStructUnit, AReflectionCellListedTwiceIsCapturedIntoItsFirstEntry) {
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
+  WaveSpecVars::State& sp = wave_spc.state;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveSysVars::Work& sy = wave_sys.work;
   s.wave_ngy = 2;
-  s.wave_nfreq = 2;
-  s.wave_bin1 = 1;
-  s.wave_ndir = 3;
-  w.wave_nbref = 3;
+  sp.wave_nfreq = 2;
+  sp.wave_bin1 = 1;
+  sp.wave_ndir = 3;
+  grw.wave_nbref = 3;
   const int cells[3][2] = {{4, 2}, {3, 1}, {3, 1}};
   for (int n = 1; n <= 3; ++n) {
-    w.wave_bref_ij(1, n) = cells[n - 1][0];
-    w.wave_bref_ij(2, n) = cells[n - 1][1];
+    grw.wave_bref_ij(1, n) = cells[n - 1][0];
+    grw.wave_bref_ij(2, n) = cells[n - 1][1];
   }
   for (int q = 1; q <= 2; ++q)
     for (int k = 1; k <= 3; ++k) {
-      w.wave_spec(1, q, k) = static_cast<real>(10 * q + k);
-      for (int n = 1; n <= 3; ++n) w.wave_bref_spec(n, q, k) = 0.0f;
+      sy.wave_spec(1, q, k) = static_cast<real>(10 * q + k);
+      for (int n = 1; n <= 3; ++n) sy.wave_bref_spec(n, q, k) = 0.0f;
     }
   wave_march_capture_bref(3, 1);
   for (int q = 1; q <= 2; ++q)
     for (int k = 1; k <= 3; ++k) {
-      EXPECT_EQ(w.wave_bref_spec(2, q, k), static_cast<real>(10 * q + k));
-      EXPECT_EQ(w.wave_bref_spec(3, q, k), 0.0f);
-      EXPECT_EQ(w.wave_bref_spec(1, q, k), 0.0f);
+      EXPECT_EQ(sy.wave_bref_spec(2, q, k), static_cast<real>(10 * q + k));
+      EXPECT_EQ(sy.wave_bref_spec(3, q, k), 0.0f);
+      EXPECT_EQ(sy.wave_bref_spec(1, q, k), 0.0f);
     }
 }
 
 TEST_F(WaveStructUnit, AMoundInTheLastColumnRaisesNoDepthBeyondTheGrid) {
   WaveVars::State& s = wave.state;
-  WaveVars::Work& w = wave.work;
-  s.ni = s.wave_ngx = 4;
-  s.nj = s.wave_ngy = 3;
+  WaveGridVars::State& gr = wave_grid.state;
+  WaveResVars::State& rs = wave_res.state;
+  WaveGridVars::Work& grw = wave_grid.work;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  gr.ni = s.wave_ngx = 4;
+  gr.nj = s.wave_ngy = 3;
   s.imod = 0;
-  w.wave_mound_n = 1;
-  w.wave_mound_list(1, 1) = 4;
-  w.wave_mound_list(2, 1) = 2;
-  w.wave_mound_list(3, 1) = 4;
+  grw.wave_mound_n = 1;
+  grw.wave_mound_list(1, 1) = 4;
+  grw.wave_mound_list(2, 1) = 2;
+  grw.wave_mound_list(3, 1) = 4;
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= 4; ++j) {
-      w.wave_depw(i, j) = i <= 4 ? 2.0f : 0.0f;
-      w.wave_node_h(i, j) = i <= 5 ? 2.0f : 0.0f;
+      wg.wave_depw(i, j) = i <= 4 ? 2.0f : 0.0f;
+      wg.wave_node_h(i, j) = i <= 5 ? 2.0f : 0.0f;
     }
-  s.wave_hs_fwd(3, 2) = 1.0f;
+  rs.wave_hs_fwd(3, 2) = 1.0f;
   wave_march_mounds(3);
   // D1 = 2 + 0.5 * 0.5 / 2 = 2.125; nothing beyond column 4 changes.
-  EXPECT_FLOAT_EQ(w.wave_depw(4, 2), 2.125f);
-  EXPECT_EQ(w.wave_depw(5, 2), 0.0f);
-  EXPECT_FLOAT_EQ(w.wave_node_h(4, 2), 2.125f);
-  EXPECT_FLOAT_EQ(w.wave_node_h(5, 3), 2.125f);
-  EXPECT_EQ(w.wave_node_h(6, 2), 0.0f);
+  EXPECT_FLOAT_EQ(wg.wave_depw(4, 2), 2.125f);
+  EXPECT_EQ(wg.wave_depw(5, 2), 0.0f);
+  EXPECT_FLOAT_EQ(wg.wave_node_h(4, 2), 2.125f);
+  EXPECT_FLOAT_EQ(wg.wave_node_h(5, 3), 2.125f);
+  EXPECT_EQ(wg.wave_node_h(6, 2), 0.0f);
 }
 
 // ---- Whole runs -----------------------------------------------------------------------------
@@ -134,7 +139,7 @@ TEST_F(WaveStructRun, AFloatingBreakwaterAcrossAChannelTransmitsAsLinearTheorySa
   const double k = wavenumber_of(5, 6);
   const double kbs = k * 10 * std::sinh(k * 5);
   const double expect = 1 / std::sqrt(1 + kbs * kbs);
-  const auto h = [](int i) { return wave.state.wave_hs_fwd(i, 3); };
+  const auto h = [](int i) { return wave_res.state.wave_hs_fwd(i, 3); };
   EXPECT_NEAR(h(10) / h(9), expect, 0.02 * expect);
   for (int i = 11; i <= 20; ++i) EXPECT_NEAR(h(i), h(10), 0.02 * h(10)) << i;
 }

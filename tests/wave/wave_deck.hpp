@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_mode.hpp"
 #include "support/testutil.hpp"
 #include "wave/wave_main.hpp"
 #include "wave/wave_fixture.hpp"
@@ -83,7 +84,7 @@ class WaveHarness : public ::testing::Test {
   }
   // Call `count` of a coupled run; returns the console.
   std::string call(int count) {
-    tav::run.run_mode = 3;
+    tav::run.run_mode = tav::kRunCoupled;
     tav::diag.file = dir.file("TAV_DIAG.txt");
     tavtest::Console con;
     tav::wave_main(tav::WaveCall{dir.folder(), "x.sim", count, tav::steer.steer_interval});

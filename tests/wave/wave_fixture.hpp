@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/diag.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "coupling/steer.hpp"
 #include "output/hotstart.hpp"
@@ -19,18 +20,32 @@ namespace wavetest {
 
 using tavtest::contains;
 
-// Fresh wave, run, steering and hot-start data, as at process start of a wave-only run (the
-// wave storage stays allocated).
+// Fresh wave, run, steering and hot-start data, as at process start of a wave-only run.
 inline void reset_wave() {
   tav::wave_reset();
-  // The set-up the march leaves in the level plane would be read as the water level of the next
-  // run's first cycle; a new process starts it at zero.
-  tav::wave.state.wave_eta.fill(0.0f);
   tav::wave_out_reset();
   tav::run = tav::RunVars{};
   tav::steer_default();
   tav::hot_default();
-  tav::run.run_mode = 1;
+  tav::run.run_mode = tav::kRunWaveOnly;
+}
+
+// Room for n entries in every list of the wave storage (stations, nest points, structure and
+// reflection cells, spectra of a record and at points), for tests that fill lists by hand.
+inline void list_room(int n) {
+  tav::WaveGridVars::State& g = tav::wave_grid.state;
+  tav::WaveGridVars::Work& w = tav::wave_grid.work;
+  tav::wave_list_room(g.wave_kout_ij, 2, n, n);
+  for (tav::Array1<int>* a : {&g.wave_nest_i, &g.wave_nest_j, &w.wave_mound_keep}) tav::wave_list_room(*a, n, n);
+  tav::wave_list_room(w.wave_feat_list, 3, n, n);
+  for (tav::Array2<tav::real>* a : {&w.wave_brk_list, &w.wave_mound_list, &w.wave_runup_list})
+    tav::wave_list_room(*a, 6, n, n);
+  for (tav::Array2<int>* a : {&w.wave_fref_ij, &w.wave_bref_ij}) tav::wave_list_room(*a, 2, n, n);
+  for (tav::Array1<tav::real>* a : {&w.wave_mound_zc, &w.wave_fref_rc, &w.wave_bref_rc, &w.wave_fref_ang, &w.wave_bref_ang})
+    tav::wave_list_room(*a, n, n);
+  tav::wave_size_point_spectra(n);
+  tav::wave_size_bref_spectra(n);
+  tav::wave_size_record_spectra(n);
 }
 
 // Runs the test in a folder and returns to the previous one at the end.

@@ -11,6 +11,7 @@
 
 #include "common/diag.hpp"
 #include "datafile/datafile.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "support/module_reset.hpp"
 #include "support/testutil.hpp"
@@ -57,12 +58,6 @@ class WaveRun : public WaveHarness {
  protected:
   void SetUp() override {
     WaveHarness::SetUp();
-    // The wave storage keeps its planes between runs of one process; a run without a current
-    // file never writes the corner currents, so an earlier test's currents are cleared here.
-    tav::wave_alloc();
-    for (tav::Array2<tav::real>* a : {&tav::wave.work.wave_node_u, &tav::wave.work.wave_node_v,
-                                      &tav::wave.work.wave_cur_u, &tav::wave.work.wave_cur_v})
-      a->fill(0.0f);
   }
   // A wave-only run of the options, depths and spectrum, with `sim` as its simulation file;
   // returns the console.
@@ -77,7 +72,7 @@ class WaveRun : public WaveHarness {
     dir.write("dep.in", dep);
     dir.write("spec.in", spec);
     dir.write("x.sim", sim);
-    tav::run.run_mode = 1;
+    tav::run.run_mode = tav::kRunWaveOnly;
     tav::diag.file = dir.file("TAV_DIAG.txt");
     tavtest::Console con;
     tav::wave_main(tav::WaveCall{dir.folder(), "x.sim", 0, 0});
@@ -85,12 +80,14 @@ class WaveRun : public WaveHarness {
   }
 };
 
-// Every module reset, the wave storage allocated: for tests of the march steps on hand-set state.
+// Every module reset, the wave storage sized for a grid of up to 20 x 20 cells: for tests of the
+// march steps on hand-set state.
 class WaveUnit : public ::testing::Test {
  protected:
   void SetUp() override {
     tavtest::reset_modules();
-    tav::wave_alloc();
+    tav::wave_size(20, 20);
+    list_room(20);
   }
   void TearDown() override { tavtest::reset_modules(); }
 };

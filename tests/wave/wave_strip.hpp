@@ -1,5 +1,5 @@
-// The wave model's constants and a direction grid of nbins bins of width dtheta centred on the
-// march direction, as the set-up leaves them: for tests and benchmarks of the column kernels
+// The wave model's constants, storage for a grid of ni x nj cells and a direction grid of nbins
+// bins of width dtheta centred on the march direction, as the set-up leaves them: for tests and benchmarks of the column kernels
 // without a whole wave run.
 #pragma once
 #include <cmath>
@@ -8,10 +8,10 @@
 
 namespace wavetest {
 
-inline void strip_constants(int nbins, tav::real dtheta) {
-  tav::wave_alloc();
+inline void strip_constants(int nbins, tav::real dtheta, int ni, int nj) {
+  tav::wave_size(ni, nj);
   tav::WaveVars::Settings& o = tav::wave.settings;
-  tav::WaveVars::State& s = tav::wave.state;
+  tav::WaveSpecVars::State& s = tav::wave_spc.state;
   o.wave_grav = 9.806f;
   o.wave_pi = 3.1415927f;
   o.wave_halfpi = 1.5707964f;

@@ -1,0 +1,89 @@
+// The wave model's storage: records sized from the grid (both orientations of the march), lists
+// that grow keeping their entries, fresh instances on reset, and the checked build's bounds
+// checks catching a column past the grid.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/module_reset.hpp"
+#include "wave/wave_celltype.hpp"
+#include "wave/wave_vars.hpp"
+
+namespace {
+using namespace tav;
+
+class WaveVarsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tavtest::reset_modules(); }
+  void TearDown() override { tavtest::reset_modules(); }
+};
+
+TEST_F(WaveVarsTest, PlanesHoldTheGridInBothOrientations) {
+  wave_size(6, 4);
+  const Array2<real>& d = wave_wgrid.work.wave_depw;
+  // Six cells and the frame cell along either side.
+  EXPECT_EQ(d.size(1), 7);
+  EXPECT_EQ(d.size(2), 7);
+  EXPECT_EQ(wave_wgrid.work.wave_node_h.size(1), 8);  // corners: one more than the cells
+  EXPECT_EQ(wave_res.state.wave_flow_in.size(1), 7);
+  EXPECT_EQ(wave_res.state.wave_flow_in.size(3), 4);
+  EXPECT_EQ(wave_sys.work.wave_spec.size(1), 7);
+  EXPECT_EQ(wave_sys.work.wave_cnode.lbound(1), 0);
+  EXPECT_EQ(wave_sys.work.wave_cnode.ubound(1), 7);
+
+  // A second sizing for a grid that fits keeps the storage and what it holds.
+  wave_wgrid.work.wave_depw(3, 2) = 7.0f;
+  wave_size(4, 6);
+  EXPECT_EQ(wave_wgrid.work.wave_depw(3, 2), 7.0f);
+  // A larger grid grows every plane.
+  wave_size(9, 2);
+  EXPECT_EQ(wave_wgrid.work.wave_depw.size(1), 10);
+  EXPECT_EQ(wave_res.state.wave_hgt.size(2), 10);
+}
+
+TEST_F(WaveVarsTest, ListsGrowKeepingTheirEntries) {
+  Array2<real>& l = wave_grid.work.wave_brk_list;
+  for (int k = 1; k <= 5; ++k) {
+    wave_list_room(l, 6, k, kWaveMaxPoints);
+    l(1, k) = static_cast<real>(k);
+    l(6, k) = static_cast<real>(10 * k);
+  }
+  EXPECT_GE(l.size(2), 5);
+  EXPECT_EQ(l.size(1), 6);
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(l(1, k), static_cast<real>(k));
+    EXPECT_EQ(l(6, k), static_cast<real>(10 * k));
+  }
+  // Never past the limit.
+  Array1<int> small;
+  wave_list_room(small, 3, 2);
+  EXPECT_EQ(small.size(), 2);
+}
+
+TEST_F(WaveVarsTest, ResetGivesFreshRecords) {
+  wave_size(5, 5);
+  wave_grid.state.ni = 5;
+  wave.settings.iprp = 2;
+  wave_reset();
+  EXPECT_EQ(wave_grid.state.ni, 0);
+  EXPECT_EQ(wave.settings.iprp, 1);
+  EXPECT_FALSE(wave_wgrid.work.wave_depw.allocated());
+  EXPECT_FALSE(wave_res.state.wave_flow_in.allocated());
+}
+
+#ifdef TAV_BOUNDS_CHECK
+// The cell types and corner depths of a 5 x 5 working grid over views of the planes: a sweep
+// that counts the frame column as a cell column (an off-by-one in the column count) stops at the
+// first index past the plane.
+TEST_F(WaveVarsTest, CheckedBuildCatchesAColumnPastTheGrid) {
+  wave_size(5, 5);
+  WaveWorkGridVars::Work& w = wave_wgrid.work;
+  w.wave_depw.fill(3.0f);
+  EXPECT_NO_THROW(wave_cell_types(5, 5, w.wave_depw, w.wave_celltype));
+  EXPECT_NO_THROW(wave_node_values(5, 5, 0.01f, w.wave_depw, w.wave_node_h));
+  EXPECT_THROW(wave_cell_types(5, 7, w.wave_depw, w.wave_celltype), std::out_of_range);
+  EXPECT_THROW(wave_node_values(7, 5, 0.01f, w.wave_depw, w.wave_node_h), std::out_of_range);
+}
+#endif
+
+}  // namespace
