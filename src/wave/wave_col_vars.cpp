@@ -1,5 +1,7 @@
 #include "wave/wave_col_vars.hpp"
 
+#include <algorithm>
+
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -19,8 +21,10 @@ void wave_col_alloc() {
   w.adi_xold.resize_bounds(0, D + 1, 0, G + 1);
   w.adi_link_lo.resize(D);
   w.adi_link_hi.resize(D);
-  w.adi_e.resize_bounds(0, G + 1);
-  w.adi_g.resize_bounds(0, G + 1);
+  // The line recurrences of the ADI solver run along the bins and along the rows alike.
+  const int L = std::max(G, D);
+  w.adi_e.resize_bounds(0, L + 1);
+  w.adi_g.resize_bounds(0, L + 1);
 }
 
 }  // namespace tav

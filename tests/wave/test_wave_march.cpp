@@ -187,6 +187,19 @@ class WaveMarchRun : public wavetest::WaveRun {
   }
 };
 
+// Planes of a 20-column grid hold fewer rows than the 35 direction bins: the solvers' line
+// buffers must still hold a line along the bins.
+TEST_F(WaveMarchRun, AGridSmallerThanTheBinCountRunsWithEverySolver) {
+  for (int isolv : {0, 1, 2}) {
+    SetUp();
+    const std::string out =
+        run({{"isolv", isolv}}, depth_by_column(20, 5, 10, [](int) { return 10.0; }), narrow_spectrum(0.5));
+    const std::vector<double> avg = values_after(out, "Average wave height = ");
+    ASSERT_EQ(avg.size(), 20u) << "isolv " << isolv << "\n" << out;
+    for (double h : avg) EXPECT_NEAR(h, 0.5, 0.005) << "isolv " << isolv;
+  }
+}
+
 TEST_F(WaveMarchRun, AFlatBedKeepsTheIncidentHeightWithEverySolver) {
   std::vector<double> last;
   for (int isolv : {0, 1, 2}) {
