@@ -218,20 +218,32 @@ void wetdry_close_faces(const WdGrid& g, View1<const int> iwet, View2<real> flux
 void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
                       View1<const real> areap, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
                       View2<real> flux) {
-  for (int i = 1; i <= n; ++i) {
-    const int nf = ncface(i);
-    real out = 0.0f;  // outflow [m^3/s]
-    for (int k = 1; k <= nf; ++k) out += std::max(flux(k, i), 0.0f);
-    // Water the cell can give over the step, as a depth [m].
-    const real avail = std::max(c.c2 * h1(i) - c.c3 * h2(i) + c.rain, 0.0f);
-    if (out * dt <= avail * areap(i)) continue;
-    const real s = avail * areap(i) / (out * dt);
-    for (int k = 1; k <= nf; ++k) {
-      if (flux(k, i) <= 0.0f) continue;
-      flux(k, i) *= s;
-      const int kb = kback(k, i);
-      if (kb > 0) flux(kb, cell2cell(k, i)) = -flux(k, i);
+  // A cell can give what it holds plus what flows in over the step: a cell that water passes
+  // through (a current crossing it in less than a step) is not a cell running dry. Limiting one
+  // cell lowers its neighbours' inflow, so the pass repeats until no cell needs a limit.
+  constexpr int kPasses = 8;
+  for (int pass = 1; pass <= kPasses; ++pass) {
+    bool limited = false;
+    for (int i = 1; i <= n; ++i) {
+      const int nf = ncface(i);
+      real out = 0.0f, in = 0.0f;  // outflow and inflow [m^3/s]
+      for (int k = 1; k <= nf; ++k) {
+        out += std::max(flux(k, i), 0.0f);
+        in += std::max(-flux(k, i), 0.0f);
+      }
+      // Water the cell can give over the step [m^3].
+      const real avail = std::max(c.c2 * h1(i) - c.c3 * h2(i) + c.rain, 0.0f) * areap(i) + in * dt;
+      if (out * dt <= avail) continue;
+      limited = true;
+      const real s = avail / (out * dt);
+      for (int k = 1; k <= nf; ++k) {
+        if (flux(k, i) <= 0.0f) continue;
+        flux(k, i) *= s;
+        const int kb = kback(k, i);
+        if (kb > 0) flux(kb, cell2cell(k, i)) = -flux(k, i);
+      }
     }
+    if (!limited) return;
   }
 }
 

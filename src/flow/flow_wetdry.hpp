@@ -17,9 +17,9 @@ struct WdContinuity {
 };
 
 // Outflow limit: the outgoing face fluxes of every active cell 1..n whose outflow over the step
-// would take more water than the cell holds are scaled down to what it holds, so that no cell
-// drains below its bed. Each face keeps opposite fluxes on its two sides; inflows are never
-// raised, so the limit of one cell cannot push a neighbour below its bed.
+// would take more water than the cell holds and receives are scaled down to that, so that no
+// cell drains below its bed. Each face keeps opposite fluxes on its two sides; a limit lowers a
+// neighbour's inflow, so the passes repeat (a few at most) until no cell needs one.
 void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
                       View1<const real> areap, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
                       View2<real> flux);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/array.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "flow/flow_test_grid.hpp"
 #include "flow/flow_vars.hpp"
@@ -432,4 +433,50 @@ TEST_F(WetDry, WorkListMatchesRepeatedPasses) {
 
     for (int c = 1; c <= nd; ++c) ASSERT_EQ(flow.state.iwet(c), w[c]) << "trial " << trial << " cell " << c;
   }
+}
+
+// Three cells in a row (faces 1 west, 2 east; ghosts 4 and 5 at the ends), 100 m^2 and 1 m deep,
+// 10 s step. A current that carries five cell volumes through every cell in one step is not a
+// cell running dry: nothing is limited. A cell draining both ways with nothing coming in gives
+// exactly what it holds, and its neighbours' sides of its faces follow.
+TEST(WetDryLimit, ThroughFlowIsKeptAndADrainingCellGivesWhatItHolds) {
+  Array1<int> ncface(3);
+  Array2<int> c2c(2, 3), kback(2, 3);
+  Array1<real> areap(3), h1(3), h(3), eta(3), p(3), zb(3);
+  Array1<int> iwet(3);
+  Array2<real> flux(2, 3);
+  for (int i = 1; i <= 3; ++i) {
+    ncface(i) = 2;
+    c2c(1, i) = i == 1 ? 4 : i - 1;
+    c2c(2, i) = i == 3 ? 5 : i + 1;
+    kback(1, i) = i == 1 ? 0 : 2;
+    kback(2, i) = i == 3 ? 0 : 1;
+    areap(i) = 100.0f;
+    h1(i) = 1.0f;
+    zb(i) = -1.0f;
+    iwet(i) = 1;
+    flux(1, i) = -50.0f;
+    flux(2, i) = 50.0f;
+  }
+  wd_limit_outflow(3, ncface, c2c, kback, areap, h1, h1, {}, 10.0f, flux);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(flux(1, i), -50.0f) << "cell " << i;
+    EXPECT_EQ(flux(2, i), 50.0f) << "cell " << i;
+  }
+
+  // Cell 2 drains 20 m^3/s each way; its neighbours hold still otherwise.
+  flux.fill(0.0f);
+  flux(1, 2) = 20.0f;
+  flux(2, 1) = -20.0f;
+  flux(2, 2) = 20.0f;
+  flux(1, 3) = -20.0f;
+  wd_limit_outflow(3, ncface, c2c, kback, areap, h1, h1, {}, 10.0f, flux);
+  EXPECT_FLOAT_EQ(flux(1, 2), 5.0f);
+  EXPECT_FLOAT_EQ(flux(2, 2), 5.0f);
+  EXPECT_FLOAT_EQ(flux(2, 1), -5.0f);
+  EXPECT_FLOAT_EQ(flux(1, 3), -5.0f);
+  wd_depth_from_fluxes(3, ncface, areap, zb, h1, h1, {}, 10.0f, 9.81f, flux, iwet, h, eta, p);
+  EXPECT_NEAR(h(2), 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(h(1), 1.5f);
+  EXPECT_FLOAT_EQ(h(3), 1.5f);
 }
