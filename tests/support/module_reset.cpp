@@ -13,6 +13,7 @@
 #include "coupling/steer.hpp"
 #include "coords/proj.hpp"
 #include "coupling/roller_vars.hpp"
+#include "dredging/dredge_vars.hpp"
 #include "coords/proj_pkg.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_diag.hpp"
@@ -61,6 +62,7 @@ const std::vector<ModuleReset>& module_resets() {
       {"der", [] { der = DerVars(); der_default(); }, ""},
       {"veg", [] { veg = VegVars(); veg_default(); }, ""},
       {"q3d", [] { q3d = Q3dVars(); q3d_default(); }, ""},
+      {"dredge", [] { dredge = DredgeVars(); dredge_default(); }, ""},
       {"stats", [] { stats = StatVars(); stat_default(); }, ""},
       {"diag",
        [] {

@@ -1,0 +1,34 @@
+#include "dredging/dredge_vars.hpp"
+
+#include <utility>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+
+namespace tav {
+
+DredgeVars dredge;
+
+void dredge_default() {
+  DredgeVars::Settings& s = dredge.settings;
+  s.on = false;
+  s.nops = 0;
+  s.update_interval = 5.0f;
+}
+
+void dredge_grow_ops() {
+  DredgeVars::Settings& s = dredge.settings;
+  // The records read so far keep all their arrays; the new one takes the defaults.
+  Array1<DredgeOpRec> grown(s.nops);
+  for (int k = 1; k <= s.op.size() && k < s.nops; ++k) grown(k) = std::move(s.op(k));
+  DredgeOpRec& op = grown(s.nops);
+  op = DredgeOpRec();
+  op.pa.resize(1);
+  s.op = std::move(grown);
+  s.npa_read = 0;
+  console_free("ndredge_operations = " + fmt_i(s.nops, 12));
+}
+
+void dredge_dealloc() { dredge = DredgeVars(); }
+
+}  // namespace tav
