@@ -4,6 +4,8 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
+#include "dredging/dredge_update.hpp"
+#include "dredging/dredge_vars.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_explicit.hpp"
 #include "flow/flow_step_semi.hpp"
@@ -88,6 +90,9 @@ void run_flow_step() {
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
     kSchemeSteps[scheme]();
   if (sal.settings.on) sal_step();
+  // Dredging moves bed from its source to its placement areas; the face beds and bed slopes
+  // that the flow reads follow a changed bed.
+  if (dredge.settings.on && dredge_update()) dredge_bed_follow();
 
   // Bed from the bathymetry-update dataset, then the depths that follow it.
   if (grid.settings.bathyupd) {
@@ -199,6 +204,7 @@ void run_flow() {
   q3d_dealloc();
   sed_dealloc();
   sal_dealloc();
+  dredge_dealloc();
 }
 
 }  // namespace tav

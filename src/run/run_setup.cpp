@@ -8,6 +8,10 @@
 #include "boundary/bnd_print.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "coupling/steer.hpp"
+#include "dredging/dredge_cards.hpp"
+#include "dredging/dredge_init.hpp"
+#include "dredging/dredge_print.hpp"
+#include "dredging/dredge_vars.hpp"
 #include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
@@ -84,6 +88,7 @@ constexpr Routine kDefaults[] = {
     der_default,   // spatial derivatives
     diag_default,  // diagnostics
     veg_default,   // vegetation
+    dredge_default,  // dredging
     q3d_default,   // quasi-3D profiles
     stat_default,  // simulation statistics
 };
@@ -106,6 +111,7 @@ constexpr CardReader kCardReaders[] = {
     diag_cards,  // diagnostics
     q3d_cards,   // quasi-3D profiles
     veg_cards,   // vegetation
+    dredge_cards,  // dredging
     der_cards,   // spatial derivatives
     stat_cards,  // simulation statistics
 };
@@ -132,6 +138,7 @@ constexpr Step kInits[] = {
     {stat_init, nullptr},
     {veg_init, [] { return veg.settings.on; }},
     {q3d_init, [] { return q3d.settings.on; }},
+    {dredge_init, [] { return dredge.settings.on; }},
 };
 
 // Settings summaries.
@@ -267,6 +274,7 @@ void run_setup() {
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();
   if (q3d.settings.on) q3d_print();
+  if (dredge.settings.on) dredge_print();
   hot_print();
 
   // Starting state from the initial-condition or hot-start file.
