@@ -26,17 +26,25 @@ class DredgeCards : public ::testing::Test {
     CardFile cf;
     cf.open_text(text, "dredge.tacards");
     run_read_cards(cf);
-    return console.text();
+    return fresh();
   }
   // Reads text that must stop the run; the console lines, message included.
   std::string refused(const std::string& text) {
     CardFile cf;
     cf.open_text(text, "dredge.tacards");
     EXPECT_THROW(run_read_cards(cf), FatalError) << text;
-    return console.text();
+    return fresh();
+  }
+  // The console text written since the last call.
+  std::string fresh() {
+    const std::string all = console.text();
+    const std::string out = all.substr(seen);
+    seen = all.size();
+    return out;
   }
   const DredgeOpRec& op(int k) const { return dredge.settings.op(k); }
   tavtest::Console console;
+  std::size_t seen = 0;
 };
 
 TEST_F(DredgeCards, DefaultsWithoutDredgingCards) {
@@ -118,7 +126,7 @@ TEST_F(DredgeCards, FullOperation) {
   EXPECT_FLOAT_EQ(o.pa(2).percent, 40.0f);
   EXPECT_FLOAT_EQ(o.pa(2).depth_limit, kDredgeUnset);
   EXPECT_FLOAT_EQ(o.pa(2).thickness_limit, kDredgeUnset);
-  EXPECT_TRUE(contains(out, "   Dredge file: areas.h5\n    Dredge path: Datasets/Source\n")) << out;
+  EXPECT_TRUE(contains(out, "   Dredge file: areas.h5\n   Dredge path: Datasets/Source\n")) << out;
   EXPECT_TRUE(contains(out, " IN placement block num areas =            1\n"
                             " and updated to num areas =            2\n"
                             " num ar set to:            2\n"))
@@ -210,15 +218,15 @@ TEST_F(DredgeCards, BadInputStops) {
       {"volume after DISTRIBUTION", "TRIGGER_METHOD VOLUME\nDISTRIBUTION PERCENT\nTRIGGER_VOLUME 10\n", "",
        {"Incorrect Card entered for Trigger method: PERCENT"}},
       {"depth without value", "TRIGGER_METHOD DEPTH\nTRIGGER_DEPTH\n", "",
-       {"Invalid Card Specification: ", "  Missing Card Value"}},
-      {"limit without value", "", "DEPTH_LIMIT\n", {"Invalid Card Specification: ", "  Missing Card Value"}},
+       {"Invalid Card Specification:", "  Missing Card Value"}},
+      {"limit without value", "", "DEPTH_LIMIT\n", {"Invalid Card Specification:", "  Missing Card Value"}},
       {"unknown unit", "TRIGGER_METHOD DEPTH\nTRIGGER_DEPTH 3 furlongs\n", "", {"Unit conversion error"}},
       {"period unit", "TRIGGER_METHOD TIME_PERIODS\nTRIGGER_TIME_PERIODS 1 0 6 fortnights\n", "",
        {"Unit conversion error"}},
       {"too few period times", "TRIGGER_METHOD TIME_PERIODS\nTRIGGER_TIME_PERIODS 2 0 6 24\n", "",
-       {"Invalid Card Specification: ", "pairs of start and end times"}},
-      {"rate not a number", "DREDGE_RATE fast\n", "", {"Invalid Card Specification: ", "fast"}},
-      {"dataset without path", "DEPTH_DATASET areas.h5\n", "", {"Invalid Card Specification: ", "Missing Card Value"}},
+       {"Invalid Card Specification:", "pairs of start and end times"}},
+      {"rate not a number", "DREDGE_RATE fast\n", "", {"Invalid Card Specification:", "fast"}},
+      {"dataset without path", "DEPTH_DATASET areas.h5\n", "", {"Invalid Card Specification:", "Missing Card Value"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
