@@ -15,7 +15,8 @@ namespace {
 using namespace tav;
 
 struct Area {
-  explicit Area(int n) : n(n), cells(n), zb(n), zb0(n), area(n), depth(n), lim(n), d(n), d0(n), rd(n), rd0(n), key(n), perm(n) {
+  explicit Area(int n)
+      : n(n), cells(n), zb(n), zb0(n), area(n), depth(n), lim(n), d(n), d0(n), rd(n), rd0(n), key(n), perm(n) {
     std::mt19937 gen(11);
     std::uniform_real_distribution<float> bed(1.0f, 3.0f);
     for (int j = 1; j <= n; ++j) {
@@ -38,8 +39,8 @@ struct Area {
 constexpr int kCells = 1000 * 1000;
 
 void rate(benchmark::State& state) {
-  state.counters["cell_updates_per_s"] =
-      benchmark::Counter(static_cast<double>(kCells) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const double updates = static_cast<double>(kCells) * static_cast<double>(state.iterations());
+  state.counters["cell_updates_per_s"] = benchmark::Counter(updates, benchmark::Counter::kIsRate);
 }
 
 void BM_DredgeAvailVolume(benchmark::State& state) {

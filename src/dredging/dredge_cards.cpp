@@ -68,6 +68,17 @@ std::string method_word(CardFile& cards) {
   return dredge.settings.method_word;
 }
 
+// The number of a method card's word: 1 for the first of its two words, 2 for the second (the
+// words compared exactly); any other word stops the run with `message`, naming card and word.
+int method_number(CardFile& cards, const char* card, std::string_view first, std::string_view second,
+                  const char* message) {
+  const std::string m = method_word(cards);
+  if (m == first) return 1;
+  if (m == second) return 2;
+  diag_print_error(message, std::string("  ") + card + " " + m,
+                   "  The word is " + std::string(first) + " or " + std::string(second), card_line_ref(cards));
+}
+
 real read_real_unit(CardFile& cards, std::string_view unit) {
   real v = 0.0f;
   int status = 0;
@@ -129,19 +140,16 @@ bool source_card(CardFile& cards, const std::string& word) {
     diag_print_message(" " + std::string("  Dredge file: ") + rtrim(op.src_file),
                        " " + std::string("  Dredge path: ") + rtrim(op.src_path));
   } else if (word == "START_METHOD") {
-    const std::string m = method_word(cards);
-    if (m == "CELL") {
-      op.start_method = kDredgeStartCell;
-    } else if (m == "SHALLOW") {
-      op.start_method = kDredgeStartShallow;
-    } else {
-      diag_print_error("DREDGING_METHOD CARD INPUT NOT RECOGNIZED", "  START_METHOD " + m,
-                       "  The start method is SHALLOW or CELL", card_line_ref(cards));
-    }
+    op.start_method =
+        method_number(cards, "START_METHOD", "SHALLOW", "CELL", "DREDGING_METHOD CARD INPUT NOT RECOGNIZED");
   } else if (word == "START_CELL") {
     card_read_number(cards, op.start_cell);
   } else if (word == "DREDGE_RATE") {
     card_read_number(cards, op.dredge_rate);
+    // A negative rate would put material into the source area.
+    if (op.dredge_rate < 0.0f)
+      diag_print_error("Invalid Card Specification: ", rtrim(card_reread_line(cards)),
+                       "  The dredge rate [m^3/day] must not be negative", card_line_ref(cards));
   } else if (word == "TRIGGER_METHOD") {
     method_word(cards);
   } else if (word == "TRIGGER_DEPTH") {
@@ -160,15 +168,8 @@ bool source_card(CardFile& cards, const std::string& word) {
     check_trigger_word(cards, {"TIME_PERIODS"});
     read_time_periods(cards, op);
   } else if (word == "DISTRIBUTION") {
-    const std::string m = method_word(cards);
-    if (m == "SEQUENTIAL") {
-      op.distribution = kDredgeSequential;
-    } else if (m == "PERCENT") {
-      op.distribution = kDredgePercent;
-    } else {
-      diag_print_error("DISTRIBUTION CARD INPUT NOT RECOGNIZED", "  DISTRIBUTION " + m,
-                       "  The distribution is SEQUENTIAL or PERCENT", card_line_ref(cards));
-    }
+    op.distribution =
+        method_number(cards, "DISTRIBUTION", "SEQUENTIAL", "PERCENT", "DISTRIBUTION CARD INPUT NOT RECOGNIZED");
   } else {
     diag_print_warning(" " + word + " not recognized", card_line_ref(cards));
   }
@@ -184,15 +185,8 @@ bool placement_card(CardFile& cards, const std::string& word, int k) {
     a.file = w[0];
     a.path = w[1];
   } else if (word == "PLACEMENT_METHOD") {
-    const std::string m = method_word(cards);
-    if (m == "UNIFORM") {
-      a.method = kDredgePlaceUniform;
-    } else if (m == "CELL") {
-      a.method = kDredgePlaceCell;
-    } else {
-      diag_print_error("PLACEMENT_METHOD CARD INPUT NOT RECOGNIZED", "  PLACEMENT_METHOD " + m,
-                       "  The placement method is UNIFORM or CELL", card_line_ref(cards));
-    }
+    a.method =
+        method_number(cards, "PLACEMENT_METHOD", "UNIFORM", "CELL", "PLACEMENT_METHOD CARD INPUT NOT RECOGNIZED");
   } else if (word == "DISTRIBUTION_PERCENTAGE") {
     card_read_number(cards, a.percent);
   } else if (word == "START_CELL") {

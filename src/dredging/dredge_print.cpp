@@ -70,7 +70,8 @@ void op_lines(int k, std::vector<std::string>& out) {
     if (pa.depth_limit > kDredgeUnset) out.push_back(ff("Depth Limit =" + dredge_free_real(pa.depth_limit)));
     if (pa.thickness_limit > kDredgeUnset)
       out.push_back(ff("Thickness Limit =" + dredge_free_real(pa.thickness_limit)));
-    if (op.distribution == kDredgePercent) out.push_back(ff("Distribution Percentage = " + dredge_free_real(pa.percent)));
+    if (op.distribution == kDredgePercent)
+      out.push_back(ff("Distribution Percentage = " + dredge_free_real(pa.percent)));
   }
   out.push_back("");
 }

@@ -24,6 +24,38 @@ namespace {
 // area times the height of bed above the depth, none when the bed lies below.
 inline real above(real area, real zb, real depth) { return area * std::max(0.0f, zb + depth); }
 
+// Moves the beds of list positions s.. one cell after the other to their target depths t
+// [m, positive down] until `vol` [m^3] is moved: sign 1 cuts beds above their targets down
+// (removal), -1 raises beds below them up (placement). A cell that can take more than is left
+// moves by what is left and the sweep stops there (last = its position); otherwise it goes all
+// the way to its target (also when that is exactly what is left) and last is the next position;
+// a cell already at its target is passed over. When nothing moved, last stays as it came in.
+// Returns the volume moved.
+double sweep(View1<const int> cells, View1<const real> t, View1<real> zb, View1<const real> area, int n, int s,
+             real vol, real sign, int& last) {
+  if (s < 1 || s > n || vol <= 0.0f) return 0.0;
+  double rest = vol, moved = 0.0;
+  int pos = s;
+  for (int k = s; k <= n && rest > 0.0; ++k) {
+    const int c = cells(k);
+    const real a = area(c);
+    const real held = above(a, sign * zb(c), sign * t(k));
+    const real before = zb(c);
+    if (held > rest) {
+      zb(c) -= sign * static_cast<real>(rest / a);
+      rest = 0.0;
+      pos = k;
+    } else {
+      if (held > 0.0f) zb(c) = -t(k);
+      rest -= held;
+      pos = k + 1;
+    }
+    moved += sign * (static_cast<double>(before) - zb(c)) * a;
+  }
+  if (moved > 0.0) last = pos;
+  return moved;
+}
+
 void unknown_approach(const char* what, int method) {
   console_free(std::string("Approach specified for ") + what + " is not recognized");
   console_free("Approach specified is: " + dredge_free_int(method));
@@ -147,7 +179,8 @@ void write_line(int i) {
   std::string s = fmt_e(run.timehrs, 15, 7);
   for (int c = 1; c <= 8; ++c) s += "," + fmt_e(t(i, c), 15, 7);
   if (dredge.settings.op(i).npa != 1)
-    for (int a = 1; a <= st.pa_vol.size(); ++a) s += "," + fmt_e(st.pa_vol(a), 15, 7) + "," + fmt_e(st.pa_vol_total(a), 15, 7);
+    for (int a = 1; a <= st.pa_vol.size(); ++a)
+      s += "," + fmt_e(st.pa_vol(a), 15, 7) + "," + fmt_e(st.pa_vol_total(a), 15, 7);
   s += "\n";
   std::FILE* f = dredge.work.detail[k].get();
   std::fputs(s.c_str(), f);
@@ -240,29 +273,7 @@ double dredge_remove_shallow(View1<const int> cells, View1<real> zb, View1<const
 double dredge_remove_cell(View1<const int> cells, View1<const real> depth, View1<real> zb, View1<const real> area,
                           int n, int s, real vol, int& last) {
   last = s;
-  double removed = 0.0;
-  if (s < 1 || s > n || vol <= 0.0f) return 0.0;
-  double rest = vol;
-  for (int k = s; k <= n && rest > 0.0; ++k) {
-    const int c = cells(k);
-    const real a = area(c);
-    const real held = above(a, zb(c), depth(k));
-    const real before = zb(c);
-    if (held > rest) {
-      zb(c) -= static_cast<real>(rest / a);
-      rest = 0.0;
-      last = k;
-    } else {
-      // The whole cell down to its dredge depth (also when it holds exactly what is left);
-      // a cell already at or below it is passed over.
-      if (held > 0.0f) zb(c) = -depth(k);
-      rest -= held;
-      last = k + 1;
-    }
-    removed += (static_cast<double>(before) - zb(c)) * a;
-  }
-  if (removed <= 0.0) last = s;
-  return removed;
+  return sweep(cells, depth, zb, area, n, s, vol, 1.0f, last);
 }
 
 double dredge_place_uniform(View1<const int> cells, View1<const real> lim, View1<real> zb, View1<const real> area,
@@ -310,29 +321,7 @@ double dredge_place_uniform(View1<const int> cells, View1<const real> lim, View1
 
 double dredge_place_cell(View1<const int> cells, View1<const real> lim, View1<real> zb, View1<const real> area, int n,
                          real vol, int& next) {
-  const int s = next;
-  if (s < 1 || s > n || vol <= 0.0f) return 0.0;
-  double rest = vol, placed = 0.0;
-  int last = s;
-  for (int j = s; j <= n && rest > 0.0; ++j) {
-    const int c = cells(j);
-    const real a = area(c);
-    const real room = a * std::max(0.0f, -zb(c) - lim(j));
-    const real before = zb(c);
-    if (room > rest) {
-      zb(c) += static_cast<real>(rest / a);
-      rest = 0.0;
-      last = j;
-    } else {
-      // Up to the limit; a cell already there is passed over.
-      if (room > 0.0f) zb(c) = -lim(j);
-      rest -= room;
-      last = j + 1;
-    }
-    placed += (static_cast<double>(zb(c)) - before) * a;
-  }
-  if (placed > 0.0) next = last;
-  return placed;
+  return sweep(cells, lim, zb, area, n, next, vol, -1.0f, next);
 }
 
 void dredge_work_alloc(int n) {

@@ -52,6 +52,16 @@ class DredgeCase {
     tavtest::read_grid_text(tavtest::kCartesian, tavtest::cart_text(ni, nj, dx, dx, depths, activity), dir);
     tav::run.flow_path = dir.folder();
   }
+  // An unstructured mesh: the area datasets hold one value per cell.
+  explicit DredgeCase(const tavtest::Mesh& mesh) {
+    tavtest::reset_modules();
+    tav::grid = tav::GridVars();
+    tav::grid_default();
+    tavtest::read_grid_text(tavtest::kMesh, tavtest::mesh_text(mesh), dir);
+    tav::run.flow_path = dir.folder();
+    ni_ = tav::grid.ncells;
+    nj_ = 1;
+  }
   ~DredgeCase() { tavtest::reset_modules(); }
 
   // A dataset of the area file "areas.h5": `inside` full-grid cells carry their value, every
@@ -92,7 +102,7 @@ class DredgeCase {
   tavtest::TempDir dir;
 
  private:
-  int ni_, nj_;
+  int ni_ = 0, nj_ = 0;
   bool written_ = false;
 };
 

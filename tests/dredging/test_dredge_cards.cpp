@@ -225,6 +225,7 @@ TEST_F(DredgeCards, BadInputStops) {
        {"Unit conversion error"}},
       {"too few period times", "TRIGGER_METHOD TIME_PERIODS\nTRIGGER_TIME_PERIODS 2 0 6 24\n", "",
        {"Invalid Card Specification:", "pairs of start and end times"}},
+      {"negative rate", "DREDGE_RATE -5\n", "", {"Invalid Card Specification:", "must not be negative"}},
       {"rate not a number", "DREDGE_RATE fast\n", "", {"Invalid Card Specification:", "fast"}},
       {"dataset without path", "DEPTH_DATASET areas.h5\n", "", {"Invalid Card Specification:", "Missing Card Value"}},
   };

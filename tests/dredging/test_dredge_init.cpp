@@ -183,7 +183,8 @@ TEST(DredgeInit, BadInputStops) {
   };
   const std::string src = "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET areas.h5 S\n";
   const Case cases[] = {
-      {"missing file", "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET none.h5 S\nDREDGE_END\nDREDGE_OPERATION_END\n",
+      {"missing file",
+       "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET none.h5 S\nDREDGE_END\nDREDGE_OPERATION_END\n",
        {"Could not open the dredge depth file", "  File: none.h5", "  Path: S"}},
       {"missing path", "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET areas.h5 Nowhere\nDREDGE_END\n"
                        "DREDGE_OPERATION_END\n",

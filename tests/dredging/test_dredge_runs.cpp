@@ -22,8 +22,8 @@ using tavtest::TempDir;
 
 // Writes areas.h5 in the folder: each dataset names its full-grid cells and their value, every
 // other cell of the 30 holds -999.
-void write_areas(const TempDir& dir, const std::vector<std::pair<std::string, std::vector<std::pair<int, float>>>>& sets,
-                 int ncells = 30) {
+using AreaSets = std::vector<std::pair<std::string, std::vector<std::pair<int, float>>>>;
+void write_areas(const TempDir& dir, const AreaSets& sets, int ncells = 30) {
   bool append = false;
   for (const auto& [path, cells] : sets) {
     std::vector<float> v(static_cast<std::size_t>(ncells), -999.0f);
@@ -54,12 +54,14 @@ std::string four_operations() {
          block("TIME_OP",
                "DEPTH_DATASET areas.h5 Src3\nDREDGE_RATE 8640\nTRIGGER_METHOD TIME_PERIODS\n"
                "TRIGGER_TIME_PERIODS 2 0 6 24 30 days\nDISTRIBUTION PERCENT\n",
-               {"AREA areas.h5 Pa3a\nDISTRIBUTION_PERCENTAGE 50\n", "AREA areas.h5 Pa3b\nDISTRIBUTION_PERCENTAGE 50\n"}) +
+               {"AREA areas.h5 Pa3a\nDISTRIBUTION_PERCENTAGE 50\n",
+                "AREA areas.h5 Pa3b\nDISTRIBUTION_PERCENTAGE 50\n"}) +
          block("PERCENT_OP",
                "DEPTH_DATASET areas.h5 Src4\nDREDGE_RATE 28800\nTRIGGER_METHOD DEPTH\nTRIGGER_DEPTH 4.0\n"
                "DISTRIBUTION PERCENT\n",
                {"AREA areas.h5 Pa4a\nDEPTH_LIMIT 1.7\nDISTRIBUTION_PERCENTAGE 50\n",
-                "AREA areas.h5 Pa4b\nDISTRIBUTION_PERCENTAGE 25\n", "AREA areas.h5 Pa4c\nDISTRIBUTION_PERCENTAGE 25\n"});
+                "AREA areas.h5 Pa4b\nDISTRIBUTION_PERCENTAGE 25\n",
+                "AREA areas.h5 Pa4c\nDISTRIBUTION_PERCENTAGE 25\n"});
 }
 
 class DredgeRun : public ::testing::Test {
@@ -70,16 +72,17 @@ class DredgeRun : public ::testing::Test {
                                "END_PARAMETERS\n");
     return tavtest::run_tav("d.tacards", dir.path().string());
   }
+  std::vector<std::string> lines(int k) {
+    return tavtest::split_lines(tavtest::read_file(dir.file("DredgeDetailsOpNum_" + std::to_string(k) + ".csv")));
+  }
   std::vector<std::vector<double>> detail(int k) {
-    const auto lines = tavtest::split_lines(tavtest::read_file(dir.file("DredgeDetailsOpNum_" + std::to_string(k) + ".csv")));
+    const auto lines = this->lines(k);
     EXPECT_FALSE(lines.empty());
     std::vector<std::vector<double>> v;
     for (std::size_t j = 1; j < lines.size(); ++j) v.push_back(dredgetest::fields(lines[j]));
     return v;
   }
-  std::string header(int k) {
-    return tavtest::split_lines(tavtest::read_file(dir.file("DredgeDetailsOpNum_" + std::to_string(k) + ".csv")))[0];
-  }
+  std::string header(int k) { return lines(k)[0]; }
   TempDir dir;
 };
 
@@ -128,7 +131,7 @@ TEST_F(DredgeRun, FourOperations) {
   EXPECT_EQ(header(3), h + " ,VolPA_1,TotVolPA_1,VolPA_2,TotVolPA_2");
   EXPECT_TRUE(header(4).ends_with(" ,VolPA_1,TotVolPA_1,VolPA_2,TotVolPA_2,VolPA_3,TotVolPA_3"));
   // Fields of E15.7 joined by single commas.
-  const auto first = tavtest::split_lines(tavtest::read_file(dir.file("DredgeDetailsOpNum_1.csv")))[1];
+  const auto first = lines(1)[1];
   EXPECT_EQ(first.substr(0, 32), "  0.8333334E-01,  0.3000000E+02,");
 
   // SHALLOW: 30 m^3 an update from 200 m^3 above the dredge depths; its area holds 100 m^3.

@@ -193,4 +193,28 @@ TEST(DredgeUpdate, TimePeriods) {
   EXPECT_EQ(dredging, (std::vector<int>{1, 4, 5}));
 }
 
+// On an unstructured mesh the area datasets hold one value per cell and the volumes use the
+// cells' plan areas: 50 m^3 an update from a triangle of 50 m^2 lowers it by 1 m, and the
+// other triangle of the square takes it.
+TEST(DredgeUpdate, MeshCellAreas) {
+  tavtest::Mesh m;
+  m.nodes = {{0, 0, 2}, {10, 0, 2}, {10, 10, 2}, {0, 10, 2}};
+  m.elements = {{1, 2, 3}, {1, 3, 4}};
+  DredgeCase k(m);
+  ASSERT_EQ(grid.ncells, 2);
+  EXPECT_FLOAT_EQ(grid.areap(1), 50.0f);
+  k.area("S", {{1, 5.0f}});
+  k.area("P", {{2, 1.0f}});
+  k.cards(operation("DEPTH_DATASET areas.h5 S\nDREDGE_RATE 14400\nTRIGGER_METHOD DEPTH\nTRIGGER_DEPTH 3\n",
+                    {"AREA areas.h5 P\n"}));
+  k.init();
+  const real zb1 = grid.state.zb(1), zb2 = grid.state.zb(2);
+  k.step(300.0, 300.0);
+  EXPECT_NEAR(grid.state.zb(1), zb1 - 1.0f, 1e-5);
+  EXPECT_NEAR(grid.state.zb(2), zb2 + 1.0f, 1e-5);
+  const auto f = fields(k.detail(1).back());
+  EXPECT_NEAR(f[1], 50.0, 1e-3);
+  EXPECT_NEAR(f[2], 50.0, 1e-3);
+}
+
 }  // namespace
