@@ -208,11 +208,7 @@ void placement_block(CardFile& cards) {
   console_free("IN placement block num areas = " + dredge_free_int(s.npa_read));
   op.npa = s.npa_read + 1;
   s.npa_read = op.npa;
-  if (op.npa > op.pa.size()) {
-    Array1<DredgeAreaRec> grown(op.npa);
-    for (int k = 1; k <= op.pa.size(); ++k) grown(k) = std::move(op.pa(k));
-    op.pa = std::move(grown);
-  }
+  if (op.npa > op.pa.size()) dredge_grow(op.pa, op.npa);
   console_free("and updated to num areas = " + dredge_free_int(s.npa_read));
   console_free("num ar set to: " + dredge_free_int(op.npa));
   const int k = op.npa;

@@ -1,7 +1,5 @@
 #include "dredging/dredge_vars.hpp"
 
-#include <utility>
-
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 
@@ -18,13 +16,12 @@ void dredge_default() {
 
 void dredge_grow_ops() {
   DredgeVars::Settings& s = dredge.settings;
-  // The records read so far keep all their arrays; the new one takes the defaults.
-  Array1<DredgeOpRec> grown(s.nops);
-  for (int k = 1; k <= s.op.size() && k < s.nops; ++k) grown(k) = std::move(s.op(k));
-  DredgeOpRec& op = grown(s.nops);
+  // The records read so far keep all their arrays; the new one takes the defaults and holds
+  // one placement area with its defaults.
+  dredge_grow(s.op, s.nops);
+  DredgeOpRec& op = s.op(s.nops);
   op = DredgeOpRec();
   op.pa.resize(1);
-  s.op = std::move(grown);
   s.npa_read = 0;
   console_free("ndredge_operations = " + fmt_i(s.nops, 12));
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/array.hpp"
@@ -128,5 +129,14 @@ void dredge_default();
 void dredge_grow_ops();
 // Closes the detail files and releases the records and tables.
 void dredge_dealloc();
+
+// Records 1..n of a record array: the records already there keep their values and arrays, new
+// ones take their defaults.
+template <class T>
+void dredge_grow(Array1<T>& a, int n) {
+  Array1<T> grown(n);
+  for (int k = 1; k <= a.size() && k <= n; ++k) grown(k) = std::move(a(k));
+  a = std::move(grown);
+}
 
 }  // namespace tav
