@@ -206,6 +206,9 @@ void bnd_read_bid_file(const std::string& file, int id, int& count, Array1<int>&
     n = first_value("Count of string " + num(s + 1));
   }
   if (n < 0) bad("  Negative count of string " + num(id) + ": " + num(n));
+  // Each id takes at least a digit and a separator of what is left of the file.
+  if (static_cast<std::size_t>(n) > cf.chars_left() / 2 + 1)
+    bad("  Count of string " + num(id) + " is " + num(n) + ", more ids than the rest of the file holds");
   count = n;
   ids = Array1<int>(n);
   read_ids(n, &ids);

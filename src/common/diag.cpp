@@ -1,6 +1,8 @@
 #include "common/diag.hpp"
 
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "base/fatal.hpp"
 #include "base/fixfmt.hpp"
@@ -71,13 +73,31 @@ void diag_log_line(std::string_view line) {
 }
 
 namespace {
+// A log that cannot take its lines (a full disk) stops the run at once with the reason on the
+// console, rather than going on with a log cut short.
+void check_log_written(bool close_after) {
+  std::FILE* f = diag.log;
+  const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+  const int err = errno;
+  bool ok = flushed;
+  if (close_after || !flushed) {
+    diag.log = nullptr;
+    ok = (std::fclose(f) == 0) && ok;
+  }
+  if (ok) return;
+  const std::string reason = std::strerror(flushed ? errno : err);
+  for (const std::string& l : {std::string(), "ERROR: Could not write the log file: " + rtrim(diag.file), "  " + reason})
+    put_line(console_out(), l);
+  std::fflush(console_out());
+  throw FatalError("could not write the log file " + rtrim(diag.file));
+}
+
 void write_both(const std::vector<std::string>& lines) {
   bool opened = diag_log_open();
   for (const auto& l : lines) put_line(console_out(), l);
   std::fflush(console_out());
   for (const auto& l : lines) put_line(diag.log, l);
-  if (opened) diag_log_close();
-  else std::fflush(diag.log);
+  check_log_written(opened);
 }
 }  // namespace
 
@@ -107,6 +127,30 @@ void diag_print_error_lines(const std::vector<std::string_view>& lines) {
   for (const auto& l : out) put_line(diag.log, l);
   diag_log_close();
   throw FatalError(lines.empty() ? std::string("fatal error") : rtrim(lines[0]));
+}
+
+namespace {
+[[noreturn]] void output_failed(const std::string& name, int err) {
+  diag_print_error("Could not write output file: ", "  File: " + name,
+                   "  Reason: " + std::string(err ? std::strerror(err) : "write error"));
+}
+}  // namespace
+
+void diag_flush_output(std::FILE* fp, const std::string& name) {
+  if (!fp) return;
+  errno = 0;
+  if (std::fflush(fp) != 0 || std::ferror(fp)) output_failed(name, errno);
+}
+
+void diag_close_output(std::FILE*& fp, const std::string& name) {
+  if (!fp) return;
+  std::FILE* f = std::exchange(fp, nullptr);
+  errno = 0;
+  const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+  const int err = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!flushed) output_failed(name, err);
+  if (!closed) output_failed(name, errno);
 }
 
 void diag_pause() {

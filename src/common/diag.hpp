@@ -72,6 +72,12 @@ template <class... S>
 }
 
 // The pause before a fatal stop: the prompt, then one console line (returns at end of input).
+// Text output files the model writes: a write that did not reach the disk (a full disk, a
+// file-size limit) stops the run naming the file and the system's reason. The flush keeps the
+// file open; the close leaves the handle null. A null handle is left alone.
+void diag_flush_output(std::FILE* fp, const std::string& name);
+void diag_close_output(std::FILE*& fp, const std::string& name);
+
 void diag_pause();
 
 // Diagnostic module.

@@ -5,12 +5,20 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+
+#include "common/diag.hpp"
 
 namespace tav {
 
 bool CardFile::open(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+  // A device or a pipe would never end, or never start: only regular files are read.
+  if (!std::filesystem::is_regular_file(path, ec))
+    diag_print_error("Not a regular file: ", path, "  An input file must be a regular file, not a device, pipe or folder");
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   lines_.clear();
@@ -23,6 +31,12 @@ bool CardFile::open(const std::string& path) {
   name_ = path;
   open_ = true;
   return true;
+}
+
+std::size_t CardFile::chars_left() const {
+  std::size_t n = 0;
+  for (std::size_t k = pos_; k < lines_.size(); ++k) n += lines_[k].size() + 1;
+  return n;
 }
 
 void CardFile::open_text(std::string_view text, std::string name) {

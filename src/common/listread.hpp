@@ -23,7 +23,8 @@ namespace tav {
 class CardFile {
  public:
   CardFile() = default;
-  // Reads the whole file; false when it cannot be opened.
+  // Reads the whole file; false when it does not exist or cannot be opened. A file that is not
+  // a regular one (a device, a pipe, a folder) stops the run naming it.
   bool open(const std::string& path);
   // Lines from text already in memory (tests, and files read elsewhere).
   void open_text(std::string_view text, std::string name = "");
@@ -37,6 +38,9 @@ class CardFile {
   // Number (from 1) of the line most recently read; 0 before the first read.
   int line_number() const { return static_cast<int>(pos_); }
   const std::string& name() const { return name_; }
+  // Characters of the lines not yet read (line ends counted): bounds a count the file declares
+  // before room is made for it.
+  std::size_t chars_left() const;
 
  private:
   std::vector<std::string> lines_;

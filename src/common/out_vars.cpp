@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "common/run_vars.hpp"
+#include "common/strings.hpp"
 #include "common/unitconv.hpp"
 
 namespace tav {
@@ -192,6 +194,9 @@ void time_series_read(CardFile& cards, const std::string& card, int n) {
   rd(name, 37)(count);
   if (!rd.ok()) bad_card_value(cards, card, "The number of times is missing or not a whole number");
   if (count < 0) bad_card_value(cards, card, "Negative number of times: " + std::to_string(count));
+  if (count > kOutMaxTimes)
+    bad_card_value(cards, card,
+                   "Too many output times: " + std::to_string(count) + " (at most " + std::to_string(kOutMaxTimes) + ")");
   OutTimeList& list = out.settings.time_list(n);
   list = OutTimeList();
   list.times.resize(count);
@@ -253,6 +258,12 @@ void out_time_list_read(CardFile& cards, int n) {
   rd(name, 37)(nseg);
   if (!rd.ok()) bad_card_value(cards, name, "The number of segments is missing or not a whole number");
   nseg = std::max(nseg, 0);
+  // Each segment takes three numbers of the one line, so the line's length bounds the count;
+  // a larger count is refused before any room is made for it.
+  if (static_cast<std::size_t>(nseg) > line.size() / 2)
+    bad_card_value(cards, name,
+                   "Expected " + std::to_string(3LL * nseg) +
+                       " numbers (start, end and increment of each segment); the line holds far fewer");
   std::vector<double> start(nseg), end(nseg), inc(nseg);
   for (int k = 0; k < nseg && rd.ok(); ++k) rd(start[k])(end[k])(inc[k]);
   if (!rd.ok())
@@ -269,11 +280,17 @@ void out_time_list_read(CardFile& cards, int n) {
 
   // Times per segment: (end - start) / increment, truncated, plus one; a single time for an
   // increment of zero or less; none when the end lies before the start.
+  // The count is formed in double precision and bounded before anything is built, so a tiny
+  // increment stops here rather than filling the memory.
   std::vector<long long> m(nseg), next(nseg, 0);
   long long total = 0;
   for (int k = 0; k < nseg; ++k) {
-    m[k] = inc[k] > 0.0 ? static_cast<long long>((end[k] - start[k]) / inc[k]) + 1 : 1;
-    if (m[k] < 1) m[k] = 0;
+    const double mk = inc[k] > 0.0 ? std::trunc((end[k] - start[k]) / inc[k]) + 1.0 : 1.0;
+    if (!(mk <= static_cast<double>(kOutMaxTimes - total)))
+      bad_card_value(cards, name,
+                     "Too many output times: segment " + std::to_string(k + 1) + " brings the list past " +
+                         std::to_string(kOutMaxTimes) + " times (is its increment too small?)");
+    m[k] = mk < 1.0 ? 0 : static_cast<long long>(mk);
     total += m[k];
   }
   // Merge into one ascending sequence; on a tie the segment later on the line wins. A time within
@@ -341,7 +358,12 @@ void out_cards(CardFile& cards, const std::string& card, bool& found) {
     return;
   }
   if (name == "OUTPUT_PATH") {
-    s.path = card_read_words(cards, 1, 200)[0];
+    // The folder the output files go into, relative to the current folder. It must exist: the
+    // files would otherwise land somewhere the user did not ask for, or fail at the first write.
+    s.path = as_folder(card_read_words(cards, 1, 200)[0]);
+    std::error_code ec;
+    if (!s.path.empty() && !std::filesystem::is_directory(s.path, ec))
+      bad_card_value(cards, name, "Output folder does not exist: " + s.path);
     return;
   }
   if (name == "XMDF_COMPRESSION") {

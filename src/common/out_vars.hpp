@@ -33,6 +33,9 @@ enum OutGroupId {
 };
 constexpr int kOutNumGroups = 13;
 constexpr int kOutNumLists = 4;
+// Most output times one list may hold: a list is built in memory before the run starts, so a
+// count beyond this (a typing slip in an increment or a count) stops at the card.
+constexpr long long kOutMaxTimes = 1000000;
 // Value of cells without a result in every model data file written by the flow model.
 constexpr real kOutNull = -999.0f;
 

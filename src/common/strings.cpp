@@ -87,4 +87,11 @@ void file_delete(const std::string& name) {
   std::filesystem::remove(f, ec);
 }
 
+std::string as_folder(std::string_view text) {
+  std::string f(text);
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  if (!f.empty() && f.back() != '/' && f.back() != '\\') f += '/';
+  return f;
+}
+
 }  // namespace tav

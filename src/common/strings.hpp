@@ -32,6 +32,11 @@ int trim_len(std::string_view text, int len);
 // Keeps the part between the first pair of double quotes; a text without a pair is unchanged.
 void strip_quotes(std::string& text);
 
+// A folder text that ends in its separator: a blank text stays blank (the current folder); any
+// other gets "/" when it ends in neither "\" nor "/". Card words end at a slash, so a folder
+// written "out/" arrives as "out" and gets its separator back here.
+std::string as_folder(std::string_view text);
+
 // Deletes the file when it exists; a file that cannot be removed is left silently.
 void file_delete(const std::string& name);
 

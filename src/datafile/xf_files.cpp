@@ -1,5 +1,9 @@
 #include "datafile/xf_files.hpp"
 
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
 #include "datafile/xf_h5.hpp"
 #include "datafile/xf_props.hpp"
 #include "datafile/xf_storage.hpp"
@@ -70,6 +74,9 @@ xid datafile_open(std::string_view name, bool read_only, xid& file) {
   file = -1;
   start_file_operation();
   std::string fn = xf_text(name);
+  // Only a regular file can be a model data file: a pipe or a device would block or never end.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fn, ec)) return XF_NOT_HDF5;
   if (H5Fis_hdf5(fn.c_str()) <= 0) return XF_NOT_HDF5;
   herr_t st = 0;
   PlistH fapl(access_list(false, st));
@@ -88,7 +95,25 @@ xid datafile_open(std::string_view name, bool read_only, xid& file) {
   return f;
 }
 
-xid datafile_close(xid file) { return H5Fclose(file); }
+namespace {
+bool close_failed = false;
+}  // namespace
+
+void xf_note_close_failure() { close_failed = true; }
+
+bool xf_take_close_failure() { return std::exchange(close_failed, false); }
+
+xid datafile_close(xid file) {
+  // Everything still cached for the file goes out first, so a failed write is seen here.
+  unsigned intent = 0;
+  const bool writable = H5Fget_intent(file, &intent) >= 0 && (intent & H5F_ACC_RDWR) != 0;
+  const herr_t flushed = writable ? H5Fflush(file, H5F_SCOPE_LOCAL) : 0;
+  const herr_t closed = H5Fclose(file);
+  const bool lost = xf_take_close_failure();
+  if (closed < 0) return closed;
+  if (flushed < 0) return flushed;
+  return lost ? -1 : closed;
+}
 
 xid datafile_lib_version(float& version) {
   version = XF_LIB_VERSION;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/fixfmt.hpp"
 #include "datafile/xf_h5.hpp"
@@ -52,6 +54,8 @@ xid datafile_init_byte_order(int big_endian) {
 void xf_ensure_init() {
   if (!datafile.initialised) set_storage_types(false);
 }
+
+void datafile_lib_close_explicitly() { H5dont_atexit(); }
 
 xid datafile_lib_close() {
   H5close();
@@ -111,6 +115,17 @@ xid datafile_error_messages(int count, std::vector<std::string>& messages) {
   if (!datafile.store_exists || count != static_cast<int>(datafile.errors.size())) return XF_FAILURE;
   messages.assign(datafile.errors.begin(), datafile.errors.end());
   return 1;
+}
+
+std::string datafile_system_reason() {
+  constexpr std::string_view key = "errno = ";
+  for (auto it = datafile.errors.rbegin(); it != datafile.errors.rend(); ++it) {
+    const std::size_t at = it->find(key);
+    if (at == std::string::npos) continue;
+    const int code = std::atoi(it->c_str() + at + key.size());
+    if (code > 0) return std::strerror(code);
+  }
+  return {};
 }
 
 static std::string h5_message_text(hid_t msg) {

@@ -72,6 +72,11 @@ struct OpenObjectRec {
 xid datafile_lib_init();
 xid datafile_init_byte_order(int big_endian);
 xid datafile_lib_close();
+// Leaves the library's shutdown to an explicit datafile_lib_close instead of the end of the
+// process. A program calls it before any other routine here, and closes the library only when
+// its run ended in order: after a failed write a file may be left half-closed, and the library's
+// own shutdown of such a file at exit would crash the program that is reporting the failure.
+void datafile_lib_close_explicitly();
 xid datafile_float_type();
 xid datafile_double_type();
 std::int64_t datafile_get_read_block_size();
@@ -83,6 +88,10 @@ xid datafile_error_count(int& count);
 // Copies the stored messages into messages (resized to count); XF_FAILURE when count differs
 // from the number stored or no store exists.
 xid datafile_error_messages(int count, std::vector<std::string>& messages);
+
+// The system's reason for the latest failed read or write that the store holds ("No space left
+// on device"), from the error number the library recorded; empty when none is stored.
+std::string datafile_system_reason();
 
 xid datafile_open_object_count(xid file, int& count);
 xid datafile_open_object_list(xid file, int count, std::vector<OpenObjectRec>& objects);

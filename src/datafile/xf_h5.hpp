@@ -19,6 +19,12 @@ namespace tav {
 static_assert(sizeof(hid_t) == sizeof(xid), "library identifiers must hold HDF5 identifiers");
 static_assert(std::is_same_v<hsize_t, xsize>, "dataset sizes are HDF5 sizes");
 
+// A close that fails (a dataset whose cached chunks cannot be written to a full disk) is noted
+// here, since a holder going out of scope cannot return its status; the next file close reports
+// it, so a write lost at a dataset's close still fails its file.
+void xf_note_close_failure();
+bool xf_take_close_failure();
+
 // An HDF5 object that is closed when the holder goes out of scope.
 template <herr_t (*Close)(hid_t)>
 class Hold {
@@ -41,7 +47,7 @@ class Hold {
   // Hands the identifier to the caller, who closes it.
   hid_t release() { return std::exchange(id_, -1); }
   void reset(hid_t id = -1) {
-    if (id_ >= 0) Close(id_);
+    if (id_ >= 0 && Close(id_) < 0) xf_note_close_failure();
     id_ = id;
   }
 

@@ -68,7 +68,13 @@ void hot_write() {
   std::error_code ec;
   std::filesystem::remove(part, ec);
   if (ec) diag_print_error("Could not write hot-start file: ", "  File: " + part, "  " + ec.message());
-  write_state(part, t);
+  try {
+    write_state(part, t);
+  } catch (...) {
+    // A write that failed (a full disk) leaves no half file behind; the previous one stays.
+    std::filesystem::remove(part, ec);
+    throw;
+  }
   std::filesystem::rename(part, target, ec);
   if (ec)
     diag_print_error("Could not write hot-start file: ", "  File: " + target, "  Written to: " + part,

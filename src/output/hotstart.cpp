@@ -47,6 +47,8 @@ void read_ic_file(CardFile& cards, const std::string&) {
   // A name with an extension is looked for as named, then in the card file's folder; its
   // absence stops the run at the card.
   if (!ext.empty()) card_read_dataset(cards, item, run.flow_path, file, s.hot_ic_path);
+  // The path names the group that holds the datasets: it ends in its separator.
+  s.hot_ic_path = as_folder(s.hot_ic_path);
   s.hot_ic_file = folder.empty() ? run.flow_path + item : file;
   s.cold_start = false;
 }

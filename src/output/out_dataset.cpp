@@ -26,8 +26,12 @@ struct Buffers {
 } buf;
 
 [[noreturn]] void write_failed(const char* what, const std::string& file, const std::string& path, xid status) {
-  diag_print_error(std::string("Could not ") + what + ": ", "  File: " + file, "  Dataset: " + path,
-                   "  Library status: " + std::to_string(status));
+  const std::string head = std::string("Could not ") + what + ": ", status_line = "  Library status: " + std::to_string(status);
+  // The system's reason, where the library recorded one (a full disk, a file-size limit).
+  const std::string reason = datafile_system_reason();
+  if (!reason.empty())
+    diag_print_error(head, "  File: " + file, "  Dataset: " + path, status_line, "  Reason: " + reason);
+  diag_print_error(head, "  File: " + file, "  Dataset: " + path, status_line);
 }
 
 std::string join_path(const std::string& group_path, const std::string& name, const std::string& file) {

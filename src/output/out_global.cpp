@@ -84,7 +84,6 @@ void write_vel(const GroupWriter& w) {
   Array1<real>& b = out.work.s2;
   Array1<real>& c = out.work.s3;
   const bool mass_flux = f.settings.wave_mass_flux;
-  if (s.velmag_on) w.scalar("Current_Magnitude", f.work.uv, "m/s", kWet);
   // The current without the wave mass flux (Stokes drift) where the flux is in the flow.
   const Array1<real>* cu = &f.state.u;
   const Array1<real>* cv = &f.state.v;
@@ -95,6 +94,12 @@ void write_vel(const GroupWriter& w) {
     }
     cu = &a;
     cv = &b;
+  }
+  // The speed of the very current written beside it: the step's own speed array may be from
+  // before the last update of the step (the explicit step forms it ahead of its correction).
+  if (s.velmag_on) {
+    out_magnitude(*cu, *cv, c);
+    w.scalar("Current_Magnitude", c, "m/s", kWet);
   }
   w.vector("Current_Velocity", *cu, *cv, "m/s", kWet);
   if (mass_flux && s.totvel_on) {

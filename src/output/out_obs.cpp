@@ -64,7 +64,7 @@ void data_line(std::string& b, const OutObsGroup& grp, const Array1<real>& a, in
 void append(const std::string& file, const std::string& text) {
   std::FILE* fp = open_or_stop(file, "ab");
   std::fwrite(text.data(), 1, text.size(), fp);
-  std::fclose(fp);
+  diag_close_output(fp, file);
 }
 
 const std::string& file_of(const OutObsGroup& grp, const char* var) {
@@ -136,7 +136,7 @@ void out_obs_init() {
       // A continued run keeps the lines of the earlier one and adds a header before its own.
       std::FILE* fp = open_or_stop(grp.files[j], hot.settings.cold_start ? "wb" : "ab");
       header(fp, grp);
-      std::fclose(fp);
+      diag_close_output(fp, grp.files[j]);
     }
   }
 }

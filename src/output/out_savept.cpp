@@ -115,7 +115,7 @@ void record(const SaveptGroup& g, const std::string& file, const Array1<real>& a
   s += '\n';
   std::FILE* fp = open_or_stop(file, "ab");
   put(fp, s);
-  std::fclose(fp);
+  diag_close_output(fp, file);
 }
 
 // (x, y) turned by the grid angle (cosine c, sine s) into the global frame, into (gx, gy); the
@@ -156,10 +156,10 @@ void savept_init() {
         put(list, pad(v.file, 200) + "\n");
         std::FILE* fp = open_or_stop(v.file, "wb");
         savept_header(fp, grp, v);
-        std::fclose(fp);
+        diag_close_output(fp, v.file);
       }
     }
-    std::fclose(list);
+    diag_close_output(list, prefix + ".spx");
   } else {
     for (int g = 1; g <= kSaveptNumGroups; ++g) {
       const SaveptGroup& grp = s.savept(g);
@@ -169,7 +169,7 @@ void savept_init() {
         const bool exists = std::filesystem::exists(v.file, ec);
         std::FILE* fp = open_or_stop(v.file, "ab");
         if (!exists) savept_header(fp, grp, v);
-        std::fclose(fp);
+        diag_close_output(fp, v.file);
       }
     }
   }
@@ -277,7 +277,7 @@ void savept_close() {
     for (const SaveptVar& v : grp.vars) {
       std::FILE* fp = open_or_stop(v.file, "ab");
       put(fp, v.kind == 1 ? "SCALAR_TS_END\n" : "VECTOR_TS_END\n");
-      std::fclose(fp);
+      diag_close_output(fp, v.file);
     }
   }
 }

@@ -52,9 +52,11 @@ void value_field(std::string& b, real v) {
 // or none yet) gets its header and a DATA line in the super file; an existing one loses its
 // closing "ENDDS" so that the new step takes its place. A file this run extends for the first
 // time is listed in this run's super file too.
+std::string sup_file(const std::string& prefix, const std::string& sname) { return prefix + "_" + sname + ".dat"; }
+
 std::FILE* sup_dataset_open(const std::string& prefix, const std::string& dname, const std::string& sname,
                             bool vector) {
-  const std::string file = prefix + "_" + sname + ".dat";
+  const std::string file = sup_file(prefix, sname);
   const int n = sup_count();
   std::vector<std::string>& listed = out.work.sup_listed;
   const bool seen = std::find(listed.begin(), listed.end(), sname) != listed.end();
@@ -64,7 +66,7 @@ std::FILE* sup_dataset_open(const std::string& prefix, const std::string& dname,
     listed.push_back(sname);
     std::FILE* sup = open_or_stop(prefix + "_sol.sup", "ab");
     put(sup, "DATA    \"" + file + "\"\n");
-    std::fclose(sup);
+    diag_close_output(sup, prefix + "_sol.sup");
   }
   if (create) {
     std::FILE* fp = open_or_stop(file, "wb");
@@ -101,7 +103,7 @@ void out_grid_turn(double& c, double& s) {
 void out_sup_init(const std::string& prefix) {
   std::FILE* fp = open_or_stop(prefix + "_sol.sup", "wb");
   put(fp, "SUPER\nSCAT2D\t\"" + prefix + ".xy\"\n");
-  std::fclose(fp);
+  diag_close_output(fp, prefix + "_sol.sup");
   out.work.sup_listed.clear();
 }
 
@@ -117,7 +119,7 @@ void out_sup_xy(const std::string& prefix, const std::string& name) {
   b += "ENDSET\n";
   std::FILE* fp = open_or_stop(prefix + ".xy", "wb");
   put(fp, b);
-  std::fclose(fp);
+  diag_close_output(fp, prefix + ".xy");
 }
 
 void out_sup_scalar(const std::string& prefix, const std::string& dname, const std::string& sname,
@@ -132,7 +134,7 @@ void out_sup_scalar(const std::string& prefix, const std::string& dname, const s
   }
   b += "ENDDS\n";
   put(fp, b);
-  std::fclose(fp);
+  diag_close_output(fp, sup_file(prefix, sname));
 }
 
 void out_sup_vector(const std::string& prefix, const std::string& dname, const std::string& sname,
@@ -154,7 +156,7 @@ void out_sup_vector(const std::string& prefix, const std::string& dname, const s
   }
   b += "ENDDS\n";
   put(fp, b);
-  std::fclose(fp);
+  diag_close_output(fp, sup_file(prefix, sname));
 }
 
 void out_super_write(bool& progress) {

@@ -138,7 +138,7 @@ void out_tecplot_dat() {
   std::FILE* fp = std::fopen(name.c_str(), "wb");
   if (!fp) diag_print_error("Could not create the Tecplot file: ", name);
   write_zone(fp, name, false);
-  std::fclose(fp);
+  diag_close_output(fp, name);
 }
 
 void out_tecplot_his_open() {
@@ -155,13 +155,11 @@ void out_tecplot_his() {
     if (!out.work.tecplot_his) diag_print_error("Could not open the Tecplot file: ", name);
   }
   write_zone(out.work.tecplot_his, name, true);
-  std::fflush(out.work.tecplot_his);
+  diag_flush_output(out.work.tecplot_his, name);
 }
 
 void out_tecplot_close() {
-  if (!out.work.tecplot_his) return;
-  std::fclose(out.work.tecplot_his);
-  out.work.tecplot_his = nullptr;
+  diag_close_output(out.work.tecplot_his, out.settings.tecplot_his_file);
 }
 
 }  // namespace tav

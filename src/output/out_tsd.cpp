@@ -32,7 +32,7 @@ void out_tsd_create(const std::string& file, const std::string& title, const std
                            fmt_i0(year, 4, 4) + " " + fmt_i0(hour, 2, 2) + ":" + fmt_i0(minute, 2, 2) + ":" +
                            fmt_i0(second, 2, 2) + "\"\n";
   std::fwrite(text.data(), 1, text.size(), fp);
-  std::fclose(fp);
+  diag_close_output(fp, file);
 }
 
 void out_tsd_append(const std::string& file, int n, real time, const Array1<real>& values) {
@@ -48,7 +48,7 @@ void out_tsd_append(const std::string& file, int n, real time, const Array1<real
   std::FILE* fp = std::fopen(file.c_str(), "ab");
   if (!fp) diag_print_error("Could not open output file: ", file);
   std::fwrite(line.data(), 1, line.size(), fp);
-  std::fclose(fp);
+  diag_close_output(fp, file);
 }
 
 }  // namespace tav

@@ -323,7 +323,11 @@ void run_wave_only() {
 int run_protected(const std::function<int()>& body) {
   std::string what;
   try {
-    return body();
+    const int status = body();
+    // Only a run that ended in order shuts the data file library down; after a fatal error the
+    // files it wrote are already closed and the process just ends.
+    datafile_lib_close();
+    return status;
   } catch (const FatalError&) {
     diag_log_close();
     diag_pause();
@@ -350,6 +354,7 @@ int run_main(int argc, char** argv) {
   run.ver_release = 0;
   run.ver_date = "02/19/2014";
 
+  datafile_lib_close_explicitly();
   xf_set_message_sink(diag_console_text);
   steer_default();
   std::vector<std::string> args;

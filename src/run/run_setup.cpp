@@ -257,8 +257,8 @@ void run_setup() {
   run_read_cards(card_file);
   card_file.close();
 
-  // A cold start that writes hot-start files begins without an old one lying about.
-  if (hot.settings.cold_start && hot.settings.hot_out_on) file_delete(hot.settings.hot_out_file);
+  // An old hot-start file stays until this run's first one is complete and renamed over it, so a
+  // run stopped before its first hot-start time still leaves a file to restart from.
 
   console_free("Reading Grid");
   grid_read();

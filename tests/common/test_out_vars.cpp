@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,8 +101,16 @@ TEST_F(OutputCards, SwitchCardsAndAliases) {
 TEST_F(OutputCards, LabelPathGroupListsAndFileNames) {
   EXPECT_TRUE(offer("SIMULATION_LABEL 'Run A'"));
   EXPECT_EQ(out.settings.sim_label, "Run A");
-  EXPECT_TRUE(offer("OUTPUT_PATH '/tmp/results/'"));
-  EXPECT_EQ(out.settings.path, "/tmp/results/");
+  std::filesystem::create_directory(dir.file("results"));
+  const std::string folder = dir.file("results") + "/";
+  EXPECT_TRUE(offer("OUTPUT_PATH '" + folder + "'"));
+  EXPECT_EQ(out.settings.path, folder);
+  // Unquoted, the word ends at its slash: the folder gets its separator back, and without one
+  // at all it gets one too.
+  EXPECT_TRUE(offer("OUTPUT_PATH " + folder));
+  EXPECT_EQ(out.settings.path, folder);
+  EXPECT_TRUE(offer("OUTPUT_PATH '" + dir.file("results") + "'"));
+  EXPECT_EQ(out.settings.path, folder);
   EXPECT_TRUE(offer("EDDY_VISCOSITY_OUT_TIMES_LIST 3"));
   EXPECT_TRUE(offer("ROUGH_OUT_TIMES_LIST 4"));
   EXPECT_TRUE(offer("WSE_OUT_FILE other.h5"));
@@ -109,8 +118,8 @@ TEST_F(OutputCards, LabelPathGroupListsAndFileNames) {
   EXPECT_EQ(out.work.group(kOutEddy).list_id, 3);
   EXPECT_EQ(out.work.group(kOutFric).list_id, 4);
   out_file_names();
-  EXPECT_EQ(out.settings.grid_rec, "/tmp/results/bay");
-  EXPECT_EQ(out.settings.sol_file, "/tmp/results/bay_sol.h5");
+  EXPECT_EQ(out.settings.grid_rec, folder + "bay");
+  EXPECT_EQ(out.settings.sol_file, folder + "bay_sol.h5");
 }
 
 TEST_F(OutputCards, TimeLists) {
@@ -171,6 +180,12 @@ TEST_F(OutputCards, BadValuesStopNamingCardAndLine) {
       {"TIME_SERIES_2 3 1 x 2", "a time is missing or is not a number: x"},
       {"TIME_LIST_1 2 0 24 6 12", "Expected 6 numbers"},
       {"TIME_LIST_1 1 0 24 6 meters", "Unit conversion error"},
+      // Counts that would size the memory before the data: refused at the card.
+      {"TIME_LIST_1 1 0 2 1e-9", "Too many output times: segment 1 brings the list past 1000000 times"},
+      {"TIME_LIST_1 2 0 1 0.5 0 2 1e-7", "Too many output times: segment 2"},
+      {"TIME_LIST_1 2000000000 0 2 1", "Expected 6000000000 numbers"},
+      {"TIME_SERIES_2 2000000000 1 2", "Too many output times: 2000000000 (at most 1000000)"},
+      {"OUTPUT_PATH no_such_folder/", "Output folder does not exist: no_such_folder/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

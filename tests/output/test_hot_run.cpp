@@ -174,3 +174,19 @@ TEST_F(HotRun, RecurringIntervalKeepsOneStepOfEveryDataset) {
 }
 
 }  // namespace
+
+// A cold re-run keeps the previous hot-start file until its own first one is complete: a run
+// that stops before its hot-start time still leaves a state to restart from.
+TEST_F(HotRun, ColdRerunKeepsOldHotStartUntilItWritesItsOwn) {
+  tavtest::TempDir d;
+  const auto a = run_in(d, deck(3, "INITIAL_CONDITION_FILE basin_ic.dat\nHOT_START_TIME 3\n"));
+  ASSERT_EQ(a.status, 0) << a.output;
+  const std::string file = d.file("Hot_Start.h5");
+  ASSERT_EQ(read_series(file, "Datasets/Water_Elevation", 1).times.size(), 1u);
+  // The second run ends at 2 h, before its hot-start time of 4 h.
+  const auto b = run_in(d, deck(2, "HOT_START_TIME 4\n"));
+  ASSERT_EQ(b.status, 0) << b.output;
+  const Series e = read_series(file, "Datasets/Water_Elevation", 1);
+  ASSERT_EQ(e.times.size(), 1u);
+  EXPECT_DOUBLE_EQ(e.times[0], 3.0);
+}
