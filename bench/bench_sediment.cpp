@@ -6,9 +6,12 @@
 // capacity evaluations (cell and class) per second.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "base/array.hpp"
 #include "sediment/sed_adapt.hpp"
 #include "sediment/sed_capacity.hpp"
+#include "sediment/sed_corr.hpp"
 #include "sediment/sed_grain.hpp"
 #include "sediment/sed_lundkemo.hpp"
 #include "sediment/sed_hiding.hpp"
@@ -77,10 +80,11 @@ BENCHMARK(BM_SedAdapt)->Arg(1)->DenseRange(5, 7)->Unit(benchmark::kMillisecond);
 struct CapBench {
   static constexpr int n = 100000, nsed = 5;
   Array1<real> h{n}, uv{n}, u{n}, v{n}, taubm{n}, manning{n}, cfrict{n}, d50{n}, d90{n}, worb{n}, wper{n}, wang{n},
-      wdiss{n};
+      wdiss{n}, whgt{n}, wlen{n}, ustar{n}, uelwc{n};
   Array1<int> iwet{n};
   Array1<real> diam{nsed}, dstar{nsed}, ws{nsed}, taucr{nsed};
-  Array2<real> cap{n, nsed}, rsk{n, nsed}, eps{n, nsed}, cr{n, nsed};
+  Array2<real> cap{n, nsed}, rsk{n, nsed}, eps{n, nsed}, cr{n, nsed}, qwave{n, nsed}, betas{n, nsed}, ub{n, nsed},
+      btk{n, nsed};
   CapBench() {
     for (int i = 1; i <= n; ++i) {
       const real r = static_cast<real>(i % 1000) / 1000.0f;
@@ -96,6 +100,10 @@ struct CapBench {
       wper(i) = 6.0f + 4.0f * r;
       wang(i) = 0.5f;
       wdiss(i) = 10.0f * r;
+      whgt(i) = 0.2f + 0.5f * h(i) * r;
+      wlen(i) = 9.81f * wper(i) * wper(i) / 6.2831853f * 0.5f;
+      ustar(i) = std::sqrt(taubm(i) / 1025.0f);
+      uelwc(i) = uv(i) + 0.5f * worb(i);
       iwet(i) = i % 50 == 0 ? 0 : 1;
     }
     for (int k = 1; k <= nsed; ++k) {
@@ -126,20 +134,47 @@ void BM_SedCapacity(benchmark::State& state) {
 }
 BENCHMARK(BM_SedCapacity)->ArgsProduct({{2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// range 0: waves.
+// range 0: 0 currents only, 1 waves, 2 waves with wave-induced transport (undertow, roller and
+// asymmetry loads; the breaking fraction of a fit in Hrms/(0.78 h) stands in for the wave
+// model's).
 void BM_SedLundKemo(benchmark::State& state) {
   CapBench b;
   SedLkSettings s;
   s.waves = state.range(0) != 0;
-  const SedLkFields f{b.h, b.uv, b.u, b.v, b.d50, b.iwet, b.worb, b.wper, b.wang, b.wdiss};
+  s.wave_on = state.range(0) == 2;
+  s.break_prob = [](real h, real hrms, real /*l*/, real gamma, real& q) { q = sed_lk_breakfrac(h, hrms, gamma); };
+  const SedLkFields f{b.h,     b.uv,    b.u,    b.v,    b.d50,  b.iwet, b.worb,
+                      b.wper,  b.wang,  b.wdiss, b.whgt, b.whgt, b.wlen, b.worb};
   for (auto _ : state) {
     sed_cap_lundkemo(b.n, b.nsed, s, f, b.diam, b.dstar, b.ws, b.taucr, View2<const real>(), b.cap, b.rsk, b.eps,
-                     b.cr);
+                     b.cr, b.qwave);
     benchmark::DoNotOptimize(b.cap.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * b.n * b.nsed);
 }
-BENCHMARK(BM_SedLundKemo)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SedLundKemo)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Total-load correction factors of every cell and class (range 0: 1 exponential, 2 Rouse
+// shape), in evaluations (cell and class) per second; the table is built once outside the loop.
+void BM_SedCorr(benchmark::State& state) {
+  CapBench b;
+  SedBetasTable tab;
+  sed_betas_build(static_cast<int>(state.range(0)), tab);
+  for (int i = 1; i <= b.n; ++i)
+    for (int k = 1; k <= b.nsed; ++k) {
+      b.eps(i, k) = 0.001f + 0.01f * b.h(i) * b.uv(i);
+      b.rsk(i, k) = 0.2f * static_cast<real>(k);
+    }
+  const SedCorrFields f{b.h, b.uv, b.iwet, b.ustar, b.taubm, b.manning, b.cfrict, b.uelwc, b.d50};
+  const SedCorrClasses c{b.nsed, b.diam, b.ws, b.taucr};
+  for (auto _ : state) {
+    sed_corr(b.n, tab, 9.81f, 2.586f, f, c, b.rsk, b.eps, b.betas, b.ub, b.btk);
+    benchmark::DoNotOptimize(b.btk.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * b.n * b.nsed);
+}
+BENCHMARK(BM_SedCorr)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

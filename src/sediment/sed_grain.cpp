@@ -68,4 +68,34 @@ real sed_fall_rubey(real g, real nu, real s, real d) {
 
 real sed_porosity_wuwang(real d50_mm) { return 0.13f + 0.21f / std::pow(d50_mm + 0.002f, 0.21f); }
 
+void sed_mix_percentile(int n, View1<const real> key, View1<const real> lim, View1<const real> lnlim,
+                        View1<const real> f, real p, real& d) {
+  real total = 0.0f;
+  for (int j = 1; j <= n; ++j) total += f(j);
+  if (p >= total) {
+    d = lim(n + 1);
+    return;
+  }
+  // The first class whose cumulative fraction reaches p.
+  int k = n;
+  real below = 0.0f;
+  for (int j = 1; j <= n; ++j) {
+    if (below < p && p <= below + f(j)) {
+      k = j;
+      break;
+    }
+    below += f(j);
+  }
+  int lo = k, hi = k + 1;
+  while (lo > 1 && std::fabs(key(lo - 1) - key(lo)) < 1e-6f) --lo;
+  while (hi <= n && std::fabs(key(hi + 1) - key(hi)) < 1e-6f) ++hi;
+  real clo = 0.0f, chi = 0.0f;
+  for (int j = 1; j < hi; ++j) {
+    if (j < lo) clo += f(j);
+    chi += f(j);
+  }
+  const real w = (chi - p) / (chi - clo);
+  d = std::exp((1.0f - w) * lnlim(hi) + w * lnlim(lo));
+}
+
 }  // namespace tav

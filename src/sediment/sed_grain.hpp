@@ -34,6 +34,14 @@ void sed_limits_from_diams(int n, View1<const real> d, View1<real> lim);
 // Class diameters d(1..n): the geometric means of the limits l(k), l(k+1).
 void sed_diams_from_limits(int n, View1<const real> lim, View1<real> d);
 
+// Diameter d below which the cumulative fraction p of one mixture of n classes of fractions
+// f(1..n) lies, between the class limits lim(1..n+1) (lnlim their natural logarithms): ln d
+// linear in the cumulative fraction across the class that holds p; p at or above the sum of the
+// fractions gives the top limit. Neighbouring limits whose key(1..n+1) entries agree within
+// 1e-6 count as one point: the bracket widens to the ends of such a run.
+void sed_mix_percentile(int n, View1<const real> key, View1<const real> lim, View1<const real> lnlim,
+                        View1<const real> f, real p, real& d);
+
 // Further settling velocities: van Rijn (1984) in its three size ranges, Zhang (1961) and
 // Rubey (1933).
 real sed_fall_vanrijn(real g, real nu, real s, real d);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace tav {
 
@@ -139,10 +140,76 @@ real sed_lk_bedload(real g, real rhos, real rhow, real tau_cp, real tau_cwmp, re
 
 namespace {
 
-template <bool Waves, bool Hide>
+// The loads of an undertow ur under waves of rms height hrms in depth h (trough above the bed).
+SedLkUndertow undertow_loads(real ur, real h, real hrms, real rhos, real rhow, real dk, real ws, real fc, real taucr,
+                             real tau_cwmp, real tau_cwp, real cr, real eps) {
+  SedLkUndertow r;
+  if (!(ur >= 1e-4f)) return r;
+  const real ht = h - 0.5f * hrms;
+  const real e = std::exp(-ht * ws / eps);
+  const real prof = eps / ws;
+  r.ur = ur;
+  r.ur_rel = ur * ht / hrms;
+  r.qus = ur * cr * prof * (1.0f - e);
+  r.qroll = r.ur_rel * cr * prof * e * 2.0f * std::sinh(std::min(0.5f * hrms * ws / eps, 10.0f));
+  // Shields number of the grain stress with the gravity of the original fit, 9.81 m/s^2.
+  const real thp = tau_cwmp / ((rhos - rhow) * 9.81f * dk);
+  r.qub = 12.0f * std::sqrt(fc / 2.0f) * ur * dk * thp * std::exp(-4.5f * taucr / tau_cwp);
+  return r;
+}
+
+}  // namespace
+
+SedLkUndertow sed_lk_undertow(real h, real hw, real t, real l, real qb, real rhos, real rhow, real dk, real ws, real fc,
+                              real taucr, real tau_cwmp, real tau_cwp, real cr, real eps) {
+  const real hrms = hw / 1.414214f;
+  const real ht = h - 0.5f * hrms;
+  if (ht <= 0.0f) return {};  // the trough at or below the bed
+  const real c = l / t;
+  const real ur = 0.596448f * hrms * hrms / (c * ht) + 0.0896f * c * (0.78f * h) * qb / ht;
+  return undertow_loads(ur, h, hrms, rhos, rhow, dk, ws, fc, taucr, tau_cwmp, tau_cwp, cr, eps);
+}
+
+SedLkUndertow sed_lk_undertow2(real h, real hrms, real t, real l, real rf, real rhos, real rhow, real dk, real ws,
+                               real fc, real taucr, real tau_cwmp, real tau_cwp, real cr, real eps) {
+  const real ht = h - 0.5f * hrms;
+  if (ht <= 0.0f) return {};
+  const real c = l / t;
+  const real ur = 0.596448f * hrms * hrms / (c * ht) + 1.12f * rf / ht;
+  return undertow_loads(ur, h, hrms, rhos, rhow, dk, ws, fc, taucr, tau_cwmp, tau_cwp, cr, eps);
+}
+
+real sed_lk_asymload(real g, real h, real hrms, real t, real /*l*/, real uwrep, real rhos, real rhow, real dk, real fw,
+                     real taucr, real tau_cwmp, real tau_cwp) {
+  // Velocity asymmetry R of the Ursell number (a fit to stream-function waves).
+  const real ursell = hrms * g * t * t / (h * h);
+  real r = 0.21f;
+  if (ursell < 290.0f) {
+    const real x = ursell / 10.0f;
+    r = 0.04921138f + x * (0.04681084f + x * (-0.005056764f + x * (0.0002841238f + x * (-7.935128e-6f + x * 8.649462e-8f))));
+  } else if (ursell < 2000.0f) {
+    const real x = ursell / 100.0f;
+    r = 0.2442656f + x * (0.002322352f + x * (-0.0009955405f + x * (9.043785e-5f + x * (-3.677715e-6f + x * 5.688513e-8f))));
+  }
+  const real th = tau_cwmp / ((rhos - rhow) * g * dk);
+  return 6.0f * std::sqrt(fw / 2.0f) * dk * 2.0f * (1.0f - 0.4f * hrms / h) * uwrep * r * th *
+         std::exp(-4.5f * taucr / tau_cwp);
+}
+
+real sed_lk_breakfrac(real h, real hrms, real gamma) {
+  const real q = hrms / (gamma * h);
+  const real a = q * q;
+  if (a < 0.13f) return 0.0f;
+  if (a >= 1.0f) return 1.0f;
+  return 0.028625855f + a * (-0.40087873f + a * (1.2953117f + a * (0.9925638881f + a * (-1.420121016f + a * 0.5046975858f))));
+}
+
+namespace {
+
+template <bool Waves, bool Hide, bool WaveOn>
 void lundkemo_cells(int ncells, int nsed, const SedLkSettings& s, const SedLkFields& f, View1<const real> diam,
                     View1<const real> dstar, View1<const real> ws, View1<const real> taucr, View2<const real> xi,
-                    View2<real> ctstarp, View2<real> rsk, View2<real> eps, View2<real> cr) {
+                    View2<real> ctstarp, View2<real> rsk, View2<real> eps, View2<real> cr, View2<real> qwave) {
   for (int i = 1; i <= ncells; ++i) {
     if (f.iwet(i) == 0) {
       for (int k = 1; k <= nsed; ++k) {
@@ -159,6 +226,20 @@ void lundkemo_cells(int ncells, int nsed, const SedLkSettings& s, const SedLkFie
       phi = std::fabs(f.wang(i) - std::atan2(f.v(i), f.u(i)));
       db = f.wdiss(i);
     }
+    // Wave-induced transport of this cell: breaking fraction and surf-zone weight, which is 1
+    // where the depth is at most the latest wave height and 0 from three times it on.
+    bool wave_cell = false;
+    real hw = 0.0f, hrms = 0.0f, qbr = 0.0f, wsz = 0.0f;
+    if constexpr (WaveOn) {
+      hw = f.whgt(i);
+      wave_cell = hw > 2.0f * s.hmin && h > 3.0f * s.hmin;
+      if (wave_cell) {
+        hrms = hw / 1.414214f;
+        s.break_prob(h, hrms, f.wlen(i), 0.78f, qbr);
+        const real rel = std::max(h / std::max(f.whgt_new(i), 0.01f) - 1.0f, 0.0f);
+        wsz = 0.5f + 0.5f * std::cos(kPi * std::min(0.5f * rel, 1.0f));
+      }
+    }
     const SedLkStress st = sed_lk_stress(true, s.g, h, u, uw, t, phi, s.rhos, s.rhow, f.d50(i));
     const real uh = std::max(u * h, 1e-15f);
     for (int k = 1; k <= nsed; ++k) {
@@ -170,23 +251,43 @@ void lundkemo_cells(int ncells, int nsed, const SedLkSettings& s, const SedLkFie
       const real qs = s.slsf * sp.qs / x;
       ctstarp(i, k) = std::min(s.rhos * (qb + qs) / uh, s.cap_max);
       rsk(i, k) = std::max(qs, 1e-15f) / std::max(qb + qs, 1e-15f);
+      if (WaveOn && wave_cell) {
+        const SedLkUndertow ut = sed_lk_undertow(h, hw, t, f.wlen(i), qbr, s.rhos, s.rhow, diam(k), ws(k), st.f_c,
+                                                 taucr(k), st.tau_cwmp, st.tau_cwp, sp.cr, sp.eps);
+        const real qa = sed_lk_asymload(s.g, h, hrms, t, f.wlen(i), f.worbrep(i), s.rhos, s.rhow, diam(k), st.f_w,
+                                        taucr(k), st.tau_cwmp, st.tau_cwp);
+        qwave(i, k) = s.rhos * (s.wfac_bed_on * qa + wsz * (s.wfac_sus_on * ut.qroll - s.wfac_sus_off * ut.qus -
+                                                             s.wfac_bed_off * ut.qub));
+      }
     }
   }
+}
+
+template <bool Waves, bool WaveOn>
+void lundkemo_hide(bool hide, int ncells, int nsed, const SedLkSettings& s, const SedLkFields& f,
+                   View1<const real> diam, View1<const real> dstar, View1<const real> ws, View1<const real> taucr,
+                   View2<const real> xi, View2<real> ctstarp, View2<real> rsk, View2<real> eps, View2<real> cr,
+                   View2<real> qwave) {
+  if (hide)
+    lundkemo_cells<Waves, true, WaveOn>(ncells, nsed, s, f, diam, dstar, ws, taucr, xi, ctstarp, rsk, eps, cr, qwave);
+  else
+    lundkemo_cells<Waves, false, WaveOn>(ncells, nsed, s, f, diam, dstar, ws, taucr, xi, ctstarp, rsk, eps, cr, qwave);
 }
 
 }  // namespace
 
 void sed_cap_lundkemo(int ncells, int nsed, const SedLkSettings& s, const SedLkFields& f, View1<const real> diam,
                       View1<const real> dstar, View1<const real> ws, View1<const real> taucr, View2<const real> xi,
-                      View2<real> ctstarp, View2<real> rsk, View2<real> eps, View2<real> cr) {
+                      View2<real> ctstarp, View2<real> rsk, View2<real> eps, View2<real> cr, View2<real> qwave) {
   const bool hide = xi.data() != nullptr;
-  if (s.waves) {
-    if (hide) lundkemo_cells<true, true>(ncells, nsed, s, f, diam, dstar, ws, taucr, xi, ctstarp, rsk, eps, cr);
-    else lundkemo_cells<true, false>(ncells, nsed, s, f, diam, dstar, ws, taucr, xi, ctstarp, rsk, eps, cr);
-  } else {
-    if (hide) lundkemo_cells<false, true>(ncells, nsed, s, f, diam, dstar, ws, taucr, xi, ctstarp, rsk, eps, cr);
-    else lundkemo_cells<false, false>(ncells, nsed, s, f, diam, dstar, ws, taucr, xi, ctstarp, rsk, eps, cr);
-  }
+  if (s.waves && s.wave_on && s.break_prob == nullptr)
+    throw std::logic_error("wave-induced sediment transport without a breaking fraction");
+  if (s.waves && s.wave_on)
+    lundkemo_hide<true, true>(hide, ncells, nsed, s, f, diam, dstar, ws, taucr, xi, ctstarp, rsk, eps, cr, qwave);
+  else if (s.waves)
+    lundkemo_hide<true, false>(hide, ncells, nsed, s, f, diam, dstar, ws, taucr, xi, ctstarp, rsk, eps, cr, qwave);
+  else
+    lundkemo_hide<false, false>(hide, ncells, nsed, s, f, diam, dstar, ws, taucr, xi, ctstarp, rsk, eps, cr, qwave);
 }
 
 }  // namespace tav

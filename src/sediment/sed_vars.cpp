@@ -67,20 +67,41 @@ void sed_friction_init() {
 void sed_percentile_diameter(real percent, Array1<real>& diam) {
   const int nsed = sed.settings.nsed;
   const Array1<real>& lnd = sed.work.cumfrac;
+  const Array1<real>& dk = sed.work.diam;
+  const bool runs = dk.allocated();
   const Array3<real>& pbk = sed.state.pbk;
   const real target = percent / 100.0f;
   for (int i = 1; i <= grid.ncells; ++i) {
-    real cum = 0.0f;
-    real lnv = lnd(nsed + 1);  // all classes below the percentile: the top limit
-    for (int k = 1; k <= nsed; ++k) {
-      const real f = pbk(i, k, 1);
-      if (cum + f >= target && f > 0.0f) {
-        lnv = lnd(k) + (target - cum) / f * (lnd(k + 1) - lnd(k));
+    real total = 0.0f;
+    for (int k = 1; k <= nsed; ++k) total += pbk(i, k, 1);
+    if (target >= total) {  // the whole mixture is finer: the top limit of the coarsest class
+      diam(i) = std::exp(lnd(nsed + 1));
+      continue;
+    }
+    // The first class whose cumulative fraction reaches the target (empty classes are passed).
+    int k = nsed;
+    real below = 0.0f;
+    for (int j = 1; j <= nsed; ++j) {
+      const real f = pbk(i, j, 1);
+      if (below < target && target <= below + f) {
+        k = j;
         break;
       }
-      cum += f;
+      below += f;
     }
-    diam(i) = std::exp(lnv);
+    // Classes of one diameter form one run H..T spanning the limits H to T + 1.
+    int lo = k, hi = k;
+    if (runs) {
+      while (lo > 1 && std::fabs(dk(lo - 1) - dk(k)) < 1e-6f) --lo;
+      while (hi < nsed && std::fabs(dk(hi + 1) - dk(k)) < 1e-6f) ++hi;
+    }
+    real clo = 0.0f, chi = 0.0f;
+    for (int j = 1; j <= hi; ++j) {
+      if (j < lo) clo += pbk(i, j, 1);
+      chi += pbk(i, j, 1);
+    }
+    const real w = (chi - target) / (chi - clo);
+    diam(i) = std::exp((1.0f - w) * lnd(hi + 1) + w * lnd(lo));
   }
 }
 

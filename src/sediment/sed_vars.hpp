@@ -11,6 +11,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction.hpp"
+#include "sediment/sed_corr.hpp"
 #include "sediment/sed_grain.hpp"
 
 namespace tav {
@@ -186,6 +187,16 @@ struct SedVars {
     // (1..nlay); created by the first card that needs them.
     Array1<SedClassRec> sclass;
     Array1<SedLayerRec> layer;
+
+    // Derived at set-up from the densities, gravity and viscosity.
+    real sg = 0.0f;          // specific gravity of the grains rhosed/rhow [-]
+    real solid = 0.0f;       // solid share of the bed 1 - poros [-]
+    real rgrav = 0.0f;       // reduced gravity (sg - 1) g [m/s^2]
+    real dstar_fac = 0.0f;   // D* of a diameter of 1 m, ((sg - 1) g / nu^2)^(1/3) [1/m]
+    real watanabe_k = 0.0f;  // watanabe_a / (rhow g) [m s^2/kg]
+    // Factors of the wave-induced transport (with wave-induced transport only): asymmetry bed
+    // load and roller suspended load onshore, undertow suspended and bed load offshore [-].
+    real wfac_bed_on = 0.0f, wfac_sus_on = 0.0f, wfac_sus_off = 0.0f, wfac_bed_off = 0.0f;
   } settings;
   struct State {
     Array2<real> ctk;         // concentration per cell and class [kg/m^3] (ncellsD, nsed)
@@ -193,6 +204,37 @@ struct SedVars {
     Array2<real> db;          // bed-layer thickness per cell and layer [m] (ncellsD, nlay)
   } state;
   struct Work {
+    // Previous time levels, saved by the time loop at the end of a step (suffix 2 only with a
+    // second flow time level; pbk1 and db1 only with several sizes).
+    Array2<real> ctk1, ctk2;  // concentration one and two levels back [kg/m^3] (ncellsD, nsed)
+    Array2<real> btk1, btk2;  // total-load correction factor one and two levels back [-]
+    Array2<real> pbk1;        // mixing-layer fractions one level back [-] (ncellsD, nsed)
+    Array2<real> db1;         // layer thickness one level back [m] (ncellsD, nlay)
+    Array1<real> zb1;         // bed elevation one level back [m]
+    // Several sizes: the composition crossing the bottom of the mixing layer in the step [-] and
+    // the bed change of each class [m] (ncellsD, nsed).
+    Array2<real> pbkint, dzbk;
+    Array1<real> dzb;         // bed change of the step [m]
+    // Per size class (nsed entries): D*, settling velocity [m/s], critical Shields number [-],
+    // critical stress [Pa], Corey shape factor [-]; the class limits [m] (nsed + 1 entries,
+    // several sizes only).
+    Array1<real> dstar, wsfall, shields_cr, tau_cr, coreyk, diamlim;
+    Array2<real> ctstarp;     // capacity of a bed of class k alone [kg/m^3] (ncellsD, nsed)
+    Array2<real> rsk;         // suspended share of the capacity [-]
+    Array2<real> varsigma;    // hiding and exposure coefficient [-] (a hiding formula only)
+    Array1<real> vlbed;       // bed-load adaptation length [m]
+    Array2<real> sb;          // extra bed exchange (bed slope, waves) [kg/m^2/s], positive to the bed
+    Array2<real> slopework;   // bed-load rate of the bed-slope term [kg/m/s]
+    Array2<real> ikwork2;     // sediment mixing coefficient [m^2/s]
+    Array2<real> ikwork3;     // near-bed reference concentration [-] (volume fraction)
+    Array2<real> dcx, dcy;    // concentration gradients [kg/m^4]
+    Array1<real> resid;       // normalised residual of the class just solved [-]
+    Array2<real> qwave;       // wave-induced transport of a bed of class k alone [kg/m/s], onshore positive
+    // Hard bottom: elevation per cell [m] (-999 none), the cells that have one and their
+    // elevations [m].
+    Array1<real> hardzb;
+    Array1<int> idhard;
+    Array1<real> hardaux;
     Array1<real> d50, d90;    // median and 90th-percentile grain diameters [m], ncellsD entries
     Array1<real> ctot, cstot; // total concentration and capacity [kg/m^3]
     Array1<real> qtx, qty;    // total-load transport rate [kg/m/s]
@@ -206,6 +248,8 @@ struct SedVars {
     Array2<real> u_b;         // bed-load velocity per cell and class [m/s]
     Array2<real> qwon;        // onshore wave-induced transport per cell and class [m^2/s]
     Array1<real> cumfrac;     // ln of the class-limit diameters [ln m], nsed + 1 entries, ascending
+    Array1<real> diam;        // class diameters [m], nsed entries
+    SedBetasTable betas_tab;  // suspended-load correction table of the profile shape, built at set-up
     // Output flag of each entry of the percentile table (D5 .. D95), set by the initialisation.
     std::array<bool, kSedNumPct> pct_out{};
   } work;
@@ -274,6 +318,8 @@ void sed_friction_init();
 // Diameter [m] of every active cell at which the cumulative fraction of the top bed layer
 // (pbk, classes in ascending size) reaches `percent`: the class holding that percentile is taken
 // as log-uniform between its limits (cumfrac), so ln d is linear in the cumulative fraction.
+// Classes of one diameter (diam, within 1e-6 m) count as one class spanning all their limits;
+// a percent at or above the whole mixture gives the top limit of the coarsest class.
 void sed_percentile_diameter(real percent, Array1<real>& diam);
 
 // The bed material that the dynamic roughness reads.

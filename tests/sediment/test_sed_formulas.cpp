@@ -497,7 +497,7 @@ TEST(SedLundKemo, CurrentsOnly) {
   s.rhow = kRhow;
   s.g = kG;
   const SedLkFields f{hh, uv, uu, vv, d50, iwet, none, none, none, none};
-  sed_cap_lundkemo(2, 1, s, f, diam, dst, wsk, tcr, View2<const real>(), cap, rsk, eps, cr);
+  sed_cap_lundkemo(2, 1, s, f, diam, dst, wsk, tcr, View2<const real>(), cap, rsk, eps, cr, View2<real>());
   EXPECT_NEAR(cap(1, 1), 0.6069, 2e-3 * 0.6069);
   EXPECT_NEAR(rsk(1, 1), 0.935, 1.5e-3);
   EXPECT_GT(eps(1, 1), 0.0f);
@@ -507,15 +507,15 @@ TEST(SedLundKemo, CurrentsOnly) {
   const float plain = cap(1, 1);
   // Hiding divides both rates: 1 changes nothing, 2 halves the capacity.
   xi.fill(1.0f);
-  sed_cap_lundkemo(2, 1, s, f, diam, dst, wsk, tcr, xi, cap, rsk, eps, cr);
+  sed_cap_lundkemo(2, 1, s, f, diam, dst, wsk, tcr, xi, cap, rsk, eps, cr, View2<real>());
   EXPECT_EQ(cap(1, 1), plain);
   xi.fill(2.0f);
-  sed_cap_lundkemo(2, 1, s, f, diam, dst, wsk, tcr, xi, cap, rsk, eps, cr);
+  sed_cap_lundkemo(2, 1, s, f, diam, dst, wsk, tcr, xi, cap, rsk, eps, cr, View2<real>());
   EXPECT_NEAR(cap(1, 1), 0.5f * plain, 1e-6f);
   // Still water moves nothing: no capacity, all of it counted as suspended.
   uv.fill(0.0f);
   uu.fill(0.0f);
-  sed_cap_lundkemo(2, 1, s, f, diam, dst, wsk, tcr, View2<const real>(), cap, rsk, eps, cr);
+  sed_cap_lundkemo(2, 1, s, f, diam, dst, wsk, tcr, View2<const real>(), cap, rsk, eps, cr, View2<real>());
   EXPECT_EQ(cap(1, 1), 0.0f);
   EXPECT_EQ(rsk(1, 1), 1.0f);
 }
@@ -534,4 +534,199 @@ TEST(SedLundKemo, WaveStresses) {
   EXPECT_NEAR(sheet.tau_cw, sheet.tau_cwp, 1e-6f * sheet.tau_cw);
   const float uw250 = std::sqrt(250.0f * (kS - 1.0f) * kG * d);
   EXPECT_TRUE(std::isfinite(sed_lk_stress(true, kG, 2.0f, 0.0f, uw250, 8.0f, 0.0f, 2650.0f, kRhow, d).tau_cw));
+}
+
+// Undertow of waves of 1 m (Hrms 0.7071 m), 8 s and 40 m in 2 m of water (depth below the trough
+// 1.6464 m, celerity 5 m/s): the mass-flux return flow 0.5964 Hrms^2 / (c ht) = 0.03623 m/s, with
+// a breaking fraction of 0.5 the roller part 0.0896 c 0.78 h Qb / ht = 0.21224 m/s on top.
+TEST(SedLundKemo, Undertow) {
+  const float d = 0.0002f, ws = 0.02f, eps = 0.01f, cr = 1e-4f;
+  const double hrms = 1.0 / 1.414214, ht = 2.0 - 0.5 * hrms;
+  const SedLkUndertow calm = sed_lk_undertow(2.0f, 1.0f, 8.0f, 40.0f, 0.0f, 2650.0f, kRhow, d, ws, 0.005f, 0.15f,
+                                             0.8f, 1.2f, cr, eps);
+  EXPECT_NEAR(calm.ur, 0.596448 * hrms * hrms / (5.0 * ht), 1e-6);
+  EXPECT_NEAR(calm.ur, 0.036226, 1e-5);
+  const SedLkUndertow u = sed_lk_undertow(2.0f, 1.0f, 8.0f, 40.0f, 0.5f, 2650.0f, kRhow, d, ws, 0.005f, 0.15f, 0.8f,
+                                          1.2f, cr, eps);
+  const double ur = 0.036226 + 0.0896 * 5.0 * 1.56 * 0.5 / ht;
+  EXPECT_NEAR(u.ur, ur, 2e-5);
+  EXPECT_NEAR(u.ur_rel, ur * ht / hrms, 5e-5);
+  // Suspended load under the trough and above it, with E = exp(-ht ws / eps).
+  const double e = std::exp(-ht * ws / eps);
+  expect_rel(u.qus, ur * cr * (eps / ws) * (1 - e), 1e-4, "qus");
+  expect_rel(u.qroll, ur * ht / hrms * cr * (eps / ws) * e * 2 * std::sinh(0.5 * hrms * ws / eps), 1e-4, "qroll");
+  const double th = 0.8 / ((2650.0 - kRhow) * 9.81 * d);
+  expect_rel(u.qub, 12 * std::sqrt(0.0025) * ur * d * th * std::exp(-4.5 * 0.15 / 1.2), 1e-4, "qub");
+  // The roller term of the second form in place of the breaking term.
+  const SedLkUndertow u2 = sed_lk_undertow2(2.0f, static_cast<float>(hrms), 8.0f, 40.0f, 0.1f, 2650.0f, kRhow, d, ws,
+                                            0.005f, 0.15f, 0.8f, 1.2f, cr, eps);
+  EXPECT_NEAR(u2.ur, 0.036226 + 1.12 * 0.1 / ht, 2e-5);
+  // Below 1e-4 m/s nothing; with the trough at or below the bed (h <= Hrms/2) nothing either.
+  const SedLkUndertow tiny = sed_lk_undertow(2.0f, 0.01f, 8.0f, 40.0f, 0.0f, 2650.0f, kRhow, d, ws, 0.005f, 0.15f,
+                                             0.8f, 1.2f, cr, eps);
+  EXPECT_EQ(tiny.ur, 0.0f);
+  EXPECT_EQ(tiny.qus, 0.0f);
+  for (float h : {0.3f, 0.5f * (1.0f / 1.414214f)}) {
+    const SedLkUndertow dry = sed_lk_undertow(h, 1.0f, 8.0f, 40.0f, 0.5f, 2650.0f, kRhow, d, ws, 0.005f, 0.15f, 0.8f,
+                                              1.2f, cr, eps);
+    for (float q : {dry.ur, dry.ur_rel, dry.qus, dry.qroll, dry.qub}) EXPECT_EQ(q, 0.0f) << h;
+  }
+}
+
+// Asymmetry bed load across the three Ursell ranges, and the breaking-fraction fit.
+TEST(SedLundKemo, AsymmetryAndBreaking) {
+  const float d = 0.0002f;
+  const double th = 0.8 / ((2650.0 - kRhow) * kG * d), ex = std::exp(-4.5 * 0.15 / 1.2);
+  // Ursell number Hrms g T^2 / h^2 and the asymmetry R of each range (fits by hand).
+  struct Case {
+    float h, hrms, t;
+  };
+  auto poly1 = [](double x) {
+    return 0.04921138 + 0.04681084 * x - 0.005056764 * x * x + 0.0002841238 * std::pow(x, 3) -
+           7.935128e-6 * std::pow(x, 4) + 8.649462e-8 * std::pow(x, 5);
+  };
+  auto poly2 = [](double x) {
+    return 0.2442656 + 0.002322352 * x - 0.0009955405 * x * x + 9.043785e-5 * std::pow(x, 3) -
+           3.677715e-6 * std::pow(x, 4) + 5.688513e-8 * std::pow(x, 5);
+  };
+  // Ursell numbers 11.0 and 122.6 (first fit), 490.5 and 706.3 (second), 2307 (constant 0.21).
+  const Case cases[] = {{4.0f, 0.5f, 6.0f}, {2.0f, 0.5f, 10.0f}, {1.0f, 0.5f, 10.0f}, {1.0f, 0.5f, 12.0f},
+                        {0.5f, 0.3f, 14.0f}};
+  for (const Case& c : cases) {
+    const double ur = c.hrms * 9.81 * c.t * c.t / (c.h * c.h);
+    const double r = ur < 290 ? poly1(ur / 10) : (ur < 2000 ? poly2(ur / 100) : 0.21);
+    const double want = 6 * std::sqrt(0.01) * d * 2 * (1 - 0.4 * c.hrms / c.h) * 0.5 * r * th * ex;
+    expect_rel(sed_lk_asymload(kG, c.h, c.hrms, c.t, 50.0f, 0.5f, 2650.0f, kRhow, d, 0.02f, 0.15f, 0.8f, 1.2f), want,
+               1e-4, "asym");
+  }
+  // Breaking fraction of (Hrms/(0.78 h))^2: none below 0.13, all from 1 on.
+  EXPECT_EQ(sed_lk_breakfrac(2.0f, 0.5f, 0.78f), 0.0f);
+  EXPECT_EQ(sed_lk_breakfrac(1.0f, 0.78f, 0.78f), 1.0f);
+  const double a = 0.5;
+  EXPECT_NEAR(sed_lk_breakfrac(1.0f, static_cast<float>(0.78 * std::sqrt(a)), 0.78f),
+              0.028625855 - 0.40087873 * a + 1.2953117 * a * a + 0.9925638881 * a * a * a -
+                  1.420121016 * a * a * a * a + 0.5046975858 * std::pow(a, 5),
+              1e-5);
+}
+
+namespace {
+
+// A breaking fraction that records what it was asked.
+float g_qb_h = 0.0f, g_qb_hrms = 0.0f, g_qb_l = 0.0f, g_qb_gamma = 0.0f;
+void qb_fixed(real h, real hrms, real l, real gamma, real& q) {
+  g_qb_h = h;
+  g_qb_hrms = hrms;
+  g_qb_l = l;
+  g_qb_gamma = gamma;
+  q = 0.3f;
+}
+
+}  // namespace
+
+// Wave-induced transport of the kernel: the asymmetry load onshore, and the roller, undertow
+// suspended and undertow bed loads weighed by the surf-zone weight; cells too shallow or under too
+// low waves keep their value.
+TEST(SedLundKemo, WaveInducedTransport) {
+  const float d = 0.0002f;
+  const float dstar = sed_dimless_diam(kG, kNu, kS, d);
+  const float ws = sed_fall_soulsby(kNu, d, dstar, 0.0f);
+  const float taucr = sed_shields_crit_soulsby(dstar) * (2650.0f - kRhow) * kG * d;
+  // Cells: 1 in the surf zone (h = latest height), 2 outside it (h = 3 heights), 3 half way
+  // (weight 0.5), 4 too shallow (h 0.15 = 3 hmin), 5 waves too low (2 hmin), 6 trough below the bed.
+  constexpr int n = 6;
+  Array1<real> h(n), uv(n), u(n), v(n), d50(n), worb(n), wper(n), wang(n), wdiss(n), whgt(n), whgt_new(n), wlen(n),
+      worbrep(n), diam(1), dst(1), wsk(1), tcr(1);
+  Array1<int> iwet(n);
+  const float hs[n] = {1.0f, 3.0f, 2.0f, 0.15f, 2.0f, 0.3f};
+  const float hw[n] = {1.0f, 1.0f, 1.0f, 1.0f, 0.1f, 1.0f};
+  for (int i = 1; i <= n; ++i) {
+    h(i) = hs[i - 1];
+    whgt(i) = hw[i - 1];
+    whgt_new(i) = 1.0f;
+    uv(i) = u(i) = 0.3f;
+    d50(i) = d;
+    worb(i) = worbrep(i) = 0.6f;
+    wper(i) = 8.0f;
+    wlen(i) = 40.0f;
+    wdiss(i) = 20.0f;
+    iwet(i) = 1;
+  }
+  diam(1) = d;
+  dst(1) = dstar;
+  wsk(1) = ws;
+  tcr(1) = taucr;
+  Array2<real> cap(n, 1), rsk(n, 1), eps(n, 1), cr(n, 1), qwave(n, 1);
+  qwave.fill(7.0f);
+  SedLkSettings s;
+  s.rhow = kRhow;
+  s.g = kG;
+  s.waves = true;
+  s.wave_on = true;
+  s.wfac_bed_on = 1.1f;
+  s.wfac_sus_on = 1.3f;
+  s.wfac_sus_off = 0.7f;
+  s.wfac_bed_off = 0.9f;
+  s.break_prob = qb_fixed;
+  const SedLkFields f{h, uv, u, v, d50, iwet, worb, wper, wang, wdiss, whgt, whgt_new, wlen, worbrep};
+  sed_cap_lundkemo(n, 1, s, f, diam, dst, wsk, tcr, View2<const real>(), cap, rsk, eps, cr, qwave);
+  EXPECT_NEAR(g_qb_hrms, 1.0f / 1.414214f, 1e-6f);
+  EXPECT_EQ(g_qb_l, 40.0f);
+  EXPECT_EQ(g_qb_gamma, 0.78f);
+  const float weight[] = {1.0f, 0.0f, 0.5f};
+  for (int i = 1; i <= 3; ++i) {
+    const SedLkStress st = sed_lk_stress(true, kG, h(i), 0.3f, 0.6f, 8.0f, 0.0f, 2650.0f, kRhow, d);
+    const SedLkSusp sp = sed_lk_susp(kG, h(i), 0.3f, 0.6f, 2650.0f, kRhow, d, ws, dstar, st, 20.0f, taucr);
+    const SedLkUndertow ut = sed_lk_undertow(h(i), 1.0f, 8.0f, 40.0f, 0.3f, 2650.0f, kRhow, d, ws, st.f_c, taucr,
+                                             st.tau_cwmp, st.tau_cwp, sp.cr, sp.eps);
+    const float qa = sed_lk_asymload(kG, h(i), 1.0f / 1.414214f, 8.0f, 40.0f, 0.6f, 2650.0f, kRhow, d, st.f_w, taucr,
+                                     st.tau_cwmp, st.tau_cwp);
+    const double want =
+        2650.0 * (1.1 * qa + weight[i - 1] * (1.3 * ut.qroll - 0.7 * ut.qus - 0.9 * ut.qub));
+    EXPECT_NEAR(qwave(i, 1), want, 1e-5 * std::fabs(want) + 1e-12) << i;
+    EXPECT_GT(ut.qus, 0.0f);
+  }
+  // In the surf zone the undertow outweighs the asymmetry for these fine grains: offshore.
+  EXPECT_LT(qwave(1, 1), 0.0f);
+  EXPECT_EQ(qwave(4, 1), 7.0f);
+  EXPECT_EQ(qwave(5, 1), 7.0f);
+  // Trough below the bed: no undertow, the asymmetry load alone, finite.
+  EXPECT_TRUE(std::isfinite(qwave(6, 1)));
+  const SedLkStress st6 = sed_lk_stress(true, kG, 0.3f, 0.3f, 0.6f, 8.0f, 0.0f, 2650.0f, kRhow, d);
+  const float qa6 = sed_lk_asymload(kG, 0.3f, 1.0f / 1.414214f, 8.0f, 40.0f, 0.6f, 2650.0f, kRhow, d, st6.f_w, taucr,
+                                    st6.tau_cwmp, st6.tau_cwp);
+  EXPECT_NEAR(qwave(6, 1), 2650.0 * 1.1 * qa6, 1e-5 * std::fabs(2650.0 * qa6));
+  // The wave-induced transport leaves the capacity as it was.
+  Array2<real> cap0(n, 1);
+  s.wave_on = false;
+  sed_cap_lundkemo(n, 1, s, f, diam, dst, wsk, tcr, View2<const real>(), cap0, rsk, eps, cr, View2<real>());
+  for (int i = 1; i <= n; ++i) EXPECT_EQ(cap0(i, 1), cap(i, 1));
+}
+
+// Diameter at a cumulative fraction of one mixture of 0.1-0.2, 0.2-0.4 and 0.4-0.8 mm in shares
+// 0.2, 0.3, 0.5.
+TEST(SedGrain, MixPercentile) {
+  Array1<real> lim(4), lnl(4), f(3), key(4);
+  const float l[] = {0.1f, 0.2f, 0.4f, 0.8f};
+  for (int m = 1; m <= 4; ++m) {
+    lim(m) = l[m - 1];
+    lnl(m) = std::log(lim(m));
+    key(m) = static_cast<float>(m);
+  }
+  f(1) = 0.2f;
+  f(2) = 0.3f;
+  f(3) = 0.5f;
+  float d = 0.0f;
+  sed_mix_percentile(3, key, lim, lnl, f, 0.35f, d);
+  EXPECT_NEAR(d, std::sqrt(0.2 * 0.4), 1e-6);  // half way through class 2
+  sed_mix_percentile(3, key, lim, lnl, f, 0.5f, d);
+  EXPECT_NEAR(d, 0.4f, 1e-6f);
+  sed_mix_percentile(3, key, lim, lnl, f, 0.1f, d);
+  EXPECT_NEAR(d, std::sqrt(0.1 * 0.2), 1e-6);
+  sed_mix_percentile(3, key, lim, lnl, f, 1.0f, d);
+  EXPECT_EQ(d, 0.8f);  // at the full sum: the top limit
+  // Limits 3 and 4 count as one point: class 2's bracket runs from limit 2 to limit 4.
+  key(4) = key(3);
+  sed_mix_percentile(3, key, lim, lnl, f, 0.35f, d);
+  const double w = (1.0 - 0.35) / 0.8;
+  EXPECT_NEAR(d, std::exp((1 - w) * std::log(0.8) + w * std::log(0.2)), 1e-6);
 }
