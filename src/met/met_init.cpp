@@ -64,11 +64,11 @@ void met_init() {
   if (met_wind_on() || met_press_on()) flow_imp.links.met_update = met_step_update;
   if (s.wind_lagrangian == 1 && met_wind_on()) flow_imp.links.met_wind_stress = met_wind_stress;
 
-  // The explicit and semi-implicit steps take no Eulerian wind stress.
-  if (met_wind_on() && s.wind_lagrangian == 0 && flow.settings.solution_scheme != kSchemeImplicit)
-    diag_print_warning("The EULERIAN wind stress is applied by the IMPLICIT scheme only",
-                       "  This SOLUTION_SCHEME runs without wind stress",
-                       "  Use WIND_REFERENCE_FRAME LAGRANGIAN or SOLUTION_SCHEME IMPLICIT");
+  // The explicit and semi-implicit steps take no wind stress in either frame (the relative-wind
+  // coefficient is refreshed only inside the implicit step's iterations).
+  if (met_wind_on() && flow.settings.solution_scheme != kSchemeImplicit)
+    diag_print_warning("Wind stress is applied by the IMPLICIT scheme only",
+                       "  This SOLUTION_SCHEME runs without wind stress", "  Use SOLUTION_SCHEME IMPLICIT");
 }
 
 std::vector<std::string> met_print_lines() {
