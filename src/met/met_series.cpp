@@ -82,15 +82,16 @@ void met_read_station_file(const std::string& id, const std::string& folder, dou
   if (pres) copy_out(p, *pres);
 }
 
-bool met_read_speed_dir(const std::string& file, const std::string& path, const std::string& ext, int& n,
+void met_read_speed_dir(const std::string& file, const std::string& path, const std::string& ext, int& n,
                         Array1<real>& times, Array1<real>& spd, Array1<real>& dir) {
   if (ext == "h5") {
     int nt = 0, ns = 0, nd = 0;
-    read_xmdf_property(file, path, "Times", nt, times);
-    read_xmdf_property(file, path, "Magnitude", ns, spd);
-    read_xmdf_property(file, path, "Direction", nd, dir);
+    const bool ok = read_xmdf_property(file, path, "Times", nt, times) >= 0 &&
+                    read_xmdf_property(file, path, "Magnitude", ns, spd) >= 0 &&
+                    read_xmdf_property(file, path, "Direction", nd, dir) >= 0;
+    if (!ok) diag_print_error("Could not read wind speed and direction curve: ", file, "  Path: " + path);
     n = std::min({nt, ns, nd});  // never more points than each array holds
-    return true;
+    return;
   }
   if (ext == "tsd") {
     std::string title, label;
@@ -109,7 +110,7 @@ bool met_read_speed_dir(const std::string& file, const std::string& path, const 
       dir(i) = values(i, 2);
       times(i) = static_cast<real>(times(i) / 3600.0 + shift);
     }
-    return true;
+    return;
   }
   if (ext == "xys") {
     int n1 = 0, n2 = 0;
@@ -118,10 +119,10 @@ bool met_read_speed_dir(const std::string& file, const std::string& path, const 
     read_xys(path, n2, times, dir);
     if (n1 != n2) diag_print_error("Time series length in wind speed and direction ", "  files do not match", "  " + file + ": " + std::to_string(n1), "  " + path + ": " + std::to_string(n2));
     n = std::max(n2, 0);
-    return true;
+    return;
   }
   n = 0;
-  return false;
+  diag_print_error("Invalid file format for wind curve: ", file, "  Expected an h5, tsd or xys file");
 }
 
 void met_wind_components(int n, real f, real angle, View1<real> spd_x, View1<real> dir_y) {

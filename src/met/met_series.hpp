@@ -27,9 +27,9 @@ void met_read_station_file(const std::string& id, const std::string& folder, dou
 // A speed and direction series of `file` by its lower-case extension: "h5" the properties
 // "Times", "Magnitude" and "Direction" of group `path`; "tsd" the first two value columns, times
 // shifted from the file's start date to the run's; "xys" the speeds of `file` and the directions
-// of the XYS file `path` (the counts must agree). Returns false for any other extension (nothing
-// read).
-bool met_read_speed_dir(const std::string& file, const std::string& path, const std::string& ext, int& n,
+// of the XYS file `path` (the counts must agree). Any other extension, or a model data file
+// without the three properties, stops the run naming the file.
+void met_read_speed_dir(const std::string& file, const std::string& path, const std::string& ext, int& n,
                         Array1<real>& times, Array1<real>& spd, Array1<real>& dir);
 
 // Speeds and directions (where the wind comes from, clockwise from north [deg]) in place into x

@@ -129,7 +129,7 @@ TEST_F(MetSeries, TsdShiftedToTheRunStart) {
   const std::string f = dir_.write("w.tsd", "'Wind' 'x' 3 2 '01/02/2013 12:00:00'\n0 10 90\n3600 12 90\n");
   int n = 0;
   Array1<real> t, s, d;
-  ASSERT_TRUE(met_read_speed_dir(f, "", "tsd", n, t, s, d));
+  met_read_speed_dir(f, "", "tsd", n, t, s, d);
   ASSERT_EQ(n, 2);
   EXPECT_FLOAT_EQ(t(1), 48.0f);
   EXPECT_FLOAT_EQ(t(2), 49.0f);

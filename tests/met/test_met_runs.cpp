@@ -232,6 +232,7 @@ const BadCase kBad[] = {
     {"MET_STATION_BEGIN\nNAME 44013\nCOORDINATES 0 0\nPATH ./\nEND\n", "", "", "Could not find Met Station File: "},
     {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n", "s.xys", "XYS 1 1\n0 5\n",
      "Time series length in wind speed and direction "},
+    {"WIND_SPEED_CURVE w.dat\n", "w.dat", "0 5\n", "Invalid file format for wind curve:"},
     {"OCEANWEATHER_WIND_FILE storm.win\n", "", "", "Wind and pressure field files are not read by this model: "},
 };
 
