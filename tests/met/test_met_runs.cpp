@@ -67,7 +67,7 @@ double setup_slope() {
 }
 
 // A wind curve of 10 m/s from 270 deg over a basin 10 km by 600 m: rising eastward.
-TEST(MetRuns, WindSetUpInAClosedBasin) {
+TEST(MetSetUpRun, WindSetUpInAClosedBasin) {
   const double expect = setup_slope();
   const double slope = mean_setup_slope(50, 200.0, "WIND_SPEED_CURVE spd.xys\nWIND_DIRECTION_CURVE dir.xys\n",
                                         {{"spd.xys", "XYS 1 2\n0 10\n100 10\n"}, {"dir.xys", "XYS 1 2\n0 270\n100 270\n"}});
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Met, MetSetUp, ::testing::ValuesIn(kSetUps),
 
 // A pressure 1000 Pa below the ambient 101325 Pa over water held at 0 m by a level boundary
 // raises the level everywhere by 1000 / (9.81 * 1025) = 0.09945 m, and no further.
-TEST(MetRuns, InverseBarometer) {
+TEST(MetBarometer, InverseBarometer) {
   TempDir strings;
   const int ni = 10, nj = 3;
   const std::string bid = strings.write("w.bid", "1\n3\n1 11 21\n");
@@ -198,7 +198,7 @@ namespace {
 
 // The bundled wind-driven example runs to its end and piles water against the east shore: at
 // 12 h the level difference across the basin approaches the set-up 9.875e-6 x 9600 m = 0.095 m.
-TEST(MetRuns, WindExampleRuns) {
+TEST(MetExample, WindExampleRuns) {
   TempDir dir;
   std::filesystem::copy(std::string(TAV_SOURCE_DIR) + "/examples/wind_basin", dir.path(),
                         std::filesystem::copy_options::recursive);
