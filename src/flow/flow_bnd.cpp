@@ -6,6 +6,7 @@
 #include "boundary/bnd_implicit.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "structures/struct_terms.hpp"
@@ -66,6 +67,8 @@ void flow_bnd_eval() {
   in.ramp = run.ramp;
   in.h = flow.state.h;
   bnd_eval(in);
+  // Wind, pressure offset of the level boundaries and station winds of the new time.
+  if (flow_imp.links.met_update) flow_imp.links.met_update();
 }
 
 void flow_bnd_flux_distribute() {

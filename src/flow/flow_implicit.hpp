@@ -14,7 +14,7 @@
 namespace tav {
 
 struct FlowImplicitVars {
-  // Rain and evaporation set by the meteorological forcing (off until it is coupled).
+  // Rain and evaporation set by the meteorological forcing.
   struct Settings {
     bool rain_evap_on = false;  // rain and evaporation act on the water level
     real precip_rate = 0.0f;    // precipitation rate [m/h]
@@ -33,11 +33,15 @@ struct FlowImplicitVars {
   // and the writer of the diagnostic datasets of a failing step (the output module's
   // out_diag_write, set once that writer exists; nothing is written while it is unset), and the
   // restore of the transport modules' current levels when a failed step is repeated (set by run
-  // control for the modules that run).
+  // control for the modules that run). The meteorological forcing, which sits above the flow
+  // model, sets its per-step update (called by every scheme right after the boundary values) and
+  // the relative-wind coefficient of the outer iterations.
   struct Links {
     decltype(&solv_solve) solve = solv_solve;
     void (*diag_write)() = nullptr;
     void (*restore_levels)() = nullptr;
+    void (*met_update)() = nullptr;
+    void (*met_wind_stress)() = nullptr;
   } links;
 };
 extern FlowImplicitVars flow_imp;

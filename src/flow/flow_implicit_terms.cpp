@@ -63,6 +63,46 @@ void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, 
   }
 }
 
+// Surface stress per unit mass (tx, ty) [m^2/s^2] times the cell area into the momentum sources.
+void surface_stress_kernel(int n, View1<const real> areap, View1<const real> tx, View1<const real> ty,
+                           View1<real> aux3, View1<real> aux2) {
+  for (int i = 1; i <= n; ++i) {
+    aux3(i) += tx(i) * areap(i);
+    aux2(i) += ty(i) * areap(i);
+  }
+}
+
+void surface_stress_uniform_kernel(int n, View1<const real> areap, real tx, real ty, View1<real> aux3,
+                                   View1<real> aux2) {
+  for (int i = 1; i <= n; ++i) {
+    aux3(i) += tx * areap(i);
+    aux2(i) += ty * areap(i);
+  }
+}
+
+// The Lagrangian wind as an implicit drag towards the wind plus the Stokes velocity: with the
+// coefficient c = wind_aux, sp -= c, su += c (Wx + us), sv += c (Wy + vs).
+void relative_wind_kernel(int n, View1<const real> aux, View1<const real> wx, View1<const real> wy,
+                          View1<const real> us, View1<const real> vs, View1<real> sp, View1<real> su,
+                          View1<real> sv) {
+  for (int i = 1; i <= n; ++i) {
+    const real c = aux(i);
+    sp(i) -= c;
+    su(i) += (wx(i) + us(i)) * c;
+    sv(i) += (wy(i) + vs(i)) * c;
+  }
+}
+
+void relative_wind_uniform_kernel(int n, View1<const real> aux, real wx, real wy, View1<const real> us,
+                                  View1<const real> vs, View1<real> sp, View1<real> su, View1<real> sv) {
+  for (int i = 1; i <= n; ++i) {
+    const real c = aux(i);
+    sp(i) -= c;
+    su(i) += (wx + us(i)) * c;
+    sv(i) += (wy + vs(i)) * c;
+  }
+}
+
 }  // namespace
 
 void flow_time_terms() {
@@ -77,8 +117,16 @@ void flow_time_terms() {
                     three ? View1<const real>(f.state.v2) : View1<const real>(),
                     three ? View1<const real>(f.state.p2) : View1<const real>(), f.work.aux1, f.work.aux3,
                     f.work.aux2, f.work.pt_coef, f.work.pt_src);
-  // Wave forcing per unit mass times depth (wavestrx, wavestry) is not coupled yet; the
-  // meteorological stresses come with the meteorological module.
+  // Wave forcing per unit mass times depth (wavestrx, wavestry) is not coupled yet.
+  // The Eulerian wind stress: the curve's uniform stress, else that of each cell. The Lagrangian
+  // wind enters each outer iteration instead (flow_mom_coef).
+  const BndForceFields& wf = bnd.work.force;
+  if (wf.wind_lagrangian) return;
+  if (wf.wind_curve_on) {
+    surface_stress_uniform_kernel(grid.ncells, grid.areap, wf.wind_taux, wf.wind_tauy, f.work.aux3, f.work.aux2);
+  } else if (wf.wind_field_on) {
+    surface_stress_kernel(grid.ncells, grid.areap, wf.wind_tauxc, wf.wind_tauyc, f.work.aux3, f.work.aux2);
+  }
 }
 
 void flow_mom_coef(AcoefFn afn) {
@@ -113,6 +161,15 @@ void flow_mom_coef(AcoefFn afn) {
   if (q3d.settings.on && q3d.settings.to_flow)
     q3d_mom_sources(der.opts2, g.ncells, run.ramp, areap, q3d.work.f3dxx, q3d.work.f3dxy, q3d.work.f3dyy, su, sv,
                     q3d.work.f3du, q3d.work.f3dv);
+  // Wind relative to the current (Lagrangian frame): the curve's wind, else that of each cell.
+  const BndForceFields& wf = bnd.work.force;
+  if (wf.wind_lagrangian && wf.wind_aux.size() > 0) {
+    if (wf.wind_curve_on)
+      relative_wind_uniform_kernel(g.ncells, wf.wind_aux, wf.wind_velx, wf.wind_vely, f.work.us, f.work.vs, sp, su,
+                                   sv);
+    else if (wf.wind_field_on)
+      relative_wind_kernel(g.ncells, wf.wind_aux, wf.wind_u, wf.wind_v, f.work.us, f.work.vs, sp, su, sv);
+  }
   if (veg.settings.on)
     veg_drag(g.ncells, veg.settings.cd, veg.settings.diam, veg.settings.height, h, uelwc, areap, veg.work.density, sp);
 }

@@ -235,6 +235,7 @@ bool step_attempt() {
     run.flow_iter = w.iter;
     const int it = w.iter;
     flow_bnd_flux_distribute();
+    if (flow_imp.links.met_wind_stress) flow_imp.links.met_wind_stress();
     flow_mom_coef(afn);
     deferred_corrections();
     flow_bnd_terms_implicit();

@@ -87,8 +87,11 @@ bool tsd_decode_datetime(const std::string& text, int& year, int& month, int& da
   return day >= 1 && day <= last;
 }
 
-void read_tsd(const std::string& file, std::string& title, std::string& label, int& ncols, int& nrows,
-              real& start_date, Array1<real>& times, Array2<real>& values) {
+namespace {
+
+// The TSD reader behind both forms of the start date: 32-bit (rstart) or 64-bit (dstart).
+void tsd_read(const std::string& file, std::string& title, std::string& label, int& ncols, int& nrows,
+              real* rstart, double* dstart, Array1<real>& times, Array2<real>& values) {
   const std::string name = rtrim(file);
   CardFile cf;
   open_series(name, cf, "Problem reading file: ");
@@ -127,7 +130,8 @@ void read_tsd(const std::string& file, std::string& title, std::string& label, i
                      "  Line " + text_int(header_line) + ": start date and time \"" + datetime + "\"",
                      "  Expected MM/DD/YYYY HH:MM:SS");
   }
-  time_cal2julian(year, month, day, hour, minute, second, start_date);
+  if (rstart) time_cal2julian(year, month, day, hour, minute, second, *rstart);
+  if (dstart) *dstart = time_julian_day(year, month, day) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 
   // No row count: the rows run to the last non-blank line.
   if (nrows <= 0) {
@@ -168,6 +172,18 @@ void read_tsd(const std::string& file, std::string& title, std::string& label, i
     for (int j = 1; j <= nval; ++j)
       values(i, j) = vs[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(nval) + static_cast<std::size_t>(j - 1)];
   }
+}
+
+}  // namespace
+
+void read_tsd(const std::string& file, std::string& title, std::string& label, int& ncols, int& nrows,
+              real& start_date, Array1<real>& times, Array2<real>& values) {
+  tsd_read(file, title, label, ncols, nrows, &start_date, nullptr, times, values);
+}
+
+void read_tsd(const std::string& file, std::string& title, std::string& label, int& ncols, int& nrows,
+              double& start_date, Array1<real>& times, Array2<real>& values) {
+  tsd_read(file, title, label, ncols, nrows, nullptr, &start_date, times, values);
 }
 
 }  // namespace tav

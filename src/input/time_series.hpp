@@ -22,6 +22,10 @@ void read_xys(const std::string& file, int& n, Array1<real>& x, Array1<real>& y)
 // day number, the times [s after the start] and values(row, column).
 void read_tsd(const std::string& file, std::string& title, std::string& label, int& ncols, int& nrows,
               real& start_date, Array1<real>& times, Array2<real>& values);
+// The same with the start date in double precision, which keeps the hour of dates near day
+// 45000 (a 32-bit day number there steps by 5.6 minutes).
+void read_tsd(const std::string& file, std::string& title, std::string& label, int& ncols, int& nrows,
+              double& start_date, Array1<real>& times, Array2<real>& values);
 
 // Decodes a start date-time "MM/DD/YYYY HH:MM:SS" by its columns (blank fields are 0, so a date
 // alone is midnight; the separator columns are not looked at). False when a field holds other

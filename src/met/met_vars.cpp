@@ -4,6 +4,9 @@ namespace tav {
 
 MetVars met;
 
-void met_default() { met.settings = MetVars::Settings(); }
+void met_default() {
+  met.settings = MetVars::Settings();
+  proj_default(met.settings.proj);
+}
 
 }  // namespace tav

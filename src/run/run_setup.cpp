@@ -45,6 +45,8 @@
 #include "output/out_summary.hpp"
 #include "output/stat.hpp"
 #include "coupling/roller_vars.hpp"
+#include "met/met_cards.hpp"
+#include "met/met_init.hpp"
 #include "met/met_vars.hpp"
 #include "salinity/sal_cards.hpp"
 #include "salinity/sal_init.hpp"
@@ -107,6 +109,7 @@ constexpr CardReader kCardReaders[] = {
     hot_cards,   // initial condition and hot start
     sed_cards,   // sediment
     sal_cards,   // salinity
+    met_cards,   // meteorology
     out_cards,   // output
     diag_cards,  // diagnostics
     q3d_cards,   // quasi-3D profiles
@@ -132,6 +135,7 @@ constexpr Step kInits[] = {
     {fric_init, nullptr},
     {sed_friction_init, nullptr},
     {sal_init, [] { return sal.settings.on; }},
+    {met_init, nullptr},
     {[] { out_init({steer.steer_on, roller.settings.on}); }, nullptr},
     {out_obs_init, [] { return out.settings.obsts; }},
     {savept_init, [] { return out.settings.obsflow; }},
@@ -148,6 +152,7 @@ constexpr Routine kPrints[] = {
     grid_print,
     flow_print,
     fric_print,
+    met_print,  // meteorology
     bnd_print,  // boundaries; also the Boundary ID file (after out_init has named the output)
     sal_print,  // salinity
     out_print,

@@ -23,6 +23,7 @@
 #include "flow/q3d_setup.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
+#include "met/met_vars.hpp"
 #include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
@@ -58,6 +59,8 @@ inline void reset_run_modules() {
   flow_implicit_reset();
   q3d = Q3dVars();
   stats = StatVars();
+  met = MetVars();
+  met_default();
 }
 
 class BasinRun {
