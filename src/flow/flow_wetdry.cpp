@@ -290,7 +290,8 @@ void flow_wetdry() {
   for (int j = 1; j <= bnd.ncell; ++j) f.state.iwet(g.cell2cell(bnd.kface(j), bnd.icell(j))) = 0;
 
   // Tide gates and weirs closed at this time.
-  struct_gate_state(f.state.iwet);
+  struct_gate_state(f.state.iwet, f.state.p, grid.state.zb, f.settings.grav, f.settings.hmin, run.timehrs,
+                    run.timesec);
 
   const NarrowDepths dd{f.settings.hdry_one_cell, f.settings.hdry_two_cell};
   if (f.settings.narrow)

@@ -28,6 +28,7 @@
 #include "run/run_setup.hpp"
 #include "common/run_vars.hpp"
 #include "common/time.hpp"
+#include "structures/struct_vars.hpp"
 
 namespace tav {
 
@@ -199,6 +200,7 @@ void run_flow() {
   q3d_dealloc();
   sed_dealloc();
   sal_dealloc();
+  struct_dealloc();
 }
 
 }  // namespace tav
