@@ -367,6 +367,30 @@ void struct_pres_coef(const StructFlowFields& f) {
     }
 }
 
+void struct_depth_sources(View1<real> h, View1<real> eta, View1<real> p, View1<const int> iwet, View1<const real> zb,
+                          real dt, real c1, real grav) {
+  auto move = [&](int i, real q) {  // q: outflow of cell i [m^3/s]
+    h(i) = std::max(h(i) - q * dt / (grid.areap(i) * c1), 0.0f);
+    if (iwet(i) == 0) return;
+    eta(i) = zb(i) + h(i);
+    p(i) = grav * eta(i);
+  };
+  each_method1([&](const StructLineRec& r, int s, int e, int c) {
+    for (int k = 1; k <= grid.ncface(c); ++k) {
+      const Side sd = side_of(r, s, k, c);
+      const int nb = grid.cell2cell(k, c);
+      if (sd == kOther || nb > grid.ncells) continue;
+      const real q = r.q(e) * grid.ds(k, c);
+      move(nb, sd == kBack ? q : -q);
+    }
+  });
+  const StructCulvertRec& cv = structs.culv;
+  for (int j = 1; j <= cv.n; ++j) {
+    move(cv.cells(j, 1), cv.q(j));
+    move(cv.cells(j, 2), -cv.q(j));
+  }
+}
+
 void struct_vel_adjust(View1<real> u, View1<real> v) {
   each_method1([&](const StructLineRec& r, int s, int, int c) {
     for (int k = 1; k <= grid.ncface(c); ++k) {
@@ -412,8 +436,12 @@ void struct_sal_coef(View1<const real> sal, View1<real> aux, View1<real> sp, Vie
       if (sd == kOther) continue;
       const int nb = grid.cell2cell(k, c);
       const real ds = grid.ds(k, c);
+      // Only the water entering a neighbour changes its salinity: the salinity equation holds
+      // the old depth in its storage term, so water leaving a cell takes its salt with it
+      // without a term of its own (a term there would take the salt out twice).
+      const real qin = sd == kBack ? qm : qp;
       aux(nb) += sd == kBack ? qm * m.front * ds : qp * m.back * ds;
-      sp(nb) -= std::fabs(q) * ds;
+      sp(nb) -= qin * ds;
       acoef(grid.geom_kback(k, c), nb) = 0.0f;
     }
   });
@@ -421,12 +449,13 @@ void struct_sal_coef(View1<const real> sal, View1<real> aux, View1<real> sp, Vie
   for (int j = 1; j <= c.n; ++j) {
     const int cb = c.cells(j, 1), cs = c.cells(j, 2);
     const real q = c.q(j), aq = std::fabs(q);
-    sp(cb) -= aq;
-    sp(cs) -= aq;
-    if (q > 0.0f)
+    if (q > 0.0f) {
+      sp(cs) -= aq;
       aux(cs) += sal(cb) * q;
-    else
+    } else {
+      sp(cb) -= aq;
       aux(cb) += sal(cs) * aq;
+    }
   }
 }
 
