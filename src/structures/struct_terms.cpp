@@ -179,7 +179,7 @@ void line_momentum(const StructFlowFields& f) {
       View1<real> sn = x_face(code) ? f.su : f.sv;
       View1<real> spn = x_face(code) ? f.spu : f.spv;
       View1<real> spt = x_face(code) ? f.spv : f.spu;
-      sn(nb) += code_sign(code) * ds * a * a / f.h(nb);
+      if (a > 0.0f) sn(nb) += code_sign(code) * ds * a * a / f.h(nb);  // side faces may face a wall
       spn(nb) -= ds * std::fabs(q);
       spt(nb) -= f.acoef(kb, nb);
       f.acoef(kb, nb) = 0.0f;
@@ -191,6 +191,7 @@ void line_momentum(const StructFlowFields& f) {
 // cell and in its neighbours across the back and front faces.
 void line_friction(const StructFlowFields& f) {
   auto fric = [&](int x, real n) {
+    if (f.iwet(x) == 0) return;  // a dry cell (or a wall's ghost) holds no current to resist
     const real F = f.uv(x) * grid.areap(x) * static_cast<real>(f.iwet(x)) * f.grav * n * n / std::pow(f.h(x), 0.33333f);
     f.spu(x) -= F;
     f.spv(x) -= F;

@@ -123,7 +123,7 @@ TEST(StructRuns, WeirPassesTheRiverAtItsWeirHead) {
   ASSERT_EQ(r.status, 0) << r.output;
   const double head = std::pow(30.0 / (0.5 * std::sqrt(9.81) * 300.0), 2.0 / 3.0);
   EXPECT_NEAR(head, 0.15976, 1e-5);
-  const std::vector<double> eta = tavtest::h5_values(dir.file("s_wse.h5"), "/Simulation/Water_Elevation/Values");
+  const std::vector<double> eta = tavtest::h5_values(dir.file("s_sol.h5"), "/Simulation/Water_Elevation/Values");
   ASSERT_EQ(eta.size(), 36u);
   for (int c : {1, 2, 7, 8, 13, 14}) EXPECT_NEAR(eta[18 + c - 1], head, 0.02 * head) << "cell " << c;
   const auto lines = tavtest::split_lines(tavtest::read_file(dir.file("fort.108")));
