@@ -300,3 +300,22 @@ TEST_F(CulvertRun, SaltPassesWithTheWater) {
 }
 
 }  // namespace
+
+namespace {
+
+// The weir example runs as shipped and passes the river's discharge.
+TEST(StructRuns, WeirExampleRuns) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TAV_SOURCE_DIR) + "/examples/weir", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  const auto r = tavtest::run_tav("weir.tacards", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(contains(r.output, "    Number of Weirs:        1")) << r.output;
+  const auto lines = tavtest::split_lines(tavtest::read_file(dir.file("fort.108")));
+  ASSERT_EQ(lines.size(), 30u);
+  const std::vector<double> last = tavtest::numbers_of(lines.back());
+  ASSERT_EQ(last.size(), 2u);
+  EXPECT_NEAR(last[1], 30.0, 0.3);
+}
+
+}  // namespace
