@@ -296,6 +296,38 @@ TEST_F(GateRow, OrificeDischargeAndBedHooks) {
   EXPECT_EQ(dzb(id[0][0]), 0.01f);
 }
 
+// Sediment through an open gate: the front side receives the back side's mean concentration
+// times the discharge, nothing when the back side carries none of the class; the links to the
+// blocked cell are cut.
+TEST_F(GateRow, SedimentFollowsTheGateDischarge) {
+  p(id[0][0]) = 0.25f * kG;
+  open_at(0.0f);
+  StructFlowFields f;
+  f.p = p;
+  f.iwet = iwet;
+  f.grav = kG;
+  struct_face_flux(f);
+  const real q = structs.gate.q(1);
+  ASSERT_GT(q, 0.0f);
+  const int back = id[0][0], front = id[0][2];
+  Array1<real> conc(grid.ncellsD), r(grid.ncellsD), su(grid.ncellsD), sp(grid.ncellsD);
+  Array2<real> acoef(grid.nmaxfaces, grid.ncellsD);
+  acoef.fill(1.0f);
+  r.fill(1.0f);
+  conc(back) = 2.0f;
+  struct_sed_coef(conc, r, su, sp, acoef);
+  EXPECT_NEAR(su(front), 2.0f * q * 100.0f, 1e-4f);
+  EXPECT_NEAR(sp(front), -q * 100.0f, 1e-4f);
+  EXPECT_NEAR(sp(back), -q * 100.0f, 1e-4f);
+  EXPECT_EQ(su(back), 0.0f);
+  for (int k = 1; k <= grid.ncface(front); ++k)
+    if (grid.cell2cell(k, front) == id[0][1]) EXPECT_EQ(acoef(k, front), 0.0f);
+  conc.fill(0.0f);
+  su.fill(0.0f);
+  struct_sed_coef(conc, r, su, sp, acoef);
+  EXPECT_EQ(su(front), 0.0f);
+}
+
 TEST_F(StructUnits, RubbleMoundScalesBedChangeByPorosity) {
   tavtest::cart_rows({"..."}, 10.0, -2.0);
   read("RUBBLE_MOUND 1 1 2 0.5 0.4 3\n");
