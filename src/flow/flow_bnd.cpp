@@ -9,7 +9,7 @@
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
-#include "structures/struct_terms.hpp"
+#include "flow/flow_struct.hpp"
 
 namespace tav {
 
@@ -77,12 +77,12 @@ void flow_bnd_flux_distribute() {
 
 void flow_bnd_flux_faces() {
   if (bnd.nflux + bnd.nxshore > 0) bnd_flux_faces(flow_bnd_fields());
-  struct_face_flux();
+  if (struct_any()) struct_face_flux(flow_struct_fields());
 }
 
 void flow_bnd_wsevel_implicit() {
   bnd_wsevel_implicit(flow_bnd_fields());
-  struct_pres_coef();
+  if (struct_any()) struct_pres_coef(flow_struct_fields());
 }
 
 void flow_bnd_semi_implicit() {

@@ -9,6 +9,7 @@
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
+#include "structures/struct_terms.hpp"
 #include "input/interp_face.hpp"
 
 namespace tav {
@@ -187,6 +188,7 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
     wall_values_general(n, grid.ncface, grid.cell2cell, f.state.iwet, f.work.vis);
   narrow_values(n, s.visc_const, grid.ncface, grid.cell2cell, f.state.iwet, f.work.iedge, f.work.vis);
   interp_cell2face(f.work.vis, kInterpWetOnly, f.state.iwet, false, f.work.visk);
+  struct_visc_zero(f.work.visk);
 }
 
 }  // namespace tav

@@ -13,6 +13,7 @@
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
 #include "flow/flow_implicit.hpp"
+#include "flow/flow_struct.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/friction_formulas.hpp"
@@ -25,7 +26,6 @@
 #include "numerics/der_limiters.hpp"
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
-#include "structures/struct_terms.hpp"
 
 namespace tav {
 
@@ -200,7 +200,7 @@ void flow_bnd_terms_implicit() {
   t.wall_factor = fric.settings.wall_factor;
   t.cd_log = fric_cd_log;
   bnd_terms_implicit(flow_bnd_fields(), t);
-  struct_mom_coef();
+  if (struct_any()) struct_mom_coef(flow_struct_fields());
 }
 
 void flow_pcorr_coef() {

@@ -12,6 +12,7 @@
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
 #include "grid/grid_vars.hpp"
+#include "structures/struct_terms.hpp"
 
 namespace tav {
 
@@ -137,7 +138,8 @@ void flow_step_finish() {
   cell_state();
   if (flow.settings.volcorr) volume_correction();
   flux_boundary_check();
-  // Velocity adjustment next to tide gates and weirs: with the structure flow terms.
+  // Velocity adjustment next to the blocked tide gates and weirs.
+  struct_vel_adjust(flow.state.u, flow.state.v);
 }
 
 void flow_water_balance() {

@@ -19,6 +19,7 @@
 #include "flow/q3d_dispersion.hpp"
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
+#include "structures/struct_terms.hpp"
 #include "numerics/conv_deferred.hpp"
 #include "numerics/der_setup.hpp"
 #include "numerics/solv.hpp"
@@ -282,6 +283,7 @@ bool step_attempt() {
   rain_evaporation();
   flow_step_finish();
   fric_coef();
+  struct_flow_report(f.state.flux, run.timesec);
   flow_step_diag(1);
   if (f.settings.volbal) flow_water_balance();
   return true;

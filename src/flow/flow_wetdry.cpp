@@ -7,6 +7,7 @@
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "structures/struct_terms.hpp"
 #include "structures/struct_vars.hpp"
 
 namespace tav {
@@ -276,6 +277,8 @@ void flow_wetdry_keep_water(real rain_depth) {
   wd_limit_outflow(g.ncells, g.ncface, g.cell2cell, g.geom_kback, g.areap, f.state.h1, h2, c, dt, f.state.flux);
   wd_depth_from_fluxes(g.ncells, g.ncface, g.areap, g.state.zb, f.state.h1, h2, c, dt, f.settings.grav,
                        f.state.flux, f.state.iwet, f.state.h, f.state.eta, f.state.p);
+  if (struct_any())
+    struct_depth_sources(f.state.h, f.state.eta, f.state.p, f.state.iwet, g.state.zb, dt, c.c1, f.settings.grav);
 }
 
 void flow_wetdry() {
@@ -290,7 +293,8 @@ void flow_wetdry() {
   for (int j = 1; j <= bnd.ncell; ++j) f.state.iwet(g.cell2cell(bnd.kface(j), bnd.icell(j))) = 0;
 
   // Tide gates and weirs closed at this time.
-  struct_gate_state(f.state.iwet);
+  struct_gate_state(f.state.iwet, f.state.p, grid.state.zb, f.settings.grav, f.settings.hmin, run.timehrs,
+                    run.timesec);
 
   const NarrowDepths dd{f.settings.hdry_one_cell, f.settings.hdry_two_cell};
   if (f.settings.narrow)

@@ -30,6 +30,7 @@
 #include "run/run_setup.hpp"
 #include "common/run_vars.hpp"
 #include "common/time.hpp"
+#include "structures/struct_vars.hpp"
 
 namespace tav {
 
@@ -205,6 +206,7 @@ void run_flow() {
   sed_dealloc();
   sal_dealloc();
   dredge_dealloc();
+  struct_dealloc();
 }
 
 }  // namespace tav

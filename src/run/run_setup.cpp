@@ -54,6 +54,9 @@
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_cards.hpp"
 #include "sediment/sed_vars.hpp"
+#include "structures/struct_cards.hpp"
+#include "structures/struct_init.hpp"
+#include "structures/struct_vars.hpp"
 #include "common/out_vars.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
@@ -81,6 +84,7 @@ constexpr Routine kDefaults[] = {
     solv_default,  // matrix solvers
     fric_default,  // friction
     bnd_default,   // boundaries
+    struct_default,  // hydraulic structures
     hot_default,   // initial condition and hot start
     sed_default,   // sediment
     sal_default,   // salinity
@@ -105,6 +109,10 @@ constexpr CardReader kCardReaders[] = {
       bnd_cards(c, name, found,
                 {fs.start_year, fs.start_month, fs.start_day, fs.start_hour, fs.start_min, fs.start_sec});
     },
+    // hydraulic structures, with the water properties as the cards have given them so far
+    [](CardFile& c, const std::string& name, bool& found) {
+      struct_cards(c, name, found, flow.settings.grav, flow.settings.viscos);
+    },
     fric_cards,  // friction
     hot_cards,   // initial condition and hot start
     sed_cards,   // sediment
@@ -128,6 +136,7 @@ constexpr Step kInits[] = {
      },
      nullptr},
     {solv_init, nullptr},
+    {[] { struct_init(flow.settings.grav, flow.settings.viscos); }, nullptr},
     {bathy_init, [] { return grid.settings.bathyupd; }},
     {flow_init, nullptr},
     {grid_nbr_weights_init, nullptr},
@@ -151,6 +160,7 @@ constexpr Routine kPrints[] = {
     diag_print,
     grid_print,
     flow_print,
+    struct_print,  // hydraulic structures
     fric_print,
     met_print,  // meteorology
     bnd_print,  // boundaries; also the Boundary ID file (after out_init has named the output)

@@ -229,17 +229,29 @@ TEST_F(WetDry, StructureJoinsThePondToTheBasin) {
   flow_wetdry();
   EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111#000", "1110000", "111#000"}));
 
-  structs.ncells = 1;
-  structs.cells.resize(1);
-  structs.cells(1) = culvert;
+  // The culvert joins the cells on either side of the bar.
+  structs.culv.n = 1;
+  structs.culv.cells = Array2<int>(1, 2);
+  structs.culv.cells(1, 1) = id[1][2];
+  structs.culv.cells(1, 2) = id[1][4];
   flow_wetdry();
   EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111#111", "1110111", "111#111"}));
 
-  // A closed gate in the same place dries its cell even under water.
+  // A gate of blocked cells in the same place dries its cell even under water.
   set_depth(culvert, 1.0f);
-  structs.nclosed = 1;
-  structs.closed.resize(1);
-  structs.closed(1) = culvert;
+  StructLineRec& g = structs.gate;
+  g.n = 1;
+  g.cell_start = Array1<int>(0, 1);
+  g.cell_start(1) = 1;
+  g.cells = Array1<int>(1);
+  g.cells(1) = culvert;
+  g.open = Array1<int>(1);
+  g.meth = Array1<int>(1);
+  g.meth(1) = 1;
+  g.orient = g.orient_back = Array1<int>(1);
+  g.op_type = Array1<int>(1);
+  g.op_type(1) = 4;  // always open
+  g.ctrl_start = Array1<int>(0, 1);
   flow_wetdry();
   EXPECT_EQ(flow.state.iwet(culvert), 0);
 }
