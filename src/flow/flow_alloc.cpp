@@ -56,6 +56,8 @@ void flow_alloc() {
   if (f.settings.volbal) {
     cell(f.work.aux4, nd);
     f.work.bal_stor = f.work.bal_qbnd = f.work.bal_qcell = f.work.bal_prec = f.work.bal_evap = 0.0;
+    f.work.bal_gross = 0.0;
+    f.work.bal_vol0 = -1.0;
   }
 
   switch (f.settings.solution_scheme) {
