@@ -237,7 +237,7 @@ TEST_F(SolvEntry, FailureReportNamesEquationIterationAndCell) {
   run = RunVars();
 }
 
-TEST_F(SolvEntry, InitAllocatesSparseStorageForKrylovSolversOnly) {
+TEST_F(SolvEntry, FirstSolveMakesSparseStorageForKrylovSolversOnly) {
   struct Case {
     const char* what;
     int type, ncelljoint, ncellpoly;
@@ -262,7 +262,7 @@ TEST_F(SolvEntry, InitAllocatesSparseStorageForKrylovSolversOnly) {
       {"ICCG unstructured", kSolvIccg, 0, 12, true, kSolvGmres, 8, "  MATRIX_SOLVER ICCG on an unstructured grid"},
   };
   for (const Case& c : cases) {
-    solvtest::new_system(4, 3);
+    System s = solvtest::new_system(4, 3);
     grid.ncelljoint = c.ncelljoint;
     grid.ncellpoly = c.ncellpoly;
     solv.type = c.type;
@@ -270,17 +270,31 @@ TEST_F(SolvEntry, InitAllocatesSparseStorageForKrylovSolversOnly) {
     solv_init();
     EXPECT_EQ(solv.type, c.type_after) << c.what;
     EXPECT_EQ(solv.lfil, c.lfil) << c.what;
+    // Set-up holds nothing: a run that never solves (an explicit one) pays for no storage.
     const SolverWork& w = solv.work;
+    EXPECT_FALSE(w.ia.allocated()) << c.what;
+    EXPECT_FALSE(w.alu.allocated()) << c.what;
+    EXPECT_FALSE(w.vec.allocated()) << c.what;
+    EXPECT_FALSE(w.ap.allocated()) << c.what;
+    // The first solve (a pressure correction far from its solution, so that HYBRID takes its
+    // Krylov branch) makes the storage of the solver in force.
+    for (int i = 1; i <= grid.ncells; ++i) {
+      for (int k = 1; k <= 4; ++k) s.acoef(k, i) = 1.0f;
+      s.sp(i) = -1.0f;
+      s.su(i) = 1.0f;
+    }
+    solv_solve(s.acoef, s.su, s.sp, s.res, s.phi, 1, s.iwet, s.flow_res);
     EXPECT_EQ(w.ia.allocated(), c.sparse) << c.what;
     EXPECT_EQ(w.ja.allocated(), c.sparse) << c.what;
     EXPECT_EQ(w.prec.allocated(), c.sparse) << c.what;
     EXPECT_EQ(w.alu.allocated(), c.sparse) << c.what;
     EXPECT_EQ(w.jlu.allocated(), c.sparse) << c.what;
     if (c.sparse) {
-      EXPECT_EQ(w.alu.size(), 40 * grid.ncellsD) << c.what;
-      for (real v : w.prec) EXPECT_EQ(v, 0.0f) << c.what;
       EXPECT_EQ(w.nnz, 12 + 2 * 17) << c.what;  // 12 cells, 17 interior faces seen from both sides
+      // The factor storage is sized by the fill it holds, not 40 entries a cell.
+      EXPECT_LT(w.alu.size(), 40 * grid.ncellsD) << c.what;
     }
+    EXPECT_EQ(w.vec.allocated(), c.type_after != kSolvGaussSeidel && c.type_after != kSolvGaussSeidelSor) << c.what;
     EXPECT_EQ(w.ap.size(), grid.ncells) << c.what;
     const std::string out = con.text();
     if (*c.warning) {
