@@ -1,7 +1,7 @@
 // Krylov solvers of the cell-centred system, right-preconditioned by the ILUTP factor, which is
-// reused across solves of the same equation while it serves (see solv.hpp). Products with the matrix come from the
-// face coefficients directly; ghost neighbours enter only the residual, through phi, and the
-// work vectors that the products read keep zero ghost entries.
+// reused across solves of the same equation while it serves (see solv.hpp). Products with the
+// matrix come from the face coefficients directly; ghost neighbours enter only the residual,
+// through phi, and the work vectors that the products read keep zero ghost entries.
 #include <algorithm>
 #include <array>
 #include <chrono>
