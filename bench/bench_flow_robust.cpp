@@ -26,6 +26,8 @@ void make_basin() {
   static std::unique_ptr<flowtest::BasinRun> basin;
   if (basin && flow.work.hpred.allocated()) return;
   constexpr int n = 1000;
+  // The old run is closed (its modules reset) before the new one is set up.
+  basin.reset();
   basin = std::make_unique<flowtest::BasinRun>(n, n, 10.0, [](int, int) { return 10.0; },
                                                "HYDRO_TIMESTEP 5\nDURATION_RUN 1\nPREDICTOR_CORRECTOR ON\n");
   basin->set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });

@@ -9,6 +9,7 @@
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
+#include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
 #include "flow/friction.hpp"
@@ -26,6 +27,8 @@ using namespace tav;
 
 void make_islands(int turb_model, int rough_type) {
   constexpr int n = 500;
+  // Nothing of an earlier case's run (boundaries, stencils, solver storage) is left over.
+  flowtest::reset_run_modules();
   grid = GridVars();
   grid_default();
   grid.settings.type = 0;

@@ -1,8 +1,10 @@
-// Whole hydrodynamic time steps of each solution scheme on a closed basin, set up through the
+// Whole hydrodynamic time steps of each solution scheme on a closed seiche, set up through the
 // real grid reader and run set-up: cell-steps per second of the implicit, explicit and
-// semi-implicit steps (wet/dry, fluxes, assembly, solves and step completion together).
+// semi-implicit steps (wet/dry, fluxes, assembly, solves and step completion together), and
+// parts of the implicit and explicit steps.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -20,13 +22,12 @@
 
 namespace {
 
-// A 10 m deep basin of n x n cells of 100 m with a gentle cosine seiche in it.
-void run_scheme(benchmark::State& state, const std::string& cards) {
-  const int n = static_cast<int>(state.range(0));
-  flowtest::BasinRun basin(n, n, 100.0, [](int, int) { return 10.0; },
-                           cards + "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION_TERMS OFF\n");
-  const double len = 100.0 * n;
-  basin.set_state([len](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / len); });
+// The closed seiche of the speed comparisons: 1000 x 100 cells of 10 m, 10 m deep, the surface
+// tilted as the first mode along x (0.05 m). Reports cell-steps per second.
+void run_seiche(benchmark::State& state, const std::string& cards) {
+  flowtest::BasinRun basin(1000, 100, 10.0, [](int, int) { return 10.0; },
+                           cards + "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION_TERMS OFF\nDURATION_RUN 1000\n");
+  basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
   for (auto _ : state) basin.step();
   const double cells = tav::grid.ncells;
   state.counters["cells"] = cells;
@@ -34,9 +35,31 @@ void run_scheme(benchmark::State& state, const std::string& cards) {
       benchmark::Counter(cells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The implicit step at dt 5 s, with the mean outer iterations per step and the shares of the
+// step spent factorising, solving (the Krylov iterations) and assembling (everything else).
 void BM_StepImplicit(benchmark::State& state) {
-  run_scheme(state, "HYDRO_TIMESTEP 60\nDURATION_RUN 1000\n");
-  state.counters["outer_iterations"] = tav::flow_imp.work.iter;  // of the last step
+  using clock = std::chrono::steady_clock;
+  flowtest::BasinRun basin(1000, 100, 10.0, [](int, int) { return 10.0; },
+                           "HYDRO_TIMESTEP 5\nBOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION_TERMS OFF\n"
+                           "DURATION_RUN 1000\n");
+  basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
+  basin.step();  // the first step sets up what the others reuse
+  tav::solv.work.time_solve = tav::solv.work.time_factor = 0.0;
+  double iters = 0.0, wall = 0.0;
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    basin.step();
+    wall += std::chrono::duration<double>(clock::now() - t0).count();
+    iters += tav::flow_imp.work.iter;
+  }
+  const double cells = tav::grid.ncells, steps = static_cast<double>(state.iterations());
+  const double tf = tav::solv.work.time_factor, ts = tav::solv.work.time_solve;
+  state.counters["cells"] = cells;
+  state.counters["cell_steps_per_s"] = benchmark::Counter(cells * steps, benchmark::Counter::kIsRate);
+  state.counters["outer_iter_per_step"] = iters / steps;
+  state.counters["share_factor"] = tf / wall;
+  state.counters["share_solve"] = (ts - tf) / wall;
+  state.counters["share_assembly"] = 1.0 - ts / wall;
 }
 
 // The parts of one outer iteration of the implicit step on the 200 x 200 basin, for their
@@ -72,11 +95,14 @@ void BM_ImplicitIterationParts(benchmark::State& state) {
   state.counters["cell_updates_per_s"] =
       benchmark::Counter(grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+// The explicit step of order 1 and 2 at dt 0.5 s (gravity-wave Courant number 0.5) and the
+// semi-implicit step at the same step.
 void BM_StepExplicit(benchmark::State& state) {
-  run_scheme(state, "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\nHYDRO_TIMESTEP 2\nDURATION_RUN 1000\n");
+  run_seiche(state, "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER " + std::to_string(state.range(0)) +
+                        "\nHYDRO_TIMESTEP 0.5\n");
 }
 void BM_StepSemiImplicit(benchmark::State& state) {
-  run_scheme(state, "SOLUTION_SCHEME SEMI_IMPLICIT\nHYDRO_TIMESTEP 5\nDURATION_RUN 1000\n");
+  run_seiche(state, "SOLUTION_SCHEME SEMI_IMPLICIT\nHYDRO_TIMESTEP 0.5\n");
 }
 
 // The end of the second-order explicit step alone on 1000 x 1000 cells: the mean of the start
@@ -167,7 +193,7 @@ void BM_ImplicitFaceFlux(benchmark::State& state) {
 BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceFlux)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepImplicit)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepImplicit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImplicitIterationParts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepExplicit)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepSemiImplicit)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepExplicit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepSemiImplicit)->Unit(benchmark::kMillisecond);

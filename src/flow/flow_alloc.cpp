@@ -29,10 +29,8 @@ void flow_alloc() {
   cell(f.work.iedge, nd, 0);
 
   face(f.state.flux, nf, nd);
-  face(f.state.flux1, nf, nd);
   cell(f.state.p, nd);
   cell(f.state.p1, nd);
-  face(f.work.pk, nf, nd);
   cell(f.work.dpx, nd);
   cell(f.work.dpy, nd);
   cell(f.state.eta, nd);
@@ -56,6 +54,8 @@ void flow_alloc() {
   if (f.settings.volbal) {
     cell(f.work.aux4, nd);
     f.work.bal_stor = f.work.bal_qbnd = f.work.bal_qcell = f.work.bal_prec = f.work.bal_evap = 0.0;
+    f.work.bal_gross = 0.0;
+    f.work.bal_vol0 = -1.0;
   }
 
   switch (f.settings.solution_scheme) {
@@ -88,7 +88,9 @@ void flow_alloc() {
       cell(f.work.spv, nd);
       face(f.work.flux_pred, nf, nd);
       break;
-    default:  // implicit
+    default:  // implicit: the fluxes of the previous level and the face pressures are its own
+      face(f.state.flux1, nf, nd);
+      face(f.work.pk, nf, nd);
       face(f.work.acoef, nf, nd);
       cell(f.work.spu, nd);
       cell(f.work.spv, nd);

@@ -6,6 +6,7 @@
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
+#include "numerics/riemann_kernels.hpp"
 
 namespace tav {
 
@@ -23,9 +24,12 @@ inline void store_face(const FaceFluxOut& o, int k, int i, int kb, int nb, real 
   o.hk(kb, nb) = hk;
 }
 
-}  // namespace
-
-void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+// The face loops with the solver as a template argument, inlined where it is a kernel; the views are copied into the
+// loop's own frame, where no store through them can change them.
+template <class Solver>
+void faceflux_1st_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
+  const FaceFluxIn in = in_;
+  const FaceFluxOut out = out_;
   std::array<real, 3> f{};
   for (int i = 1; i <= in.ncells; ++i) {
     for (int j = 1; j <= in.nfuniq(i); ++j) {
@@ -48,7 +52,10 @@ void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out
   }
 }
 
-void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+template <class Solver>
+void faceflux_2nd_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
+  const FaceFluxIn in = in_;
+  const FaceFluxOut out = out_;
   std::array<real, 3> f{};
   const real hmin = in.hmin;
   for (int i = 1; i <= in.ncells; ++i) {
@@ -94,6 +101,26 @@ void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out
       store_face(out, k, i, kb, nb, f[0] * d, f[1] * d - c * (uN - uP), f[2] * d - c * (vN - vP), hk);
     }
   }
+}
+
+// Calls loop with the solver as an inlined kernel where it is one of the named solvers.
+template <class Loop>
+void with_kernel(RiemannFn solver, Loop loop) {
+  namespace rk = riemann_kernels;
+  if (solver == riemann_hll) loop([](auto&&... a) { rk::hll(a...); });
+  else if (solver == riemann_hllc) loop([](auto&&... a) { rk::hllc(a...); });
+  else if (solver == riemann_roe) loop([](auto&&... a) { rk::roe(a...); });
+  else loop(solver);
+}
+
+}  // namespace
+
+void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+  with_kernel(solver, [&](auto kernel) { faceflux_1st_loop(kernel, in, out); });
+}
+
+void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+  with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, in, out); });
 }
 
 FaceFluxIn faceflux_inputs() {

@@ -148,6 +148,11 @@ void flow_water_balance() {
   const FlowImplicitVars::Settings& m = flow_imp.settings;
   const double dt = run.dtime;
   const bool three = run.flow_tlev != 1;
+  if (f.work.bal_vol0 < 0.0) {
+    double v = 0.0;
+    for (int i = 1; i <= g.ncells; ++i) v += static_cast<double>(f.state.h1(i)) * g.areap(i);
+    f.work.bal_vol0 = v;
+  }
   double s = 0.0, qc = 0.0;
   for (int i = 1; i <= g.ncells; ++i) {
     const double a = g.areap(i);
@@ -181,7 +186,12 @@ void flow_water_balance() {
   real& smax = flow_imp.work.bal_smax;
   smax = std::max(smax, static_cast<real>(std::fabs(f.work.bal_stor)));
   const double err = 100.0 * bb / std::max(std::fabs(s) + std::fabs(qb) + prec - evap, 1e-10);
-  const double cerr = 100.0 * cb / std::max(static_cast<double>(smax), 1e-10);
+  // The cumulative error is measured against the largest of the water the run has stored, moved
+  // through its boundaries and sources, and held at its start: in a closed basin the storage
+  // change is round-off alone and no measure of the water at stake.
+  f.work.bal_gross += std::fabs(qb) + prec - evap;
+  const double scale = std::max({static_cast<double>(smax), f.work.bal_gross, f.work.bal_vol0});
+  const double cerr = 100.0 * cb / std::max(scale, 1e-10);
   auto row = [](double a, double b, double c, double d, double e) {
     return " " + fmt_es(a, 10, 3) + "  " + fmt_es(b, 10, 3) + "  " + fmt_es(c, 10, 3) + "    " + fmt_es(d, 10, 3) +
            "  " + fmt_es(e, 10, 3);

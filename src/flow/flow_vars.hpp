@@ -199,6 +199,8 @@ struct FlowVars {
 
     // --- Water-volume balance totals [m^3] -----------------------------------------------
     double bal_stor = 0, bal_qbnd = 0, bal_qcell = 0, bal_prec = 0, bal_evap = 0;
+    double bal_gross = 0;   // water moved through the boundary strings, by rain and evaporation, summed unsigned
+    double bal_vol0 = -1;   // water held before the first balanced step; negative until then
 
     // --- Work storage of the wetting and drying (sized by flow_alloc, ncellsD entries) ---
     Array1<int> wd_flag;   // connection flag of the no-ponding rule / queue membership

@@ -1,142 +1,22 @@
 #include "numerics/riemann.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include "numerics/riemann_kernels.hpp"
 
 namespace tav {
 
-namespace {
-
-// One-sided quantities of a state seen across a face with normal (nx, ny).
-struct Side {
-  real un;  // normal velocity [m/s]
-  real c;   // celerity sqrt(g h) [m/s]
-  real q;   // normal discharge h un [m^2/s]
-};
-
-inline Side side(real h, real u, real v, real nx, real ny, real grav) {
-  const real un = u * nx + v * ny;
-  return {un, std::sqrt(grav * h), h * un};
-}
-
-// The one-sided physical flux (q, u q, v q) of a state with normal discharge q.
-inline void set_flux(std::array<real, 3>& f, real q, real u, real v) {
-  f[0] = q;
-  f[1] = u * q;
-  f[2] = v * q;
-}
-
-// Wave speeds with a dry bed on one side: the front moves at un + 2c into the dry side (Toro,
-// 2001, ch. 10). False when both sides are dry (no flux); both sides wet is the caller's case.
-inline bool dry_bed_speeds(const Side& L, const Side& R, bool wetL, bool wetR, real& sl, real& sr) {
-  if (wetL) {
-    sl = L.un - L.c;
-    sr = L.un + 2.0f * L.c;
-  } else if (wetR) {
-    sl = R.un - 2.0f * R.c;
-    sr = R.un + R.c;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void riemann_hll(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
                  const RiemannConst& rc, std::array<real, 3>& f) {
-  const Side L = side(hL, uL, vL, nx, ny, rc.grav);
-  const Side R = side(hR, uR, vR, nx, ny, rc.grav);
-  const bool wetL = hL > rc.hdry, wetR = hR > rc.hdry;
-  real sl = 0.0f, sr = 0.0f;
-  if (wetL && wetR) {
-    // Primitive-variable estimate of the star depth (Toro, 2001, ch. 10) and the shock or
-    // rarefaction factor of each wave.
-    const real hsum = hL + hR;
-    const real hs = 0.5f * hsum - 0.25f * (R.un - L.un) * hsum / (L.c + R.c);
-    const real rhoL = hs > hL ? std::sqrt(0.5f * hsum * hs / (hL * hL)) : 1.0f;
-    const real rhoR = hs > hR ? std::sqrt(0.5f * hsum * hs / (hR * hR)) : 1.0f;
-    sl = L.un - L.c * rhoL;
-    sr = R.un + R.c * rhoR;
-  } else if (!dry_bed_speeds(L, R, wetL, wetR, sl, sr)) {
-    f = {0.0f, 0.0f, 0.0f};
-    return;
-  }
-  if (sl >= 0.0f) {
-    set_flux(f, L.q, uL, vL);
-  } else if (sr > 1e-10f) {
-    // HLL average; the wave term acts on the elevation jump and on the jump of the normal
-    // discharge along the normal.
-    const real inv = 1.0f / (sr - sl);
-    const real ssr = sl * sr;
-    const real dq = R.q - L.q;
-    f[0] = (sr * L.q - sl * R.q + ssr * (etaR - etaL)) * inv;
-    f[1] = (sr * uL * L.q - sl * uR * R.q + ssr * nx * dq) * inv;
-    f[2] = (sr * vL * L.q - sl * vR * R.q + ssr * ny * dq) * inv;
-  } else {
-    set_flux(f, R.q, uR, vR);
-  }
+  riemann_kernels::hll(hL, hR, etaL, etaR, uL, uR, vL, vR, nx, ny, rc, f);
 }
 
 void riemann_hllc(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
                   const RiemannConst& rc, std::array<real, 3>& f) {
-  const Side L = side(hL, uL, vL, nx, ny, rc.grav);
-  const Side R = side(hR, uR, vR, nx, ny, rc.grav);
-  // Two-rarefaction estimates of the star celerity and velocity (Toro, 2001, ch. 10).
-  const real cs = 0.5f * (L.c + R.c) + 0.25f * (L.un - R.un);
-  const real us = 0.5f * (L.un + R.un) + L.c - R.c;
-  const bool wetL = hL >= rc.hmin, wetR = hR >= rc.hmin;
-  real sl = 0.0f, sr = 0.0f;
-  if (wetL && wetR) {
-    sl = std::min(L.un - L.c, us - cs);
-    sr = std::max(R.un + R.c, us + cs);
-  } else if (!dry_bed_speeds(L, R, wetL, wetR, sl, sr)) {
-    f = {0.0f, 0.0f, 0.0f};
-    return;
-  }
-  if (sl >= 0.0f) {
-    set_flux(f, L.q, uL, vL);
-  } else if (us >= 0.0f) {
-    // Left star state: elevation and normal momentum us h scaled by chi, along the normal.
-    const real chi = (sl - L.un) / (sl - us);
-    const real dm = us * hL * chi - L.q;
-    f[0] = L.q + sl * (etaL * chi - etaL);
-    f[1] = uL * L.q + sl * nx * dm;
-    f[2] = vL * L.q + sl * ny * dm;
-  } else if (sr >= 0.0f) {
-    const real chi = (sr - R.un) / (sr - us);
-    const real dm = us * hR * chi - R.q;
-    f[0] = R.q + sr * (etaR * chi - etaR);
-    f[1] = uR * R.q + sr * nx * dm;
-    f[2] = vR * R.q + sr * ny * dm;
-  } else {
-    set_flux(f, R.q, uR, vR);
-  }
+  riemann_kernels::hllc(hL, hR, etaL, etaR, uL, uR, vL, vR, nx, ny, rc, f);
 }
 
 void riemann_roe(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
                  const RiemannConst& rc, std::array<real, 3>& f) {
-  // Roe averages (Roe, 1981): velocities weighted by sqrt(h), the celerity of the mean depth and
-  // the geometric-mean depth.
-  const real su = std::sqrt(hL), sv = std::sqrt(hR);
-  const real ut = (su * uL + sv * uR) / (su + sv);
-  const real vt = (su * vL + sv * vR) / (su + sv);
-  const real ct = std::sqrt(0.5f * rc.grav * (hL + hR));
-  const real ht = su * sv;
-  const real unt = nx * ut + ny * vt;
-  // Jumps of elevation, normal and tangential velocity, and the wave strengths.
-  const real deta = etaR - etaL;
-  const real dun = nx * (uR - uL) + ny * (vR - vL);
-  const real dut = nx * (vR - vL) - ny * (uR - uL);
-  const real a1 = 0.5f * (deta - ht * dun / ct);
-  const real a2 = ht * dut;
-  const real a3 = 0.5f * (deta + ht * dun / ct);
-  const real l1 = std::fabs(unt - ct), l2 = std::fabs(unt), l3 = std::fabs(unt + ct);
-  const real qL = hL * (uL * nx + vL * ny), qR = hR * (uR * nx + vR * ny);
-  const real w1 = l1 * a1, w2 = l2 * a2, w3 = l3 * a3;
-  f[0] = 0.5f * (qL + qR) - 0.5f * (w1 + w3);
-  f[1] = 0.5f * (uL * qL + uR * qR) - 0.5f * (w1 * (ut - ct * nx) - w2 * ny + w3 * (ut + ct * nx));
-  f[2] = 0.5f * (vL * qL + vR * qR) - 0.5f * (w1 * (vt - ct * ny) + w2 * nx + w3 * (vt + ct * ny));
+  riemann_kernels::roe(hL, hR, etaL, etaR, uL, uR, vL, vR, nx, ny, rc, f);
 }
 
 RiemannFn riemann_select(int riemann_solver) {

@@ -39,9 +39,11 @@ SolvConn solv_conn();
 // otherwise with a warning naming the solver and the grid kind.
 void solv_fit_grid();
 
-// Sizes the solver storage for the solver in force: the compressed-row pattern and the factor
-// storage for BICGSTAB, GMRES and HYBRID (fill limit 35, 8 and 35), the work vectors of the
-// Krylov and stencil solvers, and the relaxed diagonal. Calls solv_fit_grid first.
+// Readies the solvers for a run: solv_fit_grid, the fill limit of the solver in force (8 for
+// GMRES, 35 for BICGSTAB and HYBRID) and empty storage. Each solver makes its storage at its
+// first solve (the compressed-row pattern and factor of the Krylov solvers, the work vectors of
+// the Krylov and stencil solvers) and keeps it for the run, so that later solves allocate
+// nothing; a run that never solves holds none.
 void solv_init();
 
 // Under-relaxes the system of equation ieq with solv.relax(ieq) (aP = (sum acoef - sp)/alpha,
@@ -79,7 +81,8 @@ void solv_ssor(const SolvConn& c, int niter, real omega, View2<const real> acoef
 
 // --- Compressed-row storage and the ILUTP preconditioner --------------------------------------
 
-// Allocates the pattern and factor storage for the connectivity and builds the pattern: the
+// Allocates the pattern for the connectivity (the factor storage follows at the first
+// factorisation) and forgets every kept factor, then builds the pattern: the
 // matrix has aP(i) on the diagonal and -acoef(k,i) in the column of every active neighbour.
 void solv_csr_pattern(const SolvConn& c);
 // Writes the values of the current system into the pattern.
@@ -88,13 +91,24 @@ void solv_csr_fill(const SolvConn& c, View2<const real> acoef, View1<const real>
 // matrix in the pattern, with solv.lfil, solv.droptol and solv.permtol; the factor storage grows
 // when the fill needs more room.
 void solv_ilutp(int n);
+// Puts the kept factor of equation eq (1..5) into the factor storage (alu, jlu, ju), the one
+// held before back into its place; eq 0 leaves the storage to a factor of one call alone. No
+// values are copied.
+void solv_factor_hold(int eq);
+// Forgets every kept factor (a new pattern, or matrices that changed wholesale).
+void solv_factor_forget();
 // x = (LU)^-1 y with the stored factor; x and y may be the same vector.
 void solv_lusol(int n, View1<const real> y, View1<real> x);
 // Reorders a(1..n), with the companion integers ind, so that the ncut entries of largest
 // magnitude come first (a partial quicksort; nothing moves when ncut is outside 1..n-1).
 void solv_qsplit(View1<real> a, View1<int> ind, int n, int ncut);
 
-// --- Krylov solvers, right-preconditioned by ILUTP (factorised on every call) ------------------
+// --- Krylov solvers, right-preconditioned by ILUTP -----------------------------------------------
+// Called for an equation of the solve entry (solv.work.eq > 0), a solver reuses that equation's
+// kept factor while the wet flags stay as they were and its iterations do not grow: GMRES
+// refactorises at a restart once it needs more cycles than the factor's first solve took and
+// one more; BiCGSTAB marks the factor for renewal at its next call. Called directly (eq 0) they
+// factorise on every call.
 
 // Restarted GMRES with a Krylov dimension of 3; niter counts the restart cycles. Stops when the
 // residual estimate falls to 0.001 of the first residual of the call.

@@ -1,4 +1,5 @@
 // Set-up of the solver storage and the common solve entry of every implicit equation.
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -52,33 +53,27 @@ void solv_fit_grid() {
 
 void solv_init() {
   solv_fit_grid();
-  const SolvConn c = solv_conn();
   solv.work = SolverWork();
-  solv.work.ap.resize(c.ncells);
+  // The storage of the solver in force is made by its first solve: the compressed-row pattern
+  // and the factor of the Krylov solvers, the work vectors of the Krylov and stencil solvers,
+  // and the relaxed diagonal. A run whose equations never reach the solve entry (an explicit
+  // one) holds none of it.
   switch (solv.type) {
     case kSolvGmres:
       solv.lfil = 8;
-      solv_csr_pattern(c);
-      solv_work_reserve(c.ncellsD, 5);
       break;
     case kSolvBicgstab:
     case kSolvHybrid:
       solv.lfil = 35;
-      solv_csr_pattern(c);
-      solv_work_reserve(c.ncellsD, 6);
       break;
-    case kSolvSip:
-    case kSolvIccg:
-    case kSolvIccgstab:
-      solv_work_reserve(c.ncellsD, 7);
-      break;
-    default:  // point solvers work in place
+    default:
       break;
   }
 }
 
 void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, View1<real> res, View1<real> phi,
                 int ieq, View1<const int> iwet, View1<real> flow_res) {
+  const auto t0 = std::chrono::steady_clock::now();
   const SolvConn c = solv_conn();
   const int n = c.ncells;
   if (solv.work.ap.size() != n) solv.work.ap.resize(n);
@@ -109,6 +104,20 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
   }
   const real rnorm = n > 0 ? std::sqrt(vec_sumsq(n, res) / static_cast<real>(n)) : 0.0f;
   flow_res(ieq) = rnorm;
+
+  // The Krylov solvers keep a factor per equation, valid while the wet flags stay as they were.
+  SolverWork& wk = solv.work;
+  wk.eq = ieq;
+  if (wk.wet_seen.size() != n) {
+    wk.wet_seen.resize(n);
+    wk.wet_seen.fill(-1);
+  }
+  bool same = true;
+  for (int i = 1; i <= n; ++i) same = same && wk.wet_seen(i) == iwet(i);
+  if (!same) {
+    for (int i = 1; i <= n; ++i) wk.wet_seen(i) = iwet(i);
+    ++wk.wet_gen;
+  }
 
   solv.status = 1;
   const int nit = solv.maxit(ieq);
@@ -164,6 +173,7 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
     default:  // ADI is a name without a solver: phi stays as it is
       break;
   }
+  wk.eq = 0;
 
   // Debug mode: the first non-number in the solution is reported with its cell.
   if (diag.debug_mode) {
@@ -176,6 +186,7 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
       }
     }
   }
+  solv.work.time_solve += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace tav

@@ -13,8 +13,10 @@ namespace tav {
 
 namespace {
 
-// Room of the factor storage per cell (pointer and inverse-pivot slots included) before it grows.
-constexpr int kFactorPerCell = 40;
+// Room of the factor storage set aside at the first factorisation: the pointer and inverse-pivot slots and
+// three times the pattern's entries (a five-point matrix under the fill limit 8 keeps about 15
+// entries a row); the storage grows when the fill needs more.
+int factor_room(int n, int nnz) { return n + 2 + 3 * nnz; }
 
 // Makes the factor storage hold at least `need` positions, keeping what is stored.
 void factor_reserve(SolverWork& wk, int need) {
@@ -44,9 +46,6 @@ void solv_csr_pattern(const SolvConn& c) {
   wk.nupp.resize(n);
   wk.lowface.resize(std::max(1, nmf), n);
   wk.uppface.resize(std::max(1, nmf), n);
-  wk.ju.resize(n);
-  wk.alu.resize(kFactorPerCell * std::max(1, c.ncellsD));
-  wk.jlu.resize(kFactorPerCell * std::max(1, c.ncellsD));
   wk.row_val.resize(n + 1);
   wk.row_col.resize(2 * n);
   wk.perm.resize(2 * n);
@@ -79,6 +78,31 @@ void solv_csr_pattern(const SolvConn& c) {
   }
   wk.ia(n + 1) = pos;
   wk.nnz = pos - 1;
+  // The factor storage is reserved by the first factorisation: a run whose equations never
+  // factorise holds none.
+  solv_factor_forget();
+  wk.alu.clear();
+  wk.jlu.clear();
+  wk.ju.clear();
+}
+
+void solv_factor_hold(int eq) {
+  SolverWork& wk = solv.work;
+  if (wk.held == eq) return;
+  auto trade = [&wk](SolverWork::KeptFactor& k) {
+    wk.alu.swap(k.alu);
+    wk.jlu.swap(k.jlu);
+    wk.ju.swap(k.ju);
+  };
+  if (wk.held > 0) trade(wk.kept[static_cast<std::size_t>(wk.held)]);
+  if (eq > 0) trade(wk.kept[static_cast<std::size_t>(eq)]);
+  wk.held = eq;
+}
+
+void solv_factor_forget() {
+  SolverWork& wk = solv.work;
+  solv_factor_hold(0);
+  for (SolverWork::KeptFactor& k : wk.kept) k = SolverWork::KeptFactor();
 }
 
 void solv_csr_fill(const SolvConn& c, View2<const real> acoef, View1<const real> ap) {
@@ -127,6 +151,12 @@ void solv_ilutp(int n) {
   const real permtol = solv.permtol;
   if (n < 1) return;
 
+  // Storage not reserved yet, or taken over from the spare of a kept factor, may be empty.
+  if (wk.ju.size() < n) wk.ju.resize(n);
+  if (wk.alu.size() < factor_room(n, wk.nnz)) {
+    wk.alu.resize(factor_room(n, wk.nnz));
+    wk.jlu.resize(factor_room(n, wk.nnz));
+  }
   View1<const int> ia = wk.ia;
   View1<int> ja = wk.ja;
   View1<const real> a = wk.prec;

@@ -1,9 +1,10 @@
 // Krylov solvers of the cell-centred system, right-preconditioned by the ILUTP factor, which is
-// rebuilt from the current coefficients on every call. Products with the matrix come from the
-// face coefficients directly; ghost neighbours enter only the residual, through phi, and the
-// work vectors that the products read keep zero ghost entries.
+// reused across solves of the same equation while it serves (see solv.hpp). Products with the
+// matrix come from the face coefficients directly; ghost neighbours enter only the residual,
+// through phi, and the work vectors that the products read keep zero ghost entries.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "numerics/solv.hpp"
@@ -15,11 +16,40 @@ namespace {
 
 constexpr int kKrylovDim = 3;  // GMRES basis size before a restart
 
-// Makes the pattern ready for this connectivity, gathers the system and factorises it.
-void factorise(const SolvConn& c, View2<const real> acoef, View1<const real> ap) {
-  if (solv.work.ia.size() != c.ncells + 1) solv_csr_pattern(c);
+// Makes the preconditioner of the solve ready: the kept factor of the equation under way while
+// it is valid for the present wet flags (unless renew), else the pattern ready for this
+// connectivity, the system gathered and factorised. True when it was factorised.
+bool factorise(const SolvConn& c, View2<const real> acoef, View1<const real> ap, bool renew = false) {
+  SolverWork& wk = solv.work;
+  if (wk.ia.size() != c.ncells + 1) solv_csr_pattern(c);
+  const int e = wk.eq;
+  solv_factor_hold(e);
+  SolverWork::KeptFactor* k = e > 0 ? &wk.kept[static_cast<std::size_t>(e)] : nullptr;
+  if (k != nullptr && !renew && k->valid && k->wet_gen == wk.wet_gen) return false;
+  const auto t0 = std::chrono::steady_clock::now();
   solv_csr_fill(c, acoef, ap);
   solv_ilutp(c.ncells);
+  if (k != nullptr) {
+    k->valid = true;
+    k->wet_gen = wk.wet_gen;
+    k->iter_fresh = -1;  // set by the first solve with it
+  }
+  wk.time_factor += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return true;
+}
+
+// Records the iterations of a solve with the kept factor of the equation under way: the first
+// solve with a fresh factor sets the count the later ones are held to. True when a reused factor
+// needed more than that count and one more.
+bool factor_tired(int iter) {
+  SolverWork& wk = solv.work;
+  if (wk.eq <= 0) return false;
+  SolverWork::KeptFactor& k = wk.kept[static_cast<std::size_t>(wk.eq)];
+  if (k.iter_fresh < 0) {
+    k.iter_fresh = iter;
+    return false;
+  }
+  return iter > k.iter_fresh + 1;
 }
 
 // r(i) = su(i) - aP(i) phi(i) + sum of acoef(k,i) phi(nb), ghost values included.
@@ -48,7 +78,7 @@ void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<con
                 View1<real> phi) {
   const int n = c.ncells;
   if (n < 1) return;
-  factorise(c, acoef, ap);
+  bool fresh = factorise(c, acoef, ap);
   if (niter < 1) return;
 
   solv_work_reserve(c.ncellsD, kKrylovDim + 2);
@@ -64,6 +94,7 @@ void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<con
   real g[kKrylovDim + 2] = {}, y[kKrylovDim + 1] = {};
   real eps = 0.0f;
 
+  int since = 0;  // restart cycles since the factor was made
   for (int its = 0;;) {
     View1<real> v1 = V(1);
     for (int i = 1; i <= n; ++i) v1(i) = residual(c, acoef, ap, su, phi, i);
@@ -117,8 +148,19 @@ void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<con
     solv_lusol(n, w, w);
     vec_add_inplace(n, phi, w);
 
-    if (rho <= eps) break;
-    if (++its >= niter) break;
+    ++its;
+    ++since;
+    const bool done = rho <= eps || its >= niter;
+    // A reused factor that needs more restart cycles than its first solve is renewed: the cycles
+    // left run with a factor of the present matrix, which the next solves reuse.
+    if (fresh) {
+      if (done) factor_tired(since);
+    } else if (!done && factor_tired(since)) {
+      factorise(c, acoef, ap, true);
+      fresh = true;
+      since = 0;
+    }
+    if (done) break;
   }
 }
 
@@ -140,13 +182,23 @@ void solv_bicgstab(const SolvConn& c, int niter, View2<const real> acoef, View1<
     p(i) = v(i) = t(i) = 0.0f;
     r0 += std::abs(r(i));
   }
-  factorise(c, acoef, ap);
+  const bool fresh = factorise(c, acoef, ap);
   zero(y);
   if (niter < 1) return;
+  // Iterations done, recorded for the kept factor on every return below.
+  int done = 0;
+  struct Note {
+    bool fresh;
+    int& done;
+    ~Note() {
+      if (factor_tired(done) && !fresh) solv.work.kept[static_cast<std::size_t>(solv.work.eq)].valid = false;
+    }
+  } note{fresh, done};
 
   real rho_old = 1.0f, alpha = 1.0f, omega = 1.0f;
   real rnorm = r0;
   for (int it = 1; it <= niter; ++it) {
+    done = it;
     const real rho = vec_dot(n, rt, r);
     const real beta = alpha * rho / (rho_old * omega + 1e-15f);
     rho_old = rho;

@@ -55,6 +55,28 @@ struct SolverWork {
   Array1<real> row_val;     // factorisation row buffer, ncells + 1 entries
   Array1<int> row_col;      // its columns (1..n) and column markers (n+1..2n)
   Array1<int> perm;         // column permutation (1..n) and its inverse (n+1..2n)
+
+  // Factors kept between solves, one per equation (1..5), so that a factor serves further outer
+  // iterations and steps while its equation's matrix changes little. The factor of the equation
+  // being solved sits in alu, jlu, ju; kept(e) holds equation e's factor while another is there,
+  // and the held equation's entry the spare storage. A kept factor is valid for the wet flags of
+  // its factorisation and counts the Krylov iterations its first solve took.
+  struct KeptFactor {
+    Array1<real> alu;
+    Array1<int> jlu, ju;
+    bool valid = false;   // a factor of this equation's matrix is stored
+    int wet_gen = 0;      // wet-flag generation it was factorised for
+    int iter_fresh = 0;   // iterations of the first solve with it
+  };
+  std::array<KeptFactor, kSolvNumEq + 1> kept;  // entry 0 unused
+  int eq = 0;            // equation of the solve under way; 0: the factor serves one call alone
+  int held = 0;          // equation whose factor sits in alu, jlu, ju; 0: none
+  int wet_gen = 0;       // changes of the wet flags seen by the solve entry
+  Array1<int> wet_seen;  // wet flags of the last solve, ncells entries
+
+  // Time spent since the set-up, for the run's timing reports [s]: in the solve entry (the
+  // factorisations included) and in the factorisations alone.
+  double time_solve = 0.0, time_factor = 0.0;
 };
 
 struct SolverVars {

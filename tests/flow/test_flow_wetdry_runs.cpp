@@ -2,7 +2,7 @@
 // - a planar oscillation in a closed frictionless paraboloid bowl (Thacker 1981, the planar
 //   solution) runs over three periods with its shoreline sweeping over dry cells, and the water
 //   summed over every cell, dry ones too, stays what it was; the implicit scheme's own balance
-//   says the same;
+//   says the same, its percent error included;
 // - a lake at rest below the still level of the set-up, given by an initial-condition file,
 //   stays at rest: the gradient stencils follow the wet flags of the initial condition.
 #include <gtest/gtest.h>
@@ -98,6 +98,13 @@ TEST_P(BowlVolume, KeepsItsWaterOverThreePeriods) {
     EXPECT_NEAR(std::stod(rows[k][1]), dv, 1e-5 * v0) << rows[k][0];
     EXPECT_LT(std::fabs(std::stod(rows[k][5])), 1e-5 * v0) << rows[k][0];
   }
+  // Its percent error says the same: measured against the water in the bowl, not against a
+  // storage change that is round-off alone in a closed basin.
+  const std::regex pct(" Cumulative Water Percent Mass Error: +" + num + "\n");
+  std::smatch last;
+  for (auto it = std::sregex_iterator(con.begin(), con.end(), pct); it != std::sregex_iterator(); ++it) last = *it;
+  ASSERT_FALSE(last.empty());
+  EXPECT_LT(std::fabs(std::stod(last[1])), 100.0 * 1e-5) << last[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BowlVolume,

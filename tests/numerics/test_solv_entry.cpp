@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
@@ -237,7 +238,7 @@ TEST_F(SolvEntry, FailureReportNamesEquationIterationAndCell) {
   run = RunVars();
 }
 
-TEST_F(SolvEntry, InitAllocatesSparseStorageForKrylovSolversOnly) {
+TEST_F(SolvEntry, FirstSolveMakesSparseStorageForKrylovSolversOnly) {
   struct Case {
     const char* what;
     int type, ncelljoint, ncellpoly;
@@ -262,7 +263,7 @@ TEST_F(SolvEntry, InitAllocatesSparseStorageForKrylovSolversOnly) {
       {"ICCG unstructured", kSolvIccg, 0, 12, true, kSolvGmres, 8, "  MATRIX_SOLVER ICCG on an unstructured grid"},
   };
   for (const Case& c : cases) {
-    solvtest::new_system(4, 3);
+    System s = solvtest::new_system(4, 3);
     grid.ncelljoint = c.ncelljoint;
     grid.ncellpoly = c.ncellpoly;
     solv.type = c.type;
@@ -270,17 +271,31 @@ TEST_F(SolvEntry, InitAllocatesSparseStorageForKrylovSolversOnly) {
     solv_init();
     EXPECT_EQ(solv.type, c.type_after) << c.what;
     EXPECT_EQ(solv.lfil, c.lfil) << c.what;
+    // Set-up holds nothing: a run that never solves (an explicit one) pays for no storage.
     const SolverWork& w = solv.work;
+    EXPECT_FALSE(w.ia.allocated()) << c.what;
+    EXPECT_FALSE(w.alu.allocated()) << c.what;
+    EXPECT_FALSE(w.vec.allocated()) << c.what;
+    EXPECT_FALSE(w.ap.allocated()) << c.what;
+    // The first solve (a pressure correction far from its solution, so that HYBRID takes its
+    // Krylov branch) makes the storage of the solver in force.
+    for (int i = 1; i <= grid.ncells; ++i) {
+      for (int k = 1; k <= 4; ++k) s.acoef(k, i) = 1.0f;
+      s.sp(i) = -1.0f;
+      s.su(i) = 1.0f;
+    }
+    solv_solve(s.acoef, s.su, s.sp, s.res, s.phi, 1, s.iwet, s.flow_res);
     EXPECT_EQ(w.ia.allocated(), c.sparse) << c.what;
     EXPECT_EQ(w.ja.allocated(), c.sparse) << c.what;
     EXPECT_EQ(w.prec.allocated(), c.sparse) << c.what;
     EXPECT_EQ(w.alu.allocated(), c.sparse) << c.what;
     EXPECT_EQ(w.jlu.allocated(), c.sparse) << c.what;
     if (c.sparse) {
-      EXPECT_EQ(w.alu.size(), 40 * grid.ncellsD) << c.what;
-      for (real v : w.prec) EXPECT_EQ(v, 0.0f) << c.what;
       EXPECT_EQ(w.nnz, 12 + 2 * 17) << c.what;  // 12 cells, 17 interior faces seen from both sides
+      // The factor storage is sized by the fill it holds, not 40 entries a cell.
+      EXPECT_LT(w.alu.size(), 40 * grid.ncellsD) << c.what;
     }
+    EXPECT_EQ(w.vec.allocated(), c.type_after != kSolvGaussSeidel && c.type_after != kSolvGaussSeidelSor) << c.what;
     EXPECT_EQ(w.ap.size(), grid.ncells) << c.what;
     const std::string out = con.text();
     if (*c.warning) {
@@ -305,4 +320,52 @@ TEST_F(SolvEntry, StencilSolverNeverReadsAFourthFaceThatIsNotThere) {
   EXPECT_NE(con.text().find("  MATRIX_SOLVER ICCGSTAB on a grid whose cells are not in the Cartesian order"),
             std::string::npos)
       << con.text();
+}
+
+TEST_F(SolvEntry, KrylovFactorIsKeptWhileItServesAndRenewedWhenItTires) {
+  // The 12 x 12 manufactured pressure-correction system solved again and again through the
+  // solve entry, as the outer iterations do. The first pivot of a fresh factor is 1/aP(1), so
+  // alu(1) tells which matrix the held factor was made from; every solve meets the solver's
+  // tolerance (a thousandth of the start residual) whatever factor it used.
+  std::vector<real> exact;
+  System s = solvtest::manufactured(12, exact);
+  solv.type = kSolvGmres;
+  solv_init();
+  for (int k = 1; k <= 3; ++k) solv.maxit(k) = solv.maxit0(k) = 50;
+  const SolverWork& w = solv.work;
+  auto solve = [&](int ieq, real scale, real sp) {
+    for (int i = 1; i <= grid.ncells; ++i) {
+      for (int k = 1; k <= 4; ++k) s.acoef(k, i) = scale;
+      s.sp(i) = scale * sp;
+      s.phi(i) = 0.0f;
+    }
+    s.make_ap();
+    for (int i = 1; i <= grid.ncells; ++i) {
+      real nb = 0.0f;
+      for (int k = 1; k <= 4; ++k) nb += s.acoef(k, i) * exact[static_cast<std::size_t>(grid.cell2cell(k, i))];
+      s.su(i) = s.ap(i) * exact[static_cast<std::size_t>(i)] - nb;
+    }
+    const double r0 = solvtest::rms_residual(s);
+    solv_solve(s.acoef, s.su, s.sp, s.res, s.phi, ieq, s.iwet, s.flow_res);
+    EXPECT_LT(solvtest::rms_residual(s), 2e-3 * r0) << ieq << " " << scale << " " << sp;
+    return 1.0f / s.ap(1);
+  };
+  const real first = solve(1, 1.0f, -0.04f);
+  EXPECT_FLOAT_EQ(w.alu(1), first);
+  // A matrix 1 % larger: the factor serves unchanged.
+  solve(1, 1.01f, -0.04f);
+  EXPECT_FLOAT_EQ(w.alu(1), first);
+  // Another equation keeps a factor of its own, and leaves the first one's in place.
+  const real other = solve(2, 1.0f, -40.0f);
+  EXPECT_FLOAT_EQ(w.alu(1), other);
+  solve(1, 1.0f, -0.04f);
+  EXPECT_FLOAT_EQ(w.alu(1), first);
+  // A diagonal ten times larger: the old factor needs more restart cycles than its first
+  // solve and one more, and is renewed.
+  const real stiff = solve(1, 1.0f, -40.0f);
+  EXPECT_FLOAT_EQ(w.alu(1), stiff);
+  // A cell that dries renews it as well, however little the matrix changed.
+  s.iwet(5) = 0;
+  const real dried = solve(1, 1.01f, -40.0f);
+  EXPECT_FLOAT_EQ(w.alu(1), dried);
 }
