@@ -8,6 +8,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "wave/wave_col_vars.hpp"
+#include "wave/wave_vars.hpp"
 
 namespace tav {
 
@@ -66,8 +67,6 @@ struct WaveColSystem {
 };
 WaveColSystem wave_col_system();
 
-// The column solvers of option isolv (0 GSR, 1 ADI, 2 GSM).
-enum class WaveColSolver { kGsr, kAdi, kGsm };
 
 // Solves the segment r1..r2 of column `col` (the column only names the console line of a failure)
 // of n unknowns with the solver `which`; returns the status. On failure the console gets

@@ -228,13 +228,14 @@ WaveStrip wave_strip_bind() {
   st.dtheta = wave_spc.state.wave_dtheta;
   st.dx = s.wave_dx_step;
   st.backward = s.wave_bwd_flag != 0;
-  st.fast7 = wave_spc.state.wave_ndir == 7 && s.wave_iprp_cur == 2;
-  st.edge_no_sources = s.wave_iprp_cur == 3;
-  st.nonlinear = o.nonln == 1;
-  st.mud_law = o.imud >= 0 ? WaveMudLaw::kDamping : WaveMudLaw::kViscous;
-  st.igrav = o.igrav;
+  st.fast7 = wave_spc.state.wave_ndir == 7 && s.wave_prop_cur == WaveProp::kWindSea;
+  st.edge_no_sources = s.wave_prop_cur == WaveProp::kNoEdgeSources;
+  st.nonlinear = o.sw.nonlinear;
+  st.mud_law = o.sw.mud_damping ? WaveMudLaw::kDamping : WaveMudLaw::kViscous;
+  st.ig_beside_dry = o.sw.ig_beside_dry;
+  st.ig_always = o.sw.ig_always;
   st.akap = o.akap;
-  st.view_shift = o.iview > 0 ? 0.5f * wave_spc.state.wave_dtheta : 0.0f;
+  st.view_shift = o.sw.half_planes ? 0.5f * wave_spc.state.wave_dtheta : 0.0f;
   st.group = wave_spc.state.wave_dir_regroup == 2
                  ? std::pow(static_cast<real>(wave_spc.state.wave_ndir_in + 1) / static_cast<real>(wave_spc.state.wave_ndir + 1), kGroupPower)
                  : 1.0f;
@@ -311,10 +312,10 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
   const real group = st.group;
   const real sqrt_group = std::sqrt(group);
   int side_rows = 0;  // rows of the strip beside dry cells (infragravity switch 1)
-  if (st.igrav == 1)
+  if (st.ig_beside_dry)
     for (int r = j1; r <= j2; ++r)
       if (celltype(i, r) == 4 || celltype(i, r) == 5) ++side_rows;
-  const bool ig_on = st.igrav >= 2 || (st.igrav == 1 && side_rows >= 2);
+  const bool ig_on = st.ig_always || (st.ig_beside_dry && side_rows >= 2);
 
   // Diffraction: full strength only beyond the leading regular columns.
   real kap = st.akap;

@@ -130,7 +130,8 @@ struct WaveStrip {
   bool edge_no_sources = false;   // no wind input or whitecapping at lateral edge cells
   bool nonlinear = false;         // nonlinear transfer on
   WaveMudLaw mud_law = WaveMudLaw::kDamping;
-  int igrav = 0;                  // infragravity: 0 off, 1 strips beside dry cells, 2 and up always
+  bool ig_beside_dry = false;     // infragravity in strips beside dry cells
+  bool ig_always = false;         // infragravity everywhere
   real akap = 0.0f;               // diffraction coefficient
   real view_shift = 0.0f;         // bin direction offset of the wind angle [rad]
   real group = 1.0f;              // regrouping factor of the direction bins
