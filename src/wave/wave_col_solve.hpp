@@ -19,6 +19,7 @@ struct WaveSystemView {
   View2<const int> aidx;
   View1<const real> rhs;
   View1<real> x;
+  View1<int> mask;  // work of the relaxation sweeps, one entry per unknown
 };
 
 // Outcome of a solve: status 0 converged (or nothing to iterate), 1 a diagonal slot that does not
@@ -64,6 +65,7 @@ struct WaveColSystem {
   View2<real> act;
   int bin1 = 1, ndir = 0;
   real cell_size = 0.0f;
+  View1<int> mask;  // work of the relaxation sweeps
 };
 WaveColSystem wave_col_system();
 

@@ -361,6 +361,7 @@ struct WaveSysVars {
     Array2<real> wave_amat;                       // five-band column system (slot, unknown)
     Array2<int> wave_aidx;                        // unknown each coefficient multiplies
     Array1<real> wave_rhs, wave_xsol;             // right-hand side and solution
+    Array1<int> wave_gs_mask;                     // couplings a relaxation sweep reads, per unknown
   } work;
 };
 extern WaveSysVars wave_sys;
