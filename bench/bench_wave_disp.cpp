@@ -11,6 +11,7 @@
 #include "wave/wave_disp.hpp"
 #include "wave/wave_source.hpp"
 #include "wave/wave_strip.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -64,6 +65,7 @@ void BM_WaveSourcesStrip(benchmark::State& st) {
   o.akap = 1.0f;
   o.iwvbk = 2;
   o.nonln = 1;
+  wave_name_options();
   for (int d = 1; d <= kBins; ++d) sp.wave_wspread(d) = std::pow(std::cos(0.5f * sp.wave_theta(d)), 2.0f);
   sp.wave_nfreq = 1;
   sp.wave_freq(1) = 0.1f;

@@ -10,6 +10,7 @@
 #include "support/testutil.hpp"
 #include "wave/wave_march.hpp"
 #include "wave/wave_strip.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -28,6 +29,7 @@ void set_up(int isolv) {
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   o.wave_hs_factor = 4.0f;
   o.isolv = isolv;
+  wave_name_options();
   gr.ni = s.wave_ngx = kN;
   gr.nj = s.wave_ngy = kN;
   gr.wave_cell_size = 10.0f;

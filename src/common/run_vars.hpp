@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/types.hpp"
+#include "common/run_mode.hpp"
 
 namespace tav {
 
@@ -17,9 +18,8 @@ struct RunVars {
   int ver_release = 0;       // even: test build, odd: release
   std::string ver_date;      // build date, 10 characters
 
-  // Run mode: 1 wave only, 2 flow only, 3 coupled, 4 coupled with wave datasets, 5 flow with
-  // constant waves; above 2 means waves are present.
-  int run_mode = 3;
+  // Run mode, one of RunMode (common/run_mode.hpp); run_with_waves tells whether waves are present.
+  int run_mode = kRunCoupled;
   bool flow_on = false;      // a flow card file was accepted
 
   // Control files and default names (folders keep their trailing separator).

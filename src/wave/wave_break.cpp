@@ -89,7 +89,7 @@ WaveBreakFields wave_break_fields() {
 WaveBreakPass wave_break_pass() {
   const WaveVars::State& s = wave.state;
   WaveBreakPass p;
-  p.law = wave.settings.iwvbk == 4 ? WaveBreakLaw::kErf : WaveBreakLaw::kExplicit;
+  p.law = wave.settings.sw.break_erf ? WaveBreakLaw::kErf : WaveBreakLaw::kExplicit;
   p.record = s.wave_bwd_flag == 0;
   p.erf_off = s.wave_bwd_pass == 1;
   p.twopi = wave.settings.wave_twopi;

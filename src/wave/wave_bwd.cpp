@@ -219,7 +219,7 @@ void wave_march_backward() {
     started = true;
     wave_column(b, wg.wave_first_irr);
     reflected_results(b, m);
-    if (wave.settings.irs > 0) wave_radstress(m);
+    if (wave.settings.sw.stresses) wave_radstress(m);
   }
 
   s.wave_bref_on = 1;

@@ -164,8 +164,8 @@ void first_irregular() {
 
 // Coefficient of a reflection cell: the field value at the cell's input cell, or the option's
 // coefficient where the field gives none (above 1).
-real coefficient(int mode, real coef, const Array2<real>& field, int iw, int jw) {
-  if (mode <= 1) return coef;
+real coefficient(bool from_field, real coef, const Array2<real>& field, int iw, int jw) {
+  if (!from_field) return coef;
   int i = 0, j = 0;
   wave_cell_map().input(iw, jw, i, j);
   return field(i, j) > 1.0f ? coef : field(i, j);
@@ -214,9 +214,9 @@ void forward_reflection() {
       if (solid(i + 1, j) && solid(i - 1, j + 1)) ang = -30;
       if (solid(i + 1, j) && solid(i - 1, j - 1)) ang = 30;
       append_cell(grw.wave_nfref, kWaveMaxFref, grw.wave_fref_ij, grw.wave_fref_ang, grw.wave_fref_rc, i, j, ang,
-                  coefficient(o.iark, o.ark, wave_grid.state.wave_fref_field, i, j));
+                  coefficient(o.sw.fref_field, o.ark, wave_grid.state.wave_fref_field, i, j));
     }
-  if (o.iark <= 0) return;
+  if (!o.sw.fref) return;
   wave_say(wave_free({"Total forward reflection cells  =", found}));
   if (found > kWaveMaxFref) too_many("Total forward reflection cells >", kWaveMaxFref);
   wave_say(wave_free({" "}));
@@ -258,10 +258,10 @@ void backward_reflection() {
         if (dry(i - 1, ny - 1)) ang = 45;
       }
       append_cell(grw.wave_nbref, kWaveMaxBref, grw.wave_bref_ij, grw.wave_bref_ang, grw.wave_bref_rc, i, j, ang,
-                  coefficient(o.iarkr, o.arkr, wave_grid.state.wave_bref_field, i, j));
+                  coefficient(o.sw.bref_field, o.arkr, wave_grid.state.wave_bref_field, i, j));
     }
   wave_size_bref_spectra(grw.wave_nbref);
-  if (o.iarkr <= 0) return;
+  if (!o.sw.bref) return;
   const std::string line = wave_free({"Total backward reflection cells =", found});
   wave_say(line);
   if (run.run_mode != kRunCoupled) wave_log(line);
@@ -301,7 +301,7 @@ void wave_cells_pass() {
   first_irregular();
   forward_reflection();
   backward_reflection();
-  if (o.icur > 0 && run.run_mode != kRunCoupled) {
+  if (o.sw.currents && run.run_mode != kRunCoupled) {
     wave_node_values(nx, ny, kNoFloor, wg.wave_cur_u, wg.wave_node_u);
     wave_node_values(nx, ny, kNoFloor, wg.wave_cur_v, wg.wave_node_v);
   }

@@ -14,23 +14,6 @@ namespace tav {
 
 namespace {
 
-// The solver of the option isolv; none for any other value (the upwave action is kept).
-bool column_solver(int isolv, WaveColSolver& which) {
-  switch (isolv) {
-    case 0:
-      which = WaveColSolver::kGsr;
-      return true;
-    case 1:
-      which = WaveColSolver::kAdi;
-      return true;
-    case 2:
-      which = WaveColSolver::kGsm;
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Peak bin of row j (the first of the largest positive action; the first bin when none is
 // positive) and its action.
 int peak_bin(View2<const real> act, int j, int bin1, int ndir, real& a) {
@@ -165,8 +148,8 @@ void wave_column(int i, int first_irr) {
   const View3<real> spec = wave_sys.work.wave_spec;
   const View1<real> row_energy = wave_sys.work.wave_row_energy;
   const View1<const real> freq = wave_spc.state.wave_freq, dfreq = wave_spc.state.wave_dfreq;
-  WaveColSolver which = WaveColSolver::kGsr;
-  const bool solve = column_solver(o.isolv, which);
+  const bool solve = o.sw.col_solver_known;
+  const WaveColSolver which = o.sw.col_solver;
   const bool shadow = s.wave_bwd_flag != 1 && o.akap != 0.0f && i >= 2;
   const real centre = 0.5f * static_cast<real>(wave_spc.state.wave_dir_regroup == 2 ? b2 : wave_spc.state.wave_ndir_in);
   const bool limit_always = wave_spc.state.wave_wind_speed >= 0.1f;

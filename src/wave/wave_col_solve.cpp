@@ -16,7 +16,8 @@ constexpr real kRunaway = 5000.0f;    // an action above this is a diverged iter
 WaveSystemView system_view(const WaveColSystem& c, int n) {
   // The views reach only the n unknowns of the segment: nothing outside the system is read.
   return {View2<const real>(c.amat.data(), 1, 5, 1, n), View2<const int>(c.aidx.data(), 1, 5, 1, n),
-          View1<const real>(c.rhs.data(), 1, n), View1<real>(c.x.data(), 1, n)};
+          View1<const real>(c.rhs.data(), 1, n), View1<real>(c.x.data(), 1, n),
+          View1<int>(c.mask.data(), 1, n)};
 }
 
 int solve_gs(WaveGsKind kind, const char* name, const WaveColSystem& c, int col, int r1, int r2, int n) {
@@ -101,12 +102,16 @@ WaveSolveResult wave_gs_kernel(WaveGsKind kind, const WaveSystemView& sys, int n
   // so that the relative change of nearly empty bins does not hold the iteration up.
   const real threshold = xmax / 1000.0f;
   const bool gsm = kind == WaveGsKind::kGsm;
-  for (;;) {
-    real d = 0;
-    bool fault = false;
-    for (int m = 1; m <= n; ++m) {
-      const real diag = a(1, m);
-      if (std::fabs(diag) < kSmallCoef) continue;
+  // What a sweep needs of the matrix is fixed for the solve: which unknowns have a diagonal, and
+  // which of their four couplings name another unknown of the segment with a coefficient that
+  // counts. One pass marks them (bit 0 the diagonal, bits 2..5 the coupling slots), so that the
+  // sweeps read only the couplings and the iterate.
+  const View1<int> mask = sys.mask;
+  bool fault = false;
+  for (int m = 1; m <= n; ++m) {
+    int bits = 0;
+    if (std::fabs(a(1, m)) >= kSmallCoef) {
+      bits = 1;
       if (idx(1, m) != m) {
         if (gsm) {
           r.status = 1;
@@ -114,13 +119,26 @@ WaveSolveResult wave_gs_kernel(WaveGsKind kind, const WaveSystemView& sys, int n
         }
         fault = true;
       }
+      for (int k = 2; k <= 5; ++k) {
+        const int p = idx(k, m);
+        if (std::fabs(a(k, m)) >= kSmallCoef && p > 0 && p <= n && p != m) bits |= 1 << k;
+      }
+    }
+    mask(m) = bits;
+  }
+  for (;;) {
+    real d = 0;
+    for (int m = 1; m <= n; ++m) {
+      const int bits = mask(m);
+      if (bits == 0) continue;
+      const real diag = a(1, m);
       real sum = 0;
       for (int k = 2; k <= 5; ++k) {
-        const real c = a(k, m);
+        if (!(bits & (1 << k))) continue;
         const int p = idx(k, m);
-        if (std::fabs(c) >= kSmallCoef && p > 0 && p <= n && p != m && x(p) > 1e-18f) {
+        if (x(p) > 1e-18f) {
           if (std::fabs(sum) > 100.0f) sum = 0;
-          sum += c * x(p);
+          sum += a(k, m) * x(p);
         }
       }
       const real xn = (b(m) - sum) / diag;
@@ -233,7 +251,8 @@ void wave_store_solution(View1<real> x, int r1, int nr, int bin1, int nb, View2<
 }
 
 WaveColSystem wave_col_system() {
-  return {wave_sys.work.wave_amat, wave_sys.work.wave_aidx, wave_sys.work.wave_rhs, wave_sys.work.wave_xsol, wave_sys.work.wave_act, wave_spc.state.wave_bin1, wave_spc.state.wave_ndir, wave_grid.state.wave_cell_size};
+  return {wave_sys.work.wave_amat, wave_sys.work.wave_aidx, wave_sys.work.wave_rhs, wave_sys.work.wave_xsol, wave_sys.work.wave_act, wave_spc.state.wave_bin1, wave_spc.state.wave_ndir, wave_grid.state.wave_cell_size,
+          wave_sys.work.wave_gs_mask};
 }
 
 int wave_col_solve(WaveColSolver which, const WaveColSystem& sys, WaveColVars::Work& w, int col, int r1, int r2, int n) {

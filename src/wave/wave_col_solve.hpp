@@ -8,6 +8,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "wave/wave_col_vars.hpp"
+#include "wave/wave_vars.hpp"
 
 namespace tav {
 
@@ -18,6 +19,7 @@ struct WaveSystemView {
   View2<const int> aidx;
   View1<const real> rhs;
   View1<real> x;
+  View1<int> mask;  // work of the relaxation sweeps, one entry per unknown
 };
 
 // Outcome of a solve: status 0 converged (or nothing to iterate), 1 a diagonal slot that does not
@@ -63,11 +65,10 @@ struct WaveColSystem {
   View2<real> act;
   int bin1 = 1, ndir = 0;
   real cell_size = 0.0f;
+  View1<int> mask;  // work of the relaxation sweeps
 };
 WaveColSystem wave_col_system();
 
-// The column solvers of option isolv (0 GSR, 1 ADI, 2 GSM).
-enum class WaveColSolver { kGsr, kAdi, kGsm };
 
 // Solves the segment r1..r2 of column `col` (the column only names the console line of a failure)
 // of n unknowns with the solver `which`; returns the status. On failure the console gets

@@ -136,8 +136,8 @@ void prepare_march() {
   sp.wave_fp_bin = 1;
   for (int i = 2; i <= sp.wave_nfreq; ++i)
     if (std::fabs(sp.wave_freq(i) - sp.wave_fp) < std::fabs(sp.wave_freq(sp.wave_fp_bin) - sp.wave_fp)) sp.wave_fp_bin = i;
-  s.wave_fref_on = o.iark > 0 ? 1 : 0;
-  s.wave_bref_on = o.iarkr > 0 ? 1 : 0;
+  s.wave_fref_on = o.sw.fref ? 1 : 0;
+  s.wave_bref_on = o.sw.bref ? 1 : 0;
   for (int j = 1; j <= s.wave_ngy; ++j) {
     sy.wave_row_hs(j) = sp.wave_hs_in;
     sy.wave_row_eprev(j) = (sp.wave_hs_in / 4.0f) * (sp.wave_hs_in / 4.0f);
@@ -169,17 +169,17 @@ bool wave_cycle() {
   if (s.wave_nest_dat && s.itms == 2) {
     for (const std::string& l : {std::string(), wave_free({"inside time loop, itms = ", s.itms}), std::string()})
       wave_say(l);
-    if (o.isteer == 1) {
+    if (o.sw.steering_cycle) {
       std::string answer;
       console_read_line(answer);
     }
   }
   wave_runup_spectrum_start();  // the run-up slope factors are found anew for each spectrum
-  const int first = o.iview > 0 ? 1 : 0;
-  const int last = o.iview > 0 ? 2 : 0;
+  const int first = o.sw.half_planes ? 1 : 0;
+  const int last = o.sw.half_planes ? 2 : 0;
   for (int pass = first; pass <= last; ++pass) {
     s.wave_view_pass = pass;
-    s.wave_iprp_cur = o.iprp;
+    s.wave_prop_cur = o.sw.prop;
     pass_reset(pass);
     s.wave_float_hit = 0;
     s.wave_nspc = pass == 2 ? sp.wave_nspc2_hdr : sp.wave_nspc_hdr;
@@ -198,7 +198,7 @@ bool wave_cycle() {
         break;
       case WaveRecord::kEndAtStamp:
         // A coupled call past the last record runs on without a new spectrum.
-        if (run.run_mode == kRunCoupled && o.ibnd == 0) {
+        if (run.run_mode == kRunCoupled && !o.sw.nest_spectra) {
           sp.wave_hs_in = 0;
           break;
         }
@@ -222,7 +222,7 @@ bool wave_cycle() {
     }
     if (gr.wave_wind_open >= 1) sp.wave_wind_speed = 1.0f;
 
-    const bool calm = sp.wave_wind_speed < 0.1f && o.isteer == 0 && sp.wave_hs_in < gr.wave_hdry;
+    const bool calm = sp.wave_wind_speed < 0.1f && !o.sw.steering_cycle && sp.wave_hs_in < gr.wave_hdry;
     if (calm) {
       calm_fields();
     } else {
@@ -236,17 +236,17 @@ bool wave_cycle() {
       wave_inc_spectrum();
       wave_sweep(wave_wgrid.work.wave_first_irr);
       // Roller and wave forcing from the stresses of this view, before the outputs read them.
-      if (o.irs > 0) wave_roller();
+      if (o.sw.stresses) wave_roller();
     }
     wave_out_ascii();
 
-    if (pass == 1 && (o.wave_iwet == -1 || o.wave_iwet == -3)) {
+    if (pass == 1 && o.sw.partition_parts) {
       for (Array2<real>* a : {&rs.wave_swell_hgt, &rs.wave_sea_hgt, &rs.wave_swell_per, &rs.wave_sea_per,
                               &rs.wave_swell_dir, &rs.wave_sea_dir})
         turn_plane(*a);
     }
   }
-  if (o.ixmdf > 0) wave_out_xmdf();
+  if (o.sw.xmdf) wave_out_xmdf();
   return true;
 }
 

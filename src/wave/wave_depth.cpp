@@ -68,7 +68,7 @@ void wave_read_depth_rows() {
   gr.wave_depmin = 10000;
   gr.wave_h1min = 10000;
   wave_grid.work.wave_saved_dep_n = 0;
-  const bool wet_rule = wave.settings.wave_iwet == 1;
+  const bool wet_rule = wave.settings.sw.dry_below_1cm;
   for (int j = nj; j >= 1; --j) {
     ListReader r(f);
     for (int i = 1; i <= ni && r.ok(); ++i) r(gr.wave_dep_in(i, j));

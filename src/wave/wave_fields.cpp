@@ -12,6 +12,7 @@
 #include "wave/wave_inputs.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_steer.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -68,7 +69,7 @@ void friction() {
   WaveGridVars::State& gr = wave_grid.state;
   WaveSpecVars::State& sp = wave_spc.state;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
-  if (o.ibf != 0 && gr.wave_fric_found) {
+  if (o.sw.friction && gr.wave_fric_found) {
     CardFile f;
     if (!f.open(o.wave_file_fric)) diag_print_error("Could not find file: " + o.wave_file_fric);
     int ni = 0, nj = 0, row = 0;
@@ -80,17 +81,17 @@ void friction() {
   } else {
     wave_say(wave_free({"Use friction coef=", o.bf, " "}));
     // Friction of strong waves follows the local depth from here on.
-    if (sp.wave_hs_in * o.bf > 0.05f && o.ibf == 1) o.ibf = 3;
+    if (sp.wave_hs_in * o.bf > 0.05f) wave_options_friction_by_depth();
     for (int j = 1; j <= gr.nj; ++j)
       for (int i = 1; i <= gr.ni; ++i) wg.wave_fric(i, j) = o.bf;
   }
-  wg.wave_fric_max = wave_fric_limits(gr.ni, gr.nj, o.ibf >= 3, wg.wave_depw, wg.wave_fric);
+  wg.wave_fric_max = wave_fric_limits(gr.ni, gr.nj, o.sw.friction_by_depth, wg.wave_depw, wg.wave_fric);
 }
 
 void mud() {
   WaveVars::Settings& o = wave.settings;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
-  if (!wave_grid.state.wave_mud_found || o.imud > 0) return;
+  if (!wave_grid.state.wave_mud_found || o.sw.mud_off) return;
   CardFile f;
   if (!f.open(o.wave_file_mud)) diag_print_error("Could not find file: " + o.wave_file_mud);
   ListReader h(f);
@@ -128,7 +129,7 @@ void currents() {
   WaveVars::Work& w = wave.work;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   CardFile& f = w.curr_file;
-  if (s.itms == 1 || o.icur == 3 || (o.icur == 2 && !f.is_open())) open_currents();
+  if (s.itms == 1 || o.sw.currents_reopen || (o.sw.currents_reopen_closed && !f.is_open())) open_currents();
   std::string line;
   double index = 0;
   if (!f.read_line(line) || !line_index(line, index)) wave_read_error("a current index line", f, f.at_end() ? kReadEnd : kReadBad);
@@ -136,7 +137,7 @@ void currents() {
   int row = 0;
   const int st = read_pair_field(f, wg.wave_cur_u, wg.wave_cur_v, &row);
   if (st != kReadOk) wave_read_error("current row J = " + std::to_string(row), f, st);
-  if (o.igrav > 0) {
+  if (o.sw.infragravity) {
     // Infragravity: currents raised by a fifth.
     for (int j = 1; j <= gr.nj; ++j)
       for (int i = 1; i <= gr.ni; ++i) {
@@ -146,13 +147,13 @@ void currents() {
   }
   if (!f.read_line(line)) {
     f.close();
-    o.icur = 3;
+    wave_options_currents_reopen();
   } else if (!line_index(line, index)) {
     wave_say(wave_free({"Current Input Index Error"}));
     std::string answer;
     console_read_line(answer);
     f.close();
-    o.icur = 3;
+    wave_options_currents_reopen();
   } else {
     f.backspace();
   }
@@ -238,7 +239,7 @@ void wave_fields_level() {
   CardFile fd;
   if (!fd.open(o.wave_file_dep)) diag_print_error("Could not find file: " + o.wave_file_dep);
   fd.read_line(line);
-  const bool wet_rule = o.wave_iwet == 1;
+  const bool wet_rule = o.sw.dry_below_1cm;
   for (int j = nj; j >= 1; --j) {
     ListReader rd(fd);
     for (int i = 1; i <= ni && rd.ok(); ++i) rd(gr.wave_dep_in(i, j));
@@ -264,7 +265,7 @@ void wave_fields_working() {
   friction();
   mud();
   const bool steering = run.run_mode == kRunCoupled;
-  if (steering || o.icur > 0) {
+  if (steering || o.sw.currents) {
     if (s.wave_view_pass == 2) {
       flip(wg.wave_cur_u);
       flip(wg.wave_cur_v);
@@ -290,7 +291,7 @@ void wave_fields_oppose() {
   WaveGridVars::State& gr = wave_grid.state;
   WaveSpecVars::State& sp = wave_spc.state;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
-  if (sp.wave_hs_in < 0.001f || s.imod != 0 || o.icur <= 0 || wg.wave_fric_max >= 0.005f) return;
+  if (sp.wave_hs_in < 0.001f || s.imod != 0 || !o.sw.currents || wg.wave_fric_max >= 0.005f) return;
   for (int j = 1; j <= gr.nj; ++j)
     for (int i = 1; i <= gr.ni - 1; ++i) {
       // Bottom slope along the march; waves steep against the slope meet an opposing current.

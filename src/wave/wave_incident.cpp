@@ -81,7 +81,7 @@ void fast_mode() {
   const int nd = sp.wave_wind_speed >= 0.1f ? 7 : 5;
   wave_fast_group(sp.wave_spc_in, sp.wave_nfreq, nd);
   sp.wave_ndir = nd;
-  const real width = o.iview > 0 ? 180.0f / static_cast<real>(nd) : 180.0f / static_cast<real>(nd + 1);
+  const real width = o.sw.half_planes ? 180.0f / static_cast<real>(nd) : 180.0f / static_cast<real>(nd + 1);
   sp.wave_dtheta = width * o.wave_deg2rad;
   wave_say(wave_free({"New Total Direction Bins =", nd}));
   sp.wave_dir_regroup = 2;
@@ -114,7 +114,7 @@ void trim_tails(int& p, real& smax) {
     wave_say(list_line("Write frequency bin =", lo, hi, [&](int k) { return sp.wave_freq(k); }));
     wave_say(list_line("Normalized 1-D spec =", lo, hi, [&](int k) { return sp.wave_spec1d(k) / smax; }));
     wave_say(wave_free({"New Peak Index=", p - lo + 1, sp.wave_freq(p)}));
-    if (o.ibnd > 0) sp.wave_fp = sp.wave_freq(p);
+    if (o.sw.nest_parent) sp.wave_fp = sp.wave_freq(p);
     real sum = 0;
     for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
       for (int k = lo; k <= hi; ++k) sum += sp.wave_spc_in(k, d) * sp.wave_dfreq(k);
@@ -221,7 +221,7 @@ void wave_group_threes(int& p) {
   wave_say(list_line("New group fixed frequency bin =", 1, q, [&](int k) { return spc.wave_freq(k); }));
   wave_say(normalized_line(spc.wave_spec1d(p)));
   wave_say(wave_free({"New Peak Index=", p, spc.wave_freq(p)}));
-  if (wave.settings.ibnd > 0) spc.wave_fp = spc.wave_freq(p);
+  if (wave.settings.sw.nest_parent) spc.wave_fp = spc.wave_freq(p);
 }
 
 bool wave_incident_bins() {
@@ -232,15 +232,15 @@ bool wave_incident_bins() {
   const bool nested = wave_nest_active();
   if (hs < 0.01f && sp.wave_fp > sp.wave_freq(1)) sp.wave_fp = 0.04f;
   // Spectra merged from several of a record share the input frequency list.
-  if (o.ibnd <= 0 && hs < 0.02f && sp.wave_wind_speed >= 0.1f && !(nested && s.wave_nspc > 1)) {
+  if (!o.sw.nest_parent && hs < 0.02f && sp.wave_wind_speed >= 0.1f && !(nested && s.wave_nspc > 1)) {
     drop_low_frequencies();
     hs = wave_spc_height();
   }
   // A light wind on a calm boundary (or in a two-view run) grows waves as a 4 m/s wind would.
-  if ((hs < 0.01f || o.iview > 0) && std::fabs(sp.wave_wind_speed - 2.0f) < 1.99f) sp.wave_wind_speed = 4.0f;
+  if ((hs < 0.01f || o.sw.half_planes) && std::fabs(sp.wave_wind_speed - 2.0f) < 1.99f) sp.wave_wind_speed = 4.0f;
 
-  if (s.wave_iprp_cur < 0 && sp.wave_ndir_in == 35) fast_mode();
-  const real theta0 = o.iview <= 0 ? o.wave_halfpi : o.wave_halfpi + sp.wave_dtheta / 2.0f;
+  if (wave_prop_fast(s.wave_prop_cur) && sp.wave_ndir_in == 35) fast_mode();
+  const real theta0 = !o.sw.half_planes ? o.wave_halfpi : o.wave_halfpi + sp.wave_dtheta / 2.0f;
   for (int k = 1; k <= sp.wave_ndir; ++k) {
     sp.wave_theta(k) = static_cast<real>(k) * sp.wave_dtheta - theta0;
     sp.wave_cosd(k) = std::cos(sp.wave_theta(k));
@@ -281,7 +281,7 @@ void wave_incident_height() {
   wave_freq_widths();
   real hs = wave_spc_height();
   if (gr.wave_hb1 < 1e-4f) gr.wave_hb1 = hs;
-  if ((o.ibnd > 0 || hs > gr.wave_hb1) && hs > 0.0f) {
+  if ((o.sw.nest_parent || hs > gr.wave_hb1) && hs > 0.0f) {
     // Nested records take the height given with them; a single record is capped by the depth.
     scale_spectrum((gr.wave_hb1 / hs) * (gr.wave_hb1 / hs));
     hs = gr.wave_hb1;
@@ -365,7 +365,7 @@ void wave_incident_freqs() {
     wave_say(list_line("Final fixed frequency bin =", 1, nf, [&](int k) { return sp.wave_freq(k); }));
     wave_say(normalized_line(sp.wave_spec1d(p)));
     wave_say(wave_free({"New Peak Index=", p, sp.wave_freq(p)}));
-    if (o.ibnd > 0) sp.wave_fp = sp.wave_freq(p);
+    if (o.sw.nest_parent) sp.wave_fp = sp.wave_freq(p);
   } else {
     trim_tails(p, smax);
     if (nf >= 18) wave_group_threes(p);
@@ -384,7 +384,7 @@ void wave_incident_freqs() {
   wave_say(wave_free({"Check 4*sqrt(E) =", hs, "m, wind speed,dirs =", ws, wdir, mdir}));
   sp.wave_hs_in = hs;
 
-  if (hs > 0.01f && o.ibnd == 0 && ws >= 5.0f && o.iwnd < 2 && sp.wave_fp > 0.0f) {
+  if (hs > 0.01f && !o.sw.nest_spectra && ws >= 5.0f && o.sw.wind_growth && sp.wave_fp > 0.0f) {
     // Height a strong onshore wind raises over the fetch of the grid, at most twice the record's.
     const real u = std::min(ws, 50.0f);
     const real c = std::cos(wdir - mdir);

@@ -9,6 +9,7 @@
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "wave/wave_msg.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -99,7 +100,7 @@ bool wave_exists(const std::string& name) {
 void wave_wind_setup() {
   WaveVars::Settings& o = wave.settings;
   WaveGridVars::State& gr = wave_grid.state;
-  o.iwnd = 0;
+  wave_options_wind(false);
   gr.wave_wind_open = 0;
   auto found = [](const char* console_read) {
     for (const std::string& l : {wave_free({" *** wind FILE FOUND ***"}), wave_free({console_read}), std::string()})
@@ -118,7 +119,7 @@ void wave_wind_setup() {
     if (open_wind(o.wave_file_wind)) gr.wave_wind_open = 1;
   }
   if (!gr.wave_wind_open) {
-    o.iwnd = 1;
+    wave_options_wind(true);
     return;
   }
   wind_cycle();
@@ -166,23 +167,23 @@ void wave_mud_fric_check() {
   WaveVars::Settings& o = wave.settings;
   WaveGridVars::State& gr = wave_grid.state;
   gr.wave_mud_found = wave_exists(o.wave_file_mud) ? 1 : 0;
-  if (o.imud <= 0 && gr.wave_mud_found) {
+  if (!o.sw.mud_off && gr.wave_mud_found) {
     for (const std::string& l : {std::string(), wave_free({" *** MudFile Found ***"}), std::string()}) wave_say_log(l);
     CardFile f;
     f.open(o.wave_file_mud);
     const FieldHeader h = read_header(f, true);
     if (h.status != kReadOk) {
-      o.imud = 1;  // a mud file without a readable header means no mud
+      wave_options_no_mud();  // a mud file without a readable header means no mud
     } else if (h.ni != gr.ni || h.nj != gr.nj || h.size != gr.wave_cell_size) {
       wave_say_log(wave_free({"Wrong mud field file"}));
       wrong_field("Wrong mud field file", f, h, true);
     }
   } else {
-    o.imud = 1;
+    wave_options_no_mud();
   }
 
   gr.wave_fric_found = wave_exists(o.wave_file_fric) ? 1 : 0;
-  if (o.ibf == 0 || !gr.wave_fric_found) return;
+  if (!o.sw.friction || !gr.wave_fric_found) return;
   for (const std::string& l : {std::string(), wave_free({" *** FricFile FOUND ***"}),
                                wave_free({"     Read friction coef file"}), std::string()})
     wave_say(l);

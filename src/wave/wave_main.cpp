@@ -93,7 +93,7 @@ void wave_setup(const WaveCall& call) {
   wave_wind_setup();
 
   wave_read_options();
-  if (o.isteer == 1) o.ixmdf = 0;  // no model data file in file-based steering cycles
+  if (o.sw.steering_cycle) wave_options_text_fields();  // no model data file in file-based steering cycles
   wave_out_open_stations();
   wave_read_depth_rows();
   if (run.run_mode != kRunCoupled) wave_eta_setup();
@@ -103,7 +103,7 @@ void wave_setup(const WaveCall& call) {
   wave_mud_fric_check();
   wave_read_stations();
   wave_out_open_nest();
-  if (run.run_mode == kRunCoupled) o.irs = o.irs == 2 ? 2 : 1;
+  if (run.run_mode == kRunCoupled) wave_options_coupled();
   wave_out.settings.steer_zb_mode = call.steer_zb_mode;
   wave_out_open_fields();
 
@@ -144,15 +144,14 @@ void wave_main(const WaveCall& call) {
     wave_out_nest_headers();
     s.itms = 0;
     s.imod = 0;
-    if ((o.iprp == -2 || o.iprp == 1 || o.iwnd == 1) && gr.wave_wind_open) {
+    if ((wave_prop_no_wind(o.sw.prop) || o.sw.wind_off) && gr.wave_wind_open) {
       gr.wave_wind_open = 0;
       wave.work.wind_file.close();
     }
   }
   for (;;) {
     s.imod = 0;
-    if (o.iwvbk != 2 && o.iwvbk != 4) o.iwvbk = 2;
-    if (coupled && o.irs == 0) o.irs = 1;
+    wave_options_cycle(coupled);
     wave_print_options();
     if (!wave_cycle()) {
       spectrum_file_ended();

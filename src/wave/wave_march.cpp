@@ -104,7 +104,7 @@ void growth_limits(int c) {
         hp = 0.012f;
       }
       if (h / hp >= 1.5f) reset_row_energy(j, 2.0f * (hp / 4.0f) * (hp / 4.0f));
-    } else if (wind && c == 1 && o.ibnd == 0) {
+    } else if (wind && c == 1 && !o.sw.nest_spectra) {
       const real hm = sy.wave_row_hmod(j);
       if (height(e(j)) / hm >= 1.2f) reset_row_energy(j, (hm / 4.0f) * (hm / 4.0f));
     } else if (!wind && c >= 2) {
@@ -299,10 +299,10 @@ void spectra_per_row(int col) {
         fp = q;
       }
     }
-    if (o.wave_iwet < 0) sea_swell(col, j, fp);
+    if (o.sw.partitions) sea_swell(col, j, fp);
     // Run-up trackers from the row's height and spectral peakedness; the routine itself skips
     // breaking rows and rows without waves.
-    if (o.irs >= 2) wave_runup_track(col, j, wave_runup_peakedness(j));
+    if (o.sw.setup) wave_runup_track(col, j, wave_runup_peakedness(j));
     real t = 1.0f / sy.wave_row_freq(j);
     if (wind_sea) {
       // A young wind sea: the period of its height, at most the spectral peak period.
@@ -388,8 +388,8 @@ real post_process(int col, int& jr) {
   if (sp.wave_wind_speed >= 0.1f) smooth_hmod(col);
   progress(col, std::string(s.wave_view_pass <= 1 ? "Average wave height = " : "Seaward wave height = ") +
                     fmt_f(hm, 10, 4));
-  if (o.irs > 0) wave_radstress(col);
-  if (o.irs >= 2) wave_setup_column(col);
+  if (o.sw.stresses) wave_radstress(col);
+  if (o.sw.setup) wave_setup_column(col);
   wave_march_mounds(col);
   return hm;
 }
@@ -442,7 +442,7 @@ void wave_inc_spectrum() {
         sy.wave_spec_fwd(j, q, k) = sy.wave_spec(j, q, k);
       }
     }
-  if (o.ibnd == 2) {
+  if (o.sw.nest_row_shift) {
     std::array<real, kWaveMaxDir + 1> row{};
     const View1<real> e(row.data(), 0, kWaveMaxDir + 1);
     for (int j = 1; j <= ny; ++j) {

@@ -122,7 +122,7 @@ std::string wave_nest_label(int k) {
 bool wave_nest_active() {
   const WaveVars::State& s = wave.state;
   if (s.wave_view_pass == 2) return s.wave_spc2_open != 0;
-  return wave.settings.ibnd != 0;
+  return wave.settings.sw.nest_spectra;
 }
 
 void wave_nest_cycle_file() {
@@ -141,7 +141,7 @@ void wave_nest_cycle_file() {
     r(cycle);
     if (!r.ok()) wave_read_error("the nest cycle number (an integer)", c, r.status());
     s.wave_nest_cycle = cycle;
-    if (o.isteer == 1 && o.iidate == 1) {
+    if (o.sw.steering_cycle && o.iidate == 1) {
       s.wave_nest_cycle = 0;
       wave_say(wave_free({"*** Start Steering No.1 Cycle ***"}));
     }
@@ -234,7 +234,7 @@ bool wave_nest_merge() {
     spw.wave_bspc_dir(k) = m.theta;
     spw.wave_bspc_e(k) = m.energy;
   }
-  sp.wave_wind_speed = (s.wave_iprp_cur == -2 || s.wave_iprp_cur == 1) ? 0.0f : ws;
+  sp.wave_wind_speed = wave_prop_no_wind(s.wave_prop_cur) ? 0.0f : ws;
   sp.wave_fp = fp;
   sp.wave_swl = swl;
 
@@ -255,9 +255,9 @@ bool wave_nest_merge() {
   }
   // The record height: the root mean square of the heights given with the spectra (0 when none
   // gives one, and the merged spectrum keeps its own).
-  if (o.ibnd != 0) gr.wave_hb1 = std::sqrt(hs2 * inv);
+  if (o.sw.nest_spectra) gr.wave_hb1 = std::sqrt(hs2 * inv);
   wave_nest_rows(n, second);
-  if (o.ibnd >= 1) child_rotation();
+  if (o.sw.nest_parent) child_rotation();
   return true;
 }
 

@@ -192,6 +192,107 @@ void reset_note(const char* text) { wave_say_log(wave_free({text})); }
 
 bool wave_options_free_form() { return wave.work.opts_free_form; }
 
+void wave_name_options() {
+  S& s = wave.settings;
+  WaveSwitches& w = s.sw;
+  w.prop = static_cast<WaveProp>(s.iprp);
+  w.currents = s.icur > 0;
+  w.station_flow = s.icur != 0;
+  w.currents_reopen = s.icur == 3;
+  w.currents_reopen_closed = s.icur == 2;
+  w.break_out = s.ibk > 0;
+  w.break_flags_out = s.ibk == 1;
+  w.break_diss_out = s.ibk >= 2;
+  w.stresses = s.irs > 0;
+  w.setup = s.irs >= 2;
+  w.stations = s.kout != 0;
+  w.station_spectra = s.kout > 0;
+  w.station_heights_only = s.kout < 0;
+  w.nest_spectra = s.ibnd != 0;
+  w.nest_parent = s.ibnd > 0;
+  w.nest_row_shift = s.ibnd == 2;
+  w.dry_below_1cm = s.wave_iwet == 1;
+  w.partitions = s.wave_iwet < 0;
+  w.partition_total_file = s.wave_iwet < 0 && s.wave_iwet != -1;
+  w.partition_parts_files = s.wave_iwet < 0 && s.wave_iwet != -2;
+  w.partition_parts = s.wave_iwet == -1 || s.wave_iwet == -3;
+  w.partition_total_only = s.wave_iwet == -2;
+  w.friction = s.ibf != 0;
+  w.friction_constant = s.ibf == 1;
+  w.friction_by_depth = s.ibf >= 3;
+  w.fref = s.iark > 0;
+  w.fref_none = s.iark == 0;
+  w.fref_read_field = s.iark == 2;
+  w.fref_field = s.iark > 1;
+  w.bref = s.iarkr > 0;
+  w.bref_none = s.iarkr == 0;
+  w.bref_read_field = s.iarkr == 2;
+  w.bref_field = s.iarkr > 1;
+  w.break_erf = s.iwvbk == 4;
+  w.break_law_known = s.iwvbk == 2 || s.iwvbk == 4;
+  w.nonlinear = s.nonln == 1;
+  w.infragravity = s.igrav > 0;
+  w.ig_beside_dry = s.igrav == 1;
+  w.ig_always = s.igrav >= 2;
+  w.runup_cells = s.irunup > 0;
+  w.runup_zero_swl = s.irunup == 2;
+  w.mud_off = s.imud > 0;
+  w.mud_damping = s.imud >= 0;
+  w.wind_off = s.iwnd == 1;
+  w.wind_growth = s.iwnd < 2;
+  w.col_solver_known = s.isolv >= 0 && s.isolv <= 2;
+  const std::array<WaveColSolver, 3> solvers{WaveColSolver::kGsr, WaveColSolver::kAdi, WaveColSolver::kGsm};
+  w.col_solver = w.col_solver_known ? solvers[static_cast<std::size_t>(s.isolv)] : WaveColSolver::kGsr;
+  w.xmdf = s.ixmdf > 0;
+  w.text_fields = s.ixmdf == 0;
+  w.no_station_files = s.ixmdf == 2;
+  w.half_planes = s.iview > 0;
+  w.second_spectrum = s.iview >= 2;
+  w.views_one = s.iview == 1;
+  w.views_two = s.iview == 2;
+  w.roller = s.iroll != 0;
+  w.steering_cycle = s.isteer == 1;
+}
+
+void wave_options_coupled() {
+  S& s = wave.settings;
+  s.irs = s.irs == 2 ? 2 : 1;
+  wave_name_options();
+}
+
+void wave_options_cycle(bool coupled) {
+  S& s = wave.settings;
+  if (s.iwvbk != 2 && s.iwvbk != 4) s.iwvbk = 2;
+  if (coupled && s.irs == 0) s.irs = 1;
+  wave_name_options();
+}
+
+namespace {
+void set_code(int S::*code, int v) {
+  wave.settings.*code = v;
+  wave_name_options();
+}
+}  // namespace
+
+void wave_options_no_views() { set_code(&S::iview, 0); }
+void wave_options_prop_standard() { set_code(&S::iprp, 0); }
+void wave_options_friction_by_depth() {
+  if (wave.settings.ibf == 1) set_code(&S::ibf, 3);
+}
+void wave_options_currents_reopen() { set_code(&S::icur, 3); }
+void wave_options_wind(bool off) { set_code(&S::iwnd, off ? 1 : 0); }
+void wave_options_no_mud() { set_code(&S::imud, 1); }
+void wave_options_setup() { set_code(&S::irs, 2); }
+void wave_options_partitions(bool total_only) { set_code(&S::wave_iwet, total_only ? -2 : -3); }
+void wave_options_text_fields() { set_code(&S::ixmdf, 0); }
+void wave_options_reflection_coefs() {
+  S& s = wave.settings;
+  if (s.iark == 0) s.ark = 0;
+  if (s.iarkr == 0) s.arkr = 0;
+}
+void wave_options_fref_constant() { set_code(&S::iark, 1); }
+void wave_options_bref_constant() { set_code(&S::iarkr, 1); }
+
 void wave_read_options() {
   S& s = wave.settings;
   const S defaults;
@@ -244,6 +345,7 @@ void wave_read_options() {
     reset_note("*** sea reflect index arkr > 1, reset to 1 ***");
     s.arkr = 1.0f;
   }
+  wave_name_options();
 }
 
 namespace {

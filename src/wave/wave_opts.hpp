@@ -11,6 +11,31 @@ namespace tav {
 // short station list or more than 4000 stations or nest points stop the run naming the file.
 void wave_read_options();
 
+// Sets the named settings (wave.settings.sw) from the option codes. Run after the options are
+// read and after every reset of a code below.
+void wave_name_options();
+
+// A coupled run: the stresses always, the set-up only when irs is 2.
+void wave_options_coupled();
+
+// At the head of every spectrum cycle: a breaking law other than 2 or 4 runs as 2; a coupled
+// run computes the stresses.
+void wave_options_cycle(bool coupled);
+
+// Code resets of the run, each followed by the naming: the reason is at the caller.
+void wave_options_no_views();              // iview 0
+void wave_options_prop_standard();         // iprp 0
+void wave_options_friction_by_depth();     // ibf 1 becomes 3
+void wave_options_currents_reopen();       // icur 3
+void wave_options_wind(bool off);          // iwnd 1 or 0
+void wave_options_no_mud();                // imud 1
+void wave_options_setup();                 // irs 2
+void wave_options_partitions(bool total_only);  // iwet -2 or -3
+void wave_options_text_fields();           // ixmdf 0
+void wave_options_reflection_coefs();      // ark, arkr 0 when off; iark/iarkr 2 without a field file become 1
+void wave_options_fref_constant();         // iark 1
+void wave_options_bref_constant();         // iarkr 1
+
 // Fixed form only: the station pairs, the nest point count and the nest pairs that follow the
 // first line of the options file.
 void wave_read_stations();

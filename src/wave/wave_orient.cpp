@@ -65,10 +65,10 @@ void wave_orient_choose() {
     s.imod = 0;
     return;
   }
-  if (o.ibnd > 0 && sp.wave_hs_in < 0.01f) sp.wave_hs_in = 0.02f;
+  if (o.sw.nest_parent && sp.wave_hs_in < 0.01f) sp.wave_hs_in = 0.02f;
   if (sp.wave_wind_speed >= 0.1f) {
-    if (sp.wave_hs_in < 0.01f) s.wave_iprp_cur = 2;
-    if (s.wave_iprp_cur == 2) {
+    if (sp.wave_hs_in < 0.01f) s.wave_prop_cur = WaveProp::kWindSea;
+    if (s.wave_prop_cur == WaveProp::kWindSea) {
       real w = sp.wave_wind_dir;
       if (w > 180.0f) w -= 360.0f;
       if (w < -180.0f) w += 360.0f;

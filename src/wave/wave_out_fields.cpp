@@ -16,7 +16,7 @@ namespace tav {
 namespace {
 
 // Stamp of the partition files and of setup.wav in a file-based steering cycle: the cycle number.
-bool cycle_stamp() { return wave.settings.isteer == 1 && wave_spc.state.wave_spc_index < 10000; }
+bool cycle_stamp() { return wave.settings.sw.steering_cycle && wave_spc.state.wave_spc_index < 10000; }
 
 // Height, period and direction blocks of a partition file.
 void partition_block(WaveTextFile& f, const WaveCellLine& m, const Array2<real>& h, const Array2<real>& t,
@@ -36,14 +36,14 @@ void wave_out_pass_fields() {
   const WaveVars::State& s = wave.state;
   const WaveResVars::State& rs = wave_res.state;
   WaveOutVars::Work& w = wave_out.work;
-  if (s.wave_view_pass == 1 || o.ixmdf != 0) return;
+  if (s.wave_view_pass == 1 || !o.sw.text_fields) return;
   const WaveCellLine m = wave_out_map();
   const std::string stamp = wave_stamp_text(wave_out_stamp(), StampLead::kI8);
-  if (o.ibk >= 2 && w.brk.is_open()) {
+  if (o.sw.break_diss_out && w.brk.is_open()) {
     w.brk.line(stamp);
     wave_field_free(w.brk, w.buf, m, rs.wave_diss);
   }
-  if (o.kout >= 0 && o.irs > 0 && w.rads.is_open()) {
+  if (!o.sw.station_heights_only && o.sw.stresses && w.rads.is_open()) {
     // The forcing vector turned back into the input grid by imod x 90 degrees anticlockwise.
     const int imod = s.imod;
     View2<const real> sx = rs.wave_strx, sy = rs.wave_stry;
@@ -66,10 +66,10 @@ void wave_out_field_files() {
   const WaveGridVars::State& gr = wave_grid.state;
   const WaveResVars::State& rs = wave_res.state;
   WaveOutVars::Work& w = wave_out.work;
-  if (o.ixmdf > 0) return;
+  if (o.sw.xmdf) return;
   const WaveCellLine m = wave_out_map();
   const std::string stamp = wave_stamp_text(wave_out_stamp(), StampLead::kI8);
-  if (o.ibk == 1 && w.brk.is_open()) {
+  if (o.sw.break_flags_out && w.brk.is_open()) {
     w.brk.line(stamp);
     View2<const int> b = rs.wave_ibrk;
     wave_field_block(
@@ -84,9 +84,9 @@ void wave_out_field_files() {
     else wave_field_f(w.wavfld, w.buf, m, rs.wave_per, 7, 3);
     wave_field_f(w.wavfld, w.buf, m, rs.wave_dir, 6, 1);
   }
-  if (o.irs >= 2 && o.kout >= 0 && w.setup.is_open()) {
+  if (o.sw.setup && !o.sw.station_heights_only && w.setup.is_open()) {
     const Array2<real>& runup = wave_out.state.wave_runup;
-    if (o.wave_iwet >= 0) {
+    if (!o.sw.partitions) {
       wave_field_f(w.setup, w.buf, m, gr.wave_eta, 7, 3);
       wave_field_f(w.setup, w.buf, m, runup, 9, 4);
       // Direction of the set-up slope: the wave direction, turned round where the surface is
@@ -99,7 +99,7 @@ void wave_out_field_files() {
       wave_field_f(w.setup, w.buf, m, runup, 9, 4);
     }
   }
-  if (o.wave_iwet < 0) {
+  if (o.sw.partitions) {
     partition_block(w.total, m, rs.wave_hgt, rs.wave_per, rs.wave_dir);
     partition_block(w.swell, m, rs.wave_swell_hgt, rs.wave_swell_per, rs.wave_swell_dir);
     partition_block(w.sea, m, rs.wave_sea_hgt, rs.wave_sea_per, rs.wave_sea_dir);

@@ -8,6 +8,7 @@
 #include "wave/wave_out.hpp"
 #include "wave/wave_out_parts.hpp"
 #include "wave/wave_out_vars.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -71,7 +72,7 @@ int steering_cycle_number(const std::string& path) {
 
 bool wave_out_first_cycle() {
   const WaveVars::Settings& o = wave.settings;
-  if (o.isteer != 1) return false;
+  if (!o.sw.steering_cycle) return false;
   const std::string p = rtrim(o.wave_sim_path);
   if (p.size() < 13) return false;
   const std::string tail = p.substr(p.size() - 13, 9);  // separator, "1swsteer"
@@ -81,8 +82,8 @@ bool wave_out_first_cycle() {
 void wave_out_open_stations() {
   const WaveVars::Settings& o = wave.settings;
   wave_out_alloc();
-  if (o.kout == 0 || o.ixmdf == 2) return;
-  if (o.kout > 0) wave_out.work.obse.open(o.wave_file_obse, false);
+  if (!o.sw.stations || o.sw.no_station_files) return;
+  if (o.sw.station_spectra) wave_out.work.obse.open(o.wave_file_obse, false);
   wave_out.work.selht.open(o.wave_file_selht, true);
 }
 
@@ -93,36 +94,36 @@ void wave_out_open_nest() {
 void wave_out_open_fields() {
   WaveVars::Settings& o = wave.settings;
   WaveOutVars::Work& w = wave_out.work;
-  if (o.ixmdf == 0) open_with_header(w.wavfld, o.wave_file_wave);
-  if (o.ixmdf > 0) return;
-  if (o.ibk > 0) open_with_header(w.brk, o.wave_file_break);
+  if (o.sw.text_fields) open_with_header(w.wavfld, o.wave_file_wave);
+  if (o.sw.xmdf) return;
+  if (o.sw.break_out) open_with_header(w.brk, o.wave_file_break);
   // Partition files left by an earlier run are continued in the same form.
-  if (exists("total.wav")) o.wave_iwet = -2;
-  if (exists("swell.wav")) o.wave_iwet = -3;
-  if (o.isteer == 1) o.iidate = steering_cycle_number(o.wave_sim_path);
+  if (exists("total.wav")) wave_options_partitions(true);
+  if (exists("swell.wav")) wave_options_partitions(false);
+  if (o.sw.steering_cycle) o.iidate = steering_cycle_number(o.wave_sim_path);
   const bool first = wave_out_first_cycle();
-  const bool fresh = o.isteer != 1 || first;  // later steering cycles append to the first one's files
-  if (o.wave_iwet < 0) {
+  const bool fresh = !o.sw.steering_cycle || first;  // later steering cycles append to the first one's files
+  if (o.sw.partitions) {
     auto open = [fresh](WaveTextFile& f, const char* name) {
       if (fresh) open_with_header(f, name);
       else f.open(name, true);
     };
-    if (o.wave_iwet != -1) open(w.total, "total.wav");
-    if (o.wave_iwet != -2) {
+    if (o.sw.partition_total_file) open(w.total, "total.wav");
+    if (o.sw.partition_parts_files) {
       open(w.swell, "swell.wav");
       open(w.sea, "sea.wav");
     }
   }
-  if (o.kout < 0 || o.irs <= 0 || o.ixmdf != 0) return;
+  if (o.sw.station_heights_only || !o.sw.stresses || !o.sw.text_fields) return;
   open_with_header(w.rads, o.wave_file_rads);
-  if (o.irs <= 1) return;
-  if (o.wave_iwet == -2) {
+  if (!o.sw.setup) return;
+  if (o.sw.partition_total_only) {
     // A run that continues total.wav continues setup.wav as well; the first steering cycle
     // starts it afresh, later cycles add their blocks without a header.
     if (first) open_with_header(w.setup, o.wave_file_setup);
     else {
       w.setup.open(o.wave_file_setup, true);
-      if (o.isteer != 1) grid_header(w.setup);
+      if (!o.sw.steering_cycle) grid_header(w.setup);
     }
   } else {
     open_with_header(w.setup, o.wave_file_setup);
@@ -131,7 +132,7 @@ void wave_out_open_fields() {
 
 void wave_out_station_header() {
   const WaveVars::Settings& o = wave.settings;
-  if (o.kout > 0 && o.ixmdf != 2) spectrum_header(wave_out.work.obse, false);
+  if (o.sw.station_spectra && !o.sw.no_station_files) spectrum_header(wave_out.work.obse, false);
 }
 
 void wave_out_nest_headers() {
@@ -140,8 +141,8 @@ void wave_out_nest_headers() {
   wave_out.state.wave_nst_open = 0;
   if (wave_grid.state.inest <= 0) return;
   spectrum_header(w.nest, true);
-  if (o.iview > 0) {
-    if (!exists("wav.spc") || o.isteer == 1) {
+  if (o.sw.half_planes) {
+    if (!exists("wav.spc") || o.sw.steering_cycle) {
       w.wavspc.open("wav.spc", false);
       spectrum_header(w.wavspc, true);
     } else {

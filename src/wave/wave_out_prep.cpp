@@ -116,17 +116,17 @@ void wave_out_uniform() {
   WaveSpecVars::State& sp = wave_spc.state;
   const WaveGridVars::Work& grw = wave_grid.work;
   const WaveWorkGridVars::Work& wg = wave_wgrid.work;
-  if (o.icur > 0 || sp.wave_wind_dir != 0.0f || s.wave_bref_on != 0 || wg.wave_block_on != 0 || grw.wave_feat_n != 0)
+  if (o.sw.currents || sp.wave_wind_dir != 0.0f || s.wave_bref_on != 0 || wg.wave_block_on != 0 || grw.wave_feat_n != 0)
     return;
   const int nx = s.wave_ngx, ny = s.wave_ngy, m = ny / 2;
   if (m < 1) return;  // a single row is uniform already
   for (int c = 1; c <= nx - 1; ++c) {
     if (wg.wave_diffr_col(c) == 1) continue;
     for (Array2<real>* a : {&rs.wave_hgt, &rs.wave_per, &rs.wave_dir}) copy_row(*a, c, m, ny);
-    if (o.ibk == 1) copy_row(rs.wave_ibrk, c, m, ny);
-    if (o.ibk >= 2) copy_row(rs.wave_diss, c, m, ny);
+    if (o.sw.break_flags_out) copy_row(rs.wave_ibrk, c, m, ny);
+    if (o.sw.break_diss_out) copy_row(rs.wave_diss, c, m, ny);
     // Near a change of depth along the rows the stress gradients are left as computed.
-    if (o.irs > 0 && !(wg.wave_col_flag2(c) == 1 && c + 2 <= nx)) {
+    if (o.sw.stresses && !(wg.wave_col_flag2(c) == 1 && c + 2 <= nx)) {
       copy_row(rs.wave_strx, c, m, ny);
       copy_row(rs.wave_stry, c, m, ny);
     }
@@ -180,7 +180,7 @@ void read_input_depth(std::vector<real>& dep, int& ni, int& nj) {
 int setup_stamp_value() {
   const WaveVars::Settings& o = wave.settings;
   const WaveSpecVars::State& sp = wave_spc.state;
-  return o.isteer == 1 && sp.wave_spc_index < 10000 ? o.iidate : sp.wave_spc_index;
+  return o.sw.steering_cycle && sp.wave_spc_index < 10000 ? o.iidate : sp.wave_spc_index;
 }
 
 // Pass 1 keeps its set-up, run-up and breaking in "setup.dat", one record per working column
@@ -298,16 +298,16 @@ void wave_out_setup_runup() {
   const int nx = s.wave_ngx, ny = s.wave_ngy;
   for (int r = 1; r <= ny; ++r)
     for (int c = 1; c <= nx; ++c) runup(c, r) = 0.0f;
-  if (o.irs < 2) {
+  if (!o.sw.setup) {
     // Run-up level: set-up, still-water level (left out with irunup 2) and half the height.
-    const real swl = o.irunup == 2 ? 0.0f : sp.wave_swl;
+    const real swl = o.sw.runup_zero_swl ? 0.0f : sp.wave_swl;
     for (int r = 1; r <= ny; ++r)
       for (int c = 1; c <= nx; ++c) runup(c, r) = gr.wave_eta(c, r) + swl + rs.wave_hgt(c, r) / 2;
     return;
   }
   WaveOutVars::Work& ow = wave_out.work;
-  if (o.kout >= 0 && s.wave_view_pass != 1 && o.ixmdf == 0 && ow.setup.is_open()) {
-    ow.setup.line(o.isteer == 1 && sp.wave_spc_index < 10000 ? wave_free({o.iidate})
+  if (!o.sw.station_heights_only && s.wave_view_pass != 1 && o.sw.text_fields && ow.setup.is_open()) {
+    ow.setup.line(o.sw.steering_cycle && sp.wave_spc_index < 10000 ? wave_free({o.iidate})
                                                            : wave_stamp_text(wave_out_stamp(), StampLead::kI7I6));
   }
   WaveTextFile scratch;
@@ -328,7 +328,7 @@ void wave_out_setup_runup() {
   int ni = 0, nj = 0;
   read_input_depth(ow.dep, ni, nj);
   wave_out_setup_runup_kernel(wave_out_map(), ow.dep, gr.wave_eta, rs.wave_hgt, wg.wave_depw, wg.wave_celltype, runup,
-                              nx, ny, sp.wave_hs_in, sp.wave_swl, o.irunup != 2);
+                              nx, ny, sp.wave_hs_in, sp.wave_swl, !o.sw.runup_zero_swl);
   if (s.wave_view_pass == 1) {
     write_setup_scratch(scratch);
     scratch.close();
@@ -353,7 +353,7 @@ void wave_out_turn_directions() {
   WaveVars::State& s = wave.state;
   WaveResVars::State& rs = wave_res.state;
   const real turn = static_cast<real>(s.imod * 90);
-  const bool parts = o.wave_iwet == -1 || o.wave_iwet == -3;
+  const bool parts = o.sw.partition_parts;
   const bool single = s.wave_view_pass == 0;
   // Directions go back to the input grid by imod x 90 degrees, with no wrap-around; the swell
   // and sea directions turn only in the runs that write them. A single pass floors all three.

@@ -100,13 +100,13 @@ real station_flow(int i, int j, int c, int r) {
   const WaveVars::Settings& o = wave.settings;
   const WaveResVars::State& rs = wave_res.state;
   const WaveWorkGridVars::Work& wg = wave_wgrid.work;
-  if (!(wg.wave_depw(c, r) > 0.001f && (o.icur != 0 || structure_cell(i, j)))) return 0.0f;
+  if (!(wg.wave_depw(c, r) > 0.001f && (o.sw.station_flow || structure_cell(i, j)))) return 0.0f;
   real sum = 0;
   int n = 0;
   for (int k = std::max(c - 14, 1); k <= c; ++k) {
     const real h = wg.wave_depw(k, r);
     if (h < 0.01f) continue;
-    if (o.icur > 0) {
+    if (o.sw.currents) {
       const real u = wg.wave_cur_u(k, r), v = wg.wave_cur_v(k, r);
       sum += h * std::sqrt(u * u + v * v);
     } else {
@@ -139,7 +139,7 @@ void wave_out_nest_spectra() {
     const real yw = gset.wave_y0 + x * gset.wave_sin_az + y * gset.wave_cos_az;
     int c = 0, r = 0;
     working_cell(i, j, c, r);
-    const real wind_dir = s.wave_iprp_cur == 1 ? sp.wave_wind_dir : sp.wave_wind_dir / o.wave_deg2rad;
+    const real wind_dir = s.wave_prop_cur == WaveProp::kNoWind ? sp.wave_wind_dir : sp.wave_wind_dir / o.wave_deg2rad;
     const std::string head = wave_stamp_text(wave_out_stamp(), StampLead::kX5I8) + fmt_f(sp.wave_wind_speed, 8, 2) +
                              fmt_f(wind_dir, 8, 2) + fmt_f(1.0f / rs.wave_per(c, r), 8, 4) + fmt_f(sp.wave_swl, 8, 2) +
                              fmt_f(xw, 15, 2) + fmt_f(yw, 15, 2) + fmt_f(rs.wave_hs_fwd(c, r), 8, 3);
@@ -163,13 +163,13 @@ void wave_out_stations() {
   const WaveResVars::State& rs = wave_res.state;
   WaveOutVars::Work& w = wave_out.work;
   const int n = std::abs(o.kout);
-  if (n == 0 || o.ixmdf == 2) return;
+  if (n == 0 || o.sw.no_station_files) return;
   const std::string stamp = wave_stamp_text(wave_out_stamp(), StampLead::kX5I8);
   for (int k = 1; k <= n; ++k) {
     const int i = gr.wave_kout_ij(1, k), j = gr.wave_kout_ij(2, k);
     int c = 0, r = 0;
     working_cell(i, j, c, r);
-    if (o.kout > 0 && w.obse.is_open()) {
+    if (o.sw.station_spectra && w.obse.is_open()) {
       w.obse.line(stamp + fmt_i(i, 5) + fmt_i(j, 5) + fmt_i(s.imod * 90, 5) + fmt_f(rs.wave_hgt(c, r), 8, 3));
       write_point_spectrum(w.obse, k);
     }

@@ -81,8 +81,8 @@ void wave_out_xmdf() {
   };
   std::vector<float> hgt(n), per(n), dir(n), wv(2 * n), rs, brk, dep, wl, cur;
   const bool coupled = run.run_mode == kRunCoupled;
-  if (o.irs > 0) rs.resize(2 * n);
-  if (o.ibk > 0) brk.resize(n);
+  if (o.sw.stresses) rs.resize(2 * n);
+  if (o.sw.break_out) brk.resize(n);
   if (coupled) {
     dep.resize(n);
     wl.resize(n);
@@ -100,9 +100,9 @@ void wave_out_xmdf() {
       dir[k] = phi;
       wv[2 * k] = h * std::cos(phi * o.wave_deg2rad);
       wv[2 * k + 1] = h * std::sin(phi * o.wave_deg2rad);
-      if (o.irs > 0) geographic(res.wave_strx(c, r), res.wave_stry(c, r), rs[2 * k], rs[2 * k + 1]);
+      if (o.sw.stresses) geographic(res.wave_strx(c, r), res.wave_stry(c, r), rs[2 * k], rs[2 * k + 1]);
       // Breaking: the flag with ibk 1, the dissipation otherwise.
-      if (o.ibk > 0) brk[k] = o.ibk == 1 ? static_cast<real>(res.wave_ibrk(c, r)) : res.wave_diss(c, r);
+      if (o.sw.break_out) brk[k] = o.sw.break_flags_out ? static_cast<real>(res.wave_ibrk(c, r)) : res.wave_diss(c, r);
       if (coupled) {
         // The flow fields the wave model ran on, from the transfer planes of the input grid.
         dep[k] = res.wave_flow_in(io, jo, 1);
@@ -153,11 +153,11 @@ void wave_out_xmdf() {
   // The stamp of the spectrum, in single precision as the time of the step [h].
   const double time = static_cast<double>(static_cast<float>(sp.wave_spc_index));
   append_dataset(group, file, "Wave", true, time, n, wv);
-  if (o.irs > 0) append_dataset(group, file, "RadStress", true, time, n, rs);
+  if (o.sw.stresses) append_dataset(group, file, "RadStress", true, time, n, rs);
   append_dataset(group, file, "Height", false, time, n, hgt);
   append_dataset(group, file, "Period", false, time, n, per);
   append_dataset(group, file, "Direction", false, time, n, dir);
-  if (o.ibk > 0) append_dataset(group, file, "Breaking_Dissipation", false, time, n, brk);
+  if (o.sw.break_out) append_dataset(group, file, "Breaking_Dissipation", false, time, n, brk);
   if (coupled) {
     if (wave_out.settings.steer_zb_mode > 0) append_dataset(group, file, "Depth", false, time, n, dep);
     append_dataset(group, file, "Water_Level", false, time, n, wl);

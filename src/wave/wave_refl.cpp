@@ -37,7 +37,7 @@ void wave_refl_couple(int i, int r, int d, int n, int type, int nunk, View2<real
   const real rc = s.wave_fref_on != 0 ? wave_fref_coef(i, r) : 0.0f;
   const real phi = wave_refl_lookup(i, r) * o.wave_deg2rad;  // face angle [rad]
   real theta = static_cast<real>(d) * sp.wave_dtheta - o.wave_halfpi;
-  if (o.iview > 0) theta -= 0.5f * sp.wave_dtheta;
+  if (o.sw.half_planes) theta -= 0.5f * sp.wave_dtheta;
   // Only energy heading into the face reflects: bins at or below the face angle on the upper side,
   // at or above it on the lower side. The reflected energy scales with R^2.
   const bool incoming = upper ? theta <= phi : theta >= phi;

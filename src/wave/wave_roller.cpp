@@ -59,7 +59,7 @@ void wave_roller() {
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const WaveVars::Settings& o = wave.settings;
   const int n = s.wave_ngx, m = s.wave_ngy;
-  if (o.ibk > 1 && o.iroll != 0) {
+  if (o.sw.break_diss_out && o.sw.roller) {
     for (int j = 1; j <= m; ++j)
       for (int i = 1; i <= n; ++i) sy.wave_roller_e(i, j) = 0.0f;
     wave_roller_march(n, m, o.iroll, o.wave_grav, o.wave_deg2rad, wg.wave_dxw, wg.wave_dyw, wg.wave_depw,

@@ -1,6 +1,7 @@
 #include "wave/wave_source.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -123,19 +124,27 @@ real wave_src_whitecap(real cwc, real omega, real e0, real cbar, real cgbar, rea
   return cwc * cgbar * fw * steep * std::sqrt(steep) / tanh_kh;
 }
 
-WaveWindSource wave_src_wind(const WaveWindRow& w, real cgbar, real cwd, real thw, real spread) {
+void wave_src_wind_row(WaveWindRow& w) {
+  w.shallow = w.depth < kShallowWind ? 2.0f - std::tanh(kShallowWindRate * w.depth) : 1.0f;
+  w.peak_cos = w.directional ? std::cos(0.5f * (w.peak_dir - w.dir)) : 1.0f;
+}
+
+WaveWindSource wave_src_wind_bin(const WaveWindRow& w, real cgbar, real cwd, real bin_cos, real spread) {
   WaveWindSource out;
   real uex = cwd * w.ramp - cgbar;
-  if (w.depth < kShallowWind) uex *= 2.0f - std::tanh(kShallowWindRate * w.depth);
+  if (w.depth < kShallowWind) uex *= w.shallow;
   const real uplus = w.nonlinear ? std::max(1.0f, uex) : std::max(0.0f, uex);
   const real rw = w.speed > cgbar ? w.speed / cgbar : 1.0f;
   out.input = w.cw * uplus * std::log10(rw) / rw;
-  if (w.directional) {
-    const real a1 = std::cos(0.5f * (w.peak_dir - w.dir)), a2 = std::cos(0.5f * (w.dir - thw));
-    out.input *= pow10(a1 * a2) / w.reduce;
-  }
+  if (w.directional) out.input *= pow10(w.peak_cos * bin_cos) / w.reduce;
   if (w.floor) out.floor = w.dry_behind ? 0.0f : uplus * spread / rw / w.shape * w.group;
   return out;
+}
+
+WaveWindSource wave_src_wind(const WaveWindRow& w, real cgbar, real cwd, real thw, real spread) {
+  WaveWindRow row = w;
+  wave_src_wind_row(row);
+  return wave_src_wind_bin(row, cgbar, cwd, std::cos(0.5f * (w.dir - thw)), spread);
 }
 
 real wave_src_floor_shape(real omega, real wfp, real dth) {
@@ -228,13 +237,14 @@ WaveStrip wave_strip_bind() {
   st.dtheta = wave_spc.state.wave_dtheta;
   st.dx = s.wave_dx_step;
   st.backward = s.wave_bwd_flag != 0;
-  st.fast7 = wave_spc.state.wave_ndir == 7 && s.wave_iprp_cur == 2;
-  st.edge_no_sources = s.wave_iprp_cur == 3;
-  st.nonlinear = o.nonln == 1;
-  st.mud_law = o.imud >= 0 ? WaveMudLaw::kDamping : WaveMudLaw::kViscous;
-  st.igrav = o.igrav;
+  st.fast7 = wave_spc.state.wave_ndir == 7 && s.wave_prop_cur == WaveProp::kWindSea;
+  st.edge_no_sources = s.wave_prop_cur == WaveProp::kNoEdgeSources;
+  st.nonlinear = o.sw.nonlinear;
+  st.mud_law = o.sw.mud_damping ? WaveMudLaw::kDamping : WaveMudLaw::kViscous;
+  st.ig_beside_dry = o.sw.ig_beside_dry;
+  st.ig_always = o.sw.ig_always;
   st.akap = o.akap;
-  st.view_shift = o.iview > 0 ? 0.5f * wave_spc.state.wave_dtheta : 0.0f;
+  st.view_shift = o.sw.half_planes ? 0.5f * wave_spc.state.wave_dtheta : 0.0f;
   st.group = wave_spc.state.wave_dir_regroup == 2
                  ? std::pow(static_cast<real>(wave_spc.state.wave_ndir_in + 1) / static_cast<real>(wave_spc.state.wave_ndir + 1), kGroupPower)
                  : 1.0f;
@@ -311,10 +321,10 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
   const real group = st.group;
   const real sqrt_group = std::sqrt(group);
   int side_rows = 0;  // rows of the strip beside dry cells (infragravity switch 1)
-  if (st.igrav == 1)
+  if (st.ig_beside_dry)
     for (int r = j1; r <= j2; ++r)
       if (celltype(i, r) == 4 || celltype(i, r) == 5) ++side_rows;
-  const bool ig_on = st.igrav >= 2 || (st.igrav == 1 && side_rows >= 2);
+  const bool ig_on = st.ig_always || (st.ig_beside_dry && side_rows >= 2);
 
   // Diffraction: full strength only beyond the leading regular columns.
   real kap = st.akap;
@@ -339,6 +349,23 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
   LastValue sinh_kh5{[](real kh) { return std::sinh(std::min(kh, kFricKhMax)); }};
   LastValue sinh_2kh5{[](real kh) { return std::sinh(std::min(2.0f * kh, kMudKhMax)); }};
   LastValue cosh_2kh{[](real kh) { return std::cosh(std::min(2.0f * kh, kCosh2KhMax)); }};
+
+  // Values of a bin shared by every row of the strip: the sines and cosines of its two edge
+  // directions, its wind angle thw and, while one wind holds for the strip, the cosines of the
+  // angle between wind and bin (whole and half).
+  std::array<real, kWaveMaxDir + 1> sin_m, cos_m, sin_p, cos_p, thw_b, cwd_b, half_b;
+  for (int b = b1; b <= b2; ++b) {
+    const real thm = theta(b) - 0.5f * dth, thp = theta(b) + 0.5f * dth;
+    sin_m[b] = std::sin(thm);
+    cos_m[b] = std::cos(thm);
+    sin_p[b] = std::sin(thp);
+    cos_p[b] = std::cos(thp);
+    thw_b[b] = static_cast<real>(b) * dth - halfpi - view_shift;
+    if (!wind_field) {
+      cwd_b[b] = std::cos(wind_dir - thw_b[b]);
+      half_b[b] = std::cos(0.5f * (wind_dir - thw_b[b]));
+    }
+  }
 
   for (int r = j1; r <= j2; ++r) {
     const int l = r - j1 + 1;
@@ -386,6 +413,7 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
       wr.group = group;
       wr.dry_behind = !first_col && depw(i - 1, r) < kDryBehind;
       wr.nonlinear = st.nonlinear;
+      wave_src_wind_row(wr);
     }
     const bool no_sources = st.edge_no_sources && type == 2;
     const bool calm = !backward && wind < kCalmWind;
@@ -406,6 +434,20 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
     // Without a current every bin edge has the same kinematics: solve them once for the cell.
     real c0 = 0, cg0 = 0, sg0 = 0, k0 = 0;
     const bool still = dispersion_still(hc, cu, cv, omega, c0, cg0, sg0, k0);
+    // In still water the bins share the edge kinematics and all that follows from them alone:
+    // the mean wavenumber, kh, group ratio and group speed, the depth refraction factor and the
+    // direction diffusion.
+    real kbar0 = 0, khbar0 = 0, nbar0 = 0, cghat0 = 0, dsdh0 = 0;
+    if (still) {
+      kbar0 = 0.5f * (k0 + k0);
+      khbar0 = 0.5f * (k0 * hc + k0 * hc);
+      nbar0 = (cg0 + cg0) / (c0 + c0);
+      cghat0 = 0.5f * (cg0 + cg0);
+      const real ch = cosh_kh(k0 * hc);
+      dsdh0 = g * k0 * k0 / (2.0f * sg0 * ch * ch);
+    }
+    const real dd = kapp * 2.0f / (omega * dy * dy);
+    const real ee0 = kapp * kbar0 * cghat0 / (dth * dth);
 
     for (int b = b1; b <= b2; ++b) {
       const int m = (r - j1) * nb + (b - b1) + 1;
@@ -416,10 +458,10 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
         dispersion_current(thm, hc, cu, cv, omega, cm, cgm, sgm, km);
         dispersion_current(thp, hc, cu, cv, omega, cp, cgp, sgp, kp);
       }
-      const real kbar = 0.5f * (km + kp);
-      const real khbar = 0.5f * (km * hc + kp * hc);
-      const real nbar = (cgm + cgp) / (cm + cp);
-      const real cghat = 0.5f * (cgm + cgp);
+      const real kbar = still ? kbar0 : 0.5f * (km + kp);
+      const real khbar = still ? khbar0 : 0.5f * (km * hc + kp * hc);
+      const real nbar = still ? nbar0 : (cgm + cgp) / (cm + cp);
+      const real cghat = still ? cghat0 : 0.5f * (cgm + cgp);
 
       // Node speeds around the cell: side 1 the upwave face, side 2 the downwave face; local
       // node l-1 below the cell, l above it.
@@ -439,30 +481,32 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
 
       // Turning rate on each direction face: current shear and depth refraction,
       // dtheta/dt = (1/k) dsigma/dh (sin dh/dx - cos dh/dy) + current terms.
-      auto turn = [&](real th, real k, real sg) {
-        const real st_ = std::sin(th), ct = std::cos(th);
-        const real ch = cosh_kh(k * hc);
-        const real dsdh = g * k * k / (2.0f * sg * ch * ch);
+      auto turn = [&](real st_, real ct, real k, real sg) {
+        real dsdh = dsdh0;
+        if (!still) {
+          const real ch = cosh_kh(k * hc);
+          dsdh = g * k * k / (2.0f * sg * ch * ch);
+        }
         return (st_ * ct * dux / dx + st_ * st_ * dvx / dx - (st_ * ct * dvy + ct * ct * duy) / dy +
                 dsdh * (st_ * dhx_dx - ct * dhy_dy) / k) /
                dth * ig;
       };
-      const real rm = turn(thm, km, sgm), rp = turn(thp, kp, sgp);
+      const real rm = turn(sin_m[b], cos_m[b], km, sgm), rp = turn(sin_p[b], cos_p[b], kp, sgp);
 
       // Diffraction across the rows (parabolic approximation) and along the march, and diffusion
       // across the direction bins.
-      const real dd = kapp * 2.0f / (omega * dy * dy);
       const real ccs = cs * cgs, ccn = cn * cgn, ccm = 0.5f * (ccs + ccn);
-      const real ee = kapp * kbar * cghat / (dth * dth);
+      const real ee = still ? ee0 : kapp * kbar * cghat / (dth * dth);
 
       // --- Source terms on the diagonal ----------------------------------------------------
       real e0 = act(r, b);
-      const real thw = static_cast<real>(b) * dth - halfpi - view_shift;
-      const real cwd = std::cos(wind_dir - thw);
+      const real thw = thw_b[b];
+      const real cwd = wind_field ? std::cos(wind_dir - thw) : cwd_b[b];
       real wcap = wave_src_whitecap(cwc, omega, e0, cbar, cgbar, wind, cwd, tanh_kh(khbar)) / wc_damp;
       real input = 0.0f;
       if (wind_on) {
-        const WaveWindSource ws = wave_src_wind(wr, cgbar, cwd, thw, wspread(b));
+        const real half = wind_field ? std::cos(0.5f * (wr.dir - thw)) : half_b[b];
+        const WaveWindSource ws = wave_src_wind_bin(wr, cgbar, cwd, half, wspread(b));
         input = ws.input;
         if (wr.floor) {
           e0 = std::max(e0, ws.floor);

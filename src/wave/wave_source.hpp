@@ -44,7 +44,13 @@ struct WaveWindRow {
   real shape = 0.0f, group = 1.0f;
   bool dry_behind = false;
   bool nonlinear = false;
+  // Shares of the row, set by wave_src_wind_row: the shallow-water gain of the wind excess and
+  // the peak-direction factor cos((peak_dir - dir) / 2).
+  real shallow = 1.0f;
+  real peak_cos = 1.0f;
 };
+// Fills the shares of the row from its depth, wind and peak direction.
+void wave_src_wind_row(WaveWindRow& w);
 // Wind input of one bin: the rate [1/s] subtracted from the diagonal, and the wind-sea floor
 // [action] the upwave action is raised to (when the row has a floor).
 struct WaveWindSource {
@@ -54,6 +60,9 @@ struct WaveWindSource {
 // For node group speed cgbar [m/s], cosine cwd of the wind-bin angle, bin direction thw [rad] and
 // the directional weight of the bin's wind sea.
 WaveWindSource wave_src_wind(const WaveWindRow& w, real cgbar, real cwd, real thw, real spread);
+// The same for a row whose shares are filled, with the bin's factor cos((dir - thw) / 2) given
+// (the bins share it across the rows of one wind).
+WaveWindSource wave_src_wind_bin(const WaveWindRow& w, real cgbar, real cwd, real bin_cos, real spread);
 
 // Spectral shape of the wind-sea floor (the floor is proportional to its inverse) at omega
 // [rad/s] for the wind-sea peak wfp [rad/s] and bin width dth [rad]:
@@ -130,7 +139,8 @@ struct WaveStrip {
   bool edge_no_sources = false;   // no wind input or whitecapping at lateral edge cells
   bool nonlinear = false;         // nonlinear transfer on
   WaveMudLaw mud_law = WaveMudLaw::kDamping;
-  int igrav = 0;                  // infragravity: 0 off, 1 strips beside dry cells, 2 and up always
+  bool ig_beside_dry = false;     // infragravity in strips beside dry cells
+  bool ig_always = false;         // infragravity everywhere
   real akap = 0.0f;               // diffraction coefficient
   real view_shift = 0.0f;         // bin direction offset of the wind angle [rad]
   real group = 1.0f;              // regrouping factor of the direction bins

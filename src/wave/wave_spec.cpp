@@ -10,6 +10,7 @@
 #include "common/run_vars.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_nest.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -100,7 +101,7 @@ bool read_stamp(CardFile& f, bool text_line, bool second, bool echo) {
   sp.wave_wind_dir = wd;
   sp.wave_fp = fp;
   sp.wave_swl = swl;
-  if (s.wave_iprp_cur == -2 || s.wave_iprp_cur == 1) sp.wave_wind_speed = 0;  // propagation without wind
+  if (wave_prop_no_wind(s.wave_prop_cur)) sp.wave_wind_speed = 0;  // propagation without wind
   if (echo) {
     if (second) {
       wave_say(wave_free({"Wave Spc Input Index =", d}));
@@ -118,15 +119,15 @@ void wave_spec_views() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
   WaveSpecVars::State& sp = wave_spc.state;
-  if (o.iprp == 2 && o.iview == 2) {
+  if (o.sw.prop == WaveProp::kWindSea && o.sw.views_two) {
     wave_say(wave_free({"*** Conflict: iprp(=iview)= 2, reset to 0 ***"}));
-    o.iprp = 0;
-  } else if (o.iprp == 2 && o.iview == 1) {
+    wave_options_prop_standard();
+  } else if (o.sw.prop == WaveProp::kWindSea && o.sw.views_one) {
     wave_say(wave_free({"*** Given: iview=1 but iprp=2, reset to 0 ***"}));
-    o.iview = 0;
+    wave_options_no_views();
     return;
   }
-  if (o.iview >= 2 && wave_file_exists(o.wave_file_spec2)) {
+  if (o.sw.second_spectrum && wave_file_exists(o.wave_file_spec2)) {
     for (const char* l : {" *** 2nd Wave FILE FOUND ***", "     Read 2nd wave file", ""}) wave_say(wave_free({l}));
     CardFile& f = wave.work.spec2_file;
     f.open(o.wave_file_spec2);
@@ -150,7 +151,7 @@ void wave_spec_views() {
       read_freq_list(f, nf, false);
     }
   }
-  if (o.iprp == 1 && !s.wave_spc2_open) o.iview = 0;
+  if (o.sw.prop == WaveProp::kNoWind && !s.wave_spc2_open) wave_options_no_views();
 }
 
 void wave_spec_header() {
@@ -159,16 +160,16 @@ void wave_spec_header() {
   WaveVars::State& s = wave.state;
   WaveSpecVars::State& sp = wave_spc.state;
   CardFile& f = wave.work.spec_file;
-  if (o.ibnd != 0 && wave_file_exists("nest.dat")) {
+  if (o.sw.nest_spectra && wave_file_exists("nest.dat")) {
     s.wave_nest_dat = 1;
     f.open("nest.dat");
     for (const char* l : {"", " *** nest.dat FILE FOUND ***", "     Read new nested spectral input file", ""})
       wave_say(wave_free({l}));
   }
-  if (o.ibnd != 0) wave_nest_cycle_file();
+  if (o.sw.nest_spectra) wave_nest_cycle_file();
   else s.wave_nest_cycle = 0;
   ListReader r(f);
-  if (o.ibnd != 0) {
+  if (o.sw.nest_spectra) {
     r(sp.wave_nfreq_in)(sp.wave_ndir_in)(sp.wave_nspc_hdr)(sp.wave_spc_azimuth);
     // Bring the azimuth of the spectra next to the grid's across north.
     if (gset.wave_azimuth >= 330.0f && std::fabs(sp.wave_spc_azimuth) <= 10.0f) sp.wave_spc_azimuth += 360.0f;
@@ -187,7 +188,7 @@ void wave_spec_header() {
   if (sp.wave_ndir_in < 1 || sp.wave_ndir_in > kWaveMaxDir)
     diag_print_error("Number of input directions out of range 1 to " + num(kWaveMaxDir) + " in file: " + f.name(),
                      "  Number of input directions " + num(sp.wave_ndir_in));
-  if (o.ibnd != 0) check_spectra_per_record(sp.wave_nspc_hdr, f);
+  if (o.sw.nest_spectra) check_spectra_per_record(sp.wave_nspc_hdr, f);
   read_freq_list(f, sp.wave_nfreq_in, true);
 }
 
@@ -199,7 +200,7 @@ bool wave_spec_skip(real steer_interval) {
   }
   for (int k = 1; k <= n; ++k) {
     if (wave_read_record(false) != WaveRecord::kRead) return false;
-    if (wave.settings.ibnd != 0 && !wave_nest_discard_rest()) return false;
+    if (wave.settings.sw.nest_spectra && !wave_nest_discard_rest()) return false;
   }
   return true;
 }
@@ -268,13 +269,13 @@ WaveRecord wave_read_record(bool echo) {
   }
   CardFile& f = second ? wave.work.spec2_file : wave.work.spec_file;
   // The echoed read is the spectrum cycle's; the silent one the hot-start skipping.
-  if (!second && o.ibnd != 0 && !wave_nest_record_start(echo)) return WaveRecord::kEndAtStamp;
-  if (!read_stamp(f, o.ibnd != 0 || second, second, echo)) return WaveRecord::kEndAtStamp;
-  const bool nested = o.ibnd != 0 || second;
+  if (!second && o.sw.nest_spectra && !wave_nest_record_start(echo)) return WaveRecord::kEndAtStamp;
+  if (!read_stamp(f, o.sw.nest_spectra || second, second, echo)) return WaveRecord::kEndAtStamp;
+  const bool nested = o.sw.nest_spectra || second;
   if (!wave_read_energies(f, sp.wave_spc_in, nested ? wave_nest_label(1) : "the energies of a spectrum record"))
     return WaveRecord::kEndInEnergies;
 
-  const real width_deg = o.iview <= 0 ? 180.0f / static_cast<real>(sp.wave_ndir_in + 1)
+  const real width_deg = !o.sw.half_planes ? 180.0f / static_cast<real>(sp.wave_ndir_in + 1)
                                       : 180.0f / static_cast<real>(sp.wave_ndir_in);
   sp.wave_dtheta = width_deg * o.wave_deg2rad;
   if (sp.wave_wind_dir > 270.0f) sp.wave_wind_dir -= 360.0f;

@@ -9,6 +9,7 @@
 #include "common/run_vars.hpp"
 #include "wave/wave_inputs.hpp"
 #include "wave/wave_msg.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -193,7 +194,7 @@ void summary() {
       wave_say_log(wave_free({l}));
     wave_say(wave_free({"Total Struc 2 Cell(s)=  ", grw.wave_runup_n}));
     if (steering) wave_log(wave_free({"Total Struc 2 Cell(s)=", grw.wave_runup_n}));
-    wave.settings.irs = 2;  // run-up needs the set-up
+    wave_options_setup();  // run-up needs the set-up
   }
   int n3 = 0, n6 = 0, n7 = 0;
   for (int k = 1; k <= grw.wave_brk_n; ++k) {
@@ -268,7 +269,7 @@ void wave_struct_read() {
   // The second pass reads the file again from its start.
   CardFile again;
   if (f.is_open()) again.open(f.name());
-  if (o.irunup > 0 && gr.wave_depmin < -0.01f) {
+  if (o.sw.runup_cells && gr.wave_depmin < -0.01f) {
     automatic_runup();
   } else if (again.is_open()) {
     listed_runup(again);
@@ -281,19 +282,18 @@ void wave_refl_read() {
   WaveVars::Settings& o = wave.settings;
   WaveGridVars::State& gr = wave_grid.state;
   const bool steering = run.run_mode == kRunCoupled;
-  if (o.iark == 0) o.ark = 0;
-  if (o.iark == 2) {
+  wave_options_reflection_coefs();
+  if (o.sw.fref_read_field) {
     if (wave_exists(o.wave_file_fref)) {
       for (const std::string& l : {wave_free({" *** FrflFile Found ***"}),
                                    wave_free({"     Read forward reflection coef file"}), std::string()})
         wave_say_log(l);
       read_field(o.wave_file_fref, "Wrong forward reflection field file", gr.wave_fref_field);
     } else {
-      o.iark = 1;
+      wave_options_fref_constant();
     }
   }
-  if (o.iarkr == 0) o.arkr = 0;
-  if (o.iarkr == 2) {
+  if (o.sw.bref_read_field) {
     if (wave_exists(o.wave_file_bref)) {
       wave_say(wave_free({" *** BrflFile FOUND ***"}));
       wave_say(wave_free({"     Read backward reflection coef file"}));
@@ -304,7 +304,7 @@ void wave_refl_read() {
       }
       read_field(o.wave_file_bref, "Wrong backward reflection field file", gr.wave_bref_field);
     } else {
-      o.iarkr = 1;
+      wave_options_bref_constant();
     }
   }
 }

@@ -116,6 +116,7 @@ void wave_size(int ni, int nj) {
   plane(c.wave_aidx, 5, g * D);
   line(c.wave_rhs, g * D);
   line(c.wave_xsol, g * D);
+  line(c.wave_gs_mask, g * D);
 
   WaveResVars::State& r = wave_res.state;
   for (Array2<real>* a : {&r.wave_hs_fwd, &r.wave_hs_bwd, &r.wave_per_bwd, &r.wave_dir_bwd, &r.wave_hgt, &r.wave_per,

@@ -33,6 +33,83 @@ constexpr int kWaveMaxRunup = 150000;    // run-up cells
 constexpr int kWaveMaxFref = 10000;      // forward reflection cells
 constexpr int kWaveMaxBref = 5000;       // backward reflection cells
 
+// The propagation mode of option iprp (and of a pass, which may turn to the wind-sea mode).
+// Codes other than these run as the nearest rule: a negative code allows the fast bin grouping.
+enum class WaveProp : int {
+  kNoWindFast = -2,   // no wind, fast bin grouping allowed
+  kWind = 0,          // wind input on
+  kNoWind = 1,        // no wind
+  kWindSea = 2,       // wind sea: the grid turns to the wind
+  kNoEdgeSources = 3  // no source terms on the grid edges
+};
+constexpr bool wave_prop_no_wind(WaveProp p) { return p == WaveProp::kNoWindFast || p == WaveProp::kNoWind; }
+constexpr bool wave_prop_fast(WaveProp p) { return p < WaveProp::kWind; }
+
+// The column solvers of option isolv (0 GSR, 1 ADI, 2 GSM).
+enum class WaveColSolver { kGsr, kAdi, kGsm };
+
+// The options as named settings: set from the codes by wave_name_options when the options file
+// is read, and again wherever the model resets a code. No routine reads a code but through these.
+// The defaults are those of the default codes.
+struct WaveSwitches {
+  WaveProp prop = WaveProp::kNoWind;  // iprp
+  bool currents = false;              // icur > 0: a current field per spectrum
+  bool station_flow = false;          // icur != 0: alongshore flow at every wet station
+  bool currents_reopen = false;       // icur 3: the current file is opened anew for each spectrum
+  bool currents_reopen_closed = false;  // icur 2: opened anew when it was closed
+  bool break_out = false;             // ibk > 0: a breaking output
+  bool break_flags_out = false;       // ibk 1: breaking flags
+  bool break_diss_out = false;        // ibk >= 2: breaking dissipation
+  bool stresses = false;              // irs > 0: radiation stresses
+  bool setup = false;                 // irs >= 2: also the set-up
+  bool stations = false;              // kout != 0
+  bool station_spectra = false;       // kout > 0: spectra and heights at the stations
+  bool station_heights_only = false;  // kout < 0: heights only
+  bool nest_spectra = false;          // ibnd != 0: nested boundary spectra
+  bool nest_parent = false;           // ibnd > 0: the boundary spectra come from a parent grid
+  bool nest_row_shift = false;        // ibnd 2: boundary rows turned by their direction shift
+  bool dry_below_1cm = false;         // iwet 1: depths below 0.01 m are land
+  bool partitions = false;            // iwet < 0: swell and sea outputs
+  bool partition_total_file = false;  // iwet < 0 but not -1: "total.wav"
+  bool partition_parts_files = false; // iwet < 0 but not -2: "swell.wav" and "sea.wav"
+  bool partition_parts = false;       // iwet -1 or -3: swell and sea planes of the passes
+  bool partition_total_only = false;  // iwet -2: the set-up file continues with "total.wav"
+  bool friction = false;              // ibf != 0: bed friction
+  bool friction_constant = false;     // ibf 1: one friction coefficient
+  bool friction_by_depth = false;     // ibf >= 3: friction follows the local depth
+  bool fref = false;                  // iark > 0: forward reflection
+  bool fref_none = true;              // iark 0: no forward reflection coefficient
+  bool fref_read_field = false;       // iark 2: coefficients read from a field file
+  bool fref_field = false;            // iark > 1: field coefficients where the field gives one
+  bool bref = false;                  // iarkr > 0: backward reflection
+  bool bref_none = true;              // iarkr 0
+  bool bref_read_field = false;       // iarkr 2
+  bool bref_field = false;            // iarkr > 1
+  bool break_erf = false;             // iwvbk 4: the error-function breaking law
+  bool break_law_known = false;       // iwvbk 2 or 4
+  bool nonlinear = false;             // nonln 1: nonlinear transfer
+  bool infragravity = false;          // igrav > 0
+  bool ig_beside_dry = false;         // igrav 1: infragravity in strips beside dry cells
+  bool ig_always = false;             // igrav >= 2: infragravity everywhere
+  bool runup_cells = false;           // irunup > 0: automatic run-up cells
+  bool runup_zero_swl = false;        // irunup 2: run-up over a still level of zero
+  bool mud_off = false;               // imud > 0: no mud dissipation
+  bool mud_damping = true;            // imud >= 0: damping law (viscous law when negative)
+  bool wind_off = false;              // iwnd 1: no wind
+  bool wind_growth = true;            // iwnd < 2: the incident wind sea may grow
+  bool col_solver_known = true;       // isolv 0, 1 or 2
+  WaveColSolver col_solver = WaveColSolver::kGsr;
+  bool xmdf = false;                  // ixmdf > 0: model data file
+  bool text_fields = true;            // ixmdf 0: text field files
+  bool no_station_files = false;      // ixmdf 2: no station files
+  bool half_planes = false;           // iview > 0: two half-plane passes
+  bool second_spectrum = false;       // iview >= 2: also the second spectrum file
+  bool views_one = false;             // iview 1
+  bool views_two = false;             // iview 2
+  bool roller = false;                // iroll != 0: surface roller
+  bool steering_cycle = false;        // isteer 1: a steering-cycle path
+};
+
 struct WaveVars {
   // Constants, options of the options file and "std.dat", file names of the simulation file and
   // the steering-cycle flags.
@@ -72,6 +149,7 @@ struct WaveVars {
     int iview = 0;      // > 0: two half-plane passes; >= 2 also the second spectrum file
     int iroll = 0;      // roller switch
     int wave_std_ibk = 0;  // smallest breaking index asked for by "std.dat"
+    WaveSwitches sw;       // the options above by name
 
     // --- File names (relative to the folder of the simulation file) -------------------------
     std::string wave_file_opts = "options.std";
@@ -106,7 +184,7 @@ struct WaveVars {
     int itms = 0;            // spectrum counter
     int imod = 0;            // orientation of the working grid, 0..3
     int wave_view_pass = 0;  // 0 single pass; 1 and 2 the half-plane passes
-    int wave_iprp_cur = 0;   // copy of iprp for the pass
+    WaveProp wave_prop_cur = WaveProp::kWind;  // propagation mode of the pass
     int wave_nspc = 1;       // spectra per record in this pass
     int wave_ngx = 0, wave_ngy = 0;        // working column and row counts
     int wave_mirror_i = 0, wave_mirror_j = 0;  // working counts + 1 (pairing of the two passes)
@@ -283,6 +361,7 @@ struct WaveSysVars {
     Array2<real> wave_amat;                       // five-band column system (slot, unknown)
     Array2<int> wave_aidx;                        // unknown each coefficient multiplies
     Array1<real> wave_rhs, wave_xsol;             // right-hand side and solution
+    Array1<int> wave_gs_mask;                     // couplings a relaxation sweep reads, per unknown
   } work;
 };
 extern WaveSysVars wave_sys;

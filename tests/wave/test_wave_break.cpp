@@ -8,6 +8,7 @@
 
 #include "support/module_reset.hpp"
 #include "wave/wave_break.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -111,11 +112,13 @@ TEST_F(WaveBreak, RowRateAndOutputPlanes) {
   wg.wave_celltype(i, r) = 1;
 
   wave.settings.iwvbk = 2;
+  wave_name_options();
   EXPECT_NEAR(wave_break_rate(i, r, l), 0.2f, 1e-5f);
   EXPECT_EQ(rs.wave_ibrk(i, r), 1);
   EXPECT_NEAR(rs.wave_diss(i, r), -2.4525f * 0.1f * 1.2515f * 1.2515f, 1e-4f);
 
   wave.settings.iwvbk = 4;
+  wave_name_options();
   const real erf_rate = wave_break_rate(i, r, l);  // R = 1: Qb 0.8491
   EXPECT_NEAR(erf_rate, 0.815494418f * 2.60126901f * 0.1f * 0.8491f * 1.2515f / 2.0f, 1e-4f);
   wg.wave_celltype(i, r) = 6;
@@ -128,6 +131,7 @@ TEST_F(WaveBreak, RowRateAndOutputPlanes) {
   rs.wave_diss(i, r) = -9.0f;
   EXPECT_EQ(wave_break_rate(i, r, l), 0.0f);
   wave.settings.iwvbk = 2;
+  wave_name_options();
   EXPECT_GT(wave_break_rate(i, r, l), 0.0f);
   EXPECT_EQ(rs.wave_diss(i, r), -9.0f);
 

@@ -6,6 +6,7 @@
 
 #include "wave/wave_depth.hpp"
 #include "wave/wave_fixture.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -22,6 +23,7 @@ class WaveDepth : public ::testing::Test {
   std::string read(const std::string& text, int iwet = 0) {
     SetUp();
     wave.settings.wave_iwet = iwet;
+    wave_name_options();
     dir.write("dep.in", text);
     wave.work.dep_file.open(dir.file("dep.in"));
     tavtest::Console con;

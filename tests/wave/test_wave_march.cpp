@@ -23,6 +23,7 @@
 #include "wave/wave_main.hpp"
 #include "wave/wave_march.hpp"
 #include "wave/wave_run.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -66,6 +67,7 @@ TEST_F(WaveMarchUnit, TheFirstColumnCarriesTheIncidentVariancePerBin) {
 
   // Boundary option 2 turns each row by its own shift; rows below 0.01 bins stay.
   wave.settings.ibnd = 2;
+  wave_name_options();
   sy.wave_row_dshift(1) = 1.0f;
   sy.wave_row_dshift(2) = 0.005f;
   sy.wave_row_dshift(3) = 0.0f;

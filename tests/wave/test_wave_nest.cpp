@@ -16,6 +16,7 @@
 #include "wave/wave_incident.hpp"
 #include "wave/wave_nest.hpp"
 #include "wave/wave_spec.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -179,6 +180,7 @@ TEST_F(WaveNestRows, MergedRecordFactorsShiftsAndEmptyRecords) {
   o.wave_halfpi = 1.5707964f;
   o.wave_deg2rad = 0.017453292f;
   o.ibnd = 1;
+  wave_name_options();
   sp.wave_nfreq_in = 2;
   sp.wave_ndir_in = 3;
   sp.wave_freq_in(1) = 0.3f;

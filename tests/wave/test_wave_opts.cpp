@@ -133,3 +133,56 @@ TEST_F(WaveOpts, BadInputStopsNamingFileAndLine) {
 }
 
 }  // namespace
+
+namespace {
+// Codes of the options file and the named settings they must give once read: the partition
+// outputs, the stresses and set-up, the station forms, the column solver and the breaking law.
+struct NamedCase {
+  const char* line;
+  bool partitions, parts_files, total_file, parts, setup, stresses, heights_only, solver_known, erf;
+  WaveProp prop;
+};
+class WaveOptsNamed : public WaveOpts, public ::testing::WithParamInterface<NamedCase> {};
+
+TEST_P(WaveOptsNamed, CodesBecomeNamedSettingsWhenRead) {
+  const NamedCase& c = GetParam();
+  read(c.line);
+  const WaveSwitches& w = wave.settings.sw;
+  EXPECT_EQ(w.partitions, c.partitions);
+  EXPECT_EQ(w.partition_parts_files, c.parts_files);
+  EXPECT_EQ(w.partition_total_file, c.total_file);
+  EXPECT_EQ(w.partition_parts, c.parts);
+  EXPECT_EQ(w.setup, c.setup);
+  EXPECT_EQ(w.stresses, c.stresses);
+  EXPECT_EQ(w.station_heights_only, c.heights_only);
+  EXPECT_EQ(w.col_solver_known, c.solver_known);
+  EXPECT_EQ(w.break_erf, c.erf);
+  EXPECT_EQ(w.prop, c.prop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, WaveOptsNamed,
+    ::testing::Values(
+        //        iprp icur ibk irs kout ibnd iwet ibf iark iarkr akap bf ark arkr iwvbk nonln igrav irunup imud iwnd isolv
+        NamedCase{" 1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 0 0 0\n 0\n", false, false, false, false, false, false, false,
+                  true, false, WaveProp::kNoWind},
+        NamedCase{" 0 0 2 2 -1 0 -1 0 0 0 1.0 0.0 0.5 0.3 4 0 0 0 0 0 1\n 3 3\n 0\n", true, true, false, true, true, true,
+                  true, true, true, WaveProp::kWind},
+        NamedCase{" -2 0 1 1 0 0 -2 0 0 0 1.0 0.0 0.5 0.3 3 0 0 0 0 0 2\n 0\n", true, false, true, false, false, true, false,
+                  true, false, WaveProp::kNoWindFast},
+        NamedCase{" 2 0 0 3 0 0 -3 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 0 0 5\n 0\n", true, true, true, true, true, true, false,
+                  false, false, WaveProp::kWindSea}));
+
+// A code the model resets later is named anew: ibf 1 turns to friction by depth for strong waves.
+TEST_F(WaveOpts, ResetCodesAreNamedAgain) {
+  read(" 1 0 0 0 0 0 0 1 0 0 1.0 0.2 0.5 0.3 2\n");
+  EXPECT_TRUE(wave.settings.sw.friction_constant);
+  EXPECT_FALSE(wave.settings.sw.friction_by_depth);
+  wave_options_friction_by_depth();
+  EXPECT_EQ(wave.settings.ibf, 3);
+  EXPECT_TRUE(wave.settings.sw.friction_by_depth);
+  wave_options_cycle(true);  // a coupled run: stresses always, breaking law 2
+  EXPECT_TRUE(wave.settings.sw.stresses);
+  EXPECT_TRUE(wave.settings.sw.break_law_known);
+}
+}  // namespace

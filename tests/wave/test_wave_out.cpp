@@ -21,6 +21,7 @@
 #include "wave/wave_out_parts.hpp"
 #include "wave/wave_out_vars.hpp"
 #include "wave/wave_run.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -378,6 +379,7 @@ TEST_F(WaveOutPlanes, StationSpectraGoBackOntoTheInputBins) {
     WaveGridVars::State& gr = wave_grid.state;
     WaveSpecVars::State& sp = wave_spc.state;
     o.kout = 1;
+    wave_name_options();
     gr.wave_kout_ij(1, 1) = 1;
     gr.wave_kout_ij(2, 1) = 1;
     s.wave_ngx = s.wave_ngy = 1;
@@ -443,6 +445,7 @@ TEST_F(WaveOutPlanes, StationFlowAtARunUpCellIsTheBreakingDrivenFlow) {
     WaveGridVars::State& gr = wave_grid.state;
     WaveResVars::State& rs = wave_res.state;
     o.kout = -1;
+    wave_name_options();
     o.wave_grav = 9.806f;
     gr.wave_kout_ij(1, 1) = 1;
     gr.wave_kout_ij(2, 1) = 1;

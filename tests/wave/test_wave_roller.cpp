@@ -8,6 +8,7 @@
 
 #include "support/module_reset.hpp"
 #include "wave/wave_roller.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -105,6 +106,7 @@ TEST(WaveRoller, SwitchesAndSurfZoneForcing) {
     o.wave_deg2rad = deg;
     o.ibk = k.ibk;
     o.iroll = k.iroll;
+    wave_name_options();
     s.wave_ngx = 10;
     s.wave_ngy = 4;
     for (int i = 1; i <= 10; ++i) wg.wave_dxw(i) = 10.0f;

@@ -11,6 +11,7 @@
 #include "wave/wave_disp.hpp"
 #include "wave/wave_source.hpp"
 #include "wave/wave_strip.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace {
@@ -31,6 +32,7 @@ class WaveSource : public ::testing::Test {
     WaveWorkGridVars::Work& wg = wave_wgrid.work;
     o.akap = 1.0f;
     o.iwvbk = 2;
+    wave_name_options();
     sp.wave_nfreq = 1;
     sp.wave_freq(1) = 0.1f;
     sp.wave_dfreq(1) = 0.02f;
