@@ -65,6 +65,7 @@ void flow_bnd_eval() {
   in.start_toff = flow.settings.start_toff;
   in.ramp = run.ramp;
   in.h = flow.state.h;
+  in.iwet = flow.state.iwet;
   bnd_eval(in);
 }
 

@@ -466,14 +466,13 @@ TEST_F(BndInit, PairingChecksAndUnbuiltKinds) {
 
   SetUp();
   grid33();
-  nest_parent_grow();
+  nest_parent_grow().par_ctl_file = dir.file("parent.tacards");
   BndNestWseRec& t = bnd_nest_wse_grow();
   t.bid = 2;
   t.str_file = dir.file("s.bid");
   t.parent_id = 1;
   text = fatal(init);
-  EXPECT_TRUE(contains(text, "ERROR: Boundary kind not supported yet: nested water level\n  Kind: 7\n"
-                             "  Boundary ID: 2\n"))
+  EXPECT_TRUE(contains(text, "ERROR: Could not find parent control file: \n" + dir.file("parent.tacards") + "\n"))
       << text;
 
   // A tidal-database boundary is set up: a record without a database name is refused by name.
