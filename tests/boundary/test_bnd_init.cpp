@@ -472,7 +472,7 @@ TEST_F(BndInit, PairingChecksAndUnbuiltKinds) {
   t.str_file = dir.file("s.bid");
   t.parent_id = 1;
   text = fatal(init);
-  EXPECT_TRUE(contains(text, "ERROR: Could not find parent control file: \n" + dir.file("parent.tacards") + "\n"))
+  EXPECT_TRUE(contains(text, "ERROR: Could not find parent control file:\n" + dir.file("parent.tacards") + "\n"))
       << text;
 
   // A tidal-database boundary is set up: a record without a database name is refused by name.

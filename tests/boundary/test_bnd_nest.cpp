@@ -111,8 +111,8 @@ TEST_F(BndNest, ParentCardFileRefusals) {
        "If the child TAV-Flow simulation does not have a local projection\n"
        "  then the parent TAV-Flow simulation must also have a non-local projection.\n",
        true},
-      {"VEL_OUT_FILE a.h5\n", "Could not find parent wse solution file: \n" + dir.file("bad_sol.h5") + "\n"},
-      {"WSE_OUT_FILE a.h5\n" + utm, "Could not find parent velocity solution file: ", true},
+      {"VEL_OUT_FILE a.h5\n", "Could not find parent wse solution file:\n" + dir.file("bad_sol.h5") + "\n"},
+      {"WSE_OUT_FILE a.h5\n" + utm, "Could not find parent velocity solution file:\n", true},
   };
   for (const Case& c : cases) {
     grid.settings.proj = ProjRec();
@@ -127,7 +127,7 @@ TEST_F(BndNest, ParentCardFileRefusals) {
   p.par_ctl_file = dir.file("none.tacards");
   double start = -999.0;
   EXPECT_TRUE(contains(fatal([&] { nest_read_parent_cards(p, start); }),
-                       "ERROR: Could not find parent control file: \n" + dir.file("none.tacards") + "\n"));
+                       "ERROR: Could not find parent control file:\n" + dir.file("none.tacards") + "\n"));
 }
 
 // --- Parent grids ---------------------------------------------------------------------------
@@ -218,7 +218,7 @@ TEST_F(BndNest, TelescopingParentGrid) {
     EXPECT_TRUE(contains(out, c.message)) << c.text << "\n--- got:\n" << out;
   }
   EXPECT_TRUE(contains(fatal([&] { nest_read_parent_tel(dir.file("none.tel"), p); }),
-                       "ERROR: Could not find parent grid: \n" + dir.file("none.tel") +
+                       "ERROR: Could not find parent grid:\n" + dir.file("none.tel") +
                            "\n   Make sure path is assigned to parent grid.\n"));
 }
 
@@ -248,7 +248,7 @@ TEST_F(BndNest, SolutionWindowSlides) {
   EXPECT_FLOAT_EQ(p.par_wse(1, 2), 20.0f);
   // Past the last parent step the dataset is missing.
   const std::string text = fatal([&] { nest_read_wse(p, 3.0f); });
-  EXPECT_TRUE(contains(text, "ERROR: Dataset not found: \nWater Elevation\n")) << text;
+  EXPECT_TRUE(contains(text, "ERROR: Dataset not found:\nWater Elevation\n")) << text;
 
   // A parent started a day after the child: its 1 h is the child's 25 h.
   NestParentRec q;
@@ -270,7 +270,7 @@ TEST_F(BndNest, SolutionWindowSlides) {
     r.par_times = Array1<real>(2);
     r.par_wse = Array2<real>(4, 2);
     const std::string out = fatal([&] { nest_read_wse(r, 0.0f); });
-    EXPECT_TRUE(contains(out, "ERROR: Format not understood for file: \n" + dir.file(name) + "\n")) << out;
+    EXPECT_TRUE(contains(out, "ERROR: Format not understood for file:\n" + dir.file(name) + "\n")) << out;
   }
 }
 
@@ -321,13 +321,13 @@ TEST_F(BndNest, LevelsInTime) {
   // Velocity: levels used as stored, no tolerance at the first time.
   Array2<real> pu(2, 2), pv(2, 2), ul(2, 2), vl(2, 2);
   pu.fill(1.0f);
-  pu(2, 2) = 3.5f + 3.5f;
+  pu(2, 2) = 6.0f;  // 3.5 m/s half way
   pv.fill(0.0f);
   Array1<real> vt(2), u(2), v(2);
   bool vfilled = false;
   Console con;
   nest_vel_interp(ptimes, pu, pv, st.stencil(), 1, vt, ul, vl, vfilled, {}, 0.5f, u, v);
-  EXPECT_FLOAT_EQ(u(2), 4.0f);
+  EXPECT_FLOAT_EQ(u(2), 3.5f);
   const std::string text = con.text();
   EXPECT_EQ(tavtest::count(text, "WARNING: Large forcing velocities found\n"), 1u) << text;
   EXPECT_TRUE(contains(text, "\n   Cell: 2\n   Velocities: ")) << text;
@@ -377,6 +377,51 @@ TEST_F(BndNest, GapFill) {
   EXPECT_FLOAT_EQ(w(2), -999.0f);
 }
 
+// --- Parent set-ups outside a boundary ------------------------------------------------------
+
+TEST_F(BndNest, StandAloneParentSetups) {
+  const ParentGrid g;
+  const std::string mesh = dir.write("p.grd", nesttest::adcirc_mesh_text(g));
+  Array1<real> x = values({25.0f, 320.0f}), y = values({75.0f, -460.0f});
+  dir.write("p.63", "records\n");
+  dir.write("p.h5", "");
+  std::string wse = dir.file("p.63"), wse_path = "ignored", vel = dir.file("p.h5"), vel_path;
+  NestSetupOut out;
+  {
+    Console con;
+    ProjRec local;
+    nest_adcirc_parent_setup(mesh, local, 2, x, y, wse, wse_path, &vel, &vel_path, out);
+    const std::string text = con.text();
+    EXPECT_TRUE(contains(text, "WARNING: No horizontal projection defined for ADCIRC grid\n"
+                               "   Assuming Geographic, NAD83, Degrees\n"))
+        << text;
+    EXPECT_TRUE(contains(text, "WARNING: Path not specified for depth-averaged current velocity in XMDF file\n"
+                               "  Setting path to default: Datasets/Depth-averaged Velocity (64)\n"))
+        << text;
+  }
+  EXPECT_EQ(out.npts, 144);
+  EXPECT_EQ(out.idx(1, 1), 3);  // inside a triangle of nodes
+  EXPECT_NEAR(out.wgt(1, 1) + out.wgt(2, 1) + out.wgt(3, 1), 1.0f, 1e-6f);
+  EXPECT_EQ(wse_path, "");
+  EXPECT_EQ(vel_path, "Datasets/Depth-averaged Velocity (64)");
+  std::string none = dir.file("none.63"), np;
+  ProjRec local;
+  EXPECT_TRUE(contains(fatal([&] { nest_adcirc_parent_setup(mesh, local, 2, x, y, none, np, nullptr, nullptr, out); }),
+                       "ERROR: Could not find parent water level solution file:\n" + none + "\n"));
+
+  // A parent of this model: its card file and XMDF grid; a point on a cell centre is that cell.
+  nesttest::write_xmdf_grid(dir.file("p_grid.h5"), g);
+  dir.write("parent_sol.h5", "");
+  NestParentRec p;
+  p.par_ctl_file = dir.write("parent.tacards", "GRID_ORIGIN_X -500\nGRID_ORIGIN_Y -500\nGRID_FILE p_grid.h5\n"
+                                               "GRID_CELL_TYPES Grid/PROPERTIES/CellTypes\nGRID_ANGLE 30\n");
+  Array1<real> cx = values({static_cast<real>(g.xc(14))}), cy = values({static_cast<real>(g.yc(14))});
+  nest_parent_setup(p, false, 1, cx, cy, out);
+  EXPECT_EQ(out.npts, 144);
+  EXPECT_FLOAT_EQ(out.angle, (grid.settings.angle - 330.0f) * static_cast<real>(M_PI / 180.0));
+  EXPECT_EQ(p.par_vel_file, "");  // no velocity file looked for
+}
+
 // --- Whole runs -----------------------------------------------------------------------------
 
 double level(double x, double y, double t) { return 0.02 + 2e-5 * x - 1e-5 * y + 0.003 * t; }
@@ -410,7 +455,7 @@ struct ParentKind {
 class NestRuns : public BndNest, public ::testing::WithParamInterface<ParentKind> {
  protected:
   // Writes the child and the parent of the run's kind; returns the parent block.
-  std::string write_case(int nsteps = 6) {
+  std::string write_case(int nsteps = 8) {
     dir.write("c_grid.cart", child_grid());
     dir.write("c.bid", "2\n2\n7 13\n2\n12 18\n");
     const ParentGrid g;
@@ -516,11 +561,11 @@ TEST_F(BndNest, SummarySections) {
        {std::string("    Nested Water Level and Velocity Boundary:  1\n"), std::string("    Nested Water Level Boundary:  1\n"),
         std::string("      Parent Simulation:        1\n        Control File:           parent.tacards\n"
                     "        Grid File:              p_grid.h5\n"),
-        std::string("        WSE Iput: \n          File:                 parent_sol.h5\n"
+        std::string("        WSE Iput:\n          File:                 parent_sol.h5\n"
                     "          Path:                 Simulation/Water_Elevation\n"),
-        std::string("        Vel Input: \n          File:                 parent_sol.h5\n"
+        std::string("        Vel Input:\n          File:                 parent_sol.h5\n"
                     "          Path:                 Simulation/Current_Velocity\n"),
-        std::string("        WSE Input: \n"),
+        std::string("        WSE Input:\n"),
         std::string("        WSE Output:             ON\n          File:                 Nest_bnd_wse2.tsd\n"),
         std::string("        Velocity Output:        ON\n          File:                 Nest_bnd_vel1.tsd\n"),
         std::string("        Start Date and Time:    2021-01-31 23:07:00 UTC\n        Horizontal Projection\n"
@@ -563,12 +608,12 @@ TEST_F(BndNest, RunRefusals) {
                            "GRID_CELL_TYPES Grid/PROPERTIES/CellTypes\nSTARTING_DATE_TIME 2021-01-31 23:07:00\n";
   const std::string block = "PARENT_BEGIN\nCONTROL_FILE parent.tacards\nGRID_FILE p_grid.h5\nEND\n";
   const std::vector<Case> cases = {
-      {xmdf, block, "ERROR: Dataset not found: \nWater Elevation\n", 8.0},
-      {xmdf + "WSE_OUT_FILE parent_sol.H5\n", block, "ERROR: Format not understood for file: \nparent_sol.H5\n"},
+      {xmdf, block, "ERROR: Dataset not found:\nWater Elevation\n", 8.0},
+      {xmdf + "WSE_OUT_FILE parent_sol.H5\n", block, "ERROR: Format not understood for file:\nparent_sol.H5\n"},
       {xmdf, "PARENT_BEGIN\nCONTROL_FILE none.tacards\nGRID_FILE p_grid.h5\nEND\n",
-       "ERROR: Could not find parent control file: \nnone.tacards\n"},
+       "ERROR: Could not find parent control file:\nnone.tacards\n"},
       {"TELESCOPING none.tel\nSTARTING_JDATE 21031\nSTARTING_JDATE_HOUR 22\n", block,
-       "ERROR: Could not find parent grid: \nnone.tel\n   Make sure path is assigned to parent grid.\n"},
+       "ERROR: Could not find parent grid:\nnone.tel\n   Make sure path is assigned to parent grid.\n"},
       {"GRID_FILE p_grid.h5\nGRID_CELL_TYPES Grid/PROPERTIES/CellTypes\n", block,
        "ERROR: Parent simulation has no start date\n  Parent control file: parent.tacards\n"},
       {"", "PARENT_BEGIN\nCONTROL_FILE p.15\nGRID_FILE p.grd\nWSE_FILE p.63\nEND\n",
