@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -77,6 +78,19 @@ void default_solution(std::string& file, const std::string& stem, const char* fi
   if (exists(file)) return;
   file = stem + "_sol.h5";
   if (!exists(file)) diag_print_error(std::string("Could not find parent ") + what + " solution file: ", file);
+}
+
+// The arrays of a parent grid of ncells cells with `slots` neighbour slots each; the neighbour
+// and side tables start empty.
+void size_grid(NestParentRec& p, int ncells, int slots) {
+  p.par_npts = ncells;
+  for (Array1<real>* a : {&p.par_x, &p.par_y, &p.par_dx, &p.par_dy}) a->resize(ncells);
+  p.par_nfaces.resize(ncells);
+  p.par_celltypes.resize(ncells);
+  p.par_nbr = Array2<int>(slots, ncells);
+  p.par_facedir = Array2<int>(slots, ncells);
+  p.par_nbr.fill(0);
+  p.par_facedir.fill(0);
 }
 
 }  // namespace
@@ -190,17 +204,7 @@ void nest_read_parent_tel(const std::string& file, NestParentRec& p) {
   while (static_cast<int>(rows.size()) < ncells && f.read_line(line)) rows.push_back(line);
   if (static_cast<int>(rows.size()) < ncells) bad("the file ends after " + std::to_string(rows.size()) + " cells");
 
-  p.par_npts = ncells;
-  p.par_x.resize(ncells);
-  p.par_y.resize(ncells);
-  p.par_dx.resize(ncells);
-  p.par_dy.resize(ncells);
-  p.par_nfaces.resize(ncells);
-  p.par_celltypes.resize(ncells);
-  p.par_nbr = Array2<int>(kTelSlots, ncells);
-  p.par_facedir = Array2<int>(kTelSlots, ncells);
-  p.par_nbr.fill(0);
-  p.par_facedir.fill(0);
+  size_grid(p, ncells, kTelSlots);
   for (int n = 1; n <= ncells; ++n) {
     line = rows[static_cast<std::size_t>(n - 1)];
     int id = 0;
@@ -274,15 +278,7 @@ void nest_read_parent_grid(const std::string& file, const std::string& celltypes
   st = prop_read_float(gco.id(), "CoordsJ", nj, cj);
   if (st < 0) fail("row edges unreadable", grid_group + "/CoordsJ", st);
 
-  p.par_npts = ncells;
-  p.par_x.resize(ncells);
-  p.par_y.resize(ncells);
-  p.par_dx.resize(ncells);
-  p.par_dy.resize(ncells);
-  p.par_nfaces.resize(ncells);
-  p.par_celltypes.resize(ncells);
-  p.par_nbr = Array2<int>(4, ncells);
-  p.par_facedir = Array2<int>(4, ncells);
+  size_grid(p, ncells, 4);
   p.par_nactive = 0;
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) {
