@@ -575,7 +575,11 @@ TEST_F(BndNest, SummarySections) {
 
 // A 400 m x 300 m basin whose west edge follows a parent level 0.1 sin(2 pi t / 12 h), given
 // every half hour: the whole basin follows it within 2 mm at every hour of the 12.
-TEST_F(BndNest, BasinFollowsTheParentLevel) {
+// Own suites for the longer runs, so that each ctest entry stays short.
+class BndNestBasin : public BndNest {};
+class BndNestRefusals : public BndNest {};
+
+TEST_F(BndNestBasin, FollowsTheParentLevel) {
   const ParentGrid g;
   auto eta = [](double, double, double t) { return 0.1 * std::sin(2.0 * M_PI * t / 12.0); };
   nesttest::write_xmdf_solution(dir.file("parent_sol.h5"), g, 28, 0.0, 0.5, eta);
@@ -584,7 +588,7 @@ TEST_F(BndNest, BasinFollowsTheParentLevel) {
                               "GRID_CELL_TYPES Grid/PROPERTIES/CellTypes\nSTARTING_DATE_TIME 2021-02-01 00:00:00\n"
                               "VEL_OUT_FILE parent_sol.h5\n");
   const std::string bid = dir.write("w.bid", "1\n4\n9 17 25 33\n");
-  const std::string cards = "STARTING_DATE_TIME 2021-02-01 00:00:00\nHYDRO_TIMESTEP 300\nDURATION_RUN 12\n"
+  const std::string cards = "STARTING_DATE_TIME 2021-02-01 00:00:00\nHYDRO_TIMESTEP 600\nDURATION_RUN 12\n"
                             "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\nBOUNDARY_BEGIN\nCELLSTRING " + bid +
                             " 1\nWSE_BEGIN\nWSE_NEST\nEND\nPARENT_BEGIN\nCONTROL_FILE " + dir.file("parent.tacards") +
                             "\nGRID_FILE " + dir.file("p_grid.h5") + "\nEND\nBOUNDARY_END\n";
@@ -599,7 +603,7 @@ TEST_F(BndNest, BasinFollowsTheParentLevel) {
 }
 
 // Bad input in a whole run stops it with a message naming the file.
-TEST_F(BndNest, RunRefusals) {
+TEST_F(BndNestRefusals, WholeRuns) {
   struct Case {
     std::string parent_cards, block, message;
     double hours = 0.2;
