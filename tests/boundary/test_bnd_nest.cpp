@@ -229,14 +229,18 @@ TEST_F(BndNest, SolutionWindowSlides) {
   g.ni = 2;
   const std::string sol = dir.file("s_sol.h5");
   nesttest::write_xmdf_solution(sol, g, 4, 0.0, 1.0, [](double, double, double t) { return 10.0 * t; });
+  // A parent of order 1 on that solution, its time zero at child time offset [h].
+  auto parent = [&](NestParentRec& r, const std::string& file, double offset) {
+    r.par_npts = 4;
+    r.par_wse_file = file;
+    r.par_wse_path = "Simulation/Water_Elevation";
+    r.par_time_scale = 1.0f;
+    r.par_time_offset = offset;
+    r.par_times = Array1<real>(2);
+    r.par_wse = Array2<real>(4, 2);
+  };
   NestParentRec p;
-  p.par_npts = 4;
-  p.par_wse_file = sol;
-  p.par_wse_path = "Simulation/Water_Elevation";
-  p.par_time_scale = 1.0f;
-  p.par_time_offset = 0.0;
-  p.par_times = Array1<real>(2);
-  p.par_wse = Array2<real>(4, 2);
+  parent(p, sol, 0.0);
   nest_read_wse(p, 0.5f);
   EXPECT_EQ(p.par_wse_step, 2);
   EXPECT_FLOAT_EQ(p.par_times(1), 0.0f);
@@ -252,23 +256,14 @@ TEST_F(BndNest, SolutionWindowSlides) {
 
   // A parent started a day after the child: its 1 h is the child's 25 h.
   NestParentRec q;
-  q.par_npts = 4;
-  q.par_wse_file = sol;
-  q.par_wse_path = "Simulation/Water_Elevation";
-  q.par_time_scale = 1.0f;
-  q.par_time_offset = 24.0;
-  q.par_times = Array1<real>(2);
-  q.par_wse = Array2<real>(4, 2);
+  parent(q, sol, 24.0);
   nest_read_wse(q, 0.0f);
   EXPECT_FLOAT_EQ(q.par_times(2), 25.0f);
 
   // Extensions: 64 is no water-level file; H5 in capitals is not a model data file.
   for (const char* name : {"p.64", "P_SOL.H5"}) {
     NestParentRec r;
-    r.par_npts = 4;
-    r.par_wse_file = dir.write(name, "x\n");
-    r.par_times = Array1<real>(2);
-    r.par_wse = Array2<real>(4, 2);
+    parent(r, dir.write(name, "x\n"), 0.0);
     const std::string out = fatal([&] { nest_read_wse(r, 0.0f); });
     EXPECT_TRUE(contains(out, "ERROR: Format not understood for file:\n" + dir.file(name) + "\n")) << out;
   }
@@ -543,16 +538,7 @@ TEST_F(BndNest, SummarySections) {
   dir.write("c.tacards", child_deck("PARENT_BEGIN\nCONTROL_FILE parent.tacards\nGRID_FILE p_grid.h5\nEND\n", 0.2));
   const auto r = tavtest::run_tav("c.tacards", dir.path().string());
   ASSERT_EQ(r.status, 0) << r.output;
-  auto block = [](const std::string& text) {
-    std::vector<std::string> b;
-    bool in = false;
-    for (const std::string& l : tavtest::split_lines(text)) {
-      if (l == "  Boundaries") in = true;
-      else if (in && l.rfind("    ", 0) != 0) break;
-      if (in) b.push_back(l);
-    }
-    return b;
-  };
+  const auto block = tavtest::boundary_summary;
   const std::vector<std::string> con = block(r.output);
   EXPECT_EQ(con, block(tavtest::read_file(dir.file("TAV_DIAG.txt"))));
   std::string text;
