@@ -72,16 +72,19 @@ void bnd_block_parent(CardFile& cards, BndBlock& blk, const BndRunStart& start) 
       // Day numbers near 44,000 step by 2^-8 day in single precision: the offset is formed in
       // double precision from the calendar fields and rounded once.
       const double day = bnd_start_day({y, mo, d, h, mi, s});
-      blk.par_start_day = static_cast<real>(day);
-      blk.par_time_offset = static_cast<real>((day - bnd_start_day(start)) * 24.0);
+      blk.par_start_day = day;
+      blk.par_time_offset = (day - bnd_start_day(start)) * 24.0;
     } else if (is_one_of(word, {"RELATIVE_START_TIME", "REFERENCE_TIME", "PARENT_STARTING_TIME"})) {
       int status = 0;
-      card_read_real(cards, "hrs", "hrs", blk.par_time_offset, status);
-      blk.par_start_day = static_cast<real>(blk.par_time_offset / 24.0 + bnd_start_day(start));
+      real offset = 0.0f;
+      card_read_real(cards, "hrs", "hrs", offset, status);
+      blk.par_time_offset = offset;
+      blk.par_start_day = blk.par_time_offset / 24.0 + bnd_start_day(start);
     } else if (is_one_of(word, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
       blk.wse_order = std::max(1, std::min(3, BndLine(cards, 1).integer(1)));
     } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       proj_read_horiz_block(cards, blk.par_proj);
+      blk.par_proj_given = true;
     } else if (is_one_of(word, {"PARENT_END", "PARENT_SIMULATION_END", "END"})) {
       return true;
     }

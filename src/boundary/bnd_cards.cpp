@@ -302,6 +302,7 @@ int resolve_parent(CardFile& cards, BndBlock& blk) {
   p.par_ctl_file = blk.par_ctl_file;
   p.par_grid_file = blk.par_grid_file;
   p.par_proj = blk.par_proj;
+  p.par_proj_given = blk.par_proj_given;
   p.par_start_day = blk.par_start_day;
   p.par_time_offset = blk.par_time_offset;
   p.par_wse_file = blk.par_wse_file;

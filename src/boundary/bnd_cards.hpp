@@ -78,9 +78,10 @@ struct BndBlock {
   std::string par_ctl_file, par_grid_file;  // parent card file and grid file
   std::string par_wse_file, par_wse_path;   // parent level solution
   std::string par_vel_file, par_vel_path;   // parent velocity solution
-  real par_start_day = -999.0f;             // parent start [d]; -999 not given
-  real par_time_offset = -999.0f;           // parent start after the model start [h]
+  double par_start_day = -999.0;            // parent start [d]; -999 not given
+  double par_time_offset = -999.0;          // parent start after the model start [h]
   ProjRec par_proj;                         // parent projection
+  bool par_proj_given = false;              // a projection block set it
 
   // Tidal-database sub-block.
   int tdb_nreq = 0;              // constituents requested

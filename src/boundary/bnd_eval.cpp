@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
+#include "boundary/bnd_nest.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
 #include "input/lagrange.hpp"
@@ -190,6 +191,13 @@ void bnd_eval(const BndEvalInputs& in) {
     eval_mwsevel(b.mwsevel(n), in);
     check_levels(b.mwsevel(n), "Multiple Water Level and Velocity", n, t);
     check_velocities(b.mwsevel(n), "Multiple Water Level and Velocity", n, t);
+  }
+  // Parents are read once per step, before any nested boundary takes their windows.
+  if (b.npar > 0) bnd_nest_eval(t, in.ramp, in.iwet);
+  for (int n = 1; n <= b.nnestwse; ++n) check_levels(b.nest_wse(n), "Nested Water Level", n, t);
+  for (int n = 1; n <= b.nnestwsevel; ++n) {
+    check_levels(b.nest_wsevel(n), "Nested Water Level and Velocity", n, t);
+    check_velocities(b.nest_wsevel(n), "Nested Water Level and Velocity", n, t);
   }
   for (int n = 1; n <= b.ntdbwse; ++n) {
     eval_tdb_wse(b.tdb_wse(n), in);

@@ -10,12 +10,14 @@ namespace tav {
 
 // What the evaluation reads besides the records: the model time [h] (from the start date of the
 // run), the hours from 00:00 on 1 January of the start year to that start, the ramp factor [-]
-// and the total depth of every cell [m] (rating curves).
+// the total depth of every cell [m] (rating curves) and the wet flag of every cell (gaps of
+// nested boundaries are filled in wet cells only).
 struct BndEvalInputs {
   real timehrs = 0.0f;
   real start_toff = 0.0f;
   real ramp = 1.0f;
   View1<const real> h;
+  View1<const int> iwet;
 };
 
 // Evaluates every record, kind by kind. A forcing value that is not finite stops the run with a

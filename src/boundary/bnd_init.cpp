@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/fixfmt.hpp"
+#include "boundary/bnd_nest.hpp"
 #include "boundary/bnd_series.hpp"
 #include "boundary/bnd_strings.hpp"
 #include "boundary/bnd_tdb.hpp"
@@ -308,17 +309,6 @@ void init_tdb(int kind, int i, Rec& r, int start_year) {
   tide_db_bnd_init(r, start_year);
 }
 
-// Nested boundaries are not built yet: they stop the run.
-template <class Rec>
-void refuse_kind(const BndRecords<Rec>& recs, int kind) {
-  if (recs.size() == 0) return;
-  const Rec& r = recs(1);
-  diag_print_error("Boundary kind not supported yet: " + std::string(kKindNames[kind]),
-                   "  Kind: " + std::to_string(kind), "  Boundary ID: " + std::to_string(r.bid),
-                   "  Boundary ID file: " + rtrim(r.str_file),
-                   "  Nested boundaries cannot be initialised in this build");
-}
-
 template <class Rec>
 void add_strings(int& counter, int kind, const BndRecords<Rec>& recs) {
   for (const Rec& r : recs) bnd_add_cellstring(counter, kind, r.cs_ncells, r.cs_cells, r.cs_faces);
@@ -363,8 +353,16 @@ void bnd_init(const BndInitRun& run) {
   for (int i = 1; i <= b.nxshore; ++i) init_xshore(i, b.xshore(i));
   check_parents(b.nest_wse);
   check_parents(b.nest_wsevel);
-  refuse_kind(b.nest_wse, kBndNestWse);
-  refuse_kind(b.nest_wsevel, kBndNestWsevel);
+  bnd_nest_parents_init(b.work.start_day);
+  for (int i = 1; i <= b.nnestwse; ++i) {
+    read_string(kBndNestWse, i, b.nest_wse(i));
+    bnd_nest_boundary_init(b.nest_wse(i));
+  }
+  for (int i = 1; i <= b.nnestwsevel; ++i) {
+    read_string(kBndNestWsevel, i, b.nest_wsevel(i));
+    bnd_nest_boundary_init(b.nest_wsevel(i));
+  }
+  bnd_nest_parents_release();
   for (int i = 1; i <= b.ntdbwse; ++i) init_tdb(kBndTdbWse, i, b.tdb_wse(i), run.start.year);
   for (int i = 1; i <= b.ntdbwsevel; ++i) init_tdb(kBndTdbWsevel, i, b.tdb_wsevel(i), run.start.year);
   register_strings();

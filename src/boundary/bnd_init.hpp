@@ -20,8 +20,8 @@ struct BndInitRun {
 // The order: drop multiple water-level boundaries that a water-level and velocity boundary
 // repeats; check the pairing of the legacy tidal cards; set up the flux, tidal, single, multiple,
 // water-level and velocity and cross-shore boundaries (kinds 1 to 6) in kind and record order;
-// refuse a nested boundary without a parent simulation, and (until their initialisation is
-// built) any nested boundary, naming its kind and Boundary ID; set up the tidal-database
+// refuse a nested boundary without a parent simulation; set up the parent simulations and the
+// nested boundaries (kinds 7 and 8), then release the parent grids; set up the tidal-database
 // boundaries (kinds 9 and 10, tide_db_bnd_init) for the start year; register every
 // string in bnd.cellstring; build the wall faces (bnd_wall_faces).
 void bnd_init(const BndInitRun& run = {});

@@ -9,6 +9,8 @@
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
+#include "common/strings.hpp"
+#include "common/time.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/series_utils.hpp"
 
@@ -183,6 +185,73 @@ void mwsevel_section(Lines& b, int n, const BndMwsevelRec& r) {
              r.vsp_smooth_width, false);
 }
 
+// File lines of a nested boundary's output series: base name and extension, then its folder.
+void output_file_lines(Lines& b, const std::string& file) {
+  std::string folder, base, ext;
+  fileparts(rtrim(file), folder, base, ext);
+  b.push_back("          File:                 " + rtrim(base) + "." + rtrim(ext));
+  if (!rtrim(folder).empty()) b.push_back("          Path:                 " + rtrim(folder));
+}
+
+// Solution file of a parent and, when given, its dataset path.
+void input_lines(Lines& b, const char* head, const std::string& file, const std::string& path) {
+  b.push_back(head);
+  b.push_back("          File:                 " + rtrim(file));
+  if (!rtrim(path).empty()) b.push_back("          Path:                 " + rtrim(path));
+}
+
+// Parent, its control and grid files: the first lines of both nested sections.
+template <class Rec>
+const NestParentRec& parent_lines(Lines& b, const Rec& r) {
+  const NestParentRec& p = bnd.nest_parent(r.parent_id);
+  b.push_back("      Parent Simulation:       " + fmt_i(r.parent_id, 2));
+  b.push_back("        Control File:           " + rtrim(p.par_ctl_file));
+  b.push_back("        Grid File:              " + rtrim(p.par_grid_file));
+  return p;
+}
+
+void level_output_lines(Lines& b, bool on, const std::string& file) {
+  b.push_back(on ? "        WSE Output:             ON" : "        WSE Output:             OFF");
+  if (on) output_file_lines(b, file);
+}
+
+// Start date and projection group of a parent: the last lines of both nested sections.
+void parent_tail(Lines& b, const NestParentRec& p) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  time_julian2cal(p.par_start_day, y, mo, d, h, mi, s);
+  b.push_back("        Start Date and Time:    " + fmt_i(y, 4) + "-" + fmt_i0(mo, 2, 2) + "-" + fmt_i0(d, 2, 2) + " " +
+              fmt_i0(h, 2, 2) + ":" + fmt_i0(mi, 2, 2) + ":" + fmt_i0(s, 2, 2) + " UTC");
+  const ProjRec& q = p.par_proj;
+  b.push_back("        Horizontal Projection");
+  b.push_back("          Coordinate System:    " + std::string(proj_name(q.hproj)));
+  if (q.hproj != 22) {
+    b.push_back("          Datum:                " + std::string(proj_datum_name(q.hdatum)));
+    if (q.hzone != 0) b.push_back("          Zone:                 " + fmt_i(q.hzone, 4));
+  }
+  b.push_back("          Units:                " + std::string(proj_unit_name(q.hunits)));
+}
+
+void nest_wse_section(Lines& b, int n, const BndNestWseRec& r) {
+  b.push_back("    Nested Water Level Boundary: " + fmt_i(n, 2));
+  string_group(b, r);
+  const NestParentRec& p = parent_lines(b, r);
+  input_lines(b, "        WSE Input: ", p.par_wse_file, p.par_wse_path);
+  level_output_lines(b, r.wse_out_on, r.wse_out_file);
+  parent_tail(b, p);
+}
+
+void nest_wsevel_section(Lines& b, int n, const BndNestWsevelRec& r) {
+  b.push_back("    Nested Water Level and Velocity Boundary: " + fmt_i(n, 2));
+  string_group(b, r);
+  const NestParentRec& p = parent_lines(b, r);
+  input_lines(b, "        WSE Iput: ", p.par_wse_file, p.par_wse_path);
+  input_lines(b, "        Vel Input: ", p.par_vel_file, p.par_vel_path);
+  level_output_lines(b, r.wse_out_on, r.wse_out_file);
+  b.push_back(r.vel_out_on ? "        Velocity Output:        ON" : "        Velocity Output:        OFF");
+  if (r.vel_out_on) output_file_lines(b, r.vel_out_file);
+  parent_tail(b, p);
+}
+
 // Projection group of a tidal database: the coordinate system, and for a non-local system its
 // datum and (when set) zone; the units.
 void tdb_projection(Lines& b, const ProjRec& p) {
@@ -297,6 +366,8 @@ std::vector<std::string> bnd_print_lines() {
     l.push_back("    Cross-shore Boundary:       " + fmt_i(n, 2));
     string_group(l, r);
   });
+  sections(b, bnd.nest_wse, nest_wse_section);
+  sections(b, bnd.nest_wsevel, nest_wsevel_section);
   sections(b, bnd.tdb_wse, tdb_wse_section);
   sections(b, bnd.tdb_wsevel, tdb_wsevel_section);
   return b;

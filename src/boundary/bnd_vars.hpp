@@ -10,6 +10,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "common/listread.hpp"
 #include "coords/proj.hpp"
 
 namespace tav {
@@ -184,13 +185,14 @@ struct BndXshoreRec : BndStringRec {
 struct BndNestWseRec : BndStringRec {
   Array1<real> cs_x, cs_y;      // global centre of each entry cell [m]
   int wse_order = 1;            // order of the interpolation in time; wse_order+1 levels held
-  Array1<real> wse_times;       // model time of each held parent level [h]; all 0: none held
+  Array1<real> wse_times;       // model time of each held parent level [h]
+  bool wse_filled = false;      // the held levels have been filled from the parent
   real wse_offset = 0.0f;       // added to the interpolated level [m]
   Array1<real> wse_init;        // start-of-ramp level per entry [m]
   Array1<real> wse_cell;        // imposed level per entry [m]
   Array2<real> wse_interp;      // (entry, level): parent level at each entry; -999 no value [m]
   int nest_npts = 0;            // parent points per entry: 4 a parent of this model, 3 ADCIRC
-  Array2<int> nest_stencil;     // (0..nest_npts, entry): count, then the parent cells or nodes
+  Array2<int> nest_stencil;     // (1..nest_npts+1, entry): count, then the parent cells or nodes
   Array2<real> nest_weights;    // (1..nest_npts, entry): interpolation weights [-]
   bool wse_out_on = false;      // write the interpolated parent levels to a series file
   std::string wse_out_file;     // that file
@@ -214,8 +216,10 @@ struct BndNestWsevelRec : BndStringRec {
   Array2<real> vel_v_interp;    // (entry, level): parent y velocity [m/s]
   Array1<real> wse_times;       // model time of each held parent level [h]
   Array1<real> vel_times;       // model time of each held parent velocity level [h]
+  bool wse_filled = false;      // the held levels have been filled from the parent
+  bool vel_filled = false;      // the held velocity levels likewise
   int nest_npts = 0;            // parent points per entry
-  Array2<int> nest_stencil;     // (0..nest_npts, entry): count, then the parent cells or nodes
+  Array2<int> nest_stencil;     // (1..nest_npts+1, entry): count, then the parent cells or nodes
   Array2<real> nest_weights;    // (1..nest_npts, entry): interpolation weights [-]
   bool wse_out_on = false;      // write the interpolated parent levels to a series file
   bool vel_out_on = false;      // write the interpolated parent velocities to a series file
@@ -293,15 +297,16 @@ struct NestParentRec {
   int par_wse_step = 0;           // parent level steps read so far
   int par_vel_step = 0;           // parent velocity steps read so far
   real par_time_scale = 0.0f;     // hours per time unit of the parent solution files [h]
-  real par_start_day = -999.0f;   // parent start as a day number [d]; -999 not given
-  real par_time_offset = -999.0f; // parent start after the model start [h]; -999 not given
+  // Day numbers near 44,000 step by 5.6 minutes in single precision: start and offset are double.
+  double par_start_day = -999.0;  // parent start as a day number [d]; -999 not given
+  double par_time_offset = -999.0;  // parent start after the model start [h]; -999 not given
   Array1<real> par_times;         // times of the held parent levels [h]
   Array1<real> par_vel_times;     // times of the held parent velocity levels [h]
   Array2<real> par_wse;           // (parent cell, level): level [m]
   Array2<real> par_u;             // (parent cell, level): x velocity [m/s]
   Array2<real> par_v;             // (parent cell, level): y velocity [m/s]
   int par_npts = 0;               // parent cells (ADCIRC nodes)
-  Array1<int> par_celltypes;      // cell type of each parent cell
+  Array1<int> par_celltypes;      // 1 active parent cell, 0 inactive (grid set-up only)
   std::string par_ctl_file;       // parent card file (or ADCIRC control file)
   std::string par_grid_file;      // parent grid file; parents are matched on it
   std::string par_wse_file, par_wse_path;  // parent level solution
@@ -309,18 +314,21 @@ struct NestParentRec {
   std::string par_celltypes_path; // path of the cell types in the parent grid file
   bool par_telescoping = false;   // the parent grid is telescoping
   ProjRec par_proj;               // horizontal projection of the parent
+  bool par_proj_given = false;    // a projection block of the parent block set par_proj
   int par_nactive = 0;            // active parent cells
   int par_maxfaces = 0;           // faces per parent cell: 6 telescoping, 4 Cartesian, 3 ADCIRC
   real par_x0 = 0.0f, par_y0 = 0.0f;  // parent grid origin [m]
   real par_angle = 0.0f;          // parent grid orientation, 360 minus its card value [deg]
-  Array2<int> par_nbr;            // (parent cell, face): neighbour
-  Array2<int> par_facedir;        // (parent cell, face): direction code 1..4
-  Array1<int> par_nfaces;         // faces of each parent cell
+  // Parent grid description, needed only to compute the stencils; released after set-up.
+  Array2<int> par_nbr;            // (face slot, parent cell): neighbour, 0 none
+  Array2<int> par_facedir;        // (face slot, parent cell): side 1 N, 2 E, 3 S, 4 W
+  Array1<int> par_nfaces;         // neighbours stored for each parent cell
   int par_nelem = 0;              // elements of an ADCIRC mesh
-  Array2<int> par_elem;           // nodes of each ADCIRC element
-  Array1<real> par_dx, par_dy;    // parent cell widths [m]
-  Array1<real> par_x, par_y;      // parent cell centres or nodes [m]
-  Array1<real> par_node_values;   // values at ADCIRC nodes while the mesh is read
+  Array2<int> par_elem;           // (corner, element): nodes of each ADCIRC element
+  Array1<real> par_dx, par_dy;    // parent cell widths along the parent grid's axes [m]
+  Array1<real> par_x, par_y;      // parent cell centres (parent grid frame) or nodes [m]
+  // ADCIRC record files ("63" levels, "64" velocities), read forward one record per parent step.
+  CardFile par_wse_records, par_vel_records;
 };
 
 // A growable array of records, numbered from 1. Appending never moves, copies or releases an

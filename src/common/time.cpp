@@ -92,6 +92,19 @@ void time_julian2cal(real t, int& year, int& month, int& day, int& hour, int& mi
   second = static_cast<int>(60.0f * h);
 }
 
+void time_julian2cal(double t, int& year, int& month, int& day, int& hour, int& minute, int& second) {
+  double whole = std::floor(t);
+  long long s = std::llround((t - whole) * 86400.0);
+  if (s >= 86400) {
+    whole += 1.0;
+    s -= 86400;
+  }
+  time_day2cal(static_cast<int>(whole), year, month, day);
+  hour = static_cast<int>(s / 3600);
+  minute = static_cast<int>(s / 60 % 60);
+  second = static_cast<int>(s % 60);
+}
+
 void time_cal2julian(int year, int month, int day, int hour, int minute, int second, real& t) {
   t = static_cast<real>(time_julian_day(year, month, day));
   t = t + static_cast<real>(hour) / 24.0f;

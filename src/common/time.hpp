@@ -43,6 +43,8 @@ int time_julian_day(int year, int month, int day);
 void time_day2cal(int n, int& year, int& month, int& day);
 // Date and time of day of a real day number (32-bit arithmetic).
 void time_julian2cal(real t, int& year, int& month, int& day, int& hour, int& minute, int& second);
+// The same for a double-precision day number, to the nearest second.
+void time_julian2cal(double t, int& year, int& month, int& day, int& hour, int& minute, int& second);
 // Real day number of a date and time of day (32-bit arithmetic).
 void time_cal2julian(int year, int month, int day, int hour, int minute, int second, real& t);
 // Month and day of a day of the year. Every year divisible by 4 counts as a leap year here.

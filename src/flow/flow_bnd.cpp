@@ -66,6 +66,7 @@ void flow_bnd_eval() {
   in.start_toff = flow.settings.start_toff;
   in.ramp = run.ramp;
   in.h = flow.state.h;
+  in.iwet = flow.state.iwet;
   bnd_eval(in);
   // Wind, pressure offset of the level boundaries and station winds of the new time.
   if (flow_imp.links.met_update) flow_imp.links.met_update();

@@ -58,7 +58,7 @@ TEST_F(BndApply, HarmonicAndTidalConstituent) {
   for (const Case& c : {Case{false, 3.0f, 0.0f}, Case{false, 6.0f, -1.0f}, Case{true, 3.0f, std::cos(w * 27.0f)},
                         Case{true, 5.0f, std::cos(w * 29.0f)}}) {
     r.tide_astro = c.astro;
-    bnd_eval({c.t, 24.0f, 1.0f, {}});
+    bnd_eval({c.t, 24.0f, 1.0f, {}, {}});
     EXPECT_NEAR(r.wse_cell(1), c.expect, 1e-5f) << c.astro << " " << c.t;
   }
 }
@@ -76,7 +76,7 @@ TEST_F(BndApply, RampBlend) {
   q.flux_kind = kFluxConstant;
   q.flux_const = 40.0f;
   for (real ramp : {0.0f, 0.5f, 1.0f}) {
-    bnd_eval({1.0f, 0.0f, ramp, {}});
+    bnd_eval({1.0f, 0.0f, ramp, {}, {}});
     EXPECT_FLOAT_EQ(r.wse_cell(1), (1 - ramp) * 0.5f + ramp * 1.25f);
     EXPECT_FLOAT_EQ(r.wse_cell(2), (1 - ramp) * -0.5f + ramp * 1.35f);
     EXPECT_FLOAT_EQ(q.flux_value, 40.0f * ramp);
@@ -98,7 +98,7 @@ TEST_F(BndApply, RatingCurve) {
   for (const Case& c : {Case{1.5f, 2.5f, 1.0f, 20.0f}, Case{2.0f, 2.0f, 0.5f, 10.0f}, Case{0.2f, 0.4f, 1.0f, 10.0f},
                         Case{5.0f, 7.0f, 1.0f, 30.0f}}) {
     Array1<real> h = vals({c.h1, c.h2});
-    bnd_eval({0.0f, 0.0f, c.ramp, h});
+    bnd_eval({0.0f, 0.0f, c.ramp, h, {}});
     EXPECT_NEAR(r.flux_value, c.q, 1e-4f) << c.h1 << " " << c.h2;
   }
 }
@@ -120,7 +120,7 @@ TEST_F(BndApply, TidalDatabaseCurrentTurned) {
     *a = vals({0.0f});
   for (real angle : {90.0f, 0.0f}) {
     r.tdb_vel_angle = angle;
-    bnd_eval({0.0f, 0.0f, 1.0f, {}});
+    bnd_eval({0.0f, 0.0f, 1.0f, {}, {}});
     EXPECT_NEAR(r.vel_u_cell(1), angle == 0.0f ? 0.8f : 0.0f, 1e-6f);
     EXPECT_NEAR(r.vel_v_cell(1), angle == 0.0f ? 0.0f : -0.8f, 1e-6f);
   }
@@ -141,7 +141,7 @@ TEST_F(BndApply, ForcingNotFiniteStops) {
   r.wse_grad = vals({0.0f});
   tavtest::Console con;
   diag.file = dir.file("TAV_DIAG.txt");
-  EXPECT_THROW(bnd_eval({1.5f, 0.0f, 1.0f, {}}), FatalError);
+  EXPECT_THROW(bnd_eval({1.5f, 0.0f, 1.0f, {}, {}}), FatalError);
   EXPECT_TRUE(contains(con.text(), "Boundary ID 7")) << con.text();
   EXPECT_TRUE(contains(con.text(), "Model time:       1.5000 hrs")) << con.text();
 }

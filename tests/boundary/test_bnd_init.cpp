@@ -466,14 +466,13 @@ TEST_F(BndInit, PairingChecksAndUnbuiltKinds) {
 
   SetUp();
   grid33();
-  nest_parent_grow();
+  nest_parent_grow().par_ctl_file = dir.file("parent.tacards");
   BndNestWseRec& t = bnd_nest_wse_grow();
   t.bid = 2;
   t.str_file = dir.file("s.bid");
   t.parent_id = 1;
   text = fatal(init);
-  EXPECT_TRUE(contains(text, "ERROR: Boundary kind not supported yet: nested water level\n  Kind: 7\n"
-                             "  Boundary ID: 2\n"))
+  EXPECT_TRUE(contains(text, "ERROR: Could not find parent control file:\n" + dir.file("parent.tacards") + "\n"))
       << text;
 
   // A tidal-database boundary is set up: a record without a database name is refused by name.
@@ -537,16 +536,7 @@ TEST(BndInitProgram, SummaryAndBoundaryIdFile) {
   dir.write("bay.tacards", deck("strings.bid", 1, 3, 2));
   auto r = tavtest::run_tav("bay.tacards", dir.path().string());
   EXPECT_EQ(r.status, 0) << r.output;
-  auto block = [](const std::string& text) {
-    std::vector<std::string> b;
-    bool in = false;
-    for (const std::string& l : tavtest::split_lines(text)) {
-      if (l == "  Boundaries") in = true;
-      else if (in && l.rfind("    ", 0) != 0) break;
-      if (in) b.push_back(l);
-    }
-    return b;
-  };
+  const auto block = tavtest::boundary_summary;
   const std::vector<std::string> con = block(r.output);
   const std::vector<std::string> log = block(tavtest::read_file(dir.file("TAV_DIAG.txt")));
   ASSERT_GT(con.size(), 20u) << r.output;

@@ -127,6 +127,19 @@ inline std::vector<double> numbers_of(const std::string& text) {
   return v;
 }
 
+// The boundary summary of a console or log text: the line "  Boundaries" and the lines indented
+// by four or more blanks that follow it.
+inline std::vector<std::string> boundary_summary(const std::string& text) {
+  std::vector<std::string> b;
+  bool in = false;
+  for (const std::string& l : split_lines(text)) {
+    if (l == "  Boundaries") in = true;
+    else if (in && l.rfind("    ", 0) != 0) break;
+    if (in) b.push_back(l);
+  }
+  return b;
+}
+
 struct RunResult {
   int status;
   std::string output;

@@ -1,4 +1,4 @@
-#include "output/out_tsd.hpp"
+#include "common/out_tsd.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +22,7 @@ std::string value_field(real v) {
 }  // namespace
 
 void out_tsd_create(const std::string& file, const std::string& title, const std::string& units, int ncols,
-                    int nrows, real jday) {
+                    int nrows, double jday) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   time_julian2cal(jday, year, month, day, hour, minute, second);
   std::FILE* fp = std::fopen(file.c_str(), "wb");

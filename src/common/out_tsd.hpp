@@ -12,9 +12,9 @@ namespace tav {
 
 // Creates (or replaces) the file with its keyword and header lines; ncols value columns (the
 // header counts ncols + 1 with the time), nrows the row count of the header (0: the reader
-// counts), jday the start as a day number.
+// counts), jday the start as a day number (double, so that a start at any minute is kept).
 void out_tsd_create(const std::string& file, const std::string& title, const std::string& units, int ncols,
-                    int nrows, real jday);
+                    int nrows, double jday);
 // Appends one line: time [s] and values(1..n) (n < 0 counts as 0). A missing file stops the run.
 void out_tsd_append(const std::string& file, int n, real time, const Array1<real>& values);
 

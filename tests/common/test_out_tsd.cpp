@@ -7,7 +7,7 @@
 #include "base/fatal.hpp"
 #include "common/time.hpp"
 #include "input/time_series.hpp"
-#include "output/out_tsd.hpp"
+#include "common/out_tsd.hpp"
 #include "support/testutil.hpp"
 
 namespace {
