@@ -8,6 +8,7 @@
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
+#include "flow/wave_fields.hpp"
 #include "structures/struct_terms.hpp"
 
 namespace tav {
@@ -56,6 +57,7 @@ BndFlowFields flow_bnd_fields() {
   bf.fric_aux1 = fric.work.aux1;
   bf.wave_mass_flux = fl.settings.wave_mass_flux;
   bf.rhow = fl.settings.rhow;
+  wave_fields_bind_bnd(bf);
   return f;
 }
 

@@ -33,11 +33,14 @@ struct FlowImplicitVars {
   // and the writer of the diagnostic datasets of a failing step (the output module's
   // out_diag_write, set once that writer exists; nothing is written while it is unset), and the
   // restore of the transport modules' current levels when a failed step is repeated (set by run
-  // control for the modules that run).
+  // control for the modules that run), and the wave properties of the flow cells (depth-limited
+  // height, wavelength, orbital velocities, mass-flux velocity; set by run control while the
+  // steering cycle sets the wave fields).
   struct Links {
     decltype(&solv_solve) solve = solv_solve;
     void (*diag_write)() = nullptr;
     void (*restore_levels)() = nullptr;
+    void (*wave_props)() = nullptr;
   } links;
 };
 extern FlowImplicitVars flow_imp;

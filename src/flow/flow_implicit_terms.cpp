@@ -18,6 +18,7 @@
 #include "flow/friction_formulas.hpp"
 #include "flow/q3d_dispersion.hpp"
 #include "flow/vegetation.hpp"
+#include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_face.hpp"
 #include "input/interp_vars.hpp"
@@ -77,8 +78,17 @@ void flow_time_terms() {
                     three ? View1<const real>(f.state.v2) : View1<const real>(),
                     three ? View1<const real>(f.state.p2) : View1<const real>(), f.work.aux1, f.work.aux3,
                     f.work.aux2, f.work.pt_coef, f.work.pt_src);
-  // Wave forcing per unit mass times depth (wavestrx, wavestry) is not coupled yet; the
+  // Wave forcing (radiation-stress force per unit area over the water density) on every active
+  // cell, dry ones included: wave_props_flowgrid has already zeroed it on dry cells. The
   // meteorological stresses come with the meteorological module.
+  if (wave_fields_on()) {
+    View1<real> aux3 = f.work.aux3, aux2 = f.work.aux2;
+    View1<const real> fx = wavefl.work.wavestrx, fy = wavefl.work.wavestry, areap = grid.areap;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      aux3(i) += fx(i) * areap(i);
+      aux2(i) += fy(i) * areap(i);
+    }
+  }
 }
 
 void flow_mom_coef(AcoefFn afn) {

@@ -7,7 +7,9 @@
 #include "boundary/bnd_init.hpp"
 #include "boundary/bnd_print.hpp"
 #include "boundary/bnd_vars.hpp"
+#include "coupling/cwave.hpp"
 #include "coupling/steer.hpp"
+#include "coupling/wave_forcing.hpp"
 #include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
@@ -52,6 +54,7 @@
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "run/run_report.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
@@ -83,6 +86,7 @@ constexpr Routine kDefaults[] = {
     out_default,   // output
     der_default,   // spatial derivatives
     diag_default,  // diagnostics
+    cwave_default,  // constant waves
     veg_default,   // vegetation
     q3d_default,   // quasi-3D profiles
     stat_default,  // simulation statistics
@@ -102,8 +106,10 @@ constexpr CardReader kCardReaders[] = {
     hot_cards,   // initial condition and hot start
     sed_cards,   // sediment
     sal_cards,   // salinity
+    roller_cards,  // surface roller
     out_cards,   // output
     diag_cards,  // diagnostics
+    cwave_cards,  // constant waves
     q3d_cards,   // quasi-3D profiles
     veg_cards,   // vegetation
     der_cards,   // spatial derivatives
@@ -249,6 +255,9 @@ void run_setup() {
     diag_print_error("Could not open the card file: ", run.flow_card_file);
   run_read_cards(card_file);
   card_file.close();
+  // Constant waves act on the flow from the start: the output and statistics set-up, which run
+  // before the wave forcing is set up, count them as waves.
+  if (cwave.settings.on) run.run_mode = kRunFlowConstantWaves;
 
   // A cold start that writes hot-start files begins without an old one lying about.
   if (hot.settings.cold_start && hot.settings.hot_out_on) file_delete(hot.settings.hot_out_file);
@@ -267,14 +276,16 @@ void run_setup() {
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();
   if (q3d.settings.on) q3d_print();
+  cwave_print();
+  roller_print();
   hot_print();
 
-  // Starting state from the initial-condition or hot-start file.
+  // Starting state from the initial-condition or hot-start file, then the wave forcing of that
+  // state before the hot start continues the clock.
   const Array1<int> iwet_built = flow.state.iwet;
-  if (!hot.settings.cold_start) {
-    hot_ic_read();
-    hot_init();
-  }
+  if (!hot.settings.cold_start) hot_ic_read();
+  wave_forcing_init();
+  if (!hot.settings.cold_start) hot_init();
 
   initial_wet_dry(iwet_built);
 
