@@ -58,11 +58,14 @@ void prepare(const Level& v) {
   const FlowVars& f = flow;
   const real rhow = f.settings.rhow, thresh = steer.steer_brk_thresh, angle = grid.settings.angle;
   const Array1<real>& wang = wavefl.work.wang;
+  // Without a direction dataset the waves run along the x axis of the card frame (0 degrees);
+  // between dataset steps wang holds the current direction in radians, not a dataset's degrees.
+  const bool have_dir = !rtrim(steer.steer_wdir_dset).empty();
   const int n = grid.ncellsD;
   for (int i = 1; i <= n; ++i) {
     (*v.wdiss)(i) = -rhow * (*v.wdiss)(i);
     if ((*v.wdiss)(i) > thresh) (*v.wbrkind)(i) = 1.0f;
-    const real a = (wang(i) - angle) * kDegToRad;
+    const real a = ((have_dir ? wang(i) : 0.0f) - angle) * kDegToRad;
     (*v.ux)(i) = std::cos(a);
     (*v.uy)(i) = std::sin(a);
   }

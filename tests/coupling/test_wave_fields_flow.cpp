@@ -14,20 +14,11 @@
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
+#include "coupling/lin_disp.hpp"
 
 namespace {
 using namespace tav;
-
-// Wavenumber of linear theory, sigma^2 = g k tanh(k h), by bisection in double precision.
-double lin_k(double t, double h, double g) {
-  const double s2 = std::pow(2.0 * M_PI / t, 2);
-  double lo = 1e-6, hi = 10.0;
-  for (int n = 0; n < 200; ++n) {
-    const double k = 0.5 * (lo + hi);
-    (g * k * std::tanh(k * h) < s2 ? lo : hi) = k;
-  }
-  return 0.5 * (lo + hi);
-}
+using coupletest::lin_k;
 
 TEST(WaveSmooth, FivePointSpikeAndCorner) {
   Array2<real> a(5, 5);
@@ -164,10 +155,12 @@ TEST_F(WaveProps, MassFluxVelocity) {
   EXPECT_FLOAT_EQ(vs(1), 0.0f);
   EXPECT_NEAR(std::hypot(us(2), vs(2)), 0.0703f, 0.0005f);
   EXPECT_NEAR(vs(2) / us(2), 0.8f / 0.6f, 1e-5f);
-  // The wavelength against linear theory (the wave model's gravity 9.806).
-  EXPECT_NEAR(len(1), 2.0 * M_PI / lin_k(8.0, 2.0, 9.806), 0.005 * len(1));
+  // The wavelength against linear theory (the wave model's gravity 9.806), within the 1 % of the
+  // dispersion solver's explicit still-water estimate.
+  EXPECT_NEAR(len(1), 2.0 * M_PI / lin_k(8.0, 2.0, 9.806), 0.01 * len(1));
   // Without the mass flux us and vs are left alone.
   cells(1, 2.0f, 1.0f, 8.0f);
+  in.mass_flux = false;
   wave_props_kernel(in);
   EXPECT_FLOAT_EQ(us(1), -9.0f);
 }
