@@ -92,11 +92,17 @@ class WaveRuns : public ::testing::Test {
   tavtest::TempDir dir;
 };
 
+// Three suites, so that each ctest entry stays short: constant waves, wave datasets, and the
+// set-up of the surf-zone basin.
+using ConstantWaveRuns = WaveRuns;
+using WaveDatasetRuns = WaveRuns;
+using SurfZoneSetUp = WaveRuns;
+
 std::vector<float> filled(int n, float v) { return std::vector<float>(static_cast<std::size_t>(n), v); }
 
 // Constant waves on a basin 2 m deep: the summary, and the wave output with the wavelength of
 // linear theory and the orbital velocity pi H / (T sinh kh).
-TEST_F(WaveRuns, ConstantWavesThroughTheProgram) {
+TEST_F(ConstantWaveRuns, ThroughTheProgram) {
   write_grid(dir.file("basin_grid.h5"), 4, 3, 20.0f, [](int) { return 2.0f; }, {});
   const auto r = run(deck("HYDRO_TIMESTEP 300\nDURATION_RUN 0.5\nRAMP_DURATION 0.1 hrs\n"
                           "CONSTANT_WAVE_HEIGHT 1.0\nCONSTANT_WAVE_PERIOD 8\nTIME_LIST_1 1 0 0.5 0.5\n"
@@ -125,7 +131,7 @@ TEST_F(WaveRuns, ConstantWavesThroughTheProgram) {
 // 1.0 m at 1 h, or 0.5 m at both without temporal interpolation; at 5 m with T 8 s the wavelength
 // is 53.49 m (the dispersion solver's still-water estimate) and the orbital velocity of H 1 m
 // 0.632 m/s.
-TEST_F(WaveRuns, WaveDatasetLevelsInTime) {
+TEST_F(WaveDatasetRuns, LevelsInTime) {
   const int n = 4 * 3;
   write_grid(dir.file("basin_grid.h5"), 4, 3, 20.0f, [](int) { return 5.0f; },
              {{"Datasets/Wave_Height", "Hours", {0.0, 2.0}, {filled(n, 0.5f), filled(n, 1.5f)}},
@@ -165,7 +171,7 @@ TEST_F(WaveRuns, WaveDatasetLevelsInTime) {
 // (Longuet-Higgins and Stewart 1964), breaking everywhere (dissipation -0.01), ramped over 1 h:
 // at 3 h the forcing is Fx and the level has settled to g (h + eta) d(eta)/dx = Fx, a rise of
 // 0.0505 m from x = 125 m to 875 m.
-TEST_F(WaveRuns, SetUpOfAClosedBasinUnderASurfZone) {
+TEST_F(SurfZoneSetUp, ClosedBasinSettlesToTheStressBalance) {
   const int ni = 20, nj = 3, n = ni * nj;
   const float dx = 50.0f, g = 9.81f, slope = 0.002f, gamma = 0.3f;
   auto depth = [&](int i) { return 3.0f - slope * dx * (static_cast<float>(i) - 0.5f); };
@@ -180,7 +186,7 @@ TEST_F(WaveRuns, SetUpOfAClosedBasinUnderASurfZone) {
               {"Datasets/Wave_Diss", "Hours", {0.0}, {diss}}});
   const auto r = run(deck("WAVE_RSTRESS_DATASET basin_grid.h5 Grid/Datasets/Wave_Stress\n"
                           "WAVE_DISS_DATASET basin_grid.h5 Grid/Datasets/Wave_Diss\n"
-                          "HYDRO_TIMESTEP 60\nDURATION_RUN 3\nRAMP_DURATION 1 hrs\nTIME_LIST_1 1 3 3 1\n"
+                          "HYDRO_TIMESTEP 120\nDURATION_RUN 3\nRAMP_DURATION 1 hrs\nTIME_LIST_1 1 3 3 1\n"
                           "WSE_OUT_TIMES_LIST 1\nWAVE_OUT_TIMES_LIST 1\nWAVE_RAD_OUTPUT ON\n"));
   ASSERT_EQ(r.status, 0) << r.output;
   const std::vector<double> eta = out_step("basin_wse.h5", "Water_Elevation", 0, n);
@@ -191,10 +197,10 @@ TEST_F(WaveRuns, SetUpOfAClosedBasinUnderASurfZone) {
   for (int i = 2; i < ni; ++i) EXPECT_NEAR(f[2 * (ni + i - 1)], fx[2 * (ni + i - 1)], 1e-6) << i;
   // x = 125 m is column 3, x = 875 m column 18 (middle row).
   const double rise = eta[ni + 17] - eta[ni + 2];
-  EXPECT_NEAR(rise, 0.0505, 0.03 * 0.0505) << r.output;
+  EXPECT_NEAR(rise, 0.0505, 0.03 * 0.0505);
 }
 
-TEST_F(WaveRuns, WaveDatasetMissingOrOfTheWrongSizeStops) {
+TEST_F(WaveDatasetRuns, MissingOrOfTheWrongSizeStops) {
   write_grid(dir.file("basin_grid.h5"), 4, 3, 20.0f, [](int) { return 2.0f; },
              {{"Datasets/Short", "Hours", {0.0}, {filled(5, 1.0f)}}});
   struct Case {
@@ -216,7 +222,7 @@ TEST_F(WaveRuns, WaveDatasetMissingOrOfTheWrongSizeStops) {
 
 // Constant waves win over steering and dataset cards, with a warning; the roller cannot run
 // without the wave model.
-TEST_F(WaveRuns, ConstantWavesWinOverDatasetCardsAndTheRollerTurnsOff) {
+TEST_F(ConstantWaveRuns, WinOverDatasetCardsAndTheRollerTurnsOff) {
   write_grid(dir.file("basin_grid.h5"), 4, 3, 20.0f, [](int) { return 2.0f; },
              {{"Datasets/Wave_Height", "Hours", {0.0}, {filled(12, 3.0f)}}});
   const auto r = run(deck("WAVE_HEIGHT_DATASET basin_grid.h5 Grid/Datasets/Wave_Height\nCONSTANT_WAVE_HEIGHT 0.5\n"
@@ -239,7 +245,7 @@ TEST_F(WaveRuns, ConstantWavesWinOverDatasetCardsAndTheRollerTurnsOff) {
 
 // The bundled constant-wave example runs to its end; its wavelengths follow linear theory over the
 // shoaling bed (4 m at the west column, 1.3 m at the east one).
-TEST_F(WaveRuns, BundledConstantWaveExampleRuns) {
+TEST_F(ConstantWaveRuns, BundledExampleRuns) {
   std::filesystem::copy(std::string(TAV_SOURCE_DIR) + "/examples/beach_waves", dir.path(),
                         std::filesystem::copy_options::recursive);
   const auto r = tavtest::run_tav("beach.tacards", dir.path().string());
