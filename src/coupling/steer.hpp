@@ -93,6 +93,9 @@ bool steer_is_card(const std::string& card);
 // except the periods and the wavelength (1); the wet record is 1 at every active cell whose bed
 // lies more than hdry below the datum.
 void steer_alloc_flow();
+// Copies the eight fields of the newer level into the older one (to_old), or the older into the
+// newer.
+void steer_copy_level(bool to_old);
 // The per-step steering of a run with wave datasets (run mode 4): at a dataset time the newer
 // level becomes the older one and the next dataset step is read as the newer; then the current
 // wave fields are interpolated in time between the levels and ramped.

@@ -52,6 +52,13 @@ void steer_alloc_flow() {
     if (-grid.state.zb(i) > flow.settings.hdry) l.wetflag(i) = 1.0f;
 }
 
+void steer_copy_level(bool to_old) {
+  each_level([to_old](const LevelField& x) {
+    if (to_old) *x.old = *x.nu;
+    else *x.nu = *x.old;
+  });
+}
+
 void steer_current_fields(double t, real r) {
   SteerVars::Levels& l = steer.levels;
   WaveFieldVars::Work& w = wavefl.work;
@@ -92,7 +99,7 @@ void steer_run() {
   // time; after the last step the levels stay those of the last step read.
   if (run.timesec8 > l.time_new - 1.0e-6 && steer.steer_count < l.dset_nsteps) {
     l.time_old = l.time_new;
-    each_level([](const LevelField& x) { *x.old = *x.nu; });
+    steer_copy_level(true);
     steer.steer_count += 1;
     steer_dset_read(steer.steer_count, false, l.time_new);
   }

@@ -54,16 +54,7 @@ void dataset_init() {
   l.time_new = std::max(t, run.timesec8);
   l.time_old = std::min(t, run.timesec8);
   steer.steer_count += 1;
-  if (!steer_dset_read(steer.steer_count, false, l.time_new)) {
-    l.whgt_new = l.whgt_old;
-    l.wper_new = l.wper_old;
-    l.wdiss_new = l.wdiss_old;
-    l.wbrkind_new = l.wbrkind_old;
-    l.wavestrx_new = l.wavestrx_old;
-    l.wavestry_new = l.wavestry_old;
-    l.wunitx_new = l.wunitx_old;
-    l.wunity_new = l.wunity_old;
-  }
+  if (!steer_dset_read(steer.steer_count, false, l.time_new)) steer_copy_level(false);
   steer_current_fields(run.timesec8, start_ramp());
   if (flow.settings.solution_scheme != kSchemeImplicit)
     diag_print_warning("Wave forcing is applied by the implicit scheme only",
