@@ -6,11 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "coupling/cwave.hpp"
 #include "coupling/steer.hpp"
 #include "coupling/wave_forcing.hpp"
 #include "coupling/wave_smooth.hpp"
+#include "flow/flow_run_case.hpp"
+#include "flow/flow_solver_fail.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
@@ -260,6 +263,26 @@ TEST_F(SteerLevels, WetRecordFromTheBed) {
   EXPECT_EQ(steer.levels.wetflag(2), 0.0f);
   EXPECT_FLOAT_EQ(steer.levels.wper_new(2), 1.0f);
   EXPECT_FLOAT_EQ(wavefl.work.wlen(2), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+using namespace tav;
+
+// With constant waves (run mode 5) the solver-failure report closes with the wave block of the
+// cell; the run set-up has filled the fields from the cards.
+TEST(WaveSolverFail, ReportCarriesTheWaveBlock) {
+  flowtest::BasinRun basin(3, 3, 50.0, [](int, int) { return 3.0; },
+                           "HYDRO_TIMESTEP 60\nDURATION_RUN 1\nCONSTANT_WAVE_HEIGHT 1\nCONSTANT_WAVE_PERIOD 8\n");
+  ASSERT_EQ(run.run_mode, kRunFlowConstantWaves);
+  tavtest::Console c;
+  flow_solver_fail(5, 1);
+  const std::string text = c.text();
+  for (const char* label : {" Whgt(i),Wper(i),Wlen(i)\n 1 8 ", " wavestrx(i),wavestry(i)\n 0 0\n",
+                            " wunitx(i),wunity(i)\n 1 ", " Worb(i),Worbrep(i)\n", " us(i),vs(i)\n"})
+    EXPECT_NE(text.find(label), std::string::npos) << label << "\n" << text;
+  EXPECT_LT(text.find(" dux(i),duy(i),dvx(i),dvy(i)"), text.find(" Whgt(i),Wper(i),Wlen(i)"));
 }
 
 }  // namespace
