@@ -1,9 +1,150 @@
 #include "coupling/roller_vars.hpp"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "base/fixfmt.hpp"
+#include "common/card_values.hpp"
+#include "common/diag.hpp"
+#include "common/listread.hpp"
+#include "flow/flow_vars.hpp"
+
 namespace tav {
 
 RollerVars roller;
 
-void roller_default() { roller.settings.on = false; }
+void roller_default() { roller.settings = RollerVars::Settings{}; }
+
+namespace {
+
+using S = RollerVars::Settings;
+
+// Cards whose value is one plain number, stored as read (no unit).
+struct NumberCard {
+  std::array<std::string_view, 2> names;
+  real S::*member;
+};
+constexpr NumberCard kNumberCards[] = {
+    {{"ROLLER_DISSIPATION_COEFFICIENT", "ROLLER_DISSIPATION_COEF"}, &S::diss_coef},
+    {{"ROLLER_EFFICIENCY_COEFFICIENT", "ROLLER_EFFICIENCY_COEF"}, &S::eff_coef},
+    {{"ROLLER_NORM_TOLERANCE", ""}, &S::tol},
+};
+constexpr std::array<std::string_view, 3> kOnCards{"CALC_ROLLER", "SURFACE_ROLLER", "ROLLER"};
+constexpr std::array<std::string_view, 3> kSchemeCards{"ROLLER_SCHEME", "ROLLER_TRANSPORT_SCHEME",
+                                                       "ROLLER_ADVECTION_SCHEME"};
+constexpr std::array<std::string_view, 2> kCourantCards{"ROLLER_COURANT", "ROLLER_COURANT_NUMBER"};
+
+template <std::size_t N>
+bool is_one_of(const std::string& card, const std::array<std::string_view, N>& names) {
+  return std::find(names.begin(), names.end(), card) != names.end();
+}
+
+// The first word after the card name on the card's own line; a card without one stops the run.
+std::string own_word(CardFile& cards, const std::string& card) {
+  const std::string line = card_reread_line(cards);
+  std::string word;
+  ListReader r(line);
+  r.skip().text(word, 100);
+  if (!r.ok() || word.empty() || word[0] == '!' || word[0] == '#')
+    diag_print_error("Invalid Card Specification: " + card, "  Missing Card Value", card_line_ref(cards));
+  return word;
+}
+
+// Scheme word, letter case as written: LAX... Lax-Wendroff; UPWIND2... or SOU... second-order
+// upwind; anything else first-order upwind.
+int scheme_of(const std::string& w) {
+  if (w.starts_with("LAX")) return kRollerLax;
+  if (w.starts_with("UPWIND2") || w.starts_with("SOU")) return kRollerUpwind2;
+  return kRollerUpwind1;
+}
+
+}  // namespace
+
+void roller_cards(CardFile& cards, const std::string& card_text, bool& found) {
+  const std::string card = rtrim(card_text);
+  found = true;
+  S& s = roller.settings;
+  if (is_one_of(card, kOnCards)) {
+    // Read from the card's own line: a card without its value stops, naming it, rather than
+    // taking the next line's first word.
+    CardFile own;
+    own.open_text(card + " " + own_word(cards, card), cards.name());
+    std::string skip;
+    own.read_line(skip);
+    int status = 0;
+    card_read_on_off(own, s.on, status);
+    return;
+  }
+  for (const NumberCard& c : kNumberCards) {
+    if (!is_one_of(card, c.names) || card.empty()) continue;
+    card_read_number(cards, s.*c.member);
+    return;
+  }
+  if (is_one_of(card, kSchemeCards)) {
+    s.scheme = scheme_of(own_word(cards, card));
+    return;
+  }
+  if (is_one_of(card, kCourantCards)) {
+    real v = 0.0f;
+    card_read_number(cards, v);
+    s.courant = std::max(std::min(v, 1.0f), 0.01f);
+    return;
+  }
+  found = false;
+}
+
+void roller_print() {
+  const S& s = roller.settings;
+  std::vector<std::string> l{""};
+  if (!s.on) {
+    l.push_back("Roller Model:                   OFF");
+  } else {
+    l.push_back("Roller Model:                   ON");
+    l.push_back(std::string("  Mass Flux:                    ") + (flow.settings.roller_mass_flux ? "ON" : "OFF"));
+    l.push_back("  Dissipation Coefficient:     " + fmt_f(s.diss_coef, 6, 2));
+    l.push_back("  Wave Breaking Efficiency:    " + fmt_f(s.eff_coef, 6, 2));
+    l.push_back("  Courant Number:              " + fmt_f(s.courant, 6, 2));
+    const char* name = s.scheme == kRollerUpwind1 ? "UPWIND1" : s.scheme == kRollerLax ? "LAX" : "UPWIND2";
+    l.push_back(std::string("  Transport Scheme:             ") + name);
+  }
+  diag_write_block(l);
+}
+
+namespace {
+// Centred spacing: neighbour to neighbour inside, one-sided at the two ends.
+void centred(const Array1<real>& c, Array1<real>& d) {
+  const int n = c.size();
+  d = Array1<real>(n);
+  for (int i = 1; i <= n; ++i) d(i) = c(std::min(i + 1, n)) - c(std::max(i - 1, 1));
+}
+// Forward spacing; the last element repeats the one before it.
+void forward(const Array1<real>& c, Array1<real>& d) {
+  const int n = c.size();
+  d = Array1<real>(n);
+  for (int i = 1; i < n; ++i) d(i) = c(i + 1) - c(i);
+  d(n) = n > 1 ? d(n - 1) : 0.0f;
+}
+}  // namespace
+
+void roller_check(const Array1<real>& xc, const Array1<real>& yc) {
+  RollerVars::Work& w = roller.work;
+  centred(xc, w.dxc);
+  centred(yc, w.dyc);
+  forward(xc, w.dxf);
+  forward(yc, w.dyf);
+  bool& mass_flux = flow.settings.roller_mass_flux;
+  if (mass_flux && !roller.settings.on)
+    diag_print_warning("Roller mass flux turned on but roller model turned off", "  Ignoring roller mass flux.");
+  if (!roller.settings.on) {
+    mass_flux = false;
+    return;
+  }
+  const int ni = xc.size(), nj = yc.size();
+  for (Array2<real>* a : {&roller.state.en, &w.fx, &w.fy, &w.diss}) {
+    a->resize(ni, nj);
+    a->fill(0.0f);
+  }
+}
 
 }  // namespace tav

@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "base/array.hpp"
 #include "base/types.hpp"
 
 namespace tav {
@@ -52,6 +53,26 @@ struct SteerVars {
   std::string steer_wdir_dset;     // wave direction
   std::string steer_wdiss_dset;    // wave dissipation
   std::string steer_rstress_dset;  // radiation stress
+
+  // The two steering levels of the wave fields on the flow cells (ncellsD entries each): the
+  // older valid at time_old, the newer at time_new; the current fields (wavefl) lie between.
+  struct Levels {
+    double time_old = 0.0, time_new = 0.0;  // model times of the two levels [s]
+    real tide_flow = 0.0f, tide_wave = 0.0f;  // mean boundary water level at the flow and wave time [m]
+    Array1<real> whgt_old, whgt_new;          // wave height [m]
+    Array1<real> wper_old, wper_new;          // wave period [s]
+    Array1<real> wdiss_old, wdiss_new;        // breaking dissipation [W/m^2]
+    Array1<real> wbrkind_old, wbrkind_new;    // breaking index [-]
+    Array1<real> wavestrx_old, wavestrx_new;  // wave forcing along x [m^2/s^2]
+    Array1<real> wavestry_old, wavestry_new;  // wave forcing along y [m^2/s^2]
+    Array1<real> wunitx_old, wunitx_new;      // wave direction, x component of the unit vector [-]
+    Array1<real> wunity_old, wunity_new;      // wave direction, y component [-]
+    Array1<real> wetflag;                     // 1 at a cell wet at some step since the last wave run
+    // Wave datasets (run mode 4): the time steps every given dataset holds, and the factor of each
+    // dataset's time unit to seconds (height, period, direction, dissipation, stress).
+    int dset_nsteps = 0;
+    double dset_tsec[5] = {1.0, 1.0, 1.0, 1.0, 1.0};
+  } levels;
 };
 extern SteerVars steer;
 
@@ -67,5 +88,21 @@ void steer_cards(CardFile& cards, const std::string& card);
 // True when `card` is one of the steering card names that steer_cards reads; the card loop of the
 // flow set-up passes over these without a report.
 bool steer_is_card(const std::string& card);
+
+// Sizes the wave fields of the flow cells (wave_fields_size) and both steering levels: zero,
+// except the periods and the wavelength (1); the wet record is 1 at every active cell whose bed
+// lies more than hdry below the datum.
+void steer_alloc_flow();
+// Copies the eight fields of the newer level into the older one (to_old), or the older into the
+// newer.
+void steer_copy_level(bool to_old);
+// The per-step steering of a run with wave datasets (run mode 4): at a dataset time the newer
+// level becomes the older one and the next dataset step is read as the newer; then the current
+// wave fields are interpolated in time between the levels and ramped.
+void steer_run();
+// The wave fields of model time t between the two levels (or the older one without temporal
+// interpolation), the direction renormalised and held in radians; then the ramp r: height times
+// sqrt(r), forcing times r, period at least 1 s at the active cells.
+void steer_current_fields(double t, real r);
 
 }  // namespace tav

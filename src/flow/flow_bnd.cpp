@@ -10,6 +10,7 @@
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/flow_struct.hpp"
+#include "flow/wave_fields.hpp"
 
 namespace tav {
 
@@ -57,6 +58,7 @@ BndFlowFields flow_bnd_fields() {
   bf.fric_aux1 = fric.work.aux1;
   bf.wave_mass_flux = fl.settings.wave_mass_flux;
   bf.rhow = fl.settings.rhow;
+  wave_fields_bind_bnd(bf);
   return f;
 }
 

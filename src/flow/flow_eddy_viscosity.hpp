@@ -5,6 +5,7 @@
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "flow/wave_fields.hpp"
 
 namespace tav {
 
@@ -38,6 +39,6 @@ void eddy_cell_values(int model, const EddyCellIn& in, View1<real> vis);
 // flow.work.vis and flow.work.visk from the flow state and the bed friction of this iteration
 // (fric_coef first); for the mixing-length model also flow.work.walldist. Waves add their terms
 // when the run mode is 3 or more and wave fields are given.
-void flow_eddy_viscosity(const EddyWaveFields* waves = nullptr);
+void flow_eddy_viscosity(const EddyWaveFields* waves = wave_eddy_fields());
 
 }  // namespace tav

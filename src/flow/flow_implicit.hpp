@@ -33,7 +33,9 @@ struct FlowImplicitVars {
   // and the writer of the diagnostic datasets of a failing step (the output module's
   // out_diag_write, set once that writer exists; nothing is written while it is unset), and the
   // restore of the transport modules' current levels when a failed step is repeated (set by run
-  // control for the modules that run). The meteorological forcing, which sits above the flow
+  // control for the modules that run), and the wave properties of the flow cells (depth-limited
+  // height, wavelength, orbital velocities, mass-flux velocity; set by run control while the
+  // steering cycle sets the wave fields). The meteorological forcing, which sits above the flow
   // model, sets its per-step update (called by every scheme right after the boundary values) and
   // the relative-wind coefficient of the outer iterations.
   struct Links {
@@ -42,6 +44,7 @@ struct FlowImplicitVars {
     void (*restore_levels)() = nullptr;
     void (*met_update)() = nullptr;
     void (*met_wind_stress)() = nullptr;
+    void (*wave_props)() = nullptr;
   } links;
 };
 extern FlowImplicitVars flow_imp;

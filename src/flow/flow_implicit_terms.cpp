@@ -19,6 +19,7 @@
 #include "flow/friction_formulas.hpp"
 #include "flow/q3d_dispersion.hpp"
 #include "flow/vegetation.hpp"
+#include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_face.hpp"
 #include "input/interp_vars.hpp"
@@ -117,7 +118,11 @@ void flow_time_terms() {
                     three ? View1<const real>(f.state.v2) : View1<const real>(),
                     three ? View1<const real>(f.state.p2) : View1<const real>(), f.work.aux1, f.work.aux3,
                     f.work.aux2, f.work.pt_coef, f.work.pt_src);
-  // Wave forcing per unit mass times depth (wavestrx, wavestry) is not coupled yet.
+  // Wave forcing (radiation-stress force per unit area over the water density) on every active
+  // cell, dry ones included: wave_props_flowgrid has already zeroed it on dry cells.
+  if (wave_fields_on())
+    surface_stress_kernel(grid.ncells, grid.areap, wavefl.work.wavestrx, wavefl.work.wavestry, f.work.aux3,
+                          f.work.aux2);
   // The Eulerian wind stress: the curve's uniform stress, else that of each cell. The Lagrangian
   // wind enters each outer iteration instead (flow_mom_coef).
   const BndForceFields& wf = bnd.work.force;

@@ -15,7 +15,7 @@ namespace tav {
 // Then, with the predictor on, the explicit prediction of every active cell over one step (see
 // flow_predict_kernel). Waves, when given (coupled runs), set the bed friction through the
 // wave-current bed stress; otherwise it is the quadratic current friction.
-void flow_predictor(const FricWaveFields* waves = nullptr);
+void flow_predictor(const FricWaveFields* waves = wave_fric_fields());
 
 // Inputs of the prediction of one cell: the state, its gradients and the friction.
 struct FlowPredictIn {

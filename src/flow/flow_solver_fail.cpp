@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "common/diag.hpp"
+#include "common/run_mode.hpp"
+#include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
+#include "flow/wave_fields.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/diag_solver_fail.hpp"
@@ -71,8 +74,16 @@ void flow_solver_fail(int i, int ieq) {
   item("dpx(i),dpy(i)", values({at(f.work.dpx, i), at(f.work.dpy, i)}));
   item("dppx(i),dppy(i)", values({at(f.work.dppx, i), at(f.work.dppy, i)}));
   item("dux(i),duy(i),dvx(i),dvy(i)", values({at(f.work.dux, i), at(f.work.duy, i), at(f.work.dvx, i), at(f.work.dvy, i)}));
+  // Wave block while waves act on the flow (run mode 3 or more).
+  if (run_with_waves(run.run_mode)) {
+    const WaveFieldVars::Work& w = wavefl.work;
+    item("Whgt(i),Wper(i),Wlen(i)", values({at(w.whgt, i), at(w.wper, i), at(w.wlen, i)}));
+    item("wavestrx(i),wavestry(i)", values({at(w.wavestrx, i), at(w.wavestry, i)}));
+    item("wunitx(i),wunity(i)", values({at(w.wunitx, i), at(w.wunity, i)}));
+    item("Worb(i),Worbrep(i)", values({at(w.worb, i), at(w.worbrep, i)}));
+    item("us(i),vs(i)", values({at(f.work.us, i), at(f.work.vs, i)}));
+  }
   diag_write_block(b);
-  // The wave block (run modes above 2) follows once the wave forcing fields exist on the flow grid.
 }
 
 }  // namespace tav

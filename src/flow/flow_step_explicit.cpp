@@ -12,6 +12,7 @@
 #include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_explicit_flux.hpp"
+#include "flow/flow_implicit.hpp"
 #include "flow/flow_step_diag.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
@@ -361,6 +362,7 @@ void flow_step_explicit() {
   flow_explicit_wetdry();
   flow_step_stencils_follow();
   flow_bnd_eval();
+  if (flow_imp.links.wave_props) flow_imp.links.wave_props();
   explicit_stage_fluxes(solver);
   flow_explicit_update();
   if (f.settings.explicit_order == 2) flow_explicit_second_stage(solver);

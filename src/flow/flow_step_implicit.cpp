@@ -224,6 +224,7 @@ bool step_attempt() {
   flow_bnd_eval();
   flow_wetdry();
   der_update_wetdry(f.state.iwet, f.state.iwet1);
+  if (flow_imp.links.wave_props) flow_imp.links.wave_props();
   step_header();
   flow_time_terms();
 

@@ -10,6 +10,7 @@
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
+#include "flow/flow_implicit.hpp"
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_step_explicit.hpp"
 #include "flow/flow_vars.hpp"
@@ -325,6 +326,7 @@ void flow_step_semi() {
   flow_explicit_wetdry();
   flow_step_stencils_follow();
   flow_bnd_eval();
+  if (flow_imp.links.wave_props) flow_imp.links.wave_props();
   if (second && der.limiter > 0) der_grad_lim(f.state.eta, der.limiter, f.work.detax, f.work.detay);
   if (second) flow_faceflux_2nd(solver);
   else flow_faceflux_1st(solver);

@@ -12,6 +12,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction_formulas.hpp"
+#include "flow/wave_fields.hpp"
 
 namespace tav {
 
@@ -108,12 +109,12 @@ void fric_dealloc();
 // input at the current depth; the bed-slope factor; the current speed flow.work.uv, effective
 // velocity, bed stress and friction velocity. With waves (run mode 3 or more and wave fields
 // given) by the wave-current model, otherwise by the current alone.
-void fric_coef(const FricWaveFields* waves = nullptr);
+void fric_coef(const FricWaveFields* waves = wave_fric_fields());
 // Drag coefficient times effective velocity of one point by the wave-current model [m/s].
 real fric_wavecur_stress(real h, real cd, real z0, real u, real v, real us, real vs, real worb, real worbrep,
                          real wper, real wang);
 // Dynamic roughness: bedforms and roughness heights of every active cell and their total as a
 // roughness length; without wave fields Uw = 0 and T = 8 s.
-void fric_roughness_update(const FricBedMaterial& bed, const FricWaveFields* waves = nullptr);
+void fric_roughness_update(const FricBedMaterial& bed, const FricWaveFields* waves = wave_fric_fields());
 
 }  // namespace tav

@@ -9,6 +9,7 @@
 #include "base/types.hpp"
 #include "flow/q3d_profile.hpp"
 #include "flow/q3d_setup.hpp"
+#include "flow/wave_fields.hpp"
 
 namespace tav {
 
@@ -95,7 +96,7 @@ void q3d_surf_stress(const Q3dCellIn& in, int i, real& tx, real& ty, real& ustar
 void q3d_disp_cells(const Q3dCellIn& in, View1<real> dxx, View1<real> dxy, View1<real> dyy, View1<real> udsx,
                     View1<real> udsy);
 // q3d.work.f3dxx, f3dxy, f3dyy (and udsx, udsy) of the present flow state.
-void q3d_dispersion(const Q3dWaveFields* waves = nullptr, const Q3dWind* wind = nullptr);
+void q3d_dispersion(const Q3dWaveFields* waves = wave_q3d_fields(), const Q3dWind* wind = nullptr);
 
 // Momentum sources of the dispersion: f3du = -(d f3dxx/dx + d f3dxy/dy), f3dv likewise, and
 // su, sv lowered by ramp times area times the divergence (cells 1..n).

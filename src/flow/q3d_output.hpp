@@ -19,7 +19,7 @@ void q3d_profile_points(int i, int n, View1<const real> z, Q3dCellProfile& prof,
 
 // q3d.work.ulay and vlay: the profile of every active cell at the layer heights q3d.work.zlay
 // (not layer means); dry cells get zero, cells of kind 0 keep their values.
-void q3d_layer_velocity(const Q3dWaveFields* waves = nullptr, const Q3dWind* wind = nullptr);
+void q3d_layer_velocity(const Q3dWaveFields* waves = wave_q3d_fields(), const Q3dWind* wind = nullptr);
 
 // Surface velocity (ux, uy)(1..ncells) [m/s]: the current relative to the wave mass-flux velocity
 // plus the surface deviation, which is stored in q3d.work.udsx, udsy. Under waves every wet cell

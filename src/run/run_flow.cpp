@@ -4,6 +4,8 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
+#include "coupling/cwave.hpp"
+#include "coupling/steer.hpp"
 #include "dredging/dredge_update.hpp"
 #include "dredging/dredge_vars.hpp"
 #include "flow/flow_implicit.hpp"
@@ -13,6 +15,7 @@
 #include "flow/friction.hpp"
 #include "flow/q3d_setup.hpp"
 #include "flow/vegetation.hpp"
+#include "flow/wave_fields.hpp"
 #include "salinity/sal_step.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
@@ -65,13 +68,17 @@ using SchemeStep = void (*)();
 constexpr SchemeStep kSchemeSteps[] = {flow_step_implicit, flow_step_explicit, flow_step_semi};
 
 // Output and statistics of the model time, once it is past the last step an earlier run already
-// wrote. The sediment and wave fields on the flow grid are not yet computed by those modules, so
-// their statistics groups are given no fields and gather nothing.
+// wrote. The sediment fields on the flow grid are not yet computed by that module, so its
+// statistics group is given no fields and gathers nothing.
 void run_output() {
   if (run.timehrs <= hot.work.hot_time) return;
   out_write();
   StatInputs in;
   if (sal.settings.on) in.sal = {sal.state.sal, sal.work.sal_work};
+  if (wave_fields_on()) {
+    const WaveFieldVars::Work& w = wavefl.work;
+    in.wave = {w.whgt, w.wlen, w.wper, w.wunitx, w.wunity, w.wdiss};
+  }
   stat_update(in);
 }
 
@@ -84,6 +91,11 @@ void run_flow_step() {
   run_time_step_control();
   run_advance_time();
   run_rotate_levels();
+
+  // Wave fields of the step: from the steering levels, or the constant waves' wavelength and
+  // orbital velocities at the depth and current the step starts from.
+  if (steer.steer_on) steer_run();
+  if (cwave.settings.on) cwave_step();
 
   if (fric.settings.rough_type == kRoughDynamic) fric_roughness_update(sed_bed_material());
 

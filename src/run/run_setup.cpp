@@ -7,7 +7,9 @@
 #include "boundary/bnd_init.hpp"
 #include "boundary/bnd_print.hpp"
 #include "boundary/bnd_vars.hpp"
+#include "coupling/cwave.hpp"
 #include "coupling/steer.hpp"
+#include "coupling/wave_forcing.hpp"
 #include "dredging/dredge_cards.hpp"
 #include "dredging/dredge_init.hpp"
 #include "dredging/dredge_print.hpp"
@@ -61,6 +63,7 @@
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_mode.hpp"
 #include "run/run_report.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
@@ -93,6 +96,7 @@ constexpr Routine kDefaults[] = {
     out_default,   // output
     der_default,   // spatial derivatives
     diag_default,  // diagnostics
+    cwave_default,  // constant waves
     veg_default,   // vegetation
     dredge_default,  // dredging
     q3d_default,   // quasi-3D profiles
@@ -118,8 +122,10 @@ constexpr CardReader kCardReaders[] = {
     sed_cards,   // sediment
     sal_cards,   // salinity
     met_cards,   // meteorology
+    roller_cards,  // surface roller
     out_cards,   // output
     diag_cards,  // diagnostics
+    cwave_cards,  // constant waves
     q3d_cards,   // quasi-3D profiles
     veg_cards,   // vegetation
     dredge_cards,  // dredging
@@ -271,6 +277,9 @@ void run_setup() {
     diag_print_error("Could not open the card file: ", run.flow_card_file);
   run_read_cards(card_file);
   card_file.close();
+  // Constant waves act on the flow from the start: the output and statistics set-up, which run
+  // before the wave forcing is set up, count them as waves.
+  if (cwave.settings.on) run.run_mode = kRunFlowConstantWaves;
 
   // An old hot-start file stays until this run's first one is complete and renamed over it, so a
   // run stopped before its first hot-start time still leaves a file to restart from.
@@ -290,14 +299,16 @@ void run_setup() {
   if (veg.settings.on) veg_print();
   if (q3d.settings.on) q3d_print();
   if (dredge.settings.on) dredge_print();
+  cwave_print();
+  roller_print();
   hot_print();
 
-  // Starting state from the initial-condition or hot-start file.
+  // Starting state from the initial-condition or hot-start file, then the wave forcing of that
+  // state before the hot start continues the clock.
   const Array1<int> iwet_built = flow.state.iwet;
-  if (!hot.settings.cold_start) {
-    hot_ic_read();
-    hot_init();
-  }
+  if (!hot.settings.cold_start) hot_ic_read();
+  wave_forcing_init();
+  if (!hot.settings.cold_start) hot_init();
 
   initial_wet_dry(iwet_built);
 

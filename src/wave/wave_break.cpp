@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
 #include "common/math_utils.hpp"
+#include "grid/grid_connect.hpp"
+#include "flow/flow_vars.hpp"
+#include "wave/wave_disp.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -80,6 +87,92 @@ real wave_orb_rep(real g, real h, real hh, real t) {
   // Representative near-bed orbital velocity of a spectrum (Soulsby 1987 fit).
   const real tn = std::sqrt(h / g);
   return 0.19f * (1.0f + std::tanh(1.34f - 7.76f * tn / t)) * hh / tn;
+}
+
+void wave_break_prob(real h, real hh, real l, real gamma, real& qb) {
+  const real k = 6.2831855f / l;
+  const real hb = (0.88f / k) * std::tanh(gamma * k * h / 0.88f);
+  // Rayleigh-distributed heights above the breaker height; no waves, no breaking (not Hb / 0).
+  if (!(hh > 0.0f)) {
+    qb = 0.0f;
+    return;
+  }
+  const real r = hb / hh;
+  qb = std::exp(-(r * r));
+}
+
+real wave_diss_flowcell(real h, real hh, real t, real l) {
+  const FlowVars::Settings& f = flow.settings;
+  const real th = std::tanh((6.2831855f * h / l) * 0.78f / 0.88f);
+  const real hb = 0.14f * l * th;
+  const real hrms = hh / kSqrt2;
+  const real x = hrms * hrms / (hb * hb);
+  // Implicit Battjes-Janssen fraction (1 - Qb) / ln Qb = -(Hrms / Hb)^2, fitted explicitly.
+  const real qb = std::exp((0.9698f * x - 1.0f) / (0.6574f * x));
+  if (qb < 0.5f) return 0.0f;
+  return 0.25f * qb * f.rhow * f.grav / t * hb * hb;
+}
+
+void wave_break_flowgrid(int n, real ramp, View1<const real> hh, View1<const real> t, View1<const real> dir,
+                         View1<const real> h, View1<const real> u, View1<const real> v, View1<real> qb,
+                         View1<real> coef) {
+  // The heights carry the ramp factor sqrt(ramp); divide it out and turn Hs into Hrms.
+  const real s = std::sqrt(std::max(ramp, 0.00001f)) * kSqrt2;
+  for (int i = 1; i <= n; ++i) {
+    const real sigma = 6.2831855f / t(i);
+    const real k = wavenumber(sigma, dir(i), h(i), u(i), v(i));
+    real hb;
+    wave_break_height(h(i), 0.0f, k, hb);
+    real q = 0.0f, d = 0.0f, c = 0.0f;
+    int flag = 0;
+    wave_break_frac(hb, hh(i) / s, 1.0f / t(i), q, d, flag, c);
+    qb(i) = q;
+    coef(i) = c;
+  }
+}
+
+namespace {
+std::vector<std::string> wavenumber_lines(real sigma, real theta, real h, real u, real v) {
+  return {" wa= " + free_real(sigma), " wd= " + free_real(theta), " h= " + free_real(h), " u= " + free_real(u),
+          " v= " + free_real(v)};
+}
+}  // namespace
+
+void wavenumber(real theta, real h, real u, real v, real sigma, real& c, real& cg, real& sigr, real& k) {
+  constexpr real g = 9.806f;
+  const real un = u * std::cos(theta) + v * std::sin(theta);
+  // Still-water estimate (an explicit fit of the dispersion relation), then a start blended with
+  // the Doppler-shifted deep-water value.
+  const real x = sigma * std::sqrt(h / g);
+  const real k0 = x * x / std::pow(1.0f - std::exp(-std::pow(x, 2.4908f)), 0.4015f) / h;
+  const real sr0 = sigma - un * k0;
+  k = 0.7f * sr0 * sr0 / g / std::tanh(k0 * h) + 0.3f * k0;
+  for (int step = 1; step <= 10; ++step) {
+    const real sr = sigma - un * k;
+    const real t = std::tanh(k * h);
+    const real fk = g * k * t - sr * sr;
+    const real fp = g * (t + k * h * (1.0f - t * t)) + 2.0f * un * sr;
+    const real knew = k - fk / fp;
+    if (knew < 0.000001f || knew > 1000000.0f) {
+      // The current stops the wave: no root; carry on with a short wave.
+      k = 2.5f * k0;
+      std::vector<std::string> l{"Wave blocking detected in wavenumber"};
+      for (std::string& s : wavenumber_lines(sigma, theta, h, u, v)) l.push_back(std::move(s));
+      diag_print_warning_lines({l.begin(), l.end()});
+      break;
+    }
+    const real kprev = k;
+    k = knew;
+    if (std::isnan(k)) {
+      std::vector<std::string> l{"Calculated NaN value for wk in wavenumber"};
+      for (std::string& s : wavenumber_lines(sigma, theta, h, u, v)) l.push_back(std::move(s));
+      diag_print_error_lines({l.begin(), l.end()});
+    }
+    if (std::fabs(k - kprev) < 0.0001f) break;
+  }
+  sigr = sigma - un * k;
+  c = sigr / k;
+  cg = (k * h / std::sinh(2.0f * std::min(k * h, 10.0f)) + 0.5f) * c;
 }
 
 WaveBreakFields wave_break_fields() {

@@ -24,6 +24,27 @@ real wave_orb_vel(real h, real hh, real t, real l);
 // t [s]; 0 at a dry cell.
 real wave_orb_rep(real g, real h, real hh, real t);
 
+// Fraction of breaking waves Qb = exp(-(Hb/H)^2) at a flow cell of depth h [m], height hh [m],
+// wavelength l [m] and breaker coefficient gamma [-], Hb = (0.88/k) tanh(gamma k h / 0.88); 0
+// without waves (H = 0).
+void wave_break_prob(real h, real hh, real l, real gamma, real& qb);
+// Breaking dissipation [W/m^2] of a flow cell of depth h [m], height hh [m], period t [s] and
+// wavelength l [m] (Battjes and Janssen 1978 with Hb = 0.14 L tanh(0.78 kh / 0.88)); 0 while fewer
+// than half the waves break.
+real wave_diss_flowcell(real h, real hh, real t, real l);
+// Breaking fraction qb and dissipation over energy coef [1/s] of active cells 1..n from height
+// hh [m, ramped], period t [s], direction dir [rad], depth h [m] and current (u, v) [m/s]; the
+// height is freed of the ramp factor ramp before it is turned into a root-mean-square height.
+void wave_break_flowgrid(int n, real ramp, View1<const real> hh, View1<const real> t, View1<const real> dir,
+                         View1<const real> h, View1<const real> u, View1<const real> v, View1<real> qb,
+                         View1<real> coef);
+// Linear dispersion with a current, sigma = sigma_r + k U (U the current along theta [rad]), for
+// absolute angular frequency sigma [rad/s] in depth h [m]; phase speed c and group speed cg
+// [m/s], intrinsic frequency sigr [rad/s] and wavenumber k [1/m]. Gravity 9.806 m/s^2. Wave
+// blocking warns and takes 2.5 times the still-water wavenumber; a wavenumber that is not a
+// number stops the run.
+void wavenumber(real theta, real h, real u, real v, real sigma, real& c, real& cg, real& sigr, real& k);
+
 // Row values the breaking rate reads and the planes it records into: wavelength [m], depth [m],
 // bed slope [-] and intrinsic angular frequency [rad/s] of the local rows of a strip at the
 // representative period, the significant height of the rows of the column [m], and the

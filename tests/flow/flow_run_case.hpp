@@ -14,12 +14,15 @@
 #include "common/out_vars.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
+#include "coupling/cwave.hpp"
+#include "coupling/roller_vars.hpp"
 #include "coupling/steer.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_diag.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/vegetation.hpp"
+#include "flow/wave_fields.hpp"
 #include "flow/q3d_setup.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
@@ -61,6 +64,9 @@ inline void reset_run_modules() {
   stats = StatVars();
   met = MetVars();
   met_default();
+  wavefl = WaveFieldVars();
+  cwave_default();
+  roller_default();
 }
 
 class BasinRun {

@@ -12,6 +12,7 @@
 #include "common/watch.hpp"
 #include "coupling/steer.hpp"
 #include "coords/proj.hpp"
+#include "coupling/cwave.hpp"
 #include "coupling/roller_vars.hpp"
 #include "dredging/dredge_vars.hpp"
 #include "coords/proj_pkg.hpp"
@@ -59,6 +60,7 @@ const std::vector<ModuleReset>& module_resets() {
       {"out", [] { out = OutVars(); out_default(); }, ""},
       {"out_q3d", [] { out_q3d = OutQ3dLink(); }, ""},
       {"wavefl", [] { wavefl = WaveFieldVars(); }, ""},
+      {"cwave", [] { cwave = CwaveVars(); cwave_default(); }, ""},
       {"der", [] { der = DerVars(); der_default(); }, ""},
       {"veg", [] { veg = VegVars(); veg_default(); }, ""},
       {"q3d", [] { q3d = Q3dVars(); q3d_default(); }, ""},
