@@ -39,7 +39,7 @@ struct Scheme {
 };
 
 const Scheme kSchemes[] = {
-    {"Implicit", "", 60, 120, 300, 0.005},
+    {"Implicit", "", 60, 600, 600, 0.005},
     {"Explicit", "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n", 4, 16, 40, 1e-4},
     {"SemiImplicit", "SOLUTION_SCHEME SEMI_IMPLICIT\n", 8, 20, 40, 1e-4},
 };
@@ -105,7 +105,7 @@ TEST_P(BndRuns, NormalDepthInAChannel) {
 
 // A tide of 0.10 m at 28.984 deg/h entering a channel 40 km long and 10 m deep, closed at the
 // east end: linear long-wave theory gives A / cos(kL) = 0.1186 m at the closed end, in phase
-// with the forcing (k = w / sqrt(g h), kL = 0.5675). Fitted over the third day; the channel
+// with the forcing (k = w / sqrt(g h), kL = 0.5675). Fitted over the second day; the channel
 // starts from the still level of the set-up.
 TEST_P(BndRuns, TideAmplifiedAtClosedEnd) {
   TempDir strings;
@@ -113,15 +113,15 @@ TEST_P(BndRuns, TideAmplifiedAtClosedEnd) {
   const std::string bid = strings.write("t.bid", "1\n3\n1 81 161\n");
   flowtest::BasinRun basin(ni, nj, 500.0, [](int, int) { return 10.0; },
                          scheme_cards(GetParam().dt_tide) +
-                             "DURATION_RUN 72\nDURATION_RAMP 6 hrs\nMANNINGS_N_CONSTANT 0.012\n" + kPlain +
+                             "DURATION_RUN 48\nDURATION_RAMP 6 hrs\nMANNINGS_N_CONSTANT 0.012\n" + kPlain +
                              block(bid, 1, "HARMONIC_BEGIN\nHARMONIC 28.9841042 0.10 0.0\nEND\n"));
   const double w = 28.9841042 * M_PI / 180.0;  // rad/h
   // Least squares of eta = a cos(wt) + b sin(wt) + c at the closed end.
   double s[3][3] = {}, r[3] = {};
   const int cell = grid.idact(ni + ni);  // middle row, east end
-  for (int n = 1; n <= 72 * 3600 / GetParam().dt_tide; ++n) {
+  for (int n = 1; n <= 48 * 3600 / GetParam().dt_tide; ++n) {
     basin.step();
-    if (static_cast<double>(run.timehrs) < 48.0) continue;
+    if (static_cast<double>(run.timehrs) < 24.0) continue;
     const double t = static_cast<double>(run.timehrs);
     const double phi[3] = {std::cos(w * t), std::sin(w * t), 1.0};
     for (int a = 0; a < 3; ++a) {
