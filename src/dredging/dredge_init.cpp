@@ -207,7 +207,7 @@ void open_detail(int k, int npa) {
   if (!f) diag_print_error("Could not create the dredging detail file", "  File: " + name, op_ref(k));
   dredge.work.detail[static_cast<std::size_t>(k - 1)].reset(f);
   std::fputs((dredge_detail_header(npa) + "\n").c_str(), f);
-  std::fflush(f);
+  diag_flush_output(f, name);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void dredge_print() {
   std::FILE* f = std::fopen(name, "w");
   if (!f) diag_print_error("Could not create the dredging summary file", std::string("  File: ") + name);
   for (const std::string& l : out) std::fprintf(f, "%s\n", rtrim(l).c_str());
-  std::fclose(f);
+  diag_close_output(f, name);
 }
 
 }  // namespace tav

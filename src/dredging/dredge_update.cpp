@@ -184,7 +184,7 @@ void write_line(int i) {
   s += "\n";
   std::FILE* f = dredge.work.detail[k].get();
   std::fputs(s.c_str(), f);
-  std::fflush(f);
+  diag_flush_output(f, "DredgeDetailsOpNum_" + std::to_string(i) + ".csv");
 }
 
 // Update of operation i; true when it changed the bed.

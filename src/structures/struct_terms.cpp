@@ -289,14 +289,14 @@ std::string free_form_real(real x) {
 
 void report_line(int slot, int number, real t, real q) {
   auto& file = structs.work.fort[slot];
+  const std::string name = "fort." + std::to_string(number);
   if (!file) {
-    const std::string name = "fort." + std::to_string(number);
     file.reset(std::fopen(name.c_str(), "w"));
     if (!file) diag_print_error("Could not open the structure discharge file: " + name);
   }
   const std::string line = " " + free_form_real(t) + free_form_real(q) + "\n";
   std::fputs(line.c_str(), file.get());
-  std::fflush(file.get());
+  diag_flush_output(file.get(), name);
 }
 
 void report_lines(StructLineRec& r, int slot1, int number1, View2<const real> flux, real t) {
