@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -30,6 +31,24 @@ std::string card_line_ref(const CardFile& cards, int line_number) {
 }
 
 std::string card_line_ref(const CardFile& cards) { return card_line_ref(cards, cards.line_number()); }
+
+void card_check_range(const CardFile& cards, std::string_view card, real value, const CardRange& range,
+                      std::string_view unit, std::string_view title) {
+  if (range.holds(value)) return;
+  const std::string u = unit.empty() ? std::string() : " " + std::string(unit);
+  const auto bound = [](real b) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(b));
+    return std::string(buf);
+  };
+  std::string allowed;
+  if (range.hi >= 3.4028235e38f) allowed = range.lo_open ? "above " + bound(range.lo) : bound(range.lo) + " or more";
+  else allowed = (range.lo_open ? "above " + bound(range.lo) + " and up to " : "from " + bound(range.lo) + " to ") +
+                 bound(range.hi);
+  diag_print_error(title.empty() ? "Invalid value for card: " + std::string(card) : std::string(title),
+                   "  " + trim(fmt_es(value, 12, 4)) + u, "  " + std::string(card) + " must be " + allowed + u,
+                   card_line_ref(cards));
+}
 
 namespace {
 

@@ -25,6 +25,19 @@ std::string card_reread_line(CardFile& cards, std::size_t maxlen = std::string::
 std::string card_line_ref(const CardFile& cards);
 std::string card_line_ref(const CardFile& cards, int line_number);
 
+// The physical range of a card value: lo to hi, lo itself excluded when lo_open.
+struct CardRange {
+  real lo = -3.4028235e38f;
+  real hi = 3.4028235e38f;
+  bool lo_open = false;
+  bool holds(real v) const { return (lo_open ? v > lo : v >= lo) && v <= hi; }
+};
+
+// Stops the run when `value` (in `unit`) lies outside `range`: the message names the card, the
+// value, the range and the card line. `title` replaces the first line "Invalid value for card: ".
+void card_check_range(const CardFile& cards, std::string_view card, real value, const CardRange& range,
+                      std::string_view unit = {}, std::string_view title = {});
+
 // Missing-value marker of card values; a value within 1e-5 of it counts as missing.
 constexpr real kCardMissing = -9999.0f;
 

@@ -24,8 +24,9 @@ namespace {
 using S = FlowVars::Settings;
 
 // A card whose value is a plain setting: a number (with or without a unit) or an ON/OFF switch,
-// stored in one member, with its default and the range its value is brought into. Adding such a
-// card is one row here; flow_default applies the defaults from the same rows.
+// stored in one member, with its default and the range of values that make sense. A value out
+// of the range stops the run, except on the few cards that bring it into the range (`clamp`).
+// Adding such a card is one row here; flow_default applies the defaults from the same rows.
 struct PlainCard {
   std::array<std::string_view, 6> names;  // card name and its aliases
   real S::*r = nullptr;                   // the member set, by kind: real,
@@ -34,53 +35,60 @@ struct PlainCard {
   real dflt = 0;                          // default (a switch: 0 OFF, 1 ON)
   std::string_view unit;                  // default unit of the card value; empty: a plain number
   std::string_view internal;              // unit the setting is held in
-  real lo = -3.4028235e38f;               // values below lo are raised to lo
-  real hi = 3.4028235e38f;                // values above hi are lowered to hi
+  CardRange range;                        // values that make sense
+  bool clamp = false;                     // a value outside is raised or lowered into the range
 };
 
-constexpr PlainCard with_unit(std::array<std::string_view, 6> names, real S::*m, real dflt, std::string_view unit) {
-  return {names, m, nullptr, nullptr, dflt, unit, unit};
+// Ranges of physical values.
+constexpr CardRange kPositive{0.0f, 3.4028235e38f, true};
+constexpr CardRange kNonNegative{0.0f};
+
+constexpr PlainCard with_unit(std::array<std::string_view, 6> names, real S::*m, real dflt, std::string_view unit,
+                              CardRange range = {}) {
+  return {names, m, nullptr, nullptr, dflt, unit, unit, range};
 }
-constexpr PlainCard number(std::array<std::string_view, 6> names, real S::*m, real dflt, real lo = -3.4028235e38f,
-                           real hi = 3.4028235e38f) {
-  return {names, m, nullptr, nullptr, dflt, {}, {}, lo, hi};
+constexpr PlainCard number(std::array<std::string_view, 6> names, real S::*m, real dflt, CardRange range = {}) {
+  return {names, m, nullptr, nullptr, dflt, {}, {}, range};
 }
-constexpr PlainCard count(std::array<std::string_view, 6> names, int S::*m, int dflt, real lo = -3.4028235e38f,
-                          real hi = 3.4028235e38f) {
-  return {names, nullptr, m, nullptr, static_cast<real>(dflt), {}, {}, lo, hi};
+constexpr PlainCard clamped_number(std::array<std::string_view, 6> names, real S::*m, real dflt, CardRange range) {
+  return {names, m, nullptr, nullptr, dflt, {}, {}, range, true};
+}
+constexpr PlainCard clamped_count(std::array<std::string_view, 6> names, int S::*m, int dflt, CardRange range = {}) {
+  return {names, nullptr, m, nullptr, static_cast<real>(dflt), {}, {}, range, true};
 }
 constexpr PlainCard on_off_card(std::array<std::string_view, 6> names, bool S::*m, bool dflt) {
   return {names, nullptr, nullptr, m, dflt ? 1.0f : 0.0f};
 }
 
 const PlainCard kPlainCards[] = {
-    // Water properties, wetting and drying.
-    number({"GRAVITY", "GRAVITATIONAL_CONSTANT"}, &S::grav, 9.81f),
-    with_unit({"WATER_TEMPERATURE"}, &S::tempw, 15.0f, "C"),
-    with_unit({"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"}, &S::hmin, 0.05f, "m"),
-    with_unit({"DRYING_DEPTH"}, &S::hdry, 0.05f, "m"),
-    with_unit({"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"}, &S::hdry_one_cell, 0.25f, "m"),
-    with_unit({"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"}, &S::hdry_two_cell, 0.1f, "m"),
+    // Water properties, wetting and drying. Water between freezing and boiling.
+    number({"GRAVITY", "GRAVITATIONAL_CONSTANT"}, &S::grav, 9.81f, kPositive),
+    with_unit({"WATER_TEMPERATURE"}, &S::tempw, 15.0f, "C", CardRange{0.0f, 100.0f}),
+    with_unit({"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"}, &S::hmin, 0.05f, "m", kNonNegative),
+    with_unit({"DRYING_DEPTH"}, &S::hdry, 0.05f, "m", kNonNegative),
+    with_unit({"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"}, &S::hdry_one_cell, 0.25f, "m", kNonNegative),
+    with_unit({"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"}, &S::hdry_two_cell, 0.1f, "m", kNonNegative),
     on_off_card({"WATER_PONDING"}, &S::ponding, false),
     on_off_card({"ONE_CELL_WIDE_CHANNELS", "ONE-CELL-WIDE_CHANNELS", "NARROW_CHANNELS"}, &S::narrow, false),
     // Time stepping.
     on_off_card({"VARIABLE_TIMESTEP", "ADAPTATIVE_TIMESTEP"}, &S::var_dt, true),
-    count({"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"}, &S::spinup, 0, 0.0f),
+    clamped_count({"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"}, &S::spinup, 0, CardRange{0.0f}),
     // Schemes. The weighting default -1 means not given (the temporal scheme then decides).
-    number({"IMPLICIT_WEIGHTING_FACTOR"}, &S::theta, -1.0f, 0.0f, 1.0f),
+    clamped_number({"IMPLICIT_WEIGHTING_FACTOR"}, &S::theta, -1.0f, CardRange{0.0f, 1.0f}),
     on_off_card({"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"}, &S::pred_corr, false),
-    count({"EXPLICIT_ORDER", "EXPLICIT_SOLUTION_ORDER"}, &S::explicit_order, 1, 1.0f, 2.0f),
+    clamped_count({"EXPLICIT_ORDER", "EXPLICIT_SOLUTION_ORDER"}, &S::explicit_order, 1, CardRange{1.0f, 2.0f}),
     on_off_card({"SKEWNESS_CORRECTION"}, &S::skew_corr, true),
     on_off_card({"VOLUME_CONSERVATION_CORRECTION", "VOLUME_CORRECTION", "WATER_VOLUME_CORRECTION"}, &S::volcorr, false),
     on_off_card({"WATER_BALANCE", "WATER_VOLUME_BALANCE"}, &S::volbal, false),
-    count({"MAKE_FLOW_1D"}, &S::flow_1d, 0),
-    // Turbulence and wave mass flux.
-    number({"EDDY_VISCOSITY_CONSTANT"}, &S::visc_const, 1e-6f),
-    number({"EDDY_VISCOSITY_BOTTOM"}, &S::visc_bot, 0.0667f),
-    number({"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"}, &S::visc_hor, 0.2f),
-    number({"EDDY_VISCOSITY_WAVE"}, &S::visc_wave, 0.5f),
-    number({"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"}, &S::visc_brk, 0.1f),
-    number({"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"}, &S::visc_max, 20.0f),
+    clamped_count({"MAKE_FLOW_1D"}, &S::flow_1d, 0),
+    // Turbulence and wave mass flux: viscosities and their coefficients are not negative.
+    number({"EDDY_VISCOSITY_CONSTANT"}, &S::visc_const, 1e-6f, kNonNegative),
+    number({"EDDY_VISCOSITY_BOTTOM"}, &S::visc_bot, 0.0667f, kNonNegative),
+    number({"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"}, &S::visc_hor, 0.2f, kNonNegative),
+    number({"EDDY_VISCOSITY_WAVE"}, &S::visc_wave, 0.5f, kNonNegative),
+    number({"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"}, &S::visc_brk, 0.1f, kNonNegative),
+    number({"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"}, &S::visc_max, 20.0f,
+           kNonNegative),
     on_off_card({"EDDY_VISCOSITY_CROSS_DIFFUSION", "CROSS_DIFFUSION"}, &S::vis_crossdiff, false),
     on_off_card({"WAVE_FLUX", "WAVE_MASS_FLUX", "STOKES_VELOCITY", "STOKES_VELOCITIES", "WAVE_VOLUME_FLUX",
                  "WAVE_TRANSPORT_VELOCITY"},
@@ -263,8 +271,9 @@ void advection_off_warning() {
 
 bool begins_off(const std::string& word) { return word.compare(0, 3, "OFF") == 0; }
 
-// Reads a plain card's value from its line and stores it, brought into the card's range.
-void read_plain(CardFile& cards, const PlainCard& c) {
+// Reads a plain card's value from its line and stores it; a value out of the card's range stops
+// the run or, on a clamped card, is brought into the range.
+void read_plain(CardFile& cards, const PlainCard& c, const std::string& card) {
   S& st = flow.settings;
   if (c.b) {
     on_off(cards, st.*c.b);
@@ -273,15 +282,17 @@ void read_plain(CardFile& cards, const PlainCard& c) {
   if (c.i) {
     int v = 0;
     read_number(cards, v);
-    if (v < static_cast<double>(c.lo)) v = static_cast<int>(c.lo);
-    if (v > static_cast<double>(c.hi)) v = static_cast<int>(c.hi);
+    if (v < static_cast<double>(c.range.lo)) v = static_cast<int>(c.range.lo);
+    if (v > static_cast<double>(c.range.hi)) v = static_cast<int>(c.range.hi);
     st.*c.i = v;
     return;
   }
   real v = 0;
   if (c.unit.empty()) read_number(cards, v);
   else v = read_real_units(cards, c.unit, c.internal);
-  st.*c.r = std::clamp(v, c.lo, c.hi);
+  if (c.clamp) v = std::clamp(v, c.range.lo, c.range.hi);
+  else card_check_range(cards, card, v, c.range, c.internal);
+  st.*c.r = v;
 }
 
 }  // namespace
@@ -331,7 +342,7 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     return;
   }
   if (it->second.plain) {
-    read_plain(cards, *it->second.plain);
+    read_plain(cards, *it->second.plain, card);
     return;
   }
   FlowVars& f = flow;
@@ -340,10 +351,12 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     // --- Water properties, wetting and drying ---
     case Card::WaterDensity:
       f.settings.rhow = read_real_units(cards, "kg/m^3", "kg/m^3");
+      card_check_range(cards, card, f.settings.rhow, kPositive, "kg/m^3");
       f.settings.rhow_method = kPropGiven;
       break;
     case Card::WaterViscosity:
       read_number(cards, f.settings.viscos);
+      card_check_range(cards, card, f.settings.viscos, kNonNegative, "m^2/s");
       f.settings.viscos_method = kPropGiven;
       break;
     case Card::Coriolis: {
@@ -356,8 +369,8 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     // --- Time ---
     case Card::Timestep: {
       const real dt = read_real_units(cards, "sec", "sec");
-      if (!(dt >= 1e-6f))
-        diag_print_error("Invalid time step: ", "  " + trim(fmt_es(dt, 12, 4)) + " sec", card_line_ref(cards));
+      // From a microsecond up to a day: a longer step would pass over the tides it is to resolve.
+      card_check_range(cards, card, dt, CardRange{1e-6f, 86400.0f}, "sec", "Invalid time step: ");
       run.dtime = dt;
       run.dtime8 = dt;
       run.dtime_card = dt;
@@ -383,10 +396,12 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       break;
     case Card::DurationRun:
       f.settings.duration_hrs = read_real_units(cards, "hrs", "hrs");
+      card_check_range(cards, card, f.settings.duration_hrs, kNonNegative, "hrs");
       run.stimet = 3600.0f * f.settings.duration_hrs;
       break;
     case Card::DurationRamp:
       run.rampdur = read_real_units(cards, "days", "hrs");
+      card_check_range(cards, card, run.rampdur, kNonNegative, "hrs");
       break;
 
     // --- Schemes ---
@@ -528,14 +543,19 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     case Card::SorConstant:
       read_number(cards, solv.sor_relax);
       break;
+    // The limits are taken by size; a limit of zero would call every state divergent.
     case Card::VelocityMax:
       f.settings.vel_max = std::fabs(read_real_units(cards, "m/s", "m/s"));
+      card_check_range(cards, card, f.settings.vel_max, kPositive, "m/s");
       break;
-    case Card::WseMax:
+    case Card::WseMax: {
       // Held as pressure with the gravity known at this card; a later GRAVITY card does not
       // change it.
-      f.settings.wse_max = std::fabs(read_real_units(cards, "m", "m")) * f.settings.grav;
+      const real level = std::fabs(read_real_units(cards, "m", "m"));
+      card_check_range(cards, card, level, kPositive, "m");
+      f.settings.wse_max = level * f.settings.grav;
       break;
+    }
   }
 }
 

@@ -188,12 +188,17 @@ void fric_cards(CardFile& cards, const std::string& card_name, bool& found) {
       break;
     case Card::Constant:
       card_read_number(cards, s.const_value);
+      // A friction coefficient is not negative; Manning's n stays below 1, far above the
+      // roughest natural bed, so that a slip of the exponent does not stop the flow.
+      card_check_range(cards, rtrim(card_name), s.const_value,
+                       CardRange{0.0f, c.type == kRoughManning ? 1.0f : 3.4028235e38f});
       s.rough_type = c.type;
       s.const_on = true;
       break;
     case Card::RoughnessConstant: {
       int status = 0;
       card_read_real(cards, "m", "m", s.const_value, status);
+      card_check_range(cards, rtrim(card_name), s.const_value, CardRange{0.0f}, "m");
       s.rough_type = c.type;
       s.const_on = true;
       break;

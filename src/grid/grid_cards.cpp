@@ -278,6 +278,7 @@ void grid_cards(CardFile& cards, const std::string& card, bool& found) {
     card_read_dataset(cards, run.flow_name, run.flow_path, grid.settings.lon_file, grid.settings.lon_path);
   } else if (is_one_of(name, {"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
     read_real(cards, "deg", grid.settings.latavg);
+    card_check_range(cards, name, grid.settings.latavg, CardRange{-90.0f, 90.0f}, "deg");
     grid.settings.latavg_given = true;
   } else if (name == "AVERAGE_LONGITUDE") {
     // Accepted for older card files; the longitude is not used.

@@ -7,6 +7,9 @@
 #include "base/fatal.hpp"
 #include "flow/flow_cards.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "grid/grid_cards.hpp"
+#include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -409,4 +412,102 @@ TEST_F(FlowCards, UnknownSchemeWordsWarnAndKeepTheSetting) {
   }
   EXPECT_EQ(flow.settings.solution_scheme, kSchemeImplicit);
   EXPECT_EQ(solv.type, kSolvGmres);
+}
+
+// A physical card value outside its range stops the run naming the card, the value, the range
+// and the line; values at the ends of the ranges, the defaults and ordinary values are taken.
+TEST_F(FlowCards, PhysicalValuesOutsideTheirRangeStop) {
+  using flowtest::CardReaderFn;
+  struct Case {
+    const char* text;
+    CardReaderFn reader;
+    std::vector<std::string> lines;  // value line and range line
+  };
+  const CardReaderFn hydro = flow_cards, friction = fric_cards, grid_reader = grid_cards;
+  const Case cases[] = {
+      {"GRAVITY 0", hydro, {"  0.0000E+00", "  GRAVITY must be above 0"}},
+      {"GRAVITATIONAL_CONSTANT -9.81", hydro, {"  -9.8100E+00", "  GRAVITATIONAL_CONSTANT must be above 0"}},
+      {"WATER_DENSITY 0", hydro, {"  0.0000E+00 kg/m^3", "  WATER_DENSITY must be above 0 kg/m^3"}},
+      {"WATER_TEMPERATURE -300", hydro, {"  -3.0000E+02 C", "  WATER_TEMPERATURE must be from 0 to 100 C"}},
+      {"WATER_TEMPERATURE 104 C", hydro, {"  1.0400E+02 C", "  WATER_TEMPERATURE must be from 0 to 100 C"}},
+      {"WATER_VISCOSITY_KINEMATIC -1e-6", hydro,
+       {"  -1.0000E-06 m^2/s", "  WATER_VISCOSITY_KINEMATIC must be 0 or more m^2/s"}},
+      {"MIN_DEPTH -1", hydro, {"  -1.0000E+00 m", "  MIN_DEPTH must be 0 or more m"}},
+      {"DRYING_DEPTH -5 cm", hydro, {"  -5.0000E-02 m", "  DRYING_DEPTH must be 0 or more m"}},
+      {"ONE_CELL_DRYING_DEPTH -0.1", hydro, {"  -1.0000E-01 m", "  ONE_CELL_DRYING_DEPTH must be 0 or more m"}},
+      {"DRYING_DEPTH_TWO_CELL -0.1", hydro, {"  -1.0000E-01 m", "  DRYING_DEPTH_TWO_CELL must be 0 or more m"}},
+      {"EDDY_VISCOSITY_CONSTANT -5", hydro, {"  -5.0000E+00", "  EDDY_VISCOSITY_CONSTANT must be 0 or more"}},
+      {"EDDY_VISCOSITY_BOTTOM -0.1", hydro, {"  -1.0000E-01", "  EDDY_VISCOSITY_BOTTOM must be 0 or more"}},
+      {"EDDY_VISCOSITY_HORIZ -0.1", hydro, {"  -1.0000E-01", "  EDDY_VISCOSITY_HORIZ must be 0 or more"}},
+      {"EDDY_VISCOSITY_WAVE -0.1", hydro, {"  -1.0000E-01", "  EDDY_VISCOSITY_WAVE must be 0 or more"}},
+      {"VISCOSITY_COEF_WAVE_BREAKING -0.1", hydro,
+       {"  -1.0000E-01", "  VISCOSITY_COEF_WAVE_BREAKING must be 0 or more"}},
+      {"EDDY_VISCOSITY_MAX -1", hydro, {"  -1.0000E+00", "  EDDY_VISCOSITY_MAX must be 0 or more"}},
+      {"HYDRO_TIMESTEP 1e30", hydro, {"  1.0000E+30 sec", "  HYDRO_TIMESTEP must be from 1e-06 to 86400 sec"}},
+      {"HYDRO_TIMESTEP 2 days", hydro, {"  1.7280E+05 sec", "  HYDRO_TIMESTEP must be from 1e-06 to 86400 sec"}},
+      {"DURATION_RUN -2.0", hydro, {"  -2.0000E+00 hrs", "  DURATION_RUN must be 0 or more hrs"}},
+      {"SIMULATION_DURATION -1 days", hydro, {"  -2.4000E+01 hrs", "  SIMULATION_DURATION must be 0 or more hrs"}},
+      {"DURATION_RAMP -1 hours", hydro, {"  -1.0000E+00 hrs", "  DURATION_RAMP must be 0 or more hrs"}},
+      {"RAMP_DURATION -0.5", hydro, {"  -1.2000E+01 hrs", "  RAMP_DURATION must be 0 or more hrs"}},
+      {"VELOCITY_MAX 0", hydro, {"  0.0000E+00 m/s", "  VELOCITY_MAX must be above 0 m/s"}},
+      {"WSE_MAX 0", hydro, {"  0.0000E+00 m", "  WSE_MAX must be above 0 m"}},
+      {"WATER_LEVEL_MAXIMUM 0 ft", hydro, {"  0.0000E+00 m", "  WATER_LEVEL_MAXIMUM must be above 0 m"}},
+      {"MANNINGS_N_CONSTANT -0.025", friction, {"  -2.5000E-02", "  MANNINGS_N_CONSTANT must be from 0 to 1"}},
+      {"MANNINGS_N_VALUE 1e30", friction, {"  1.0000E+30", "  MANNINGS_N_VALUE must be from 0 to 1"}},
+      {"BOTTOM_FRICTION_COEF_CONSTANT -0.003", friction,
+       {"  -3.0000E-03", "  BOTTOM_FRICTION_COEF_CONSTANT must be 0 or more"}},
+      {"ROUGHNESS_HEIGHT_CONSTANT -2 mm", friction,
+       {"  -2.0000E-03 m", "  ROUGHNESS_HEIGHT_CONSTANT must be 0 or more m"}},
+      {"AVERAGE_LATITUDE 999", grid_reader, {"  9.9900E+02 deg", "  AVERAGE_LATITUDE must be from -90 to 90 deg"}},
+      {"LATITUDE_AVERAGE -90.5", grid_reader,
+       {"  -9.0500E+01 deg", "  LATITUDE_AVERAGE must be from -90 to 90 deg"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Console con;
+    EXPECT_THROW(read_cards(std::string("! a comment line\n") + c.text, c.reader), FatalError) << c.text;
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("  Line 2 of basin.tacards");
+    EXPECT_TRUE(flowtest::has_lines(con.lines(), lines)) << c.text << "\n" << con.text();
+  }
+
+  // The defaults, the ends of the ranges and ordinary values are taken as given.
+  struct Good {
+    const char* text;
+    CardReaderFn reader;
+    std::function<double()> got;
+    double want;
+  };
+  const Good good[] = {
+      {"GRAVITY 9.81", hydro, [] { return F.settings.grav; }, 9.81f},
+      {"WATER_DENSITY 1025", hydro, [] { return F.settings.rhow; }, 1025},
+      {"WATER_TEMPERATURE 0", hydro, [] { return F.settings.tempw; }, 0},
+      {"WATER_TEMPERATURE 100", hydro, [] { return F.settings.tempw; }, 100},
+      {"WATER_VISCOSITY_KINEMATIC 0", hydro, [] { return F.settings.viscos; }, 0},
+      {"MIN_DEPTH 0", hydro, [] { return F.settings.hmin; }, 0},
+      {"DRYING_DEPTH 0.05", hydro, [] { return F.settings.hdry; }, 0.05f},
+      {"EDDY_VISCOSITY_CONSTANT 0", hydro, [] { return F.settings.visc_const; }, 0},
+      {"HYDRO_TIMESTEP 1 days", hydro, [] { return run.dtime; }, 86400},
+      {"HYDRO_TIMESTEP 1e-6", hydro, [] { return run.dtime; }, 1e-6f},
+      {"DURATION_RUN 0", hydro, [] { return F.settings.duration_hrs; }, 0},
+      {"DURATION_RAMP 0", hydro, [] { return run.rampdur; }, 0},
+      {"VELOCITY_MAX 10", hydro, [] { return F.settings.vel_max; }, 10},
+      // The maximum level is taken by its size.
+      {"GRAVITY 10\nWSE_MAX -5", hydro, [] { return F.settings.wse_max; }, 50},
+      // The clamped cards still bring their values into range.
+      {"IMPLICIT_WEIGHTING_FACTOR 2", hydro, [] { return F.settings.theta; }, 1},
+      {"SPINUP_ITERATIONS -4", hydro, [] { return F.settings.spinup; }, 0},
+      {"EXPLICIT_ORDER 0", hydro, [] { return F.settings.explicit_order; }, 1},
+      {"MANNINGS_N_CONSTANT 0.025", friction, [] { return fric.settings.const_value; }, 0.025f},
+      {"MANNINGS_N_CONSTANT 1", friction, [] { return fric.settings.const_value; }, 1},
+      {"ROUGHNESS_HEIGHT_CONSTANT 0", friction, [] { return fric.settings.const_value; }, 0},
+      {"AVERAGE_LATITUDE 90", grid_reader, [] { return grid.settings.latavg; }, 90},
+      {"AVERAGE_LATITUDE -35.5 deg", grid_reader, [] { return grid.settings.latavg; }, -35.5},
+  };
+  for (const Good& g : good) {
+    SetUp();
+    fric_default();
+    read_cards(g.text, g.reader);
+    EXPECT_EQ(g.got(), g.want) << g.text;
+  }
 }
