@@ -218,7 +218,7 @@ void wetdry_close_faces(const WdGrid& g, View1<const int> iwet, View2<real> flux
 
 void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
                       View1<const real> areap, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
-                      View2<real> flux) {
+                      View2<real> flux, View1<const real> stor) {
   // A cell can give what it holds plus what flows in over the step: a cell that water passes
   // through (a current crossing it in less than a step) is not a cell running dry. Limiting one
   // cell lowers its neighbours' inflow, so the pass repeats until no cell needs a limit.
@@ -233,7 +233,8 @@ void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell
         in += std::max(-flux(k, i), 0.0f);
       }
       // Water the cell can give over the step [m^3].
-      const real avail = std::max(c.c2 * h1(i) - c.c3 * h2(i) + c.rain, 0.0f) * areap(i) + in * dt;
+      const real held = c.c2 * h1(i) - c.c3 * h2(i);
+      const real avail = std::max(stor.size() > 0 ? stor(i) * held + c.rain : held + c.rain, 0.0f) * areap(i) + in * dt;
       if (out * dt <= avail) continue;
       limited = true;
       const real s = avail / (out * dt);
@@ -251,11 +252,13 @@ void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell
 void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> areap, View1<const real> zb,
                           View1<const real> h1, View1<const real> h2, WdContinuity c, real dt, real grav,
                           View2<const real> flux, View1<const int> iwet, View1<real> h, View1<real> eta,
-                          View1<real> p) {
+                          View1<real> p, View1<const real> stor) {
   for (int i = 1; i <= n; ++i) {
     real q = 0.0f;  // net outflow [m^3/s]
     for (int k = 1; k <= ncface(i); ++k) q += flux(k, i);
-    const real d = (c.c2 * h1(i) - c.c3 * h2(i) + c.rain - q * dt / areap(i)) / c.c1;
+    real gain = c.rain - q * dt / areap(i);  // water gained over the step as a depth on the cell [m]
+    if (stor.size() > 0) gain /= stor(i);
+    const real d = (c.c2 * h1(i) - c.c3 * h2(i) + gain) / c.c1;
     h(i) = std::max(d, 0.0f);
     if (iwet(i) == 0) continue;
     eta(i) = zb(i) + h(i);
@@ -274,9 +277,10 @@ void flow_wetdry_keep_water(real rain_depth) {
     h2 = f.state.h2;
   }
   const real dt = run.dtime;
-  wd_limit_outflow(g.ncells, g.ncface, g.cell2cell, g.geom_kback, g.areap, f.state.h1, h2, c, dt, f.state.flux);
+  const View1<const real> stor = struct_storage();  // rubble mounds hold water only in their pores
+  wd_limit_outflow(g.ncells, g.ncface, g.cell2cell, g.geom_kback, g.areap, f.state.h1, h2, c, dt, f.state.flux, stor);
   wd_depth_from_fluxes(g.ncells, g.ncface, g.areap, g.state.zb, f.state.h1, h2, c, dt, f.settings.grav,
-                       f.state.flux, f.state.iwet, f.state.h, f.state.eta, f.state.p);
+                       f.state.flux, f.state.iwet, f.state.h, f.state.eta, f.state.p, stor);
   if (struct_any())
     struct_depth_sources(f.state.h, f.state.eta, f.state.p, f.state.iwet, g.state.zb, dt, c.c1, f.settings.grav);
 }

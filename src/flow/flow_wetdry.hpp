@@ -19,19 +19,21 @@ struct WdContinuity {
 // Outflow limit: the outgoing face fluxes of every active cell 1..n whose outflow over the step
 // would take more water than the cell holds and receives are scaled down to that, so that no
 // cell drains below its bed. Each face keeps opposite fluxes on its two sides; a limit lowers a
-// neighbour's inflow, so the passes repeat (a few at most) until no cell needs one.
+// neighbour's inflow, so the passes repeat (a few at most) until no cell needs one. stor, when
+// given, is the part of each cell's area that holds water (below 1 in porous cells) [-].
 void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
                       View1<const real> areap, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
-                      View2<real> flux);
+                      View2<real> flux, View1<const real> stor = {});
 
 // Depth of the active cells 1..n from continuity with the face fluxes, so that water enters or
 // leaves a cell only through its faces (and rain); the water level of a wet cell follows its
 // depth (eta = zb + h, p = g eta), a dry cell keeps its level. A depth below the bed by
-// round-off is taken as zero.
+// round-off is taken as zero. stor, when given, is the part of each cell's area that holds water
+// [-]: a cell of part s keeps its gain in s times its area, so its level moves by gain / s.
 void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> areap, View1<const real> zb,
                           View1<const real> h1, View1<const real> h2, WdContinuity c, real dt, real grav,
                           View2<const real> flux, View1<const int> iwet, View1<real> h, View1<real> eta,
-                          View1<real> p);
+                          View1<real> p, View1<const real> stor = {});
 
 // The two above on the flow state, with the step's time scheme and, with rain_depth, the net
 // rain of the step [m]: the level of every active cell from the water its faces passed.

@@ -150,6 +150,12 @@ void struct_init(real grav, real viscos) {
       s.culv.cells(j, end) = id;
     }
   if (!s.settings.rm_block && s.rub.n > 0) cell_full_to_active(s.rub.cell_start(s.rub.n), s.rub.cells);
+  if (s.rub.n > 0) {
+    s.work.stor = Array1<real>(grid.ncells);
+    s.work.stor.fill(1.0f);
+    for (int m = 1; m <= s.rub.n; ++m)
+      for (int e = s.rub.cell_start(m - 1) + 1; e <= s.rub.cell_start(m); ++e) s.work.stor(s.rub.cells(e)) = s.rub.porosity(m);
+  }
 
   check_sides(s.gate, "Tide gate");
   check_sides(s.weir, "Weir");

@@ -318,6 +318,8 @@ void report_lines(StructLineRec& r, int slot1, int number1, View2<const real> fl
 
 }  // namespace
 
+View1<const real> struct_storage() { return structs.work.stor; }
+
 bool struct_any() { return structs.gate.n + structs.weir.n + structs.culv.n + structs.rub.n > 0; }
 
 void struct_face_flux(const StructFlowFields& f) {
@@ -370,8 +372,10 @@ void struct_pres_coef(const StructFlowFields& f) {
 
 void struct_depth_sources(View1<real> h, View1<real> eta, View1<real> p, View1<const int> iwet, View1<const real> zb,
                           real dt, real c1, real grav) {
+  const View1<const real> stor = struct_storage();
   auto move = [&](int i, real q) {  // q: outflow of cell i [m^3/s]
-    h(i) = std::max(h(i) - q * dt / (grid.areap(i) * c1), 0.0f);
+    const real a = stor.size() > 0 ? grid.areap(i) * stor(i) : grid.areap(i);  // area holding the water [m^2]
+    h(i) = std::max(h(i) - q * dt / (a * c1), 0.0f);
     if (iwet(i) == 0) return;
     eta(i) = zb(i) + h(i);
     p(i) = grav * eta(i);

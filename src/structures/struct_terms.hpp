@@ -45,10 +45,13 @@ void struct_vel_adjust(View1<real> u, View1<real> v);
 // The depth pass that rebuilds every depth from the face fluxes of the step does not see the water
 // the tide gates, weirs and culverts move between cells that share no open face: this takes the
 // structure discharges of the step out of the cells they leave and puts them into the cells they
-// reach. dt [s] the step, c1 the weight of the new level in the storage term, grav [m/s^2]; eta
+// reach (in the pores only, inside a rubble mound). dt [s] the step, c1 the weight of the new level in the storage term, grav [m/s^2]; eta
 // and p follow the depth of wet cells.
 void struct_depth_sources(View1<real> h, View1<real> eta, View1<real> p, View1<const int> iwet, View1<const real> zb,
                           real dt, real c1, real grav);
+// Part of each active cell's area that holds water: the porosity in rubble-mound cells, 1
+// elsewhere; an empty view without mounds.
+View1<const real> struct_storage();
 // No eddy viscosity on the faces of rubble-mound cells.
 void struct_visc_zero(View2<real> visk);
 // The discharge of every gate and weir to the fort.107/207/108/208 files (time [h] and

@@ -102,6 +102,9 @@ struct StructVars {
   struct Work {
     // Active-cell values of the rubble-mound datasets read at initialisation.
     Array1<real> rm_mound, rm_diam, rm_poros, rm_base, rm_method;
+    // Part of each active cell's area that holds water: the porosity in rubble-mound cells, 1
+    // elsewhere; empty without mounds.
+    Array1<real> stor;
     // Discharge report files fort.107 (method-1 gates), fort.207 (method-2 gates), fort.108 and
     // fort.208 (weirs), opened at their first line and closed with the module.
     struct FileCloser {

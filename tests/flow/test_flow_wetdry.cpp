@@ -491,4 +491,14 @@ TEST(WetDryLimit, ThroughFlowIsKeptAndADrainingCellGivesWhatItHolds) {
   EXPECT_NEAR(h(2), 0.0f, 1e-6f);
   EXPECT_FLOAT_EQ(h(1), 1.5f);
   EXPECT_FLOAT_EQ(h(3), 1.5f);
+
+  // A porous cell 1 (half its area holds water) takes the same 50 m^3 in half the area: its level
+  // rises twice as far, and the water it holds, 0.5 h A, gains the same 50 m^3.
+  Array1<real> stor(3);
+  stor.fill(1.0f);
+  stor(1) = 0.5f;
+  wd_depth_from_fluxes(3, ncface, areap, zb, h1, h1, {}, 10.0f, 9.81f, flux, iwet, h, eta, p, stor);
+  EXPECT_FLOAT_EQ(h(1), 2.0f);
+  EXPECT_FLOAT_EQ(h(3), 1.5f);
+  EXPECT_FLOAT_EQ(eta(1), 1.0f);
 }

@@ -223,6 +223,57 @@ TEST(StructRuns, TideGateFollowsItsScheduleAndKeepsTheWater) {
   }
 }
 
+// A closed basin of 15 x 3 cells of 10 m, 2 m deep, with a rubble mound of 0.5 m rock (porosity
+// 0.4, Forchheimer method 3) filling column 8 from wall to wall; the water starts 0.1 m high west of
+// the mound and 0.1 m low east of it.
+class MoundRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    basin_ = std::make_unique<flowtest::BasinRun>(
+        15, 3, 10.0, [](int, int) { return 2.0; },
+        "HYDRO_TIMESTEP 5\nDURATION_RUN 1\nDURATION_RAMP 0\nUSE_ADVECTION_TERMS OFF\nUSE_MIXING_TERMS OFF\n"
+        "RUBBLE_MOUND 1 3 8 23 38 0.5 0.4 3\n");
+    in_ = std::make_unique<InFolder>(basin_->dir().path());
+    basin_->set_state([](double x, double) { return x < 70.0 ? 0.1 : x > 80.0 ? -0.1 : 0.0; });
+  }
+  // The water held [m^3]: in the mound cells only their pores hold it.
+  static double water() {
+    double v = 0;
+    for (int c = 1; c <= grid.ncells; ++c) {
+      const double part = (grid.idfull(c) - 1) % 15 + 1 == 8 ? 0.4 : 1.0;
+      v += part * static_cast<double>(flow.state.h(c)) * grid.areap(c);
+    }
+    return v;
+  }
+  // Mean water level of column col [m].
+  static double level(int col) {
+    double s = 0;
+    int n = 0;
+    for (int c = 1; c <= grid.ncells; ++c)
+      if ((grid.idfull(c) - 1) % 15 + 1 == col) {
+        s += static_cast<double>(flow.state.eta(c));
+        ++n;
+      }
+    return s / n;
+  }
+  std::unique_ptr<flowtest::BasinRun> basin_;
+  std::unique_ptr<InFolder> in_;
+};
+
+TEST_F(MoundRun, PoresKeepTheWater) {
+  const double v0 = water();
+  double west0 = 0;
+  for (int col = 1; col <= 7; ++col) west0 += level(col) / 7.0;
+  for (int n = 1; n <= 12; ++n) {  // 12 x 5 steps of 5 s: 300 s, a few crossings of the basin
+    basin_->step(5);
+    EXPECT_NEAR(water(), v0, 1e-5 * v0) << "after " << 25 * n << " s";
+  }
+  // Water passes the mound: the west side has come down.
+  double west = 0;
+  for (int col = 1; col <= 7; ++col) west += level(col) / 7.0;
+  EXPECT_LT(west, west0 - 0.01);
+}
+
 // A box culvert through a bar between a bay (cells 1-4) and the sea (cells 6-9).
 class CulvertRun : public ::testing::Test {
  protected:
