@@ -203,8 +203,6 @@ bool wave_cycle() {
           break;
         }
         return false;
-      case WaveRecord::kEndInEnergies:
-        return false;
     }
     if (s.imod % 2 == 1) std::swap(gr.ni, gr.nj);
     s.imod = 0;

@@ -24,6 +24,14 @@ void square_cells() {
   gr.wave_dy.fill(gr.wave_cell_size);
 }
 
+// A cell size of the depth file must be positive: a zero or negative one makes every slope and
+// wave number of the march meaningless.
+void check_size(const CardFile& f, int line, const std::string& what, real v) {
+  if (!(v > 0.0f))
+    diag_print_error("Wave cell size not positive in depth file: " + f.name(),
+                     "  Line " + std::to_string(line) + ": " + what + " = " + wave_free({v}).substr(1));
+}
+
 void incomplete_sizes() {
   square_cells();
   wave_say(wave_free({"*** Incomplete dx dy arrays ***"}));
@@ -57,6 +65,9 @@ void wave_read_depth_rows() {
   if (ni < 1 || nj < 1)
     diag_print_error("Wave grid without cells in depth file: " + f.name(),
                      "  NI = " + std::to_string(ni) + ", NJ = " + std::to_string(nj));
+  check_size(f, 1, "cell size", size);
+  // The fourth value is the constant size along J, 999 for lists of sizes, 0 for square cells.
+  if (d != 0.0f && d != 999.0f) check_size(f, 1, "cell size along J", d);
   gr.ni = ni;
   gr.nj = nj;
   wave_size(ni, nj);  // every record holds this grid from here on
@@ -103,12 +114,18 @@ void wave_read_cell_sizes() {
   if (d == 999.0f) {
     wave_say("");
     ListReader ri(f);
-    for (int i = 1; i <= ni && ri.ok(); ++i) ri(gr.wave_dx(i));
+    for (int i = 1; i <= ni && ri.ok(); ++i) {
+      ri(gr.wave_dx(i));
+      if (ri.ok()) check_size(f, f.line_number(), "cell size along I of column " + std::to_string(i), gr.wave_dx(i));
+    }
     if (!ri.ok()) {
       incomplete_sizes();
     } else {
       ListReader rj(f);
-      for (int j = 1; j <= nj && rj.ok(); ++j) rj(gr.wave_dy(j));
+      for (int j = 1; j <= nj && rj.ok(); ++j) {
+        rj(gr.wave_dy(j));
+        if (rj.ok()) check_size(f, f.line_number(), "cell size along J of row " + std::to_string(j), gr.wave_dy(j));
+      }
       if (rj.status() == kReadEnd) wave_read_error("the cell sizes along J", f, kReadEnd);
       if (!rj.ok()) {
         incomplete_sizes();
@@ -132,6 +149,15 @@ void wave_read_cell_sizes() {
   gr.wave_len_j = 0;
   for (int i = 1; i <= ni; ++i) gr.wave_len_i += gr.wave_dx(i);
   for (int j = 1; j <= nj; ++j) gr.wave_len_j += gr.wave_dy(j);
+}
+
+void wave_check_wet() {
+  const WaveGridVars::State& gr = wave_grid.state;
+  for (int j = 1; j <= gr.nj; ++j)
+    for (int i = 1; i <= gr.ni; ++i)
+      if (gr.wave_dep_in(i, j) > 0.0f) return;
+  diag_print_warning("No wet cell in the wave grid of depth file: " + wave.work.dep_file.name(),
+                     "  Every depth (with the water level) is 0 m or less: the waves have no water to cross");
 }
 
 }  // namespace tav

@@ -98,6 +98,7 @@ void wave_setup(const WaveCall& call) {
   wave_read_depth_rows();
   if (run.run_mode != kRunCoupled) wave_eta_setup();
   wave_read_cell_sizes();
+  wave_check_wet();
   wave_struct_read();
   wave_refl_read();
   wave_mud_fric_check();

@@ -39,7 +39,7 @@ bool discard_record(CardFile& f, int nspc, Array2<real>& scratch) {
   for (int k = 1; k <= nspc; ++k) {
     WaveStamp st;
     if (!wave_read_stamp_line(f, st)) return false;
-    if (!wave_read_energies(f, scratch, wave_nest_label(k))) return false;
+    wave_read_energies(f, scratch, wave_nest_label(k));
   }
   return true;
 }
@@ -188,7 +188,7 @@ bool wave_nest_discard_rest() {
   for (int k = 2; k <= sp.wave_nspc_hdr; ++k) {
     WaveStamp st;
     if (!wave_read_stamp_line(wave.work.spec_file, st)) return false;
-    if (!wave_read_energies(wave.work.spec_file, scratch, wave_nest_label(k))) return false;
+    wave_read_energies(wave.work.spec_file, scratch, wave_nest_label(k));
   }
   return true;
 }
@@ -226,7 +226,7 @@ bool wave_nest_merge() {
     fp = second ? st.fp : std::min(fp, st.fp);
     swl = std::max(swl, st.swl);
     rec.fill(0);
-    if (!wave_read_energies(f, rec, wave_nest_label(k))) return false;
+    wave_read_energies(f, rec, wave_nest_label(k));
     if (sp.wave_dir_regroup == 2) wave_fast_group(rec, sp.wave_nfreq, sp.wave_ndir);
     for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
       for (int i = 1; i <= sp.wave_nfreq; ++i) sp.wave_spc_in(i, d) += rec(i, d);

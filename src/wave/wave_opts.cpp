@@ -312,9 +312,14 @@ void wave_read_options() {
   first = cut(first, 150);
   wave.work.opts_free_form = cut(first, 80).find('!') != std::string::npos;
   if (!wave.work.opts_free_form) {
+    // A line that stops short keeps the defaults of the options after it; a value that cannot be
+    // read stops the run.
     ListReader r(first);
     for (const Opt& o : kOpts)
-      if (!read_opt(r, o, s)) break;
+      if (!read_opt(r, o, s)) {
+        if (r.status() == kReadBad) wave_read_error("option " + std::string(o.key.substr(1)), f, kReadBad);
+        break;
+      }
   } else {
     f.backspace();
     read_free_form(f);

@@ -19,13 +19,30 @@ namespace {
 
 std::string num(long long v) { return std::to_string(v); }
 
-// Reads `n` frequencies with one free-format read into the input list (or past them).
+// True when `line` (just read) and every line after it are blank: blank lines that close a file
+// end it, so that a stamp is not looked for in them. The file is left as it was.
+bool blank_to_end(CardFile& f, const std::string& line) {
+  auto blank = [](const std::string& l) { return l.find_first_not_of(" \t") == std::string::npos; };
+  if (!blank(line)) return false;
+  int read = 0;
+  bool all = true;
+  for (std::string next; all && f.read_line(next); ++read) all = blank(next);
+  for (; read > 0; --read) f.backspace();
+  return all;
+}
+
+// Reads `n` frequencies with one free-format read into the input list (or past them). A
+// frequency must be positive: periods, wave numbers and bin widths come from it.
 void read_freq_list(CardFile& f, int n, bool keep) {
   ListReader r(f);
   for (int k = 1; k <= n && r.ok(); ++k) {
     real v = 0;
     r(v);
-    if (r.ok() && keep) wave_spc.state.wave_freq_in(k) = v;
+    if (!r.ok()) break;
+    if (!(v > 0.0f))
+      diag_print_error("Spectrum frequency not positive in file: " + f.name(),
+                       "  Line " + num(f.line_number()) + ": frequency " + num(k) + " = " + wave_free({v}).substr(1));
+    if (keep) wave_spc.state.wave_freq_in(k) = v;
   }
   if (!r.ok()) wave_read_error("the frequency list", f, r.status());
 }
@@ -227,6 +244,7 @@ bool wave_file_exists(const std::string& name) {
 bool wave_read_stamp_line(CardFile& f, WaveStamp& st) {
   std::string line;
   if (!f.read_line(line)) return false;
+  if (blank_to_end(f, line)) return false;
   if (line.size() > 150) line.resize(150);
   real hs = 0;
   ListReader r(line);
@@ -236,14 +254,13 @@ bool wave_read_stamp_line(CardFile& f, WaveStamp& st) {
   return true;
 }
 
-bool wave_read_energies(CardFile& f, View2<real> e, const std::string& what) {
+void wave_read_energies(CardFile& f, View2<real> e, const std::string& what) {
   const WaveSpecVars::State& sp = wave_spc.state;
   ListReader r(f);
   for (int i = 1; i <= sp.wave_nfreq_in && r.ok(); ++i)
     for (int k = 1; k <= sp.wave_ndir_in && r.ok(); ++k) r(e(i, k));
-  if (r.status() == kReadEnd) return false;
+  // The stamp line has been read: a file that ends before all the energies cuts the record short.
   if (!r.ok()) wave_read_error(what, f, r.status());
-  return true;
 }
 
 float wave_spc_height() {
@@ -272,8 +289,7 @@ WaveRecord wave_read_record(bool echo) {
   if (!second && o.sw.nest_spectra && !wave_nest_record_start(echo)) return WaveRecord::kEndAtStamp;
   if (!read_stamp(f, o.sw.nest_spectra || second, second, echo)) return WaveRecord::kEndAtStamp;
   const bool nested = o.sw.nest_spectra || second;
-  if (!wave_read_energies(f, sp.wave_spc_in, nested ? wave_nest_label(1) : "the energies of a spectrum record"))
-    return WaveRecord::kEndInEnergies;
+  wave_read_energies(f, sp.wave_spc_in, nested ? wave_nest_label(1) : "the energies of a spectrum record");
 
   const real width_deg = !o.sw.half_planes ? 180.0f / static_cast<real>(sp.wave_ndir_in + 1)
                                       : 180.0f / static_cast<real>(sp.wave_ndir_in);

@@ -22,7 +22,7 @@ void wave_spec_header();
 bool wave_spec_skip(real steer_interval);
 
 // Outcome of reading one record.
-enum class WaveRecord { kRead, kEndAtStamp, kEndInEnergies };
+enum class WaveRecord { kRead, kEndAtStamp };
 // Reads the next record into the incident spectrum (pass 2 from the second spectrum file when it
 // is open) and derives the bin widths and the significant height. `echo` writes the stamp line.
 WaveRecord wave_read_record(bool echo);
@@ -44,9 +44,9 @@ struct WaveStamp {
 // Reads and decodes the next stamp line; false at the end of the file.
 bool wave_read_stamp_line(CardFile& f, WaveStamp& st);
 // Reads the energies of one spectrum, for each input frequency the values of all input direction
-// bins, into e(f, d); false at the end of the file. An unreadable value stops the run naming
-// `what` (the spectrum and record) and the file.
-bool wave_read_energies(CardFile& f, View2<real> e, const std::string& what);
+// bins, into e(f, d). An unreadable value, or the end of the file before the last one (a record
+// cut short), stops the run naming `what` (the spectrum and record), the file and the line.
+void wave_read_energies(CardFile& f, View2<real> e, const std::string& what);
 
 // Significant height 4 sqrt(dtheta sum E df) of the incident spectrum over the working bins [m].
 float wave_spc_height();

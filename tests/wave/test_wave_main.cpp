@@ -114,6 +114,48 @@ TEST(WaveRun, FaultsStopWithTheirMessageAndNonZeroExit) {
   }
 }
 
+// Inputs that read as numbers but make no sense, and a file that ends inside a record, stop
+// naming the file and the line; a grid of land only runs with a warning.
+TEST(WaveRun, InputsThatMakeNoSenseStopNamingFileAndLine) {
+  struct Case {
+    std::string options, dep, spec;
+    int status;
+    std::string expect;
+  };
+  const std::string dep = wavetest::depth_file(4, 3, 10, 5);
+  const std::string spec = wavetest::spectrum_file(3, 3, {"1"}, 0.5);
+  std::string rows;  // the three depth rows of a 4 x 3 grid
+  for (int j = 0; j < 3; ++j) rows += " 5 5 5 5\n";
+  const std::string cut = "3 3\n 0.05 0.1 0.15\n1 0 0 0.1 0\n 0.5 0.5 0.5\n 0.5 0.5 0.5\n";  // a third row short
+  const std::vector<Case> cases{
+      {kOptions, "4 3 0\n" + rows, spec, 1, "ERROR: Wave cell size not positive in depth file: dep.in\n  Line 1: cell size = 0\n"},
+      {kOptions, "4 3 -10\n" + rows, spec, 1, "ERROR: Wave cell size not positive in depth file: dep.in\n  Line 1: cell size = -10\n"},
+      {kOptions, "4 3 10 -5\n" + rows, spec, 1, "Line 1: cell size along J = -5\n"},
+      {kOptions, "4 3 10 999\n" + rows + " 10 0 10 10\n 10 10 10\n", spec, 1,
+       "ERROR: Wave cell size not positive in depth file: dep.in\n  Line 5: cell size along I of column 2 = 0\n"},
+      {kOptions, dep, "3 3\n 0.1 -0.2 0.3\n", 1,
+       "ERROR: Spectrum frequency not positive in file: spec.in\n  Line 2: frequency 2 = -0.2"},
+      {kOptions, dep, "3 3\n 0.1 0.2\n 0\n", 1, "ERROR: Spectrum frequency not positive in file: spec.in\n  Line 3: frequency 3 = 0\n"},
+      {"these are no options\n", dep, spec, 1,
+       "ERROR: Could not read option iprp from file: options.std\n  Line 1: these are no options\n"},
+      {"0 0 zero 0 0\n", dep, spec, 1, "ERROR: Could not read option ibre from file: options.std\n  Line 1: 0 0 zero 0 0\n"},
+      {kOptions, dep, cut, 1,
+       "ERROR: Could not read the energies of a spectrum record from file: spec.in\n  The file ends after line 5\n"},
+      {kOptions, wavetest::depth_file(4, 3, 10, -2), spec, 0,
+       "WARNING: No wet cell in the wave grid of depth file: dep.in\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_deck(dir, c.spec);
+    dir.write("options.std", c.options);
+    dir.write("dep.in", c.dep);
+    auto r = run_tav("x.sim", dir.path().string());
+    EXPECT_EQ(r.status, c.status) << c.expect << "\n---\n" << r.output;
+    EXPECT_TRUE(contains(r.output, c.expect)) << c.expect << "\n---\n" << r.output;
+    if (c.status == 0) EXPECT_TRUE(contains(r.output, "END OF SIMULATION")) << r.output;
+  }
+}
+
 // --- Coupled entry -------------------------------------------------------------------------------
 
 class WaveCoupled : public wavetest::WaveHarness {
