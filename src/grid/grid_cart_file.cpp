@@ -29,11 +29,44 @@ std::string line_text(CardFile& cf) {
   return text;
 }
 
+[[noreturn]] void fail_at(const std::string& message, const std::string& what, int line, const std::string& text) {
+  diag_print_error(message, "  Grid file: " + rtrim(grid.settings.file), "  " + what,
+                   "  Line " + free_int(line) + ": " + text);
+}
+
 [[noreturn]] void read_fail(CardFile& cf, const std::string& message, const std::string& what) {
   int line = cf.line_number();
   std::string text = line_text(cf);
-  diag_print_error(message, "  Grid file: " + rtrim(grid.settings.file), "  " + what,
-                   "  Line " + free_int(line) + ": " + text);
+  fail_at(message, what, line, text);
+}
+
+// Numbers at the start of a line, up to its first word (0 for an end line or a keyword).
+int count_numbers(const std::string& line) {
+  ListReader r(line);
+  int k = 0;
+  for (double v = 0.0; r(v).ok();) k += r.got() ? 1 : 0;
+  return k;
+}
+
+// Reads the end line of a list of n values. A list is as long as the grid needs: further lines
+// of numbers in its place (and `extra` values already found after the last one) mean a list
+// meant for another grid, which would otherwise lose its tail silently.
+void read_list_end(CardFile& cf, int n, int extra, int first_line, std::string first_text,
+                   const std::string& message) {
+  long long found = static_cast<long long>(n) + extra;
+  std::string end;
+  while (cf.read_line(end)) {
+    int k = count_numbers(end);
+    if (k == 0) break;
+    if (found == n) {
+      first_line = cf.line_number();
+      first_text = end;
+    }
+    found += k;
+  }
+  if (found > n)
+    fail_at(message, "The list holds " + free_int(found) + " values where the grid has " + free_int(n),
+            first_line, first_text);
 }
 
 // A list section sized by a cell count needs that count first.
@@ -55,8 +88,7 @@ void read_widths(CardFile& cf, int n, Array1<real>& edges, const std::string& me
     sum += w;
     edges(i) = sum;
   }
-  std::string end;
-  cf.read_line(end);  // the list's end line
+  read_list_end(cf, n, 0, 0, "", message);
 }
 
 // n values in free format over as many lines as they take, then the end line.
@@ -66,6 +98,8 @@ template <class T>
 void read_list(CardFile& cf, int n, Array1<T>& values, const std::string& message) {
   std::vector<T> got;
   got.reserve(static_cast<std::size_t>(std::min(n, 1 << 16)));
+  int extra = 0, line = 0;
+  std::string text;
   {
     ListReader r(cf);
     for (int i = 1; i <= n; ++i) {
@@ -74,11 +108,16 @@ void read_list(CardFile& cf, int n, Array1<T>& values, const std::string& messag
       if (!r.ok()) read_fail(cf, message, "Could not read value " + free_int(i) + " of " + free_int(n));
       got.push_back(v);
     }
+    // Values left on the line of the last one are beyond the grid too.
+    if (r.line_has_item()) {
+      for (double v = 0.0; r.line_has_item() && r(v).ok();) extra += r.got() ? 1 : 0;
+      line = cf.line_number();
+      text = line_text(cf);
+    }
   }
   values.resize(n);
   std::copy(got.begin(), got.end(), values.begin());
-  std::string end;
-  cf.read_line(end);
+  read_list_end(cf, n, extra, line, text, message);
 }
 
 // Cells of the full grid for a per-cell section; the product must fit the cell numbering.

@@ -7,6 +7,7 @@
 #include "grid/geom_cartesian.hpp"
 #include "grid/geom_general.hpp"
 #include "grid/grid_cart_file.hpp"
+#include "grid/grid_connect.hpp"
 #include "grid/grid_read_2dm.hpp"
 #include "grid/grid_read_tel.hpp"
 #include "grid/grid_vars.hpp"
@@ -23,7 +24,8 @@ bool file_exists(const std::string& name) {
 }
 }  // namespace
 
-void grid_read() {
+namespace {
+void grid_read_file() {
   if (file_exists(rtrim(grid.settings.tel_file))) {
     grid.settings.type = 1;
     grid_read_telescoping();
@@ -54,6 +56,19 @@ void grid_read() {
     default:
       diag_print_error("Unsupported Input Grid Type");
   }
+}
+}  // namespace
+
+std::string grid_file_name() {
+  return rtrim(grid.settings.type == 1 ? grid.settings.tel_file : grid.settings.file);
+}
+
+void grid_read() {
+  grid_read_file();
+  // A grid whose every cell is marked not computed (every depth -999) leaves nothing to run on.
+  if (grid.ncells < 1)
+    diag_print_error("Grid has no active cell", "  Grid file: " + grid_file_name(),
+                     "  Cells in the file: " + free_int(grid.ncellsfull) + "  Active cells: 0");
 }
 
 void grid_init() {

@@ -111,6 +111,25 @@ void grid_read_telescoping() {
       read_fail(cf, "Cell " + free_int(n) + ": invalid cell size " + free_real(c.dx) + " x " + free_real(c.dy));
     cells.push_back(c);
   }
+  // Further cell records belong to a larger grid than the header's count: refused rather than
+  // dropped, which would cut that grid short. A record is 14 numbers, over one line or more.
+  {
+    long long found = nrec;
+    int first = 0;
+    while (!cf.at_end()) {
+      ListReader r(cf);
+      double v = 0.0;
+      if (!r(v).ok() || !r.got()) break;  // a blank tail or a word: no cell record
+      if (first == 0) first = cf.line_number();
+      for (int k = 2; k <= 14 && r.ok(); ++k) r(v);
+      ++found;
+    }
+    if (found > nrec)
+      diag_print_error("Problem reading telescoping file", "  File: " + file,
+                       "  The file holds " + free_int(found) + " cell records where the header gives " +
+                           free_int(nrec),
+                       "  First further record at line " + free_int(first));
+  }
   cf.close();
   grid.ncellsfull = nrec;
   auto cell = [&](int n) -> TelCell& { return cells[static_cast<std::size_t>(n - 1)]; };

@@ -1,5 +1,6 @@
 #include "run/run_main.hpp"
 
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
@@ -167,6 +168,16 @@ T argument_value(const std::string& arg, const char* what) {
   return v;
 }
 
+// A flow-to-wave method given as argument `pos`: one of the methods lo..hi, else the run stops
+// naming the argument, rather than coupling by a method that does not exist.
+int method_argument(const std::vector<std::string>& args, std::size_t pos, const char* what, int lo, int hi) {
+  const int m = argument_value<int>(args[pos - 1], what);
+  if (m < lo || m > hi)
+    command_line_error("ERROR: Invalid " + std::string(what) + " (argument " + std::to_string(pos) + "): " +
+                       args[pos - 1] + "; the methods are " + std::to_string(lo) + " to " + std::to_string(hi));
+  return m;
+}
+
 int ask_method(const std::vector<const char*>& lines, int lo, int hi) {
   for (const char* l : lines) console_free(l);
   return std::clamp(ask_int("method"), lo, hi);
@@ -255,7 +266,14 @@ void run_command_line(const std::vector<std::string>& args) {
 
   // 4. Steering interval: argument 3 in hours; a coupled run still without one gets 3 hours, or
   //    asks for it when it was started without arguments.
-  if (n >= 3) steer.steer_interval = argument_value<real>(args[2], "steering interval") * 3600.0f;
+  if (n >= 3) {
+    // Wave runs every 0 hours (or every negative interval) would never let the flow advance.
+    const real hours = argument_value<real>(args[2], "steering interval");
+    steer.steer_interval = hours * 3600.0f;
+    if (!(hours > 0.0f) || !std::isfinite(steer.steer_interval))
+      command_line_error("ERROR: Invalid steering interval (argument 3): " + args[2] +
+                         " hours; it must be positive");
+  }
   if (run.run_mode == kRunCoupled && steer.steer_interval < 0) {
     if (n > 0) {
       steer.steer_interval = 10800.0f;
@@ -266,10 +284,11 @@ void run_command_line(const std::vector<std::string>& args) {
     }
   }
 
-  // 5. Flow-to-wave methods: arguments 4 to 6 as given; typed answers are clamped to their range.
-  if (n >= 4) steer.steer_wse_mode = argument_value<int>(args[3], "water level method");
-  if (n >= 5) steer.steer_vel_mode = argument_value<int>(args[4], "current method");
-  if (n >= 6) steer.steer_zb_mode = argument_value<int>(args[5], "bed elevation method");
+  // 5. Flow-to-wave methods: arguments 4 to 6 within the methods the steering cards accept
+  //    (water level 0-3, current 0-1, bed 0-3); typed answers are clamped to their range.
+  if (n >= 4) steer.steer_wse_mode = method_argument(args, 4, "water level method", 0, 3);
+  if (n >= 5) steer.steer_vel_mode = method_argument(args, 5, "current method", 0, 1);
+  if (n >= 6) steer.steer_zb_mode = method_argument(args, 6, "bed elevation method", 0, 3);
   if (run.run_mode == kRunCoupled && n == 0) {
     steer.steer_wse_mode = ask_method({"Select the method for estimating the wave ",
                                        "water levels from below and Press <RETURN>",

@@ -28,6 +28,7 @@
 #include "flow/friction.hpp"
 #include "flow/vegetation.hpp"
 #include "grid/grid_cards.hpp"
+#include "grid/grid_connect.hpp"
 #include "grid/grid_init.hpp"
 #include "grid/grid_print.hpp"
 #include "grid/grid_vars.hpp"
@@ -208,11 +209,23 @@ void read_version_card() {
   }
 }
 
+// A starting state with no wet cell (a bed above the initial level everywhere, a grid of one
+// row) computes nothing until a boundary floods it; the user is told rather than left to wonder.
+void warn_all_dry() {
+  for (int i = 1; i <= grid.ncells; ++i)
+    if (flow.state.iwet(i) == 1) return;
+  diag_print_warning("Every active cell is dry at the start of the run",
+                     "  Grid file: " + grid_file_name(),
+                     "  Active cells: " + free_int(grid.ncells) + "  Wet cells: 0",
+                     "  Drying depth: " + free_real(flow.settings.hdry) + " m");
+}
+
 // Initial wet and dry state and the water-surface elevation of the starting state. The gradient
 // stencils were built on the flags iwet_built of the set-up (a still level at 0 m); every cell
 // whose flag the initial condition or this update changed is rebuilt.
 void initial_wet_dry(const Array1<int>& iwet_built) {
   flow_wetdry_start();
+  warn_all_dry();
   der_update_wetdry(flow.state.iwet, iwet_built);
   flow.state.iwet1 = flow.state.iwet;
   for (int i = 1; i <= flow.state.eta.size(); ++i)

@@ -142,6 +142,17 @@ TEST_F(CartFile, BadFilesStopNamingFileLineAndValue) {
        {"Invalid column width in grid file:", "  Column: 2", "  Width: -5"}},
       {counts + "GRID_RESOLUTION_X 10\nGRID_RESOLUTION_Y 0\n" + depths, {"Invalid row height", "  Row: 1"}},
       {"GRID_NUMBER_CELLS_X 2\n" + res, {"GRID_NUMBER_CELLS_X and GRID_NUMBER_CELLS_Y must be given"}},
+      // Lists longer than the grid: the values beyond it are not dropped.
+      {counts + res + "GRID_DEPTHS_BEGIN\n1\n2\n3\n4 5\nGRID_DEPTHS_END\n",
+       {"Problem reading water depths", "The list holds 5 values where the grid has 2", "Line 8: 3"}},
+      {counts + res + "GRID_DEPTHS_BEGIN\n1 2 3\nGRID_DEPTHS_END\n",
+       {"Problem reading water depths", "holds 3 values where the grid has 2", "Line 6: 1 2 3"}},
+      {counts + res + depths + "GRID_ACTIVITY_BEGIN\n1 1\n1\nGRID_ACTIVITY_END\n",
+       {"Problem reading cell activity", "holds 3 values where the grid has 2", "Line 11: 1"}},
+      {counts + "GRID_RESOLUTION_X_BEGIN\n10\n10\n10\nGRID_RESOLUTION_X_END\nGRID_RESOLUTION_Y 10\n" + depths,
+       {"Problem reading grid resolution in x-direction", "holds 3 values where the grid has 2", "Line 6: 10"}},
+      {counts + "GRID_COORDSI_BEGIN\n10 20 30\nGRID_COORDSI_END\nGRID_RESOLUTION_Y 10\n" + depths,
+       {"Problem reading grid resolution in x-direction", "holds 3 values where the grid has 2"}},
   };
   for (const Case& c : cases) {
     reset_grid();
@@ -154,6 +165,23 @@ TEST_F(CartFile, BadFilesStopNamingFileLineAndValue) {
   std::string text = fatal_text([] { grid_read_ascii(); });
   EXPECT_NE(text.find("ERROR: Grid file:\n" + dir.file("missing_grid.cart") + "\n  not found."), std::string::npos)
       << text;
+}
+
+// Every depth -999: no cell is computed, and the run stops naming the file rather than stepping
+// an empty grid. One active cell among inactive ones reads.
+TEST_F(CartFile, GridWithoutActiveCellStops) {
+  grid.settings.type = 0;
+  grid.settings.file = dir.write("land_grid.cart", cart_text(3, 1, 10, 10, {-999, -999, -999}));
+  std::string text = fatal_text([] { grid_read(); });
+  EXPECT_NE(text.find("ERROR: Grid has no active cell\n  Grid file: " + dir.file("land_grid.cart") +
+                      "\n  Cells in the file: 3  Active cells: 0"),
+            std::string::npos)
+      << text;
+  reset_grid();
+  grid.settings.type = 0;
+  grid.settings.file = dir.write("land_grid.cart", cart_text(3, 1, 10, 10, {-999, 2, 2}));
+  grid_read();
+  EXPECT_EQ(grid.ncells, 2);
 }
 
 TEST_F(CartFile, IsolatedWetCellIsRejected) {

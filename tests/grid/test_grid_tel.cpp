@@ -138,6 +138,9 @@ TEST_F(Telescoping, BadFilesStopNamingFileRecordAndValue) {
       {"title\n0 0 0\n", {"Could not read the number of cells"}},
       {"title\n0 0 0 -4\n", {"Invalid number of cells: -4"}},
       {"", {"The file is empty"}},
+      // Records beyond the header's count, whole or split over lines, are counted and refused.
+      {head + "1 5 5 10 10 0 0 2 0 0 0 0 0 2.0\n" + cell2 + "\n3 25 5 10 10 0 0 0 0\n0 0 2 0 3.0\n" + cell2,
+       {"The file holds 4 cell records where the header gives 2", "First further record at line 6"}},
   };
   for (const Case& c : cases) {
     reset_grid();

@@ -64,7 +64,7 @@ TEST_F(CommandLine, ArgumentsSetModeIntervalAndMethods) {
       {{"a.tacards", "b.sim"}, 3, 10800, 3, 1, 1},
       {{"b.sim", "a.tacards"}, 3, 10800, 3, 1, 1},
       {{"a.tacards", "b.sim", "1.5", "1", "0", "0"}, 3, 5400, 1, 0, 0},
-      {{"a.tacards", "b.sim", "2", "7", "-4", "9"}, 3, 7200, 7, -4, 9},  // arguments are taken as given
+      {{"a.tacards", "b.sim", "2", "3", "1", "3"}, 3, 7200, 3, 1, 3},  // the last method of each list
       {{"a.tacards", "b.sim", "0.25", "2"}, 3, 900, 2, 1, 1},
   };
   for (const auto& c : cases) {
@@ -188,6 +188,16 @@ TEST_F(CommandLine, FailuresStopBeforeTheLogExists) {
       {{f("a.tacards"), f("a.tacards")}, "", "A coupled run needs a TAV-Wave Sim File"},
       {{f("a.tacards"), f("b.sim"), "two"}, "", " ERROR: Invalid steering interval: two"},
       {{f("a.tacards"), f("b.sim"), "2", "1.5"}, "", " ERROR: Invalid water level method: 1.5"},
+      // An interval that is not positive, and methods outside their lists, name the argument.
+      {{f("a.tacards"), f("b.sim"), "0"}, "", " ERROR: Invalid steering interval (argument 3): 0 hours; it must be positive"},
+      {{f("a.tacards"), f("b.sim"), "-3"}, "", " ERROR: Invalid steering interval (argument 3): -3 hours"},
+      {{f("a.tacards"), f("b.sim"), "1e38"}, "", " ERROR: Invalid steering interval (argument 3): 1e38 hours"},
+      {{f("a.tacards"), f("b.sim"), "1", "9"}, "", " ERROR: Invalid water level method (argument 4): 9; the methods are 0 to 3"},
+      {{f("a.tacards"), f("b.sim"), "1", "-1"}, "", " ERROR: Invalid water level method (argument 4): -1"},
+      {{f("a.tacards"), f("b.sim"), "1", "1", "2"}, "", " ERROR: Invalid current method (argument 5): 2; the methods are 0 to 1"},
+      {{f("a.tacards"), f("b.sim"), "1", "1", "-4"}, "", " ERROR: Invalid current method (argument 5): -4"},
+      {{f("a.tacards"), f("b.sim"), "1", "1", "1", "4"}, "", " ERROR: Invalid bed elevation method (argument 6): 4; the methods are 0 to 3"},
+      {{f("a.tacards"), f("b.sim"), "1", "1", "1", "7"}, "", " ERROR: Invalid bed elevation method (argument 6): 7"},
       {{}, "", "console input ended"},
       {{}, f("a.tacards") + "\n", "console input ended"},
       {{}, f("a.tacards") + "\n" + f("gone.sim") + "\n", " ERROR: " + f("gone.sim") + " does not exist"},
@@ -334,6 +344,38 @@ TEST(Program, NumbersOutOfRangeAndOversizedCountsStopTheRun) {
     EXPECT_FALSE(contains(r.output, "Infinity")) << r.output;
     EXPECT_FALSE(contains(r.output, "END OF SIMULATION")) << r.output;
     EXPECT_LT(seconds, 10.0) << c.message;  // no allocation for the declared 2.1e9 cells
+  }
+}
+
+// A grid with nothing to compute stops naming its file; a grid whose every cell starts dry runs,
+// but says so, and a wet one runs without that warning.
+TEST(Program, EmptyOrDryGridsAreReported) {
+  TempDir dir;
+  struct Case {
+    const char* depth;  // of every cell of a 3 x 2 grid [m]
+    int status;
+    const char* message;  // expected, or nullptr for none of either message
+  };
+  const Case cases[] = {
+      {"-999", 1, "ERROR: Grid has no active cell"},
+      {"-2", 0, "WARNING: Every active cell is dry at the start of the run"},
+      {"2", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string grid = "GRID_NUMBER_CELLS_X 3\nGRID_NUMBER_CELLS_Y 2\nGRID_RESOLUTION_X 10\n"
+                       "GRID_RESOLUTION_Y 10\nGRID_DEPTHS_BEGIN\n";
+    for (int k = 0; k < 6; ++k) grid += std::string(c.depth) + "\n";
+    dir.write("a_grid.cart", grid + "GRID_DEPTHS_END\n");
+    dir.write("a.tacards", "GRID_FILE a_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.05 hrs\nEND_PARAMETERS\n");
+    auto r = run_tav("a.tacards", dir.path().string());
+    EXPECT_EQ(r.status, c.status) << c.depth << "\n" << r.output;
+    if (c.message) {
+      EXPECT_TRUE(contains(r.output, c.message)) << r.output;
+      EXPECT_TRUE(contains(r.output, "a_grid.cart")) << r.output;
+    } else {
+      EXPECT_FALSE(contains(r.output, "Grid has no active cell")) << r.output;
+      EXPECT_FALSE(contains(r.output, "dry at the start")) << r.output;
+    }
   }
 }
 
