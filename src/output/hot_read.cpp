@@ -242,7 +242,9 @@ void hot_read() {
   HotVars::Work& w = hot.work;
   const real g = flow.settings.grav;
   const real gravinv = flow.settings.gravinv;
-  IcFile ic{hot.settings.hot_ic_file, rtrim(hot.settings.hot_ic_path)};
+  IcFile ic;
+  ic.file = hot.settings.hot_ic_file;
+  ic.path = rtrim(hot.settings.hot_ic_path);
   Array1<real> tmp(grid.ncellsD);
   tmp.fill(0.0f);
 
