@@ -1,6 +1,7 @@
 #include "grid/grid_xmdf.hpp"
 
 #include <cctype>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -115,6 +116,11 @@ void grid_read_xmdf() {
   if (st < 0 || depth_path.empty()) xmdf_fail("Could not open depth dataset: ", file, "Dataset: " + depth_path, st);
   st = dset_read_scalar_step(gdep, 1, nfull, std::span<float>(grid.depthfull.data(), static_cast<std::size_t>(nfull)));
   if (st < 0) xmdf_fail("Could not read depth dataset: ", file, "Dataset: " + depth_path, st);
+  // A depth that is not a number would run into the flow unnoticed; the text grids refuse it.
+  for (int k = 1; k <= nfull; ++k)
+    if (!std::isfinite(grid.depthfull(k)))
+      diag_print_error("Problem reading water depths", "  Grid file: " + file, "  Dataset: " + depth_path,
+                       "  Depth of cell " + free_int(k) + " is not a number: " + free_real(grid.depthfull(k)));
 
   std::vector<std::int32_t> types(static_cast<std::size_t>(nfull));
   st = prop_read_int(gct, "CellTypes", nfull, types);

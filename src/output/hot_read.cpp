@@ -1,7 +1,9 @@
 // Reading of the initial state: an ASCII dataset file (water level, velocity, wet flags) or a
 // model data file with the datasets of a hot-start file, and the last time an earlier run has
 // already written to the water-level output file.
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "common/unitconv.hpp"
 #include "datafile/datafile.hpp"
 #include "flow/flow_vars.hpp"
+#include "grid/grid_connect.hpp"
 #include "grid/grid_map.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/ascii_dataset.hpp"
@@ -33,6 +36,38 @@ constexpr std::string_view kAsciiVelocityNames[] = {"Current_Velocity", "Water_V
                                                     "Depth-Averaged_Current_Velocity", "Depth-Averaged_Velocity"};
 // Names of the water level in a model data file, in the order tried.
 constexpr std::string_view kLevelNames[] = {"Water_Elevation", "Water_Surface_Elevation", "Water_Level", "eta", "wse"};
+
+// Bounds of the state read: no water level lies beyond 10 km of the datum and no current runs
+// at 1 km/s; a value past them is not a state of this model but a corrupted or foreign file.
+constexpr real kLevelBound = 1.0e4f;     // [m]
+constexpr real kSpeedBound = 1.0e3f;     // [m/s]
+constexpr real kNoBound = std::numeric_limits<real>::max();
+
+[[noreturn]] void bad_ic(const std::string& file, const std::string& dataset, const std::string& what) {
+  diag_print_error("Invalid initial condition file: ", "  File: " + file, "  Dataset: " + dataset, "  " + what);
+}
+
+// The values of the active cells read from a dataset must be numbers within +-bound.
+void check_values(const std::string& file, const std::string& dataset, const Array1<real>& a, real bound,
+                  const char* unit) {
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const real v = a(i);
+    if (!std::isfinite(v)) bad_ic(file, dataset, "Value of cell " + free_int(i) + " is not a number: " + free_real(v));
+    if (std::fabs(v) > bound)
+      bad_ic(file, dataset, "Value of cell " + free_int(i) + " is beyond +-" + free_real(bound) + " " + unit + ": " +
+                                free_real(v));
+  }
+}
+
+// Wet flags read must be 0 or 1 (on grids of polygonal cells, where corner values are averaged,
+// any value between).
+void check_flags(const std::string& file, const std::string& dataset, const Array1<real>& a) {
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const real v = a(i);
+    const bool ok = grid.ncellpoly > 0 ? (v >= 0.0f && v <= 1.0f) : (v == 0.0f || v == 1.0f);
+    if (!ok) bad_ic(file, dataset, "Wet flag of cell " + free_int(i) + " is not 0 or 1: " + free_real(v));
+  }
+}
 
 template <std::size_t N>
 bool one_of(const std::string& name, const std::string_view (&names)[N]) {
@@ -84,6 +119,7 @@ void read_ascii_ic() {
     check_size(d, "  Size of dataset does not match grid.");
     for (int j = 1; j <= d.nd; ++j) full(j) = d.values(j, d.ntimes);
     full_to_cells(full, f.eta);
+    check_values(hot.settings.hot_ic_file, d.name, f.eta, kLevelBound, "m");
     last_flags(d, full, cells, f.iwet);
     for (int i = 1; i <= grid.ncellsD; ++i) f.p(i) = f.eta(i) * g;
     run.timehrs = last_time_hrs(d);
@@ -98,6 +134,8 @@ void read_ascii_ic() {
     }
     full_to_cells(full, f.u);
     full_to_cells(fy, f.v);
+    check_values(hot.settings.hot_ic_file, d.name, f.u, kSpeedBound, "m/s");
+    check_values(hot.settings.hot_ic_file, d.name, f.v, kSpeedBound, "m/s");
     if (last_flags(d, full, cells, f.iwet))
       for (int i = 1; i <= grid.ncells; ++i) {
         f.u(i) *= static_cast<real>(f.iwet(i));
@@ -109,29 +147,57 @@ void read_ascii_ic() {
 }
 
 // One dataset of the initial file read into the active cells of `values`: its last step, with
-// the time of that step as the time of the initial state. False when the file lacks it.
+// the time of that step as the time of the initial state. False when the file lacks it. A
+// dataset found must be one of this grid (one value per grid cell) with times that are numbers.
 struct IcFile {
   std::string file, path;
   int nsteps = 0;
+  real last_time = 0;
+  std::string time_of;  // the dataset last_time comes from
 
   bool scalar(std::string_view name, Array1<real>& values) {
     int status = 0;
     real time = 0;
-    read_scal_last(file, path + std::string(name), nsteps, values, hot.work.hot_ic_reftime, time, status);
+    read_scal_last(file, at(name), nsteps, values, hot.work.hot_ic_reftime, time, status);
     if (status < 0) return false;
+    check_shape(at(name));
     last_time = time;
+    time_of = at(name);
     return true;
   }
   bool vector(std::string_view name, Array1<real>& vx, Array1<real>& vy) {
     int status = 0;
     real time = 0;
-    read_vec_last(file, path + std::string(name), nsteps, vx, vy, hot.work.hot_ic_reftime, time, status);
+    read_vec_last(file, at(name), nsteps, vx, vy, hot.work.hot_ic_reftime, time, status);
     if (status < 0) return false;
+    check_shape(at(name));
     last_time = time;
+    time_of = at(name);
     return true;
   }
   std::string at(std::string_view name) const { return path + std::string(name); }
-  real last_time = 0;
+  void check(std::string_view name, const Array1<real>& values, real bound, const char* unit) const {
+    check_values(file, at(name), values, bound, unit);
+  }
+
+ private:
+  void check_shape(const std::string& dataset) const {
+    DataFile fh;
+    DataGroup g;
+    if (datafile_open(file, true, fh) < 0 || group_open(fh, dataset, g) < 0) return;
+    int n = 0;
+    if (dset_num_values(g.id(), n) >= 0 && n != grid.ncellsfull)
+      bad_ic(file, dataset, "Values: " + free_int(n) + ", grid cells: " + free_int(grid.ncellsfull) +
+                                " (the dataset is not of this grid)");
+    int nt = 0;
+    if (dset_num_times(g.id(), nt) < 0 || nt < 1) return;
+    std::vector<double> t(static_cast<std::size_t>(nt));
+    if (dset_read_times(g.id(), nt, std::span<double>(t)) < 0) return;
+    for (int k = 1; k <= nt; ++k) {
+      const double tk = t[static_cast<std::size_t>(k - 1)];
+      if (!std::isfinite(tk)) bad_ic(file, dataset, "Time of step " + free_int(k) + " is not a number: " + free_real(tk));
+    }
+  }
 };
 
 // The last output time already in the water-level file of the run, -1 when there is none.
@@ -176,26 +242,37 @@ void hot_read() {
   HotVars::Work& w = hot.work;
   const real g = flow.settings.grav;
   const real gravinv = flow.settings.gravinv;
-  IcFile ic{hot.settings.hot_ic_file, rtrim(hot.settings.hot_ic_path)};
+  IcFile ic;
+  ic.file = hot.settings.hot_ic_file;
+  ic.path = rtrim(hot.settings.hot_ic_path);
   Array1<real> tmp(grid.ncellsD);
   tmp.fill(0.0f);
 
   diag_print_message(" ", "*** Reading Hot Start File ***");
 
+  // The time of the state: that of the last level, pressure or velocity read.
+  std::string time_of;
+  auto take_time = [&] {
+    w.hot_ic_time = ic.last_time;
+    time_of = ic.time_of;
+  };
+
   w.hot_wse_read = false;
   for (std::string_view name : kLevelNames) {
     if (!ic.scalar(name, f.eta)) continue;
+    ic.check(name, f.eta, kLevelBound, "m");
     w.hot_wse_read = true;
     diag_print_message("Read water level: " + ic.at(name));
     for (int i = 1; i <= grid.ncells; ++i) f.p(i) = f.eta(i) * g;
-    w.hot_ic_time = ic.last_time;
+    take_time();
     if (ic.nsteps > 1) diag_print_message("Found multiple time steps in: " + ic.file, "  Using last time step");
     break;
   }
 
   w.hot_pres_read = ic.scalar("Water_Pressure", f.p);
   if (w.hot_pres_read) {
-    w.hot_ic_time = ic.last_time;
+    ic.check("Water_Pressure", f.p, kLevelBound * g, "m^2/s^2");
+    take_time();
     if (w.hot_wse_read) {
       diag_print_message("Read water pressure: " + ic.at("Water_Pressure"));
     } else {
@@ -221,8 +298,10 @@ void hot_read() {
     }
   }
   if (w.hot_vel_read) {
+    ic.check(vel_path == ic.at("Current_Velocity") ? "Current_Velocity" : "u", f.u, kSpeedBound, "m/s");
+    ic.check(vel_path == ic.at("Current_Velocity") ? "Current_Velocity" : "v", f.v, kSpeedBound, "m/s");
     diag_print_message("Read current velocity: " + vel_path);
-    w.hot_ic_time = ic.last_time;
+    take_time();
   } else {
     diag_print_warning("Unable to find current velocities ", "    Use one of the following paths and names: ",
                        "      \"Datasets\\Current_Velocity\" ", "      \"Datasets\\u\" ", "      \"Datasets\\v\" ",
@@ -233,6 +312,7 @@ void hot_read() {
 
   w.hot_wet_read = ic.scalar("Wet", tmp);
   if (w.hot_wet_read) {
+    check_flags(ic.file, ic.at("Wet"), tmp);
     diag_print_message("  Read wet/dry states: " + ic.at("Wet"));
     for (int i = 1; i <= grid.ncells; ++i) f.iwet(i) = static_cast<int>(tmp(i));
   }
@@ -242,12 +322,14 @@ void hot_read() {
     const std::string name = "Flux" + std::to_string(k);
     w.hot_flux_read = ic.scalar(name, tmp);
     if (!w.hot_flux_read) break;
+    ic.check(name, tmp, kNoBound, "m^3/s");
     diag_print_message("  Read cell-face fluxes: " + ic.at(name));
     for (int i = 1; i <= grid.ncells; ++i) f.flux(k, i) = tmp(i);
   }
 
   if (sal.settings.on) {
     if (ic.scalar("Salinity", sal.state.sal)) {
+      ic.check("Salinity", sal.state.sal, kNoBound, "ppt");
       diag_print_message("Read salinity concentrations: " + ic.at("Salinity"));
     } else {
       diag_print_warning("Unable to find initial salinity concentrations",
@@ -255,6 +337,13 @@ void hot_read() {
       sal.state.sal.fill(0.0f);
     }
   }
+
+  // The state's time must lie within the run: a later one would end the run before its first
+  // step, with nothing computed.
+  const real t = w.hot_ic_time, end = flow.settings.duration_hrs;
+  if (t > -1e-20f && t >= end)
+    bad_ic(ic.file, time_of, "Time of the state: " + free_real(t) + " hrs, not before the end of the run at " +
+                                    free_real(end) + " hrs");
 
   last_output_time();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -136,11 +137,15 @@ TEST_F(XmdfGridTest, FailuresNameFileAndDataset) {
   five.types = {1, 1, 1, 1, 1};
   XmdfGrid short_depths = kThreeByTwo;
   short_depths.depths = {1, 2, 3};
+  XmdfGrid nan_depth = kThreeByTwo;
+  nan_depth.depths[4] = std::nanf("");
   const Case cases[] = {
       {five, "Grid/Datasets/Depth", {"Grid structure is not understood by this code", "CellTypes: 5"}},
       {kThreeByTwo, "Grid/Datasets/Elevation", {"Could not open depth dataset:", "Grid/Datasets/Elevation"}},
       {short_depths, "Grid/Datasets/Depth", {"Could not read depth dataset:", "Grid/Datasets/Depth"}},
       {kThreeByTwo, "Mesh/Depth", {"Could not open grid group:", "Group: Mesh/"}},
+      {nan_depth, "Grid/Datasets/Depth",
+       {"Problem reading water depths", "Dataset: Grid/Datasets/Depth", "Depth of cell 5 is not a number: nan"}},
   };
   for (const Case& c : cases) {
     reset_grid();

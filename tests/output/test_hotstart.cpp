@@ -14,6 +14,7 @@
 #include "common/listread.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
+#include "datafile/datafile.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
@@ -169,7 +170,7 @@ TEST(HotWriteDue, NearestStepToEachHotStartTime) {
 
 class HotRead : public ::testing::Test {
  protected:
-  HotRead() : basin(3, 2, 10.0, [](int, int) { return 2.0; }, "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n") {}
+  HotRead() : basin(3, 2, 10.0, [](int, int) { return 2.0; }, "HYDRO_TIMESTEP 60\nDURATION_RUN 6\n") {}
   ~HotRead() override { tavtest::reset_modules(); }
 
   // A model data file in the basin's folder with the datasets the case writes through f.
@@ -302,6 +303,91 @@ TEST_F(HotRead, BadInitialFilesStop) {
     const std::string log = con.text().substr(from);
     for (const std::string& m : c.message) EXPECT_TRUE(contains(log, m)) << m << "\n" << log;
   }
+}
+
+// Datasets written as stored: full-grid values of one step (components interleaved), whatever
+// their number, at the time given.
+struct RawDataset {
+  std::string name;
+  int components;
+  std::vector<float> values;
+  double time;
+};
+void write_raw(const std::string& file, const std::vector<RawDataset>& sets) {
+  xid f = -1;
+  ASSERT_GE(datafile_create(file, true, f), 0);
+  for (const RawDataset& d : sets) {
+    xid g = -1;
+    const int points = static_cast<int>(d.values.size()) / d.components;
+    if (d.components == 1) {
+      ASSERT_GE(dset_create_scalar(f, "Datasets/" + d.name, "m", "hours", 0, g), 0);
+      ASSERT_GE(dset_write_scalar_step(g, d.time, points, d.values), 0);
+    } else {
+      ASSERT_GE(dset_create_vector(f, "Datasets/" + d.name, "m/s", "hours", 0, g), 0);
+      ASSERT_GE(dset_write_vector_step(g, d.time, points, 2, d.values), 0);
+    }
+    group_close(g);
+  }
+  ASSERT_GE(datafile_close(f), 0);
+}
+
+// A state that does not belong to the run stops it, naming the file, the dataset and the fault.
+TEST_F(HotRead, StateNotOfTheRunStops) {
+  flow.settings.duration_hrs = 1.5f;
+  const float nan = std::nanf("");
+  const std::vector<float> level(6, 0.5f);
+  const RawDataset good_level{"Water_Elevation", 1, level, 1.0};
+  std::vector<float> nan_level = level, huge_pres(6, 1.0f), wet(6, 1.0f), vel(12, 0.1f);
+  nan_level[1] = nan;
+  huge_pres[0] = 1e30f;
+  wet[2] = 7.5f;
+  vel[6] = 1e30f;  // u of cell 4
+  struct Case {
+    const char* what;
+    std::vector<RawDataset> sets;
+    std::vector<std::string> message;
+  };
+  const Case cases[] = {
+      {"pressure of another grid",
+       {good_level, {"Water_Pressure", 1, std::vector<float>(60, 5.0f), 1.0}},
+       {"Dataset: Datasets/Water_Pressure", "Values: 60, grid cells: 6"}},
+      {"times not numbers",
+       {{"Water_Elevation", 1, level, static_cast<double>(nan)}},
+       {"Dataset: Datasets/Water_Elevation", "Time of step 1 is not a number: nan"}},
+      {"level not a number",
+       {{"Water_Elevation", 1, nan_level, 1.0}},
+       {"Dataset: Datasets/Water_Elevation", "Value of cell 2 is not a number: nan"}},
+      {"pressure of 1e30",
+       {good_level, {"Water_Pressure", 1, huge_pres, 1.0}},
+       {"Dataset: Datasets/Water_Pressure", "Value of cell 1 is beyond +-", "m^2/s^2: 1e+30"}},
+      {"velocity of 1e30",
+       {good_level, {"Current_Velocity", 2, vel, 1.0}},
+       {"Dataset: Datasets/Current_Velocity", "Value of cell 4 is beyond +-1000 m/s: 1e+30"}},
+      {"wet flag of 7.5",
+       {good_level, {"Wet", 1, wet, 1.0}},
+       {"Dataset: Datasets/Wet", "Wet flag of cell 3 is not 0 or 1: 7.5"}},
+      {"time after the end of the run",
+       {{"Water_Elevation", 1, level, 5.0}},
+       {"Dataset: Datasets/Water_Elevation", "Time of the state: 5 hrs, not before the end of the run at 1.5 hrs"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = h5("bad" + std::to_string(++n) + ".h5");
+    write_raw(file, c.sets);
+    const std::size_t from = con.text().size();
+    EXPECT_THROW(read_ic(file), FatalError);
+    const std::string log = con.text().substr(from);
+    EXPECT_TRUE(contains(log, "Invalid initial condition file:")) << log;
+    EXPECT_TRUE(contains(log, "File: " + file)) << log;
+    for (const std::string& m : c.message) EXPECT_TRUE(contains(log, m)) << m << "\n" << log;
+  }
+  // The same datasets of this grid, in time and in range, are taken.
+  const std::string file = h5("good.h5");
+  write_raw(file, {good_level, {"Water_Pressure", 1, std::vector<float>(6, 5.0f), 1.0}, {"Wet", 1, std::vector<float>(6, 1.0f), 1.0}});
+  read_ic(file);
+  EXPECT_FLOAT_EQ(hot.work.hot_ic_time, 1.0f);
+  EXPECT_FLOAT_EQ(flow.state.p(1), 5.0f);
 }
 
 TEST_F(HotRead, AsciiInitialCondition) {
