@@ -28,17 +28,6 @@ constexpr int kBswStepHrs = 6, kBswPairs = 4;
 // large hour counts, which single precision holds only to 3.75 minutes.
 double start_hours() { return 24.0 * met_start_day(); }
 
-// A whole number in columns col..col+width-1 (1-based) of a line; false when the field is blank,
-// cut short or not a number.
-bool fixed_int(const std::string& line, int col, int width, int& v) {
-  if (static_cast<int>(line.size()) < col) return false;
-  const std::string field = trim(line.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width)));
-  if (field.empty()) return false;
-  ListReader rd(field);
-  rd(v);
-  return rd.ok() && !rd.line_has_item();
-}
-
 // Reads ni x nj values in free format, first index fastest, going on over as many lines as they
 // take: the read's status.
 int read_values(CardFile& f, int ni, int nj, Array2<real>& a, real scale) {
@@ -59,8 +48,8 @@ bool ow_header(CardFile& f, real& time) {
   std::string line;
   if (!f.read_line(line)) return false;
   int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-  if (!(fixed_int(line, 69, 4, y) && fixed_int(line, 73, 2, mo) && fixed_int(line, 75, 2, d) &&
-        fixed_int(line, 77, 2, h) && fixed_int(line, 79, 2, mi)))
+  if (!(met_fixed_value(line, 69, 4, y) && met_fixed_value(line, 73, 2, mo) && met_fixed_value(line, 75, 2, d) &&
+        met_fixed_value(line, 77, 2, h) && met_fixed_value(line, 79, 2, mi)))
     return false;
   time = static_cast<real>(24.0 * time_julian_day(y, mo, d) + h + mi / 60.0 - start_hours());
   return true;
@@ -152,7 +141,8 @@ int met_read_fleet(CardFile& f, int ni, int nj, real& time, Array2<real>& u, Arr
   std::string line;
   if (!f.read_line(line)) return end();
   int y = 0, mo = 0, d = 0, h = 0;
-  if (!(fixed_int(line, 1, 4, y) && fixed_int(line, 5, 2, mo) && fixed_int(line, 7, 2, d) && fixed_int(line, 9, 2, h))) {
+  if (!(met_fixed_value(line, 1, 4, y) && met_fixed_value(line, 5, 2, mo) && met_fixed_value(line, 7, 2, d) &&
+        met_fixed_value(line, 9, 2, h))) {
     // A last line of blanks is the end of the file, not a malformed header.
     if (trim(line).empty() && f.at_end()) return end();
     malformed(f, "Invalid format for Meteorologic Fleet File");
@@ -168,6 +158,21 @@ int met_read_fleet(CardFile& f, int ni, int nj, real& time, Array2<real>& u, Arr
     }
   return 0;
 }
+
+namespace {
+template <class T>
+bool fixed_value(const std::string& line, int col, int width, T& v) {
+  if (static_cast<int>(line.size()) < col) return false;
+  const std::string field = trim(line.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width)));
+  if (field.empty()) return false;
+  ListReader rd(field);
+  rd(v);
+  return rd.ok() && !rd.line_has_item();
+}
+}  // namespace
+
+bool met_fixed_value(const std::string& line, int col, int width, int& v) { return fixed_value(line, col, width, v); }
+bool met_fixed_value(const std::string& line, int col, int width, real& v) { return fixed_value(line, col, width, v); }
 
 std::string met_bsw_name(const std::string& name, real time) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;

@@ -30,6 +30,11 @@ int met_read_single(CardFile& f, int ni, int nj, real& time, real dt, Array2<rea
 // each point becomes u = -W sin(theta), v = -W cos(theta).
 int met_read_fleet(CardFile& f, int ni, int nj, real& time, Array2<real>& u, Array2<real>& v);
 
+// A number in the fixed columns col..col+width-1 (1-based) of a header line: false when the
+// field is blank, cut short or not a number.
+bool met_fixed_value(const std::string& line, int col, int width, int& v);
+bool met_fixed_value(const std::string& line, int col, int width, real& v);
+
 // Blended Sea Winds: the file folder + name with the date of `time` written as YYYYMMDD into
 // characters 3 to 10 of the name, a big-endian sequential binary file of snapshot pairs (x then y
 // component, n reals each) at 0, 6, 12 and 18 h of the day. Returns the last pair read up to the

@@ -65,17 +65,6 @@ std::string free_real15(real x) {
 
 // --- Field grid ---------------------------------------------------------------------------------
 
-// A number in fixed columns col..col+width-1 (1-based): false when blank or not a number.
-template <class T>
-bool fixed_value(const std::string& line, int col, int width, T& v) {
-  if (static_cast<int>(line.size()) < col) return false;
-  const std::string field = trim(line.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width)));
-  if (field.empty()) return false;
-  ListReader rd(field);
-  rd(v);
-  return rd.ok() && !rd.line_has_item();
-}
-
 // Size, spacing and corner of an Oceanweather grid from the header of its first record.
 void ow_grid_size() {
   MetVars::Settings& s = met.settings;
@@ -85,9 +74,9 @@ void ow_grid_size() {
   std::string line;
   int rows = 0, cols = 0;
   real dx = 0, dy = 0, lat = 0, lon = 0;
-  if (!(f.read_line(line) && f.read_line(line) && fixed_value(line, 6, 4, rows) && fixed_value(line, 16, 4, cols) &&
-        fixed_value(line, 23, 6, dx) && fixed_value(line, 32, 6, dy) && fixed_value(line, 44, 6, lat) &&
-        fixed_value(line, 58, 6, lon)))
+  if (!(f.read_line(line) && f.read_line(line) && met_fixed_value(line, 6, 4, rows) &&
+        met_fixed_value(line, 16, 4, cols) && met_fixed_value(line, 23, 6, dx) && met_fixed_value(line, 32, 6, dy) &&
+        met_fixed_value(line, 44, 6, lat) && met_fixed_value(line, 58, 6, lon)))
     diag_print_error("Problem reading wind grid from Oceanweather file", "  File: " + file, "  Line: " + line);
   s.wind_grid_nrow = rows;
   s.wind_grid_ncol = cols;

@@ -11,6 +11,7 @@
 
 #include "base/fatal.hpp"
 #include "base/fixfmt.hpp"
+#include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "flow/flow_vars.hpp"
 #include "input/interp_wind.hpp"
@@ -47,12 +48,20 @@ std::string ow_header(int rows, int cols, double d, double lat, double lon, cons
 class MetFieldRead : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Warnings go to the log: keep it in the test's folder.
+    saved_log_ = diag.file;
+    diag.file = log_dir_.file("TAV_DIAG.txt");
     flow = FlowVars();
     flow.settings.start_year = 2013;
     flow.settings.start_month = 8;
     flow.settings.start_day = 27;
   }
-  void TearDown() override { flow = FlowVars(); }
+  void TearDown() override {
+    flow = FlowVars();
+    diag.file = saved_log_;
+  }
+  TempDir log_dir_;
+  std::string saved_log_;
   tavtest::Console con_;
 };
 

@@ -14,6 +14,7 @@
 
 #include "base/fatal.hpp"
 #include "base/fixfmt.hpp"
+#include "common/diag.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
 #include "coords/proj.hpp"
@@ -27,6 +28,16 @@
 
 namespace {
 using namespace tav;
+
+// The runs point the log into their own folders, which go with them: later tests in the same
+// process log where they did before.
+class MetFieldRuns : public ::testing::Test {
+ protected:
+  void TearDown() override { diag.file = saved_log_; }
+  std::string saved_log_ = diag.file;
+};
+using MetFieldUnits = MetFieldRuns;
+
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 // One record of a single file on a grid of nrow x ncol nodes, rows from y0 down by dy, columns
@@ -65,7 +76,7 @@ std::string basic(int hours, int dt) {
 // grid's projection and no pressure lines; the grid file has 39 lines of x, y and the anemometer
 // height; the cell wind grows from the calm record at 0 h to the linear field at 1 h (exact,
 // linear fields are bilinear-exact) and keeps it after the last record.
-TEST(MetFieldRuns, SingleFileInSpaceAndTime) {
+TEST_F(MetFieldRuns, SingleFileInSpaceAndTime) {
   tavtest::TempDir elsewhere;
   const std::string file = elsewhere.write("w.txt", kSingleFile);
   flowtest::BasinRun basin(4, 3, 100.0, [](int, int) { return 2.0; }, basic(3, 1800) + single_block(file));
@@ -73,10 +84,12 @@ TEST(MetFieldRuns, SingleFileInSpaceAndTime) {
   EXPECT_TRUE(flowtest::has_lines(lines, {" UNDEFINED_VELOCITY not found", " WIND_PRESSURE_SINGLE_END not found"}))
       << basin.console();
   EXPECT_TRUE(flowtest::has_lines(lines, {"  Wind Field:                   w.txt", "    Horizontal Projection",
-                                          "      Coordinate System:        LOCAL", "      Units:                    METERS"}))
+                                          "      Coordinate System:        LOCAL",
+                                          "      Units:                    METERS"}))
       << basin.console();
   EXPECT_FALSE(tavtest::contains(basin.console(), "Atm Pressure Forcing")) << basin.console();
-  const std::vector<std::string> grid_lines = tavtest::split_lines(tavtest::read_file(basin.dir().file("wind_grid.xyz")));
+  const std::vector<std::string> grid_lines =
+      tavtest::split_lines(tavtest::read_file(basin.dir().file("wind_grid.xyz")));
   ASSERT_EQ(grid_lines.size(), 39u);
   for (const std::string& l : grid_lines) {
     std::istringstream in(l);
@@ -98,7 +111,7 @@ TEST(MetFieldRuns, SingleFileInSpaceAndTime) {
 }
 
 // A fleet file of 10 m/s from 90 deg everywhere: (-10, 0) in every cell.
-TEST(MetFieldRuns, FleetEastWind) {
+TEST_F(MetFieldRuns, FleetEastWind) {
   std::string rec;
   for (const char* stamp : {"2013082700", "2013082701"}) {
     rec += std::string(stamp) + "\n";
@@ -163,7 +176,7 @@ const std::string kOwCards =
 // at 9 h and 10 m/s at 18 h; 1013.25 mb is 101325 Pa; every cell lies in a field quadrilateral
 // whose weighted corners give back its centre (to 0.5 % of the 28 km quadrilateral, which the
 // projection bends).
-TEST(MetFieldRuns, OceanweatherOnUtmGrid) {
+TEST_F(MetFieldRuns, OceanweatherOnUtmGrid) {
   ProjRec geo, utm;
   geo.hdatum = 1;
   geo.hproj = 0;
@@ -213,7 +226,7 @@ TEST(MetFieldRuns, OceanweatherOnUtmGrid) {
 
 // On a local grid the field grid cannot be converted: a warning, and the run goes on with the
 // field grid's coordinates as they are.
-TEST(MetFieldRuns, OceanweatherOnLocalGridWarns) {
+TEST_F(MetFieldRuns, OceanweatherOnLocalGridWarns) {
   flowtest::BasinRun basin(3, 3, 1000.0, [](int, int) { return 10.0; }, basic(1, 3600) + kOwCards,
                            {{"storm.win", ow_file("10", "0")}, {"storm.pre", ow_file("1013.25")}});
   const std::vector<std::string> lines = tavtest::split_lines(basin.console());
@@ -228,7 +241,7 @@ TEST(MetFieldRuns, OceanweatherOnLocalGridWarns) {
 // The coefficient file beside the cards: 36 + 40 ncellsD bytes, read back by a second run with
 // the same grids; a file whose first record is not 4 is deleted and rewritten; so is one with
 // the right counts written for a grid that has since moved.
-TEST(MetFieldRuns, CachedCoefficients) {
+TEST_F(MetFieldRuns, CachedCoefficients) {
   tavtest::TempDir elsewhere;
   const std::string file = elsewhere.write("w.txt", kSingleFile);
   const std::string cards = basic(1, 1800) + single_block(file);
@@ -264,7 +277,7 @@ TEST(MetFieldRuns, CachedCoefficients) {
 
 // A pressure rising 0.05 Pa/m eastward over a closed basin 10 km long, 10 m deep: the gradient
 // field is 0.05 Pa/m and the surface settles to the slope -0.05 / (1025 x 9.81) = -4.9725e-6.
-TEST(MetFieldRuns, PressureTiltInAClosedBasin) {
+TEST_F(MetFieldRuns, PressureTiltInAClosedBasin) {
   tavtest::TempDir elsewhere;
   const std::string file = elsewhere.write(
       "p.txt", single_record(5, 9, 5000, -2000, 2000, 2000,
@@ -326,7 +339,7 @@ const FieldBadCase kFieldBad[] = {
 };
 
 // Each stops the set-up with its message (its first line; the file is named on the next).
-TEST(MetFieldRuns, BadInputStops) {
+TEST_F(MetFieldRuns, BadInputStops) {
   for (const FieldBadCase& c : kFieldBad) {
     Files files;
     if (*c.file) files.emplace_back(c.file, c.text);
@@ -354,13 +367,14 @@ struct UniformField {
     file = elsewhere.write("u.txt", s);
   }
   std::string cards(const std::string& kind = "WIND_PRESSURE_SINGLE_FILE") const {
-    return kind + " " + file + "\nWIND_PRESSURE_GRID_PARAM 3 3 5000 -5000 5000 5000\nWIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
+    return kind + " " + file +
+           "\nWIND_PRESSURE_GRID_PARAM 3 3 5000 -5000 5000 5000\nWIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
   }
 };
 
 // At ramp 0 (the start of a ramped run) the wind is calm and the pressure is the ambient one,
 // without a gradient.
-TEST(MetFieldUnits, RampZeroGivesCalmAndAmbient) {
+TEST_F(MetFieldUnits, RampZeroGivesCalmAndAmbient) {
   UniformField f([](int k) { return "5 3 " + std::to_string(101500 + 10 * k); });
   flowtest::BasinRun basin(4, 3, 100.0, [](int, int) { return 2.0; },
                            "HYDRO_TIMESTEP 600\nDURATION_RUN 1\nDURATION_RAMP 2 hrs\nAMBIENT_ATM_PRESSURE 1010\n" +
@@ -375,7 +389,7 @@ TEST(MetFieldUnits, RampZeroGivesCalmAndAmbient) {
 // An anemometer at 5 m scales the winds by (10/5)^(1/7); a node at 100 m/s is left out and the
 // weights of the others renormalised; pressures in millibars lie outside 100000-110000 Pa and
 // give the default pressure everywhere.
-TEST(MetFieldUnits, HeightBoundsAndMillibars) {
+TEST_F(MetFieldUnits, HeightBoundsAndMillibars) {
   UniformField f([](int k) { return std::string(k == 5 ? "100 0" : "5 0") + " 1013"; });
   flowtest::BasinRun basin(4, 3, 100.0, [](int, int) { return 2.0; },
                            basic(1, 600) + "ANEMOMETER_HEIGHT 5 m\n" + f.cards());
@@ -388,7 +402,7 @@ TEST(MetFieldUnits, HeightBoundsAndMillibars) {
 
 // A stress file: the cell stress is the field itself (no drag law), the frame Eulerian whatever
 // the cards say, and neither wind velocity nor magnitude is written.
-TEST(MetFieldUnits, StressFileCopiesTheStress) {
+TEST_F(MetFieldUnits, StressFileCopiesTheStress) {
   UniformField f([](int) { return "0.0002 -0.0001 101325"; });
   flowtest::BasinRun basin(4, 3, 100.0, [](int, int) { return 2.0; },
                            basic(1, 600) + "WIND_REFERENCE_FRAME LAGRANGIAN\nWIND_MAG_OUTPUT ON\n" +
@@ -404,7 +418,7 @@ TEST(MetFieldUnits, StressFileCopiesTheStress) {
 
 // On a grid turned by 90 deg the active cells take the wind in the grid's axes; ghost cells take
 // the interpolated field unturned.
-TEST(MetFieldUnits, GhostCellsAreNotRotated) {
+TEST_F(MetFieldUnits, GhostCellsAreNotRotated) {
   UniformField f([](int) { return "5 0 101325"; });
   std::string cart = "GRID_TYPE REGULAR\nGRID_ANGLE 90.0\nGRID_ORIGIN_X 0\nGRID_ORIGIN_Y 0\nGRID_NUMBER_CELLS_X 4\n"
                      "GRID_NUMBER_CELLS_Y 3\nGRID_RESOLUTION_X 100\nGRID_RESOLUTION_Y 100\nGRID_DEPTHS_BEGIN\n";
