@@ -400,9 +400,12 @@ bool met_coef_read(const std::string& file, int ncells, int ncellsD, int nrow, i
                    Array2<real>& wt) {
   RecordReader r;
   {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    r.d.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (ec || !in) return false;
+    r.d.resize(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(r.d.data()), static_cast<std::streamsize>(size))) return false;
   }
   std::size_t at = 0;
   if (!r.next(4, at) || r.i32(at) != kCoefTag) return false;
