@@ -8,6 +8,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "numerics/smooth_cells.hpp"
 
 namespace tav {
 
@@ -17,11 +18,6 @@ void smooth_wave_pass(Array2<real>& a);
 void smooth_wave_scal(Array2<real>& a, int passes);
 void smooth_wave_vec(Array2<real>& ax, Array2<real>& ay, int passes);
 
-// One pass of the wet-neighbour mean over cells 1..ncells: a wet cell (iwet not 0) takes the mean
-// of its own value and those of its wet active neighbours, all from before the pass (tmp holds
-// them, ncells entries at least).
-void smooth_wet_kernel(int ncells, View1<const int> ncface, View2<const int> cell2cell, View1<const int> iwet,
-                       View1<real> a, View1<real> tmp);
 // Passes of the mean on the grid's cells with the flow's wet flags (nothing below 1 pass).
 void smooth_wet_scal(Array1<real>& a, int passes);
 void smooth_wet_vec(Array1<real>& ax, Array1<real>& ay, int passes);

@@ -104,6 +104,16 @@ void relative_wind_uniform_kernel(int n, View1<const real> aux, real wx, real wy
   }
 }
 
+// Atmospheric pressure gradient as an explicit force on the water column: -(h / rho) grad(patm) A.
+void atm_pressure_kernel(int n, real rinv, View1<const real> dpx, View1<const real> dpy, View1<const real> h,
+                         View1<const real> areap, View1<real> su, View1<real> sv) {
+  for (int i = 1; i <= n; ++i) {
+    const real c = rinv * h(i) * areap(i);
+    su(i) -= dpx(i) * c;
+    sv(i) -= dpy(i) * c;
+  }
+}
+
 }  // namespace
 
 void flow_time_terms() {
@@ -162,12 +172,15 @@ void flow_mom_coef(AcoefFn afn) {
       su(i) += f.work.us(i) * fa(i);
       sv(i) += f.work.vs(i) * fa(i);
     }
+  // Atmospheric pressure field.
+  const BndForceFields& wf = bnd.work.force;
+  if (wf.press_field_on)
+    atm_pressure_kernel(g.ncells, 1.0f / f.settings.rhow, wf.dpatmx, wf.dpatmy, h, areap, su, sv);
   // Momentum dispersion of the vertical profile of the current, ramped like the forcing.
   if (q3d.settings.on && q3d.settings.to_flow)
     q3d_mom_sources(der.opts2, g.ncells, run.ramp, areap, q3d.work.f3dxx, q3d.work.f3dxy, q3d.work.f3dyy, su, sv,
                     q3d.work.f3du, q3d.work.f3dv);
   // Wind relative to the current (Lagrangian frame): the curve's wind, else that of each cell.
-  const BndForceFields& wf = bnd.work.force;
   if (wf.wind_lagrangian && wf.wind_aux.size() > 0) {
     if (wf.wind_curve_on)
       relative_wind_uniform_kernel(g.ncells, wf.wind_aux, wf.wind_velx, wf.wind_vely, f.work.us, f.work.vs, sp, su,

@@ -18,6 +18,18 @@ inline real edge_area(real px, real py, real xa, real ya, real xb, real yb) {
   return 0.5f * std::fabs((xa - px) * (yb - py) - (xb - px) * (ya - py));
 }
 
+// Bilinear weights of the corners (i,j), (i+1,j), (i,j+1), (i+1,j+1) from the four edge-triangle
+// areas of a point in the cell. A point on both the south and the north edge (a cell pinched to a
+// point) lies anywhere between them; so for east and west.
+void edge_weights(real as, real ae, real an, real aw, real* w) {
+  const real eta = as + an > 0.0f ? as / (as + an) : 0.0f;
+  const real xi = aw + ae > 0.0f ? aw / (aw + ae) : 0.0f;
+  w[0] = (1.0f - eta) * (1.0f - xi);
+  w[1] = (1.0f - eta) * xi;
+  w[2] = (1.0f - xi) * eta;
+  w[3] = eta * xi;
+}
+
 void wind_core(int ni, int nj, View2<const real> xn, View2<const real> yn, int np, View1<const real> px,
                View1<const real> py, Array2<int>& ij, Array2<real>& w, bool cells_variant, int bin_load) {
   const int mi = ni - 1, mj = nj - 1;  // wind cells per row and column
@@ -74,16 +86,9 @@ void wind_core(int ni, int nj, View2<const real> xn, View2<const real> yn, int n
     if (k > 0) {
       int i, j;
       cell_ij(k, i, j);
-      // A point on both the south and the north edge (a cell pinched to a point) lies
-      // anywhere between them; so for east and west.
-      const real eta = as + an > 0.0f ? as / (as + an) : 0.0f;
-      const real xi = aw + ae > 0.0f ? aw / (aw + ae) : 0.0f;
       ij(1, p) = i;
       ij(2, p) = j;
-      w(1, p) = (1.0f - eta) * (1.0f - xi);
-      w(2, p) = (1.0f - eta) * xi;
-      w(3, p) = (1.0f - xi) * eta;
-      w(4, p) = eta * xi;
+      edge_weights(as, ae, an, aw, &w(1, p));
       ilo = std::max(i - 1, 1);
       ihi = std::min(i + 1, mi);
       jlo = std::max(j - 1, 1);
@@ -132,6 +137,20 @@ void wind_core(int ni, int nj, View2<const real> xn, View2<const real> yn, int n
 inline bool usable(real v, real undef, real lo, real hi) { return std::fabs(v - undef) > 0.001f && v > lo && v < hi; }
 
 }  // namespace
+
+bool interp_wind_cell_weights(View2<const real> xn, View2<const real> yn, int i, int j, real x, real y, real* w) {
+  const std::array<real, 4> xs{xn(i, j), xn(i + 1, j), xn(i + 1, j + 1), xn(i, j + 1)};
+  const std::array<real, 4> ys{yn(i, j), yn(i + 1, j), yn(i + 1, j + 1), yn(i, j + 1)};
+  const real area = geom_quad_area(xs, ys);
+  if (!(area > 0.0f)) return false;
+  const real as = edge_area(x, y, xs[0], ys[0], xs[1], ys[1]);
+  const real ae = edge_area(x, y, xs[1], ys[1], xs[2], ys[2]);
+  const real an = edge_area(x, y, xs[2], ys[2], xs[3], ys[3]);
+  const real aw = edge_area(x, y, xs[3], ys[3], xs[0], ys[0]);
+  if (!(1.001f * area > as + ae + an + aw)) return false;
+  edge_weights(as, ae, an, aw, w);
+  return true;
+}
 
 void interp_wind_search(int ni, int nj, View2<const real> xn, View2<const real> yn, int np, View1<const real> px,
                         View1<const real> py, Array2<int>& ij, Array2<real>& w, int bin_load) {

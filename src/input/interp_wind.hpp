@@ -23,6 +23,10 @@ namespace tav {
 void interp_wind_search(int ni, int nj, View2<const real> xn, View2<const real> yn, int np, View1<const real> px,
                         View1<const real> py, Array2<int>& ij, Array2<real>& w, int bin_load = kInterpBinLoad);
 
+// Whether (x, y) lies in wind cell (i, j) by the test of the search (edge triangles within 0.1 %
+// of its area); if so its four weights w[0..3] as the search gives them.
+bool interp_wind_cell_weights(View2<const real> xn, View2<const real> yn, int i, int j, real x, real y, real* w);
+
 // The same for model cells list(1..n) with centres (xc, yc) in the model grid's frame of origin
 // (x0, y0) and angle [deg]: a cell holds a point when the edge triangles match its area within
 // 0.1 %; a point in no cell gets the line "  No wind grid cell found for TAV cell i,x,y = " and

@@ -13,6 +13,7 @@
 #include "grid/grid_vars.hpp"
 #include "input/lagrange.hpp"
 #include "input/time_series.hpp"
+#include "met/met_fields.hpp"
 #include "met/met_series.hpp"
 #include "met/met_vars.hpp"
 #include "met/met_wind.hpp"
@@ -293,6 +294,7 @@ void met_step_update() {
   MetVars::Work& w = met.work;
   if (s.wind_curve_on) met_wind_curve_update();
   if (s.press_curve_on) met_pres_curve_update();
+  if (s.wind_field_on || s.press_field_on) met_field_update();
   if (s.sta_on) met_stations_update();
   // What the boundary forcing and the implicit momentum equations read of the wind.
   BndForceFields& bf = bnd.work.force;
@@ -308,6 +310,9 @@ void met_step_update() {
   bf.wind_tauxc = w.wind_tauxc;
   bf.wind_tauyc = w.wind_tauyc;
   bf.wind_aux = w.wind_aux;
+  bf.press_field_on = s.press_field_on;
+  bf.dpatmx = w.dpatmx;
+  bf.dpatmy = w.dpatmy;
 }
 
 }  // namespace tav

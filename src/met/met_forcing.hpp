@@ -27,7 +27,8 @@ void met_stations_update();
 void met_wind_stress();
 
 // Every update of the step whose input is configured, in order: wind curve, pressure curve,
-// stations; then the switches and scalars the boundaries read.
+// wind and pressure fields, stations; then the switches, scalars and fields the boundaries and
+// the momentum equations read.
 void met_step_update();
 
 // Inverse-distance weights wt(k, i) of nsta stations at (sx, sy) for the n cells at (x, y) with

@@ -2,10 +2,13 @@
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/out_vars.hpp"
 #include "common/strings.hpp"
+#include "coords/proj.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "met/met_fields.hpp"
 #include "met/met_forcing.hpp"
 #include "met/met_vars.hpp"
 
@@ -22,6 +25,23 @@ Array1<real> cells(real value) {
   return a;
 }
 
+// A file's name without its folder.
+std::string base_name(const std::string& file) {
+  std::string folder, base, ext;
+  fileparts(file, folder, base, ext);
+  return ext.empty() ? base : base + "." + ext;
+}
+
+void proj_lines(std::vector<std::string>& l, const ProjRec& p) {
+  l.push_back("    Horizontal Projection");
+  l.push_back("      Coordinate System:        " + std::string(proj_name(p.hproj)));
+  if (p.hproj != 22) {
+    l.push_back("      Datum:                    " + std::string(proj_datum_name(p.hdatum)));
+    if (p.hzone != 0) l.push_back("      Zone:                     " + fmt_i(p.hzone, 4));
+  }
+  l.push_back("      Units:                    " + std::string(proj_unit_name(p.hunits)));
+}
+
 std::string frame_line() {
   return met.settings.wind_lagrangian == 1 ? "  Reference frame:              LAGRANGIAN"
                                            : "  Reference frame:              EULERIAN";
@@ -33,10 +53,6 @@ void met_init() {
   MetVars::Settings& s = met.settings;
   MetVars::Work& w = met.work;
   if (s.wind_field_fmt == 7) s.wind_lagrangian = 0;  // the file gives the stress itself
-  if (s.wind_field_on || s.press_field_on)
-    diag_print_error("Wind and pressure field files are not read by this model: ",
-                     s.wind_field_on ? s.wind_file : s.press_file,
-                     "  Use a wind curve, met stations or a pressure curve");
   // Per-cell winds and stresses (the stresses stay zero in the Lagrangian frame, where output
   // still finds them).
   if (met_cell_wind_on()) {
@@ -55,7 +71,13 @@ void met_init() {
   if (s.sta_on) met_station_init();
   if (s.wind_curve_on) met_wind_curve_read();
   if (s.press_curve_on) met_pres_curve_read();
+  if (s.wind_field_on || s.press_field_on) {
+    if (diag.debug_mode) s.wind_grid_out = true;
+    met_field_setup();
+  }
   met_step_update();
+  // Stress files put stresses into the wind arrays: no wind velocity or magnitude to write.
+  if (s.wind_field_fmt == 7 && s.wind_field_on) out.settings.wind_on = out.settings.windmag_on = false;
 
   // Rain and evaporation act through the implicit step's volume update.
   flow_imp.settings.rain_evap_on = s.rain_evap_on;
@@ -90,6 +112,10 @@ std::vector<std::string> met_print_lines() {
     }
     l.push_back("    Length of Wind Data:       " + fmt_i(w.wind_crv_n, 8));
   }
+  if (s.wind_field_on && !s.wind_curve_on) {
+    l.push_back("  Wind Field:                  " " " + base_name(s.wind_file));
+    proj_lines(l, s.proj);
+  }
   if (s.wind_curve_on || s.wind_field_on) {
     l.push_back("  Anemometer Height:         " + fmt_f(s.wind_anem_height, 9, 3) + " m");
     l.push_back("  Drag Coefficient Factor:   " + fmt_f(s.wind_drag_kappa / 0.4f, 8, 3));
@@ -111,7 +137,13 @@ std::vector<std::string> met_print_lines() {
       }
     }
   }
-  if (s.press_curve_on) {
+  if (s.press_field_on && s.wind_field_fmt == 0) {
+    l.push_back("");
+    l.push_back("Atm Pressure Forcing:           ON");
+    l.push_back("  Pressure Field:              " " " + base_name(s.press_file));
+    l.push_back("  Ambient Atm Pressure:        " + fmt_f(s.patm_amb, 10, 2) + " Pa");
+    proj_lines(l, s.proj);
+  } else if (s.press_curve_on) {
     l.push_back("");
     l.push_back("Atm Pressure Forcing:           ON");
     l.push_back("  Pressure Curve:              " " " + s.press_file);

@@ -9,6 +9,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "common/listread.hpp"
 #include "coords/proj.hpp"
 
 namespace tav {
@@ -98,6 +99,24 @@ struct MetVars {
     Array1<real> wind_aux;                    // Lagrangian wind coefficient times cell area [m^3/s]
     Array1<real> patm;                        // atmospheric pressure of each cell [Pa]
     Array1<real> dpatmx, dpatmy;              // atmospheric pressure gradient [Pa/m]
+    // Field grid (wind_grid_nrow x wind_grid_ncol nodes) in the flow grid's coordinates, and the
+    // wind-to-flow coefficients of every cell 1..ncellsD: the first corner (row, column) of the
+    // field-grid quadrilateral holding the centre (0 none) and the weights of its corners
+    // (i,j), (i+1,j), (i,j+1), (i+1,j+1).
+    Array2<real> wind_grid_x, wind_grid_y;
+    Array2<int> wind_intp_ij;
+    Array2<real> wind_intp_wt;
+    // Field files, open for the run (held as lines); a file that ended or failed is closed and
+    // no further record is read from it.
+    CardFile wind_src, press_src;
+    // Last record read on the field grid, and the two records about the model time on the cells.
+    Array2<real> wind_fld_u, wind_fld_v;      // field wind [m/s] (format 7: stress [m^2/s^2])
+    Array2<real> press_fld;                   // field pressure [Pa]
+    Array1<real> wind_rec_u1, wind_rec_v1, wind_rec_u2, wind_rec_v2;  // earlier, later wind
+    Array1<real> press_rec_p1, press_rec_p2;  // earlier, later pressure [Pa]
+    real wind_rec_t1 = -1.0f, wind_rec_t2 = -1.0f;    // their times [h from the start]; -1 none
+    real press_rec_t1 = -1.0f, press_rec_t2 = -1.0f;
+    Array1<real> smooth_tmp;                  // scratch of the wet-cell smoothing (ncells)
   } work;
 };
 extern MetVars met;

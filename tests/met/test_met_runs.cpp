@@ -233,7 +233,7 @@ const BadCase kBad[] = {
     {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n", "s.xys", "XYS 1 1\n0 5\n",
      "Time series length in wind speed and direction "},
     {"WIND_SPEED_CURVE w.dat\n", "w.dat", "0 5\n", "Invalid file format for wind curve:"},
-    {"OCEANWEATHER_WIND_FILE storm.win\n", "", "", "Wind and pressure field files are not read by this model: "},
+    {"OCEANWEATHER_WIND_FILE storm.win\n", "", "", "Could not find wind/pressure file: "},
 };
 
 // Each stops the set-up with its message (its first line; the file is named on the next).
