@@ -18,22 +18,25 @@ constexpr int kSide = 1000;
 constexpr real kSpacing = 5.0f;
 
 struct Beach {
+  // The sweep's fields, J first (square here, so the extents read the same).
   Array2<int> act{kSide, kSide};
   Array2<real> c{kSide, kSide}, u{kSide, kSide}, v{kSide, kSide}, dw{kSide, kSide}, r{kSide, kSide},
       rdiss{kSide, kSide};
   Array1<real> dxf{kSide}, dyf{kSide}, dxc{kSide}, dyc{kSide};
   Beach() {
     const real ex = std::cos(0.35f), ey = std::sin(0.35f);
+    const RollerField<int> act_f(act);
+    const RollerField<real> c_f(c), u_f(u), v_f(v), dw_f(dw), r_f(r);
     for (int j = 1; j <= kSide; ++j)
       for (int i = 1; i <= kSide; ++i) {
         const real h = 6.0f - 5.8f * static_cast<real>(i) / kSide;
         const real ci = std::sqrt(9.81f * h);
-        act(i, j) = 1;
-        c(i, j) = ci;
-        u(i, j) = ci * ex;
-        v(i, j) = ci * ey + 0.3f;
-        dw(i, j) = i > kSide / 2 ? 50.0f * (1.0f + 0.1f * std::sin(0.01f * static_cast<real>(j))) : 0.0f;
-        r(i, j) = i > kSide / 2 ? 20.0f : 0.0f;
+        act_f(i, j) = 1;
+        c_f(i, j) = ci;
+        u_f(i, j) = ci * ex;
+        v_f(i, j) = ci * ey + 0.3f;
+        dw_f(i, j) = i > kSide / 2 ? 50.0f * (1.0f + 0.1f * std::sin(0.01f * static_cast<real>(j))) : 0.0f;
+        r_f(i, j) = i > kSide / 2 ? 20.0f : 0.0f;
       }
     dxf.fill(kSpacing);
     dyf.fill(kSpacing);

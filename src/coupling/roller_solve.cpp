@@ -148,9 +148,9 @@ SweepFn sweep_of(int scheme) {
 // A sweep line: three blanks, the sweep in four columns, two blanks, the error as ES12.3.
 void sweep_line(int n, real err) { diag_print_message("   " + fmt_i(n, 4) + "  " + fmt_es(err, 12, 3)); }
 
-// Per point the active flag, the celerity and the transport velocities.
-void roller_fields(const RollerWaveFields& wg, real grav, real hdry, int ni, int nj, View2<int> act, View2<real> c,
-                   View2<real> u, View2<real> v) {
+// Per point the active flag, the celerity and the transport velocities, J first.
+void roller_fields(const RollerWaveFields& wg, real grav, real hdry, int ni, int nj, RollerField<int> act,
+                   RollerField<real> c, RollerField<real> u, RollerField<real> v) {
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) {
       const real h = wg.h(i, j);
@@ -162,12 +162,23 @@ void roller_fields(const RollerWaveFields& wg, real grav, real hdry, int ni, int
     }
 }
 
+// A wave-grid field (I first) into its J-first copy and back.
+void to_sweep(View2<const real> a, RollerField<real> t, int ni, int nj) {
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) t(i, j) = a(i, j);
+}
+void from_sweep(RollerField<const real> t, View2<real> a, int ni, int nj) {
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) a(i, j) = t(i, j);
+}
+
 // Pseudo-time step: the Courant number times the smallest forward spacing over the celerity
 // (at least 0.1 m/s) of the points i = 1 .. ni-1; the current does not enter.
-real pseudo_step(View1<const real> dxf, View1<const real> dyf, View2<const real> c, int ni, int nj, real courant) {
+real pseudo_step(View1<const real> dxf, View1<const real> dyf, RollerField<const real> c, int ni, int nj,
+                 real courant) {
   real m = 1e20f;
-  for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni - 1; ++i) m = std::min(m, std::min(dxf(i), dyf(j)) / std::max(c(i, j), kMinCelerity));
+  for (int i = 1; i <= ni - 1; ++i)
+    for (int j = 1; j <= nj; ++j) m = std::min(m, std::min(dxf(i), dyf(j)) / std::max(c(i, j), kMinCelerity));
   return courant * m;
 }
 
@@ -243,10 +254,14 @@ bool roller_solve(const RollerWaveFields& wg, const RollerSolveEnv& env) {
 
   diag_print_message(" ", "*** Starting Roller ****");
 
-  // The seven work fields of the solve.
-  Array2<int> act(ni, nj);
-  Array2<real> c(ni, nj), u(ni, nj), v(ni, nj), sxx(ni, nj), sxy(ni, nj), syy(ni, nj);
+  // The work fields of the sweeps, J first: flags, celerity, transport velocities, the breaking
+  // dissipation, R and the roller dissipation (copied in, and back after the sweeps).
+  Array2<int> act(nj, ni);
+  Array2<real> c(nj, ni), u(nj, ni), v(nj, ni), dw(nj, ni), r(nj, ni), rdiss(nj, ni);
   roller_fields(wg, env.grav, env.hdry, ni, nj, act, c, u, v);
+  to_sweep(wg.diss, dw, ni, nj);
+  to_sweep(st.en, r, ni, nj);
+  to_sweep(rw.diss, rdiss, ni, nj);
 
   RollerSweep s;
   s.ni = ni;
@@ -262,9 +277,9 @@ bool roller_solve(const RollerWaveFields& wg, const RollerSolveEnv& env) {
   s.c = c;
   s.u = u;
   s.v = v;
-  s.dw = wg.diss;
-  s.r = st.en;
-  s.rdiss = rw.diss;
+  s.dw = dw;
+  s.r = r;
+  s.rdiss = rdiss;
 
   diag_print_message("Iteration  Error");
   const SweepFn sweep_fn = sweep_of(set.scheme);
@@ -286,6 +301,9 @@ bool roller_solve(const RollerWaveFields& wg, const RollerSolveEnv& env) {
     } else if (n % kCheckEvery == 0) {
       sweep_line(n, err);
       if (err > err_ref) {
+        // R and the roller dissipation of the last sweep stay; the wave grid is left alone.
+        from_sweep(r, st.en, ni, nj);
+        from_sweep(rdiss, rw.diss, ni, nj);
         diag_print_warning("Roller Model Divergent", "  Roller Stresses Ignored", "*** Roller Finished ****");
         return false;
       }
@@ -294,7 +312,12 @@ bool roller_solve(const RollerWaveFields& wg, const RollerSolveEnv& env) {
   }
   // The sweep limit ends the iteration as if converged, the line counting one past the last.
   if (!done) sweep_line(kMaxSweeps + 1, err);
+  from_sweep(r, st.en, ni, nj);
+  from_sweep(rdiss, rw.diss, ni, nj);
+  act = Array2<int>();
+  for (Array2<real>* a : {&c, &u, &v, &dw, &r, &rdiss}) *a = Array2<real>();
 
+  Array2<real> sxx(ni, nj), sxy(ni, nj), syy(ni, nj);
   roller_stresses(wg, st.en, rw.diss, ni, nj, sxx, sxy, syy);
   roller_forces(wg, rw.dxc, rw.dyc, sxx, sxy, syy, rw.fx, rw.fy, ni, nj, env.hdry, env.rhow);
   roller_out_xmdf(wg.diss, env);

@@ -47,6 +47,20 @@ RollerSolveEnv roller_env_coupled();
 // they were. Stops the run when the fields do not match the roller arrays.
 bool roller_solve(const RollerWaveFields& wg, const RollerSolveEnv& env);
 
+// A field of the sweep stored J first (an array of nj x ni, j fastest), so that the sweep's inner
+// loop over j walks memory in order; indexed (i, j) like the wave grid.
+template <class T>
+class RollerField {
+ public:
+  RollerField() = default;
+  template <class A>
+  RollerField(A& along_j) : t_(along_j) {}  // NOLINT: implicit by design, as the views
+  T& operator()(int i, int j) const { return t_(j, i); }
+
+ private:
+  View2<T> t_;
+};
+
 // The work of one sweep over the wave grid: per point the active flag (1 where the depth exceeds
 // the drying depth and a wave is there), the celerity c [m/s] and the transport velocities
 // u = c ex + U, v = c ey + V [m/s]; the spacings of roller_check; the pseudo-time step dt [s].
@@ -56,11 +70,11 @@ struct RollerSweep {
   real grav_beta = 0.0f;  // gravity times the dissipation coefficient [m/s^2]
   real eff = 1.0f;        // breaking efficiency [-]
   View1<const real> dxf, dyf, dxc, dyc;
-  View2<const int> act;
-  View2<const real> c, u, v;
-  View2<const real> dw;  // breaking dissipation [W/m^2]
-  View2<real> r;         // roller energy variable R, updated in place
-  View2<real> rdiss;     // roller dissipation g beta R / c of the points visited
+  RollerField<const int> act;
+  RollerField<const real> c, u, v;
+  RollerField<const real> dw;  // breaking dissipation [W/m^2]
+  RollerField<real> r;         // roller energy variable R, updated in place
+  RollerField<real> rdiss;     // roller dissipation g beta R / c of the points visited
 };
 // One sweep with the transport scheme (kRollerUpwind1, kRollerLax, anything else second-order
 // upwind): i = 2 .. ni-1 outer, j = 1 .. nj inner, in place. Returns the sum of the squared

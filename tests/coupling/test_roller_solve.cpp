@@ -298,11 +298,15 @@ class RollerSweepKernel : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(RollerSweepKernel, OneSweepByHand) {
   const SweepCase& c = GetParam();
-  Array2<int> act(c.ni, c.nj);
-  Array2<real> cel(c.ni, c.nj), u(c.ni, c.nj), v(c.ni, c.nj), dw(c.ni, c.nj), r(c.ni, c.nj), rd(c.ni, c.nj);
+  // The sweep's fields are stored J first.
+  Array2<int> act(c.nj, c.ni);
+  Array2<real> cel(c.nj, c.ni), u(c.nj, c.ni), v(c.nj, c.ni), dw(c.nj, c.ni), r(c.nj, c.ni), rd(c.nj, c.ni);
   Array1<real> dxf(c.ni), dyf(c.nj), dxc(c.ni), dyc(c.nj);
+  const RollerField<real> rf(r), rdf(rd);
+  auto at = [&](int k) { return std::pair{(k - 1) % c.ni + 1, (k - 1) / c.ni + 1}; };  // point k, I fastest
   act.fill(1);
-  for (int k : c.idle) act.data()[k - 1] = 0;
+  const RollerField<int> actf(act);
+  for (int k : c.idle) actf(at(k).first, at(k).second) = 0;
   cel.fill(1.0f);
   u.fill(c.u);
   v.fill(c.v);
@@ -315,7 +319,7 @@ TEST_P(RollerSweepKernel, OneSweepByHand) {
     dyf(j) = c.dyf[j - 1];
     dyc(j) = 1.0f;
   }
-  std::copy(c.r.begin(), c.r.end(), r.begin());
+  for (int k = 1; k <= c.ni * c.nj; ++k) rf(at(k).first, at(k).second) = c.r[k - 1];
   RollerSweep s;
   s.ni = c.ni;
   s.nj = c.nj;
@@ -335,19 +339,19 @@ TEST_P(RollerSweepKernel, OneSweepByHand) {
   s.rdiss = rd;
   const real sum = roller_sweep(s, c.scheme);
   real gains = 0.0f;
-  for (std::size_t k = 0; k < c.expect.size(); ++k) {
-    EXPECT_NEAR(r.data()[k], c.expect[k], 1e-5f) << "point " << k + 1;
-    const real g = c.expect[k] - c.r[k];
+  for (int k = 1; k <= c.ni * c.nj; ++k) {
+    EXPECT_NEAR(rf(at(k).first, at(k).second), c.expect[k - 1], 1e-5f) << "point " << k;
+    const real g = c.expect[k - 1] - c.r[k - 1];
     gains += g * g;
   }
   EXPECT_NEAR(sum, gains, 1e-6f);
   // Points without a roller keep their R and roller dissipation; the others had none (R g beta
   // = 0); the I ends are never visited.
-  for (int k : c.idle) EXPECT_EQ(rd.data()[k - 1], 7.0f);
-  EXPECT_EQ(rd(1, 1), 7.0f);
-  EXPECT_EQ(rd(c.ni, 1), 7.0f);
+  for (int k : c.idle) EXPECT_EQ(rdf(at(k).first, at(k).second), 7.0f);
+  EXPECT_EQ(rdf(1, 1), 7.0f);
+  EXPECT_EQ(rdf(c.ni, 1), 7.0f);
   if (c.idle.empty()) {
-    EXPECT_EQ(rd(2, 1), 0.0f);
+    EXPECT_EQ(rdf(2, 1), 0.0f);
   }
 }
 
