@@ -127,20 +127,37 @@ void forward(const Array1<real>& c, Array1<real>& d) {
 }
 }  // namespace
 
-void roller_check(const Array1<real>& xc, const Array1<real>& yc) {
+void roller_check(const Array1<real>& xc, const Array1<real>& yc, const Array1<real>& dx, const Array1<real>& dy) {
   RollerVars::Work& w = roller.work;
-  centred(xc, w.dxc);
-  centred(yc, w.dyc);
-  forward(xc, w.dxf);
-  forward(yc, w.dyf);
+  const int ni = xc.size(), nj = yc.size();
+  const bool fits = ni >= 3 && nj >= 2;
+  if (fits) {
+    centred(xc, w.dxc);
+    centred(yc, w.dyc);
+    forward(xc, w.dxf);
+    forward(yc, w.dyf);
+  } else {
+    // Too few points for a difference: the cell size stands in for every spacing, so that no
+    // spacing is zero or reaches past the grid.
+    w.dxc = dx;
+    w.dxf = dx;
+    w.dyc = dy;
+    w.dyf = dy;
+  }
   bool& mass_flux = flow.settings.roller_mass_flux;
   if (mass_flux && !roller.settings.on)
     diag_print_warning("Roller mass flux turned on but roller model turned off", "  Ignoring roller mass flux.");
+  if (roller.settings.on && !fits) {
+    diag_print_warning("The wave grid is too small for the surface roller: " + std::to_string(ni) + " x " +
+                           std::to_string(nj) + " points",
+                       "  The roller needs at least 3 points along I and 2 along J",
+                       "  The roller is turned off for this run");
+    roller.settings.on = false;
+  }
   if (!roller.settings.on) {
     mass_flux = false;
     return;
   }
-  const int ni = xc.size(), nj = yc.size();
   for (Array2<real>* a : {&roller.state.en, &w.fx, &w.fy, &w.diss}) {
     a->resize(ni, nj);
     a->fill(0.0f);

@@ -45,9 +45,10 @@ void roller_cards(CardFile& cards, const std::string& card, bool& found);
 // Settings summary, console then log, after a blank line.
 void roller_print();
 // Start-of-run preparation of a coupled run from the wave-grid point distances xc (along I) and
-// yc (along J) [m], at least two each: the spacing arrays; the warning when the roller mass flux
-// is on without the roller (the mass flux then goes off); the roller arrays (zero) when the
-// roller is on.
-void roller_check(const Array1<real>& xc, const Array1<real>& yc);
+// yc (along J) and the cell sizes dx, dy [m]: the spacing arrays; the warning when the roller
+// mass flux is on without the roller (the mass flux then goes off); the roller arrays (zero) when
+// the roller is on. A grid of fewer than 3 points along I or 2 along J cannot carry the roller's
+// differences: every spacing is then the cell size, and a roller that is on warns and goes off.
+void roller_check(const Array1<real>& xc, const Array1<real>& yc, const Array1<real>& dx, const Array1<real>& dy);
 
 }  // namespace tav

@@ -4,9 +4,11 @@
 // for vectors, in the geographic frame of the grid azimuth.
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/fatal.hpp"
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
@@ -35,10 +37,46 @@ void check(xid status, const char* what, const std::string& file, const std::str
                        "  Dataset: " + dataset + ", status " + std::to_string(status));
 }
 
-// Opens (or creates with its location attributes) the dataset `name` in the "Dataset" group and
-// appends one step of `values` (pairs for vectors).
-void append_dataset(xid group, const std::string& file, const std::string& name, bool vector, double time,
-                    int points, const std::vector<float>& values) {
+// A file, group or dataset that could not be made: its console line, then the writer's rule.
+// The stop leaves the prompt and the wait for a line to main (the log is not written).
+void cannot_make(const std::string& line, WaveOutFail fail) {
+  wave_say(line);
+  if (fail == WaveOutFail::stop) throw FatalError(trim(line));
+  pause_console();
+}
+
+}  // namespace
+
+bool wave_out_open_group(const std::string& file, WaveOutFail fail, DataFile& f, xid& group) {
+  group = -1;
+  if (datafile_lib_init() < 0) {
+    diag_print_warning("Could not start the model data file library for the wave output: " + file);
+    return false;
+  }
+  if (datafile_open(file, false, f) < 0) {
+    const xid st = datafile_create(file, false, f);
+    wave_say("");
+    if (st < 0) {
+      cannot_make("ERROR CREATING XMDF FILE " + file, fail);
+      return false;  // nothing can be written without the file
+    }
+    wave_say("BINARY FILE CREATED: " + file);
+  }
+  if (group_open(f.id(), "Dataset", group) < 0 && group_create_generic(f.id(), "Dataset", group) < 0) {
+    cannot_make(wave_free({"COULD NOT CREATE DATASET - Dataset"}), fail);
+    check(f.close(), "close the file", file, "Dataset");
+    return false;
+  }
+  return true;
+}
+
+void wave_out_close_group(DataFile& f, xid group) {
+  check(group_close(group), "close the group", f.file(), "Dataset");
+  check(f.close(), "close the file", f.file(), "Dataset");
+}
+
+void wave_out_append(xid group, const std::string& file, const WaveOutRule& rule, const std::string& name, bool vector,
+                     double time, int points, std::span<const float> values) {
   xid g = -1;
   if (group_open(group, name, g) < 0) {
     const xid st = vector ? dset_create_vector(group, name, "none", "Hours", 0, g)
@@ -46,19 +84,18 @@ void append_dataset(xid group, const std::string& file, const std::string& name,
     if (st > 0) {
       wave_say(wave_free({"CREATED DATASET - " + name}));
     } else {
-      wave_say(wave_free({"COULD NOT CREATE DATASET - " + name}));
-      pause_console();
+      cannot_make(wave_free({"COULD NOT CREATE DATASET - " + name}), rule.fail);
     }
     if (g < 0) return;
-    check(vector ? dset_write_location_ij(g, 0, 0) : dset_write_location(g, 0), "write the location", file, name);
+    if (rule.reftime_at_create) check(dset_write_reftime(g, rule.reftime), "write the reference time", file, name);
+    check(vector ? dset_write_location_ij(g, rule.vector_loc_i, rule.vector_loc_j) : dset_write_location(g, 0),
+          "write the location", file, name);
   }
-  if (run.run_mode == kRunCoupled) check(dset_write_reftime(g, out.settings.time_ref_julian), "write the reference time", file, name);
+  if (rule.reftime_each_step) check(dset_write_reftime(g, rule.reftime), "write the reference time", file, name);
   check(vector ? dset_write_vector_step(g, time, points, 2, values) : dset_write_scalar_step(g, time, points, values),
         "write a time step", file, name);
   check(group_close(g), "close the dataset", file, name);
 }
-
-}  // namespace
 
 void wave_out_xmdf() {
   const WaveVars::Settings& o = wave.settings;
@@ -113,10 +150,6 @@ void wave_out_xmdf() {
       }
     }
 
-  if (datafile_lib_init() < 0) {
-    diag_print_warning("Could not start the model data file library for the wave output: " + file);
-    return;
-  }
   // The first spectrum of a run starts a new file.
   if (s.itms == 1) {
     std::error_code ec;
@@ -132,39 +165,29 @@ void wave_out_xmdf() {
     }
   }
   DataFile f;
-  if (datafile_open(file, false, f) < 0) {
-    const xid st = datafile_create(file, false, f);
-    wave_say("");
-    if (st >= 0) {
-      wave_say("BINARY FILE CREATED: " + file);
-    } else {
-      wave_say("ERROR CREATING XMDF FILE " + file);
-      pause_console();
-      return;  // nothing can be written without the file
-    }
-  }
   xid group = -1;
-  if (group_open(f.id(), "Dataset", group) < 0 && group_create_generic(f.id(), "Dataset", group) < 0) {
-    wave_say(wave_free({"COULD NOT CREATE DATASET - Dataset"}));
-    pause_console();
-    check(f.close(), "close the file", file, "Dataset");
-    return;
-  }
+  if (!wave_out_open_group(file, WaveOutFail::pause, f, group)) return;
   // The stamp of the spectrum, in single precision as the time of the step [h].
   const double time = static_cast<double>(static_cast<float>(sp.wave_spc_index));
-  append_dataset(group, file, "Wave", true, time, n, wv);
-  if (o.sw.stresses) append_dataset(group, file, "RadStress", true, time, n, rs);
-  append_dataset(group, file, "Height", false, time, n, hgt);
-  append_dataset(group, file, "Period", false, time, n, per);
-  append_dataset(group, file, "Direction", false, time, n, dir);
-  if (o.sw.break_out) append_dataset(group, file, "Breaking_Dissipation", false, time, n, brk);
+  // A coupled run stamps every step with the run's reference time.
+  WaveOutRule rule;
+  rule.reftime_each_step = coupled;
+  rule.reftime = out.settings.time_ref_julian;
+  auto append_dataset = [&](const char* name, bool vector, const std::vector<float>& values) {
+    wave_out_append(group, file, rule, name, vector, time, n, values);
+  };
+  append_dataset("Wave", true, wv);
+  if (o.sw.stresses) append_dataset("RadStress", true, rs);
+  append_dataset("Height", false, hgt);
+  append_dataset("Period", false, per);
+  append_dataset("Direction", false, dir);
+  if (o.sw.break_out) append_dataset("Breaking_Dissipation", false, brk);
   if (coupled) {
-    if (wave_out.settings.steer_zb_mode > 0) append_dataset(group, file, "Depth", false, time, n, dep);
-    append_dataset(group, file, "Water_Level", false, time, n, wl);
-    append_dataset(group, file, "Currents", true, time, n, cur);
+    if (wave_out.settings.steer_zb_mode > 0) append_dataset("Depth", false, dep);
+    append_dataset("Water_Level", false, wl);
+    append_dataset("Currents", true, cur);
   }
-  check(group_close(group), "close the group", file, "Dataset");
-  check(f.close(), "close the file", file, "Dataset");
+  wave_out_close_group(f, group);
 }
 
 }  // namespace tav

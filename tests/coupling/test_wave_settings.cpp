@@ -160,12 +160,14 @@ TEST_F(WaveSettings, RollerCardWithoutAValueStopsNamingTheCard) {
 
 // The spacings of a uniform wave grid of 10 m: centred 10 at both ends and 20 inside, forward 10.
 TEST_F(WaveSettings, RollerCheckSpacingsAndMassFluxRule) {
-  Array1<real> xc(4), yc(3);
+  Array1<real> xc(4), yc(3), dx(4), dy(3);
   for (int i = 1; i <= 4; ++i) xc(i) = 5.0f + 10.0f * (i - 1);
   for (int j = 1; j <= 3; ++j) yc(j) = 5.0f + 10.0f * (j - 1);
+  dx.fill(10.0f);
+  dy.fill(10.0f);
   flow.settings.roller_mass_flux = true;
   tavtest::Console con;
-  roller_check(xc, yc);
+  roller_check(xc, yc, dx, dy);
   const RollerVars::Work& w = roller.work;
   EXPECT_EQ(std::vector<real>(w.dxc.begin(), w.dxc.end()), (std::vector<real>{10, 20, 20, 10}));
   EXPECT_EQ(std::vector<real>(w.dxf.begin(), w.dxf.end()), (std::vector<real>{10, 10, 10, 10}));
@@ -175,7 +177,7 @@ TEST_F(WaveSettings, RollerCheckSpacingsAndMassFluxRule) {
   EXPECT_FALSE(roller.state.en.allocated());
 
   roller.settings.on = true;
-  roller_check(xc, yc);
+  roller_check(xc, yc, dx, dy);
   ASSERT_TRUE(roller.state.en.allocated());
   EXPECT_EQ(roller.state.en.size(1), 4);
   EXPECT_EQ(roller.state.en.size(2), 3);
