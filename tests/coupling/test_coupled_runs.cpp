@@ -97,8 +97,8 @@ TEST_F(CoupledBeachRun, RunsFourCyclesAndSetsUpTheShore) {
                         "*** TAV-Wave run succesful ***"})
     EXPECT_EQ(count(o, m), 4u) << m;
   EXPECT_EQ(count(o, "*** Starting TAV-Flow Run ***"), 5u);  // after the set-up run and each cycle
-  // Each cycle comes at the first step past a steering time: 60 s, then 0.5 h + 60 s, ...
-  for (const char* t : {"time= 6.00000E+01", "time= 1.86000E+03", "time= 3.66000E+03", "time= 5.46000E+03"}) {
+  // Each cycle comes at the first step past a steering time: 120 s, then 0.5 h + 120 s, ...
+  for (const char* t : {"time= 1.20000E+02", "time= 1.92000E+03", "time= 3.72000E+03", "time= 5.52000E+03"}) {
     const std::size_t step = o.find(t);
     ASSERT_NE(step, std::string::npos) << t;
     const std::size_t cycle = o.rfind("*** TAV-Flow run succesful ***", step);
@@ -272,7 +272,7 @@ TEST_F(CoupledRun, NegativeIntervalAtThePromptStopsAtTheFirstCycle) {
   dir.write("beach.tacards", t);
   const auto r = tavtest::run_tav("", dir.path().string(), "beach.tacards\n-0.5\n3\n1\n0\n");
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("ERROR: Wave boundary input time series is wrong at:\n 60\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ERROR: Wave boundary input time series is wrong at:\n 120\n"), std::string::npos) << r.output;
   EXPECT_EQ(count(r.output, "*** Starting TAV-Wave run ***"), 0u);
 }
 
