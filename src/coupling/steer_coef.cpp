@@ -164,6 +164,16 @@ bool read_w2f_cells(RecordReader& r) {
   return true;
 }
 
+// Records 1 to 4: format code, grid modification number, counts, extrapolation distance.
+void write_header(RecordWriter& out, std::int32_t format, real distance) {
+  const SteerWaveVars::Settings& s = steer_wg.settings;
+  const std::int32_t counts[] = {grid.ncells, grid.ncellsD, s.ni, s.nj};
+  out.words(&format, 1);
+  out.words(&grid.settings.nmod, 1);
+  out.words(counts, 4);
+  out.words(&distance, 1);
+}
+
 void lines(std::initializer_list<const char*> l) {
   for (const char* s : l) diag_print_message(s);
 }
@@ -243,11 +253,7 @@ void steer_coef_flow2wave() {
   steer_wg.settings.width = w.f2w_idx.size(1) - 1;
   lines({" ", "Saving flow-to-wave interpolation coefficients", " "});
   RecordWriter out(name);
-  const std::int32_t head[] = {kF2wFormat, grid.settings.nmod, grid.ncells, grid.ncellsD, ni, nj};
-  out.words(&head[0], 1);
-  out.words(&head[1], 1);
-  out.words(&head[2], 4);
-  out.words(&st.steer_f2w_extrap, 1);
+  write_header(out, kF2wFormat, st.steer_f2w_extrap);
   const std::int32_t s = steer_wg.settings.width;
   out.words(&s, 1);
   for (int i = 1; i <= ni; ++i)
@@ -298,11 +304,7 @@ void steer_coef_wave2flow() {
   }
   lines({" ", "Saving wave-to-flow interpolation coefficients", " "});
   RecordWriter out(name);
-  const std::int32_t head[] = {kW2fFormat, grid.settings.nmod, grid.ncells, grid.ncellsD, ni, nj};
-  out.words(&head[0], 1);
-  out.words(&head[1], 1);
-  out.words(&head[2], 4);
-  out.words(&st.steer_w2f_extrap, 1);
+  write_header(out, kW2fFormat, st.steer_w2f_extrap);
   for (int c = 1; c <= grid.ncellsD; ++c) {
     out.words(&w.w2f_ij(1, c), 2);
     out.words(&w.w2f_wgt(1, c), 4);

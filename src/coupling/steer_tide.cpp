@@ -90,26 +90,24 @@ real steer_tide_level(double t) {
         curve_at(b.ts_npts, b.ts_times, h, b.ts_order, b.ts_start, [&](int i) { return b.ts_values(i, m); }));
   }
   // Nested boundaries: the level the boundary evaluation last took from the parent model.
-  for (int k = 1; k <= bnd.nnestwse; ++k) {
-    const BndNestWseRec& b = bnd.nest_wse(k);
-    const int m = middle(b.cs_ncells);
-    add(b.wse_init, m, b.wse_cell.size() >= m ? b.wse_cell(m) : 0.0f);
-  }
-  for (int k = 1; k <= bnd.nnestwsevel; ++k) {
-    const BndNestWsevelRec& b = bnd.nest_wsevel(k);
-    const int m = middle(b.cs_ncells);
-    add(b.wse_init, m, b.wse_cell.size() >= m ? b.wse_cell(m) : 0.0f);
-  }
-  for (int k = 1; k <= bnd.ntdbwse; ++k) {
-    const BndTdbWseRec& b = bnd.tdb_wse(k);
-    const int m = middle(b.cs_ncells);
-    add(b.wse_init, m, tdb_level(b, m, h, toff));
-  }
-  for (int k = 1; k <= bnd.ntdbwsevel; ++k) {
-    const BndTdbWsevelRec& b = bnd.tdb_wsevel(k);
-    const int m = middle(b.cs_ncells);
-    add(b.wse_init, m, tdb_level(b, m, h, toff));
-  }
+  auto nested = [&](const auto& recs, int n) {
+    for (int k = 1; k <= n; ++k) {
+      const auto& b = recs(k);
+      const int m = middle(b.cs_ncells);
+      add(b.wse_init, m, b.wse_cell.size() >= m ? b.wse_cell(m) : 0.0f);
+    }
+  };
+  nested(bnd.nest_wse, bnd.nnestwse);
+  nested(bnd.nest_wsevel, bnd.nnestwsevel);
+  auto tdb = [&](const auto& recs, int n) {
+    for (int k = 1; k <= n; ++k) {
+      const auto& b = recs(k);
+      const int m = middle(b.cs_ncells);
+      add(b.wse_init, m, tdb_level(b, m, h, toff));
+    }
+  };
+  tdb(bnd.tdb_wse, bnd.ntdbwse);
+  tdb(bnd.tdb_wsevel, bnd.ntdbwsevel);
   return sum / static_cast<real>(std::max(count, 1));
 }
 
