@@ -137,9 +137,8 @@ void transfer_current() {
     q3d_wave_velocity(w.ueff, w.veff);
   }
   // NONE and WEIGHTED leave the pair as it is (zero from the set-up): the waves feel no current.
-  const SteerWaveVars::Work& cw = steer_wg.work;
-  interp_vec_apply(w.ueff, w.veff, flow.state.iwet, interp_point_view(cw.f2w_idx), interp_point_view(cw.f2w_wgt),
-                   s.u, s.v, kFill, 1);
+  interp_vec_apply(w.ueff, w.veff, flow.state.iwet, interp_point_view(w.f2w_idx), interp_point_view(w.f2w_wgt), s.u,
+                   s.v, kFill, 1);
   const real th = (grid.settings.angle - steer_wg.settings.azimuth) * kDeg2Rad;
   const real c = std::cos(th), sn = std::sin(th);
   const int np = s.u.size();
