@@ -8,6 +8,7 @@
 #include "common/run_vars.hpp"
 #include "coupling/steer.hpp"
 #include "coupling/steer_dsets.hpp"
+#include "coupling/steer_wave.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
@@ -94,7 +95,14 @@ void steer_current_fields(double t, real r) {
 
 void steer_run() {
   SteerVars::Levels& l = steer.levels;
-  if (run.run_mode != kRunCoupledDatasets || !l.whgt_old.allocated()) return;
+  if (!l.whgt_old.allocated()) return;
+  if (run.run_mode == kRunCoupled) {
+    steer_cycle();
+    steer_current_fields(run.timesec8, run.ramp);
+    steer_roller_energy(run.ramp);
+    return;
+  }
+  if (run.run_mode != kRunCoupledDatasets) return;
   // Dataset step: the next step of the datasets once the model time reaches the newer level's
   // time; after the last step the levels stay those of the last step read.
   if (run.timesec8 > l.time_new - 1.0e-6 && steer.steer_count < l.dset_nsteps) {

@@ -10,6 +10,7 @@
 #include "coupling/roller_vars.hpp"
 #include "coupling/steer.hpp"
 #include "coupling/steer_dsets.hpp"
+#include "coupling/steer_wave.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
@@ -41,6 +42,12 @@ real start_ramp() {
   return std::isnan(r) ? 1.0f : std::min(r, 1.0f);
 }
 
+void implicit_only_warning() {
+  if (flow.settings.solution_scheme != kSchemeImplicit)
+    diag_print_warning("Wave forcing is applied by the implicit scheme only",
+                       "  The explicit and semi-implicit steps leave the wave forcing out");
+}
+
 // Wave datasets: step 1 into the older level, step 2 into the newer one (the older copied when
 // the datasets hold a single step), the current fields between them.
 void dataset_init() {
@@ -56,9 +63,7 @@ void dataset_init() {
   steer.steer_count += 1;
   if (!steer_dset_read(steer.steer_count, false, l.time_new)) steer_copy_level(false);
   steer_current_fields(run.timesec8, start_ramp());
-  if (flow.settings.solution_scheme != kSchemeImplicit)
-    diag_print_warning("Wave forcing is applied by the implicit scheme only",
-                       "  The explicit and semi-implicit steps leave the wave datasets' forcing out");
+  implicit_only_warning();
 }
 
 }  // namespace
@@ -73,6 +78,12 @@ void wave_forcing_init() {
     }
     roller_off_without_wave_model();
     cwave_init();
+    return;
+  }
+  if (run.run_mode == kRunCoupled && steer.steer_on) {
+    steer_coupled_init();
+    flow_imp.links.wave_props = wave_props_flowgrid;
+    implicit_only_warning();
     return;
   }
   if (run.run_mode == kRunCoupledDatasets && steer.steer_on) {

@@ -30,9 +30,13 @@ void smooth_wave_pass(Array2<real>& a) {
 void smooth_wave_scal(Array2<real>& a, int passes) {
   if (passes <= 0) return;
   Array2<real> t(a.size(1), a.size(2));
+  smooth_wave_scal(a, passes, t);
+}
+
+void smooth_wave_scal(Array2<real>& a, int passes, Array2<real>& tmp) {
   for (int n = 1; n <= passes; ++n) {
-    five_point(a, t);
-    swap(a, t);
+    five_point(a, tmp);
+    swap(a, tmp);
   }
 }
 

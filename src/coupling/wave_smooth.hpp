@@ -16,6 +16,8 @@ namespace tav {
 // before the pass, over the whole (ni, nj) field.
 void smooth_wave_pass(Array2<real>& a);
 void smooth_wave_scal(Array2<real>& a, int passes);
+// The same with a scratch field of the same shape, which the passes swap with a (no allocation).
+void smooth_wave_scal(Array2<real>& a, int passes, Array2<real>& tmp);
 void smooth_wave_vec(Array2<real>& ax, Array2<real>& ay, int passes);
 
 // Passes of the mean on the grid's cells with the flow's wet flags (nothing below 1 pass).

@@ -168,6 +168,7 @@ void wave_spec_views() {
       read_freq_list(f, nf, false);
     }
   }
+  if (o.sw.half_planes) wave_spec2_cycle();
   if (o.sw.prop == WaveProp::kNoWind && !s.wave_spc2_open) wave_options_no_views();
 }
 

@@ -12,6 +12,9 @@ namespace tav {
 
 // The iprp / iview conflicts and the header of the second spectrum file.
 void wave_spec_views();
+// The cycle of the second spectrum file in file-based steering ("wave1.dat"): its records of
+// earlier cycles skipped, the file started again at its top once it has no record left.
+void wave_spec2_cycle();
 // Header and frequency list of the spectrum file (or of a "nest.dat" that replaces it). More than
 // 50 frequencies, fewer than 2, more than 50 direction bins and an unreadable header or list stop
 // the run naming the file.

@@ -11,6 +11,7 @@
 #include "common/unitconv.hpp"
 #include "common/watch.hpp"
 #include "coupling/steer.hpp"
+#include "coupling/steer_wave.hpp"
 #include "coords/proj.hpp"
 #include "coupling/cwave.hpp"
 #include "coupling/roller_vars.hpp"
@@ -80,6 +81,7 @@ const std::vector<ModuleReset>& module_resets() {
       {"run", [] { run = RunVars(); }, ""},
       {"watch", [] { watch = WatchVars(); watch_default(); }, ""},
       {"steer", [] { steer = SteerVars(); steer_default(); }, ""},
+      {"steer_wg", [] { steer_wg = SteerWaveVars(); }, ""},
       {"bnd", [] { bnd = BndVars(); }, ""},
       {"structs", [] { structs = StructVars(); }, ""},
       {"interp", [] { interp = InterpVars(); }, ""},

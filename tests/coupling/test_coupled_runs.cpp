@@ -1,0 +1,279 @@
+// Whole coupled runs of the program with the wave model inside the flow run, on the bundled
+// plane-beach example (35 x 5 cells of 10 m, 4 m deep offshore falling at 1:100 to a wall at
+// 0.55 m, waves of 1 m and 8 s normal to the shore): the steering cycle and its messages, the
+// interpolation-coefficient files and their reuse, the wave set-up against the classic result,
+// and the input that must stop the run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "output/h5dump_util.hpp"
+#include "support/testutil.hpp"
+
+namespace {
+
+using tavtest::read_file;
+
+// The framed records of a coefficient file: each the data bytes between its two length words.
+// Empty when the framing is broken.
+std::vector<std::string> records(const std::string& path) {
+  const std::string b = read_file(path);
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  while (p + 4 <= b.size()) {
+    std::int32_t n = 0;
+    std::memcpy(&n, b.data() + p, 4);
+    if (n < 0 || p + 8 + static_cast<std::size_t>(n) > b.size()) return {};
+    std::int32_t tail = 0;
+    std::memcpy(&tail, b.data() + p + 4 + n, 4);
+    if (tail != n) return {};
+    out.push_back(b.substr(p + 4, static_cast<std::size_t>(n)));
+    p += 8 + static_cast<std::size_t>(n);
+  }
+  return p == b.size() ? out : std::vector<std::string>{};
+}
+
+template <class T>
+T word(const std::string& rec, int k = 0) {
+  T v{};
+  std::memcpy(&v, rec.data() + 4 * k, 4);
+  return v;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+class CoupledRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(std::string(TAV_SOURCE_DIR) + "/examples/coupled_beach", dir.path(),
+                          std::filesystem::copy_options::recursive);
+  }
+  // Replaces (or adds before END_PARAMETERS) the card lines given, one "NAME value" per line.
+  void cards(const std::vector<std::string>& lines) {
+    std::string t = read_file(dir.file("beach.tacards"));
+    for (const std::string& l : lines) {
+      const std::string name = l.substr(0, l.find(' '));
+      const std::regex old("(^|\\n)" + name + " [^\\n]*\\n");
+      if (std::regex_search(t, old)) t = std::regex_replace(t, old, "$1" + l + "\n");
+      else t.insert(t.find("END_PARAMETERS"), l + "\n");
+    }
+    dir.write("beach.tacards", t);
+  }
+  // A short run: the set-up wave run and one cycle.
+  tavtest::RunResult short_run(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> c{"DURATION_RUN 0.02"};
+    c.insert(c.end(), extra.begin(), extra.end());
+    cards(c);
+    return tavtest::run_tav("beach.tacards", dir.path().string());
+  }
+  std::string f2w() const { return dir.file("Intpcoef_flwav.bin"); }
+  std::string w2f() const { return dir.file("w/Intpcoef_wavfl.bin"); }
+  tavtest::TempDir dir;
+};
+
+// The whole example: one wave run at set-up, a cycle just after 0, 0.5, 1 and 1.5 h, the method
+// lines on console and log, both coefficient files in their format, and the wave set-up.
+// The whole run has a suite of its own: it is the longest.
+class CoupledBeachRun : public CoupledRun {};
+
+TEST_F(CoupledBeachRun, RunsFourCyclesAndSetsUpTheShore) {
+  const auto r = tavtest::run_tav("beach.tacards", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string& o = r.output;
+  EXPECT_EQ(count(o, "*** Finished TAV-Wave Run ***"), 1u);
+  for (const char* m : {"*** TAV-Flow run succesful ***", "*** Starting TAV-Wave run ***",
+                        "*** TAV-Wave run succesful ***"})
+    EXPECT_EQ(count(o, m), 4u) << m;
+  EXPECT_EQ(count(o, "*** Starting TAV-Flow Run ***"), 5u);  // after the set-up run and each cycle
+  // Each cycle comes at the first step past a steering time: 120 s, then 0.5 h + 120 s, ...
+  for (const char* t : {"time= 1.20000E+02", "time= 1.92000E+03", "time= 3.72000E+03", "time= 5.52000E+03"}) {
+    const std::size_t step = o.find(t);
+    ASSERT_NE(step, std::string::npos) << t;
+    const std::size_t cycle = o.rfind("*** TAV-Flow run succesful ***", step);
+    ASSERT_NE(cycle, std::string::npos) << t;
+    EXPECT_EQ(o.find("ntime=", cycle), o.find("ntime=", o.rfind("ntime=", step))) << t;
+  }
+  const std::string log = read_file(dir.file("w/TAV_DIAG.txt"));
+  for (const char* m : {"   wse(wave_time,wave_grid) = wse(flow_time,flow_grid)\n",
+                        "            + tide(wave_time) - tide(flow_time)\n",
+                        "   vel(wave_time,wave_grid)=vel(flow_time,flow_grid)\n"}) {
+    EXPECT_EQ(count(o, std::string("\n") + m), 4u) << m;
+    EXPECT_EQ(count(log, std::string("\n") + m), 4u) << m;
+  }
+  for (const char* m : {"Calculating flow-to-wave interpolation coefficients\n   Extrapolation distance:    20.000 m\n",
+                        "Saving flow-to-wave interpolation coefficients",
+                        "Calculating wave-to-flow interpolation coefficients\n   Extrapolation distance:    20.000 m\n",
+                        "Saving wave-to-flow interpolation coefficients"})
+    EXPECT_EQ(count(o, m), 1u) << m;
+
+  // Flow-to-wave file beside the card file: 7, 0, (175, 255, 35, 5), 20.0, 4, then three records
+  // per wave point; its first twelve bytes are "04000000 07000000 04000000".
+  const std::string head = read_file(f2w()).substr(0, 12);
+  EXPECT_EQ(head, std::string("\x04\0\0\0\x07\0\0\0\x04\0\0\0", 12));
+  const auto a = records(f2w());
+  ASSERT_EQ(a.size(), 5u + 3u * 35u * 5u);
+  EXPECT_EQ(word<std::int32_t>(a[0]), 7);
+  EXPECT_EQ(word<std::int32_t>(a[1]), 0);
+  EXPECT_EQ((std::array<std::int32_t, 4>{word<std::int32_t>(a[2], 0), word<std::int32_t>(a[2], 1),
+                                         word<std::int32_t>(a[2], 2), word<std::int32_t>(a[2], 3)}),
+            (std::array<std::int32_t, 4>{175, 255, 35, 5}));
+  EXPECT_FLOAT_EQ(word<float>(a[3]), 20.0f);
+  EXPECT_EQ(word<std::int32_t>(a[4]), 4);
+  // Wave-to-flow file in the folder of the simulation file: 6, 0, counts, 20.0, two per cell.
+  const auto b = records(w2f());
+  ASSERT_EQ(b.size(), 4u + 2u * 255u);
+  EXPECT_EQ(word<std::int32_t>(b[0]), 6);
+  EXPECT_EQ(word<std::int32_t>(b[1]), 0);
+  EXPECT_EQ(word<std::int32_t>(b[2], 0), 175);
+  EXPECT_EQ(word<std::int32_t>(b[2], 1), 255);
+  EXPECT_FLOAT_EQ(word<float>(b[3]), 20.0f);
+
+  // Wave set-up: the mean level of the middle row over 1.5 to 2 h rises across the surf zone,
+  // from a set-down offshore to a set-up at the wall. Linear theory puts the rise at about
+  // 3 g^2/8 / (1 + 3 g^2/8) of the depth decrease from the break point (Bowen et al. 1968),
+  // g = H/h about 0.4 for these random waves: some 5 to 10 cm over the 2 m of depth lost across
+  // this surf zone; the check allows the range 0.02 to 0.30 m.
+  const std::vector<double> wse = tavtest::h5_values(dir.file("beach_wse.h5"), "/Simulation/Water_Elevation/Values");
+  ASSERT_EQ(wse.size(), 6u * 175u);
+  std::array<double, 35> mean{};
+  for (int s = 0; s < 6; ++s)
+    for (int i = 0; i < 35; ++i) mean[static_cast<std::size_t>(i)] += wse[static_cast<std::size_t>(s * 175 + 2 * 35 + i)] / 6.0;
+  const double rise = mean[34] - mean[0];
+  EXPECT_GT(rise, 0.02);
+  EXPECT_LT(rise, 0.30);
+  EXPECT_GT(mean[34], 0.0);
+  EXPECT_LT(mean[0], 0.0);
+  for (int i = 20; i < 35; ++i) EXPECT_GT(mean[static_cast<std::size_t>(i)], mean[static_cast<std::size_t>(i - 1)]) << i;
+}
+
+// A second run of the same grids reads both files and leaves them as they were; a new grid
+// modification number recomputes both.
+TEST_F(CoupledRun, StencilFilesAreReadBackAndRenewedWithTheGridNumber) {
+  ASSERT_EQ(short_run().status, 0);
+  const std::string a = read_file(f2w()), b = read_file(w2f());
+  const auto again = short_run();
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("Reading flow-to-wave interpolation coefficients"), std::string::npos);
+  EXPECT_NE(again.output.find("Reading wave-to-flow interpolation coefficients"), std::string::npos);
+  EXPECT_EQ(again.output.find("Calculating"), std::string::npos);
+  EXPECT_EQ(read_file(f2w()), a);
+  EXPECT_EQ(read_file(w2f()), b);
+
+  const auto renewed = short_run({"GRID_MODIFICATION_NUMBER 1"});
+  ASSERT_EQ(renewed.status, 0) << renewed.output;
+  EXPECT_EQ(count(renewed.output, "Calculating"), 2u);
+  EXPECT_EQ(word<std::int32_t>(records(f2w())[1]), 1);
+  EXPECT_EQ(word<std::int32_t>(records(w2f())[1]), 1);
+
+  // Distances 0.0005 m off the stored ones keep the flow-to-wave file (tolerance 0.001 m) and
+  // renew the wave-to-flow one (0.0001 m).
+  const auto near = short_run({"FLOW_EXTRAPOLATION_DISTANCE 20.0005", "WAVE_EXTRAPOLATION_DISTANCE 20.0005"});
+  ASSERT_EQ(near.status, 0) << near.output;
+  EXPECT_NE(near.output.find("Reading flow-to-wave interpolation coefficients"), std::string::npos);
+  EXPECT_NE(near.output.find("Calculating wave-to-flow interpolation coefficients"), std::string::npos);
+}
+
+// A file that fails its checks is deleted and rebuilt: cut short, a count above the stencil
+// width, a cell beyond the grid, a wave point outside the wave grid.
+struct BadFile {
+  const char* what;
+  bool flow_to_wave;                       // which file is spoilt
+  std::function<void(std::string&)> spoil;  // on the file's bytes
+};
+
+class CoupledStencilFiles : public CoupledRun, public ::testing::WithParamInterface<BadFile> {};
+
+// Byte offset of the data of record k (0-based) of a well-framed file.
+std::size_t data_at(const std::string& b, int k) {
+  std::size_t p = 0;
+  for (int r = 0; r < k; ++r) {
+    std::int32_t n = 0;
+    std::memcpy(&n, b.data() + p, 4);
+    p += 8 + static_cast<std::size_t>(n);
+  }
+  return p + 4;
+}
+void put(std::string& b, std::size_t at, std::int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+TEST_P(CoupledStencilFiles, SpoiltFileIsRecomputed) {
+  const BadFile& c = GetParam();
+  ASSERT_EQ(short_run().status, 0);
+  const std::string name = c.flow_to_wave ? f2w() : w2f();
+  const std::string good = read_file(name);
+  std::string bad = good;
+  c.spoil(bad);
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << bad;
+  const auto r = short_run();
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(c.flow_to_wave ? "Calculating flow-to-wave" : "Calculating wave-to-flow"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(read_file(name), good);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoupledStencilFiles,
+    ::testing::Values(
+        BadFile{"f2w_cut", true, [](std::string& b) { b.resize(b.size() - 30); }},
+        BadFile{"w2f_cut", false, [](std::string& b) { b.resize(b.size() / 2); }},
+        // Point (1, 1): count record 5; a count of 9 is above the width 4.
+        BadFile{"f2w_count", true, [](std::string& b) { put(b, data_at(b, 5), 9); }},
+        // The cell of point (1, 1) beyond the 255 cells.
+        BadFile{"f2w_cell", true, [](std::string& b) { put(b, data_at(b, 6), 400); }},
+        // Cell 1 tied to wave column 40 of 35, and to a point of mixed signs.
+        BadFile{"w2f_point", false, [](std::string& b) { put(b, data_at(b, 4), 40); }},
+        BadFile{"w2f_mixed", false, [](std::string& b) { put(b, data_at(b, 4) + 4, -1); }}),
+    [](const ::testing::TestParamInfo<BadFile>& i) { return std::string(i.param.what); });
+
+// Zero water level and current: the two method lines say so.
+TEST_F(CoupledRun, ZeroLevelAndCurrentMethodsAreAnnounced) {
+  const auto r = short_run({"WAVE_WATER_LEVEL 0", "WAVE_CURRENT_VELOCITY 0"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("   wse(wave_time,wave_grid) = 0.0 m\n"), std::string::npos);
+  EXPECT_NE(r.output.find("   vel(wave_time,wave_grid)=0.0\n"), std::string::npos);
+  EXPECT_EQ(r.output.find("tide(flow_time)"), std::string::npos);
+}
+
+// The roller mass flux without the roller warns once and is ignored.
+TEST_F(CoupledRun, RollerMassFluxWithoutRollerWarnsOnce) {
+  const auto r = short_run({"ROLLER_MASS_FLUX ON"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(count(r.output, "WARNING: Roller mass flux turned on but roller model turned off\n  Ignoring roller mass flux."),
+            1u)
+      << r.output;
+}
+
+// A coefficient file that cannot be written stops the run naming it.
+TEST_F(CoupledRun, UnwritableStencilFileStops) {
+  cards({"DURATION_RUN 0.02"});
+  std::filesystem::create_directory(f2w());
+  const auto r = tavtest::run_tav("beach.tacards", dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("ERROR: Could not write interpolation coefficient file:"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Intpcoef_flwav.bin"), std::string::npos);
+}
+
+// A negative steering interval typed at the prompt stops the run at the first cycle, naming the
+// model time.
+TEST_F(CoupledRun, NegativeIntervalAtThePromptStopsAtTheFirstCycle) {
+  std::string t = read_file(dir.file("beach.tacards"));
+  t = std::regex_replace(t, std::regex("STEERING_INTERVAL[^\\n]*\\n"), "");
+  dir.write("beach.tacards", t);
+  const auto r = tavtest::run_tav("", dir.path().string(), "beach.tacards\n-0.5\n3\n1\n0\n");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("ERROR: Wave boundary input time series is wrong at:\n 120\n"), std::string::npos) << r.output;
+  EXPECT_EQ(count(r.output, "*** Starting TAV-Wave run ***"), 0u);
+}
+
+}  // namespace
