@@ -358,3 +358,27 @@ TEST(SedInit, HotStartOneSize) {
       << r2.output;
   EXPECT_TRUE(has(r2.output, {"WARNING: Unable to find depths", "   Using grid depths as depths"})) << r2.output;
 }
+
+// Hot start of two classes in five layers: the file holds every class concentration and every
+// layer's thickness and fractions, and a run from it reads them all without a warning.
+TEST(SedInit, HotStartTwoClasses) {
+  Basin b;
+  const std::string cards =
+      std::string(kOn) + "MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 0.4 0.6\n";
+  const RunResult w = b.run(cards + "HOT_START_TIME 0.0166666667\n", "DURATION_RUN 120.0 sec\n");
+  ASSERT_EQ(w.status, 0) << w.output;
+  std::filesystem::copy_file(b.dir.file("Hot_Start.h5"), b.dir.file("ic.h5"));
+  const RunResult r = b.run(cards + "INITIAL_CONDITION_FILE ic.h5\n", "DURATION_RUN 180.0 sec\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("WARNING: Unable"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("WARNING: Problem"), std::string::npos) << r.output;
+  for (int m = 1; m <= 5; ++m)
+    EXPECT_TRUE(tavtest::contains(r.output, "Read bed layer thickness: Datasets/Thickness (" + std::to_string(m) + ")"))
+        << r.output;
+  for (const char* name : {"Datasets/Concentration_01", "Datasets/Concentration_02", "Datasets/Fraction_02 (5)"}) {
+    tav::DataFile f;
+    tav::DataGroup g;
+    ASSERT_GE(tav::datafile_open(b.dir.file("ic.h5"), true, f), 0);
+    EXPECT_GE(tav::group_open(f, name, g), 0) << name;
+  }
+}
