@@ -14,6 +14,7 @@
 #include "datafile/datafile.hpp"
 #include "flow/flow_card_deck.hpp"
 #include "input/dataset_writer.hpp"
+#include "sediment/sed_mixlay.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -380,5 +381,72 @@ TEST(SedInit, HotStartTwoClasses) {
     tav::DataGroup g;
     ASSERT_GE(tav::datafile_open(b.dir.file("ic.h5"), true, f), 0);
     EXPECT_GE(tav::group_open(f, name, g), 0) << name;
+  }
+}
+
+// An open boundary carries sediment inflow when its cell-string group holds a series: a group
+// whose series is faulty stops the run, one without a series or a Boundary ID file gives none.
+TEST(SedInit, BoundaryGroupSeries) {
+  const std::string two = std::string(kOn) + "MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n";
+  auto flux = [](const std::string& string) {
+    return "BOUNDARY_BEGIN\n  CELLSTRING " + string + "\n  FLUX_BEGIN\n    FLUX_VALUE 1 m^3/s/boundary\n  FLUX_END\n"
+           "BOUNDARY_END\n";
+  };
+  struct Case {
+    std::string string;
+    std::vector<std::pair<std::string, int>> rates;
+    bool times;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"sed.h5 Flux", {{"Sediment", 4}}, true, true},
+      {"sed.h5 Flux", {{"Sediment_1", 5}, {"Sediment_2", 5}}, true, false},
+      {"sed.h5 Flux", {}, false, false},
+      {"west.bid 1", {{"Sediment", 4}}, true, false},
+  };
+  for (const Case& c : cases) {
+    Basin b;
+    series_group(b, "sed.h5", "Flux", 5, c.rates, c.times);
+    b.dir.write("west.bid", "1\n3\n1 11 21\n");
+    const RunResult r = b.run(two + flux(c.string));
+    if (c.fails) {
+      EXPECT_NE(r.status, 0) << c.string << r.output;
+      EXPECT_TRUE(has(r.output, {"ERROR: Invalid input format for sediment boundary condition"})) << r.output;
+    } else {
+      EXPECT_EQ(r.status, 0) << c.string << r.output;
+      EXPECT_EQ(r.output.find("sediment boundary"), std::string::npos) << c.string << r.output;
+      EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << c.string << r.output;
+    }
+  }
+}
+
+// The mixing-layer rule worked by hand for 0.2 mm sand: a constant thickness; 71.43 d50 without
+// waves; with waves of 0.15 m/s orbital velocity and 10 s period the ripples (mobility 7.3, height
+// 0.22 A = 5.25 cm) give half their height; the maximum layer thickness caps it.
+TEST(SedMixlay, RulesByHand) {
+  using tav::real;
+  tav::Array1<real> d50(1), worb(1), wper(1), db(1);
+  d50(1) = 0.0002f;
+  worb(1) = 0.15f;
+  wper(1) = 10.0f;
+  struct Case {
+    bool constant, waves;
+    real tmax, expect;
+  };
+  const Case cases[] = {
+      {true, false, 0.5f, 0.01f},
+      {false, false, 0.5f, 71.42857f * 0.0002f},
+      {false, true, 0.5f, 0.5f * 0.22f * 0.15f * 10.0f / 6.2831855f},
+      {false, true, 0.02f, 0.02f},
+  };
+  for (const Case& c : cases) {
+    tav::SedMixlaySettings s;
+    s.constant = c.constant;
+    s.thick = 0.01f;
+    s.tmax = c.tmax;
+    s.rgrav = 1.5f * 9.81f;
+    s.waves = c.waves;
+    tav::sed_mixlay_kernel(1, s, d50, worb, wper, db);
+    EXPECT_NEAR(db(1), c.expect, 1e-6f) << c.constant << c.waves << c.tmax;
   }
 }
