@@ -15,6 +15,7 @@
 #include "sediment/sed_grain.hpp"
 #include "sediment/sed_lundkemo.hpp"
 #include "sediment/sed_hiding.hpp"
+#include "sediment/sed_mixlay.hpp"
 
 namespace {
 
@@ -176,5 +177,31 @@ void BM_SedCorr(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * b.n * b.nsed);
 }
 BENCHMARK(BM_SedCorr)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Mixing-layer thickness of every cell: without waves, and from the ripple height of a wave
+// field whose mobility spans the three ripple ranges.
+void BM_SedMixlay(benchmark::State& state) {
+  using namespace tav;
+  constexpr int n = 1000 * 1000;
+  Array1<real> d50(n), worb(n), wper(n), db1(n);
+  for (int i = 1; i <= n; ++i) {
+    d50(i) = 0.0002f + 0.00001f * static_cast<real>(i % 20);
+    worb(i) = 0.01f * static_cast<real>(i % 150);
+    wper(i) = 6.0f + 0.01f * static_cast<real>(i % 400);
+  }
+  SedMixlaySettings s;
+  s.waves = state.range(0) == 1;
+  for (auto _ : state) {
+    sed_mixlay_kernel(n, s, d50, worb, wper, db1);
+    benchmark::DoNotOptimize(db1.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SedMixlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "output/stat.hpp"
 #include "salinity/sal_init.hpp"
 #include "salinity/sal_vars.hpp"
+#include "sediment/sed_equil.hpp"
+#include "sediment/sed_vars.hpp"
 
 namespace tav {
 
@@ -100,6 +102,12 @@ void save_levels() {
   }
   copy_if_kept(s.flux1, s.flux);
   copy_if_kept(s.iwet1, s.iwet);
+  if (sed.settings.on) {
+    SedVars::Work& w = sed.work;
+    copy_if_kept(w.ctk1, sed.state.ctk);
+    copy_if_kept(w.ctk2, sed.state.ctk);
+    copy_if_kept(w.zb1, grid.state.zb);
+  }
   run.dtime_old = run.dtime;
 }
 
@@ -145,6 +153,8 @@ void hot_init() {
   cells_from_pressure();
   ghost_cells();
   save_levels();
+  // Concentrations the file did not hold start at equilibrium with the restored bed and flow.
+  if (sed.settings.on && hot.work.hot_conc_equil) sed_equilibrium_start();
   boundary_start_values();
   // Salinity: the older levels and the start-of-ramp salinity of the boundaries from the cells.
   if (sal.settings.on) sal_hot_continue();

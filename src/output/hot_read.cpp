@@ -3,6 +3,8 @@
 // already written to the water-level output file.
 #include <cmath>
 #include <filesystem>
+
+#include <fmt/format.h>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -24,6 +26,9 @@
 #include "input/read_dataset.hpp"
 #include "output/hotstart.hpp"
 #include "salinity/sal_vars.hpp"
+#include "sediment/sed_bedcomp.hpp"
+#include "sediment/sed_bedread.hpp"
+#include "sediment/sed_vars.hpp"
 
 namespace tav {
 
@@ -200,6 +205,189 @@ struct IcFile {
   }
 };
 
+// Column k of a (cell, class) or (cell, layer) array from the active cells of v.
+void to_column(const Array1<real>& v, real* col) {
+  for (int i = 1; i <= grid.ncells; ++i) col[i - 1] = v(i);
+}
+
+// The bed as restored from "Depth" (depths below the datum), else the grid's.
+void read_bed(IcFile& ic, Array1<real>& tmp) {
+  if (!ic.scalar("Depth", tmp)) {
+    diag_print_warning("Unable to find depths ", "   Using grid depths as depths");
+    return;
+  }
+  ic.check("Depth", tmp, kLevelBound, "m");
+  diag_print_message("Read initial water depths: " + ic.at("Depth"));
+  for (int i = 1; i <= grid.ncells; ++i) grid.state.zb(i) = -tmp(i);
+  sed.work.zb1 = grid.state.zb;
+}
+
+// Thickness of every bed layer; one missing layer sets them all to the maximum thickness,
+// under a mixing layer of its own thickness.
+void read_thickness(IcFile& ic, Array1<real>& tmp) {
+  const SedVars::Settings& s = sed.settings;
+  Array2<real>& db = sed.state.db;
+  for (int m = 1; m <= s.nlay; ++m) {
+    bool found = false;
+    for (const std::string& name : {fmt::format("Thickness({})", m), fmt::format("Thickness ({})", m),
+                                    fmt::format("Thickness_({})", m)}) {
+      if (!ic.scalar(name, tmp)) continue;
+      ic.check(name, tmp, kNoBound, "m");
+      diag_print_message("Read bed layer thickness: " + ic.at(name));
+      to_column(tmp, &db(1, m));
+      found = true;
+      break;
+    }
+    if (found) continue;
+    diag_print_warning("Unable to find initial bed layer thickness",
+                       "  Setting thickness of layers to maximum thickness except for mixing layer thickness");
+    db.fill(s.laymax_thick);
+    for (int i = 1; i <= db.size(1); ++i) {
+      db(i, 2) = s.laymax_thick - s.mixlay_thick;
+      db(i, 1) = s.mixlay_thick;
+    }
+    return;
+  }
+}
+
+// Layer 1 of the bed fractions from log-normal statistics, copied into every layer; diameters
+// in millimetres while the composition is formed.
+template <class Fractions>
+void composition_from(Fractions fractions) {
+  SedVars::Work& w = sed.work;
+  for (real& d : w.diam) d *= 1000.0f;
+  for (real& d : w.diamlim) d *= 1000.0f;
+  View2<real> top = sed_pbk_layer(1);
+  fractions(top);
+  for (int m = 2; m <= sed.settings.nlay; ++m) {
+    View2<real> l = sed_pbk_layer(m);
+    for (int k = 1; k <= sed.settings.nsed; ++k)
+      for (int i = 1; i <= grid.ncells; ++i) l(i, k) = top(i, k);
+  }
+  for (real& d : w.diam) d /= 1000.0f;
+  for (real& d : w.diamlim) d /= 1000.0f;
+}
+
+// Diameters read [mm] must be positive numbers.
+void check_diameters(const IcFile& ic, const std::string& name, const Array1<real>& v) {
+  for (int i = 1; i <= grid.ncells; ++i)
+    if (!(v(i) > 0.0f) || !std::isfinite(v(i)))
+      bad_ic(ic.file, ic.at(name), "Diameter of cell " + free_int(i) + " is not positive: " + free_real(v(i)));
+}
+
+// Bed fractions of every class and layer; when one is missing, the composition of all layers
+// from the percentile datasets the file holds (D35, D50, D90, or D50 with the geometric standard
+// deviation of bed layer 1), else the composition of the set-up.
+void read_fractions(IcFile& ic, Array1<real>& tmp) {
+  const SedVars::Settings& s = sed.settings;
+  SedVars::Work& w = sed.work;
+  for (int m = 1; m <= s.nlay; ++m)
+    for (int k = 1; k <= s.nsed; ++k) {
+      bool found = false;
+      for (const std::string& name : {fmt::format("Fraction_{:02d}({})", k, m), fmt::format("Fraction_{:02d} ({})", k, m)}) {
+        if (!ic.scalar(name, tmp)) continue;
+        ic.check(name, tmp, kNoBound, "-");
+        to_column(tmp, &sed.state.pbk(1, k, m));
+        found = true;
+        break;
+      }
+      if (found) continue;
+      diag_print_warning("Problem reading bed composition", "  Setting the bed composition to the default values");
+      const int n = s.nsed;
+      Array1<real> d35(grid.ncellsD), d50(grid.ncellsD), d90(grid.ncellsD);
+      const bool has35 = ic.scalar("D35", d35);
+      bool has90 = false, has50 = false;
+      if (has35) {
+        has90 = ic.scalar("D90", d90);
+        if (has90) diag_print_message("Read D90 dataset: " + ic.at("D90"));
+        else diag_print_warning("Unable to find initial D90 dataset");
+        has50 = ic.scalar("D50", d50);
+      }
+      if (has35 && has90 && has50) {
+        check_diameters(ic, "D35", d35);
+        check_diameters(ic, "D50", d50);
+        check_diameters(ic, "D90", d90);
+        diag_print_message("  Read initial D35, D50 and D90 datasets ",
+                           "    Calculating bed composition based on D35, D50, and D90 datasets");
+        composition_from([&](View2<real> p) { sed_frac_percentiles(n, w.diam, w.diamlim, grid.ncells, d35, d50, d90, p); });
+        return;
+      }
+      // Without all three, the composition follows D50 and the layer's spread.
+      if (!has35) diag_print_warning("Unable to find initial D35 dataset");
+      if (!ic.scalar("D50", d50)) {
+        diag_print_warning("Unable to find initial D50 dataset");
+        return;
+      }
+      check_diameters(ic, "D50", d50);
+      const real sigma = s.layer(1).sigma;
+      if (!(sigma >= 1.0f)) {
+        diag_print_warning("Unable to use initial D50 dataset", "  No geometric standard deviation for bed layer 1",
+                           "  Keeping the bed composition of the set-up");
+        return;
+      }
+      diag_print_message("Read D50 dataset ",
+                         "   Calculating bed composition based on D50 dataset and standard deviation");
+      composition_from([&](View2<real> p) { sed_frac_lognormal(n, w.diam, w.diamlim, grid.ncells, d50, sigma, p); });
+      return;
+    }
+}
+
+// Concentrations: one class; or a total split by the mixing-layer fractions, or one per class.
+void read_concentrations(IcFile& ic, Array1<real>& tmp) {
+  const SedVars::Settings& s = sed.settings;
+  SedVars::Work& w = sed.work;
+  Array2<real>& ctk = sed.state.ctk;
+  const char* const kEquil = "   Setting initial sediment concentrations to equilibrium concentration";
+  if (s.nsed == 1) {
+    if (ic.scalar("Concentration", tmp)) {
+      ic.check("Concentration", tmp, kNoBound, "kg/m^3");
+      diag_print_message("Read sediment concentrations: " + ic.at("Concentration"));
+      to_column(tmp, &ctk(1, 1));
+    } else {
+      diag_print_warning("Unable to find initial sediment concentrations ", kEquil);
+      hot.work.hot_conc_equil = true;
+    }
+    return;
+  }
+  if (ic.scalar("Concentration", tmp)) {
+    ic.check("Concentration", tmp, kNoBound, "kg/m^3");
+    diag_print_message("Read sediment concentration: " + ic.at("Concentration"));
+    for (int k = 1; k <= s.nsed; ++k)
+      for (int i = 1; i <= grid.ncells; ++i) w.ctkstar(i, k) = tmp(i) * sed.state.pbk(i, k, 1);
+    ctk = w.ctkstar;
+    return;
+  }
+  for (int k = 1; k <= s.nsed; ++k) {
+    const std::string name = fmt::format("Concentration_{:02d}", k);
+    if (!ic.scalar(name, tmp)) {
+      diag_print_warning("Unable to find initial sediment concentrations", kEquil);
+      hot.work.hot_conc_equil = true;
+      return;
+    }
+    ic.check(name, tmp, kNoBound, "kg/m^3");
+    to_column(tmp, &ctk(1, k));
+  }
+}
+
+// The sediment state of the initial file: bed, concentrations and, with several classes, the
+// layered bed; then the derived bed data and the previous time level.
+void read_sediment(IcFile& ic, Array1<real>& tmp) {
+  read_bed(ic, tmp);
+  read_concentrations(ic, tmp);  // one class: all there is
+  const SedVars::Settings& s = sed.settings;
+  SedVars::Work& w = sed.work;
+  if (s.nsed == 1) return;
+  read_thickness(ic, tmp);
+  read_fractions(ic, tmp);
+  for (int m = 1; m <= s.nsed + 1; ++m) w.cumfrac(m) = std::log(w.diamlim(m));
+  sed_percentile_diameter(50.0f, w.d50);
+  sed_percentile_diameter(90.0f, w.d90);
+  w.ctk1 = sed.state.ctk;
+  for (int k = 1; k <= s.nsed; ++k)
+    for (int i = 1; i <= grid.ncellsD; ++i) w.pbk1(i, k) = sed.state.pbk(i, k, 1);
+  w.db1 = sed.state.db;
+}
+
 // The last output time already in the water-level file of the run, -1 when there is none.
 void last_output_time() {
   HotVars::Work& w = hot.work;
@@ -326,6 +514,9 @@ void hot_read() {
     diag_print_message("  Read cell-face fluxes: " + ic.at(name));
     for (int i = 1; i <= grid.ncells; ++i) f.flux(k, i) = tmp(i);
   }
+
+  hot.work.hot_conc_equil = false;
+  if (sed.settings.on) read_sediment(ic, tmp);
 
   if (sal.settings.on) {
     if (ic.scalar("Salinity", sal.state.sal)) {

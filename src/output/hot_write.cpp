@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
@@ -14,6 +16,7 @@
 #include "output/hotstart.hpp"
 #include "output/out_dataset.hpp"
 #include "salinity/sal_vars.hpp"
+#include "sediment/sed_vars.hpp"
 
 namespace tav {
 
@@ -23,6 +26,37 @@ namespace {
 bool nearest_step(double t, double dt, double target) {
   const double d = target - t;
   return d >= -0.5 * dt && d < 0.5 * dt;
+}
+
+// The sediment state: the bed as depths, the concentration of each class and, with several
+// classes, the thickness and composition of every bed layer.
+void write_sediment(const std::string& file, real t, Array1<real>& buf) {
+  const std::string& path = hot.settings.hot_out_path;
+  const SedVars::Settings& s = sed.settings;
+  const int nD = grid.ncellsD;
+  for (int i = 1; i <= nD; ++i) buf(i) = -grid.state.zb(i);
+  out_write_scalar(file, path, "Depth", buf, "m", t, 1);
+  auto column = [&](const real* p) {
+    for (int i = 1; i <= nD; ++i) buf(i) = p[i - 1];
+  };
+  const Array2<real>& ctk = sed.state.ctk;
+  if (s.nsed == 1) {
+    column(ctk.data());
+    out_write_scalar(file, path, "Concentration", buf, "kg/m^3", t, 1);
+    return;
+  }
+  for (int k = 1; k <= s.nsed; ++k) {
+    column(&ctk(1, k));
+    out_write_scalar(file, path, fmt::format("Concentration_{:02d}", k), buf, "kg/m^3", t, 1);
+  }
+  for (int m = 1; m <= s.nlay; ++m) {
+    column(&sed.state.db(1, m));
+    out_write_scalar(file, path, fmt::format("Thickness ({})", m), buf, "m", t, 1);
+    for (int k = 1; k <= s.nsed; ++k) {
+      column(&sed.state.pbk(1, k, m));
+      out_write_scalar(file, path, fmt::format("Fraction_{:02d} ({})", k, m), buf, "none", t, 1);
+    }
+  }
 }
 
 // Every state array of the flow and salinity models into `file`, in the order of the hot-start
@@ -40,6 +74,7 @@ void write_state(const std::string& file, real t) {
     for (int i = 1; i <= grid.ncellsD; ++i) buf(i) = s.flux(k, i);
     out_write_scalar(file, path, "Flux" + std::to_string(k), buf, "m^3/s", t, 1);
   }
+  if (sed.settings.on) write_sediment(file, t, buf);
   if (sal.settings.on) out_write_scalar(file, path, "Salinity", sal.state.sal, "ppt", t, 1);
 }
 

@@ -56,6 +56,7 @@
 #include "salinity/sal_step.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_cards.hpp"
+#include "sediment/sed_init.hpp"
 #include "sediment/sed_vars.hpp"
 #include "structures/struct_cards.hpp"
 #include "structures/struct_init.hpp"
@@ -150,6 +151,7 @@ constexpr Step kInits[] = {
     {[] { der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr); }, nullptr},
     {fric_init, nullptr},
     {sed_friction_init, nullptr},
+    {sed_init, [] { return sed.settings.on; }},
     {sal_init, [] { return sal.settings.on; }},
     {met_init, nullptr},
     {[] { out_init({steer.steer_on, roller.settings.on}); }, nullptr},
@@ -171,6 +173,7 @@ constexpr Routine kPrints[] = {
     fric_print,
     met_print,  // meteorology
     bnd_print,  // boundaries; also the Boundary ID file (after out_init has named the output)
+    sed_print,  // sediment (also when off)
     sal_print,  // salinity
     out_print,
     stat_print,

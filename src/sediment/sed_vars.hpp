@@ -55,6 +55,19 @@ struct SedLayerRec {
   std::string frac_file, frac_path;           // class fractions dataset (FRACTIONS_DATASET)
 };
 
+// One sediment inflow or source series with the cells it acts on: a flux cell string, an open
+// boundary whose cell-string group carries sediment data, or a source cell string.
+struct SedBndRec {
+  int numcells = 0;          // cells the series acts on
+  Array1<int> cells;         // active cells
+  Array1<int> faces;         // open-boundary face of each cell (0 where the cell has none)
+  int ntimes = 0;            // series times
+  int itime = 0;             // current position in times, advanced by the step
+  int format = 0;            // 1 boundary total, 2 boundary per class, 3 source total, 4 source per class
+  Array1<real> times;        // series times [h]
+  Array2<real> values;       // transport rates [kg/s] (ntimes, nsed): a total in column 1, or one per class
+};
+
 struct SedVars {
   // Settings whose member is left empty ({}) take their default from the sediment cards' table.
   struct Settings {
@@ -252,6 +265,10 @@ struct SedVars {
     SedBetasTable betas_tab;  // suspended-load correction table of the profile shape, built at set-up
     // Output flag of each entry of the percentile table (D5 .. D95), set by the initialisation.
     std::array<bool, kSedNumPct> pct_out{};
+    // Inflow and source series, read at set-up: boundary records 1..nflux, then the sources
+    // (nbnd_total in all); the rate of each record and class [kg/s] (nbnd_total, nsed).
+    Array1<SedBndRec> bnd;
+    Array2<real> bnd_rate;
   } work;
 };
 extern SedVars sed;

@@ -1,0 +1,14 @@
+// Hiding and exposure and the transport capacity of the current flow state over every cell and
+// class, from the module state; and a start at equilibrium concentration.
+#pragma once
+
+namespace tav {
+
+// varsigma by the hiding formula in force, then CtstarP and rsk (and, for LUND-KEMO, the mixing
+// coefficient and reference concentration) by the capacity formula.
+void sed_capacity_all();
+// Concentrations at equilibrium with the bed: Ctkstar = CtstarP times the mixing-layer fraction,
+// and Ctk, Ctk1 = Ctkstar, after sed_capacity_all.
+void sed_equilibrium_start();
+
+}  // namespace tav
