@@ -10,9 +10,9 @@
 
 namespace tav {
 
-// Types of a working cell. The dry-side types run in this order, so that "at least
-// kCellDryBelow" is a wet cell beside or behind a dry one and "at least kCellDryBehindBelow" one
-// with a dry cell behind it.
+// Types of a working cell. The dry-side types run in this order, so that "at least kDryBelow" is
+// a wet cell beside or behind a dry one and "at least kDryBehindBelow" one with a dry cell behind
+// it (or a lateral cell after a dry one).
 namespace wave_cell {
 constexpr int kBlocked = -1;          // a blocked cell of "block.dat": the march skips it
 constexpr int kDry = 0;               // land

@@ -194,7 +194,7 @@ struct WaveVars {
     int wave_spc2_open = 0;  // the second spectrum file is open
     int wave_float_hit = 0;  // a floating breakwater was treated in this pass
     bool wave_bwd_flag = false;  // the backward reflection pass is under way
-    bool wave_bwd_pass = false;  // its march is running (breaking takes the rate without the error-function law)
+    bool wave_bwd_pass = false;  // a backward pass began this sweep: breaking drops the erf law
     real wave_tmin = 0;      // period of the highest working frequency [s]
     real wave_dx_step = 0;   // length of the current marching step [m]
   } state;
