@@ -5,9 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "common/diag.hpp"
 #include "support/testutil.hpp"
+#include "wave/wave_col_solve.hpp"
+#include "wave/wave_col_vars.hpp"
 #include "wave/wave_march.hpp"
 #include "wave/wave_strip.hpp"
 #include "wave/wave_opts.hpp"
@@ -80,5 +83,46 @@ void BM_WaveMarch(benchmark::State& st) {
   diag.file = "TAV_DIAG.txt";
 }
 BENCHMARK(BM_WaveMarch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One column system of the march alone: 250 rows x 35 bins, a spectrum peaked on the middle bin
+// entering at the first row, couplings to the row below (0.45), the bins either side (about 0.2
+// and 0.15) and a diagonal near 1: the shape of a swell column. Each iteration rebuilds the
+// system and solves it with the solver of the argument (0 GSR, 1 ADI, 2 GSM). Reports unknowns
+// solved per second.
+void BM_WaveColSolve(benchmark::State& st) {
+  constexpr int nr = 250, nb = 35, n = nr * nb;
+  wave_reset();
+  wave_size(nr, nr);
+  wave_spc.state.wave_bin1 = 1;
+  wave_spc.state.wave_ndir = nb;
+  wave_grid.state.wave_cell_size = 10.0f;
+  WaveSysVars::Work& sy = wave_sys.work;
+  const WaveColSolver which = st.range(0) == 0   ? WaveColSolver::kGsr
+                              : st.range(0) == 1 ? WaveColSolver::kAdi
+                                                 : WaveColSolver::kGsm;
+  wave_col_alloc();
+  int status = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    for (int m = 1; m <= n; ++m) {
+      const int l = (m - 1) / nb + 1, b = (m - 1) % nb + 1;
+      const int link[5] = {m, l > 1 ? m - nb : 0, l < nr ? m + nb : 0, b > 1 ? m - 1 : 0, b < nb ? m + 1 : 0};
+      const real coef[5] = {1.0f + 0.3f * std::sin(0.1f * static_cast<real>(m)), -0.45f, 0.0f,
+                            -0.2f - 0.05f * std::cos(0.3f * static_cast<real>(m)), -0.15f};
+      for (int k = 1; k <= 5; ++k) {
+        sy.wave_aidx(k, m) = link[k - 1];
+        sy.wave_amat(k, m) = link[k - 1] > 0 ? coef[k - 1] : 0.0f;
+      }
+      const real spec = std::exp(-0.02f * static_cast<real>((b - 18) * (b - 18)));
+      sy.wave_rhs(m) = l == 1 ? spec : 1e-3f * spec;
+    }
+    st.ResumeTiming();
+    status += wave_col_solve(which, wave_col_system(), wave_col.work, 1, 1, nr, n);
+  }
+  if (status != 0) st.SkipWithError("the column solve failed");
+  st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * n);
+  wave_reset();
+}
+BENCHMARK(BM_WaveColSolve)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

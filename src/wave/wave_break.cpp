@@ -10,6 +10,7 @@
 #include "common/math_utils.hpp"
 #include "grid/grid_connect.hpp"
 #include "flow/flow_vars.hpp"
+#include "wave/wave_celltype.hpp"
 #include "wave/wave_disp.hpp"
 #include "wave/wave_vars.hpp"
 
@@ -183,8 +184,8 @@ WaveBreakPass wave_break_pass() {
   const WaveVars::State& s = wave.state;
   WaveBreakPass p;
   p.law = wave.settings.sw.break_erf ? WaveBreakLaw::kErf : WaveBreakLaw::kExplicit;
-  p.record = s.wave_bwd_flag == 0;
-  p.erf_off = s.wave_bwd_pass == 1;
+  p.record = !s.wave_bwd_flag;
+  p.erf_off = s.wave_bwd_pass;
   p.twopi = wave.settings.wave_twopi;
   return p;
 }
@@ -196,7 +197,7 @@ real wave_break_row(const WaveBreakFields& f, const WaveBreakPass& p, int type, 
     f.ibrk(i, r) = 0;
   }
   const bool erf = p.law == WaveBreakLaw::kErf;
-  if (erf && (p.erf_off || type >= 6)) return db;
+  if (erf && (p.erf_off || type >= wave_cell::kDryBehindBelow)) return db;
   const real k = p.twopi / f.row_len(l);
   if (k < 1e-6f) return db;
   real hb;

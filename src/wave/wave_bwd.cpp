@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "wave/wave_celltype.hpp"
 #include "wave/wave_col.hpp"
 #include "wave/wave_march.hpp"
 #include "wave/wave_msg.hpp"
@@ -64,7 +65,7 @@ void mirror_types(int nx, int ny, const std::vector<char>& refl) {
   // The first and last rows of the mirrored grid are edges, not interior rows.
   for (int m = 1; m <= nx; ++m)
     for (int r : {1, ny})
-      if (wg.wave_celltype(m, r) == 3) wg.wave_celltype(m, r) = 2;
+      if (wg.wave_celltype(m, r) == wave_cell::kLateralOpen) wg.wave_celltype(m, r) = wave_cell::kLateral;
 }
 
 // Rows j of the reflection cells of unmirrored column m get their reflected spectrum, the
@@ -136,17 +137,18 @@ int wave_bwd_shift(real angle_deg, real dtheta) {
 }
 
 int wave_bwd_type(int t, int t_ahead, bool reflecting) {
-  const bool keep = reflecting || (t_ahead >= 1 && t_ahead <= 5);
+  using namespace wave_cell;
+  const bool keep = reflecting || (t_ahead >= kWet && t_ahead <= kDryAbove);
   switch (t) {
-    case 1: return keep ? 1 : 8;
-    case 2: return 3;
-    case 3: return keep ? 3 : 9;
-    case 4: return keep ? 4 : 6;
-    case 5: return keep ? 5 : 7;
-    case 6: return 4;
-    case 7: return 5;
-    case 8: return 1;
-    case 9: return 3;
+    case kWet: return keep ? kWet : kDryBehind;
+    case kLateral: return kLateralOpen;
+    case kLateralOpen: return keep ? kLateralOpen : kLateralAfterDry;
+    case kDryBelow: return keep ? kDryBelow : kDryBehindBelow;
+    case kDryAbove: return keep ? kDryAbove : kDryBehindAbove;
+    case kDryBehindBelow: return kDryBelow;
+    case kDryBehindAbove: return kDryAbove;
+    case kDryBehind: return kWet;
+    case kLateralAfterDry: return kLateralOpen;
     default: return t;  // land (0), outside (-1) and codes of 10 and above
   }
 }
@@ -180,8 +182,8 @@ void wave_march_backward() {
   WaveSysVars::Work& sy = wave_sys.work;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int nx = s.wave_ngx, ny = s.wave_ngy;
-  s.wave_bwd_pass = 1;
-  s.wave_bwd_flag = 1;
+  s.wave_bwd_pass = true;
+  s.wave_bwd_flag = true;
   for (const char* l : {" ", "*** Backward Reflection Calculation ***", " "}) wave_say_log(wave_free({l}));
 
   // Work storage of the pass: reflection marks of the cells, the first entry per row, the rows of
@@ -223,7 +225,7 @@ void wave_march_backward() {
   }
 
   s.wave_bref_on = 1;
-  s.wave_bwd_flag = 0;
+  s.wave_bwd_flag = false;
   sp.wave_wind_speed = wind;
   // The grid goes back to the forward frame for the outputs and stress gradients that follow.
   mirror_fref(nx);

@@ -293,9 +293,10 @@ void wave_cells_pass() {
   if (wg.wave_block_on)
     block_pairs([&](int i, int j) {
       Array2<int>& t = wg.wave_celltype;
-      t(i, j) = -1;
-      if (j + 1 <= ny && t(i, j + 1) == 4) t(i, j + 1) = 2;  // reopened beside the block
-      if (j - 1 >= 1 && t(i, j - 1) == 5) t(i, j - 1) = 2;
+      t(i, j) = wave_cell::kBlocked;
+      // Reopened beside the block.
+      if (j + 1 <= ny && t(i, j + 1) == wave_cell::kDryBelow) t(i, j + 1) = wave_cell::kLateral;
+      if (j - 1 >= 1 && t(i, j - 1) == wave_cell::kDryAbove) t(i, j - 1) = wave_cell::kLateral;
     });
 
   first_irregular();
@@ -321,23 +322,24 @@ void wave_node_values(int nx, int ny, real floor, View2<const real> c, View2<rea
 void wave_cell_types(int nx, int ny, View2<const real> d, View2<int> type) {
   auto dry = [&](int i, int j) { return d(i, j) <= 0.0f; };
   for (int j = 1; j <= ny; ++j)
-    for (int i = 1; i <= nx; ++i) type(i, j) = dry(i, j) ? 0 : (j == 1 || j == ny) ? 2 : 1;
+    for (int i = 1; i <= nx; ++i)
+      type(i, j) = dry(i, j) ? wave_cell::kDry : (j == 1 || j == ny) ? wave_cell::kLateral : wave_cell::kWet;
   for (int j = 2; j <= ny - 1; ++j)
     for (int i = 2; i <= nx; ++i) {
       if (dry(i, j)) continue;
-      int t = 1;
-      if (dry(i, j - 1)) t = 4;
-      if (dry(i, j + 1)) t = 5;
+      int t = wave_cell::kWet;
+      if (dry(i, j - 1)) t = wave_cell::kDryBelow;
+      if (dry(i, j + 1)) t = wave_cell::kDryAbove;
       if (dry(i - 1, j)) {
-        t = 8;
-        if (dry(i, j - 1)) t = 6;
-        if (dry(i, j + 1)) t = 7;
+        t = wave_cell::kDryBehind;
+        if (dry(i, j - 1)) t = wave_cell::kDryBehindBelow;
+        if (dry(i, j + 1)) t = wave_cell::kDryBehindAbove;
       }
       type(i, j) = t;
     }
   for (int i = 2; i <= nx; ++i)
     for (const int j : {1, ny})
-      if (!dry(i, j) && dry(i - 1, j)) type(i, j) = 9;
+      if (!dry(i, j) && dry(i - 1, j)) type(i, j) = wave_cell::kLateralAfterDry;
 }
 
 }  // namespace tav

@@ -10,6 +10,23 @@
 
 namespace tav {
 
+// Types of a working cell. The dry-side types run in this order, so that "at least kDryBelow" is
+// a wet cell beside or behind a dry one and "at least kDryBehindBelow" one with a dry cell behind
+// it (or a lateral cell after a dry one).
+namespace wave_cell {
+constexpr int kBlocked = -1;          // a blocked cell of "block.dat": the march skips it
+constexpr int kDry = 0;               // land
+constexpr int kWet = 1;               // a wet interior cell
+constexpr int kLateral = 2;           // wet, on the first or last row: zero-gradient edge
+constexpr int kLateralOpen = 3;       // edge row of the backward pass: the outward coupling dropped
+constexpr int kDryBelow = 4;          // wet, dry at J - 1
+constexpr int kDryAbove = 5;          // wet, dry at J + 1
+constexpr int kDryBehindBelow = 6;    // wet, dry at I - 1 and J - 1
+constexpr int kDryBehindAbove = 7;    // wet, dry at I - 1 and J + 1
+constexpr int kDryBehind = 8;         // wet, dry at I - 1
+constexpr int kLateralAfterDry = 9;   // wet edge-row cell after a dry one: no inflow
+}  // namespace wave_cell
+
 // Cycle step 15, once per pass after the fields of the working grid.
 void wave_cells_pass();
 
@@ -20,8 +37,8 @@ void wave_cells_pass();
 // column except its two corners, and every interior node, at least `floor`. Column nx + 1 follows
 // the rule of column 1 on the cells of column nx.
 void wave_node_values(int nx, int ny, real floor, View2<const real> c, View2<real> node);
-// Cell types from the depths: 2 lateral rows, 0 dry, 4/5 wet with a dry cell at J - 1 / J + 1,
-// 8 dry at I - 1 (6 also at J - 1, 7 also at J + 1), 9 lateral wet cell after a dry one.
+// Cell types (wave_cell) from the depths: dry, wet, lateral on the first and last rows, the
+// dry-side types inside, and lateral wet cells after a dry one.
 void wave_cell_types(int nx, int ny, View2<const real> d, View2<int> type);
 
 }  // namespace tav

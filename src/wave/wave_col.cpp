@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/array_view3.hpp"
+#include "wave/wave_celltype.hpp"
 #include "wave/wave_col_solve.hpp"
 #include "wave/wave_col_vars.hpp"
 #include "wave/wave_disp.hpp"
@@ -40,19 +41,21 @@ real spread(real a, int m, int n) {
 void wave_col_types(View2<int> type, int i, int ngy) {
   if (i >= 2)
     for (int j = 1; j <= ngy; ++j)
-      if (type(i, j) >= 8 && (type(i - 1, j) == 1 || type(i - 1, j) == 2)) type(i, j) = type(i - 1, j);
-  if (type(i, 1) == 1) type(i, 1) = 2;
-  if (type(i, ngy) == 1) type(i, ngy) = 2;
-  if (type(i, 1) == 0)
+      if (type(i, j) >= wave_cell::kDryBehind &&
+          (type(i - 1, j) == wave_cell::kWet || type(i - 1, j) == wave_cell::kLateral))
+        type(i, j) = type(i - 1, j);
+  if (type(i, 1) == wave_cell::kWet) type(i, 1) = wave_cell::kLateral;
+  if (type(i, ngy) == wave_cell::kWet) type(i, ngy) = wave_cell::kLateral;
+  if (type(i, 1) == wave_cell::kDry)
     for (int j = 2; j <= ngy; ++j)
-      if (type(i, j) != 0) {
-        type(i, j) = 4;
+      if (type(i, j) != wave_cell::kDry) {
+        type(i, j) = wave_cell::kDryBelow;
         break;
       }
-  if (type(i, ngy) == 0)
+  if (type(i, ngy) == wave_cell::kDry)
     for (int j = ngy - 1; j >= 1; --j)
-      if (type(i, j) != 0) {
-        type(i, j) = 5;
+      if (type(i, j) != wave_cell::kDry) {
+        type(i, j) = wave_cell::kDryAbove;
         break;
       }
 }
@@ -150,8 +153,8 @@ void wave_column(int i, int first_irr) {
   const View1<const real> freq = wave_spc.state.wave_freq, dfreq = wave_spc.state.wave_dfreq;
   const bool solve = o.sw.col_solver_known;
   const WaveColSolver which = o.sw.col_solver;
-  const bool shadow = s.wave_bwd_flag != 1 && o.akap != 0.0f && i >= 2;
-  const real centre = 0.5f * static_cast<real>(wave_spc.state.wave_dir_regroup == 2 ? b2 : wave_spc.state.wave_ndir_in);
+  const bool shadow = !s.wave_bwd_flag && o.akap != 0.0f && i >= 2;
+  const real centre = 0.5f * static_cast<real>(wave_spc.state.wave_bins_grouped ? b2 : wave_spc.state.wave_ndir_in);
   const bool limit_always = wave_spc.state.wave_wind_speed >= 0.1f;
   const WaveKin kin = wave_kin_bind();
   const WaveStrip strip = wave_strip_bind();
@@ -176,7 +179,9 @@ void wave_column(int i, int first_irr) {
           act(j, b) = sig_prev(j, b) >= 1e-10f ? spec(j, f, b) / sig_prev(j, b) : 1e-4f;
       if (shadow)
         for (int j = std::max(r1, 2); j <= std::min(r2, ngy - 1); ++j)
-          if (type(i, j) == 1) wave_col_shadow(act, j, b1, b2, centre, type(i, j - 1) >= 6, type(i, j + 1) >= 6);
+          if (type(i, j) == wave_cell::kWet)
+            wave_col_shadow(act, j, b1, b2, centre, type(i, j - 1) >= wave_cell::kDryBehindBelow,
+                            type(i, j + 1) >= wave_cell::kDryBehindBelow);
       for (int j = r1; j <= r2; ++j) {
         real sum = 1e-6f;
         for (int b = b1; b <= b2; ++b) {

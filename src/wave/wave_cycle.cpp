@@ -57,7 +57,7 @@ void pass_reset(int pass) {
   for (int j = 1; j <= rows; ++j) sy.wave_row_scale(j) = 1.0f;
   wg.wave_struct_col1 = 10000;
   sp.wave_bin1 = 1;
-  sp.wave_dir_regroup = 0;
+  sp.wave_bins_grouped = false;
   if (pass == 0) {
     for (Array2<real>* a : {&rs.wave_hs_bwd, &rs.wave_dir_bwd, &rs.wave_pass1_hgt, &rs.wave_pass1_dir}) set_plane(*a, 0.0f);
     for (Array2<real>* a : {&rs.wave_per_bwd, &rs.wave_pass1_per}) set_plane(*a, 1.0f);

@@ -8,6 +8,7 @@
 
 #include "common/diag.hpp"
 #include "flow/flow_vars.hpp"
+#include "wave/wave_celltype.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -238,7 +239,7 @@ void wave_kin_rows(const WaveKin& kin, int i, int j1, int j2, real f) {
 
     real depth = 0.25f * (h11 + h21 + h12 + h22);
     // Reflecting cells and cells in front of a backward-reflecting dry cell take their own depth.
-    if (fref_on && celltype(i, c) >= 4) depth = depw(i, c);
+    if (fref_on && celltype(i, c) >= wave_cell::kDryBelow) depth = depw(i, c);
     if (bref_on && depw(i, c) > 0.01f && depw(i + 1, c) <= 0.0f) depth = depw(i, c);
     depth = std::max(depth, 0.01f);
 
@@ -249,7 +250,7 @@ void wave_kin_rows(const WaveKin& kin, int i, int j1, int j2, real f) {
     kin.row_c(l) = cc;
     kin.row_len(l) = twopi / k;
     kin.row_depth(l) = depth;
-    kin.row_slope(l) = celltype(i, c) > 5 ? 0.0f : gx * std::cos(beta) + gy * std::sin(beta);
+    kin.row_slope(l) = celltype(i, c) > wave_cell::kDryAbove ? 0.0f : gx * std::cos(beta) + gy * std::sin(beta);
   }
 }
 

@@ -84,7 +84,7 @@ void fast_mode() {
   const real width = o.sw.half_planes ? 180.0f / static_cast<real>(nd) : 180.0f / static_cast<real>(nd + 1);
   sp.wave_dtheta = width * o.wave_deg2rad;
   wave_say(wave_free({"New Total Direction Bins =", nd}));
-  sp.wave_dir_regroup = 2;
+  sp.wave_bins_grouped = true;
 }
 
 // Folds the weak tails of a spectrum without wind into the peak bin and keeps the bins between.

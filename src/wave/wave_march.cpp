@@ -8,6 +8,7 @@
 #include "base/fixfmt.hpp"
 #include "wave/wave_break.hpp"
 #include "wave/wave_bwd.hpp"
+#include "wave/wave_celltype.hpp"
 #include "wave/wave_col.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_rs.hpp"
@@ -120,9 +121,9 @@ void block_cells(int c) {
   const WaveVars::State& s = wave.state;
   const View2<int> type = wave_wgrid.work.wave_celltype;
   for (int r = 5; r <= s.wave_ngy - 4; ++r) {
-    if (type(c, r) != 2) continue;
-    if (type(c, r + 1) == 0) copy_row(r, r - 1);
-    if (type(c, r - 1) == 0) copy_row(r, r + 1);
+    if (type(c, r) != wave_cell::kLateral) continue;
+    if (type(c, r + 1) == wave_cell::kDry) copy_row(r, r - 1);
+    if (type(c, r - 1) == wave_cell::kDry) copy_row(r, r + 1);
   }
 }
 
@@ -476,7 +477,8 @@ WaveStep wave_next_step(int i, bool& latch) {
   bool single = latch;
   if (!single) {
     for (int j = 2; j <= ny - 1 && !single; ++j)
-      if (wg.wave_celltype(i, j) != -1 && (wg.wave_depw(i, j) < kDry || rs.wave_ibrk(i, j) == 1)) single = true;
+      if (wg.wave_celltype(i, j) != wave_cell::kBlocked && (wg.wave_depw(i, j) < kDry || rs.wave_ibrk(i, j) == 1))
+        single = true;
     latch = single;
   }
   if (!single) {
@@ -484,7 +486,8 @@ WaveStep wave_next_step(int i, bool& latch) {
       // Deep water (25 m and more in every interior row) is stepped over and interpolated.
       for (int m = i + 2; m <= nx && m < wg.wave_struct_col1; ++m) {
         bool deep = true;
-        for (int j = 2; j <= ny - 1 && deep; ++j) deep = wg.wave_celltype(m, j) != -1 && wg.wave_depw(m, j) >= 25.0f;
+        for (int j = 2; j <= ny - 1 && deep; ++j)
+          deep = wg.wave_celltype(m, j) != wave_cell::kBlocked && wg.wave_depw(m, j) >= 25.0f;
         if (!deep) break;
         ++n;
       }
@@ -528,7 +531,7 @@ void wave_sweep(int first_irr) {
       gr.wave_eta(i, j) = 0;
     }
   wave_runup_sweep_start();  // the run-up height trackers start from the incident height
-  s.wave_bwd_pass = 0;
+  s.wave_bwd_pass = false;
   wave_bwd_keep_types();
   bool latch = false;
   int c = 1, step = 1;

@@ -101,7 +101,7 @@ void child_rotation() {
   sp.wave_wind_dir += rot;
   if (rot >= 360.0f) rot -= 360.0f;
   else if (rot <= -360.0f) rot += 360.0f;
-  const int n = sp.wave_dir_regroup == 2 ? sp.wave_ndir : sp.wave_ndir_in;
+  const int n = sp.wave_bins_grouped ? sp.wave_ndir : sp.wave_ndir_in;
   const real bins = static_cast<real>(n + 1) * rot / 180.0f;
   if (std::fabs(bins) < 0.01f) return;
   wave_say("");
@@ -227,7 +227,7 @@ bool wave_nest_merge() {
     swl = std::max(swl, st.swl);
     rec.fill(0);
     wave_read_energies(f, rec, wave_nest_label(k));
-    if (sp.wave_dir_regroup == 2) wave_fast_group(rec, sp.wave_nfreq, sp.wave_ndir);
+    if (sp.wave_bins_grouped) wave_fast_group(rec, sp.wave_nfreq, sp.wave_ndir);
     for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
       for (int i = 1; i <= sp.wave_nfreq; ++i) sp.wave_spc_in(i, d) += rec(i, d);
     m = moments(rec);

@@ -301,7 +301,7 @@ void wave_read_options() {
     else s.*o.r = defaults.*o.r;
   }
   wave_grid.state.inest = 0;
-  wave.state.wave_bwd_flag = 0;
+  wave.state.wave_bwd_flag = false;
   wave.state.wave_spc2_open = 0;
   wave_spc.state.wave_nspc_hdr = 1;
   wave_spc.state.wave_nspc2_hdr = 1;

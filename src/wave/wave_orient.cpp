@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "wave/wave_celltype.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_vars.hpp"
@@ -112,7 +113,7 @@ void wave_working_grid() {
       if (m == 2) { iw = ni + 1 - i; jw = nj + 1 - j; }
       if (m == 3) { iw = nj + 1 - j; jw = i; }
       wg.wave_depw(iw, jw) = gr.wave_dep_in(i, j) + sp.wave_swl;
-      wg.wave_celltype(iw, jw) = 1;
+      wg.wave_celltype(iw, jw) = wave_cell::kWet;
     }
   const int nx = m % 2 == 1 ? nj : ni, ny = m % 2 == 1 ? ni : nj;
   for (int k = 1; k <= nx; ++k)

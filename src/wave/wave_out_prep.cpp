@@ -8,6 +8,7 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "wave/wave_celltype.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_out_parts.hpp"
 #include "wave/wave_out_vars.hpp"
@@ -266,7 +267,7 @@ void wave_out_setup_runup_kernel(const WaveCellLine& m, const std::vector<real>&
         // on the lateral rows only where the shore turns (a neighbour without set-up).
         if (r == 1 || r == ny) {
           const int rn = r == 1 ? r + 1 : r - 1;
-          const bool lateral = r == 1 && celltype(c + 1, 1) == 2;
+          const bool lateral = r == 1 && celltype(c + 1, 1) == wave_cell::kLateral;
           const bool inside = eta(c + 1, r) >= 0.01f && eta(c - 1, r) >= 0.01f && eta(c, rn) >= 0.01f;
           if (!lateral && !inside) rr = std::max(2.5f * s, rr);
         } else {

@@ -23,7 +23,7 @@ void regrid_dirs(int p, int m, std::vector<real>& d) {
   const Array3<real>& spec = wave_sys.work.wave_pt_spec;
   const int nin = sp.wave_ndir_in, nw = sp.wave_ndir;
   d.assign(static_cast<std::size_t>(nin), 0.0f);
-  if (sp.wave_dir_regroup > 1) {
+  if (sp.wave_bins_grouped) {
     const real w = static_cast<real>(nin + 1) / static_cast<real>(nw + 1);
     for (int q = 0; q < nin; ++q) {
       const real t = nin > 1 ? static_cast<real>(q) * static_cast<real>(nw - 1) / static_cast<real>(nin - 1) : 0.0f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "wave/wave_celltype.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -30,7 +31,8 @@ void wave_refl_couple(int i, int r, int d, int n, int type, int nunk, View2<real
   const WaveVars::Settings& o = wave.settings;
   const WaveVars::State& s = wave.state;
   const WaveSpecVars::State& sp = wave_spc.state;
-  const bool upper = type == 5 || type == 7;  // dry side above the strip (slot 3), else below (slot 2)
+  // The dry side lies above the strip (slot 3), else below it (slot 2).
+  const bool upper = type == wave_cell::kDryAbove || type == wave_cell::kDryBehindAbove;
   const int acted = upper ? 3 : 2;
   const int other = upper ? 2 : 3;
 

@@ -82,7 +82,7 @@ void wave_radstress(int col) {
   WaveSpecVars::State& sp = wave_spc.state;
   WaveSysVars::Work& sy = wave_sys.work;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
-  const bool bwd = s.wave_bwd_flag != 0;
+  const bool bwd = s.wave_bwd_flag;
   // The backward pass mirrors the depth plane along the march; the spectrum belongs to the cell
   // of the unmirrored column `col`.
   const int dcol = bwd ? s.wave_ngx + 1 - col : col;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/array.hpp"
+#include "wave/wave_celltype.hpp"
 #include "wave/wave_fields.hpp"
 #include "wave/wave_vars.hpp"
 
@@ -125,7 +126,7 @@ void runup_entry(const SetupCol& s, const RunupIn& in, int j, real zb, real fr) 
   if (w <= 0.001f) return;
   // Wetting of the beach cell ahead.
   const real dold = s.d(c + 1, j);
-  s.type(c + 1, j) = 1;
+  s.type(c + 1, j) = wave_cell::kWet;
   const bool above = eta > zb - in.swl;  // the water stands above the beach
   s.d(c + 1, j) = above ? std::max(0.01f, in.swl + eta - zb) : std::max(0.01f, 0.5f * (s.d(c, j) + w));
   corner_depths(s, j);
@@ -133,7 +134,7 @@ void runup_entry(const SetupCol& s, const RunupIn& in, int j, real zb, real fr) 
   // A flat beach of the same depth beyond is flooded at the same level, at most 30 cells on.
   const real dnew = s.d(c + 1, j);
   for (int cc = c + 2; cc <= std::min(s.n, c + 31) && s.d(cc, j) == dold; ++cc) {
-    s.type(cc, j) = 1;
+    s.type(cc, j) = wave_cell::kWet;
     s.d(cc, j) = dnew;
     s.node(cc, j) = s.node(cc, j + 1) = dnew;
     if (cc == c + 2) eta = 0.5f * eta;
@@ -146,7 +147,9 @@ void runup_smooth(const SetupCol& s) {
   const int c = s.col, m = s.m;
   for (int j = 2; j <= m - 1; ++j) s.t(j) = (s.eta(c, j - 1) + s.eta(c, j) + s.eta(c, j + 1)) / 3.0f;
   for (int j = 2; j <= m - 1; ++j) {
-    if (s.type(c + 1, j) >= 4 && s.type(c + 1, j - 1) > 0 && s.type(c + 1, j + 1) > 0) s.type(c + 1, j) = 1;
+    if (s.type(c + 1, j) >= wave_cell::kDryBelow && s.type(c + 1, j - 1) > wave_cell::kDry &&
+        s.type(c + 1, j + 1) > wave_cell::kDry)
+      s.type(c + 1, j) = wave_cell::kWet;
     if (s.d(c, j) > kDry) {
       if (s.d(c, j + 1) <= kDry)
         s.t(j) = 0.5f * (s.eta(c, j) + s.eta(c, j - 1));

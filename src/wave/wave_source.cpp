@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "wave/wave_break.hpp"
+#include "wave/wave_celltype.hpp"
 #include "wave/wave_disp.hpp"
 #include "wave/wave_refl.hpp"
 #include "wave/wave_vars.hpp"
@@ -236,7 +237,7 @@ WaveStrip wave_strip_bind() {
   st.nfreq = wave_spc.state.wave_nfreq;
   st.dtheta = wave_spc.state.wave_dtheta;
   st.dx = s.wave_dx_step;
-  st.backward = s.wave_bwd_flag != 0;
+  st.backward = s.wave_bwd_flag;
   st.fast7 = wave_spc.state.wave_ndir == 7 && s.wave_prop_cur == WaveProp::kWindSea;
   st.edge_no_sources = s.wave_prop_cur == WaveProp::kNoEdgeSources;
   st.nonlinear = o.sw.nonlinear;
@@ -245,7 +246,7 @@ WaveStrip wave_strip_bind() {
   st.ig_always = o.sw.ig_always;
   st.akap = o.akap;
   st.view_shift = o.sw.half_planes ? 0.5f * wave_spc.state.wave_dtheta : 0.0f;
-  st.group = wave_spc.state.wave_dir_regroup == 2
+  st.group = wave_spc.state.wave_bins_grouped
                  ? std::pow(static_cast<real>(wave_spc.state.wave_ndir_in + 1) / static_cast<real>(wave_spc.state.wave_ndir + 1), kGroupPower)
                  : 1.0f;
   st.wfp = wave_spc.state.wave_wfp;
@@ -323,7 +324,7 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
   int side_rows = 0;  // rows of the strip beside dry cells (infragravity switch 1)
   if (st.ig_beside_dry)
     for (int r = j1; r <= j2; ++r)
-      if (celltype(i, r) == 4 || celltype(i, r) == 5) ++side_rows;
+      if (celltype(i, r) == wave_cell::kDryBelow || celltype(i, r) == wave_cell::kDryAbove) ++side_rows;
   const bool ig_on = st.ig_always || (st.ig_beside_dry && side_rows >= 2);
 
   // Diffraction: full strength only beyond the leading regular columns.
@@ -336,12 +337,12 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
   // Ends of the strip: a lateral edge (type 2) folds the outward coupling of its slot into the
   // diagonal (zero gradient); types 3 and 9 drop it, 9 also its inflow.
   auto fold_edge = [&](int m, int slot, int type) {
-    if (type == 2) amat(1, m) += amat(slot, m);
-    if (type == 2 || type == 3 || type == 9) {
+    if (type == wave_cell::kLateral) amat(1, m) += amat(slot, m);
+    if (type == wave_cell::kLateral || type == wave_cell::kLateralOpen || type == wave_cell::kLateralAfterDry) {
       amat(slot, m) = 0.0f;
       aidx(slot, m) = 0;
     }
-    if (type == 9) rhs(m) = 0.0f;
+    if (type == wave_cell::kLateralAfterDry) rhs(m) = 0.0f;
   };
 
   LastValue cosh_kh{[](real kh) { return std::cosh(std::min(kh, 10.0f)); }};
@@ -415,7 +416,7 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
       wr.nonlinear = st.nonlinear;
       wave_src_wind_row(wr);
     }
-    const bool no_sources = st.edge_no_sources && type == 2;
+    const bool no_sources = st.edge_no_sources && type == wave_cell::kLateral;
     const bool calm = !backward && wind < kCalmWind;
 
     // Face geometry of the cell: currents on the four faces and the differences across the cell of
@@ -429,7 +430,7 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
     const real dvx = 0.5f * ((nv(i + 1, r) + nv(i + 1, r + 1)) - (nv(i, r) + nv(i, r + 1)));
     const real dvy = v_n - v_s;
     const bool interior = r > j1 && r < j2;
-    const bool no_inflow = type >= 6 && type <= 9;  // dry cell behind
+    const bool no_inflow = type >= wave_cell::kDryBehindBelow && type <= wave_cell::kLateralAfterDry;  // dry behind
     const real dhx_dx = dhx / dx, dhy_dy = dhy / dy;
     // Without a current every bin edge has the same kinematics: solve them once for the cell.
     real c0 = 0, cg0 = 0, sg0 = 0, k0 = 0;
@@ -567,8 +568,10 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
       // Ends of the strip: lateral edges fold, dry sides reflect into the mirrored bin.
       if (r == j1) fold_edge(m, 2, type);
       if (r == j2) fold_edge(m, 3, type);
-      if (r == j1 && (type == 4 || type == 6)) wave_refl_couple(i, r, b, m, type, n, amat, aidx);
-      else if (r == j2 && (type == 5 || type == 7)) wave_refl_couple(i, r, b, m, type, n, amat, aidx);
+      if (r == j1 && (type == wave_cell::kDryBelow || type == wave_cell::kDryBehindBelow))
+        wave_refl_couple(i, r, b, m, type, n, amat, aidx);
+      else if (r == j2 && (type == wave_cell::kDryAbove || type == wave_cell::kDryBehindAbove))
+        wave_refl_couple(i, r, b, m, type, n, amat, aidx);
     }
   }
   return n;

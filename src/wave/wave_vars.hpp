@@ -193,7 +193,8 @@ struct WaveVars {
     int wave_nest_cycle = 0; // nest cycle number
     int wave_spc2_open = 0;  // the second spectrum file is open
     int wave_float_hit = 0;  // a floating breakwater was treated in this pass
-    int wave_bwd_flag = 0, wave_bwd_pass = 0;  // backward reflection pass under way
+    bool wave_bwd_flag = false;  // the backward reflection pass is under way
+    bool wave_bwd_pass = false;  // a backward pass began this sweep: breaking drops the erf law
     real wave_tmin = 0;      // period of the highest working frequency [s]
     real wave_dx_step = 0;   // length of the current marching step [m]
   } state;
@@ -275,7 +276,7 @@ struct WaveSpecVars {
     int wave_bin1 = 1, wave_ndir = 0;         // first and last working direction bin
     Array1<real> wave_theta, wave_cosd, wave_sind;  // bin angles [rad] and their cosine, sine
     real wave_dtheta = 0;                     // direction bin width [rad]
-    int wave_dir_regroup = 0;                 // 2 when the fast mode grouped the bins
+    bool wave_bins_grouped = false;           // the fast mode grouped the input bins
     Array2<real> wave_spc_in;                 // incident spectrum E(f, d) [m^2 per bin]
     Array1<real> wave_spec1d;                 // frequency spectrum of the incident spectrum [m^2 per bin]
     real wave_hs_in = 0;      // incident significant height [m]

@@ -126,8 +126,8 @@ TEST_F(WaveBreak, RowRateAndOutputPlanes) {
   EXPECT_EQ(rs.wave_ibrk(i, r), 0);
 
   wg.wave_celltype(i, r) = 1;
-  s.wave_bwd_flag = 1;
-  s.wave_bwd_pass = 1;
+  s.wave_bwd_flag = true;
+  s.wave_bwd_pass = true;
   rs.wave_diss(i, r) = -9.0f;
   EXPECT_EQ(wave_break_rate(i, r, l), 0.0f);
   wave.settings.iwvbk = 2;
@@ -136,7 +136,7 @@ TEST_F(WaveBreak, RowRateAndOutputPlanes) {
   EXPECT_EQ(rs.wave_diss(i, r), -9.0f);
 
   sy.wave_row_len(l) = 1e8f;  // k below 1e-6: no breaking
-  s.wave_bwd_flag = 0;
+  s.wave_bwd_flag = false;
   EXPECT_EQ(wave_break_rate(i, r, l), 0.0f);
 }
 

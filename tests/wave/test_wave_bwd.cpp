@@ -124,7 +124,7 @@ TEST_F(WaveBwdRun, AWallReflectsTheCoefficientTimesTheIncidentHeight) {
     }
     EXPECT_EQ(h[30 * j + 29], h0[30 * j + 29]);  // land keeps no waves
   }
-  EXPECT_EQ(wave.state.wave_bwd_flag, 0);
+  EXPECT_FALSE(wave.state.wave_bwd_flag);
   EXPECT_EQ(wave.state.wave_bref_on, 1);
 }
 

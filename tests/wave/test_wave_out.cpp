@@ -366,13 +366,14 @@ TEST_F(WaveOutPlanes, PointBetweenFourCellsTakesTheirBilinearMean) {
 }
 
 struct RegridCase {
-  int ndir_work, regroup;
+  int ndir_work;
+  bool grouped;
   int bin_in;        // input bin q (0-based) checked
   double expected;   // its value with working bin n holding n
 };
 
 TEST_F(WaveOutPlanes, StationSpectraGoBackOntoTheInputBins) {
-  for (const RegridCase& c : {RegridCase{35, 0, 16, 17.0}, RegridCase{7, 2, 17, 4 * 4.5}}) {
+  for (const RegridCase& c : {RegridCase{35, false, 16, 17.0}, RegridCase{7, true, 17, 4 * 4.5}}) {
     tavtest::TempDir dir;
     WaveVars::Settings& o = wave.settings;
     WaveVars::State& s = wave.state;
@@ -390,7 +391,7 @@ TEST_F(WaveOutPlanes, StationSpectraGoBackOntoTheInputBins) {
     sp.wave_freq(1) = 0.1f;
     sp.wave_freq(2) = 0.2f;
     sp.wave_ndir = c.ndir_work;
-    sp.wave_dir_regroup = c.regroup;
+    sp.wave_bins_grouped = c.grouped;
     for (int n = 1; n <= c.ndir_work; ++n) wave_sys.work.wave_pt_spec(1, 1, n) = static_cast<real>(n);
     wave_out.work.obse.open(dir.file("spec.out"), false);
     wave_out_stations();

@@ -118,7 +118,7 @@ TEST(WaveRadStress, BackwardPassAddsReflectedWaves) {
   // Mirrored: the wet cells of column 1 sit in column 4 of the depth plane.
   for (int j = 1; j <= 3; ++j)
     for (int i = 1; i <= 4; ++i) wg.wave_depw(i, j) = i == 4 ? 1.0f : 0.0f;
-  s.wave_bwd_flag = 1;
+  s.wave_bwd_flag = true;
   wave_radstress(1);
   EXPECT_FLOAT_EQ(rs.wave_sxx(1, 2), 2.0f * fx);
   EXPECT_FLOAT_EQ(rs.wave_sxx(1, 1), 2.0f * fx);
