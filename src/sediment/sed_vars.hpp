@@ -11,6 +11,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction.hpp"
+#include "sediment/sed_bc.hpp"
 #include "sediment/sed_corr.hpp"
 #include "sediment/sed_grain.hpp"
 
@@ -252,6 +253,19 @@ struct SedVars {
     SedBetasTable betas_tab;  // suspended-load correction table of the profile shape, built at set-up
     // Output flag of each entry of the percentile table (D5 .. D95), set by the initialisation.
     std::array<bool, kSedNumPct> pct_out{};
+
+    // The transport step (sed_step): the coupling iteration (sed_maxit + 1 after a loop that did
+    // not converge), the largest concentration residual of the iteration and of the previous
+    // tested one, the largest change of a mixing-layer fraction; the per-class scratch of the
+    // bed balance (4 nsed), the class rates of an inflow record [kg/s] (nsed) and the settling
+    // velocity of each cell's grains [m/s] (ncellsD), sized by sed_step_alloc; the sediment inflow records as views of their series, with the interval
+    // each has reached.
+    int iter = 0;
+    real ctk_res = 0.0f, ctk_res_prev = 0.0f;
+    real pbk_err = 0.0f;
+    Array1<real> step_scratch, bnd_rate, wscell;
+    Array1<SedBndSeries> inflow;
+    Array1<int> inflow_itime;
   } work;
 };
 extern SedVars sed;
