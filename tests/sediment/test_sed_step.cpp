@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "base/fatal.hpp"
+#include "common/out_vars.hpp"
 #include "flow/flow_run_case.hpp"
 #include "sediment/sed_step.hpp"
 #include "sediment/sed_step_case.hpp"
@@ -130,4 +132,24 @@ TEST(SedStep, NoBedChangeBeforeMorphologyStart) {
     c += sed.state.ctk(i, 1);
   }
   EXPECT_GT(c, 0.0);
+}
+
+// A solve that leaves a non-number in debug mode stops the run after the diagnostic dump, which
+// carries the sediment datasets.
+TEST(SedStep, FailedSolveDumpsSedimentDatasets) {
+  flowtest::BasinRun basin(4, 3, 10.0, [](int, int) { return 2.0; }, kCards);
+  basin.set_state([](double, double) { return 0.0; },
+                  [](double x, double) { return 0.3 * std::sin(kPi * x / 40.0); });
+  sedtest::sed_case_setup(1);
+  sedtest::sed_case_save_levels();
+  basin.step();
+  diag.debug_mode = true;
+  sed.work.btk1(5, 1) = std::nanf("");
+  EXPECT_THROW(sed_step(), FatalError);
+  const std::string list = tavtest::command_output("h5ls -r " + out.settings.diag_file);
+  for (const char* n : {"Concentration_Debug", "Capacity_Debug", "Total_Sediment_Transport_Debug", "alphat_Debug",
+                        "Beta_t_Debug", "Beta_s_Debug"})
+    EXPECT_TRUE(tavtest::contains(list, "/Simulation_diag/" + std::string(n) + " ")) << n << list;
+  EXPECT_FALSE(tavtest::contains(list, "vLsus_Debug"));
+  EXPECT_FALSE(tavtest::contains(list, "/D50 "));
 }
