@@ -94,7 +94,7 @@ void out_diag_write() {
       };
       for (int i = 1; i <= n; ++i) a(i) = sw.d50.allocated() && i <= sw.d50.ubound() ? sw.d50(i) * 1000.0f : 0.0f;
       scalar("D50", a, "mm", kAll);
-      const bool d16 = sed.settings.nlay >= 1 && sed.settings.layer(1).comp_mode == 2;
+      const bool d16 = sed.settings.layer.size() >= 1 && sed.settings.layer(1).comp_mode == 2;
       diam_mm(d16 ? "D16" : "D35", d16 ? 16.0f : 35.0f);
       diam_mm(d16 ? "D84" : "D90", d16 ? 84.0f : 90.0f);
     }

@@ -116,6 +116,7 @@ void class_solve(int k) {
     sed_conc_bnd(r.ncells, r.cells, r.faces, grid.cell2cell, f.state.flux, f.state.iwet, ctstarp, pb, conc,
                  f.work.su, f.work.sp, f.work.acoef);
   }
+  sed_conc_walls(sed_mesh(), f.work.acoef);
   struct_sed_coef(conc, rsk, f.work.su, f.work.sp, f.work.acoef);
   if (diag.debug_mode) flow_check_nan(kEqSed);
 

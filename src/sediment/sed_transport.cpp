@@ -122,6 +122,15 @@ void sed_conc_bnd(int ncell, View1<const int> cells, View1<const int> faces, Vie
   }
 }
 
+void sed_conc_walls(const SedMesh& m, View2<real> acoef) {
+  const int n = m.ncells;
+  for (int i = 1; i <= n; ++i) {
+    const int nf = m.ncface(i);
+    for (int k = 1; k <= nf; ++k)
+      if (m.cell2cell(k, i) > n) acoef(k, i) = 0.0f;
+  }
+}
+
 void sed_conc_clamp(int n, real cmax, View1<real> conc, View1<const real> resid, View1<real> cres) {
   for (int i = 1; i <= n; ++i) {
     const real c = conc(i);

@@ -82,6 +82,10 @@ void sed_conc_bnd(int ncell, View1<const int> cells, View1<const int> faces, Vie
                   View2<const real> flux, View1<const int> iwet, View1<const real> ctstarp, View1<real> pb,
                   View1<real> conc, View1<real> su, View1<real> sp, View2<real> acoef);
 
+// Faces to ghost cells behind closed walls carry no sediment: after the open-boundary faces
+// every face of an active cell to a ghost cell loses its coefficient.
+void sed_conc_walls(const SedMesh& m, View2<real> acoef);
+
 // After the solve: every concentration into [0, cmax], a non-number to 0; cres takes the least
 // of itself and the normalised residual of the class.
 void sed_conc_clamp(int n, real cmax, View1<real> conc, View1<const real> resid, View1<real> cres);

@@ -87,6 +87,7 @@ struct Channel {
         sed_conc_bnd(1, strings(s).cells, strings(s).faces, c2c, flux, iwet, sed_col(View2<const real>(ctstarp), 1), pb,
                      c, su, sp, acoef);
     }
+    sed_conc_walls(mesh(), acoef);
     for (int i = 1; i <= n; ++i) ap(i) = acoef(1, i) + acoef(2, i) - sp(i);
     solv_gs_tol(conn(), 2, 2000, 1e-9f, 1e-7f, acoef, ap, su, c);
     for (int i = 1; i <= n; ++i) cres(i) = 0.0f;
@@ -157,7 +158,8 @@ TEST(SedTransport, CapacityInflowKeepsEquilibrium) {
 // A closed basin 200 m x 30 m, 2 m deep, with the prescribed current u = 0.8 sin(pi x / L), its
 // depths following continuity: the sediment taken from the bed is the sediment in the water,
 // sum A (1 - p) dzb + sum A h C / (beta rhos) = 0, at every step to a small part of the volume
-// exchanged. The correction factor beta = 0.5 and diffusion take part.
+// exchanged. The correction factor beta = 0.5 and diffusion take part; the walls let nothing
+// diffuse out to their ghost cells.
 TEST(SedTransport, ClosedBasinConservesSediment) {
   Channel ch(20, 10.0f, 30.0f);
   const real len = 200.0f, rhos = 2650.0f, poros = 0.4f, beta = 0.5f, dt = 2.0f;
@@ -176,8 +178,7 @@ TEST(SedTransport, ClosedBasinConservesSediment) {
     ch.flux(1, i) = static_cast<real>(0.8 * std::sin(pi * i * ch.dx / len) * 2.0 * ch.width);
     ch.flux(2, i) = static_cast<real>(-0.8 * std::sin(pi * (i - 1) * ch.dx / len) * 2.0 * ch.width);
     for (int k = 1; k <= 2; ++k) {
-      const bool wall = ch.c2c(k, i) > ch.n;
-      ch.hk(k, i) = wall ? 0.0f : 2.0f;
+      ch.hk(k, i) = 2.0f;
       ch.visk(k, i) = 0.1f;
     }
   }
@@ -301,15 +302,18 @@ TEST(SedTransport, ClampAndResidual) {
 
 // A coefficient that is not a number or beyond 1e20 is reported by the first cell that has one.
 TEST(SedTransport, UnsoundCoefficientNamesItsCell) {
-  for (real bad : {std::numeric_limits<real>::quiet_NaN(), 2.0e20f, -3.0e20f}) {
+  for (int mode = 0; mode < 3; ++mode) {
     Channel ch = flowing_channel(0.5f);
-    ch.flux(2, 3) = bad;
+    ch.rsk.fill(1.0f);
+    if (mode == 0) ch.hk(2, 3) = std::numeric_limits<real>::quiet_NaN();
+    if (mode == 1) ch.flux(2, 3) = -3.0e20f;
+    if (mode == 2) ch.visk(1, 3) = 1.0e25f;
     const SedClassFields f{ch.iwet, ch.alphat, ch.pb, sed_col(View2<const real>(ch.ctstarp), 1),
                            sed_col(View2<const real>(ch.rsk), 1), ch.ustar, ch.hk, ch.visk, ch.flux};
     EXPECT_EQ(sed_conc_coef(acoef_upwind, ch.mesh(), 1.0f, 0.0002f, 0.0f, f, ch.c, sed_col(View2<real>(ch.ctkstar), 1),
                             ch.su, ch.sp, ch.acoef),
               3)
-        << bad;
+        << mode;
   }
 }
 
