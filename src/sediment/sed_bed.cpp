@@ -68,7 +68,8 @@ void sed_bedchange_single(int n, const SedBedConst& b, real ws, View1<const real
 }
 
 real sed_bedchange_mixed(int n, int nsed, const SedBedConst& b, const SedMixedFields& f, View1<real> scratch,
-                         View2<real> pbkint, View1<real> dzb, View2<real> dzbk, View2<real> pb1, View2<const real> pb2) {
+                         View2<real> pbkint, View1<real> dzb, View2<real> dzbk, View2<real> pb1,
+                         View2<const real> pb2) {
   const real a = b.tbed, bd = b.bdry;
   // Per-class work values of one cell: u, v, w of the balance and the fractions on entry.
   View1<real> uu(scratch.data(), 1, nsed), vv(scratch.data() + nsed, 1, nsed);
@@ -90,7 +91,8 @@ real sed_bedchange_mixed(int n, int nsed, const SedBedConst& b, const SedMixedFi
       const real e = f.alphat(i) * f.ws(k);
       const real c = f.ctkstar(i, k) / pb1(i, k);
       ww(k) = a * e * c + bd * del;
-      vv(k) = a * (f.sb(i, k) * del + e * (f.conc(i, k) * del - c * (pbkint(i, k) * (del - del1) + f.pbk1(i, k) * del1)));
+      const real old = pbkint(i, k) * (del - del1) + f.pbk1(i, k) * del1;
+      vv(k) = a * (f.sb(i, k) * del + e * (f.conc(i, k) * del - c * old));
       uu(k) = a * e * c * pbkint(i, k);
       su += uu(k) / ww(k);
       sv += vv(k) / ww(k);

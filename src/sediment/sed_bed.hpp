@@ -58,7 +58,8 @@ struct SedMixedFields {
 // normalised. Dry cells get no bed change. Returns the largest change of a fraction.
 // pb1, pb2: (cell, class) fractions of layers 1 (written) and 2; scratch holds 4 nsed entries.
 real sed_bedchange_mixed(int n, int nsed, const SedBedConst& b, const SedMixedFields& f, View1<real> scratch,
-                         View2<real> pbkint, View1<real> dzb, View2<real> dzbk, View2<real> pb1, View2<const real> pb2);
+                         View2<real> pbkint, View1<real> dzb, View2<real> dzbk, View2<real> pb1,
+                         View2<const real> pb2);
 
 // Hard-bottom cells whose bed would end below the hard bottom (zb1 + dzb < zhard) lose 30 % of
 // the potential capacity of every class.

@@ -258,8 +258,8 @@ struct SedVars {
     // not converge), the largest concentration residual of the iteration and of the previous
     // tested one, the largest change of a mixing-layer fraction; the per-class scratch of the
     // bed balance (4 nsed), the class rates of an inflow record [kg/s] (nsed) and the settling
-    // velocity of each cell's grains [m/s] (ncellsD), sized by sed_step_alloc; the sediment inflow records as views of their series, with the interval
-    // each has reached.
+    // velocity of each cell's grains [m/s] (ncellsD), sized by sed_step_alloc; the sediment
+    // inflow records as views of their series, with the interval each has reached.
     int iter = 0;
     real ctk_res = 0.0f, ctk_res_prev = 0.0f;
     real pbk_err = 0.0f;

@@ -7,6 +7,7 @@
 #include "base/array.hpp"
 #include "base/fatal.hpp"
 #include "boundary/bnd_vars.hpp"
+#include "common/diag.hpp"
 #include "sediment/sed_bc.hpp"
 #include "support/module_reset.hpp"
 #include "support/testutil.hpp"
@@ -92,6 +93,8 @@ TEST(SedBc, SeriesPosition) {
 // Under two times, or times that do not increase, are refused naming file and group.
 TEST(SedBc, SeriesCheck) {
   tavtest::reset_modules();
+  tavtest::TempDir dir;
+  diag.file = dir.file("TAV_DIAG.txt");
   tavtest::Console con;
   const Array1<real> one = series_times({1.0f});
   const Array1<real> same = series_times({0.0f, 1.0f, 1.0f});
@@ -103,6 +106,7 @@ TEST(SedBc, SeriesCheck) {
   EXPECT_TRUE(tavtest::contains(text, "bc.h5"));
   EXPECT_TRUE(tavtest::contains(text, "Sediment_Flux/Str1"));
   EXPECT_TRUE(tavtest::contains(text, "Sediment_Flux/Str2"));
+  tavtest::reset_modules();
 }
 
 // A total series 2, 4 kg/s at 0.5, 1.5 h over one wet inflow cell: 2 kg/s at 5 minutes (held

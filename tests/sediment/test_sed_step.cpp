@@ -59,7 +59,8 @@ TEST(SedStep, ClosedBasinConservesSediment) {
       exchanged += grid.areap(i) * (1.0 - sed.settings.poros) * std::fabs(static_cast<double>(sed.work.dzb(i)));
     const Volumes v = volumes(zb0);
     ASSERT_GT(exchanged, 0.0);
-    EXPECT_LE(std::fabs(v.bed + v.water), 0.01 * exchanged) << "step " << it << " bed " << v.bed << " water " << v.water << " exch " << exchanged;
+    EXPECT_LE(std::fabs(v.bed + v.water), 0.01 * exchanged)
+        << "step " << it << " bed " << v.bed << " water " << v.water << " exchanged " << exchanged;
     EXPECT_GT(v.water, 0.0);
   }
   const std::string text = basin.console();

@@ -36,7 +36,8 @@ struct Channel {
     c2c.resize(2, nd);
     for (Array2<real>* a : {&dsxy, &ds, &wf, &flux, &hk, &visk, &acoef}) a->resize(2, nd);
     for (Array2<real>* a : {&ctstarp, &ctkstar, &rsk}) a->resize(nd, 1);
-    for (Array1<real>* a : {&areap, &h, &h1, &c, &c1, &btk, &su, &sp, &ap, &alphat, &pb, &ustar, &resid, &cres, &uv, &zb})
+    for (Array1<real>* a :
+         {&areap, &h, &h1, &c, &c1, &btk, &su, &sp, &ap, &alphat, &pb, &ustar, &resid, &cres, &uv, &zb})
       a->resize(nd);
     iwet.fill(1);
     pb.fill(1.0f);
