@@ -282,6 +282,67 @@ void slope_term() {
                       flow.work.acoef, sed_col(View2<real>(w.sb), k));
 }
 
+// Mixing-layer thickness of every active cell (several sizes).
+void mixing_layer() {
+  const SedVars::Settings& set = sed.settings;
+  SedMixlay ml;
+  ml.constant = set.mixlay_const;
+  ml.thick = set.mixlay_thick;
+  ml.thick_min = set.mixlay_min;
+  ml.thick_max = set.laymax_thick;
+  ml.waves = run_with_waves(run.run_mode);
+  ml.rgrav = set.rgrav;
+  sed_mixlay_thickness(grid.ncells, ml, sed.work.d50, wavefl.work.worb, wavefl.work.wper, sed.state.db);
+}
+
+// The bed change applied to the bed (a warning and a cell dump where it exceeds half the depth
+// of a wet cell), the bed gradients and face values, the depth that follows.
+void bed_update() {
+  const SedVars::Work& w = sed.work;
+  FlowVars& f = flow;
+  const int n = grid.ncells;
+  for (int i = 1; i <= n; ++i) {
+    if (f.state.iwet(i) == 1 && std::fabs(w.dzb(i)) > 0.5f * f.state.h(i)) {
+      diag_print_warning("Large bed change");
+      sed_cell_dump(i, 1);
+    }
+  }
+  for (int i = 1; i <= n; ++i) grid.state.zb(i) = w.zb1(i) + w.dzb(i);
+  der_grad_eval(der.opts, 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
+  interp_cell2face(grid.state.zb, kInterpLinear, f.state.iwet, f.settings.skew_corr, grid.state.zbk,
+                   &grid.state.dzbx, &grid.state.dzby);
+  sed_depth_update();
+}
+
+// Without bed change in the step its bed change is dropped.
+void bed_change_discard() {
+  SedVars::Work& w = sed.work;
+  const int n = grid.ncells, nsed = sed.settings.nsed;
+  for (int i = 1; i <= n; ++i) w.dzb(i) = 0.0f;
+  if (nsed > 1)
+    for (int k = 1; k <= nsed; ++k)
+      for (int i = 1; i <= n; ++i) w.dzbk(i, k) = 0.0f;
+}
+
+// The derived fields of the output and the extreme-value line.
+void reports() {
+  SedVars& s = sed;
+  const SedVars::Settings& set = s.settings;
+  SedVars::Work& w = s.work;
+  const FlowVars& f = flow;
+  const int n = grid.ncells, nsed = set.nsed;
+  const bool waves = set.wave_on && run_with_waves(run.run_mode);
+  const SedTotalsFields tf{f.state.h,       f.state.u,       f.state.v,   f.work.vis, f.state.iwet,
+                           grid.state.dzbx, grid.state.dzby, s.state.ctk, w.ctkstar,  w.rsk,
+                           w.dcx,           w.dcy,           w.slopework, w.qwon,     wavefl.work.wunitx,
+                           wavefl.work.wunity};
+  sed_transport_totals(n, nsed, set.schmidt, set.bedslope_coef, waves, tf, {w.ctot, w.cstot, w.fsus, w.qtx, w.qty});
+  const View1<const int> ids = grid.ncellsimple > 0 ? View1<const int>(grid.idfull) : View1<const int>();
+  const View2<const real> p1 = nsed > 1 ? View2<const real>(w.pbk1) : View2<const real>();
+  const View2<const real> p = nsed > 1 ? View2<const real>(sed_layer(s.state.pbk, 1)) : View2<const real>();
+  diag_print_message(sed_extremes_line(n, nsed, f.state.iwet, w.ctot, w.dzb, p1, p, ids));
+}
+
 }  // namespace
 
 void sed_step_alloc() {
@@ -367,14 +428,7 @@ void sed_step() {
   const bool bookkeeping = set.bedcomp_on && run.timehrs >= set.bedcomp_start;
   adaptation();
   corrections();
-  SedMixlay ml;
-  ml.constant = set.mixlay_const;
-  ml.thick = set.mixlay_thick;
-  ml.thick_min = set.mixlay_min;
-  ml.thick_max = set.laymax_thick;
-  ml.waves = run_with_waves(run.run_mode);
-  ml.rgrav = set.rgrav;
-  if (nsed > 1) sed_mixlay_thickness(n, ml, w.d50, wavefl.work.worb, wavefl.work.wper, s.state.db);
+  if (nsed > 1) mixing_layer();
 
   // Coupling iterations of the concentrations and the bed.
   const bool two = nsed > 1 && set.coupling;
@@ -413,38 +467,10 @@ void sed_step() {
     sed_percentile_diameter(90.0f, w.d90);
   }
 
-  // Bed update.
-  if (set.morph_ramp) {
-    for (int i = 1; i <= n; ++i) {
-      if (f.state.iwet(i) == 1 && std::fabs(w.dzb(i)) > 0.5f * f.state.h(i)) {
-        diag_print_warning("Large bed change");
-        sed_cell_dump(i, 1);
-      }
-    }
-    for (int i = 1; i <= n; ++i) grid.state.zb(i) = w.zb1(i) + w.dzb(i);
-    der_grad_eval(der.opts, 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
-    interp_cell2face(grid.state.zb, kInterpLinear, f.state.iwet, f.settings.skew_corr, grid.state.zbk,
-                     &grid.state.dzbx, &grid.state.dzby);
-    sed_depth_update();
-  } else {
-    for (int i = 1; i <= n; ++i) w.dzb(i) = 0.0f;
-    if (nsed > 1)
-      for (int k = 1; k <= nsed; ++k)
-        for (int i = 1; i <= n; ++i) w.dzbk(i, k) = 0.0f;
-  }
+  if (set.morph_ramp) bed_update();
+  else bed_change_discard();
 
-  // Derived fields and reports.
-  const bool waves = set.wave_on && run_with_waves(run.run_mode);
-  const SedTotalsFields tf{f.state.h,       f.state.u,       f.state.v, f.work.vis,  f.state.iwet,
-                           grid.state.dzbx, grid.state.dzby, s.state.ctk, w.ctkstar, w.rsk,
-                           w.dcx,           w.dcy,           w.slopework, w.qwon,  wavefl.work.wunitx,
-                           wavefl.work.wunity};
-  sed_transport_totals(n, nsed, set.schmidt, set.bedslope_coef, waves, tf, {w.ctot, w.cstot, w.fsus, w.qtx, w.qty});
-  const View1<const int> ids = grid.ncellsimple > 0 ? View1<const int>(grid.idfull) : View1<const int>();
-  diag_print_message(sed_extremes_line(n, nsed, f.state.iwet, w.ctot, w.dzb, nsed > 1 ? View2<const real>(w.pbk1)
-                                                                                       : View2<const real>(),
-                                       nsed > 1 ? View2<const real>(sed_layer(s.state.pbk, 1)) : View2<const real>(),
-                                       ids));
+  reports();
   sed_bed_ghost(bnd.cellstring, bnd.nstr, grid.cell2cell, grid.state.zb, w.dzb);
 }
 
