@@ -71,6 +71,33 @@ void out_diag_write() {
     scalar("Concentration_Debug", sed.work.ctot, "kg/m^3", kWet);
     if (sed.settings.model != kSedModelExner) scalar("Capacity_Debug", sed.work.cstot, "kg/m^3", kWet);
     vector("Total_Sediment_Transport_Debug", sed.work.qtx, sed.work.qty, "m^2/s", kWet);
+    const SedVars::Work& sw = sed.work;
+    scalar("alphat_Debug", sw.alphat, "", kWet);
+    if (sed.settings.adapt_tot >= kSedAdaptMaxBedSusp) {
+      scalar("vLsus_Debug", sw.vlsus, "", kWet);
+      scalar("vLtot_Debug", sw.vltot, "", kWet);
+    }
+    // The correction factors of the first size class.
+    auto class1 = [&](const Array2<real>& x) -> const Array1<real>& {
+      if (!x.allocated() || x.size(1) < n) return zero;
+      for (int i = 1; i <= n; ++i) b(i) = x(i, 1);
+      return b;
+    };
+    scalar("Beta_t_Debug", class1(sw.btk), "", kWet);
+    scalar("Beta_s_Debug", class1(sw.betas), "", kWet);
+    if (!sed.settings.single) {
+      auto diam_mm = [&](const char* name, real pct) {
+        a.fill(0.0f);
+        sed_percentile_diameter(pct, a);
+        for (int i = 1; i <= grid.ncells; ++i) a(i) *= 1000.0f;
+        scalar(name, a, "mm", kAll);
+      };
+      for (int i = 1; i <= n; ++i) a(i) = sw.d50.allocated() && i <= sw.d50.ubound() ? sw.d50(i) * 1000.0f : 0.0f;
+      scalar("D50", a, "mm", kAll);
+      const bool d16 = sed.settings.layer.size() >= 1 && sed.settings.layer(1).comp_mode == 2;
+      diam_mm(d16 ? "D16" : "D35", d16 ? 16.0f : 35.0f);
+      diam_mm(d16 ? "D84" : "D90", d16 ? 84.0f : 90.0f);
+    }
   }
   if (s.steer_on) {
     const WaveFieldVars::Work& wf = wavefl.work;

@@ -11,6 +11,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction.hpp"
+#include "sediment/sed_bc.hpp"
 #include "sediment/sed_corr.hpp"
 #include "sediment/sed_grain.hpp"
 
@@ -269,6 +270,19 @@ struct SedVars {
     // (nbnd_total in all); the rate of each record and class [kg/s] (nbnd_total, nsed).
     Array1<SedBndRec> bnd;
     Array2<real> bnd_rate;
+
+    // The transport step (sed_step): the coupling iteration (sed_maxit + 1 after a loop that did
+    // not converge), the largest concentration residual of the iteration and of the previous
+    // tested one, the largest change of a mixing-layer fraction; the per-class scratch of the
+    // bed balance (4 nsed), the class rates of an inflow record [kg/s] (nsed) and the settling
+    // velocity of each cell's grains [m/s] (ncellsD), sized by sed_step_alloc; the sediment
+    // inflow records as views of their series, with the interval each has reached.
+    int iter = 0;
+    real ctk_res = 0.0f, ctk_res_prev = 0.0f;
+    real pbk_err = 0.0f;
+    Array1<real> step_scratch, rec_rate, wscell;
+    Array1<SedBndSeries> inflow;
+    Array1<int> inflow_itime;
   } work;
 };
 extern SedVars sed;
