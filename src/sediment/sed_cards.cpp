@@ -4,9 +4,10 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <unordered_map>
+#include <span>
 
 #include "base/fixfmt.hpp"
+#include "common/card_table.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/math_utils.hpp"
@@ -269,22 +270,9 @@ constexpr SpecialCard kSpecialCards[] = {
     {{"CUSTOM_DATASET"}, Card::CustomDataset},
 };
 
-struct CardRef {
-  const PlainCard* plain = nullptr;
-  Card special{};
-};
-
-const std::unordered_map<std::string_view, CardRef>& card_table() {
-  static const std::unordered_map<std::string_view, CardRef> table = [] {
-    std::unordered_map<std::string_view, CardRef> t;
-    for (const PlainCard& c : kPlainCards)
-      for (std::string_view n : c.names)
-        if (!n.empty()) t.emplace(n, CardRef{&c, {}});
-    for (const SpecialCard& c : kSpecialCards)
-      for (std::string_view n : c.names)
-        if (!n.empty()) t.emplace(n, CardRef{nullptr, c.card});
-    return t;
-  }();
+// Every card name of the module: a plain card by its row, or a special card.
+const CardLookup<PlainCard, Card>& card_table() {
+  static const auto table = card_lookup(kPlainCards, kSpecialCards);
   return table;
 }
 
