@@ -40,8 +40,8 @@ struct PlainCard {
 };
 
 // Ranges of physical values.
-constexpr CardRange kPositive{0.0f, 3.4028235e38f, true};
-constexpr CardRange kNonNegative{0.0f};
+constexpr CardRange kPositive = kCardPositive;
+constexpr CardRange kNonNegative = kCardNonNegative;
 
 constexpr PlainCard with_unit(std::array<std::string_view, 6> names, real S::*m, real dflt, std::string_view unit,
                               CardRange range = {}) {
