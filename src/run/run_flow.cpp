@@ -90,14 +90,17 @@ void run_flow_step() {
 
   run_time_step_control();
   run_advance_time();
-  run_rotate_levels();
 
   // Wave fields of the step: from the steering levels, or the constant waves' wavelength and
-  // orbital velocities at the depth and current the step starts from.
+  // orbital velocities at the depth and current the step starts from. The dynamic roughness of
+  // the step from the same depth and current. Both read the current level, so they come before
+  // the levels rotate (after it, the current level holds the oldest values until the step
+  // starts from the previous one).
   if (steer.steer_on) steer_run();
   if (cwave.settings.on) cwave_step();
-
   if (fric.settings.rough_type == kRoughDynamic) fric_roughness_update(sed_bed_material());
+
+  run_rotate_levels();
 
   const int scheme = flow.settings.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
