@@ -128,6 +128,9 @@ namespace {
 
 using B = BndBlock;
 
+// A water level lies within 10 km of the datum: a constant level beyond it is no water level.
+constexpr CardRange kLevelRange{-1.0e4f, 1.0e4f};
+
 // What a keyword does.
 enum class Op {
   Clamped,     // an integer brought into lo..hi
@@ -255,6 +258,15 @@ std::string read_word(CardFile& cards, std::size_t maxlen = 37) {
   std::string name, word;
   ListReader rd(line);
   rd(name, 37)(word, maxlen);
+  return word;
+}
+
+// The keyword of the line just read, as written.
+std::string line_keyword(CardFile& cards) {
+  const std::string line = card_reread_line(cards);
+  std::string word;
+  ListReader rd(line);
+  rd.text(word, 37);
   return word;
 }
 
@@ -415,6 +427,8 @@ void bnd_block_wse(CardFile& cards, BndBlock& blk) {
       case Op::WseConstant: {
         int status = 0;
         card_read_real(cards, "m", "m", blk.wse_value, status);
+        if (!kLevelRange.holds(blk.wse_value))
+          card_check_range(cards, line_keyword(cards), blk.wse_value, kLevelRange, "m");
         blk.kind = 3;
         blk.tide_astro = false;
         // A constant level needs no interpolation in time.

@@ -43,6 +43,9 @@ void card_check_range(const CardFile& cards, std::string_view card, real value, 
   };
   std::string allowed;
   if (range.hi >= 3.4028235e38f) allowed = range.lo_open ? "above " + bound(range.lo) : bound(range.lo) + " or more";
+  else if (range.hi_open)
+    allowed = (range.lo_open ? "above " + bound(range.lo) + " and below " : "from " + bound(range.lo) + " to below ") +
+              bound(range.hi);
   else allowed = (range.lo_open ? "above " + bound(range.lo) + " and up to " : "from " + bound(range.lo) + " to ") +
                  bound(range.hi);
   diag_print_error(title.empty() ? "Invalid value for card: " + std::string(card) : std::string(title),

@@ -25,13 +25,19 @@ std::string card_reread_line(CardFile& cards, std::size_t maxlen = std::string::
 std::string card_line_ref(const CardFile& cards);
 std::string card_line_ref(const CardFile& cards, int line_number);
 
-// The physical range of a card value: lo to hi, lo itself excluded when lo_open.
+// The physical range of a card value: lo to hi, lo itself excluded when lo_open, hi when hi_open.
 struct CardRange {
   real lo = -3.4028235e38f;
   real hi = 3.4028235e38f;
   bool lo_open = false;
-  bool holds(real v) const { return (lo_open ? v > lo : v >= lo) && v <= hi; }
+  bool hi_open = false;
+  bool holds(real v) const { return (lo_open ? v > lo : v >= lo) && (hi_open ? v < hi : v <= hi); }
 };
+
+// Ranges of most physical values: above zero (a length, time or density that divides), or zero
+// and above (a coefficient, rate or thickness that may vanish).
+constexpr CardRange kCardPositive{0.0f, 3.4028235e38f, true};
+constexpr CardRange kCardNonNegative{0.0f};
 
 // Stops the run when `value` (in `unit`) lies outside `range`: the message names the card, the
 // value, the range and the card line. `title` replaces the first line "Invalid value for card: ".

@@ -33,11 +33,16 @@ struct CwaveCard {
   std::array<std::string_view, 3> names;
   real S::*member;
   std::string_view unit;
+  CardRange range;  // values that make sense
 };
+// A height of zero means calm water; a period of zero or below has no frequency, so every
+// wavelength would be undefined.
 constexpr CwaveCard kCards[] = {
-    {{"CONSTANT_WAVE_HEIGHT", "WAVE_HEIGHT_CONSTANT", "SIGNIFICANT_WAVE_HEIGHT_CONSTANT"}, &S::hgt, "m"},
-    {{"CONSTANT_WAVE_PERIOD", "WAVE_PERIOD_CONSTANT", "PEAK_WAVE_PERIOD_CONSTANT"}, &S::per, "s"},
-    {{"CONSTANT_WAVE_DIRECTION", "WAVE_DIRECTION_CONSTANT", "MEAN_WAVE_DIRECTION_CONSTANT"}, &S::dir, "deg"},
+    {{"CONSTANT_WAVE_HEIGHT", "WAVE_HEIGHT_CONSTANT", "SIGNIFICANT_WAVE_HEIGHT_CONSTANT"}, &S::hgt, "m",
+     kCardNonNegative},
+    {{"CONSTANT_WAVE_PERIOD", "WAVE_PERIOD_CONSTANT", "PEAK_WAVE_PERIOD_CONSTANT"}, &S::per, "s", kCardPositive},
+    {{"CONSTANT_WAVE_DIRECTION", "WAVE_DIRECTION_CONSTANT", "MEAN_WAVE_DIRECTION_CONSTANT"}, &S::dir, "deg",
+     CardRange{-360.0f, 360.0f}},
 };
 
 // The direction of the constant waves in the grid frame [rad].
@@ -56,10 +61,7 @@ void cwave_cards(CardFile& cards, const std::string& card_text, bool& found) {
       real v = 0.0f;
       int status = 0;
       card_read_real(cards, c.unit, c.unit, v, status);
-      // A period of zero or below has no frequency: every wavelength would be undefined.
-      if (c.member == &S::per && !(v > 0.0f))
-        diag_print_error("Invalid Card Specification: " + card, "  Wave period must be above zero: " + free_real(v),
-                         card_line_ref(cards));
+      card_check_range(cards, card, v, c.range, c.unit);
       cwave.settings.*c.member = v;
       cwave.settings.on = true;
       return;

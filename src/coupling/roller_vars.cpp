@@ -20,15 +20,18 @@ namespace {
 
 using S = RollerVars::Settings;
 
-// Cards whose value is one plain number, stored as read (no unit).
+// Cards whose value is one plain number, stored as read (no unit), with the values that make
+// sense: coefficients of zero or more, an efficiency (the share of the breaking loss that feeds
+// the roller) of at most 1, a tolerance above zero.
 struct NumberCard {
   std::array<std::string_view, 2> names;
   real S::*member;
+  CardRange range;
 };
 constexpr NumberCard kNumberCards[] = {
-    {{"ROLLER_DISSIPATION_COEFFICIENT", "ROLLER_DISSIPATION_COEF"}, &S::diss_coef},
-    {{"ROLLER_EFFICIENCY_COEFFICIENT", "ROLLER_EFFICIENCY_COEF"}, &S::eff_coef},
-    {{"ROLLER_NORM_TOLERANCE", ""}, &S::tol},
+    {{"ROLLER_DISSIPATION_COEFFICIENT", "ROLLER_DISSIPATION_COEF"}, &S::diss_coef, kCardNonNegative},
+    {{"ROLLER_EFFICIENCY_COEFFICIENT", "ROLLER_EFFICIENCY_COEF"}, &S::eff_coef, CardRange{0.0f, 1.0f}},
+    {{"ROLLER_NORM_TOLERANCE", ""}, &S::tol, kCardPositive},
 };
 constexpr std::array<std::string_view, 3> kOnCards{"CALC_ROLLER", "SURFACE_ROLLER", "ROLLER"};
 constexpr std::array<std::string_view, 3> kSchemeCards{"ROLLER_SCHEME", "ROLLER_TRANSPORT_SCHEME",
@@ -79,6 +82,7 @@ void roller_cards(CardFile& cards, const std::string& card_text, bool& found) {
   for (const NumberCard& c : kNumberCards) {
     if (!is_one_of(card, c.names) || card.empty()) continue;
     card_read_number(cards, s.*c.member);
+    card_check_range(cards, card, s.*c.member, c.range);
     return;
   }
   if (is_one_of(card, kSchemeCards)) {

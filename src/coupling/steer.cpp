@@ -103,10 +103,13 @@ std::string card_dataset_path(CardFile& cards) {
   return path;
 }
 
-real card_real(CardFile& cards, std::string_view default_unit, std::string_view internal_unit) {
+// A value with its unit; one outside `range` stops the run naming the card.
+real card_real(CardFile& cards, const std::string& card, std::string_view default_unit,
+               std::string_view internal_unit, const CardRange& range) {
   real v = 0;
   int status = 0;
   card_read_real(cards, default_unit, internal_unit, v, status);
+  card_check_range(cards, card, v, range, internal_unit);
   return v;
 }
 
@@ -153,7 +156,8 @@ void steer_cards(CardFile& cards, const std::string& card_text) {
     steer.steer_on = true;
     run.run_mode = kRunCoupled;
   } else if (is_one_of(card, kInterval)) {
-    steer.steer_interval = card_real(cards, "hrs", "sec");
+    // The waves are recomputed every interval: a steering step must advance time.
+    steer.steer_interval = card_real(cards, card, "hrs", "sec", kCardPositive);
     steer.steer_on = true;
   } else if (is_one_of(card, kTemporal)) {
     // The switch is read from its own line: without a value it warns and keeps the switch, and
@@ -171,10 +175,10 @@ void steer_cards(CardFile& cards, const std::string& card_text) {
   } else if (is_one_of(card, kZb)) {
     steer.steer_zb_mode = zb_mode(card_word(cards, 100), steer.steer_zb_mode);
   } else if (is_one_of(card, kF2wExtrap)) {
-    steer.steer_f2w_extrap = card_real(cards, "m", "m");
+    steer.steer_f2w_extrap = card_real(cards, card, "m", "m", kCardNonNegative);
     steer.steer_f2w_extrap_mode = 1;
   } else if (is_one_of(card, kW2fExtrap)) {
-    steer.steer_w2f_extrap = card_real(cards, "m", "m");
+    steer.steer_w2f_extrap = card_real(cards, card, "m", "m", kCardNonNegative);
     steer.steer_w2f_extrap_mode = 1;
   } else if (card == "WAVE_RSTRESS_DATASET") {
     steer.steer_rstress_dset = card_dataset_path(cards);

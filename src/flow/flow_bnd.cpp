@@ -1,5 +1,7 @@
 #include "flow/flow_bnd.hpp"
 
+#include <algorithm>
+
 #include "boundary/bnd_eval.hpp"
 #include "boundary/bnd_explicit.hpp"
 #include "boundary/bnd_flux.hpp"
@@ -11,6 +13,7 @@
 #include "flow/friction.hpp"
 #include "flow/flow_struct.hpp"
 #include "flow/wave_fields.hpp"
+#include "grid/grid_vars.hpp"
 
 namespace tav {
 
@@ -102,6 +105,18 @@ void flow_bnd_flux_ghosts_semi() {
 
 void flow_bnd_explicit() {
   if (bnd.nstr > 0) bnd_explicit(flow_bnd_fields());
+}
+
+void flow_wall_ghost_levels() {
+  FlowVars::State& s = flow.state;
+  const GridVars& g = grid;
+  const real gravinv = flow.settings.gravinv, hmin = flow.settings.hmin;
+  for (int n = 1; n <= bnd.ncell; ++n) {
+    const int c = bnd.icell(n);
+    const int k = g.cell2cell(bnd.kface(n), c);
+    s.p(k) = s.p(c);
+    s.h(k) = std::max(hmin, s.p(k) * gravinv - g.state.zb(k));
+  }
 }
 
 }  // namespace tav

@@ -25,5 +25,8 @@ void flow_bnd_level_ghosts_semi();
 void flow_bnd_flux_ghosts_semi();
 // Ghost states of the open boundaries for the explicit scheme's next Riemann fluxes.
 void flow_bnd_explicit();
+// Every ghost cell behind a wall face takes the pressure of its cell (no flow through the wall,
+// no slope of the level across it) and the depth that follows over its own bed.
+void flow_wall_ghost_levels();
 
 }  // namespace tav

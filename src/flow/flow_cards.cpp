@@ -5,11 +5,11 @@
 #include <cctype>
 #include <cmath>
 #include <string_view>
-#include <unordered_map>
 
 #include "base/fixfmt.hpp"
 #include "flow/flow_vars.hpp"
 #include "numerics/solver_settings.hpp"
+#include "common/card_table.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -40,8 +40,8 @@ struct PlainCard {
 };
 
 // Ranges of physical values.
-constexpr CardRange kPositive{0.0f, 3.4028235e38f, true};
-constexpr CardRange kNonNegative{0.0f};
+constexpr CardRange kPositive = kCardPositive;
+constexpr CardRange kNonNegative = kCardNonNegative;
 
 constexpr PlainCard with_unit(std::array<std::string_view, 6> names, real S::*m, real dflt, std::string_view unit,
                               CardRange range = {}) {
@@ -193,20 +193,8 @@ constexpr SpecialCard kSpecialCards[] = {
 };
 
 // Every card name of the module: a plain card by its row, or a special card.
-struct CardRef {
-  const PlainCard* plain = nullptr;
-  Card special{};
-};
-
-const std::unordered_map<std::string_view, CardRef>& card_table() {
-  static const std::unordered_map<std::string_view, CardRef> table = [] {
-    std::unordered_map<std::string_view, CardRef> t;
-    for (const PlainCard& c : kPlainCards)
-      for (std::string_view n : c.names)
-        if (!n.empty()) t.emplace(n, CardRef{&c, {}});
-    for (const SpecialCard& c : kSpecialCards) t.emplace(c.name, CardRef{nullptr, c.card});
-    return t;
-  }();
+const CardLookup<PlainCard, Card>& card_table() {
+  static const auto table = card_lookup(kPlainCards, kSpecialCards);
   return table;
 }
 

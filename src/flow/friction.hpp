@@ -52,8 +52,10 @@ struct FricVars {
     FricWcCoef wc;                   // coefficients of the wave-current model (fric_init)
   } settings;
 
-  // Nothing of the friction module goes into a hot start: the arrays follow from the roughness
-  // input and the flow state at the first call of fric_coef.
+  // Nothing here: the arrays follow from the roughness input and the flow state at the first
+  // call of fric_coef, except with the dynamic roughness, whose roughness length (kstot) is a
+  // step behind the flow state and whose Soulsby-Whitehouse ripples grow from step to step; the
+  // hot start writes and reads those work arrays itself (output/hot_write.cpp, hot_read.cpp).
   struct State {
   } state;
 

@@ -67,13 +67,30 @@ void read_frame(CardFile& cards, const std::string& card) {
   met.settings.wind_lagrangian = w.compare(0, 3, "LAG") == 0 ? 1 : 0;
 }
 
-// A real of a card with optional units, stored in the internal unit.
-real read_real(CardFile& cards, std::string_view def_unit, std::string_view unit) {
+// A real of a card with optional units, stored in the internal unit; a value outside `range`
+// stops the run naming the card.
+real read_real(CardFile& cards, const std::string& card, std::string_view def_unit, std::string_view unit,
+               const CardRange& range) {
   real v = 0.0f;
   int status = 0;
   card_read_real(cards, def_unit, unit, v, status);
+  card_check_range(cards, card, v, range, unit);
   return v;
 }
+
+// A plain number of a card (in `unit`); a value outside `range` stops the run naming the card.
+void read_number(CardFile& cards, const std::string& card, real& v, const CardRange& range,
+                 std::string_view unit = {}) {
+  card_read_number(cards, v);
+  card_check_range(cards, card, v, range, unit);
+}
+
+// A wind is measured at a height above the water; the conversion to the 10 m wind takes its
+// ratio to that height.
+constexpr CardRange kHeightRange = kCardPositive;
+constexpr CardRange kLatitudeRange{-90.0f, 90.0f};
+// Longitudes are given east or west, from -180 to 360 in whichever convention the data use.
+constexpr CardRange kLongitudeRange{-180.0f, 360.0f};
 
 int read_smooth(CardFile& cards) {
   int n = 0;
@@ -88,18 +105,18 @@ bool wind_constant_card(CardFile& cards, const std::string& card, bool in_block)
   if (is(card, {"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"})) {
     read_frame(cards, card);
   } else if (card == "WIND_DRAG_COEFFICIENT") {
-    card_read_number(cards, s.wind_drag_kappa);
+    read_number(cards, card, s.wind_drag_kappa, kCardNonNegative);
   } else if (card == "WIND_DRAG_SCALE_FACTOR") {
     real f = 0.0f;
-    card_read_number(cards, f);
+    read_number(cards, card, f, kCardNonNegative);
     s.wind_drag_kappa = 0.4f * f;
   } else if (is(card, {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"})) {
-    card_read_number(cards, s.wind_factor);
+    read_number(cards, card, s.wind_factor, kCardNonNegative);
   } else if (card == "ANEMOMETER_HEIGHT") {
-    s.wind_anem_height = read_real(cards, "m", "m");
+    s.wind_anem_height = read_real(cards, card, "m", "m", kHeightRange);
   } else if (is(card, {"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE"}) ||
              (!in_block && is(card, {"AMB_ATM_PRESSURE", "AMB_ATM_PRES"}))) {
-    s.patm_amb = read_real(cards, "mb", "Pa");
+    s.patm_amb = read_real(cards, card, "mb", "Pa", kCardPositive);
   } else {
     return false;
   }
@@ -199,7 +216,7 @@ void single_block(CardFile& cards) {
     } else if (is(w, {"GRID_PARAM", "GRID_PARAMETERS"})) {
       grid_param(cards, w);
     } else if (w == "TIME_INCREMENT") {
-      s.wind_time_inc = read_real(cards, "sec", "hrs");
+      s.wind_time_inc = read_real(cards, w, "sec", "hrs", kCardPositive);
     } else if (is(w, {"XY_FILE", "COORDINATES_FILE"})) {
       s.wind_xy_file = read_item(cards, w);
       s.wind_xy_on = true;
@@ -264,19 +281,21 @@ void met_station_block(CardFile& cards) {
       ListReader rd(line);
       rd(name, 37)(r.lat)(r.lon);
       if (!rd.ok()) bad_value(cards, c, "Expected a latitude and a longitude: " + line);
+      card_check_range(cards, c, r.lat, kLatitudeRange, "deg");
+      card_check_range(cards, c, r.lon, kLongitudeRange, "deg");
       r.lon = longitude(r.lon);
       geographic();
     } else if (c == "LATITUDE") {
-      card_read_number(cards, r.lat);
+      read_number(cards, c, r.lat, kLatitudeRange, "deg");
       geographic();
     } else if (c == "LONGITUDE") {
-      card_read_number(cards, r.lon);
+      read_number(cards, c, r.lon, kLongitudeRange, "deg");
       r.lon = longitude(r.lon);
       geographic();
     } else if (is(c, {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"})) {
-      card_read_number(cards, r.wfac);
+      read_number(cards, c, r.wfac, kCardNonNegative);
     } else if (c == "ANEMOMETER_HEIGHT") {
-      r.zanem = read_real(cards, "m", "m");
+      r.zanem = read_real(cards, c, "m", "m", kHeightRange);
     } else if (is(c, {"TIME_SMOOTH_ITER", "SMOOTHING_ITERATIONS"})) {
       card_read_number(cards, r.smooth_iter);
     } else if (is(c, {"TIME_SMOOTH_WIDTH", "SMOOTHING_WIDTH"})) {
@@ -349,7 +368,7 @@ void met_cards(CardFile& cards, const std::string& card_name, bool& found) {
   } else if (is(card, {"WIND_PRESSURE_GRID_PARAM", "WIND_GRID_PARAMETERS", "STRESS_PRESSURE_GRID_PARAMETERS"})) {
     grid_param(cards, card);
   } else if (is(card, {"WIND_PRESSURE_TIME_INCREMENT", "WIND_TIME_INCREMENT", "STRESS_PRESSURE_TIME_INCREMENT"})) {
-    s.wind_time_inc = read_real(cards, "sec", "hrs");
+    s.wind_time_inc = read_real(cards, card, "sec", "hrs", kCardPositive);
   } else if (is(card, {"WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_BEGIN"})) {
     single_block(cards);
   } else if (is(card, {"MET_STATION_BEGIN", "METEOROLOGICAL_STATION_BEGIN", "MET_STA_BEGIN"})) {
@@ -375,10 +394,10 @@ void met_cards(CardFile& cards, const std::string& card_name, bool& found) {
     s.evap_file = read_item(cards, card);
     s.rain_evap_on = true;
   } else if (is(card, {"RAIN_VALUE", "RAIN", "RAIN_CONSTANT", "PRECIPITATION_CONSTANT", "PRECIPITATION_VALUE"})) {
-    s.precip_rate = read_real(cards, "m/hr", "m/hr");
+    s.precip_rate = read_real(cards, card, "m/hr", "m/hr", kCardNonNegative);
     s.rain_evap_on = true;
   } else if (is(card, {"EVAPORATION_VALUE", "EVAPORATION", "EVAPORATION_CONSTANT"})) {
-    s.evap_rate = read_real(cards, "m/hr", "m/hr");
+    s.evap_rate = read_real(cards, card, "m/hr", "m/hr", kCardNonNegative);
     s.rain_evap_on = true;
   } else {
     found = false;

@@ -1,12 +1,13 @@
 // Continuation from the initial state read: the model clock, depths and wet flags from the
-// pressure and the bed, the ghost cells of the boundary strings, the previous time levels and the
-// start-of-ramp values of the water-level boundaries.
+// pressure and the bed, the ghost cells behind the walls and of the boundary strings, the
+// previous time levels and the start-of-ramp values of the water-level boundaries.
 #include <cmath>
 
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_bnd.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "output/hotstart.hpp"
@@ -151,6 +152,7 @@ void hot_init() {
   const StatPeriod& sp = stats.settings.global;
   if (sp.on && sp.start <= run.timesec && run.timesec <= sp.end) stat_restore();
   cells_from_pressure();
+  flow_wall_ghost_levels();
   ghost_cells();
   save_levels();
   // Concentrations the file did not hold start at equilibrium with the restored bed and flow.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fixfmt.hpp"
+#include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
@@ -18,6 +19,7 @@
 #include "common/unitconv.hpp"
 #include "datafile/datafile.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_map.hpp"
 #include "grid/grid_vars.hpp"
@@ -409,6 +411,36 @@ void last_output_time() {
   w.hot_time = static_cast<real>(times.back());
 }
 
+// The dynamic roughness the first step starts from, when the file holds it: the roughness
+// length and, for ripples that carry over, their heights, lengths and directions. Read into
+// `tmp` first: a dataset that is missing leaves the initial roughness. The time of the state does
+// not come from them.
+void read_roughness(const IcFile& ic_in, Array1<real>& tmp) {
+  IcFile ic = ic_in;
+  FricVars::Work& w = fric.work;
+  struct Item {
+    const char* name;
+    Array1<real>* values;
+    CardRange range;  // values that make sense
+    const char* unit;
+  };
+  std::vector<Item> items{{"Roughness_Length", &w.kstot, kCardPositive, "m"}};
+  if (fric.settings.ripple_method == kHotRippleMemory)
+    items.insert(items.end(), {{"Ripple_Height", &w.ripple_hgt, kCardNonNegative, "m"},
+                               {"Ripple_Length", &w.ripple_len, kCardPositive, "m"},
+                               {"Ripple_Direction", &w.ripple_aux, {}, "rad"}});
+  for (const Item& it : items) {
+    if (!ic.scalar(it.name, tmp)) continue;
+    ic.check(it.name, tmp, kNoBound, it.unit);
+    for (int i = 1; i <= grid.ncells; ++i)
+      if (!it.range.holds(tmp(i)))
+        bad_ic(ic.file, ic.at(it.name),
+               "Value of cell " + free_int(i) + " is out of range: " + free_real(tmp(i)) + " " + it.unit);
+    for (int i = 1; i <= grid.ncells; ++i) (*it.values)(i) = tmp(i);
+    diag_print_message("  Read " + std::string(it.name) + ": " + ic.at(it.name));
+  }
+}
+
 }  // namespace
 
 void hot_ic_read() {
@@ -528,6 +560,8 @@ void hot_read() {
       sal.state.sal.fill(0.0f);
     }
   }
+
+  if (fric.settings.rough_type == kRoughDynamic) read_roughness(ic, tmp);
 
   // The state's time must lie within the run: a later one would end the run before its first
   // step, with nothing computed.

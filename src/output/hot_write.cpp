@@ -12,6 +12,7 @@
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "output/hotstart.hpp"
 #include "output/out_dataset.hpp"
@@ -76,6 +77,19 @@ void write_state(const std::string& file, real t) {
   }
   if (sed.settings.on) write_sediment(file, t, buf);
   if (sal.settings.on) out_write_scalar(file, path, "Salinity", sal.state.sal, "ppt", t, 1);
+  // The dynamic roughness: the step after this one starts from the drag of the roughness this
+  // step derived (a step behind the flow state), and the Soulsby-Whitehouse ripples grow and
+  // decay from step to step. Neither follows from the state above.
+  const FricVars::Settings& fs = fric.settings;
+  const FricVars::Work& fw = fric.work;
+  if (fs.rough_type == kRoughDynamic) {
+    out_write_scalar(file, path, "Roughness_Length", fw.kstot, "m", t, 1);
+    if (fs.ripple_method == kHotRippleMemory) {
+      out_write_scalar(file, path, "Ripple_Height", fw.ripple_hgt, "m", t, 1);
+      out_write_scalar(file, path, "Ripple_Length", fw.ripple_len, "m", t, 1);
+      out_write_scalar(file, path, "Ripple_Direction", fw.ripple_aux, "rad", t, 1);
+    }
+  }
 }
 
 }  // namespace

@@ -56,14 +56,22 @@ void hot_print();
 void hot_ic_read();
 // Reads the initial state from a model data file (a hot-start file or one with datasets of the
 // same names), with a fallback for each missing item, and the last time already written to the
-// water-level output file.
+// water-level output file. With the dynamic roughness, the roughness length (and the ripples that
+// carry over) when the file holds them; an older file without them starts from the initial
+// roughness.
 void hot_read();
 // Turns the state read into the starting point of the time loop: the model clock, depths and
-// wet flags from pressure and bed, ghost cells of the boundary strings, the previous time levels
-// and the start-of-ramp values of the water-level boundaries.
+// wet flags from pressure and bed, ghost cells of the boundary strings and behind the walls, the
+// previous time levels and the start-of-ramp values of the water-level boundaries.
 void hot_init();
 
-// Writes the hot-start file when a hot-start time is due at the current model time.
+// The ripple method whose ripples carry over from step to step (SOULSBY_WHITEHOUSE): with the
+// dynamic roughness, its ripple heights, lengths and directions go into the hot-start file beside
+// the roughness length.
+constexpr int kHotRippleMemory = 4;
+
+// Writes the hot-start file when a hot-start time is due at the current model time: the flow
+// state and, with the dynamic roughness, the roughness the next step starts from.
 void hot_write();
 // Whether a hot-start time falls on the step ending at model time t [h] with step dt [h]: the
 // single time or a multiple of the interval lies within half a step of t (the later of two

@@ -8,11 +8,14 @@
 #include "coupling/steer.hpp"
 #include "dredging/dredge_update.hpp"
 #include "dredging/dredge_vars.hpp"
+#include "flow/flow_bnd.hpp"
+#include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_explicit.hpp"
 #include "flow/flow_step_semi.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
+#include "flow/q3d_dispersion.hpp"
 #include "flow/q3d_setup.hpp"
 #include "flow/vegetation.hpp"
 #include "flow/wave_fields.hpp"
@@ -82,6 +85,17 @@ void run_output() {
   stat_update(in);
 }
 
+// The implicit step that follows starts from the levels behind the walls, the gradients and
+// face values and the eddy viscosity of the state this step ended with: the last outer iteration
+// computed them before the end of the step brought each level to the water its faces passed
+// (and before the bed moved). A continued run derives them from the same state at set-up.
+void implicit_start_fields() {
+  flow_wall_ghost_levels();
+  flow_init_fields();
+  flow_eddy_viscosity();
+  if (q3d.settings.on) q3d_dispersion();
+}
+
 }  // namespace
 
 void run_flow_step() {
@@ -90,14 +104,17 @@ void run_flow_step() {
 
   run_time_step_control();
   run_advance_time();
-  run_rotate_levels();
 
   // Wave fields of the step: from the steering levels, or the constant waves' wavelength and
-  // orbital velocities at the depth and current the step starts from.
+  // orbital velocities at the depth and current the step starts from. The dynamic roughness of
+  // the step from the same depth and current. Both read the current level, so they come before
+  // the levels rotate (after it, the current level holds the oldest values until the step
+  // starts from the previous one).
   if (steer.steer_on) steer_run();
   if (cwave.settings.on) cwave_step();
-
   if (fric.settings.rough_type == kRoughDynamic) fric_roughness_update(sed_bed_material());
+
+  run_rotate_levels();
 
   const int scheme = flow.settings.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
@@ -119,6 +136,7 @@ void run_flow_step() {
   run_output();
 
   run_finish_step();
+  if (flow.settings.solution_scheme == kSchemeImplicit) implicit_start_fields();
 }
 
 namespace {

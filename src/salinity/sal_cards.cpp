@@ -21,20 +21,24 @@ namespace {
 
 using S = SalVars::Settings;
 
-// A card whose value is one plain number stored in one setting, with the smallest value that
-// makes sense for it.
+// A card whose value is one plain number stored in one setting, with the values that make sense
+// for it.
 struct PlainCard {
   std::array<std::string_view, 2> names;
   real S::*r = nullptr;  // a real setting,
   int S::*i = nullptr;   // or an integer one
-  bool positive = false;  // the value must be above zero
+  CardRange range{};     // values that make sense
 };
 
 const PlainCard kPlainCards[] = {
     // The diffusivity is the eddy viscosity divided by this number: zero or less has no meaning.
-    {{"SALINITY_SCHMIDT_NUMBER", ""}, &S::schmidt, nullptr, true},
-    {{"SALINITY_MAX_ITERATIONS", "SALINITY_MAX_ITER"}, nullptr, &S::maxit, false},
+    {{"SALINITY_SCHMIDT_NUMBER", ""}, &S::schmidt, nullptr, kCardPositive},
+    // At least one iteration solves the salinity equation at all.
+    {{"SALINITY_MAX_ITERATIONS", "SALINITY_MAX_ITER"}, nullptr, &S::maxit, CardRange{1.0f}},
 };
+
+// A salinity in parts per thousand lies between fresh water and salt alone.
+constexpr CardRange kSalinityRange{0.0f, 1000.0f};
 
 // Lines a SALINITY_BOUNDARY block may take before it ends by itself.
 constexpr int kBlockLines = 10;
@@ -69,6 +73,7 @@ void boundary_block(CardFile& cards) {
       ListReader v(line);
       v(name, 32)(r.salbnd);
       if (!v.ok()) bad_value(cards, word, "The salinity is missing or not a number: " + v.bad_item());
+      card_check_range(cards, word, r.salbnd, kSalinityRange, "ppt");
     } else if (word == "SALINITY_BOUNDARY_END" || word == "SALT_BOUNDARY_END" || word == "END") {
       return;
     }
@@ -90,10 +95,10 @@ void sal_cards(CardFile& cards, const std::string& card_name, bool& found) {
     if (card != c.names[0] && card != c.names[1]) continue;
     if (c.r) {
       card_read_number(cards, s.*c.r);
-      if (c.positive && !(s.*c.r > 0.0f))
-        bad_value(cards, card, "The value must be above zero: " + std::to_string(s.*c.r));
+      card_check_range(cards, card, s.*c.r, c.range);
     } else {
       card_read_number(cards, s.*c.i);
+      card_check_range(cards, card, static_cast<real>(s.*c.i), c.range);
     }
     return;
   }
@@ -102,9 +107,11 @@ void sal_cards(CardFile& cards, const std::string& card_name, bool& found) {
     card_read_on_off(cards, s.on, status);
   } else if (card == "WATER_SALINITY") {
     card_read_real(cards, "ppt", "ppt", s.ic, status);
+    card_check_range(cards, card, s.ic, kSalinityRange, "ppt");
     flow.settings.salw = s.ic;
   } else if (card == "SALINITY_IC_CONSTANT" || card == "SALINITY_IC") {
     card_read_real(cards, "ppt", "ppt", s.ic, status);
+    card_check_range(cards, card, s.ic, kSalinityRange, "ppt");
     s.ic_kind = 1;
   } else if (card == "SALINITY_IC_DATASET") {
     card_read_dataset(cards, grid.settings.file, run.flow_path, s.ic_dset_file, s.ic_dset_path);

@@ -68,17 +68,22 @@ void class_card(CardFile& cards, const std::string& word, SedClassRec& c) {
     ListReader rd(line);
     rd(name, 37)(lo)(hi);
     if (!rd.ok() || !rd.got()) sed_bad_card(cards, "  The card needs two diameter limits [mm]");
+    card_check_range(cards, word, lo, kCardPositive, "mm");
+    card_check_range(cards, word, hi, kCardPositive, "mm");
     c.diam_lo = lo;
     c.diam_hi = hi;
     c.diam_mode = 2;
   } else if (is_one_of(word, {"COREY_SHAPE_FACTOR", "SHAPE_FACTOR", "SHAPE"})) {
     c.corey = sed_read_real(cards);
+    // The ratio of the shortest axis to the root of the product of the other two.
+    card_check_range(cards, word, c.corey, CardRange{0.0f, 1.0f, true});
   } else if (word == "FALL_VELOCITY") {
     const int m = soulsby_or_wu(sed_read_word(cards), 2, 3);
     if (m > 0) {
       c.fall_method = m;
     } else {
       c.fall_vel = sed_read_units(cards, "m/s", "m/s");
+      card_check_range(cards, word, c.fall_vel, kCardPositive, "m/s");
       c.fall_method = 1;
     }
   } else if (word == "FALL_VELOCITY_FORMULA") {
@@ -89,6 +94,7 @@ void class_card(CardFile& cards, const std::string& word, SedClassRec& c) {
     }
   } else if (is_one_of(word, {"SHIELDS_PARAMETER", "SHIELDS", "CRITICAL_SHIELDS", "CRITICAL_SHIELDS_PARAMETER"})) {
     c.shields_crit = sed_read_real(cards);
+    card_check_range(cards, word, c.shields_crit, kCardPositive);
     c.crit_method = 1;
   } else if (is_one_of(word, {"CRITICAL_SHEAR_FORMULA", "CRITICAL_STRESS_FORMULA"})) {
     c.crit_method = soulsby_or_wu(sed_read_word(cards), 3, 4);
@@ -102,6 +108,7 @@ void class_card(CardFile& cards, const std::string& word, SedClassRec& c) {
       c.crit_method = m;
     } else {
       c.tau_crit = sed_read_units(cards, "Pa", "Pa");
+      card_check_range(cards, word, c.tau_crit, kCardPositive, "Pa");
       c.crit_method = 2;
     }
   } else {
@@ -190,6 +197,7 @@ void sed_layer_block(CardFile& cards) {
     if (is_one_of(word, {"INITIAL_THICKNESS_VALUE", "INITIAL_THICKNESS", "THICKNESS_VALUE", "THICKNESS",
                          "THICKNESS_CONSTANT"})) {
       l.thick = sed_read_units(cards, "m", "m");
+      card_check_range(cards, word, l.thick, kCardPositive, "m");
       l.thick_mode = 1;
     } else if (is_one_of(word, {"INITIAL_THICKNESS_DATASET", "THICKNESS_DATASET"})) {
       sed_read_file_path(cards, l.thick_file, l.thick_path);

@@ -4,9 +4,10 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <unordered_map>
+#include <span>
 
 #include "base/fixfmt.hpp"
+#include "common/card_table.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/math_utils.hpp"
@@ -24,9 +25,10 @@ using S = SedVars::Settings;
 constexpr real kHuge = 3.4028235e38f;
 
 // A card whose value is one plain setting: a number (with or without a unit) or an ON/OFF
-// switch, with its default and the range its value is brought into. A length or time that
-// divides in the model refuses values at or below zero. Some cards also switch one flag.
-// sed_card_defaults applies the defaults from the same rows.
+// switch, with its default, the physical range of its value (a value outside stops the run) and
+// the range its value is brought into. A length or time that divides in the model refuses values
+// at or below zero. Some cards also switch one flag. sed_card_defaults applies the defaults from
+// the same rows.
 struct PlainCard {
   std::array<std::string_view, 6> names;  // card name and its aliases
   real S::*r = nullptr;                   // the member set, by kind: real,
@@ -40,6 +42,7 @@ struct PlainCard {
   bool positive = false;                  // values at or below zero are refused
   bool S::*flag = nullptr;                // a switch the card also sets
   bool flag_value = false;                // to this value
+  CardRange range{};                      // values that make sense
 };
 
 constexpr PlainCard number(std::array<std::string_view, 6> names, real S::*m, real dflt, real lo = -kHuge,
@@ -75,15 +78,23 @@ constexpr PlainCard sets(PlainCard c, bool S::*flag, bool value) {
   c.flag_value = value;
   return c;
 }
+// A value that makes sense only within `range`.
+constexpr PlainCard within(PlainCard c, CardRange range) {
+  c.range = range;
+  return c;
+}
+// Scale factors, coefficients, rates and thicknesses: zero or more.
+constexpr PlainCard not_negative(PlainCard c) { return within(c, kCardNonNegative); }
 
 const PlainCard kPlainCards[] = {
     // Switches and transport capacity.
     on_off_card({"CALC_SEDIMENT_TRANSPORT"}, &S::on, false),
-    number({"BED_LOAD_SCALE_FACTOR"}, &S::scale_bed, 1.0f),
-    number({"SUSP_LOAD_SCALE_FACTOR"}, &S::scale_susp, 1.0f),
-    number({"A_COEFFICIENT_WATANABE"}, &S::watanabe_a, 0.5f),
-    number({"CONCENTRATION_CAPACITY_MAX", "CONCENTRATION_CAPACITY_MAX_TOTAL", "CAPACITY_MAX_TOTAL"}, &S::cap_max, 200.0f),
-    with_unit({"SEDIMENT_DENSITY"}, &S::rhosed, 2650.0f, "kg/m^3"),
+    not_negative(number({"BED_LOAD_SCALE_FACTOR"}, &S::scale_bed, 1.0f)),
+    not_negative(number({"SUSP_LOAD_SCALE_FACTOR"}, &S::scale_susp, 1.0f)),
+    not_negative(number({"A_COEFFICIENT_WATANABE"}, &S::watanabe_a, 0.5f)),
+    not_negative(number({"CONCENTRATION_CAPACITY_MAX", "CONCENTRATION_CAPACITY_MAX_TOTAL", "CAPACITY_MAX_TOTAL"},
+                        &S::cap_max, 200.0f)),
+    within(with_unit({"SEDIMENT_DENSITY"}, &S::rhosed, 2650.0f, "kg/m^3"), kCardPositive),
     from_zero(with_unit({"MORPH_START_TIME", "BED_CHANGE_START_TIME"}, &S::morph_start, 0.0f, "days", "hours")),
     on_off_card({"CALC_BED_COMPOSITION", "BED_COMPOSITION_CALC"}, &S::bedcomp_on, true),
     from_zero(with_unit({"BED_COMPOSITION_START_TIME", "BED_COMP_START_TIME"}, &S::bedcomp_start, 0.0f, "days", "hours")),
@@ -92,40 +103,44 @@ const PlainCard kPlainCards[] = {
     on_off_card({"SEDIMENT_COUPLING"}, &S::coupling, true),
     // Waves.
     on_off_card({"WAVE_INDUCED_SED_TRANS", "WAVE-INDUCED_SED_TRANS"}, &S::wave_on, false),
-    number({"ONSHORE_SED_TRANS_SCALE_FACTOR"}, &S::scale_onshore, 1.0f),
-    number({"OFFSHORE_SED_TRANS_SCALE_FACTOR"}, &S::scale_offshore, 1.0f),
-    number({"ROLLER_SED_TRANS_SCALE_FACTOR"}, &S::scale_roller, 1.0f),
-    number({"UNDERTOW_SED_TRANS_SCALE_FACTOR"}, &S::scale_undertow, 1.0f),
-    number({"WAVE_ASYM_SED_TRANS_SCALE_FACTOR"}, &S::scale_asym, 1.0f),
+    not_negative(number({"ONSHORE_SED_TRANS_SCALE_FACTOR"}, &S::scale_onshore, 1.0f)),
+    not_negative(number({"OFFSHORE_SED_TRANS_SCALE_FACTOR"}, &S::scale_offshore, 1.0f)),
+    not_negative(number({"ROLLER_SED_TRANS_SCALE_FACTOR"}, &S::scale_roller, 1.0f)),
+    not_negative(number({"UNDERTOW_SED_TRANS_SCALE_FACTOR"}, &S::scale_undertow, 1.0f)),
+    not_negative(number({"WAVE_ASYM_SED_TRANS_SCALE_FACTOR"}, &S::scale_asym, 1.0f)),
     // Mixing. The Schmidt number divides the flow's diffusivity.
     sets(positive(number({"SCHMIDT_NUMBER"}, &S::schmidt, 1.0f)), &S::mix_const, false),
-    sets(number({"SEDIMENT_CONSTANT_MIX_COEFF", "SEDIMENT_CONSTANT_MIX_COEFFICIENT"}, &S::mix_coef, 0.0f), &S::mix_const,
-         true),
-    number({"BEDLOAD_DISPERSION_PARAMETER"}, &S::bedload_disp, 0.0f),
+    sets(not_negative(number({"SEDIMENT_CONSTANT_MIX_COEFF", "SEDIMENT_CONSTANT_MIX_COEFFICIENT"}, &S::mix_coef, 0.0f)),
+         &S::mix_const, true),
+    not_negative(number({"BEDLOAD_DISPERSION_PARAMETER"}, &S::bedload_disp, 0.0f)),
     // Inflow.
-    number({"SEDIMENT_INFLOW_TRANSPORT_RATE"}, &S::inflow_rate, 0.0f),
-    number({"SEDIMENT_INFLOW_LOADING_FACTOR"}, &S::inflow_factor, 1.0f),
+    not_negative(number({"SEDIMENT_INFLOW_TRANSPORT_RATE"}, &S::inflow_rate, 0.0f)),
+    not_negative(number({"SEDIMENT_INFLOW_LOADING_FACTOR"}, &S::inflow_factor, 1.0f)),
     // Bed slope and avalanching.
     on_off_card({"USE_AVALANCHING"}, &S::aval_on, false),
     count({"AVALANCHE_MAXIMUM_ITERATIONS", "AVALANCHE_MAX_ITERATIONS", "AVALANCHING_MAX_ITERATIONS"}, &S::aval_maxit, 200),
-    number({"AVALANCHE_RELAX", "AVALANCHE_RELAX_COEF", "AVALANCHE_RELAX_COEFFICIENT", "AVALANCHE_RELAXATION_COEFFICIENT"},
-           &S::aval_relax, 0.1f),
+    not_negative(number({"AVALANCHE_RELAX", "AVALANCHE_RELAX_COEF", "AVALANCHE_RELAX_COEFFICIENT",
+                         "AVALANCHE_RELAXATION_COEFFICIENT"},
+                        &S::aval_relax, 0.1f)),
     number({"BEDSLOPE_BEDLOAD_COEFFICIENT"}, &S::bedslope_cb, 1.6f, 0.0f, 4.0f),
     number({"BEDSLOPE_SUSPENDED_COEFFICIENT"}, &S::bedslope_cs, 0.02f, 0.0f, 0.06f),
     // Hiding and exposure.
     number({"HIDING_EXPOSURE_COEFFICIENT", "HIDING_EXPOSURE_COEFF", "HIDING_EXPOSURE_COEF"}, &S::hidexp_coef, -1.0f, 0.0f,
            10.0f),
-    number({"HIDING_EXPOSURE_MINIMUM", "HIDING_EXPOSURE_CORRECTION_MINIMUM", "HID_EXP_COR_MIN"}, &S::hidexp_min, 0.01f),
-    number({"HIDING_EXPOSURE_MAXIMUM", "HIDING_EXPOSURE_CORRECTION_MAXIMUM", "HID_EXP_COR_MAX"}, &S::hidexp_max, 100.0f),
-    // Bed layers.
-    sets(with_unit({"MIXING_LAYER_CONSTANT_THICKNESS", "MIXING_LAYER_THICKNESS", "MIXING_LAYER_THICKNESS_CONSTANT",
-                    "ACTIVE_LAYER_CONSTANT_THICKNESS", "ACTIVE_LAYER_THICKNESS_CONSTANT"},
-                   &S::mixlay_thick, 0.01f, "m"),
+    not_negative(
+        number({"HIDING_EXPOSURE_MINIMUM", "HIDING_EXPOSURE_CORRECTION_MINIMUM", "HID_EXP_COR_MIN"}, &S::hidexp_min, 0.01f)),
+    not_negative(
+        number({"HIDING_EXPOSURE_MAXIMUM", "HIDING_EXPOSURE_CORRECTION_MAXIMUM", "HID_EXP_COR_MAX"}, &S::hidexp_max, 100.0f)),
+    // Bed layers: the mixing layer and the largest layer hold sediment, so have a thickness.
+    sets(within(with_unit({"MIXING_LAYER_CONSTANT_THICKNESS", "MIXING_LAYER_THICKNESS", "MIXING_LAYER_THICKNESS_CONSTANT",
+                           "ACTIVE_LAYER_CONSTANT_THICKNESS", "ACTIVE_LAYER_THICKNESS_CONSTANT"},
+                          &S::mixlay_thick, 0.01f, "m"),
+                kCardPositive),
          &S::mixlay_const, true),
-    with_unit({"BED_LAYERS_MIN_THICKNESS", "BED_LAYER_MIN_THICKNESS", "INACTIVE_LAYER_MIN_THICKNESS"}, &S::laymin_thick,
-              0.05f, "m"),
-    with_unit({"ACTIVE_LAYER_MIN_THICKNESS"}, &S::mixlay_min, 1e-4f, "m"),
-    with_unit({"BED_LAYERS_MAX_THICKNESS", "BED_LAYER_MAX_THICKNESS"}, &S::laymax_thick, 0.5f, "m"),
+    not_negative(with_unit({"BED_LAYERS_MIN_THICKNESS", "BED_LAYER_MIN_THICKNESS", "INACTIVE_LAYER_MIN_THICKNESS"},
+                           &S::laymin_thick, 0.05f, "m")),
+    not_negative(with_unit({"ACTIVE_LAYER_MIN_THICKNESS"}, &S::mixlay_min, 1e-4f, "m")),
+    within(with_unit({"BED_LAYERS_MAX_THICKNESS", "BED_LAYER_MAX_THICKNESS"}, &S::laymax_thick, 0.5f, "m"), kCardPositive),
     // Adaptation lengths and times (the selectors of the total and bed-load lengths are cards of
     // their own).
     adapt({"ADAPTATION_EROS_LENGTH_TOTAL", "ADAPTATION_LENGTH_TOTAL_EROSION"}, &S::alen_tot_ero, 10.0f, "m"),
@@ -142,8 +157,8 @@ const PlainCard kPlainCards[] = {
     adapt({"ADAPTATION_DEPO_LENGTH_BED"}, &S::alen_bed_dep, 5.0f, "m"),
     // Dry-cell erosion.
     on_off_card({"EROSION_DRY_CELLS", "ERODE_DRY_CELLS"}, &S::dryero_on, false),
-    number({"EROSION_DRY_CELLS_MIN_SLOPE", "EROSION_DRY_CELLS_SLOPE_MIN"}, &S::dryero_slopemin, 0.2f),
-    number({"EROSION_DRY_CELLS_MAX_SLOPE", "EROSION_DRY_CELLS_SLOPE_MAX"}, &S::dryero_slopemax, 0.5f),
+    not_negative(number({"EROSION_DRY_CELLS_MIN_SLOPE", "EROSION_DRY_CELLS_SLOPE_MIN"}, &S::dryero_slopemin, 0.2f)),
+    not_negative(number({"EROSION_DRY_CELLS_MAX_SLOPE", "EROSION_DRY_CELLS_SLOPE_MAX"}, &S::dryero_slopemax, 0.5f)),
 };
 
 // Cards whose reading does more than store one value.
@@ -269,27 +284,14 @@ constexpr SpecialCard kSpecialCards[] = {
     {{"CUSTOM_DATASET"}, Card::CustomDataset},
 };
 
-struct CardRef {
-  const PlainCard* plain = nullptr;
-  Card special{};
-};
-
-const std::unordered_map<std::string_view, CardRef>& card_table() {
-  static const std::unordered_map<std::string_view, CardRef> table = [] {
-    std::unordered_map<std::string_view, CardRef> t;
-    for (const PlainCard& c : kPlainCards)
-      for (std::string_view n : c.names)
-        if (!n.empty()) t.emplace(n, CardRef{&c, {}});
-    for (const SpecialCard& c : kSpecialCards)
-      for (std::string_view n : c.names)
-        if (!n.empty()) t.emplace(n, CardRef{nullptr, c.card});
-    return t;
-  }();
+// Every card name of the module: a plain card by its row, or a special card.
+const CardLookup<PlainCard, Card>& card_table() {
+  static const auto table = card_lookup(kPlainCards, kSpecialCards);
   return table;
 }
 
 // Reads a plain card's value, checks and brings it into range, and stores it.
-void read_plain(CardFile& cards, const PlainCard& c) {
+void read_plain(CardFile& cards, const PlainCard& c, const std::string& card) {
   S& s = sed.settings;
   if (c.b) {
     sed_need_value(cards);
@@ -301,6 +303,7 @@ void read_plain(CardFile& cards, const PlainCard& c) {
   } else {
     const real v = c.unit.empty() ? sed_read_real(cards) : sed_read_units(cards, c.unit, c.internal);
     if (c.positive) sed_require_positive(cards, v);
+    card_check_range(cards, card, v, c.range, c.internal);
     s.*c.r = std::clamp(v, c.lo, c.hi);
   }
   if (c.flag) s.*c.flag = c.flag_value;
@@ -446,6 +449,8 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       break;
     case Card::Porosity: {
       const real p = sed_read_real(cards);
+      // The solid fraction 1 - p divides the bed change: a bed of pores only has none.
+      card_check_range(cards, card, p, CardRange{0.0f, 1.0f, false, true});
       if (p < 0.3f)
         diag_print_warning("Extremely low sediment porosity specified", "  Porosity: " + value_text(p, 3),
                            "  Consider using a larger value", "  Note: The sediment porosity is not a calibration parameter");
@@ -491,6 +496,8 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
     }
     case Card::ReposeAngle: {
       const real a = sed_read_units(cards, "deg", "deg");
+      // A slope angle from flat (excluded: every slope would avalanche) to vertical.
+      card_check_range(cards, card, a, CardRange{0.0f, 90.0f, true}, "deg");
       s.repose_angle = a;
       if (a + 1e-5f >= 90.0f) s.aval_on = false;
       else if (a > 5.0f) s.aval_on = true;
@@ -499,6 +506,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
     }
     case Card::SlopeCoef:
       s.bedslope_coef = sed_read_real(cards);
+      card_check_range(cards, card, s.bedslope_coef, kCardNonNegative);
       if (s.bedslope_coef < 1e-4f) s.bedslope_on = false;
       break;
     case Card::BedslopeForm: {
@@ -519,6 +527,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
     }
     case Card::FallVelocity: {
       const real w = sed_read_units(cards, "m/s", "m/s");
+      card_check_range(cards, card, w, kCardPositive, "m/s");
       if (s.nsed > 1)
         diag_print_error("Use SEDIMENT_FALL_VELOCITIES for multiple sediment sizes", card_line_ref(cards));
       s.nlay = 1;
@@ -530,6 +539,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
     }
     case Card::FallVelocities: {
       const Array1<real> w = sed_read_list(cards);
+      for (real x : w) card_check_range(cards, card, x, kCardPositive);
       s.nsed = w.size();
       sed_class_grow();
       for (int k = 1; k <= s.nsed; ++k) {
@@ -660,6 +670,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
     }
     case Card::ClassFractions: {
       const Array1<real> f = sed_read_list(cards);
+      for (real x : f) card_check_range(cards, card, x, kCardNonNegative);
       check_class_count(cards, f.size());
       check_fraction_sum(cards, f);
       s.nsed = f.size();
@@ -710,6 +721,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
     }
     case Card::LayersConstThickness: {
       const real t = sed_read_real(cards);
+      card_check_range(cards, card, t, kCardPositive);
       sed_layer_grow();
       every_layer([&](SedLayerRec& l) {
         l.thick = t;
@@ -719,6 +731,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
     }
     case Card::LayersThickness: {
       const Array1<real> t = sed_read_list(cards);
+      for (real x : t) card_check_range(cards, card, x, kCardPositive);
       const int n = t.size();
       if (n < 1) sed_bad_card(cards, "  At least one layer thickness is needed");
       s.nlay_in = n;
@@ -802,6 +815,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
     }
     case Card::DryErosionFraction:
       s.dryero_frac = sed_read_real(cards);
+      card_check_range(cards, card, s.dryero_frac, CardRange{0.0f, 1.0f});
       s.dryero_on = s.dryero_frac > 1e-4f;
       break;
     case Card::Cohesive:
@@ -860,7 +874,7 @@ void sed_cards(CardFile& cards, const std::string& card_name, bool& found) {
   const auto& table = card_table();
   const auto it = table.find(card);
   if (it != table.end()) {
-    if (it->second.plain) read_plain(cards, *it->second.plain);
+    if (it->second.plain) read_plain(cards, *it->second.plain, card);
     else special_card(cards, card, it->second.special);
     return;
   }

@@ -46,6 +46,12 @@ class CardValues {
     check();
     return v;
   }
+  // A real that must lie within `range` (in `unit`): one outside stops the run naming the card.
+  real within(const CardRange& range, std::string_view unit = {}) {
+    const real v = get<real>();
+    card_check_range(cards_, card_, v, range, unit);
+    return v;
+  }
   std::string word(std::size_t maxlen) {
     std::string w;
     rd_.text(w, maxlen);
@@ -76,6 +82,18 @@ class CardValues {
 template <class T>
 void read_into(CardValues& v, Array1<T>& a, int first, int last) {
   for (int i = first; i <= last; ++i) a(i) = v.get<T>();
+}
+
+// Physical ranges of structure values: sizes that divide (widths, heights, lengths, rock
+// diameters), coefficients and losses that may vanish, and the porosity of a mound, which holds
+// both rock and pores.
+constexpr CardRange kSize = kCardPositive;
+constexpr CardRange kCoef = kCardNonNegative;
+constexpr CardRange kPorosity{0.0f, 1.0f, true, true};
+
+void read_into(CardValues& v, Array1<real>& a, int first, int last, const CardRange& range,
+               std::string_view unit = {}) {
+  for (int i = first; i <= last; ++i) a(i) = v.within(range, unit);
 }
 
 // The first word of a block line (cut to namelen characters); empty for a blank line.
@@ -220,7 +238,7 @@ void line_block(CardFile& cards, StructLineRec& r, bool gate) {
       if (card == "CELLS")
         read_into(v, r.cells, 1, r.cell_start(r.n));
       else
-        read_into(v, r.dist_coef, 1, r.cell_start(r.n));
+        read_into(v, r.dist_coef, 1, r.cell_start(r.n), kCoef);
     } else if (card == "ORIENTATION" || card == "FLOW_COEFFICIENT" || card == "METH" ||
                (gate && (card == "OPEN_HEIGHT" || card == "BOTTOM_ELEVATION")) ||
                (!gate && (card == "TYPE" || card == "CREST_ELEVATION"))) {
@@ -232,14 +250,14 @@ void line_block(CardFile& cards, StructLineRec& r, bool gate) {
         have_orient = true;
       } else if (card == "FLOW_COEFFICIENT") {
         for (int s = 1; s <= r.n; ++s) {
-          r.flow_coef(s, 1) = v.get<real>();
-          r.flow_coef(s, 2) = v.get<real>();
+          r.flow_coef(s, 1) = v.within(kCoef);
+          r.flow_coef(s, 2) = v.within(kCoef);
         }
       } else if (card == "METH") {
         read_into(v, r.meth, 1, r.n);
         set_sides(r);
       } else if (card == "OPEN_HEIGHT") {
-        read_into(v, r.open_height, 1, r.n);
+        read_into(v, r.open_height, 1, r.n, kCoef, "m");
       } else if (card == "BOTTOM_ELEVATION") {
         read_into(v, r.bottom_elev, 1, r.n);
       } else if (card == "TYPE") {
@@ -271,14 +289,14 @@ void line_card_single(CardFile& cards, const std::string& card, StructLineRec& r
   size_entries(r);
   const int ne = r.cell_start(n);
   read_into(v, r.cells, 1, ne);
-  read_into(v, r.dist_coef, 1, ne);
+  read_into(v, r.dist_coef, 1, ne, kCoef);
   for (int s = 1; s <= n; ++s) {
     r.orient_in(s) = v.get<int>();
     if (!gate) r.type(s) = v.get<int>();
-    r.flow_coef(s, 1) = v.get<real>();
-    r.flow_coef(s, 2) = v.get<real>();
+    r.flow_coef(s, 1) = v.within(kCoef);
+    r.flow_coef(s, 2) = v.within(kCoef);
     if (gate) {
-      r.open_height(s) = v.get<real>();
+      r.open_height(s) = v.within(kCoef, "m");
       r.bottom_elev(s) = v.get<real>();
     } else {
       r.crest_elev(s) = v.get<real>();
@@ -375,15 +393,15 @@ void culvert_block(CardFile& cards) {
       } else if (card == "FLAP_GATE") {
         c.flap_gate(j) = v.word(200).substr(0, 2) == "ON" ? 1 : 0;
       } else if (card == "RADIUS") {
-        c.radius(j) = v.get<real>();
+        c.radius(j) = v.within(kSize, "m");
         c.width(j) = 2.0f * c.radius(j);
       } else if (card == "WIDTH") {
-        c.width(j) = v.get<real>();
+        c.width(j) = v.within(kSize, "m");
         c.radius(j) = 0.5f * c.width(j);
       } else if (card == "HEIGHT") {
-        c.height(j) = v.get<real>();
+        c.height(j) = v.within(kSize, "m");
       } else if (card == "LENGTH") {
-        c.length(j) = v.get<real>();
+        c.length(j) = v.within(kSize, "m");
       } else if (card == "DARCY_FRICTION_FACTOR") {
         c.darcy(j) = std::max(v.get<real>(), 0.001f);
       } else if (card == "MANNINGS_COEFFICIENT") {
@@ -411,10 +429,16 @@ void culvert_card(CardFile& cards, const std::string& card) {
     c.cells(j, 2) = v.get<int>();
     c.type(j) = v.get<int>();
     c.flap_gate(j) = v.get<int>();
-    for (Array1<real>* a : {&c.width, &c.height, &c.invert_bay, &c.invert_sea, &c.length, &c.entry_loss_bay,
-                            &c.exit_loss_bay, &c.entry_loss_sea, &c.exit_loss_sea, &c.darcy, &c.manning,
-                            &c.angle_bay, &c.angle_sea})
-      (*a)(j) = v.get<real>();
+    c.width(j) = v.within(kSize, "m");
+    c.height(j) = v.within(kSize, "m");
+    c.invert_bay(j) = v.get<real>();
+    c.invert_sea(j) = v.get<real>();
+    c.length(j) = v.within(kSize, "m");
+    for (Array1<real>* a : {&c.entry_loss_bay, &c.exit_loss_bay, &c.entry_loss_sea, &c.exit_loss_sea, &c.darcy,
+                            &c.manning})
+      (*a)(j) = v.within(kCoef);
+    c.angle_bay(j) = v.get<real>();
+    c.angle_sea(j) = v.get<real>();
     c.angle_bay(j) *= kPi / 180.0f;
     c.angle_sea(j) *= kPi / 180.0f;
     c.radius(j) = 0.5f * c.width(j);
@@ -439,18 +463,27 @@ void rubble_block(CardFile& cards) {
                     : card == "STRUCTURE_BASE_DEPTH_DATASET"    ? &s.rm_base
                     : card == "FORCHHEIMER_COEFF_METHOD_DATASET" ? &s.rm_method
                                                                  : nullptr;
-    real* c = card == "ROCK_DIAMETER_CONSTANT"          ? &s.rm_diam_const
-              : card == "STRUCTURE_POROSITY_CONSTANT"   ? &s.rm_poros_const
-              : card == "STRUCTURE_BASE_DEPTH_CONSTANT" ? &s.rm_base_const
-              : card == "FORCHHEIMER_COEFF_METHOD"      ? &s.rm_method_const
-                                                        : nullptr;
+    // The constants of every mound, each with the values that make sense for it.
+    struct Constant {
+      std::string_view name;
+      real* value;
+      CardRange range;
+      std::string_view unit;
+    };
+    const Constant constants[] = {{"ROCK_DIAMETER_CONSTANT", &s.rm_diam_const, kSize, "m"},
+                                  {"STRUCTURE_POROSITY_CONSTANT", &s.rm_poros_const, kPorosity, {}},
+                                  {"STRUCTURE_BASE_DEPTH_CONSTANT", &s.rm_base_const, {}, {}},
+                                  {"FORCHHEIMER_COEFF_METHOD", &s.rm_method_const, CardRange{1.0f, 4.0f}, {}}};
+    const Constant* c = nullptr;
+    for (const Constant& k : constants)
+      if (card == k.name) c = &k;
     if (d) {
       CardValues v(cards, card, 34);
       d->file = v.word(200);
       d->path = v.word(200);
     } else if (c) {
       CardValues v(cards, card, 34);
-      *c = v.get<real>();
+      *c->value = v.within(c->range, c->unit);
     } else if (card == "RUBBLE_MOUND_END" || card == "END") {
       return;
     } else {
@@ -487,8 +520,8 @@ void rubble_card(CardFile& cards, const std::string& card, real grav, real visco
     if (!(r.diam(m) > 0.0f))
       bad(cards, card, "Mound " + std::to_string(m) + ": the rock diameter must be above zero: " +
                            std::to_string(r.diam(m)));
-    if (!(r.porosity(m) > 0.0f))
-      bad(cards, card, "Mound " + std::to_string(m) + ": the porosity must be above zero: " +
+    if (!kPorosity.holds(r.porosity(m)))
+      bad(cards, card, "Mound " + std::to_string(m) + ": the porosity must be above 0 and below 1: " +
                            std::to_string(r.porosity(m)));
     struct_forchheimer(meth, r.diam(m), r.porosity(m), viscos, grav, r.forch_a(m), r.forch_b(m));
   }

@@ -34,11 +34,30 @@ Moments moments(View2<const real> e) {
   return {std::atan2(ss, sc), sum};
 }
 
-// Reads past one record of `nspc` spectra; false at the end of the file.
+// "spectrum k of record n": where a spectrum stands in the file, for messages.
+std::string spectrum_label(int k) {
+  std::string label = "spectrum " + std::to_string(k);
+  if (wave.state.wave_view_pass == 2) return label + " of the record of the second spectrum file";
+  return label + " of record " + std::to_string(wave_spc.work.wave_spec_recno);
+}
+
+// Reads the stamp line of spectrum k >= 2 of a record whose first spectrum has been read: a
+// file that ends there cuts the record short, which stops the run naming the file and its last
+// line (a record's spectra all come from one parent step; a part of them is no boundary).
+void read_later_stamp(CardFile& f, int k, WaveStamp& st) {
+  if (!wave_read_stamp_line(f, st))
+    wave_read_error("the stamp line of " + spectrum_label(k), f, kReadEnd);
+}
+
+// Reads past one record of `nspc` spectra; false when the file ends before the record.
 bool discard_record(CardFile& f, int nspc, Array2<real>& scratch) {
   for (int k = 1; k <= nspc; ++k) {
     WaveStamp st;
-    if (!wave_read_stamp_line(f, st)) return false;
+    if (k == 1) {
+      if (!wave_read_stamp_line(f, st)) return false;
+    } else {
+      read_later_stamp(f, k, st);
+    }
     wave_read_energies(f, scratch, wave_nest_label(k));
   }
   return true;
@@ -112,12 +131,7 @@ void child_rotation() {
 
 }  // namespace
 
-std::string wave_nest_label(int k) {
-  const WaveVars::State& s = wave.state;
-  std::string label = "the energies of spectrum " + std::to_string(k);
-  if (s.wave_view_pass == 2) return label + " of the record of the second spectrum file";
-  return label + " of record " + std::to_string(wave_spc.work.wave_spec_recno);
-}
+std::string wave_nest_label(int k) { return "the energies of " + spectrum_label(k); }
 
 bool wave_nest_active() {
   const WaveVars::State& s = wave.state;
@@ -187,7 +201,7 @@ bool wave_nest_discard_rest() {
   Array2<real> scratch(kWaveMaxFreq, kWaveMaxDir);
   for (int k = 2; k <= sp.wave_nspc_hdr; ++k) {
     WaveStamp st;
-    if (!wave_read_stamp_line(wave.work.spec_file, st)) return false;
+    read_later_stamp(wave.work.spec_file, k, st);
     wave_read_energies(wave.work.spec_file, scratch, wave_nest_label(k));
   }
   return true;
@@ -217,7 +231,7 @@ bool wave_nest_merge() {
     WaveStamp st;
     st.x = spw.wave_bspc_x(k);
     st.y = spw.wave_bspc_y(k);
-    if (!wave_read_stamp_line(f, st)) return false;
+    read_later_stamp(f, k, st);
     spw.wave_bspc_x(k) = st.x;
     spw.wave_bspc_y(k) = st.y;
     spw.wave_bspc_hs(k) = st.hs;

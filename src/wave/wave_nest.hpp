@@ -26,11 +26,12 @@ bool wave_nest_record_start(bool in_cycle);
 
 // Reads the spectra 2..wave_nspc of the record (spectrum 1 is in the incident spectrum, its bins
 // set), merges them, sets the record height and the per-row factors and shifts, and with ibnd
-// >= 1 turns the merged spectrum from the parent grid's azimuth. False when the file ends inside
-// the record.
+// >= 1 turns the merged spectrum from the parent grid's azimuth. A file that ends inside the
+// record stops the run naming the file and its last line.
 bool wave_nest_merge();
 
-// Hot-start skipping of a record whose spectrum 1 has been read: discards its other spectra.
+// Hot-start skipping of a record whose spectrum 1 has been read: discards its other spectra. A
+// file that ends inside the record stops the run as in wave_nest_merge.
 bool wave_nest_discard_rest();
 
 // Energy factor and direction shift of every boundary row 1..nj from the wave_bspc lists of

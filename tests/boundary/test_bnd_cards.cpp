@@ -241,6 +241,13 @@ TEST_F(BndCards, FaultsStopTheRun) {
        "ERROR: Invalid Card Specification:\nFLUX_VALUE\n  Missing Card Value\n  Line 4 of t.tacards\n"},
       {block("FLUX_BEGIN\nFLUX_VALUE lots m^3/s\nEND\n"), "  Card value is not a number: lots\n  Line 4"},
       {block("WSE_BEGIN\nWSE_OUTPUT_FILE\nEND\n"), "ERROR: Could not read file name of card:\nWSE_OUTPUT_FILE\n"},
+      // A constant level beyond 10 km of the datum is no water level.
+      {block("WSE_BEGIN\nWSE_CONSTANT 1e6\nEND\n"),
+       "ERROR: Invalid value for card: WSE_CONSTANT\n  1.0000E+06 m\n  WSE_CONSTANT must be from -10000 to 10000 m\n"
+       "  Line 4 of t.tacards\n"},
+      {block("WSE_BEGIN\nWSE_VALUE -20 km\nEND\n"),
+       "ERROR: Invalid value for card: WSE_VALUE\n  -2.0000E+04 m\n  WSE_VALUE must be from -10000 to 10000 m\n"
+       "  Line 4 of t.tacards\n"},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -10,6 +10,8 @@
 #include "common/listread.hpp"
 #include "coupling/cwave.hpp"
 #include "coupling/roller_vars.hpp"
+#include "coupling/steer.hpp"
+#include "flow/flow_card_deck.hpp"
 #include "flow/flow_vars.hpp"
 #include "support/testutil.hpp"
 
@@ -92,6 +94,41 @@ TEST_F(WaveSettings, ConstantWavePeriodOfZeroStopsNamingTheCard) {
     const std::string out = con.text();
     EXPECT_NE(out.find(std::string(card).substr(0, std::string(card).find(' '))), std::string::npos) << out;
     EXPECT_NE(out.find("Line 1 of run.tacards"), std::string::npos) << out;
+  }
+}
+
+// Wave-forcing values outside their physical range stop the run naming the card, the value, the
+// range and the line: constant waves, the roller and the steering of a coupled run.
+TEST_F(WaveSettings, ValuesOutsideTheirRangeStop) {
+  using flowtest::CardReaderFn;
+  const CardReaderFn steering = [](CardFile& f, const std::string& card, bool& found) {
+    found = steer_is_card(card);
+    steer_cards(f, card);
+  };
+  struct Case {
+    const char* text;
+    CardReaderFn reader;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"CONSTANT_WAVE_HEIGHT -1", cwave_cards, {"  -1.0000E+00 m", "  CONSTANT_WAVE_HEIGHT must be 0 or more m"}},
+      {"WAVE_PERIOD_CONSTANT 0", cwave_cards, {"  0.0000E+00 s", "  WAVE_PERIOD_CONSTANT must be above 0 s"}},
+      {"MEAN_WAVE_DIRECTION_CONSTANT 720", cwave_cards,
+       {"  7.2000E+02 deg", "  MEAN_WAVE_DIRECTION_CONSTANT must be from -360 to 360 deg"}},
+      {"ROLLER_DISSIPATION_COEFFICIENT -0.1", roller_cards,
+       {"  -1.0000E-01", "  ROLLER_DISSIPATION_COEFFICIENT must be 0 or more"}},
+      {"ROLLER_EFFICIENCY_COEF 1.5", roller_cards, {"  1.5000E+00", "  ROLLER_EFFICIENCY_COEF must be from 0 to 1"}},
+      {"ROLLER_NORM_TOLERANCE 0", roller_cards, {"  0.0000E+00", "  ROLLER_NORM_TOLERANCE must be above 0"}},
+      {"STEERING_INTERVAL 0", steering, {"  0.0000E+00 sec", "  STEERING_INTERVAL must be above 0 sec"}},
+      {"STEERING_INTERVAL -1", steering, {"  -3.6000E+03 sec", "  STEERING_INTERVAL must be above 0 sec"}},
+      {"WAVE_EXTRAPOLATION_DISTANCE -5", steering,
+       {"  -5.0000E+00 m", "  WAVE_EXTRAPOLATION_DISTANCE must be 0 or more m"}},
+      {"FLOW_EXTRAPOLATION_DISTANCE -1 km", steering,
+       {"  -1.0000E+03 m", "  FLOW_EXTRAPOLATION_DISTANCE must be 0 or more m"}},
+  };
+  for (const Case& c : cases) {
+    cwave_default();
+    roller_default();
+    flowtest::expect_range_stop(std::string("! waves\n") + c.text + "\n", c.reader, c.lines);
   }
 }
 

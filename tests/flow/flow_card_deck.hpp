@@ -4,11 +4,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/fatal.hpp"
 #include "flow/flow_cards.hpp"
 #include "common/listread.hpp"
+#include "support/testutil.hpp"
 
 namespace flowtest {
 
@@ -38,6 +41,27 @@ inline bool has_lines(const std::vector<std::string>& out, const std::vector<std
     if (match) return true;
   }
   return false;
+}
+
+// A card file text that holds one value outside its range: read through `reader`, it stops
+// the run, and the console shows `lines` (the value line, then "  NAME must be ...") followed by
+// the line of card NAME in "basin.tacards".
+inline void expect_range_stop(const std::string& text, CardReaderFn reader, std::vector<std::string> lines) {
+  tavtest::Console con;
+  EXPECT_THROW(read_cards(text, reader), tav::FatalError) << text;
+  const std::string& range = lines.at(1);
+  const std::string card = range.substr(2, range.find(" must") - 2);
+  std::istringstream in(text);
+  int n = 0, at = 0;
+  for (std::string l; at == 0 && std::getline(in, l);) {
+    ++n;
+    std::istringstream words(l);
+    std::string first;
+    words >> first;
+    if (first == card) at = n;
+  }
+  lines.push_back("  Line " + std::to_string(at) + " of basin.tacards");
+  EXPECT_TRUE(has_lines(con.lines(), lines)) << text << "\n" << con.text();
 }
 
 }  // namespace flowtest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/fatal.hpp"
 #include "common/diag.hpp"
@@ -159,6 +160,38 @@ TEST_F(MetCards, UnreadableValueStops) {
     tavtest::Console con;
     EXPECT_THROW(read(text), FatalError) << text;
     EXPECT_TRUE(tavtest::contains(con.text(), "ERROR")) << con.text();
+  }
+}
+
+// Values outside their physical range stop the run naming the card, the value, the range and the
+// line, at the top level and inside the blocks.
+TEST_F(MetCards, ValuesOutsideTheirRangeStop) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"WIND_DRAG_COEFFICIENT -0.4", {"  -4.0000E-01", "  WIND_DRAG_COEFFICIENT must be 0 or more"}},
+      {"WIND_DRAG_SCALE_FACTOR -1", {"  -1.0000E+00", "  WIND_DRAG_SCALE_FACTOR must be 0 or more"}},
+      {"WIND_VELOCITY_FACTOR -2", {"  -2.0000E+00", "  WIND_VELOCITY_FACTOR must be 0 or more"}},
+      {"ANEMOMETER_HEIGHT 0", {"  0.0000E+00 m", "  ANEMOMETER_HEIGHT must be above 0 m"}},
+      {"AMBIENT_ATM_PRESSURE -1013", {"  -1.0130E+05 Pa", "  AMBIENT_ATM_PRESSURE must be above 0 Pa"}},
+      {"WIND_TIME_INCREMENT 0", {"  0.0000E+00 hrs", "  WIND_TIME_INCREMENT must be above 0 hrs"}},
+      {"RAIN_VALUE -0.01", {"  -1.0000E-02 m/hr", "  RAIN_VALUE must be 0 or more m/hr"}},
+      {"EVAPORATION -1 m/hr", {"  -1.0000E+00 m/hr", "  EVAPORATION must be 0 or more m/hr"}},
+      {"WIND_CURVE_BEGIN\nANEMOMETER_HEIGHT -10\nEND", {"  -1.0000E+01 m", "  ANEMOMETER_HEIGHT must be above 0 m"}},
+      {"WIND_PRESSURE_SINGLE_BEGIN\nTIME_INCREMENT -3600\nEND",
+       {"  -1.0000E+00 hrs", "  TIME_INCREMENT must be above 0 hrs"}},
+      {"MET_STATION_BEGIN\nLATITUDE 95\nEND", {"  9.5000E+01 deg", "  LATITUDE must be from -90 to 90 deg"}},
+      {"MET_STATION_BEGIN\nLONGITUDE 400\nEND", {"  4.0000E+02 deg", "  LONGITUDE must be from -180 to 360 deg"}},
+      {"MET_STATION_BEGIN\nLATITUDE_LONGITUDE -91 80\nEND",
+       {"  -9.1000E+01 deg", "  LATITUDE_LONGITUDE must be from -90 to 90 deg"}},
+      {"MET_STATION_BEGIN\nWIND_FACTOR -1\nEND", {"  -1.0000E+00", "  WIND_FACTOR must be 0 or more"}},
+      {"MET_STATION_BEGIN\nANEMOMETER_HEIGHT 0\nEND", {"  0.0000E+00 m", "  ANEMOMETER_HEIGHT must be above 0 m"}},
+  };
+  for (const Case& c : cases) {
+    met = MetVars();
+    met_default();
+    flowtest::expect_range_stop(std::string("! met\n") + c.text + "\n", met_cards, c.lines);
   }
 }
 

@@ -83,12 +83,17 @@ TEST_F(HotRun, RestartMatchesStraightRun) {
     std::string boundary;   // boundary blocks of all three runs
     double tol;             // largest difference of level [m] and velocity [m/s]
   };
-  // The three-level scheme's first continued step is a two-level one: the file holds no earlier
-  // level. That step's first-order time derivative leaves the continued seiche a few millimetres
-  // off the straight run, against the 0.2 m amplitude of the tilt.
+  // The two-level continuation of the closed basin starts from everything the straight run's
+  // step starts from (the state, the dynamic roughness of the step before, the wall ghosts, face
+  // values and eddy viscosity of the final state) and equals it to round-off. With the tide, the
+  // ghost cells of the boundary string take their cell's state where the straight run's hold
+  // the boundary's last update: a few float steps of the level. The three-level scheme's first
+  // continued step is a two-level one: the file holds no earlier level. That step's first-order
+  // time derivative leaves the continued seiche a few millimetres off the straight run, against
+  // the 0.2 m amplitude of the tilt.
   const Case cases[] = {
-      {"closed basin", "TWO-LEVEL", "", 1e-3},
-      {"tide at the west end", "TWO-LEVEL", kWestTide, 1e-3},
+      {"closed basin", "TWO-LEVEL", "", 1e-9},
+      {"tide at the west end", "TWO-LEVEL", kWestTide, 5e-6},
       {"closed basin, three-level", "THREE-LEVEL", "", 1e-2},
   };
   for (const Case& c : cases) {
@@ -156,7 +161,9 @@ TEST_F(HotRun, RecurringIntervalKeepsOneStepOfEveryDataset) {
   for (const char* t : {"3.0000 hrs", "6.0000 hrs", "9.0000 hrs"})
     EXPECT_TRUE(tavtest::contains(r.output, "Writing Hotstart File at: " + sp(7) + t)) << t;
   const std::string file = d.file("Hot_Start.h5");
-  for (const char* name : {"Water_Pressure", "Water_Elevation", "Wet", "Flux1", "Flux2", "Flux3", "Flux4"}) {
+  // With the dynamic roughness (the default), the roughness length the next step starts from.
+  for (const char* name :
+       {"Water_Pressure", "Water_Elevation", "Wet", "Flux1", "Flux2", "Flux3", "Flux4", "Roughness_Length"}) {
     const Series s = read_series(file, std::string("Datasets/") + name, 1);
     ASSERT_EQ(s.times.size(), 1u) << name;
     EXPECT_DOUBLE_EQ(s.times[0], 9.0) << name;

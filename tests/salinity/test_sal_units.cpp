@@ -125,6 +125,27 @@ TEST_F(SalUnits, BadCardValuesStop) {
   }
 }
 
+// Salinities outside fresh water to salt alone, a Schmidt number that is not positive and an
+// iteration count below one stop the run naming the card, the value, the range and the line.
+TEST_F(SalUnits, ValuesOutsideTheirRangeStop) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"WATER_SALINITY -5", {"  -5.0000E+00 ppt", "  WATER_SALINITY must be from 0 to 1000 ppt"}},
+      {"SALINITY_IC 2000", {"  2.0000E+03 ppt", "  SALINITY_IC must be from 0 to 1000 ppt"}},
+      {"SALINITY_IC_CONSTANT -0.1", {"  -1.0000E-01 ppt", "  SALINITY_IC_CONSTANT must be from 0 to 1000 ppt"}},
+      {"SALINITY_SCHMIDT_NUMBER -1", {"  -1.0000E+00", "  SALINITY_SCHMIDT_NUMBER must be above 0"}},
+      {"SALINITY_MAX_ITER 0", {"  0.0000E+00", "  SALINITY_MAX_ITER must be 1 or more"}},
+      {"SALINITY_BOUNDARY_BEGIN\nSALINITY_CONSTANT -3\nEND",
+       {"  -3.0000E+00 ppt", "  SALINITY_CONSTANT must be from 0 to 1000 ppt"}},
+  };
+  for (const Case& c : cases) {
+    tavtest::reset_modules();
+    flowtest::expect_range_stop(std::string("! salt\n") + c.text + "\n", sal_cards, c.lines);
+  }
+}
+
 // The summary lines of each initial-condition kind.
 TEST_F(SalUnits, SummaryLines) {
   EXPECT_EQ(sal_print_lines(), std::vector<std::string>{"Salinity Transport:             OFF"});

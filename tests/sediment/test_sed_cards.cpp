@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/fatal.hpp"
 #include "common/diag.hpp"
@@ -453,6 +454,63 @@ TEST_F(SedCards, BadInputStops) {
     EXPECT_NE(out.find(b.says), std::string::npos) << b.text << "\n" << out;
     EXPECT_NE(out.find("  Line "), std::string::npos) << b.text << "\n" << out;
     EXPECT_NE(out.find("basin.tacards"), std::string::npos) << b.text << "\n" << out;
+  }
+}
+
+// A value outside its physical range stops the run naming the card, the value, the range and
+// the card line; the ends of the ranges are taken.
+TEST_F(SedCards, PhysicalValuesOutsideTheirRangeStop) {
+  struct Bad {
+    const char* text;
+    std::vector<std::string> lines;  // value line and range line
+  };
+  const Bad cases[] = {
+      {"BED_LOAD_SCALE_FACTOR -1", {"  -1.0000E+00", "  BED_LOAD_SCALE_FACTOR must be 0 or more"}},
+      {"CONCENTRATION_CAPACITY_MAX -5", {"  -5.0000E+00", "  CONCENTRATION_CAPACITY_MAX must be 0 or more"}},
+      {"SEDIMENT_DENSITY 0", {"  0.0000E+00 kg/m^3", "  SEDIMENT_DENSITY must be above 0 kg/m^3"}},
+      {"UNDERTOW_SED_TRANS_SCALE_FACTOR -0.5",
+       {"  -5.0000E-01", "  UNDERTOW_SED_TRANS_SCALE_FACTOR must be 0 or more"}},
+      {"SEDIMENT_CONSTANT_MIX_COEFF -0.1", {"  -1.0000E-01", "  SEDIMENT_CONSTANT_MIX_COEFF must be 0 or more"}},
+      {"MIXING_LAYER_THICKNESS 0", {"  0.0000E+00 m", "  MIXING_LAYER_THICKNESS must be above 0 m"}},
+      {"BED_LAYERS_MIN_THICKNESS -2 cm", {"  -2.0000E-02 m", "  BED_LAYERS_MIN_THICKNESS must be 0 or more m"}},
+      {"SEDIMENT_POROSITY 1", {"  1.0000E+00", "  SEDIMENT_POROSITY must be from 0 to below 1"}},
+      {"SEDIMENT_POROSITY -0.4", {"  -4.0000E-01", "  SEDIMENT_POROSITY must be from 0 to below 1"}},
+      {"SEDIMENT_FALL_VELOCITY -0.01", {"  -1.0000E-02 m/s", "  SEDIMENT_FALL_VELOCITY must be above 0 m/s"}},
+      {"SEDIMENT_FALL_VELOCITIES 2 0.01 0", {"  0.0000E+00", "  SEDIMENT_FALL_VELOCITIES must be above 0"}},
+      {"MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 1.5 -0.5",
+       {"  -5.0000E-01", "  SEDIMENT_SIZE_CLASS_FRACTIONS must be 0 or more"}},
+      {"REPOSE_ANGLE 0", {"  0.0000E+00 deg", "  REPOSE_ANGLE must be above 0 and up to 90 deg"}},
+      {"BEDSLOPE_COEFFICIENT -1", {"  -1.0000E+00", "  BEDSLOPE_COEFFICIENT must be 0 or more"}},
+      {"BED_LAYERS_CONSTANT_THICKNESS 0", {"  0.0000E+00", "  BED_LAYERS_CONSTANT_THICKNESS must be above 0"}},
+      {"BED_LAYER_THICKNESSES 2 0.5 -0.5", {"  -5.0000E-01", "  BED_LAYER_THICKNESSES must be above 0"}},
+      {"EROSION_FRACTION_DRY_NEIGHBORS 2", {"  2.0000E+00", "  EROSION_FRACTION_DRY_NEIGHBORS must be from 0 to 1"}},
+      {"SEDIMENT_SIZE_CLASS_BEGIN\n FALL_VELOCITY -1\nSEDIMENT_SIZE_CLASS_END",
+       {"  -1.0000E+00 m/s", "  FALL_VELOCITY must be above 0 m/s"}},
+      {"SEDIMENT_SIZE_CLASS_BEGIN\n SHAPE_FACTOR 1.5\nSEDIMENT_SIZE_CLASS_END",
+       {"  1.5000E+00", "  SHAPE_FACTOR must be above 0 and up to 1"}},
+      {"SEDIMENT_SIZE_CLASS_BEGIN\n CRITICAL_SHIELDS 0\nSEDIMENT_SIZE_CLASS_END",
+       {"  0.0000E+00", "  CRITICAL_SHIELDS must be above 0"}},
+      {"SEDIMENT_SIZE_CLASS_BEGIN\n CRITICAL_SHEAR_STRESS -0.2\nSEDIMENT_SIZE_CLASS_END",
+       {"  -2.0000E-01 Pa", "  CRITICAL_SHEAR_STRESS must be above 0 Pa"}},
+      {"SEDIMENT_SIZE_CLASS_BEGIN\n DIAMETER_LIMITS 0 0.2\nSEDIMENT_SIZE_CLASS_END",
+       {"  0.0000E+00 mm", "  DIAMETER_LIMITS must be above 0 mm"}},
+      {"BED_LAYER_BEGIN\n THICKNESS -1\nBED_LAYER_END", {"  -1.0000E+00 m", "  THICKNESS must be above 0 m"}},
+  };
+  for (const Bad& b : cases) {
+    sed_default();
+    flowtest::expect_range_stop(std::string("! sediment\n") + b.text + "\n", sed_cards, b.lines);
+  }
+  // The ends of the ranges are taken.
+  const CardCase good[] = {
+      {"SEDIMENT_POROSITY 0", [] { return S.poros; }, 0},
+      {"REPOSE_ANGLE 90", [] { return S.repose_angle; }, 90},
+      {"BED_LOAD_SCALE_FACTOR 0", [] { return S.scale_bed; }, 0},
+      {"EROSION_FRACTION_DRY_NEIGHBORS 1", [] { return S.dryero_frac; }, 1},
+  };
+  for (const CardCase& g : good) {
+    sed_default();
+    cards(std::string(g.text) + "\n");
+    EXPECT_EQ(g.got(), g.want) << g.text;
   }
 }
 

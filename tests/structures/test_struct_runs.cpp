@@ -94,7 +94,8 @@ TEST(StructRuns, BadStructuresStopAtSetUp) {
        "REG_OPEN_FREQUENCY must be above zero"},
       {"WEIR_BEGIN\nNUMBER_WEIRS 1\nNUM_CELL_WEIRS 1\nCELLS 10\nORIENTATION 5\nMETH 1\nEND\n", "no face on its back"},
       {"CULVERT 1 2 20 3 0 2 1 0 0 10 0.5 0.5 0.5 0.5 0.04 0.02 0 0\n", "culvert type must be 1"},
-      {"CULVERT 1 2 20 2 0 2 1 0 0 0 0 0 0 0 0.04 0.02 0 0\n", "zero length"},
+      // A culvert of zero length stops at its card, naming the value and its range.
+      {"CULVERT 1 2 20 2 0 2 1 0 0 0 0 0 0 0 0.04 0.02 0 0\n", "  CULVERT must be above 0 m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cards);

@@ -8,6 +8,7 @@
 
 #include "base/fatal.hpp"
 #include "common/listread.hpp"
+#include "flow/flow_card_deck.hpp"
 #include "structures/struct_cards.hpp"
 #include "structures/struct_culvert.hpp"
 #include "structures/struct_init.hpp"
@@ -179,6 +180,49 @@ TEST_F(StructUnits, BadCardsAreRefused) {
     EXPECT_TRUE(contains(out, c.message)) << out;
     EXPECT_TRUE(contains(out, "s.tacards")) << out;
   }
+}
+
+// Sizes that are not positive, negative coefficients and porosities outside 0 to 1 stop the run
+// naming the card, the value, the range and the line.
+TEST_F(StructUnits, ValuesOutsideTheirRangeStop) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"CULVERT_BEGIN\nNUMBER_CULVERTS 2\nWIDTH 3 0\nCULVERT_END", {"  0.0000E+00 m", "  WIDTH must be above 0 m"}},
+      {"CULVERT_BEGIN\nNUMBER_CULVERTS 1\nRADIUS -1\nCULVERT_END", {"  -1.0000E+00 m", "  RADIUS must be above 0 m"}},
+      {"CULVERT_BEGIN\nNUMBER_CULVERTS 1\nHEIGHT 0\nCULVERT_END", {"  0.0000E+00 m", "  HEIGHT must be above 0 m"}},
+      {"CULVERT_BEGIN\nNUMBER_CULVERTS 1\nLENGTH -7\nCULVERT_END", {"  -7.0000E+00 m", "  LENGTH must be above 0 m"}},
+      // Cells, type, flap gate, width, height, inverts, length, four losses, Darcy, Manning, angles.
+      {"CULVERT 1 3 4 1 0 2.0 -1.0 0 0 10 0.5 0.5 0.5 0.5 0.02 0.02 0 0",
+       {"  -1.0000E+00 m", "  CULVERT must be above 0 m"}},
+      {"CULVERT 1 3 4 1 0 2.0 1.0 0 0 10 0.5 -0.5 0.5 0.5 0.02 0.02 0 0",
+       {"  -5.0000E-01", "  CULVERT must be 0 or more"}},
+      {"WEIR_BEGIN\nNUMBER_WEIRS 1\nFLOW_COEFFICIENT 1.5 -1.5\nWEIR_END",
+       {"  -1.5000E+00", "  FLOW_COEFFICIENT must be 0 or more"}},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nOPEN_HEIGHT -2\nEND",
+       {"  -2.0000E+00 m", "  OPEN_HEIGHT must be 0 or more m"}},
+      {"WEIR_BEGIN\nNUMBER_WEIRS 1\nNUM_CELL_WEIRS 2\nDISTRIBUTION_COEFFICIENT 0.5 -0.5\nEND",
+       {"  -5.0000E-01", "  DISTRIBUTION_COEFFICIENT must be 0 or more"}},
+      // Count, running total, cells, distribution, orientation, two coefficients, height, bottom, method.
+      {"TIDE_GATE 1 1 5 1.0 1 1.0 1.0 -3.0 0.0 1", {"  -3.0000E+00 m", "  TIDE_GATE must be 0 or more m"}},
+      {"RUBBLE_MOUND_BEGIN\nROCK_DIAMETER_CONSTANT 0\nEND",
+       {"  0.0000E+00 m", "  ROCK_DIAMETER_CONSTANT must be above 0 m"}},
+      {"RUBBLE_MOUND_BEGIN\nSTRUCTURE_POROSITY_CONSTANT 1\nEND",
+       {"  1.0000E+00", "  STRUCTURE_POROSITY_CONSTANT must be above 0 and below 1"}},
+      {"RUBBLE_MOUND_BEGIN\nFORCHHEIMER_COEFF_METHOD 7\nEND",
+       {"  7.0000E+00", "  FORCHHEIMER_COEFF_METHOD must be from 1 to 4"}},
+  };
+  const flowtest::CardReaderFn reader = [](CardFile& f, const std::string& card, bool& found) {
+    struct_cards(f, card, found, kG, 1.0e-6f);
+  };
+  for (const Case& c : cases) {
+    tavtest::reset_modules();
+    flowtest::expect_range_stop(std::string("! structures\n") + c.text + "\n", reader, c.lines);
+  }
+  // A mound of pores only is refused as one without pores is.
+  tavtest::reset_modules();
+  EXPECT_TRUE(contains(error_of("RUBBLE_MOUND 1 1 7 0.5 1.0 1\n"), "the porosity must be above 0 and below 1"));
 }
 
 TEST_F(StructUnits, ForchheimerMethods) {

@@ -298,13 +298,18 @@ TEST(WaveNest, BadInputStopsNamingTheFile) {
   bad_energy.replace(bad_energy.rfind(" 1"), 2, " x");  // last line: spectrum 2 of record 1
   std::string too_many = good;
   too_many.replace(0, too_many.find('\n'), "5 35 3999 0");
+  // The file ends after spectrum 1 of record 1, before the stamp line of its spectrum 2.
+  const std::string cut = good.substr(0, good.find("1 0 0 0 0 0 30 1"));
   struct Case {
     const char* file;   // the file that holds the fault
     std::string text;
     std::vector<std::string> says;
   };
-  const std::array<Case, 4> cases{
+  const std::array<Case, 6> cases{
       {{"spec.in", bad_energy, {"spectrum 2 of record 1", "spec.in"}},
+       {"spec.in", cut, {"Could not read the stamp line of spectrum 2 of record 1 from file: spec.in",
+                         "The file ends after line"}},
+       {"nest.dat", cut, {"Could not read the stamp line of spectrum 2 of record 1 from file: nest.dat"}},
        {"nest.dat", bad_energy, {"spectrum 2 of record 1", "nest.dat"}},
        {"nest1.dat", "five\n", {"nest cycle number", "nest1.dat", "five"}},
        {"spec.in", too_many, {"Spectra per record out of range 1 to 3998", "spec.in", "3999"}}}};
