@@ -5,6 +5,7 @@
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "grid/face_geom.hpp"
 
 namespace tav {
 
@@ -17,7 +18,8 @@ struct BndWallTerms {
   int ncells = 0;
   View1<const int> ncface;
   View2<const int> cell2cell;
-  View2<const real> fnx, fny, rx, ry, ds, hk;  // face geometry [-, m], face depth [m]
+  FaceView fnx, fny, rx, ry, ds;               // face geometry [-, m]
+  View2<const real> hk;                        // face depth [m]
   View1<const real> kstot;                     // roughness length of each cell [m]
   View1<int> iwet;
   View1<real> u, v;                            // velocities [m/s]; dry cells set to 0

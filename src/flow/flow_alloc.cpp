@@ -7,16 +7,15 @@
 namespace tav {
 
 namespace {
-// A per-cell array of n entries filled with v, or a face array (nf, n).
+// A per-cell array of n entries filled with v, or a face array (nf, n) of zeros. New storage
+// comes zeroed and takes memory only where it is written, so zeros are not written again: an
+// array the run's scheme and switches never touch costs nothing.
 template <class T>
 void cell(Array1<T>& a, int n, T v = T(0)) {
   a.resize(n);
-  a.fill(v);
+  if (v != T(0)) a.fill(v);
 }
-void face(Array2<real>& a, int nf, int n) {
-  a.resize(nf, n);
-  a.fill(0.0f);
-}
+void face(Array2<real>& a, int nf, int n) { a.resize(nf, n); }
 }  // namespace
 
 void flow_alloc() {

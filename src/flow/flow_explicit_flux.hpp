@@ -7,6 +7,7 @@
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "grid/face_geom.hpp"
 #include "numerics/riemann.hpp"
 
 namespace tav {
@@ -16,14 +17,15 @@ struct FaceFluxIn {
   int ncells = 0;
   View1<const int> nfuniq;                        // owned faces of each cell
   View2<const int> kfuniq, cell2cell, kback;      // owned-face list, neighbour, face seen back
-  View2<const real> ds, fnx, fny, wf, dsxy;       // face length [m], unit normal, neighbour weight, ds/dn
+  FaceView ds, fnx, fny, wf, dsxy;                // face length [m], unit normal, neighbour weight, ds/dn
   View2<const real> visk;                         // eddy viscosity at the face [m^2/s]
   View1<const real> h, eta, u, v;                 // depth [m], elevation [m], velocity [m/s]
   View1<const int> iwet;                          // wet flag
   real hmin = 0.0f;                               // minimum depth [m]
   RiemannConst rc;
   // Second order only.
-  View2<const real> rx, ry, rpx, rpy, zbk;        // centre-to-face, viscous offsets [m], face bed [m]
+  FaceView rx, ry, rpx, rpy;                      // centre-to-face, viscous offsets [m]
+  View2<const real> zbk;                          // face bed [m]
   View1<const real> dux, duy, dvx, dvy, detax, detay;  // cell gradients
 };
 

@@ -28,7 +28,8 @@ struct SkewFluxArgs {
   View1<const real> uhat, vhat, dcoef, p, h, dpx, dpy;
   View1<const real> duhx, duhy, dvhx, dvhy, ddx, ddy;
   View1<const int> iwet;
-  View2<const real> hk, ds, dn, fnx, fny, wf, rpx, rpy;
+  View2<const real> hk;
+  FaceView ds, dn, fnx, fny, wf, rpx, rpy;
   View2<const int> cell2cell, kback;
   int ncells;
   View2<real> flux;
@@ -125,7 +126,8 @@ inline bool joint_term(View1<const real> dpp, real acoef, real r, real rb, int i
 template <class Open, class Use>
 void skew_terms(Open open, Use use) {
   const GridVars& g = grid;
-  View2<const real> acoef = flow.work.acoef, rpx = g.rpx, rpy = g.rpy;
+  View2<const real> acoef = flow.work.acoef;
+  const FaceView rpx = g.rpx, rpy = g.rpy;
   View1<const real> dppx = flow.work.dppx, dppy = flow.work.dppy;
   View1<const int> iwet = flow.state.iwet;
   for (int n = 1; n <= g.ncelljoint; ++n) {

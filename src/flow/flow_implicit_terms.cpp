@@ -153,7 +153,8 @@ void flow_mom_coef(AcoefFn afn) {
   View1<const real> areap = g.areap, aux1 = f.work.aux1, aux2 = f.work.aux2, aux3 = f.work.aux3;
   View1<const real> fcor = f.settings.fcor, cfrict = fric.work.cfrict, uelwc = fric.work.uelwc,
                     bedslope = fric.work.bedslope;
-  View2<const real> visk = f.work.visk, hk = f.work.hk, dsxy = g.dsxy, flux = f.state.flux;
+  View2<const real> visk = f.work.visk, hk = f.work.hk, flux = f.state.flux;
+  const FaceView dsxy = g.dsxy;
   const bool has_fcor = f.settings.fcor.allocated();
   for (int i = 1; i <= g.ncells; ++i) {
     const real A = areap(i);
@@ -230,7 +231,8 @@ void flow_pcorr_coef() {
   View1<const int> iwet = f.state.iwet;
   View1<real> dcoef = f.work.dcoef, rcoef = f.work.anbsum, uhat = f.work.uhat, vhat = f.work.vhat;
   View2<real> acoef = f.work.acoef;
-  View2<const real> hk = f.work.hk, ds = g.ds, dn = g.dn, wf = interp.wf;
+  View2<const real> hk = f.work.hk, wf = interp.wf;
+  const FaceView ds = g.ds, dn = g.dn;
 
   // 1. Relaxed response coefficients d = alpha A / aP and r = alpha sum(a) / aP. A positive
   //    source is left out of aP so that 1 - r stays at least 1 - alpha and d stays finite.
@@ -290,7 +292,8 @@ void flow_face_flux() {
   const GridVars& g = grid;
   View1<const real> uhat = f.work.uhat, vhat = f.work.vhat, dcoef = f.work.dcoef, p = f.state.p;
   View1<const int> iwet = f.state.iwet;
-  View2<const real> hk = f.work.hk, ds = g.ds, dn = g.dn, fnx = g.fnx, fny = g.fny, wf = interp.wf;
+  View2<const real> hk = f.work.hk, wf = interp.wf;
+  const FaceView ds = g.ds, dn = g.dn, fnx = g.fnx, fny = g.fny;
   View2<real> flux = f.state.flux;
   for (int i = 1; i <= g.ncells; ++i)
     for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
@@ -363,7 +366,8 @@ void flow_correct() {
 void flow_face_depths() {
   FlowVars& f = flow;
   const GridVars& g = grid;
-  View2<const real> pk = f.work.pk, zbk = g.state.zbk, dsx = g.dsx, dsy = g.dsy;
+  View2<const real> pk = f.work.pk, zbk = g.state.zbk;
+  const FaceView dsx = g.dsx, dsy = g.dsy;
   View2<real> hk = f.work.hk;
   View1<real> dpx = f.work.dpx, dpy = f.work.dpy;
   const real gi = f.settings.gravinv, hmin = f.settings.hmin;

@@ -20,6 +20,7 @@ namespace {
 // Entry i of a per-cell or per-face array, 0 where the array is not kept by the scheme in force.
 real at(const Array1<real>& a, int i) { return a.allocated() && i >= a.lbound() && i <= a.ubound() ? a(i) : 0.0f; }
 real at(const Array2<real>& a, int k, int i) { return a.allocated() ? a(k, i) : 0.0f; }
+real at(const FaceGeom& a, int k, int i) { return a.allocated() ? a(k, i) : 0.0f; }
 
 std::string values(std::initializer_list<real> v) {
   std::string s;
@@ -39,7 +40,7 @@ void flow_solver_fail(int i, int ieq) {
     b.push_back(std::string(" ") + label);
     b.push_back(vals);
   };
-  auto faces = [&](const Array2<real>& a) {
+  auto faces = [&](const auto& a) {
     std::string s;
     for (int k = 1; k <= n; ++k) s += " " + free_real(at(a, k, i));
     return s;

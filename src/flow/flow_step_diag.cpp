@@ -19,7 +19,8 @@ void flow_flux_init() {
   const GridVars& g = grid;
   FlowVars& f = flow;
   View2<real> flux = f.state.flux;
-  View2<const real> ds = g.ds, fnx = g.fnx, fny = g.fny, hk = f.work.hk, wf = interp.wf;
+  View2<const real> hk = f.work.hk, wf = interp.wf;
+  const FaceView ds = g.ds, fnx = g.fnx, fny = g.fny;
   View1<const real> u = f.state.u, v = f.state.v;
   View1<const int> iwet = f.state.iwet;
   for (int i = 1; i <= g.ncells; ++i)

@@ -11,6 +11,7 @@
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "grid/face_geom.hpp"
 #include "numerics/riemann.hpp"
 
 namespace tav {
@@ -42,7 +43,8 @@ struct WallFrictionIn {
   int ncells = 0;
   View1<const int> ncface;
   View2<const int> cell2cell;
-  View2<const real> ds, fnx, fny, rx, ry, hk;
+  FaceView ds, fnx, fny, rx, ry;
+  View2<const real> hk;
   View1<const real> areap, kstot;                  // roughness length [m]
   real dt = 0, hmin = 0, factor = 1;               // wall roughness over bed roughness [-]
 };

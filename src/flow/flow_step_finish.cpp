@@ -30,7 +30,8 @@ void cell_state() {
               eta = f.state.eta;
   View1<const real> p = f.state.p;
   View1<const int> iwet = f.state.iwet;
-  View2<const real> flux = f.state.flux, hk = f.work.hk, ds = g.ds, fnx = g.fnx, fny = g.fny;
+  View2<const real> flux = f.state.flux, hk = f.work.hk;
+  const FaceView ds = g.ds, fnx = g.fnx, fny = g.fny;
   const bool bound = g.ncellpoly == 0;
   for (int i = 1; i <= g.ncells; ++i) {
     if (h(i) <= hmin || iwet(i) != 1) {

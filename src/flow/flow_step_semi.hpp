@@ -10,6 +10,7 @@
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "grid/face_geom.hpp"
 
 namespace tav {
 
@@ -22,7 +23,8 @@ struct SemiPredictIn {
   View1<const real> h1, u1, v1;                 // previous level
   View1<const real> fcor, cfrict, uelwc, bedslope, us, vs, kstot;
   View2<const real> mfx, mfy;                   // momentum fluxes [m^4/s^2]
-  View2<const real> ds, fnx, fny, rx, ry, hk;   // face geometry, face depth
+  FaceView ds, fnx, fny, rx, ry;                // face geometry
+  View2<const real> hk;                         // face depth
   View1<const int> iwet;
   real dt = 0, hdry = 0, hmin = 0;
   bool wave_mass_flux = false;
@@ -42,7 +44,8 @@ struct SemiLevelIn {
   int ncells = 0;
   View1<const int> ncface, nfuniq;
   View2<const int> kfuniq, cell2cell, kback;
-  View2<const real> dsx, dsy, dsxy, wf, hk;
+  FaceView dsx, dsy, dsxy, wf;
+  View2<const real> hk;
   View1<const real> areap, p1, qx, qy;
   View1<const int> iwet;
   real dt = 0, grav = 0;
@@ -62,7 +65,8 @@ struct SemiCorrectIn {
   int ncells = 0;
   View1<const int> nfuniq;
   View2<const int> kfuniq, cell2cell, kback;
-  View2<const real> dsxy, hk, flux_pred;
+  FaceView dsxy;
+  View2<const real> hk, flux_pred;
   View1<const real> p, zb, h1, qx, qy, dpx, dpy;
   View1<const int> iwet;
   real dt = 0, gravinv = 0, hdry = 0, hmin = 0;

@@ -1,7 +1,11 @@
 #include "grid/geom_cartesian.hpp"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/fixfmt.hpp"
 #include "grid/grid_connect.hpp"
@@ -17,6 +21,55 @@ constexpr real kHuge = 3.4028235e38f;
 std::string cell_label(int c) {
   if (c > grid.ncells) return "ghost cell " + free_int(c);
   return free_int(grid.idfull(c));
+}
+
+// The face quantities of a Cartesian or telescoping cell, in the order of FaceQty.
+enum FaceQtyIndex { kDs, kDcc, kFnx, kFny, kDn, kRx, kRy, kRnx, kRny, kRpx, kRpy, kDsx, kDsy, kDsxy, kWfx, kWfy,
+                    kNumFaceQty };
+using FaceQty = std::array<real, kNumFaceQty>;
+
+// Face length: the shorter extent of the two cells along the face.
+real face_length(int k, int i) {
+  const int nb = grid.cell2cell(k, i);
+  const int code = grid.geom_idir(k, i);
+  if (code == 1 || code == 3) return std::min(grid.dx(i), grid.dx(nb));
+  if (code == 2 || code == 4) return std::min(grid.dy(i), grid.dy(nb));
+  return 0.0f;
+}
+
+// Every quantity of face k of active cell i; zeros beyond the cell's faces. The centre-to-face
+// vector reaches half the cell's extent along the normal and the neighbour's centre across it.
+FaceQty face_values(int k, int i) {
+  FaceQty v{};
+  if (k > grid.ncface(i)) return v;
+  const int nb = grid.cell2cell(k, i);
+  real fx = 0, fy = 0, d = 0, rxv = 0, ryv = 0;
+  switch (grid.geom_idir(k, i)) {
+    case 1: fx = 0; fy = 1; d = std::fabs(grid.y(nb) - grid.y(i)); rxv = grid.x(nb) - grid.x(i); ryv = 0.5f * grid.dy(i); break;
+    case 2: fx = 1; fy = 0; d = std::fabs(grid.x(nb) - grid.x(i)); rxv = 0.5f * grid.dx(i); ryv = grid.y(nb) - grid.y(i); break;
+    case 3: fx = 0; fy = -1; d = std::fabs(grid.y(nb) - grid.y(i)); rxv = grid.x(nb) - grid.x(i); ryv = -0.5f * grid.dy(i); break;
+    case 4: fx = -1; fy = 0; d = std::fabs(grid.x(nb) - grid.x(i)); rxv = -0.5f * grid.dx(i); ryv = grid.y(nb) - grid.y(i); break;
+    default: break;
+  }
+  const real s = face_length(k, i);
+  const real ddx = grid.x(i) - grid.x(nb), ddy = grid.y(i) - grid.y(nb);
+  v[kDs] = s;
+  v[kDcc] = std::sqrt(ddx * ddx + ddy * ddy);
+  v[kFnx] = fx;
+  v[kFny] = fy;
+  v[kDn] = d;
+  v[kRx] = rxv;
+  v[kRy] = ryv;
+  v[kRnx] = std::fabs(rxv) * fx;
+  v[kRny] = std::fabs(ryv) * fy;
+  v[kWfx] = fx * d;
+  v[kWfy] = fy * d;
+  v[kDsx] = fx * s;
+  v[kDsy] = fy * s;
+  v[kDsxy] = s / d;
+  v[kRpx] = rxv - v[kRnx];
+  v[kRpy] = ryv - v[kRny];
+  return v;
 }
 
 void area_stats() {
@@ -52,26 +105,15 @@ void backward_faces() {
     }
 }
 
+// Every face length must be positive; the lengths themselves are kept with the other face
+// quantities by face_vectors.
 void face_lengths() {
-  grid.ds.resize(grid.nmaxfaces, grid.ncellsD);
-  grid.geom_dcc.resize(grid.nmaxfaces, grid.ncellsD);
   for (int i = 1; i <= grid.ncells; ++i)
     for (int k = 1; k <= grid.ncface(i); ++k) {
       int nb = grid.cell2cell(k, i);
-      int code = grid.geom_idir(k, i);
-      real s = 0.0f;
-      if (code == 1 || code == 3) s = std::min(grid.dx(i), grid.dx(nb));
-      else if (code == 2 || code == 4) s = std::min(grid.dy(i), grid.dy(nb));
-      if (!(s >= 1e-20f))
+      if (!(face_length(k, i) >= 1e-20f))
         diag_print_error("Problem in calculating cell face length at: ", "  Cell: " + cell_label(i),
                          "  Face: " + free_int(k), "  Neighbor: " + cell_label(nb));
-      grid.ds(k, i) = s;
-    }
-  for (int i = 1; i <= grid.ncells; ++i)
-    for (int k = 1; k <= grid.ncface(i); ++k) {
-      int nb = grid.cell2cell(k, i);
-      real ddx = grid.x(i) - grid.x(nb), ddy = grid.y(i) - grid.y(nb);
-      grid.geom_dcc(k, i) = std::sqrt(ddx * ddx + ddy * ddy);
     }
 }
 
@@ -138,42 +180,51 @@ void face_ownership() {
 }
 
 void face_vectors() {
-  const int nf = grid.nmaxfaces, nc = grid.ncellsD;
-  for (Array2<real>* a : {&grid.fnx, &grid.fny, &grid.dn, &grid.rx, &grid.ry, &grid.rpx, &grid.rpy, &grid.rnx,
-                          &grid.rny, &grid.geom_wfx, &grid.geom_wfy, &grid.dsx, &grid.dsy, &grid.dsxy})
-    a->resize(nf, nc);
   for (int i = 1; i <= grid.ncells; ++i)
     for (int k = 1; k <= grid.ncface(i); ++k) {
       int nb = grid.cell2cell(k, i);
-      real fx = 0, fy = 0, d = 0, rxv = 0, ryv = 0;
-      switch (grid.geom_idir(k, i)) {
-        case 1: fx = 0; fy = 1; d = std::fabs(grid.y(nb) - grid.y(i)); rxv = grid.x(nb) - grid.x(i); ryv = 0.5f * grid.dy(i); break;
-        case 2: fx = 1; fy = 0; d = std::fabs(grid.x(nb) - grid.x(i)); rxv = 0.5f * grid.dx(i); ryv = grid.y(nb) - grid.y(i); break;
-        case 3: fx = 0; fy = -1; d = std::fabs(grid.y(nb) - grid.y(i)); rxv = grid.x(nb) - grid.x(i); ryv = -0.5f * grid.dy(i); break;
-        case 4: fx = -1; fy = 0; d = std::fabs(grid.x(nb) - grid.x(i)); rxv = -0.5f * grid.dx(i); ryv = grid.y(nb) - grid.y(i); break;
-        default: diag_print_error("Problem calculating unit vectors for Cartesian grid");
-      }
+      if (grid.geom_idir(k, i) < 1 || grid.geom_idir(k, i) > 4)
+        diag_print_error("Problem calculating unit vectors for Cartesian grid");
       // Coinciding centres along the normal would make ds/dn infinite.
-      if (!(d >= 1e-20f))
+      if (!(face_values(k, i)[kDn] >= 1e-20f))
         diag_print_error("Problem in calculating cell centre distance at: ", "  Cell: " + cell_label(i),
                          "  Face: " + free_int(k), "  Neighbor: " + cell_label(nb));
-      grid.fnx(k, i) = fx;
-      grid.fny(k, i) = fy;
-      grid.dn(k, i) = d;
-      grid.rx(k, i) = rxv;
-      grid.ry(k, i) = ryv;
     }
-  for (int i = 1; i <= grid.ncells; ++i)
+  const int nf = grid.nmaxfaces, nc = grid.ncellsD, na = grid.ncells;
+  FaceGeom* const dest[kNumFaceQty] = {&grid.ds,  &grid.geom_dcc, &grid.fnx, &grid.fny, &grid.dn,  &grid.rx,
+                                       &grid.ry,  &grid.rnx,      &grid.rny, &grid.rpx, &grid.rpy, &grid.dsx,
+                                       &grid.dsy, &grid.dsxy,     &grid.geom_wfx, &grid.geom_wfy};
+  // A quantity whose bits are the same at face k of every active cell is kept once per face
+  // position; the ghost columns stay zero.
+  std::vector<FaceQty> ref(static_cast<std::size_t>(nf));
+  if (na > 0)
+    for (int k = 1; k <= nf; ++k) ref[k - 1] = face_values(k, 1);
+  std::array<bool, kNumFaceQty> same;
+  same.fill(na > 0);
+  for (int i = 2; i <= na; ++i)
+    for (int k = 1; k <= nf; ++k) {
+      const FaceQty v = face_values(k, i);
+      for (int q = 0; q < kNumFaceQty; ++q)
+        if (std::bit_cast<std::uint32_t>(v[q]) != std::bit_cast<std::uint32_t>(ref[k - 1][q])) same[q] = false;
+    }
+  const std::vector<real> zeros(static_cast<std::size_t>(nf) * static_cast<std::size_t>(nc - na + 1), 0.0f);
+  std::vector<real> col(static_cast<std::size_t>(nf));
+  bool any_full = false;
+  for (int q = 0; q < kNumFaceQty; ++q) {
+    if (same[q]) {
+      for (int k = 1; k <= nf; ++k) col[k - 1] = ref[k - 1][q];
+      dest[q]->set_compressed(nf, nc, na, col.data(), zeros.data());
+    } else {
+      dest[q]->resize(nf, nc);
+      any_full = true;
+    }
+  }
+  if (!any_full) return;
+  for (int i = 1; i <= na; ++i)
     for (int k = 1; k <= grid.ncface(i); ++k) {
-      grid.rnx(k, i) = std::fabs(grid.rx(k, i)) * grid.fnx(k, i);
-      grid.rny(k, i) = std::fabs(grid.ry(k, i)) * grid.fny(k, i);
-      grid.geom_wfx(k, i) = grid.fnx(k, i) * grid.dn(k, i);
-      grid.geom_wfy(k, i) = grid.fny(k, i) * grid.dn(k, i);
-      grid.dsx(k, i) = grid.fnx(k, i) * grid.ds(k, i);
-      grid.dsy(k, i) = grid.fny(k, i) * grid.ds(k, i);
-      grid.dsxy(k, i) = grid.ds(k, i) / grid.dn(k, i);
-      grid.rpx(k, i) = grid.rx(k, i) - grid.rnx(k, i);
-      grid.rpy(k, i) = grid.ry(k, i) - grid.rny(k, i);
+      const FaceQty v = face_values(k, i);
+      for (int q = 0; q < kNumFaceQty; ++q)
+        if (!same[q]) dest[q]->store(k, i) = v[q];
     }
 }
 

@@ -302,9 +302,9 @@ void world_centres() {
 void geom_general() {
   const int nf = grid.nmaxfaces, nc = grid.ncellsD;
   for (Array1<real>* v : {&grid.state.zb, &grid.state.dzby, &grid.state.dzbx, &grid.x, &grid.y, &grid.areap}) v->resize(nc);
-  for (Array2<real>* v : {&grid.state.zbk, &grid.fnx, &grid.fny, &grid.ds, &grid.dsx, &grid.dsy, &grid.rx, &grid.ry,
-                          &grid.rnx, &grid.rny, &grid.rpx, &grid.rpy, &grid.geom_dcc, &grid.dsxy, &grid.dn,
-                          &grid.geom_wfx, &grid.geom_wfy})
+  grid.state.zbk.resize(nf, nc);
+  for (FaceGeom* v : {&grid.fnx, &grid.fny, &grid.ds, &grid.dsx, &grid.dsy, &grid.rx, &grid.ry, &grid.rnx, &grid.rny,
+                      &grid.rpx, &grid.rpy, &grid.geom_dcc, &grid.dsxy, &grid.dn, &grid.geom_wfx, &grid.geom_wfy})
     v->resize(nf, nc);
   grid.geom_nfuniq.resize(nc);
   grid.geom_kfuniq.resize(nf, nc);

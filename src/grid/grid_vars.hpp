@@ -17,6 +17,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "coords/proj.hpp"
+#include "grid/face_geom.hpp"
 
 namespace tav {
 
@@ -149,16 +150,18 @@ struct GridVars {
 
   // --- Face geometry (nmaxfaces, ncellsD); ghost columns are zero on Cartesian and -------
   // telescoping grids; on unstructured grids face 1 of a ghost is its open face seen from outside.
-  Array2<real> ds;         // face length [m]
-  Array2<real> fnx, fny;   // outward unit normal, from cell i towards its neighbour [-]
-  Array2<real> dn;         // distance of the two centres along the normal [m]
-  Array2<real> geom_dcc;   // straight-line distance of the two centres [m]
-  Array2<real> rx, ry;     // vector from the cell centre to the face point [m]
-  Array2<real> rnx, rny;   // normal part of (rx, ry) [m]
-  Array2<real> rpx, rpy;   // tangential part of (rx, ry) [m]
-  Array2<real> dsx, dsy;   // outward normal scaled by the face length [m]
-  Array2<real> dsxy;       // face length over normal centre distance [-]
-  Array2<real> geom_wfx, geom_wfy;  // outward normal scaled by the normal centre distance [m]
+  // A quantity that is the same at face k of every active cell (a grid of equal cells) is kept
+  // once per face position (FaceGeom, compressed); the kernels read it through FaceView.
+  FaceGeom ds;             // face length [m]
+  FaceGeom fnx, fny;       // outward unit normal, from cell i towards its neighbour [-]
+  FaceGeom dn;             // distance of the two centres along the normal [m]
+  FaceGeom geom_dcc;       // straight-line distance of the two centres [m]
+  FaceGeom rx, ry;         // vector from the cell centre to the face point [m]
+  FaceGeom rnx, rny;       // normal part of (rx, ry) [m]
+  FaceGeom rpx, rpy;       // tangential part of (rx, ry) [m]
+  FaceGeom dsx, dsy;       // outward normal scaled by the face length [m]
+  FaceGeom dsxy;           // face length over normal centre distance [-]
+  FaceGeom geom_wfx, geom_wfy;  // outward normal scaled by the normal centre distance [m]
 };
 extern GridVars grid;
 

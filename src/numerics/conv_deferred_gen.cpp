@@ -96,7 +96,7 @@ class GenFaces {
     int owner = 0;  // 0 no offset, 1 cell i, 2 the neighbour
     real rp = 0.0f;
     if constexpr (kSkewed && kDir != Dir::kPoly) {
-      const View2<const real>& rpt = kDir == Dir::kX ? rpy_ : rpx_;
+      const FaceView& rpt = kDir == Dir::kX ? rpy_ : rpx_;
       const View1<const real>& ext = kDir == Dir::kX ? dy_ : dx_;
       if (ext(i) > ext(nb) && std::fabs(rpt(k, i)) > 1e-6f) {
         owner = 1;
@@ -177,7 +177,7 @@ class GenFaces {
   View1<const int> ncface_;
   View2<const int> c2c_, kback_;
   View1<const real> dx_, dy_;
-  View2<const real> rpx_, rpy_, wfx_, wfy_, wf_;
+  FaceView rpx_, rpy_, wfx_, wfy_, wf_;
 };
 
 template <Kind kKind>

@@ -42,7 +42,7 @@ struct LimGrid {
   int ncellsimple, ncelljoint, ncellpoly;
   View1<const int> idsimple, idjoint, ncface, nxface, nyface;
   View2<const int> cell2cell, idir, kxface, kyface;
-  View2<const real> rx, ry;
+  FaceView rx, ry;
 };
 
 LimGrid lim_grid() {
@@ -126,7 +126,7 @@ template <class Fn>
 void lim_bj(Fn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy) {
   const LimGrid g = lim_grid();
   // Simple cells: each component over the cell's owned faces of its own direction.
-  auto component = [&](int i, int nface, View2<const int> faces, View2<const real> r, View1<real> grad) {
+  auto component = [&](int i, int nface, View2<const int> faces, FaceView r, View1<real> grad) {
     const real p = phi(i);
     real pmax = p, pmin = p;
     for (int m = 1; m <= nface; ++m) {
@@ -168,7 +168,7 @@ void lim_bj(Fn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy) 
 template <class Fn>
 void lim_lcd(Fn fn, View1<const real> phi, View1<real> dphix, View1<real> dphiy) {
   const LimGrid g = lim_grid();
-  auto component = [&](int i, int nface, View2<const int> faces, View2<const real> r, View1<real> grad) {
+  auto component = [&](int i, int nface, View2<const int> faces, FaceView r, View1<real> grad) {
     real alpha = 1.0f;
     for (int m = 1; m <= nface; ++m) {
       const int k = faces(m, i);

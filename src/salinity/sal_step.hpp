@@ -10,6 +10,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "grid/face_geom.hpp"
 #include "numerics/conv_weights.hpp"
 #include "salinity/sal_vars.hpp"
 
@@ -20,7 +21,7 @@ struct SalMesh {
   int ncells = 0;
   View1<const int> ncface;      // faces of each cell
   View2<const int> cell2cell;   // (k,i): cell across face k of cell i
-  View2<const real> dsxy;       // (k,i): face length over the normal distance of the centres [-]
+  FaceView dsxy;                // (k,i): face length over the normal distance of the centres [-]
   View1<const real> areap;      // cell area [m^2]
 };
 // The mesh of the grid module.

@@ -1,0 +1,126 @@
+// Storage of one face-geometry quantity (face length, normal, centre-to-face vector, ...) over
+// the faces of every cell, indexed (k,i) like the other face arrays (nmaxfaces, ncellsD).
+//
+// On a grid of equal cells every active cell has the same value at its face k, so a face array
+// would repeat one column per cell. Such a quantity is kept compressed: one column shared by the
+// active cells 1..nact and, after it, the ghost columns nact+1..ncellsD as they are. Entry (k,i)
+// lies at column max(i - shift, 0) of the storage, where shift is nact for a compressed array and
+// the lower bound of the cells for a full one, so both read the same way without a branch.
+// A write to a compressed array first expands it to one column per cell, so that it changes that
+// one face only.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+
+#include "base/array.hpp"
+#include "base/types.hpp"
+
+namespace tav {
+
+// Read-only view of a face quantity for the per-cell kernels: pointer, bounds and the column rule
+// above. Arrays and two-index views convert to it implicitly (a full array: shift = lower bound).
+class FaceView {
+ public:
+  FaceView() = default;
+  FaceView(const real* p, int lo1, int n1, int lo2, int n2, int shift)
+      : p_(p), lo1_(lo1), n1_(n1), lo2_(lo2), n2_(n2), sh_(shift) {}
+  template <class A, class = decltype(std::declval<const A&>().lbound(2), std::declval<const A&>().data())>
+  FaceView(const A& a)  // NOLINT: implicit by design, as the two-index views
+      : p_(a.data()), lo1_(a.lbound(1)), n1_(a.size(1)), lo2_(a.lbound(2)), n2_(a.size(2)), sh_(a.lbound(2)) {}
+
+  const real& operator()(int k, int i) const {
+    detail::check_index(1, k, lo1_, lo1_ + n1_ - 1);
+    detail::check_index(2, i, lo2_, lo2_ + n2_ - 1);
+    return p_[static_cast<std::ptrdiff_t>(k - lo1_) + static_cast<std::ptrdiff_t>(n1_) * std::max(i - sh_, 0)];
+  }
+  int size(int dim) const { return dim == 1 ? n1_ : n2_; }
+  int lbound(int dim) const { return dim == 1 ? lo1_ : lo2_; }
+  int ubound(int dim) const { return dim == 1 ? lo1_ + n1_ - 1 : lo2_ + n2_ - 1; }
+
+ private:
+  const real* p_ = nullptr;
+  int lo1_ = 1, n1_ = 0, lo2_ = 1, n2_ = 0, sh_ = 1;
+};
+
+class FaceGeom;
+
+// What a write access returns: reads the value, and on assignment expands a compressed array
+// before it stores.
+class FaceRef {
+ public:
+  FaceRef(FaceGeom& g, int k, int i) : g_(g), k_(k), i_(i) {}
+  operator real() const;  // NOLINT: reads like the value
+  FaceRef& operator=(real v);
+  FaceRef& operator=(const FaceRef& o) { return *this = static_cast<real>(o); }
+  FaceRef(const FaceRef&) = default;
+
+ private:
+  FaceGeom& g_;
+  int k_, i_;
+};
+
+class FaceGeom {
+ public:
+  // One column per cell, (n1, n2), zeroed.
+  void resize(int n1, int n2) {
+    a_.resize(n1, n2);
+    n1_ = n1;
+    n2_ = n2;
+    sh_ = 1;
+    comp_ = false;
+  }
+  // Compressed: `active` holds face k of every active cell 1..nact, `ghosts` the ghost columns
+  // nact+1..n2 (n1 x (n2 - nact) values, face index fastest).
+  void set_compressed(int n1, int n2, int nact, const real* active, const real* ghosts) {
+    a_.resize(n1, 1 + n2 - nact);
+    n1_ = n1;
+    n2_ = n2;
+    sh_ = nact;
+    comp_ = true;
+    std::copy(active, active + n1, a_.data());
+    std::copy(ghosts, ghosts + static_cast<std::ptrdiff_t>(n1) * (n2 - nact), a_.data() + n1);
+  }
+  void clear() { *this = FaceGeom(); }
+  bool allocated() const { return a_.allocated(); }
+  bool compressed() const { return comp_; }
+  // Bytes held by the storage.
+  std::size_t bytes() const { return static_cast<std::size_t>(a_.size()) * sizeof(real); }
+
+  const real& operator()(int k, int i) const { return view()(k, i); }
+  FaceRef operator()(int k, int i) { return FaceRef(*this, k, i); }
+  int size(int dim) const { return dim == 1 ? n1_ : n2_; }
+  int lbound(int) const { return 1; }
+  int ubound(int dim) const { return size(dim); }
+
+  FaceView view() const { return FaceView(a_.data(), 1, n1_, 1, n2_, sh_); }
+  operator FaceView() const { return view(); }  // NOLINT: kernels take the view
+
+  // One column per cell again (a write to one face of a compressed array needs it).
+  void expand() {
+    if (!compressed()) return;
+    Array2<real> full(n1_, n2_);
+    const FaceView v = view();
+    for (int i = 1; i <= n2_; ++i)
+      for (int k = 1; k <= n1_; ++k) full(k, i) = v(k, i);
+    a_.swap(full);
+    sh_ = 1;
+    comp_ = false;
+  }
+  real& store(int k, int i) {
+    expand();
+    return a_(k, i);
+  }
+
+ private:
+  Array2<real> a_;
+  int n1_ = 0, n2_ = 0, sh_ = 1;
+  bool comp_ = false;
+};
+
+inline FaceRef::operator real() const { return static_cast<const FaceGeom&>(g_)(k_, i_); }
+inline FaceRef& FaceRef::operator=(real v) {
+  g_.store(k_, i_) = v;
+  return *this;
+}
+
+}  // namespace tav
