@@ -9,6 +9,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "boundary/bnd_vars.hpp"
+#include "grid/face_geom.hpp"
 
 namespace tav {
 
@@ -20,7 +21,7 @@ constexpr int kSedInflowRate = 2;      // a given rate, in the card's unit
 struct SedBndFlow {
   View2<const int> cell2cell;  // (f,i) cell across face f
   View2<const real> flux;      // (f,i) face volume flux out of cell i [m^3/s]
-  View2<const real> ds;        // (f,i) face length [m]
+  FaceView ds;                 // (f,i) face length [m]
   View1<const real> h, uv;     // depth [m], speed [m/s]
   View1<const int> iwet;
 };

@@ -6,6 +6,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "boundary/bnd_vars.hpp"
+#include "grid/face_geom.hpp"
 
 namespace tav {
 
@@ -44,7 +45,8 @@ struct SedSlopeMesh {
   View1<const int> nfuniq;      // faces each cell owns
   View2<const int> kfuniq;      // (m,i) owned faces of cell i
   View2<const int> kback;       // (f,i) face of the neighbour that sees cell i back
-  View2<const real> dsxy, wf;   // (f,i) [-]
+  FaceView dsxy;                // (f,i) [-]
+  View2<const real> wf;         // (f,i) [-]
   View1<const real> areap;      // [m^2]
 };
 struct SedSlopeTermFields {

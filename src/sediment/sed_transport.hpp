@@ -8,6 +8,7 @@
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "grid/face_geom.hpp"
 #include "numerics/conv_weights.hpp"
 
 namespace tav {
@@ -23,7 +24,7 @@ struct SedMesh {
   int ncells = 0;
   View1<const int> ncface;     // faces of each cell
   View2<const int> cell2cell;  // (f,i): cell across face f of cell i
-  View2<const real> dsxy;      // (f,i): face length over the normal distance of the centres [-]
+  FaceView dsxy;               // (f,i): face length over the normal distance of the centres [-]
   View1<const real> areap;     // cell area [m^2]
   View2<const real> wf;        // (f,i): linear weight of the neighbour at face f [-]
 };
