@@ -14,7 +14,6 @@
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
-#include "input/interp_apply.hpp"
 #include "sediment/sed_vars.hpp"
 #include "wave/wave_main.hpp"
 #include "wave/wave_msg.hpp"
@@ -158,9 +157,8 @@ void steer_cycle() {
 
 void steer_roller_energy(real r) {
   if (!roller.settings.on || !roller.state.en.allocated()) return;
-  const SteerWaveVars::Work& w = steer_wg.work;
   WaveFieldVars::Work& c = wavefl.work;
-  interp_scal_ext(roller.state.en, w.mask, w.w2f_ij, w.w2f_wgt, grid.ncellsD, c.rolenergy, -999.0f, 1);
+  interp_wave2flow_scal(roller.state.en, c.rolenergy);
   if (flow.settings.wave_mass_flux)
     for (int i = 1; i <= grid.ncells; ++i) c.rolenergy(i) *= r;
 }

@@ -70,8 +70,14 @@ void steer_dealloc();
 void steer_flow2wave();
 // Wave results into the newer steering level of the flow cells.
 void steer_wave2flow();
+// Any wave-grid field, or pair along I and J, interpolated to all ncellsD flow cells with the
+// wave-to-flow stencil, every wave point valid, -999 where no point reaches, a cell beyond the
+// grid taking the tapered value of its nearest point. Vectors are not turned.
+void interp_wave2flow_scal(const Array2<real>& wave, Array1<real>& flow);
+void interp_wave2flow_vec(const Array2<real>& wx, const Array2<real>& wy, Array1<real>& fx, Array1<real>& fy);
 // The surface roller solve on the wave grid, between the conditioning of the wave results and
-// their interpolation to the flow cells.
+// their interpolation to the flow cells: the roller's dissipation and forces added to the wave
+// grid's, its datasets written, and the roller fields of the flow cells filled.
 void steer_roller_solve();
 // Takes the momentum of the wave mass flux out of the wave forcing on the wave grid.
 void wave_mflux_correct();

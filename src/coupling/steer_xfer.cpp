@@ -11,6 +11,7 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/time.hpp"
+#include "coupling/roller_solve.hpp"
 #include "coupling/roller_vars.hpp"
 #include "coupling/steer.hpp"
 #include "coupling/steer_wave.hpp"
@@ -276,10 +277,23 @@ void condition_results() {
 
 }  // namespace
 
+void interp_wave2flow_scal(const Array2<real>& wave, Array1<real>& flow) {
+  const SteerWaveVars::Work& w = steer_wg.work;
+  interp_scal_ext(wave, w.mask, w.w2f_ij, w.w2f_wgt, grid.ncellsD, flow, kFill, 1);
+}
+
+void interp_wave2flow_vec(const Array2<real>& wx, const Array2<real>& wy, Array1<real>& fx, Array1<real>& fy) {
+  const SteerWaveVars::Work& w = steer_wg.work;
+  interp_vec_ext(wx, wy, w.mask, w.w2f_ij, w.w2f_wgt, grid.ncellsD, fx, fy, kFill, 1);
+}
+
 void steer_roller_solve() {
-  // roller solve goes here: the surface roller solver adds its forces to steer_wg.work.strx,
-  // stry and its dissipation to steer_wg.work.diss on the wave grid, with the total depth
-  // steer_wg.state.h and the roller spacings of roller.work.
+  SteerWaveVars::Work& w = steer_wg.work;
+  const SteerWaveVars::State& s = steer_wg.state;
+  const RollerWaveFields f{s.h, w.hgt, w.unitx, w.unity, s.u, s.v, w.diss, w.strx, w.stry};
+  // A divergent solve leaves the wave fields without roller terms; the transfer goes on.
+  roller_solve(f, roller_env_coupled());
+  roller_fill_flow(interp_wave2flow_scal, interp_wave2flow_vec);
 }
 
 void steer_wave2flow() {
@@ -293,14 +307,12 @@ void steer_wave2flow() {
   if (roller.settings.on) steer_roller_solve();
 
   const int n = grid.ncellsD;
-  const View2<const int> ij = w.w2f_ij, mask = w.mask;
-  const View2<const real> wgt = w.w2f_wgt;
-  interp_vec_ext(w.strx, w.stry, mask, ij, wgt, n, l.wavestrx_new, l.wavestry_new, kFill, 1);
-  interp_scal_ext(w.hgt, mask, ij, wgt, n, l.whgt_new, kFill, 1);
-  interp_scal_ext(w.per, mask, ij, wgt, n, l.wper_new, kFill, 1);
-  interp_vec_ext(w.unitx, w.unity, mask, ij, wgt, n, l.wunitx_new, l.wunity_new, kFill, 1);
-  interp_scal_ext(w.brk, mask, ij, wgt, n, l.wbrkind_new, kFill, 1);
-  interp_scal_ext(w.diss, mask, ij, wgt, n, l.wdiss_new, kFill, 1);
+  interp_wave2flow_vec(w.strx, w.stry, l.wavestrx_new, l.wavestry_new);
+  interp_wave2flow_scal(w.hgt, l.whgt_new);
+  interp_wave2flow_scal(w.per, l.wper_new);
+  interp_wave2flow_vec(w.unitx, w.unity, l.wunitx_new, l.wunity_new);
+  interp_wave2flow_scal(w.brk, l.wbrkind_new);
+  interp_wave2flow_scal(w.diss, l.wdiss_new);
   for (int i = 1; i <= grid.ncells; ++i) {
     l.whgt_new(i) = std::max(l.whgt_new(i), 0.0f);
     l.wbrkind_new(i) = std::max(l.wbrkind_new(i), 0.0f);

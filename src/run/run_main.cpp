@@ -310,12 +310,14 @@ void run_command_line(const std::vector<std::string>& args) {
                                      0, 1);
   }
 
-  // 6. File names: a wave file without a folder lies beside the card file; the log lies in the
-  //    folder of the card file, else of the wave file, else in the current folder.
+  // 6. File names: a wave file without a folder lies beside the card file; the log lies beside
+  //    the card file (in the current folder for a card file named without a folder, like every
+  //    other default name of the flow run and where the steering pre-pass started it), else in
+  //    the folder of the wave file, else in the current folder.
   if (steer.wave_path.empty() && !run.flow_path.empty()) steer.wave_path = run.flow_path;
   diag.unit = 9;
   diag.file = kLogName;
-  if (run.flow_on && !run.flow_path.empty()) diag.file = run.flow_path + kLogName;
+  if (run.flow_on) diag.file = run.flow_path + kLogName;
   else if (steer.steer_on && !steer.wave_path.empty()) diag.file = steer.wave_path + kLogName;
   if (run.run_mode != kRunWaveOnly) {
     run.flow_card_file = run.flow_path + run.flow_card_file;

@@ -5,13 +5,16 @@
 // and the input that must stop the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,16 @@ class CoupledRun : public ::testing::Test {
     cards(c);
     return tavtest::run_tav("beach.tacards", dir.path().string());
   }
+  // Sets option k (1-based) of the wave model's option line "w/beach.std".
+  void wave_option(int k, const std::string& value) {
+    std::istringstream in(read_file(dir.file("w/beach.std")));
+    std::vector<std::string> v;
+    for (std::string x; in >> x;) v.push_back(x);
+    v.at(static_cast<std::size_t>(k - 1)) = value;
+    std::string line;
+    for (const std::string& x : v) line += " " + x;
+    dir.write("w/beach.std", line + "\n");
+  }
   std::string f2w() const { return dir.file("Intpcoef_flwav.bin"); }
   std::string w2f() const { return dir.file("w/Intpcoef_wavfl.bin"); }
   tavtest::TempDir dir;
@@ -105,7 +118,9 @@ TEST_F(CoupledBeachRun, RunsFourCyclesAndSetsUpTheShore) {
     ASSERT_NE(cycle, std::string::npos) << t;
     EXPECT_EQ(o.find("ntime=", cycle), o.find("ntime=", o.rfind("ntime=", step))) << t;
   }
-  const std::string log = read_file(dir.file("w/TAV_DIAG.txt"));
+  // The card file named without a folder keeps the log beside it, not in the wave folder.
+  EXPECT_FALSE(std::filesystem::exists(dir.file("w/TAV_DIAG.txt")));
+  const std::string log = read_file(dir.file("TAV_DIAG.txt"));
   for (const char* m : {"   wse(wave_time,wave_grid) = wse(flow_time,flow_grid)\n",
                         "            + tide(wave_time) - tide(flow_time)\n",
                         "   vel(wave_time,wave_grid)=vel(flow_time,flow_grid)\n"}) {
@@ -252,6 +267,96 @@ TEST_F(CoupledRun, RollerMassFluxWithoutRollerWarnsOnce) {
   EXPECT_EQ(count(r.output, "WARNING: Roller mass flux turned on but roller model turned off\n  Ignoring roller mass flux."),
             1u)
       << r.output;
+}
+
+// The surface roller over the whole example, with the wave model writing its data file: a solve
+// after every wave run with its sweep lines, one step of each roller dataset per wave run, the
+// flow cells' roller stress equal to the wave grid's at the coincident points, and the forcing
+// moved shoreward against the same run without the roller.
+class CoupledRollerRun : public CoupledRun {};
+
+// The middle-row centroid sum x Fx / sum Fx [m from the offshore end] of the I component of the
+// flow output "Wave_Rad_Str" at its last time (2 h); cells of 10 m.
+double forcing_centroid(const std::string& file) {
+  const std::vector<double> f = tavtest::h5_values(file, "/Simulation/Wave_Rad_Str/Values");
+  const std::size_t last = f.size() - 2u * 175u;
+  double sx = 0.0, s = 0.0;
+  for (std::size_t i = 0; i < 35; ++i) {
+    const double fx = f.at(last + 2u * (2u * 35u + i));
+    sx += (10.0 * static_cast<double>(i) + 5.0) * fx;
+    s += fx;
+  }
+  return sx / s;
+}
+
+TEST_F(CoupledRollerRun, SolvesEveryWaveRunWritesItsDatasetsAndMovesTheForcingShoreward) {
+  wave_option(22, "1");  // the wave model writes its data file
+  cards({"ROLLER ON", "ROLLER_STRESS_OUTPUT ON", "WAVE_RAD_OUTPUT ON"});
+  const auto r = tavtest::run_tav("beach.tacards", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string& o = r.output;
+
+  // Five solves: the first sweep, the accepting one (20 or later), the datasets made by the first.
+  const std::regex solve(
+      "\n\\*\\*\\* Starting Roller \\*\\*\\*\\*\nIteration  Error\n      1     \\d\\.\\d{3}E[+-]\\d{2}\n"
+      "   ([ \\d]{4})     \\d\\.\\d{3}E[+-]\\d{2}\n(( CREATED DATASET - \\w+\n)*)\\*\\*\\* Roller Finished \\*\\*\\*\\*\n");
+  int solves = 0;
+  for (auto m = std::sregex_iterator(o.begin(), o.end(), solve); m != std::sregex_iterator(); ++m, ++solves) {
+    EXPECT_GE(std::stoi((*m)[1].str()), 20);
+    EXPECT_EQ((*m)[2].str(), solves == 0 ? " CREATED DATASET - Roller_Energy\n CREATED DATASET - Roller_Stress_Mag\n"
+                                           " CREATED DATASET - Dissipation\n CREATED DATASET - Roller_Stress\n"
+                                         : "");
+  }
+  EXPECT_EQ(solves, 5) << o;
+  EXPECT_EQ(count(o, "*** Starting Roller ****"), 5u);
+
+  // One step per wave run, at (count - 1) steering intervals.
+  const std::string wf = dir.file("w/beach_wave_out.h5");
+  for (const char* name : {"Roller_Energy", "Roller_Stress_Mag", "Dissipation", "Roller_Stress"})
+    EXPECT_EQ(tavtest::h5_values(wf, std::string("/Dataset/") + name + "/Times"),
+              (std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0}))
+        << name;
+  const std::vector<double> en = tavtest::h5_values(wf, "/Dataset/Roller_Energy/Values");
+  const std::vector<double> mag = tavtest::h5_values(wf, "/Dataset/Roller_Stress_Mag/Values");
+  const std::vector<double> vec = tavtest::h5_values(wf, "/Dataset/Roller_Stress/Values");
+  ASSERT_EQ(en.size(), 5u * 175u);
+  ASSERT_EQ(mag.size(), 5u * 175u);
+  ASSERT_EQ(vec.size(), 2u * 5u * 175u);
+  for (std::size_t k = 0; k < mag.size(); ++k) {
+    EXPECT_NEAR(mag[k], std::hypot(vec[2 * k], vec[2 * k + 1]), 1e-6 * mag[k] + 1e-12) << k;
+    EXPECT_GE(en[k], 0.0) << k;
+    const std::size_t i = k % 35;
+    if (i == 0 || i == 34) EXPECT_EQ(en[k], 0.0) << k;  // the sweeps never update the end columns
+  }
+  // In the surf zone of the middle row (from 200 m to the wall) the roller carries energy.
+  for (std::size_t i = 20; i < 34; ++i) EXPECT_GT(en[4u * 175u + 2u * 35u + i], 1.0) << i;
+  EXPECT_GT(*std::max_element(mag.begin() + 4 * 175, mag.end()), 1e-4);
+
+  // The flow output at 2 h: the same stress at every cell, the grids' points coinciding.
+  const std::vector<double> flow = tavtest::h5_values(dir.file("beach_wave.h5"), "/Simulation/Roller_Stress/Values");
+  ASSERT_GE(flow.size(), 2u * 175u);
+  const std::size_t last = flow.size() - 2u * 175u;
+  for (std::size_t k = 0; k < 175; ++k)
+    EXPECT_NEAR(std::hypot(flow[last + 2 * k], flow[last + 2 * k + 1]), mag[4u * 175u + k], 1e-6 * mag[4u * 175u + k] + 1e-12)
+        << k;
+
+  // The roller stores breaking energy and releases it further on: the wave forcing moves
+  // shoreward (Svendsen 1984), here its centroid by at least a cell length.
+  const double with_roller = forcing_centroid(dir.file("beach_wave.h5"));
+  cards({"ROLLER OFF"});
+  const auto plain = tavtest::run_tav("beach.tacards", dir.path().string());
+  ASSERT_EQ(plain.status, 0) << plain.output;
+  EXPECT_EQ(count(plain.output, "Starting Roller"), 0u);
+  EXPECT_GE(with_roller - forcing_centroid(dir.file("beach_wave.h5")), 1.0);
+}
+
+// Without the wave model's data file the roller still runs but writes no dataset and opens no file.
+TEST_F(CoupledRun, RollerWithoutWaveDataFileWritesNoDatasets) {
+  const auto r = short_run({"ROLLER ON"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(count(r.output, "*** Roller Finished ****"), 2u) << r.output;
+  EXPECT_EQ(count(r.output, "CREATED DATASET"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("w/beach_wave_out.h5")));
 }
 
 // A coefficient file that cannot be written stops the run naming it.
