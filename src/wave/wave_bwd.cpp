@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,24 +22,28 @@ constexpr real kNoEnergy = 1e-15f;  // energy of a row without waves [m^2]
 
 // Mirrors the working grid along the march (column m <-> N + 1 - m), or mirrors it back: column
 // widths, depths, node depths and currents, whose component along the march changes sign. The
-// middle column of an odd count stays in place but its currents turn as well. Self-inverse.
+// middle column of an odd count stays in place but its currents turn as well. Cell planes hold
+// rows 1..ny, corner planes rows 1..ny+1. Self-inverse.
 void mirror_fields(int nx, int ny) {
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   for (int m = 1; m <= nx / 2; ++m) std::swap(wg.wave_dxw(m), wg.wave_dxw(nx + 1 - m));
-  for (int r = 1; r <= ny + 1; ++r) {
-    for (int m = 1; m <= nx / 2; ++m) {
-      const int o = nx + 1 - m;
-      for (Array2<real>* a : {&wg.wave_depw, &wg.wave_node_h, &wg.wave_cur_v, &wg.wave_node_v})
-        std::swap((*a)(m, r), (*a)(o, r));
-      for (Array2<real>* a : {&wg.wave_cur_u, &wg.wave_node_u}) {
-        const real t = (*a)(m, r);
-        (*a)(m, r) = -(*a)(o, r);
-        (*a)(o, r) = -t;
+  auto mirror = [nx](int rows, std::initializer_list<Array2<real>*> moved, std::initializer_list<Array2<real>*> turned) {
+    for (int r = 1; r <= rows; ++r) {
+      for (int m = 1; m <= nx / 2; ++m) {
+        const int o = nx + 1 - m;
+        for (Array2<real>* a : moved) std::swap((*a)(m, r), (*a)(o, r));
+        for (Array2<real>* a : turned) {
+          const real t = (*a)(m, r);
+          (*a)(m, r) = -(*a)(o, r);
+          (*a)(o, r) = -t;
+        }
       }
+      if (nx % 2 == 1)
+        for (Array2<real>* a : turned) (*a)((nx + 1) / 2, r) = -(*a)((nx + 1) / 2, r);
     }
-    if (nx % 2 == 1)
-      for (Array2<real>* a : {&wg.wave_cur_u, &wg.wave_node_u}) (*a)((nx + 1) / 2, r) = -(*a)((nx + 1) / 2, r);
-  }
+  };
+  mirror(ny, {&wg.wave_depw, &wg.wave_cur_v}, {&wg.wave_cur_u});
+  mirror(ny + 1, {&wg.wave_node_h, &wg.wave_node_v}, {&wg.wave_node_u});
 }
 
 // Forward reflection cells in the other frame: column i <-> N + 1 - i, face angles turned.
@@ -52,11 +57,11 @@ void mirror_fref(int nx) {
 }
 
 // Cell types of the mirrored grid from the types kept at the start of the sweep; `refl` marks the
-// backward reflection cells (column-major, nx x (ny + 1)).
+// backward reflection cells (column-major, nx x ny).
 void mirror_types(int nx, int ny, const std::vector<char>& refl) {
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const Array2<int>& t0 = wg.wave_type_start;
-  for (int r = 1; r <= ny + 1; ++r)
+  for (int r = 1; r <= ny; ++r)
     for (int m = 1; m <= nx; ++m) {
       const int ahead = m < nx ? t0(m + 1, r) : 0;  // nothing lies beyond the last column
       const bool is_refl = refl[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(m - 1)] != 0;
@@ -171,7 +176,7 @@ void wave_bwd_keep_types() {
   WaveGridVars::Work& grw = wave_grid.work;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   if (s.wave_bref_on != 1 || grw.wave_nbref == 0) return;
-  for (int r = 1; r <= s.wave_ngy + 1; ++r)
+  for (int r = 1; r <= s.wave_ngy; ++r)
     for (int m = 1; m <= s.wave_ngx; ++m) wg.wave_type_start(m, r) = wg.wave_celltype(m, r);
 }
 
@@ -188,10 +193,10 @@ void wave_march_backward() {
 
   // Work storage of the pass: reflection marks of the cells, the first entry per row, the rows of
   // a column's reflection cells, and the edge node column the mirroring overwrites.
-  std::vector<char> refl(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny + 1), 0);
+  std::vector<char> refl(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0);
   for (int n = 1; n <= grw.wave_nbref; ++n) {
     const int i = grw.wave_bref_ij(1, n), j = grw.wave_bref_ij(2, n);
-    if (i >= 1 && i <= nx && j >= 1 && j <= ny + 1)
+    if (i >= 1 && i <= nx && j >= 1 && j <= ny)
       refl[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1)] = 1;
   }
   Array1<int> first(std::max(ny, 1));
@@ -230,10 +235,9 @@ void wave_march_backward() {
   // The grid goes back to the forward frame for the outputs and stress gradients that follow.
   mirror_fref(nx);
   mirror_fields(nx, ny);
-  for (int r = 1; r <= ny + 1; ++r) {
-    wg.wave_node_h(nx + 1, r) = edge_nodes(r);
+  for (int r = 1; r <= ny + 1; ++r) wg.wave_node_h(nx + 1, r) = edge_nodes(r);
+  for (int r = 1; r <= ny; ++r)
     for (int m = 1; m <= nx; ++m) wg.wave_celltype(m, r) = wg.wave_type_start(m, r);
-  }
 }
 
 }  // namespace tav

@@ -181,6 +181,8 @@ WaveKin wave_kin_bind() {
   k.twopi = wave.settings.wave_twopi;
   k.bin1 = wave_spc.state.wave_bin1;
   k.ndir = wave_spc.state.wave_ndir;
+  k.ngx = s.wave_ngx;
+  k.ngy = s.wave_ngy;
   k.first_period = wave_grid.state.wave_hmax < 0.01f ? 1.0f : wave_spc.state.wave_tp;
   k.fref_on = s.wave_fref_on != 0;
   k.bref_on = s.wave_bref_on != 0;
@@ -197,6 +199,11 @@ void wave_kin_rows(const WaveKin& kin, int i, int j1, int j2, real f) {
   const View1<const real> theta = kin.theta, dxw = kin.dxw, dyw = kin.dyw;
   const View3<real> cnode = kin.cnode, cgnode = kin.cgnode;
   const bool fref_on = kin.fref_on, bref_on = kin.bref_on;
+  // Past the last column and row the march sees an empty neighbour: no width and no depth, so
+  // the slope there is taken over the last cell's width alone and a wet last cell reads as one in
+  // front of a dry cell.
+  const bool last_col = i >= kin.ngx;
+  const real dx_next = last_col ? 0.0f : dxw(i + 1);
 
   // Phase and group speed of every bin at node row r (local index l), both sides of the strip.
   auto node_row = [&](int r, int l) {
@@ -234,13 +241,15 @@ void wave_kin_rows(const WaveKin& kin, int i, int j1, int j2, real f) {
     const real h11 = std::max(0.01f, nh(i, c)), h21 = std::max(0.01f, nh(i + 1, c));
     const real h12 = std::max(0.01f, nh(i, c + 1)), h22 = std::max(0.01f, nh(i + 1, c + 1));
     // Depth decrease along the march and across it (positive towards shallower water).
-    const real gx = ((h11 + h12) - (h21 + h22)) / (dxw(i) + dxw(i + 1));
-    const real gy = ((h11 + h21) - (h12 + h22)) / (dyw(c) + dyw(c + 1));
+    const real dy_next = c >= kin.ngy ? 0.0f : dyw(c + 1);
+    const real gx = ((h11 + h12) - (h21 + h22)) / (dxw(i) + dx_next);
+    const real gy = ((h11 + h21) - (h12 + h22)) / (dyw(c) + dy_next);
 
     real depth = 0.25f * (h11 + h21 + h12 + h22);
     // Reflecting cells and cells in front of a backward-reflecting dry cell take their own depth.
     if (fref_on && celltype(i, c) >= wave_cell::kDryBelow) depth = depw(i, c);
-    if (bref_on && depw(i, c) > 0.01f && depw(i + 1, c) <= 0.0f) depth = depw(i, c);
+    const real dep_next = last_col ? 0.0f : depw(i + 1, c);
+    if (bref_on && depw(i, c) > 0.01f && dep_next <= 0.0f) depth = depw(i, c);
     depth = std::max(depth, 0.01f);
 
     const real beta = kin.row_dir(c);

@@ -48,6 +48,7 @@ struct WaveKin {
 
   real twopi = 6.2831855f;
   int bin1 = 1, ndir = 0;
+  int ngx = 0, ngy = 0;      // working column and row counts: nothing is read past them
   real first_period = 1.0f;  // representative period of the first column [s]
   bool fref_on = false;      // forward reflection: reflecting cells take their own depth
   bool bref_on = false;      // backward reflection: cells before a dry one take their own depth

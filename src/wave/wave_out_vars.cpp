@@ -9,9 +9,8 @@ namespace tav {
 WaveOutVars wave_out;
 
 void wave_out_alloc() {
-  // The run-up plane is written in the working orientation: it holds the grid both ways, with
-  // the frame row and column of the working planes.
-  const int g = std::max(wave_grid.state.ni, wave_grid.state.nj) + 1;
+  // The run-up plane is written in the working orientation: it holds the grid both ways.
+  const int g = std::max(wave_grid.state.ni, wave_grid.state.nj);
   Array2<real>& r = wave_out.state.wave_runup;
   if (!r.allocated() || r.size(1) < g) r.resize(g, g);
   if (!wave_out.work.xc.allocated() || wave_out.work.xc.size() < g) {

@@ -69,10 +69,9 @@ void wave_list_room(Array1<int>& list, int n, int limit) { room1(list, n, limit)
 
 void wave_size(int ni, int nj) {
   // Planes of the march are indexed in the working orientation, which turns the grid by 90
-  // degrees when the wind comes from a side: every plane holds both orientations. The column
-  // steps read the neighbour column and row of the last cell (cell widths, depths, corner
-  // depths), so each plane keeps one frame column and row past the grid, corners one more.
-  const int g = std::max(ni, nj) + 1;
+  // degrees when the wind comes from a side: every plane holds both orientations. Cell planes
+  // hold the cells and no more; corner planes one node more along each side.
+  const int g = std::max(ni, nj);
   const int F = kWaveMaxFreq, D = kWaveMaxDir;
   WaveGridVars::State& gs = wave_grid.state;
   line(gs.wave_dx, g);
@@ -86,7 +85,6 @@ void wave_size(int ni, int nj) {
   plane(ss.wave_spc_in, F, D);
 
   WaveWorkGridVars::Work& w = wave_wgrid.work;
-  // Corner planes hold one node more than the cells along each side.
   for (Array2<real>* a : {&w.wave_depw, &w.wave_cur_u, &w.wave_cur_v, &w.wave_wind_x, &w.wave_wind_y, &w.wave_fric,
                           &w.wave_mud})
     plane(*a, g, g);

@@ -11,10 +11,9 @@
 //   wave_res    the result planes that outlive a call: heights, periods, directions, breaking,
 //               stresses, forcing and the four transfer planes a coupled run reads and writes.
 // `wave_size` sizes the records from the grid counts once they are read: every plane holds the
-// grid in both orientations of the march and the frame row and column the column steps read past
-// the last cell (max(ni, nj) + 1 square), corner planes one more; the spectral axes hold the
-// limits of the spectrum file. Storage only grows, at set-up or when a
-// pass finds a longer list, never inside the march.
+// grid in both orientations of the march (max(ni, nj) square), corner planes one node more along
+// each side; the spectral axes hold the limits of the spectrum file. Storage only grows, at set-up
+// or when a pass finds a longer list, never inside the march.
 #pragma once
 #include <string>
 

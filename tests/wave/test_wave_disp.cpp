@@ -171,6 +171,8 @@ TEST_F(WaveDisp, RowKinematicsOnAPlaneBed) {
   sp.wave_theta(1) = 0.0f;
   gr.wave_hmax = 10.0f;
   sp.wave_tp = 12.0f;
+  wave.state.wave_ngx = 3;
+  wave.state.wave_ngy = 4;
   const real beta = 0.3f;
   for (int j = 1; j <= 4; ++j) {
     wg.wave_dyw(j) = 10.0f;
@@ -199,6 +201,36 @@ TEST_F(WaveDisp, RowKinematicsOnAPlaneBed) {
   gr.wave_hmax = 0.0f;
   wave_kin_rows(1, 1, 1, 0.1f);
   EXPECT_NEAR(sy.wave_row_sigma(1), kTwoPi, 0.01);
+}
+
+// The last column and row of a grid whose planes hold exactly its cells: the row kinematics read
+// no width, depth or type past them (the checked build stops at the first index past a plane).
+TEST_F(WaveDisp, RowKinematicsStayInsideTheGrid) {
+  constexpr int kNi = 3, kNj = 4;
+  wave_size(kNi, kNj);
+  ASSERT_EQ(wave_wgrid.work.wave_depw.size(1), 4);
+  ASSERT_EQ(wave_wgrid.work.wave_dxw.size(), 4);
+  wave.settings.wave_twopi = 6.2831855f;
+  wave.settings.sw.bref = true;
+  wave.state.wave_bref_on = 1;
+  wave.state.wave_ngx = kNj;  // the march sees 4 columns of 4 rows
+  wave.state.wave_ngy = kNj;
+  wave_spc.state.wave_bin1 = 1;
+  wave_spc.state.wave_ndir = 1;
+  wave_grid.state.wave_hmax = 5.0f;
+  wave_spc.state.wave_tp = 8.0f;
+  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  wg.wave_dxw.fill(10.0f);
+  wg.wave_dyw.fill(10.0f);
+  wg.wave_node_h.fill(5.0f);
+  wg.wave_depw.fill(5.0f);
+  wg.wave_celltype.fill(1);
+  wave_res.state.wave_per.fill(8.0f);
+  EXPECT_NO_THROW(wave_kin_rows(kNj, 1, kNj, 0.1f));
+  for (int l = 1; l <= kNj; ++l) {
+    EXPECT_FLOAT_EQ(wave_sys.work.wave_row_depth(l), 5.0f) << l;
+    EXPECT_FLOAT_EQ(wave_sys.work.wave_row_slope(l), 0.0f) << l;
+  }
 }
 
 }  // namespace

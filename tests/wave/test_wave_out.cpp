@@ -314,6 +314,7 @@ class WaveOutPlanes : public ::testing::Test {
     wavetest::reset_wave();
     wave_size(10, 10);
     wavetest::list_room(10);
+    wave_grid.state.ni = wave_grid.state.nj = 10;
     wave_out_alloc();
     wave.settings.wave_deg2rad = 0.017453292f;
     wave.settings.wave_pi = 3.1415927f;

@@ -21,15 +21,16 @@ class WaveVarsTest : public ::testing::Test {
 TEST_F(WaveVarsTest, PlanesHoldTheGridInBothOrientations) {
   wave_size(6, 4);
   const Array2<real>& d = wave_wgrid.work.wave_depw;
-  // Six cells and the frame cell along either side.
-  EXPECT_EQ(d.size(1), 7);
-  EXPECT_EQ(d.size(2), 7);
-  EXPECT_EQ(wave_wgrid.work.wave_node_h.size(1), 8);  // corners: one more than the cells
-  EXPECT_EQ(wave_res.state.wave_flow_in.size(1), 7);
+  // Six cells along either side, and no more.
+  EXPECT_EQ(d.size(1), 6);
+  EXPECT_EQ(d.size(2), 6);
+  EXPECT_EQ(wave_wgrid.work.wave_dxw.size(), 6);
+  EXPECT_EQ(wave_wgrid.work.wave_node_h.size(1), 7);  // corners: one more than the cells
+  EXPECT_EQ(wave_res.state.wave_flow_in.size(1), 6);
   EXPECT_EQ(wave_res.state.wave_flow_in.size(3), 4);
-  EXPECT_EQ(wave_sys.work.wave_spec.size(1), 7);
+  EXPECT_EQ(wave_sys.work.wave_spec.size(1), 6);
   EXPECT_EQ(wave_sys.work.wave_cnode.lbound(1), 0);
-  EXPECT_EQ(wave_sys.work.wave_cnode.ubound(1), 7);
+  EXPECT_EQ(wave_sys.work.wave_cnode.ubound(1), 6);
 
   // A second sizing for a grid that fits keeps the storage and what it holds.
   wave_wgrid.work.wave_depw(3, 2) = 7.0f;
@@ -37,8 +38,8 @@ TEST_F(WaveVarsTest, PlanesHoldTheGridInBothOrientations) {
   EXPECT_EQ(wave_wgrid.work.wave_depw(3, 2), 7.0f);
   // A larger grid grows every plane.
   wave_size(9, 2);
-  EXPECT_EQ(wave_wgrid.work.wave_depw.size(1), 10);
-  EXPECT_EQ(wave_res.state.wave_hgt.size(2), 10);
+  EXPECT_EQ(wave_wgrid.work.wave_depw.size(1), 9);
+  EXPECT_EQ(wave_res.state.wave_hgt.size(2), 9);
 }
 
 TEST_F(WaveVarsTest, ListsGrowKeepingTheirEntries) {
@@ -73,7 +74,7 @@ TEST_F(WaveVarsTest, ResetGivesFreshRecords) {
 
 #ifdef TAV_BOUNDS_CHECK
 // The cell types and corner depths of a 5 x 5 working grid over views of the planes: a sweep
-// that counts the frame column as a cell column (an off-by-one in the column count) stops at the
+// that counts one row or column more than the grid has (an off-by-one in the count) stops at the
 // first index past the plane.
 TEST_F(WaveVarsTest, CheckedBuildCatchesAColumnPastTheGrid) {
   wave_size(5, 5);
@@ -81,8 +82,8 @@ TEST_F(WaveVarsTest, CheckedBuildCatchesAColumnPastTheGrid) {
   w.wave_depw.fill(3.0f);
   EXPECT_NO_THROW(wave_cell_types(5, 5, w.wave_depw, w.wave_celltype));
   EXPECT_NO_THROW(wave_node_values(5, 5, 0.01f, w.wave_depw, w.wave_node_h));
-  EXPECT_THROW(wave_cell_types(5, 7, w.wave_depw, w.wave_celltype), std::out_of_range);
-  EXPECT_THROW(wave_node_values(7, 5, 0.01f, w.wave_depw, w.wave_node_h), std::out_of_range);
+  EXPECT_THROW(wave_cell_types(5, 6, w.wave_depw, w.wave_celltype), std::out_of_range);
+  EXPECT_THROW(wave_node_values(6, 5, 0.01f, w.wave_depw, w.wave_node_h), std::out_of_range);
 }
 #endif
 

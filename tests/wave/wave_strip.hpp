@@ -1,4 +1,4 @@
-// The wave model's constants, storage for a grid of ni x nj cells and a direction grid of nbins
+// The wave model's constants, storage and working counts for a grid of ni x nj cells and a direction grid of nbins
 // bins of width dtheta centred on the march direction, as the set-up leaves them: for tests and benchmarks of the column kernels
 // without a whole wave run.
 #pragma once
@@ -10,6 +10,8 @@ namespace wavetest {
 
 inline void strip_constants(int nbins, tav::real dtheta, int ni, int nj) {
   tav::wave_size(ni, nj);
+  tav::wave.state.wave_ngx = ni;
+  tav::wave.state.wave_ngy = nj;
   tav::WaveVars::Settings& o = tav::wave.settings;
   tav::WaveSpecVars::State& s = tav::wave_spc.state;
   o.wave_grav = 9.806f;
