@@ -106,7 +106,7 @@ void steer_coupled_init() {
   steer_intp_init();
   steer_coef_flow2wave();
   steer_coef_wave2flow();
-  roller_check(steer_wg.work.xc, steer_wg.work.yc);
+  roller_check(steer_wg.work.xc, steer_wg.work.yc, steer_wg.work.dx, steer_wg.work.dy);
   steer_dealloc();
   steer_wave2flow();
   diag_print_message("*** Finished TAV-Wave Run ***", " ", "*** Starting TAV-Flow Run ***");
