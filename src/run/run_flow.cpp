@@ -18,6 +18,7 @@
 #include "flow/wave_fields.hpp"
 #include "salinity/sal_step.hpp"
 #include "salinity/sal_vars.hpp"
+#include "sediment/sed_step.hpp"
 #include "sediment/sed_vars.hpp"
 #include "flow/bathy_update.hpp"
 #include "grid/grid_vars.hpp"
@@ -91,6 +92,7 @@ void run_flow_step() {
   run_time_step_control();
   run_advance_time();
   run_rotate_levels();
+  if (sed.settings.on) sed_save_levels();
 
   // Wave fields of the step: from the steering levels, or the constant waves' wavelength and
   // orbital velocities at the depth and current the step starts from.
@@ -102,10 +104,14 @@ void run_flow_step() {
   const int scheme = flow.settings.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
     kSchemeSteps[scheme]();
+  if (sed.settings.on) sed_step();
   if (sal.settings.on) sal_step();
   // Dredging moves bed from its source to its placement areas; the face beds and bed slopes
-  // that the flow reads follow a changed bed.
-  if (dredge.settings.on && dredge_update()) dredge_bed_follow();
+  // that the flow reads follow a changed bed, and the depths with the suspended mass kept.
+  if (dredge.settings.on && dredge_update()) {
+    dredge_bed_follow();
+    if (sed.settings.on) sed_depth_update();
+  }
 
   // Bed from the bathymetry-update dataset, then the depths that follow it.
   if (grid.settings.bathyupd) {
@@ -137,6 +143,11 @@ void rotate(A& old, A& current) {
 }
 
 }  // namespace
+
+void run_restore_levels() {
+  if (sal.settings.on) sal_restore_level();
+  if (sed.settings.on) sed_restore_levels();
+}
 
 void run_time_step_control() {
   const int n = run.flow_nstep_dt;
