@@ -216,10 +216,12 @@ class SteerMassFlux : public SteerTransfers {
   template <class H>
   void field(int ni, int nj, real h, H hgt) {
     make(ni, nj, 1);
-    Array1<real> xc(ni), yc(nj);
+    Array1<real> xc(ni), yc(nj), dx(ni), dy(nj);
     for (int i = 1; i <= ni; ++i) xc(i) = 10.0f * static_cast<real>(i) - 5.0f;
     for (int j = 1; j <= nj; ++j) yc(j) = 10.0f * static_cast<real>(j) - 5.0f;
-    roller_check(xc, yc);
+    dx.fill(10.0f);
+    dy.fill(10.0f);
+    roller_check(xc, yc, dx, dy);
     SteerWaveVars& s = steer_wg;
     for (int j = 1; j <= nj; ++j)
       for (int i = 1; i <= ni; ++i) {
