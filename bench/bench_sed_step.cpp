@@ -40,7 +40,7 @@ void BM_SedStep(benchmark::State& state) {
   basin.set_state([](double, double) { return 0.0; },
                   [](double x, double) { return 0.8 * std::sin(3.14159265358979 * x / 10000.0); });
   sedtest::sed_case_setup(nsed, 20.0f);
-  sedtest::sed_case_save_levels();
+  tav::sed_save_levels();
   basin.step();
   auto t0 = std::chrono::steady_clock::now();
   const int nflow = 3;
@@ -48,7 +48,7 @@ void BM_SedStep(benchmark::State& state) {
   const double flow_step = seconds_since(t0) / nflow;
   double sed_time = 0;
   for (auto _ : state) {
-    sedtest::sed_case_save_levels();
+    tav::sed_save_levels();
     t0 = std::chrono::steady_clock::now();
     sed_step();
     sed_time += seconds_since(t0);

@@ -21,6 +21,7 @@
 #include "flow/wave_fields.hpp"
 #include "salinity/sal_step.hpp"
 #include "salinity/sal_vars.hpp"
+#include "sediment/sed_step.hpp"
 #include "sediment/sed_vars.hpp"
 #include "flow/bathy_update.hpp"
 #include "grid/grid_vars.hpp"
@@ -115,14 +116,19 @@ void run_flow_step() {
   if (fric.settings.rough_type == kRoughDynamic) fric_roughness_update(sed_bed_material());
 
   run_rotate_levels();
+  if (sed.settings.on) sed_save_levels();
 
   const int scheme = flow.settings.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
     kSchemeSteps[scheme]();
+  if (sed.settings.on) sed_step();
   if (sal.settings.on) sal_step();
   // Dredging moves bed from its source to its placement areas; the face beds and bed slopes
-  // that the flow reads follow a changed bed.
-  if (dredge.settings.on && dredge_update()) dredge_bed_follow();
+  // that the flow reads follow a changed bed, and the depths with the suspended mass kept.
+  if (dredge.settings.on && dredge_update()) {
+    dredge_bed_follow();
+    if (sed.settings.on) sed_depth_update();
+  }
 
   // Bed from the bathymetry-update dataset, then the depths that follow it.
   if (grid.settings.bathyupd) {
@@ -155,6 +161,11 @@ void rotate(A& old, A& current) {
 }
 
 }  // namespace
+
+void run_restore_levels() {
+  if (sal.settings.on) sal_restore_level();
+  if (sed.settings.on) sed_restore_levels();
+}
 
 void run_time_step_control() {
   const int n = run.flow_nstep_dt;

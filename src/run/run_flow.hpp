@@ -11,6 +11,9 @@ void run_flow();
 // the hydrodynamic step of the solution scheme, bed update, end of step.
 void run_flow_step();
 
+// The transported quantities back to their previous level, for a flow step repeated with a
+// smaller time step: salinity and the sediment state.
+void run_restore_levels();
 // Time-step control at the start of a step: halves the step when the hydrodynamic solver asked
 // for it (solver status 3), at most four times below the card step, and restores the next larger
 // step after quiet steps when the model time is a multiple of it.

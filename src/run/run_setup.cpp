@@ -53,7 +53,6 @@
 #include "met/met_vars.hpp"
 #include "salinity/sal_cards.hpp"
 #include "salinity/sal_init.hpp"
-#include "salinity/sal_step.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_cards.hpp"
 #include "sediment/sed_init.hpp"
@@ -66,6 +65,7 @@
 #include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "common/run_mode.hpp"
+#include "run/run_flow.hpp"
 #include "run/run_report.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
@@ -307,9 +307,7 @@ void run_setup() {
   for (const Step& s : kInits)
     if (!s.on || s.on()) s.call();
   flow_imp.links.diag_write = out_diag_write;
-  flow_imp.links.restore_levels = [] {
-    if (sal.settings.on) sal_restore_level();
-  };
+  flow_imp.links.restore_levels = run_restore_levels;
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();

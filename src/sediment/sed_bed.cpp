@@ -39,28 +39,6 @@ void pull_up(Array3<real>& pbk, View2<real> db, int i, int nsed, int nlay, real 
 
 }  // namespace
 
-void sed_mixlay_thickness(int n, const SedMixlay& s, View1<const real> d50, View1<const real> worb,
-                          View1<const real> wper, View2<real> db) {
-  if (s.constant) {
-    for (int i = 1; i <= n; ++i) db(i, 1) = std::min(std::max(s.thick, 2.0f * d50(i)), s.thick_max);
-    return;
-  }
-  if (!s.waves) {
-    for (int i = 1; i <= n; ++i)
-      db(i, 1) = std::min(std::max({71.42857f * d50(i), 2.0f * d50(i), s.thick_min}), s.thick_max);
-    return;
-  }
-  for (int i = 1; i <= n; ++i) {
-    const real psi = worb(i) * worb(i) / (s.rgrav * d50(i) + 1.0e-15f);
-    const real aw = worb(i) * wper(i) / 6.2831855f;
-    real ripple = 0.0f;
-    if (psi <= 10.0f) ripple = 0.22f * aw;
-    else if (psi < 250.0f) ripple = 2.8e-13f * std::pow(250.0f - psi, 5.0f) * aw;
-    db(i, 1) = std::min(std::max({0.5f * std::max(ripple, 142.85715f * d50(i)), 2.0f * d50(i), s.thick_min}),
-                        s.thick_max);
-  }
-}
-
 void sed_bedchange_single(int n, const SedBedConst& b, real ws, View1<const real> alphat, View1<const real> conc,
                           View1<const real> ctkstar, View1<const real> sb, View1<real> dzb) {
   const real f = b.tbed / b.bdry;

@@ -20,23 +20,6 @@ struct SedBedConst {
   real bdry = 0.0f;  // rhosed (1 - porosity) [kg/m^3]
 };
 
-// Settings of the mixing-layer thickness [m].
-struct SedMixlay {
-  bool constant = false;  // a constant thickness (mixing-layer card)
-  real thick = 0.0f;      // the constant thickness [m]
-  real thick_min = 0.0f;  // least thickness [m]
-  real thick_max = 0.0f;  // largest thickness of any bed layer [m]
-  bool waves = false;     // waves act: ripples set the thickness
-  real rgrav = 0.0f;      // (s - 1) g [m/s^2]
-};
-// Mixing-layer thickness of every active cell, wet or dry: the constant thickness, or half the
-// bedform height (ripples under waves, 142.857 d50 without), never below 2 d50 and the least
-// thickness, never above the largest layer thickness. Ripple height under waves of orbital
-// velocity worb and period wper: 0.22 Aw up to a mobility number of 10, 2.8e-13 (250 - psi)^5 Aw
-// up to 250, none above (Aw the orbital excursion). worb and wper are read only with waves.
-void sed_mixlay_thickness(int n, const SedMixlay& s, View1<const real> d50, View1<const real> worb,
-                          View1<const real> wper, View2<real> db);
-
 // Single size: dzb = tbed/bdry (alpha ws (C - C*) + Sb) in every active cell, wet or dry.
 void sed_bedchange_single(int n, const SedBedConst& b, real ws, View1<const real> alphat, View1<const real> conc,
                           View1<const real> ctkstar, View1<const real> sb, View1<real> dzb);

@@ -14,6 +14,7 @@
 #include "datafile/datafile.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
+#include "sediment/sed_bc.hpp"
 #include "sediment/sed_vars.hpp"
 
 namespace tav {
@@ -47,14 +48,9 @@ bool read_series(xid g, const Origin& o, SedBndRec& rec) {
   const int nsed = sed.settings.nsed;
   int nt = 0;
   if (prop_num_values(g, "Sed_Times", nt) < 0) return false;
-  if (nt < 2) bad_series(o, "\"Sed_Times\" holds " + free_int(nt) + " times; a series needs at least 2");
-  if (!read_reals(g, "Sed_Times", nt, rec.times)) bad_series(o, "\"Sed_Times\" cannot be read");
-  for (int t = 1; t <= nt; ++t) {
-    if (!std::isfinite(rec.times(t)) || (t > 1 && !(rec.times(t) > rec.times(t - 1))))
-      bad_series(o, "\"Sed_Times\" must increase: time " + free_int(t) + " is " + free_real(rec.times(t)) + " h");
-  }
+  if (nt >= 1 && !read_reals(g, "Sed_Times", nt, rec.times)) bad_series(o, "\"Sed_Times\" cannot be read");
+  sed_series_check(o.file, o.path, rec.times, nt);
   rec.ntimes = nt;
-  rec.itime = 0;
   rec.values.resize(nt, nsed);
   Array1<real> v;
   if (read_reals(g, "Sediment", nt, v)) {
@@ -91,9 +87,8 @@ void read_cells(xid g, const Origin& o, SedBndRec& rec) {
     if (a < 1 || a > grid.ncells)
       bad_series(o, "Cell " + free_int(id) + " is not an active cell of the grid (1.." + free_int(grid.ncellsfull) + ")");
     rec.cells(j) = a;
-    for (int f = 1; f <= grid.ncface(a) && rec.faces(j) == 0; ++f)
-      if (grid.cell2cell(f, a) > grid.ncells) rec.faces(j) = f;
   }
+  sed_bnd_faces_find(n, rec.cells, grid.ncells, grid.ncface, grid.cell2cell, rec.faces);
 }
 
 // The cards-named file: the model-parameter file when blank, in the card file's folder when it
@@ -150,6 +145,28 @@ void read_boundaries(const Recs& list, std::vector<SedBndRec>& recs) {
   }
 }
 
+// The step's inflow records as views of the series in sed.work.bnd, each from the start of its
+// series.
+void sed_inflow_views() {
+  SedVars::Work& w = sed.work;
+  const int n = w.bnd.size();
+  w.inflow.resize(n);
+  w.inflow_itime.resize(n);
+  w.inflow_itime.fill(0);
+  for (int r = 1; r <= n; ++r) {
+    const SedBndRec& b = w.bnd(r);
+    SedBndSeries& v = w.inflow(r);
+    v.ncell = b.numcells;
+    v.cells = b.cells;
+    v.faces = b.faces;
+    v.ntimes = b.ntimes;
+    v.times = b.times;
+    v.values = b.values;
+    // A total series (boundary or source) is split over the classes; else one series per class.
+    v.format = (b.format == 1 || b.format == 3) ? 1 : 2;
+  }
+}
+
 }  // namespace
 
 void sed_bnd_read() {
@@ -163,10 +180,11 @@ void sed_bnd_read() {
   s.nflux = static_cast<int>(recs.size());
   read_named(s.src_file, s.src_paths, s.nsrc, true, recs);
   s.nbnd_total = s.nflux + s.nsrc;
-  Array1<SedBndRec>& out = sed.work.bnd;
-  out.resize(s.nbnd_total);
-  for (int r = 1; r <= s.nbnd_total; ++r) out(r) = std::move(recs[static_cast<std::size_t>(r - 1)]);
-  sed.work.bnd_rate.resize(s.nbnd_total, s.nsed);
+  SedVars::Work& w = sed.work;
+  w.bnd.resize(s.nbnd_total);
+  for (int r = 1; r <= s.nbnd_total; ++r) w.bnd(r) = std::move(recs[static_cast<std::size_t>(r - 1)]);
+  w.bnd_rate.resize(s.nbnd_total, s.nsed);
+  sed_inflow_views();
 }
 
 }  // namespace tav

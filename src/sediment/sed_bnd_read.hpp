@@ -5,9 +5,10 @@
 
 namespace tav {
 
-// Builds sed.work.bnd (boundary records 1..nflux, then the sources), sets nflux and nbnd_total
-// and sizes the rate array. Every failure stops the run naming the file, the group and the
-// value: a missing file, a series of the wrong length, times that do not increase, cells
+// Builds sed.work.bnd (boundary records 1..nflux, then the sources), sets nflux and nbnd_total,
+// sizes the rate array and makes the step's inflow records (sed.work.inflow) views of these
+// series. Every failure stops the run naming the file, the group and the value: a missing file,
+// a series of the wrong length or of fewer than two times, times that do not increase, cells
 // outside the grid.
 void sed_bnd_read();
 

@@ -13,19 +13,30 @@
 
 namespace tav {
 
+void sed_hiding_update() {
+  const SedVars::Settings& s = sed.settings;
+  SedVars::Work& w = sed.work;
+  if (s.hidexp == kSedHidingNone || !w.varsigma.allocated()) return;
+  const Array3<real>& pbk = sed.state.pbk;
+  const View2<const real> frac(pbk.data(), 1, pbk.size(1), 1, pbk.size(2));
+  sed_hiding(s.hidexp, grid.ncells, s.nsed, w.diam, frac, w.d50, s.hidexp_coef, s.hidexp_min, s.hidexp_max,
+             w.varsigma);
+}
+
 void sed_capacity_all() {
+  sed_hiding_update();
+  sed_capacity_update(false);
+}
+
+void sed_capacity_update(bool wave_transport) {
   const SedVars::Settings& s = sed.settings;
   SedVars::Work& w = sed.work;
   const FlowVars& f = flow;
   const WaveFieldVars::Work& wv = wavefl.work;
   const int n = grid.ncells;
   const bool waves = run_with_waves(run.run_mode) && wv.worb.size() >= n;
-  if (s.hidexp != kSedHidingNone && w.varsigma.allocated()) {
-    const Array3<real>& pbk = sed.state.pbk;
-    const View2<const real> frac(pbk.data(), 1, pbk.size(1), 1, pbk.size(2));
-    sed_hiding(s.hidexp, n, s.nsed, w.diam, frac, w.d50, s.hidexp_coef, s.hidexp_min, s.hidexp_max, w.varsigma);
-  }
-  const View2<const real> xi = w.varsigma.allocated() ? View2<const real>(w.varsigma) : View2<const real>();
+  const View2<const real> xi = s.hidexp != kSedHidingNone && w.varsigma.allocated() ? View2<const real>(w.varsigma)
+                                                                                     : View2<const real>();
   auto wave = [&](const Array1<real>& a) { return waves ? View1<const real>(a) : View1<const real>(); };
   if (s.capform == kSedCapLundKemo) {
     SedLkSettings ls;
@@ -37,13 +48,17 @@ void sed_capacity_all() {
     ls.rhow = f.settings.rhow;
     ls.g = f.settings.grav;
     ls.hmin = f.settings.hmin;
-    // The wave-induced transport is left to the step; the capacity does not depend on it.
-    ls.wave_on = false;
+    // The wave-induced transport only where asked for; the capacity does not depend on it.
+    ls.wave_on = wave_transport && s.wave_on;
+    ls.wfac_bed_on = s.wfac_bed_on;
+    ls.wfac_sus_on = s.wfac_sus_on;
+    ls.wfac_sus_off = s.wfac_sus_off;
+    ls.wfac_bed_off = s.wfac_bed_off;
     SedLkFields lf{f.state.h, f.work.uv, f.state.u, f.state.v, w.d50, f.state.iwet,
                    wave(wv.worb), wave(wv.wper), wave(wv.wang), wave(wv.wdiss),
                    wave(wv.whgt), wave(wv.whgt), wave(wv.wlen), wave(wv.worbrep)};
     sed_cap_lundkemo(n, s.nsed, ls, lf, w.diam, w.dstar, w.wsfall, w.tau_cr, xi, w.ctstarp, w.rsk, w.ikwork2,
-                     w.ikwork3, View2<real>());
+                     w.ikwork3, ls.wave_on ? View2<real>(w.qwave) : View2<real>());
     return;
   }
   SedCapSettings cs;

@@ -4,8 +4,13 @@
 
 namespace tav {
 
-// varsigma by the hiding formula in force, then CtstarP and rsk (and, for LUND-KEMO, the mixing
-// coefficient and reference concentration) by the capacity formula.
+// varsigma by the hiding formula in force (none without one).
+void sed_hiding_update();
+// CtstarP and rsk (and, for LUND-KEMO, the mixing coefficient and reference concentration) by the
+// capacity formula, with the hiding factors where a hiding formula is in force. With
+// wave_transport, LUND-KEMO also gives the wave-induced transport of the step (qwave).
+void sed_capacity_update(bool wave_transport);
+// Both, without the wave-induced transport.
 void sed_capacity_all();
 // Concentrations at equilibrium with the bed: Ctkstar = CtstarP times the mixing-layer fraction,
 // and Ctk, Ctk1 = Ctkstar, after sed_capacity_all.

@@ -22,6 +22,7 @@
 #include "sediment/sed_grain.hpp"
 #include "sediment/sed_mixlay.hpp"
 #include "sediment/sed_setup.hpp"
+#include "sediment/sed_step.hpp"
 #include "sediment/sed_vars.hpp"
 #include "structures/struct_terms.hpp"
 
@@ -386,9 +387,7 @@ void several_sizes() {
   w.db1.resize(nD, s.nlay);
   layer_thickness();
   w.db1 = sed.state.db;
-  const bool waves = run_with_waves(run.run_mode) && wavefl.work.worb.size() >= grid.ncells &&
-                     wavefl.work.wper.size() >= grid.ncells;
-  sed_mixlay_thickness(waves, wavefl.work.worb, wavefl.work.wper);
+  sed_mixlay_thickness(run_with_waves(run.run_mode), wavefl.work.worb, wavefl.work.wper);
   split_top_layer();
 }
 
@@ -449,6 +448,12 @@ void state_arrays() {
   cells_classes({&sed.state.ctk, &w.ctk1, &w.ctkstar, &w.ctstarp, &w.ikwork3, &w.ikwork2, &w.dcx, &w.dcy}, 0.0f);
   if (level2) cells_classes({&w.ctk2}, 0.0f);
   cells_classes({&w.rsk}, 1.0f);
+  // One size: the bed change of the class is the bed change, and the inflow records split a
+  // total rate by a mixing-layer fraction of 1.
+  if (sed.settings.single) {
+    cells_classes({&w.dzbk}, 0.0f);
+    cells_classes({&w.pbk1}, 1.0f);
+  }
   cells({&w.ctot, &w.cstot, &w.resid, &w.cres, &w.qtx, &w.qty, &w.dzb}, 0.0f);
   cells({&w.fsus, &w.alphat}, 1.0f);
   w.zb1 = grid.state.zb;
@@ -564,6 +569,7 @@ void sed_init() {
   if (s.mix_const) s.schmidt = 1e25f;
   else s.mix_coef = 0.0f;
   s.cap_max = std::min(s.cap_max, (1.0f - s.poros) * s.rhosed);
+  sed_step_alloc();
 }
 
 }  // namespace tav

@@ -43,7 +43,8 @@ void sed_mixlay_thickness(bool waves, View1<const real> worb, View1<const real> 
   m.tmin = s.mixlay_min;
   m.tmax = s.laymax_thick;
   m.rgrav = (s.rhosed / flow.settings.rhow - 1.0f) * flow.settings.grav;
-  m.waves = waves;
+  // Wave fields not yet sized (no wave data at this time) count as no waves.
+  m.waves = waves && worb.size() >= grid.ncells && wper.size() >= grid.ncells;
   Array2<real>& db = sed.state.db;
   sed_mixlay_kernel(grid.ncells, m, sed.work.d50, worb, wper, View1<real>(db.data(), 1, db.size(1)));
 }

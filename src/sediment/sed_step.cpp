@@ -30,8 +30,10 @@
 #include "sediment/sed_capacity.hpp"
 #include "sediment/sed_corr.hpp"
 #include "sediment/sed_diag.hpp"
+#include "sediment/sed_equil.hpp"
 #include "sediment/sed_hiding.hpp"
 #include "sediment/sed_lundkemo.hpp"
+#include "sediment/sed_mixlay.hpp"
 #include "sediment/sed_slope.hpp"
 #include "sediment/sed_transport.hpp"
 #include "sediment/sed_vars.hpp"
@@ -153,62 +155,8 @@ void face_diffusivity() {
   }
 }
 
-void hiding() {
-  const SedVars::Settings& s = sed.settings;
-  SedVars::Work& w = sed.work;
-  if (s.hidexp < 1 || s.hidexp > 5) return;
-  sed_hiding(s.hidexp, grid.ncells, s.nsed, w.diam, sed_layer(sed.state.pbk, 1), w.d50, s.hidexp_coef, s.hidexp_min,
-             s.hidexp_max, w.varsigma);
-}
-
 SedSlopeFields slope_fields() {
   return {flow.state.u, flow.state.v, flow.work.uv, grid.state.dzbx, grid.state.dzby};
-}
-
-void capacity() {
-  const SedVars::Settings& s = sed.settings;
-  SedVars::Work& w = sed.work;
-  const FlowVars& f = flow;
-  const WaveFieldVars::Work& wf = wavefl.work;
-  const bool waves = run_with_waves(run.run_mode);
-  const View2<const real> xi = s.hidexp >= 1 && s.hidexp <= 5 ? View2<const real>(w.varsigma) : View2<const real>();
-  if (s.capform == kSedCapLundKemo) {
-    SedLkSettings ls;
-    ls.waves = waves;
-    ls.blsf = s.scale_bed;
-    ls.slsf = s.scale_susp;
-    ls.cap_max = s.cap_max;
-    ls.rhos = s.rhosed;
-    ls.rhow = f.settings.rhow;
-    ls.g = f.settings.grav;
-    ls.wave_on = s.wave_on;
-    ls.hmin = f.settings.hmin;
-    ls.wfac_bed_on = s.wfac_bed_on;
-    ls.wfac_sus_on = s.wfac_sus_on;
-    ls.wfac_sus_off = s.wfac_sus_off;
-    ls.wfac_bed_off = s.wfac_bed_off;
-    const SedLkFields lf{f.state.h, f.work.uv, f.state.u, f.state.v, w.d50, f.state.iwet, wf.worb, wf.wper, wf.wang,
-                         wf.wdiss, wf.whgt, wf.whgt, wf.wlen, wf.worbrep};
-    sed_cap_lundkemo(grid.ncells, s.nsed, ls, lf, w.diam, w.dstar, w.wsfall, w.tau_cr, xi, w.ctstarp, w.rsk,
-                     w.ikwork2, w.ikwork3, w.qwave);
-    return;
-  }
-  if (s.capform < kSedCapVanRijn || s.capform > kSedCapWu) return;
-  SedCapSettings cs;
-  cs.formula = s.capform;
-  cs.waves = waves;
-  cs.blsf = s.scale_bed;
-  cs.slsf = s.scale_susp;
-  cs.cap_max = s.cap_max;
-  cs.rhos = s.rhosed;
-  cs.rhow = f.settings.rhow;
-  cs.g = f.settings.grav;
-  cs.watanabe_k = s.watanabe_k;
-  cs.hmin = f.settings.hmin;
-  const SedCapFields cf{f.state.h,      f.work.uv,  f.state.u, f.state.v, f.state.iwet, fric.work.taubm,
-                        fric.work.manning, fric.work.cfrict, w.d50, w.d90, wf.worb, wf.worbrep, wf.wper, wf.wang};
-  const SedCapClasses cc{s.nsed, w.diam, w.dstar, w.wsfall, w.tau_cr};
-  sed_capacity(grid.ncells, cs, cf, cc, xi, w.ctstarp, w.rsk);
 }
 
 void adaptation() {
@@ -280,19 +228,6 @@ void slope_term() {
     sed_bedslope_term(m, tf, bnd.cellstring, bnd.nstr, s.settings.bedslope_coef, sed_col(View2<const real>(w.rsk), k),
                       sed_col(View2<const real>(s.state.ctk), k), sed_col(View2<real>(w.slopework), k),
                       flow.work.acoef, sed_col(View2<real>(w.sb), k));
-}
-
-// Mixing-layer thickness of every active cell (several sizes).
-void mixing_layer() {
-  const SedVars::Settings& set = sed.settings;
-  SedMixlay ml;
-  ml.constant = set.mixlay_const;
-  ml.thick = set.mixlay_thick;
-  ml.thick_min = set.mixlay_min;
-  ml.thick_max = set.laymax_thick;
-  ml.waves = run_with_waves(run.run_mode);
-  ml.rgrav = set.rgrav;
-  sed_mixlay_thickness(grid.ncells, ml, sed.work.d50, wavefl.work.worb, wavefl.work.wper, sed.state.db);
 }
 
 // The bed change applied to the bed (a warning and a cell dump where it exceeds half the depth
@@ -392,6 +327,22 @@ void sed_bnd_inflow() {
   }
 }
 
+void sed_save_levels() {
+  SedVars& s = sed;
+  SedVars::Work& w = s.work;
+  if (w.ctk2.allocated() && w.ctk1.allocated()) std::copy(w.ctk1.begin(), w.ctk1.end(), w.ctk2.begin());
+  if (w.ctk1.allocated()) std::copy(s.state.ctk.begin(), s.state.ctk.end(), w.ctk1.begin());
+  if (w.btk2.allocated() && w.btk1.allocated()) std::copy(w.btk1.begin(), w.btk1.end(), w.btk2.begin());
+  if (w.btk1.allocated()) std::copy(w.btk.begin(), w.btk.end(), w.btk1.begin());
+  if (w.zb1.allocated()) std::copy(grid.state.zb.begin(), grid.state.zb.end(), w.zb1.begin());
+  if (!s.settings.single && w.pbk1.allocated() && w.db1.allocated()) {
+    const View2<const real> pb = sed_layer(s.state.pbk, 1);
+    for (int k = 1; k <= s.settings.nsed; ++k)
+      for (int i = 1; i <= w.pbk1.size(1); ++i) w.pbk1(i, k) = pb(i, k);
+    std::copy(s.state.db.begin(), s.state.db.end(), w.db1.begin());
+  }
+}
+
 void sed_restore_levels() {
   SedVars& s = sed;
   SedVars::Work& w = s.work;
@@ -415,9 +366,9 @@ void sed_step() {
   sed_step_alloc();
 
   // Capacity and exchange coefficients of the step.
-  hiding();
+  sed_hiding_update();
   if (set.bedslope_form == kSlopeDey) sed_bedslope_dey(n, nsed, set.repose_angle, slope_fields(), w.varsigma);
-  capacity();
+  sed_capacity_update(true);
   if (set.capform != kSedCapLundKemo) vertical_mixing();
   face_diffusivity();
   if (set.bedslope_form == kSlopeBailard)
@@ -428,7 +379,7 @@ void sed_step() {
   const bool bookkeeping = set.bedcomp_on && run.timehrs >= set.bedcomp_start;
   adaptation();
   corrections();
-  if (nsed > 1) mixing_layer();
+  if (nsed > 1) sed_mixlay_thickness(run_with_waves(run.run_mode), wavefl.work.worb, wavefl.work.wper);
 
   // Coupling iterations of the concentrations and the bed.
   const bool two = nsed > 1 && set.coupling;

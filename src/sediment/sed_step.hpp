@@ -34,6 +34,11 @@ bool sed_coupling_converged(bool single, int iter, int maxit, real res, real pbk
 // morphologic factor of at least 1e-6.
 bool sed_bed_change_active(real t, real morph_start, real morfac);
 
+// The previous levels of the step from the current state, before the hydrodynamic step: the
+// concentration (its previous level to the older one where kept), the correction factor, the bed,
+// and with several sizes the mixing-layer fractions and the layer thicknesses.
+void sed_save_levels();
+
 // The current level back to the previous one, for a flow step repeated with a smaller step.
 void sed_restore_levels();
 

@@ -63,7 +63,6 @@ struct SedBndRec {
   Array1<int> cells;         // active cells
   Array1<int> faces;         // open-boundary face of each cell (0 where the cell has none)
   int ntimes = 0;            // series times
-  int itime = 0;             // current position in times, advanced by the step
   int format = 0;            // 1 boundary total, 2 boundary per class, 3 source total, 4 source per class
   Array1<real> times;        // series times [h]
   Array2<real> values;       // transport rates [kg/s] (ntimes, nsed): a total in column 1, or one per class
@@ -276,7 +275,7 @@ struct SedVars {
     // tested one, the largest change of a mixing-layer fraction; the per-class scratch of the
     // bed balance (4 nsed), the class rates of an inflow record [kg/s] (nsed) and the settling
     // velocity of each cell's grains [m/s] (ncellsD), sized by sed_step_alloc; the sediment
-    // inflow records as views of their series, with the interval each has reached.
+    // inflow records as views of the series in bnd, with the interval each has reached.
     int iter = 0;
     real ctk_res = 0.0f, ctk_res_prev = 0.0f;
     real pbk_err = 0.0f;

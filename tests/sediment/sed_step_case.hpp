@@ -100,18 +100,4 @@ inline void sed_case_setup(int nsed, tav::real alen = 50.0f) {
   sed_step_alloc();
 }
 
-// The previous level of the sediment state before a step, as the time loop keeps it.
-inline void sed_case_save_levels() {
-  using namespace tav;
-  SedVars::Work& w = sed.work;
-  w.ctk1 = sed.state.ctk;
-  w.btk1 = w.btk;
-  w.zb1 = grid.state.zb;
-  if (!sed.settings.single) {
-    for (int k = 1; k <= sed.settings.nsed; ++k)
-      for (int i = 1; i <= grid.ncellsD; ++i) w.pbk1(i, k) = sed.state.pbk(i, k, 1);
-    w.db1 = sed.state.db;
-  }
-}
-
 }  // namespace sedtest

@@ -8,6 +8,7 @@
 
 #include "base/array.hpp"
 #include "sediment/sed_bed.hpp"
+#include "sediment/sed_mixlay.hpp"
 #include "sediment/sed_transport.hpp"
 
 using namespace tav;
@@ -215,33 +216,33 @@ TEST(SedBed, DryCellKeepsLayers) {
 // at 250 (then as without waves, with the 142.9 d50 bedform).
 TEST(SedBed, MixingLayerThickness) {
   Array1<real> d50(4), worb(4), wper(4);
-  Array2<real> db(4, 1);
+  Array1<real> db(4);
   d50.fill(0.0003f);
-  SedMixlay s;
-  s.thick_min = 0.005f;
-  s.thick_max = 0.5f;
+  SedMixlaySettings s;
+  s.tmin = 0.005f;
+  s.tmax = 0.5f;
   s.rgrav = 1.65f * 9.81f;
   s.constant = true;
   s.thick = 0.0001f;
-  sed_mixlay_thickness(1, s, d50, worb, wper, db);
-  EXPECT_NEAR(db(1, 1), 0.0006f, 1e-9f);
+  sed_mixlay_kernel(1, s, d50, worb, wper, db);
+  EXPECT_NEAR(db(1), 0.0006f, 1e-9f);
   d50(1) = 0.4f;
-  sed_mixlay_thickness(1, s, d50, worb, wper, db);
-  EXPECT_EQ(db(1, 1), 0.5f);
+  sed_mixlay_kernel(1, s, d50, worb, wper, db);
+  EXPECT_EQ(db(1), 0.5f);
   d50.fill(0.0003f);
   s.constant = false;
-  sed_mixlay_thickness(1, s, d50, worb, wper, db);
-  EXPECT_NEAR(db(1, 1), 71.42857f * 0.0003f, 1e-7f);
+  sed_mixlay_kernel(1, s, d50, worb, wper, db);
+  EXPECT_NEAR(db(1), 71.42857f * 0.0003f, 1e-7f);
   s.waves = true;
   const real u10 = std::sqrt(10.0f * s.rgrav * 0.0003f), u250 = std::sqrt(250.0f * s.rgrav * 0.0003f);
   worb(1) = u10;
   wper(1) = 8.0f;
   worb(2) = u250;
   wper(2) = 8.0f;
-  sed_mixlay_thickness(2, s, d50, worb, wper, db);
+  sed_mixlay_kernel(2, s, d50, worb, wper, db);
   const real aw = u10 * 8.0f / 6.2831855f;
-  EXPECT_NEAR(db(1, 1), 0.5f * 0.22f * aw, 2e-4f * aw);
-  EXPECT_NEAR(db(2, 1), 0.5f * 142.85715f * 0.0003f, 1e-7f);
+  EXPECT_NEAR(db(1), 0.5f * 0.22f * aw, 2e-4f * aw);
+  EXPECT_NEAR(db(2), 0.5f * 142.85715f * 0.0003f, 1e-7f);
 }
 
 // The hard-bottom cut: 0.7 of the capacity per call while the new bed would be below the hard

@@ -399,3 +399,27 @@ TEST(SedRun, BlockLimits) {
     }
   }
 }
+
+// The sediment channel example runs to its end, printing the coupling iterations of every step
+// on the screen and in the log, and the bed erodes under the clear-water inflow: the largest bed
+// change of most steps is a fall.
+TEST(SedRun, ChannelExample) {
+  tavtest::TempDir dir;
+  std::filesystem::copy(std::string(TAV_SOURCE_DIR) + "/examples/sed_channel", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  const RunResult r = tavtest::run_tav("sed_channel.tacards", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;
+  const std::string log = tavtest::read_file(dir.file("TAV_DIAG.txt"));
+  for (const std::string& text : {r.output, log}) {
+    std::size_t headers = 0;
+    for (const std::string& l : tavtest::split_lines(text)) headers += l == " Sediment: iter      Ctk_res" ? 1 : 0;
+    EXPECT_EQ(headers, 30u);
+  }
+  std::size_t eroding = 0;
+  for (const std::string& l : tavtest::split_lines(r.output)) {
+    const std::size_t at = l.find("dzb(");
+    if (at != std::string::npos && std::stod(l.substr(l.find(")=", at) + 2)) < 0.0) ++eroding;
+  }
+  EXPECT_GT(eroding, 20u) << r.output;
+}

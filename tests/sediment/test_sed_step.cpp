@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "base/fatal.hpp"
 #include "common/out_vars.hpp"
 #include "flow/flow_run_case.hpp"
 #include "sediment/sed_step.hpp"
-#include "sediment/sed_step_case.hpp"
 #include "sediment/sed_vars.hpp"
 
 using namespace tav;
@@ -22,6 +22,16 @@ constexpr double kPi = 3.14159265358979;
 const char* const kCards =
     "HYDRO_TIMESTEP 5\nDURATION_RUN 1\nTURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 0.1\n"
     "BOTTOM_FRICTION_COEF_CONSTANT 0.003\n";
+
+// Sediment of one 0.2 mm class or of 0.1 and 0.2 mm in equal parts, SOULSBY capacity, correction
+// factor 1, adaptation length alen [m].
+std::string sed_cards(int nsed, const std::string& alen = "50") {
+  return std::string("CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA SOULSBY\n"
+                     "TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT 1\nADAPTATION_LENGTH_TOTAL ") +
+         alen + "\n" +
+         (nsed == 1 ? "CONSTANT_GRAIN_SIZE 0.2 mm\n"
+                    : "MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n");
+}
 
 // Solid volume in the bed change since the start and in the water column [m^3].
 struct Volumes {
@@ -45,16 +55,13 @@ Volumes volumes(const Array1<real>& zb0) {
 // step the sediment the bed has lost is in the water, sum A (1 - p) dzb + sum A h C / rhos = 0,
 // within 1 % of the volume exchanged.
 TEST(SedStep, ClosedBasinConservesSediment) {
-  flowtest::BasinRun basin(20, 3, 10.0, [](int, int) { return 2.0; }, kCards);
+  flowtest::BasinRun basin(20, 3, 10.0, [](int, int) { return 2.0; }, kCards + sed_cards(1, "10"));
   basin.set_state([](double, double) { return 0.0; },
                   [](double x, double) { return 0.8 * std::sin(kPi * x / 200.0); });
-  sedtest::sed_case_setup(1, 10.0f);
   const Array1<real> zb0 = grid.state.zb;
   double exchanged = 0.0;
   for (int it = 1; it <= 8; ++it) {
-    sedtest::sed_case_save_levels();
     basin.step();
-    sed_step();
     for (int i = 1; i <= grid.ncells; ++i)
       exchanged += grid.areap(i) * (1.0 - sed.settings.poros) * std::fabs(static_cast<double>(sed.work.dzb(i)));
     const Volumes v = volumes(zb0);
@@ -70,13 +77,10 @@ TEST(SedStep, ClosedBasinConservesSediment) {
 // Still water: no capacity, no concentration; every step prints the header, the first iteration
 // and the extreme-value line with zeros, on the screen and in the log.
 TEST(SedStep, StillWaterLines) {
-  flowtest::BasinRun basin(4, 3, 10.0, [](int, int) { return 2.0; }, kCards);
+  flowtest::BasinRun basin(4, 3, 10.0, [](int, int) { return 2.0; }, kCards + sed_cards(1));
   basin.set_state([](double, double) { return 0.0; });
-  sedtest::sed_case_setup(1);
   for (int it = 1; it <= 2; ++it) {
-    sedtest::sed_case_save_levels();
     basin.step();
-    sed_step();
   }
   const std::string text = basin.console();
   EXPECT_EQ(tavtest::count_of(text, " Sediment: iter      Ctk_res\n"), 2u);
@@ -90,15 +94,12 @@ TEST(SedStep, StillWaterLines) {
 // Two classes with the coupling column: the two-column header and lines, the fraction change in
 // the extreme-value line, and mixing-layer fractions that sum to one in every cell.
 TEST(SedStep, SeveralClassesReportComposition) {
-  flowtest::BasinRun basin(20, 3, 10.0, [](int, int) { return 2.0; }, kCards);
+  flowtest::BasinRun basin(20, 3, 10.0, [](int, int) { return 2.0; }, kCards + sed_cards(2, "10"));
   basin.set_state([](double, double) { return 0.0; },
                   [](double x, double) { return 0.8 * std::sin(kPi * x / 200.0); });
-  sedtest::sed_case_setup(2, 10.0f);
   sed.settings.coupling = true;
   for (int it = 1; it <= 3; ++it) {
-    sedtest::sed_case_save_levels();
     basin.step();
-    sed_step();
   }
   const std::string text = basin.console();
   EXPECT_TRUE(tavtest::contains(text, " Sediment: iter     Ctk_res       pbk_err\n"));
@@ -114,16 +115,13 @@ TEST(SedStep, SeveralClassesReportComposition) {
 
 // Before the morphology start the concentrations evolve and the bed stays.
 TEST(SedStep, NoBedChangeBeforeMorphologyStart) {
-  flowtest::BasinRun basin(20, 3, 10.0, [](int, int) { return 2.0; }, kCards);
+  flowtest::BasinRun basin(20, 3, 10.0, [](int, int) { return 2.0; },
+                           kCards + sed_cards(1, "10") + "MORPH_START_TIME 1\n");
   basin.set_state([](double, double) { return 0.0; },
                   [](double x, double) { return 0.8 * std::sin(kPi * x / 200.0); });
-  sedtest::sed_case_setup(1, 10.0f);
-  sed.settings.morph_start = 24.0f;
   const Array1<real> zb0 = grid.state.zb;
   for (int it = 1; it <= 2; ++it) {
-    sedtest::sed_case_save_levels();
     basin.step();
-    sed_step();
   }
   EXPECT_FALSE(sed.settings.morph_ramp);
   double c = 0.0;
@@ -138,11 +136,9 @@ TEST(SedStep, NoBedChangeBeforeMorphologyStart) {
 // A solve that leaves a non-number in debug mode stops the run after the diagnostic dump, which
 // carries the sediment datasets.
 TEST(SedStep, FailedSolveDumpsSedimentDatasets) {
-  flowtest::BasinRun basin(4, 3, 10.0, [](int, int) { return 2.0; }, kCards);
+  flowtest::BasinRun basin(4, 3, 10.0, [](int, int) { return 2.0; }, kCards + sed_cards(1));
   basin.set_state([](double, double) { return 0.0; },
                   [](double x, double) { return 0.3 * std::sin(kPi * x / 40.0); });
-  sedtest::sed_case_setup(1);
-  sedtest::sed_case_save_levels();
   basin.step();
   diag.debug_mode = true;
   sed.work.btk1(5, 1) = std::nanf("");
