@@ -17,33 +17,12 @@
 #include "input/interp_wind.hpp"
 #include "met/met_field_read.hpp"
 #include "met/met_fields.hpp"
+#include "met_field_files.hpp"
 #include "support/testutil.hpp"
 
 namespace {
 using namespace tav;
 using tavtest::TempDir;
-
-// An Oceanweather record header: grid description at columns 6, 16, 23, 32, 44 and 58, the date
-// label "DT=" at 66-68 and the date group at 69-80.
-std::string ow_header(int rows, int cols, double d, double lat, double lon, const std::string& date) {
-  std::string l(80, ' ');
-  auto put = [&l](int col, const std::string& s) { l.replace(static_cast<std::size_t>(col - 1), s.size(), s); };
-  put(1, "iLat=");
-  put(6, fmt_i(rows, 4));
-  put(10, "iLong=");
-  put(16, fmt_i(cols, 4));
-  put(20, "DX=");
-  put(23, fmt_f(d, 6, 4));
-  put(29, "DY=");
-  put(32, fmt_f(d, 6, 4));
-  put(38, "SWLat=");
-  put(44, fmt_f(lat, 6, 3));
-  put(50, "SWLon=");
-  put(58, fmt_f(lon, 6, 2));
-  put(66, "DT=");
-  put(69, date);
-  return l;
-}
 
 class MetFieldRead : public ::testing::Test {
  protected:
@@ -69,8 +48,8 @@ class MetFieldRead : public ::testing::Test {
 // line, first index fastest; pressures in millibars become Pa.
 TEST_F(MetFieldRead, OceanweatherRecords) {
   CardFile f;
-  f.open_text(ow_header(2, 3, 0.25, 40, -72, "201308271800") + "\n1 2 3 4\n5 6\n" + "-1 -2 -3 -4 -5 -6\n" +
-              ow_header(2, 3, 0.25, 40, -72, "201308271900") + "\n1 2 3\n");
+  f.open_text(mettest::ow_header(2, 3, 0.25, 40, -72, "201308271800") + "\n1 2 3 4\n5 6\n" + "-1 -2 -3 -4 -5 -6\n" +
+              mettest::ow_header(2, 3, 0.25, 40, -72, "201308271900") + "\n1 2 3\n");
   Array2<real> u(2, 3), v(2, 3);
   real t = 0.0f;
   ASSERT_EQ(met_read_ow_wind(f, 2, 3, t, u, v), 0);
@@ -84,7 +63,7 @@ TEST_F(MetFieldRead, OceanweatherRecords) {
   EXPECT_TRUE(tavtest::contains(con_.text(), "Missing data in Oceanweather Wind File"));
 
   CardFile p;
-  p.open_text(ow_header(1, 2, 0.25, 40, -72, "201308280130") + "\n1013.25 1000\n");
+  p.open_text(mettest::ow_header(1, 2, 0.25, 40, -72, "201308280130") + "\n1013.25 1000\n");
   Array2<real> pa(1, 2);
   ASSERT_EQ(met_read_ow_pres(p, 1, 2, t, pa), 0);
   EXPECT_FLOAT_EQ(t, 25.5f);
@@ -96,7 +75,7 @@ TEST_F(MetFieldRead, OceanweatherRecords) {
 // Header times are differences of large hour counts: 40 years after day 0 a minute still counts.
 TEST_F(MetFieldRead, HeaderTimeKeepsTheMinutes) {
   CardFile f;
-  f.open_text(ow_header(1, 1, 0.25, 40, -72, "201308270001") + "\n7\n8\n");
+  f.open_text(mettest::ow_header(1, 1, 0.25, 40, -72, "201308270001") + "\n7\n8\n");
   Array2<real> u(1, 1), v(1, 1);
   real t = 0.0f;
   ASSERT_EQ(met_read_ow_wind(f, 1, 1, t, u, v), 0);

@@ -23,6 +23,7 @@
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "met/met_vars.hpp"
+#include "met_field_files.hpp"
 #include "met/met_wind.hpp"
 #include "support/testutil.hpp"
 
@@ -130,34 +131,12 @@ TEST_F(MetFieldRuns, FleetEastWind) {
   }
 }
 
-// An Oceanweather header: grid description at columns 6, 16, 23, 32, 44 and 58, the date label
-// "DT=" at 66-68 and the date group at 69-80.
-std::string ow_header(int rows, int cols, double d, double lat, double lon, const std::string& date) {
-  std::string l(80, ' ');
-  auto put = [&l](int col, const std::string& t) { l.replace(static_cast<std::size_t>(col - 1), t.size(), t); };
-  put(1, "iLat=");
-  put(6, fmt_i(rows, 4));
-  put(10, "iLong=");
-  put(16, fmt_i(cols, 4));
-  put(20, "DX=");
-  put(23, fmt_f(d, 6, 4));
-  put(29, "DY=");
-  put(32, fmt_f(d, 6, 4));
-  put(38, "SWLat=");
-  put(44, fmt_f(lat, 6, 3));
-  put(50, "SWLon=");
-  put(58, fmt_f(lon, 6, 2));
-  put(66, "DT=");
-  put(69, date);
-  return l + "\n";
-}
-
 // A 5 x 5 Oceanweather grid of 0.25 deg from 40 N 72 W, records at 18:00 and 19:00 of the run's
 // first day, one value for every node.
 std::string ow_file(const std::string& value, const std::string& second = "") {
   std::string s = "Oceanweather WIN/PRE Format\n";
   for (const char* date : {"201308271800", "201308271900"}) {
-    s += ow_header(5, 5, 0.25, 40.0, -72.0, date);
+    s += mettest::ow_header(5, 5, 0.25, 40.0, -72.0, date) + "\n";
     for (int k = 0; k < 25; ++k) s += value + (k % 8 == 7 ? "\n" : " ");
     s += "\n";
     if (!second.empty()) {
