@@ -19,6 +19,7 @@
 #include "sediment/sed_bedread.hpp"
 #include "sediment/sed_bnd_read.hpp"
 #include "sediment/sed_corr.hpp"
+#include "sediment/sed_dryero.hpp"
 #include "sediment/sed_grain.hpp"
 #include "sediment/sed_mixlay.hpp"
 #include "sediment/sed_setup.hpp"
@@ -520,6 +521,8 @@ void sed_init() {
   W& w = sed.work;
   const FlowVars::Settings& f = flow.settings;
   const int nD = grid.ncellsD;
+
+  if (s.dryero_on) sed_dryero_check_slopes(s.dryero_slopemin, s.dryero_slopemax);
 
   s.sg = s.rhosed / f.rhow;
   s.solid = 1.0f - s.poros;

@@ -314,6 +314,9 @@ TEST(SedInit, BadInput) {
       {"CONSTANT_GRAIN_SIZE 0.2 mm\nADAPTATION_METHOD_TOTAL SPATIAL_LENGTH\nADAPTATION_LENGTH_DATASET bed.h5 Zero\n",
        {"ERROR: Invalid adaptation length", "  File: bed.h5", "  Path: Zero"}},
       {"D50_DATASET bed.h5 Zero\n", {"ERROR: Invalid percentile diameter in dataset"}},
+      {"CONSTANT_GRAIN_SIZE 0.2 mm\nERODE_DRY_CELLS ON\nEROSION_DRY_CELLS_MIN_SLOPE 0.6\n",
+       {"ERROR: Minimum slope of dry-cell erosion is above the maximum slope",
+        "  Check cards: EROSION_DRY_CELLS_MIN_SLOPE = 0.6, EROSION_DRY_CELLS_MAX_SLOPE = 0.5"}},
   };
   for (const Case& c : cases) {
     Basin b;
