@@ -193,26 +193,53 @@ void wave_runup_sweep_start() {
   sy.wave_row_hr.fill(h);
 }
 
-real wave_runup_peakedness(int j) {
+namespace {
+
+// The views of the run-up trackers of a column.
+struct RunupTrack {
+  View2<const real> efreq, hs_fwd;
+  View1<const real> freq, dfreq;
+  View2<const int> ibrk;
+  View1<real> hq, ha, hr;
+  int nf;
+};
+
+RunupTrack runup_track_bind() {
+  WaveSysVars::Work& sy = wave_sys.work;
   const WaveSpecVars::State& sp = wave_spc.state;
-  const Array2<real>& e = wave_sys.work.wave_row_efreq;
+  const WaveResVars::State& rs = wave_res.state;
+  return {sy.wave_row_efreq, rs.wave_hs_fwd, sp.wave_freq, sp.wave_dfreq, rs.wave_ibrk,
+          sy.wave_row_hq,    sy.wave_row_ha, sy.wave_row_hr, sp.wave_nfreq};
+}
+
+real peakedness(const RunupTrack& t, int j) {
   real q = 0.0f;
-  for (int f = 1; f <= sp.wave_nfreq; ++f) q += sp.wave_freq(f) * e(j, f) * e(j, f) / sp.wave_dfreq(f);
+  for (int f = 1; f <= t.nf; ++f) q += t.freq(f) * t.efreq(j, f) * t.efreq(j, f) / t.dfreq(f);
   return q;
 }
 
-void wave_runup_track(int col, int j, real q) {
-  const WaveResVars::State& rs = wave_res.state;
-  WaveSysVars::Work& sy = wave_sys.work;
-  const real h = rs.wave_hs_fwd(col, j);
-  if (rs.wave_ibrk(col, j) != 0 || !(h > 0.001f)) return;
+void track(const RunupTrack& t, int col, int j, real q) {
+  const real h = t.hs_fwd(col, j);
+  if (t.ibrk(col, j) != 0 || !(h > 0.001f)) return;
   const real m0 = (h / 4.0f) * (h / 4.0f);
   const real qp = 2.0f * q / (m0 * m0);  // Goda's peakedness Qp
   // A row without spectral energy has no peakedness: its H / sqrt(Qp) tracker is left as it is.
-  if (qp > 0.0f) sy.wave_row_hq(j) = 0.5f * (sy.wave_row_hq(j) + h / std::sqrt(qp));
-  real& ha = sy.wave_row_ha(j);
+  if (qp > 0.0f) t.hq(j) = 0.5f * (t.hq(j) + h / std::sqrt(qp));
+  real& ha = t.ha(j);
   if (std::fabs(ha - h) < 0.05f * ha) ha = 0.5f * (ha + h);  // steady height: follows slow changes only
-  sy.wave_row_hr(j) = 0.6666f * h + 0.3333f * sy.wave_row_hr(j);
+  t.hr(j) = 0.6666f * h + 0.3333f * t.hr(j);
+}
+
+}  // namespace
+
+real wave_runup_peakedness(int j) { return peakedness(runup_track_bind(), j); }
+
+void wave_runup_track(int col, int j, real q) { track(runup_track_bind(), col, j, q); }
+
+void wave_runup_track_column(int col) {
+  const RunupTrack t = runup_track_bind();
+  const int ny = wave.state.wave_ngy;
+  for (int j = 1; j <= ny; ++j) track(t, col, j, peakedness(t, j));
 }
 
 void wave_setup_column(int col) {
