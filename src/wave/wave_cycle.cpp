@@ -24,15 +24,10 @@ namespace tav {
 
 namespace {
 
-// Sets a plane over the grid in use in both orientations (ni x nj and nj x ni), which covers
-// every cell the last pass wrote and the next one reads, without sweeping 2500 x 2500 cells.
+// Sets a plane (sized to the grid of the last pass) to one value.
 template <class T>
 void set_plane(Array2<T>& a, T v) {
-  const int ni = wave_grid.state.ni, nj = wave_grid.state.nj;
-  for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i) a(i, j) = v;
-  for (int j = 1; j <= ni; ++j)
-    for (int i = 1; i <= nj; ++i) a(i, j) = v;
+  a.fill(v);
 }
 
 void pass_reset(int pass) {
@@ -43,6 +38,7 @@ void pass_reset(int pass) {
   WaveSysVars::Work& sy = wave_sys.work;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int rows = std::max(gr.ni, gr.nj);
+  wave_size_eta(gr.ni, gr.nj);  // the pass reads its water levels on the input grid
   sp.wave_wfp = 0;
   sp.wave_wspread.fill(0);
   sp.wave_spec1d.fill(0);
@@ -75,6 +71,7 @@ void set_working_counts() {
   WaveGridVars::State& gr = wave_grid.state;
   s.wave_ngx = gr.ni;
   s.wave_ngy = gr.nj;
+  wave_size_working(gr.ni, gr.nj);
   s.wave_mirror_i = s.wave_ngx + 1;
   s.wave_mirror_j = s.wave_ngy + 1;
 }
@@ -121,8 +118,8 @@ void prepare_march() {
     wave_say("");
   }
   o.wave_hs_factor = 4.0f;
-  for (int j = 1; j <= gr.nj; ++j)
-    for (int i = 1; i <= gr.ni; ++i) gr.wave_eta(i, j) = 0.0f;  // from here on the plane holds the set-up
+  wave_size_eta(gr.ni, gr.nj);  // from here on the plane holds the set-up of the working grid
+  gr.wave_eta.fill(0.0f);
 
   // Peak: the first bin of the largest frequency spectrum; a record without a peak frequency takes it.
   const int p = wave_frequency_spectrum();

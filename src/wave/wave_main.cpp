@@ -58,11 +58,8 @@ void wave_setup(const WaveCall& call) {
   WaveSpecVars::State& sp = wave_spc.state;
   WaveVars::Work& w = wave.work;
   s.wave_nest_dat = 0;
-  // Water level zero wherever an earlier grid of this process left one (the rest is untouched).
-  for (int j = 1; j <= gr.nj; ++j)
-    for (int i = 1; i <= gr.ni; ++i) gr.wave_eta(i, j) = 0.0f;
-  for (int j = 1; j <= gr.ni; ++j)
-    for (int i = 1; i <= gr.nj; ++i) gr.wave_eta(i, j) = 0.0f;
+  // Water level zero wherever an earlier grid of this process left one.
+  gr.wave_eta.fill(0.0f);
 
   o.wave_grav = 9.806f;
   o.wave_pi = 3.1415927f;

@@ -5,9 +5,32 @@
 #pragma once
 
 #include "base/array.hpp"
+#include "base/array_view3.hpp"
 #include "base/types.hpp"
 
 namespace tav {
+
+// Views of the column system, the working grid and the result planes that the march and its
+// column steps read and write, bound once per sweep (no storage is resized during a march, so
+// they stay valid through it), with the counts of the working grid and spectrum.
+struct WaveMarchFields {
+  int nx = 0, ny = 0;          // working columns and rows
+  int nf = 0, b1 = 1, b2 = 0;  // working frequencies; first and last direction bin in use
+  View3<real> spec, spec_fwd;  // spectrum of each row (row, frequency, bin) and its copy [m^2 per bin]
+  View3<real> kcell;           // wave number of each row, frequency and bin [1/m]
+  View2<real> act;             // action of the current frequency (row, bin)
+  View2<real> row_efreq;       // energy per row and frequency [m^2]
+  View1<real> energy, eprev;   // energy of each row and of the last finished column [m^2]
+  View1<real> row_hs, row_hmod, row_dir, row_pdir, row_freq, row_scale, row_dshift, scratch;
+  View2<real> depw, node_h;    // depth of the working cells and corners [m]
+  View2<int> type;             // cell types
+  View1<real> dxw, dyw, col_dmin;  // cell sizes along and across the march, smallest depth per column [m]
+  View2<real> hs_fwd, per, dir;    // height [m], period [s] and direction [deg] of the forward march
+  View2<int> ibrk;                 // breaking flags
+  View2<real> swell_hgt, swell_per, swell_dir, sea_hgt, sea_per, sea_dir;  // parts of an in-process run
+  View1<const real> freq, dfreq, theta, sind, cosd;  // working frequencies [Hz] and bin angles [rad]
+};
+WaveMarchFields wave_march_fields();
 
 // Puts the incident spectrum on every row of the first column (wave_spec and wave_spec_fwd):
 // the incident densities times the bin area dtheta x df of each bin and the row factor, so that
@@ -41,6 +64,10 @@ WaveStep wave_next_step(int i, bool& latch);
 void wave_march_structures(int col);
 // Spectrum of a backward reflection cell, the source of the backward reflection pass.
 void wave_march_capture_bref(int col, int j);
+// The same on views: row j of column col into the first of the nbref entries of bref_ij that
+// lists that cell.
+void wave_capture_bref(const WaveMarchFields& mf, View2<const int> bref_ij, int nbref, View3<real> bref_spec, int col,
+                       int j);
 // Depth raised behind bottom-mound breakwaters ahead of the column.
 void wave_march_mounds(int col);
 // The reflected waves marched back from the backward reflection cells.

@@ -106,6 +106,8 @@ void wave_working_grid() {
   WaveSpecVars::State& sp = wave_spc.state;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int ni = gr.ni, nj = gr.nj, m = s.imod;
+  const int nx = m % 2 == 1 ? nj : ni, ny = m % 2 == 1 ? ni : nj;
+  wave_size_working(nx, ny);
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) {
       int iw = i, jw = j;
@@ -115,7 +117,6 @@ void wave_working_grid() {
       wg.wave_depw(iw, jw) = gr.wave_dep_in(i, j) + sp.wave_swl;
       wg.wave_celltype(iw, jw) = wave_cell::kWet;
     }
-  const int nx = m % 2 == 1 ? nj : ni, ny = m % 2 == 1 ? ni : nj;
   for (int k = 1; k <= nx; ++k)
     wg.wave_dxw(k) = m == 0 ? gr.wave_dx(k) : m == 1 ? gr.wave_dy(k) : m == 2 ? gr.wave_dx(ni + 1 - k) : gr.wave_dy(nj + 1 - k);
   for (int k = 1; k <= ny; ++k)

@@ -8,12 +8,16 @@
 namespace tav {
 
 namespace {
-// Entry of the forward reflection list for column i, row j (the first that matches), or 0.
+// Entry of the forward reflection list ij (n entries) for column i, row j (the first that
+// matches), or 0.
+int fref_entry(View2<const int> ij, int n, int i, int j) {
+  for (int e = 1; e <= n; ++e)
+    if (ij(1, e) == i && ij(2, e) == j) return e;
+  return 0;
+}
 int fref_entry(int i, int j) {
   const WaveGridVars::Work& grw = wave_grid.work;
-  for (int e = 1; e <= grw.wave_nfref; ++e)
-    if (grw.wave_fref_ij(1, e) == i && grw.wave_fref_ij(2, e) == j) return e;
-  return 0;
+  return fref_entry(grw.wave_fref_ij, grw.wave_nfref, i, j);
 }
 }  // namespace
 

@@ -60,8 +60,9 @@ void wave_roller() {
   const WaveVars::Settings& o = wave.settings;
   const int n = s.wave_ngx, m = s.wave_ngy;
   if (o.sw.break_diss_out && o.sw.roller) {
+    const View2<real> roller_e = sy.wave_roller_e;
     for (int j = 1; j <= m; ++j)
-      for (int i = 1; i <= n; ++i) sy.wave_roller_e(i, j) = 0.0f;
+      for (int i = 1; i <= n; ++i) roller_e(i, j) = 0.0f;
     wave_roller_march(n, m, o.iroll, o.wave_grav, o.wave_deg2rad, wg.wave_dxw, wg.wave_dyw, wg.wave_depw,
                       rs.wave_hs_fwd, rs.wave_dir, rs.wave_diss, rs.wave_ibrk, rs.wave_roller_cel, sy.wave_roller_e);
     wave_roller_stress(n, m, o.wave_deg2rad, rs.wave_dir, sy.wave_roller_e, rs.wave_sxx, rs.wave_sxy, rs.wave_syy);

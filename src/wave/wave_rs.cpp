@@ -196,9 +196,11 @@ void wave_force() {
   if (n < 3 || m < 3) {
     // Too few columns or rows for the three-point differences: no forcing from this view (no
     // cell outside the grid is read).
-    if (!view2)
+    if (!view2) {
+      const View2<real> strx = rs.wave_strx, stry = rs.wave_stry;
       for (int j = 1; j <= m; ++j)
-        for (int i = 1; i <= n; ++i) rs.wave_strx(i, j) = rs.wave_stry(i, j) = 0.0f;
+        for (int i = 1; i <= n; ++i) strx(i, j) = stry(i, j) = 0.0f;
+    }
   } else {
     wave_force_gradients(n, m, wg.wave_dxw, wg.wave_dyw, rs.wave_sxx, rs.wave_sxy, rs.wave_syy, rs.wave_dsxx_dx,
                          rs.wave_dsxy_dx, rs.wave_dsxy_dy, rs.wave_dsyy_dy);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/array.hpp"
+#include "base/array_view3.hpp"
 #include "wave/wave_celltype.hpp"
 #include "wave/wave_fields.hpp"
 #include "wave/wave_vars.hpp"
@@ -90,7 +91,7 @@ struct RunupIn {
   real swl, tp;
   int nfreq, bin1, ndir;
   View1<real> slopefac, hq, ha, hr, energy;
-  Array3<real>* spec;
+  View3<real> spec;
 };
 
 // One run-up entry of beach height zb at row j (steps 4.2.1 to 4.2.10).
@@ -111,7 +112,7 @@ void runup_entry(const SetupCol& s, const RunupIn& in, int j, real zb, real fr) 
       eta = 1.1f * (s.eta(c - 1, j) + sv) / r;
       const real r2 = r * r;
       in.energy(j) /= r2;
-      Array3<real>& sp = *in.spec;
+      const View3<real> sp = in.spec;
       for (int k = in.bin1; k <= in.ndir; ++k)
         for (int f = 1; f <= in.nfreq; ++f) sp(j, f, k) /= r2;
     }
@@ -193,26 +194,53 @@ void wave_runup_sweep_start() {
   sy.wave_row_hr.fill(h);
 }
 
-real wave_runup_peakedness(int j) {
+namespace {
+
+// The views of the run-up trackers of a column.
+struct RunupTrack {
+  View2<const real> efreq, hs_fwd;
+  View1<const real> freq, dfreq;
+  View2<const int> ibrk;
+  View1<real> hq, ha, hr;
+  int nf;
+};
+
+RunupTrack runup_track_bind() {
+  WaveSysVars::Work& sy = wave_sys.work;
   const WaveSpecVars::State& sp = wave_spc.state;
-  const Array2<real>& e = wave_sys.work.wave_row_efreq;
+  const WaveResVars::State& rs = wave_res.state;
+  return {sy.wave_row_efreq, rs.wave_hs_fwd, sp.wave_freq, sp.wave_dfreq, rs.wave_ibrk,
+          sy.wave_row_hq,    sy.wave_row_ha, sy.wave_row_hr, sp.wave_nfreq};
+}
+
+real peakedness(const RunupTrack& t, int j) {
   real q = 0.0f;
-  for (int f = 1; f <= sp.wave_nfreq; ++f) q += sp.wave_freq(f) * e(j, f) * e(j, f) / sp.wave_dfreq(f);
+  for (int f = 1; f <= t.nf; ++f) q += t.freq(f) * t.efreq(j, f) * t.efreq(j, f) / t.dfreq(f);
   return q;
 }
 
-void wave_runup_track(int col, int j, real q) {
-  const WaveResVars::State& rs = wave_res.state;
-  WaveSysVars::Work& sy = wave_sys.work;
-  const real h = rs.wave_hs_fwd(col, j);
-  if (rs.wave_ibrk(col, j) != 0 || !(h > 0.001f)) return;
+void track(const RunupTrack& t, int col, int j, real q) {
+  const real h = t.hs_fwd(col, j);
+  if (t.ibrk(col, j) != 0 || !(h > 0.001f)) return;
   const real m0 = (h / 4.0f) * (h / 4.0f);
   const real qp = 2.0f * q / (m0 * m0);  // Goda's peakedness Qp
   // A row without spectral energy has no peakedness: its H / sqrt(Qp) tracker is left as it is.
-  if (qp > 0.0f) sy.wave_row_hq(j) = 0.5f * (sy.wave_row_hq(j) + h / std::sqrt(qp));
-  real& ha = sy.wave_row_ha(j);
+  if (qp > 0.0f) t.hq(j) = 0.5f * (t.hq(j) + h / std::sqrt(qp));
+  real& ha = t.ha(j);
   if (std::fabs(ha - h) < 0.05f * ha) ha = 0.5f * (ha + h);  // steady height: follows slow changes only
-  sy.wave_row_hr(j) = 0.6666f * h + 0.3333f * sy.wave_row_hr(j);
+  t.hr(j) = 0.6666f * h + 0.3333f * t.hr(j);
+}
+
+}  // namespace
+
+real wave_runup_peakedness(int j) { return peakedness(runup_track_bind(), j); }
+
+void wave_runup_track(int col, int j, real q) { track(runup_track_bind(), col, j, q); }
+
+void wave_runup_track_column(int col) {
+  const RunupTrack t = runup_track_bind();
+  const int ny = wave.state.wave_ngy;
+  for (int j = 1; j <= ny; ++j) track(t, col, j, peakedness(t, j));
 }
 
 void wave_setup_column(int col) {
@@ -246,27 +274,29 @@ void wave_setup_column(int col) {
   const real fr = wave_runup_period_factor(sp.wave_tp);
   // Entries whose cell is in the column ahead: the range of the list that holds them.
   const WaveCellMap map = wave_cell_map();
+  const View2<const real> runup = grw.wave_runup_list;
+  const int nrunup = grw.wave_runup_n;
   int klo = 0, khi = -1;
-  for (int k = 1; k <= grw.wave_runup_n; ++k) {
+  for (int k = 1; k <= nrunup; ++k) {
     int iw = 0, jw = 0;
-    map.work(static_cast<int>(grw.wave_runup_list(1, k)), static_cast<int>(grw.wave_runup_list(2, k)), iw, jw);
+    map.work(static_cast<int>(runup(1, k)), static_cast<int>(runup(2, k)), iw, jw);
     if (iw != col + 1) continue;
     if (klo == 0) klo = k;
     khi = k;
   }
   const RunupIn in{sp.wave_swl,        sp.wave_tp,      sp.wave_nfreq,     sp.wave_bin1,
                    sp.wave_ndir,       sy.wave_runup_slopefac, sy.wave_row_hq, sy.wave_row_ha,
-                   sy.wave_row_hr,      sy.wave_row_energy, &sy.wave_spec};
+                   sy.wave_row_hr,      sy.wave_row_energy, sy.wave_spec};
   bool ran = false;
   for (int j = 1; j <= m; ++j) {
     if (s.d(col + 1, j) > 0.05f && s.eta(col, j) > 0.01f) s.eta(col, j) = 0.5f * s.eta(col, j) + 0.005f;
     if (!(s.d(col, j) > kDry) || !(0.5f * s.h(col, j) >= s.d(col + 1, j))) continue;
     for (int k = klo; k <= khi; ++k) {
       int iw = 0, jw = 0;
-      map.work(static_cast<int>(grw.wave_runup_list(1, k)), static_cast<int>(grw.wave_runup_list(2, k)), iw, jw);
+      map.work(static_cast<int>(runup(1, k)), static_cast<int>(runup(2, k)), iw, jw);
       if (iw != col + 1 || jw != j) continue;
       ran = true;
-      runup_entry(s, in, j, grw.wave_runup_list(3, k), fr);
+      runup_entry(s, in, j, runup(3, k), fr);
     }
   }
   if (ran) runup_smooth(s);

@@ -33,6 +33,8 @@ real wave_runup_peakedness(int j);
 // Run-up trackers of row j of column col from its height `wave_hs_fwd`(col, j) and peakedness
 // sum q; only where the row does not break and carries waves above 1 mm.
 void wave_runup_track(int col, int j, real q);
+// The same for every row of column col, each with its own peakedness sum.
+void wave_runup_track_column(int col);
 
 // Column stage of the set-up and run-up of column col, after its stresses: set-up from the
 // stress gradients, dry neighbours, smoothing across rows, run-up and wetting of the column

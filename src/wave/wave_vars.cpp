@@ -22,6 +22,16 @@ void plane(Array2<T>& a, int n1, int n2, int lo1 = 1) {
   if (a.lbound(1) == lo1 && a.size(1) >= n1 && a.size(2) >= n2 && a.allocated()) return;
   a.resize_bounds(lo1, lo1 + std::max(n1, a.size(1)) - 1, 1, std::max(n2, a.size(2)));
 }
+// Gives a plane exactly n1 x n2 cells. Planes that change orientation between records keep the
+// cell count, so the values move over unchanged in storage order: a plane filled with one value
+// keeps it. A plane of that shape already is left as it is.
+template <class T>
+void shape(Array2<T>& a, int n1, int n2) {
+  if (a.allocated() && a.lbound(1) == 1 && a.size(1) == n1 && a.size(2) == n2) return;
+  Array2<T> t(n1, n2);
+  if (a.allocated()) std::copy_n(a.begin(), std::min(a.size(), t.size()), t.begin());
+  a = std::move(t);
+}
 template <class T>
 void line(Array1<T>& a, int n) {
   if (a.size() >= n && a.allocated()) return;
@@ -68,15 +78,16 @@ void wave_list_room(Array1<real>& list, int n, int limit) { room1(list, n, limit
 void wave_list_room(Array1<int>& list, int n, int limit) { room1(list, n, limit); }
 
 void wave_size(int ni, int nj) {
-  // Planes of the march are indexed in the working orientation, which turns the grid by 90
-  // degrees when the wind comes from a side: every plane holds both orientations. Cell planes
-  // hold the cells and no more; corner planes one node more along each side.
+  // Lines and the per-row values of the column system hold the longer side, so that they serve
+  // either orientation of the march; planes hold their grid exactly: the input planes ni x nj,
+  // the working planes the grid of the orientation in use (ni x nj until a record turns it, see
+  // wave_size_working), corner planes one node more along each side.
   const int g = std::max(ni, nj);
   const int F = kWaveMaxFreq, D = kWaveMaxDir;
   WaveGridVars::State& gs = wave_grid.state;
   line(gs.wave_dx, g);
   line(gs.wave_dy, g);
-  for (Array2<real>* a : {&gs.wave_dep_in, &gs.wave_eta, &gs.wave_fref_field, &gs.wave_bref_field}) plane(*a, g, g);
+  for (Array2<real>* a : {&gs.wave_dep_in, &gs.wave_eta, &gs.wave_fref_field, &gs.wave_bref_field}) shape(*a, ni, nj);
 
   WaveSpecVars::State& ss = wave_spc.state;
   for (Array1<real>* a : {&ss.wave_freq_in, &ss.wave_freq, &ss.wave_dfreq, &ss.wave_spec1d, &ss.wave_theta,
@@ -85,12 +96,6 @@ void wave_size(int ni, int nj) {
   plane(ss.wave_spc_in, F, D);
 
   WaveWorkGridVars::Work& w = wave_wgrid.work;
-  for (Array2<real>* a : {&w.wave_depw, &w.wave_cur_u, &w.wave_cur_v, &w.wave_wind_x, &w.wave_wind_y, &w.wave_fric,
-                          &w.wave_mud})
-    plane(*a, g, g);
-  for (Array2<real>* a : {&w.wave_node_h, &w.wave_node_u, &w.wave_node_v}) plane(*a, g + 1, g + 1);
-  plane(w.wave_celltype, g, g);
-  plane(w.wave_type_start, g, g);
   for (Array1<real>* a : {&w.wave_dxw, &w.wave_dyw, &w.wave_col_dmin}) line(*a, g);
   line(w.wave_diffr_col, g);
   line(w.wave_col_flag2, g);
@@ -109,13 +114,26 @@ void wave_size(int ni, int nj) {
                           &c.wave_runup_slopefac})
     line(*a, g);
   plane(c.wave_row_efreq, g, F);
-  plane(c.wave_roller_e, g, g);
   plane(c.wave_amat, 5, g * D);
   plane(c.wave_aidx, 5, g * D);
   line(c.wave_rhs, g * D);
   line(c.wave_xsol, g * D);
   line(c.wave_gs_mask, g * D);
 
+  wave_size_working(ni, nj);
+  WaveResVars::State& r = wave_res.state;
+  if (!(r.wave_flow_in.allocated() && r.wave_flow_in.size(1) == ni && r.wave_flow_in.size(2) == nj))
+    r.wave_flow_in.resize(ni, nj, 4);
+}
+
+void wave_size_working(int nx, int ny) {
+  WaveWorkGridVars::Work& w = wave_wgrid.work;
+  for (Array2<real>* a : {&w.wave_depw, &w.wave_cur_u, &w.wave_cur_v, &w.wave_wind_x, &w.wave_wind_y, &w.wave_fric,
+                          &w.wave_mud, &wave_sys.work.wave_roller_e})
+    shape(*a, nx, ny);
+  for (Array2<real>* a : {&w.wave_node_h, &w.wave_node_u, &w.wave_node_v}) shape(*a, nx + 1, ny + 1);
+  shape(w.wave_celltype, nx, ny);
+  shape(w.wave_type_start, nx, ny);
   WaveResVars::State& r = wave_res.state;
   for (Array2<real>* a : {&r.wave_hs_fwd, &r.wave_hs_bwd, &r.wave_per_bwd, &r.wave_dir_bwd, &r.wave_hgt, &r.wave_per,
                           &r.wave_dir, &r.wave_diss, &r.wave_pass1_hgt, &r.wave_pass1_per, &r.wave_pass1_dir,
@@ -123,11 +141,11 @@ void wave_size(int ni, int nj) {
                           &r.wave_sea_dir, &r.wave_sxx, &r.wave_sxy, &r.wave_syy, &r.wave_roller_cel,
                           &r.wave_dsxx_dx, &r.wave_dsxy_dx, &r.wave_dsxy_dy, &r.wave_dsyy_dy, &r.wave_strx,
                           &r.wave_stry})
-    plane(*a, g, g);
-  plane(r.wave_ibrk, g, g);
-  if (!(r.wave_flow_in.allocated() && r.wave_flow_in.size(1) >= g && r.wave_flow_in.size(2) >= g))
-    r.wave_flow_in.resize(g, g, 4);
+    shape(*a, nx, ny);
+  shape(r.wave_ibrk, nx, ny);
 }
+
+void wave_size_eta(int n1, int n2) { shape(wave_grid.state.wave_eta, n1, n2); }
 
 void wave_size_point_spectra(int n) { cube(wave_sys.work.wave_pt_spec, 1, n, kWaveMaxFreq, kWaveMaxDir); }
 void wave_size_bref_spectra(int m) { cube(wave_sys.work.wave_bref_spec, 1, m, kWaveMaxFreq, kWaveMaxDir); }

@@ -10,10 +10,11 @@
 //               marched, the five-band system and the spectra kept at points;
 //   wave_res    the result planes that outlive a call: heights, periods, directions, breaking,
 //               stresses, forcing and the four transfer planes a coupled run reads and writes.
-// `wave_size` sizes the records from the grid counts once they are read: every plane holds the
-// grid in both orientations of the march (max(ni, nj) square), corner planes one node more along
-// each side; the spectral axes hold the limits of the spectrum file. Storage only grows, at set-up
-// or when a pass finds a longer list, never inside the march.
+// `wave_size` sizes the records from the grid counts once they are read: each plane holds its grid
+// exactly (the working planes in the orientation of the record, `wave_size_working`), corner
+// planes one node more along each side; lines and the per-row values of the column system hold
+// the longer side; the spectral axes hold the limits of the spectrum file. Storage changes only
+// at set-up or when a record turns the grid or finds a longer list, never inside the march.
 #pragma once
 #include <string>
 
@@ -391,10 +392,22 @@ struct WaveResVars {
 };
 extern WaveResVars wave_res;
 
-// Sizes every record for a grid of ni x nj cells (either orientation) and the lists read so far;
-// storage that already holds that much is kept with its contents. The set-up calls it once the
-// depth-file header is read; tests call it for the grid they build by hand.
+// Sizes every record for a grid of ni x nj cells and the lists read so far: lines and per-row
+// values hold the longer side (either orientation of the march), planes their grid exactly (the
+// working planes in the orientation of the input grid). Storage that already holds that much is
+// kept with its contents. The set-up calls it once the depth-file header is read; tests call it
+// for the grid they build by hand.
 void wave_size(int ni, int nj);
+
+// Shapes the planes of the working grid and the results to a working grid of nx columns and ny
+// rows (corner planes one node more each way); a record calls it when it turns the grid. The
+// cell count is the same in both orientations: values keep their storage order, a plane of that
+// shape is left as it is.
+void wave_size_working(int nx, int ny);
+
+// Shapes the water-level plane to n1 x n2 cells in the same way: the input grid while it holds
+// the water levels of a record, the working grid once it holds the set-up.
+void wave_size_eta(int n1, int n2);
 
 // Makes room for n entries in a list whose entries (of `rows` values) run along the second index
 // (n = the count about to be stored); the entries stored so far are kept. Lists grow by doubling, up to `limit`.

@@ -206,9 +206,10 @@ TEST_F(WaveDisp, RowKinematicsOnAPlaneBed) {
 // The last column and row of a grid whose planes hold exactly its cells: the row kinematics read
 // no width, depth or type past them (the checked build stops at the first index past a plane).
 TEST_F(WaveDisp, RowKinematicsStayInsideTheGrid) {
-  constexpr int kNi = 3, kNj = 4;
+  constexpr int kNi = 4, kNj = 4;
   wave_size(kNi, kNj);
   ASSERT_EQ(wave_wgrid.work.wave_depw.size(1), 4);
+  ASSERT_EQ(wave_wgrid.work.wave_depw.size(2), 4);
   ASSERT_EQ(wave_wgrid.work.wave_dxw.size(), 4);
   wave.settings.wave_twopi = 6.2831855f;
   wave.settings.sw.bref = true;

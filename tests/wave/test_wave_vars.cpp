@@ -1,4 +1,4 @@
-// The wave model's storage: records sized from the grid (both orientations of the march), lists
+// The wave model's storage: records sized from the grid (planes exactly, turned with the march), lists
 // that grow keeping their entries, fresh instances on reset, and the checked build's bounds
 // checks catching a column past the grid.
 #include <gtest/gtest.h>
@@ -18,28 +18,49 @@ class WaveVarsTest : public ::testing::Test {
   void TearDown() override { tavtest::reset_modules(); }
 };
 
-TEST_F(WaveVarsTest, PlanesHoldTheGridInBothOrientations) {
+TEST_F(WaveVarsTest, PlanesHoldTheirGridExactly) {
   wave_size(6, 4);
   const Array2<real>& d = wave_wgrid.work.wave_depw;
-  // Six cells along either side, and no more.
+  // Six cells along I and four along J, and no more.
   EXPECT_EQ(d.size(1), 6);
-  EXPECT_EQ(d.size(2), 6);
-  EXPECT_EQ(wave_wgrid.work.wave_dxw.size(), 6);
+  EXPECT_EQ(d.size(2), 4);
+  EXPECT_EQ(wave_grid.state.wave_dep_in.size(1), 6);
+  EXPECT_EQ(wave_grid.state.wave_dep_in.size(2), 4);
   EXPECT_EQ(wave_wgrid.work.wave_node_h.size(1), 7);  // corners: one more than the cells
+  EXPECT_EQ(wave_wgrid.work.wave_node_h.size(2), 5);
+  EXPECT_EQ(wave_res.state.wave_hgt.size(2), 4);
   EXPECT_EQ(wave_res.state.wave_flow_in.size(1), 6);
+  EXPECT_EQ(wave_res.state.wave_flow_in.size(2), 4);
   EXPECT_EQ(wave_res.state.wave_flow_in.size(3), 4);
+  // Lines and the rows of the column system serve either orientation: the longer side.
+  EXPECT_EQ(wave_wgrid.work.wave_dxw.size(), 6);
   EXPECT_EQ(wave_sys.work.wave_spec.size(1), 6);
   EXPECT_EQ(wave_sys.work.wave_cnode.lbound(1), 0);
   EXPECT_EQ(wave_sys.work.wave_cnode.ubound(1), 6);
 
-  // A second sizing for a grid that fits keeps the storage and what it holds.
+  // A second sizing for the same grid keeps the storage and what it holds.
   wave_wgrid.work.wave_depw(3, 2) = 7.0f;
-  wave_size(4, 6);
+  wave_size(6, 4);
   EXPECT_EQ(wave_wgrid.work.wave_depw(3, 2), 7.0f);
-  // A larger grid grows every plane.
+
+  // A record that turns the grid turns the working planes; a plane of one value keeps it, and
+  // the input planes stay as they are.
+  wave_res.state.wave_per_bwd.fill(1.0f);
+  wave_size_working(4, 6);
+  EXPECT_EQ(d.size(1), 4);
+  EXPECT_EQ(d.size(2), 6);
+  EXPECT_EQ(wave_wgrid.work.wave_node_u.size(1), 5);
+  EXPECT_EQ(wave_wgrid.work.wave_node_u.size(2), 7);
+  EXPECT_EQ(wave_res.state.wave_per_bwd(4, 6), 1.0f);
+  EXPECT_EQ(wave_grid.state.wave_dep_in.size(1), 6);
+  wave_size_eta(4, 6);
+  EXPECT_EQ(wave_grid.state.wave_eta.size(1), 4);
+
+  // A larger grid grows every plane to it.
   wave_size(9, 2);
   EXPECT_EQ(wave_wgrid.work.wave_depw.size(1), 9);
-  EXPECT_EQ(wave_res.state.wave_hgt.size(2), 9);
+  EXPECT_EQ(wave_res.state.wave_hgt.size(2), 2);
+  EXPECT_EQ(wave_sys.work.wave_spec.size(1), 9);
 }
 
 TEST_F(WaveVarsTest, ListsGrowKeepingTheirEntries) {
@@ -73,17 +94,20 @@ TEST_F(WaveVarsTest, ResetGivesFreshRecords) {
 }
 
 #ifdef TAV_BOUNDS_CHECK
-// The cell types and corner depths of a 5 x 5 working grid over views of the planes: a sweep
+// The cell types and corner depths of a 5 x 3 working grid over views of the planes: a sweep
 // that counts one row or column more than the grid has (an off-by-one in the count) stops at the
-// first index past the plane.
+// first index past the plane, along either side, and so does a row of the turned grid.
 TEST_F(WaveVarsTest, CheckedBuildCatchesAColumnPastTheGrid) {
-  wave_size(5, 5);
+  wave_size(5, 3);
   WaveWorkGridVars::Work& w = wave_wgrid.work;
   w.wave_depw.fill(3.0f);
-  EXPECT_NO_THROW(wave_cell_types(5, 5, w.wave_depw, w.wave_celltype));
-  EXPECT_NO_THROW(wave_node_values(5, 5, 0.01f, w.wave_depw, w.wave_node_h));
-  EXPECT_THROW(wave_cell_types(5, 6, w.wave_depw, w.wave_celltype), std::out_of_range);
-  EXPECT_THROW(wave_node_values(6, 5, 0.01f, w.wave_depw, w.wave_node_h), std::out_of_range);
+  EXPECT_NO_THROW(wave_cell_types(5, 3, w.wave_depw, w.wave_celltype));
+  EXPECT_NO_THROW(wave_node_values(5, 3, 0.01f, w.wave_depw, w.wave_node_h));
+  EXPECT_THROW(wave_cell_types(5, 4, w.wave_depw, w.wave_celltype), std::out_of_range);
+  EXPECT_THROW(wave_node_values(6, 3, 0.01f, w.wave_depw, w.wave_node_h), std::out_of_range);
+  wave_size_working(3, 5);
+  EXPECT_NO_THROW(wave_cell_types(3, 5, w.wave_depw, w.wave_celltype));
+  EXPECT_THROW(wave_cell_types(4, 5, w.wave_depw, w.wave_celltype), std::out_of_range);
 }
 #endif
 
