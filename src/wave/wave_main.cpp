@@ -16,6 +16,7 @@
 #include "wave/wave_opts.hpp"
 #include "wave/wave_out.hpp"
 #include "wave/wave_out_vars.hpp"
+#include "wave/wave_plane.hpp"
 #include "wave/wave_sim.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_struct_in.hpp"
@@ -59,10 +60,7 @@ void wave_setup(const WaveCall& call) {
   WaveVars::Work& w = wave.work;
   s.wave_nest_dat = 0;
   // Water level zero wherever an earlier grid of this process left one (the rest is untouched).
-  for (int j = 1; j <= gr.nj; ++j)
-    for (int i = 1; i <= gr.ni; ++i) gr.wave_eta(i, j) = 0.0f;
-  for (int j = 1; j <= gr.ni; ++j)
-    for (int i = 1; i <= gr.nj; ++i) gr.wave_eta(i, j) = 0.0f;
+  wave_plane_fill_both<real>(gr.ni, gr.nj, 0.0f, gr.wave_eta);
 
   o.wave_grav = 9.806f;
   o.wave_pi = 3.1415927f;

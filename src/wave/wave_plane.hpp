@@ -2,6 +2,8 @@
 // the first nx x ny entries of a plane (column fastest). Callers bind the module's planes to views
 // once and pass the grid counts.
 #pragma once
+#include <algorithm>
+
 #include "base/array.hpp"
 #include "base/types.hpp"
 
@@ -22,6 +24,18 @@ inline void wave_plane_negate(int nx, int ny, View2<real> a) {
 inline void wave_plane_scale(int nx, int ny, real f, View2<real> a) {
   for (int j = 1; j <= ny; ++j)
     for (int i = 1; i <= nx; ++i) a(i, j) *= f;
+}
+
+// Fills a plane over a grid of ni x nj cells in both orientations (ni x nj and nj x ni), as far
+// as the plane holds them: every cell a pass in either orientation writes or reads.
+template <class T>
+inline void wave_plane_fill_both(int ni, int nj, T v, View2<T> a) {
+  wave_plane_fill<T>(std::min(ni, a.size(1)), std::min(nj, a.size(2)), v, a);
+  wave_plane_fill<T>(std::min(nj, a.size(1)), std::min(ni, a.size(2)), v, a);
+}
+
+inline void wave_line_fill(int n, real v, View1<real> a) {
+  for (int i = 1; i <= n; ++i) a(i) = v;
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/array.hpp"
+#include "base/array_view3.hpp"
 #include "wave/wave_celltype.hpp"
 #include "wave/wave_fields.hpp"
 #include "wave/wave_vars.hpp"
@@ -90,7 +91,7 @@ struct RunupIn {
   real swl, tp;
   int nfreq, bin1, ndir;
   View1<real> slopefac, hq, ha, hr, energy;
-  Array3<real>* spec;
+  View3<real> spec;
 };
 
 // One run-up entry of beach height zb at row j (steps 4.2.1 to 4.2.10).
@@ -111,9 +112,8 @@ void runup_entry(const SetupCol& s, const RunupIn& in, int j, real zb, real fr) 
       eta = 1.1f * (s.eta(c - 1, j) + sv) / r;
       const real r2 = r * r;
       in.energy(j) /= r2;
-      Array3<real>& sp = *in.spec;
       for (int k = in.bin1; k <= in.ndir; ++k)
-        for (int f = 1; f <= in.nfreq; ++f) sp(j, f, k) /= r2;
+        for (int f = 1; f <= in.nfreq; ++f) in.spec(j, f, k) /= r2;
     }
   }
   if (s.d(c, j) >= 2.0f * s.d(c - 1, j)) eta = s.eta(c - 1, j) - sv;
@@ -195,9 +195,10 @@ void wave_runup_sweep_start() {
 
 real wave_runup_peakedness(int j) {
   const WaveSpecVars::State& sp = wave_spc.state;
-  const Array2<real>& e = wave_sys.work.wave_row_efreq;
+  const View2<const real> e = wave_sys.work.wave_row_efreq;
+  const View1<const real> freq = sp.wave_freq, dfreq = sp.wave_dfreq;
   real q = 0.0f;
-  for (int f = 1; f <= sp.wave_nfreq; ++f) q += sp.wave_freq(f) * e(j, f) * e(j, f) / sp.wave_dfreq(f);
+  for (int f = 1; f <= sp.wave_nfreq; ++f) q += freq(f) * e(j, f) * e(j, f) / dfreq(f);
   return q;
 }
 
@@ -246,27 +247,28 @@ void wave_setup_column(int col) {
   const real fr = wave_runup_period_factor(sp.wave_tp);
   // Entries whose cell is in the column ahead: the range of the list that holds them.
   const WaveCellMap map = wave_cell_map();
+  const View2<const real> runup = grw.wave_runup_list;
   int klo = 0, khi = -1;
   for (int k = 1; k <= grw.wave_runup_n; ++k) {
     int iw = 0, jw = 0;
-    map.work(static_cast<int>(grw.wave_runup_list(1, k)), static_cast<int>(grw.wave_runup_list(2, k)), iw, jw);
+    map.work(static_cast<int>(runup(1, k)), static_cast<int>(runup(2, k)), iw, jw);
     if (iw != col + 1) continue;
     if (klo == 0) klo = k;
     khi = k;
   }
   const RunupIn in{sp.wave_swl,        sp.wave_tp,      sp.wave_nfreq,     sp.wave_bin1,
                    sp.wave_ndir,       sy.wave_runup_slopefac, sy.wave_row_hq, sy.wave_row_ha,
-                   sy.wave_row_hr,      sy.wave_row_energy, &sy.wave_spec};
+                   sy.wave_row_hr,      sy.wave_row_energy, sy.wave_spec};
   bool ran = false;
   for (int j = 1; j <= m; ++j) {
     if (s.d(col + 1, j) > 0.05f && s.eta(col, j) > 0.01f) s.eta(col, j) = 0.5f * s.eta(col, j) + 0.005f;
     if (!(s.d(col, j) > kDry) || !(0.5f * s.h(col, j) >= s.d(col + 1, j))) continue;
     for (int k = klo; k <= khi; ++k) {
       int iw = 0, jw = 0;
-      map.work(static_cast<int>(grw.wave_runup_list(1, k)), static_cast<int>(grw.wave_runup_list(2, k)), iw, jw);
+      map.work(static_cast<int>(runup(1, k)), static_cast<int>(runup(2, k)), iw, jw);
       if (iw != col + 1 || jw != j) continue;
       ran = true;
-      runup_entry(s, in, j, grw.wave_runup_list(3, k), fr);
+      runup_entry(s, in, j, runup(3, k), fr);
     }
   }
   if (ran) runup_smooth(s);
