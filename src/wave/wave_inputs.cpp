@@ -161,7 +161,8 @@ void wave_eta_setup() {
     r(stamp);
     if (r.status() == kReadBad) wave_read_error("the stamp of a water-level record", f, kReadBad);
   }
-  const int st = wave_read_rows(f, gr.ni, gr.nj, 1, false, [&](int i, int j, const real* v) { gr.wave_eta(i, j) = v[0]; });
+  const View2<real> eta = gr.wave_eta;
+  const int st = wave_read_rows(f, gr.ni, gr.nj, 1, false, [eta](int i, int j, const real* v) { eta(i, j) = v[0]; });
   if (st == kReadBad) wave_read_error("the water levels of the first record", f, st);
   if (st != kReadOk) return;  // an incomplete first record leaves the depths without water level
   wave_eta_apply(gr.ni, gr.nj);

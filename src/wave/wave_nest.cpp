@@ -240,25 +240,30 @@ bool wave_nest_merge() {
 
   real ws = sp.wave_wind_speed, fp = sp.wave_fp, swl = sp.wave_swl;
   Array2<real> rec(kWaveMaxFreq, kWaveMaxDir);
+  const View1<real> bx = spw.wave_bspc_x, by = spw.wave_bspc_y, bhs = spw.wave_bspc_hs;
+  const View1<real> bdir = spw.wave_bspc_dir, be = spw.wave_bspc_e;
+  const View2<real> spc = sp.wave_spc_in;
+  const int nfreq = sp.wave_nfreq, bin1 = sp.wave_bin1, ndir = sp.wave_ndir;
+  const bool grouped = sp.wave_bins_grouped;
   for (int k = 2; k <= n; ++k) {
     WaveStamp st;
-    st.x = spw.wave_bspc_x(k);
-    st.y = spw.wave_bspc_y(k);
+    st.x = bx(k);
+    st.y = by(k);
     read_later_stamp(f, k, st);
-    spw.wave_bspc_x(k) = st.x;
-    spw.wave_bspc_y(k) = st.y;
-    spw.wave_bspc_hs(k) = st.hs;
+    bx(k) = st.x;
+    by(k) = st.y;
+    bhs(k) = st.hs;
     // The strongest wind, the lowest peak and the highest water of the record drive the boundary.
     ws = std::max(ws, st.ws);
     fp = second ? st.fp : std::min(fp, st.fp);
     swl = std::max(swl, st.swl);
     rec.fill(0);
     wave_read_energies(f, rec, wave_nest_label(k));
-    if (sp.wave_bins_grouped) wave_fast_group(rec, sp.wave_nfreq, sp.wave_ndir);
-    spec_add(sp.wave_nfreq, sp.wave_bin1, sp.wave_ndir, rec, sp.wave_spc_in);
+    if (grouped) wave_fast_group(rec, nfreq, ndir);
+    spec_add(nfreq, bin1, ndir, rec, spc);
     m = moments(rec);
-    spw.wave_bspc_dir(k) = m.theta;
-    spw.wave_bspc_e(k) = m.energy;
+    bdir(k) = m.theta;
+    be(k) = m.energy;
   }
   sp.wave_wind_speed = wave_prop_no_wind(s.wave_prop_cur) ? 0.0f : ws;
   sp.wave_fp = fp;
@@ -267,8 +272,6 @@ bool wave_nest_merge() {
   const real inv = 1.0f / static_cast<real>(n);
   spec_scale(sp.wave_nfreq, sp.wave_bin1, sp.wave_ndir, inv, sp.wave_spc_in);
   const real mean_dir = moments(sp.wave_spc_in).theta;
-  const View1<real> be = spw.wave_bspc_e, bdir = spw.wave_bspc_dir;
-  const View1<const real> bhs = spw.wave_bspc_hs;
   const real dtheta = sp.wave_dtheta;
   real mean_e = 0, hs2 = 0;
   for (int k = 1; k <= n; ++k) {
