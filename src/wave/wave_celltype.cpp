@@ -186,7 +186,7 @@ void reflection_coefs(int n, bool from_field, real coef, const WaveCellMap& m, V
     if (!from_field) continue;
     int i = 0, j = 0;
     m.input(ij(1, k), ij(2, k), i, j);
-    if (field(i, j) <= 1.0f) rc(k) = field(i, j);
+    rc(k) = field(i, j) > 1.0f ? coef : field(i, j);
   }
 }
 
