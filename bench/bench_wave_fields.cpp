@@ -1,7 +1,8 @@
 // Per-spectrum kernels of the wave model's working grid on 1000 x 1000 cells of a beach that
 // rises from 8 m at the seaward column to 2 m above the water at the far column, with a wind and
-// friction field: depth clean-up, friction by depth, wind statistics, node depths and cell types.
-// Each case reports cell-updates per second (items_per_second).
+// friction field: depth clean-up, friction by depth, wind statistics, node depths, cell types, the
+// second opposition rule and the water level of the input grid. Each case reports cell-updates
+// per second (items_per_second).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "base/array.hpp"
 #include "wave/wave_celltype.hpp"
 #include "wave/wave_fields.hpp"
+#include "wave/wave_inputs.hpp"
 
 namespace {
 
@@ -90,5 +92,42 @@ void BM_WaveCellTypes(benchmark::State& st) {
   done(st);
 }
 BENCHMARK(BM_WaveCellTypes)->Unit(benchmark::kMillisecond);
+
+// The second opposition rule over the beach with an alongshore current stronger than the
+// cross-shore one: every cell tests its slope, a steep part turns its current.
+void BM_WaveOpposeSteep(benchmark::State& st) {
+  Beach& b = beach();
+  static Array1<real> dx(kN);
+  static Array2<real> cu(kN, kN), cv(kN, kN), nu(kN + 1, kN + 1), nv(kN + 1, kN + 1);
+  dx.fill(10.0f);
+  cv.fill(0.3f);
+  nv.fill(0.3f);
+  for (auto _ : st) {
+    cu.fill(0.1f);
+    wave_oppose_steep(kN, kN, 0.1f, 1.0f, dx, b.d, cv, nv, cu, nu);
+    benchmark::ClobberMemory();
+  }
+  done(st);
+}
+BENCHMARK(BM_WaveOpposeSteep)->Unit(benchmark::kMillisecond);
+
+// Water level of the input grid: gaps along J filled, edge rows, missing levels to zero, and the
+// level added to the depths.
+void BM_WaveEtaFill(benchmark::State& st) {
+  static Array2<real> eta(kN, kN), dep(kN, kN);
+  for (auto _ : st) {
+    st.PauseTiming();
+    for (int j = 1; j <= kN; ++j)
+      for (int i = 1; i <= kN; ++i) {
+        eta(i, j) = (i + j) % 7 == 0 ? 999.0f : 0.2f;
+        dep(i, j) = 5.0f;
+      }
+    st.ResumeTiming();
+    wave_eta_fill(kN, kN, eta, dep);
+    benchmark::ClobberMemory();
+  }
+  done(st);
+}
+BENCHMARK(BM_WaveEtaFill)->Unit(benchmark::kMillisecond);
 
 }  // namespace

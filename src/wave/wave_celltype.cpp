@@ -19,14 +19,51 @@ namespace {
 
 constexpr real kNoFloor = -1e30f;
 
-int list_i(const Array2<real>& list, int k) { return static_cast<int>(list(1, k)); }
-int list_j(const Array2<real>& list, int k) { return static_cast<int>(list(2, k)); }
+int list_i(View2<const real> list, int k) { return static_cast<int>(list(1, k)); }
+int list_j(View2<const real> list, int k) { return static_cast<int>(list(2, k)); }
 
-bool is_runup(int i, int j) {
-  const WaveGridVars::Work& grw = wave_grid.work;
-  for (int k = 1; k <= grw.wave_runup_n; ++k)
-    if (list_i(grw.wave_runup_list, k) == i && list_j(grw.wave_runup_list, k) == j) return true;
+bool is_runup(int n, View2<const real> runup, int i, int j) {
+  for (int k = 1; k <= n; ++k)
+    if (list_i(runup, k) == i && list_j(runup, k) == j) return true;
   return false;
+}
+
+// The first working column of the n cells of a structure list, or `col1` when that is smaller.
+int first_column(int n, View2<const real> list, const WaveCellMap& m, int col1) {
+  int iw = 0, jw = 0;
+  for (int k = 1; k <= n; ++k) {
+    m.work(list_i(list, k), list_j(list, k), iw, jw);
+    col1 = std::min(col1, iw);
+  }
+  return col1;
+}
+
+// Breakwater depths (kind 6 and above, entry 5 of a cell) follow a rise of the still-water level [m].
+void breakwater_rise(int n, real rise, View2<real> brk) {
+  for (int k = 1; k <= n; ++k)
+    if (brk(4, k) >= 6.0f) brk(5, k) += rise;
+}
+
+// Water over the crest of each bottom-mound cell [m] becomes its working depth (at least 0.01 m
+// unless it is a run-up cell); a mound whose water level falls along the march is kept.
+void mound_depths(int n, View2<const real> mound, int nrunup, View2<const real> runup, const WaveCellMap& m,
+                  real swl, View2<const real> eta, View1<const real> dxw, View1<real> zc, View1<int> keep,
+                  View2<real> d) {
+  int iw = 0, jw = 0;
+  for (int k = 1; k <= n; ++k) {
+    const int i = list_i(mound, k), j = list_j(mound, k);
+    zc(k) = eta(i, j) + swl - mound(4, k);
+    m.work(i, j, iw, jw);
+    int in = i, jn = j;  // next input cell in the marching direction
+    if (m.imod == 0) in = std::min(i + 1, m.ni);
+    if (m.imod == 1) jn = std::min(j + 1, m.nj);
+    if (m.imod == 2) in = std::max(i - 1, 1);
+    if (m.imod == 3) jn = std::max(j - 1, 1);
+    if ((eta(i, j) - eta(in, jn)) / dxw(iw) > 0.0f) keep(k) = 1;
+    real& c = d(iw, jw);
+    c = zc(k);
+    if (!is_runup(nrunup, runup, i, j)) c = std::max(c, 0.01f);
+  }
 }
 
 // Steps of the structure cells: the first structure column, breakwater depths following the
@@ -37,43 +74,20 @@ void structures() {
   WaveGridVars::Work& grw = wave_grid.work;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const WaveCellMap m = wave_cell_map();
-  int iw = 0, jw = 0;
-  for (int k = 1; k <= grw.wave_runup_n; ++k) {
-    m.work(list_i(grw.wave_runup_list, k), list_j(grw.wave_runup_list, k), iw, jw);
-    wg.wave_struct_col1 = std::min(wg.wave_struct_col1, iw);
-  }
+  int col1 = first_column(grw.wave_runup_n, grw.wave_runup_list, m, wg.wave_struct_col1);
   // Depths without the breakwater follow the change of still-water level since they were last set.
-  const real rise = sp.wave_swl - grw.wave_swl_prev;
-  for (int k = 1; k <= grw.wave_brk_n; ++k) {
-    if (grw.wave_brk_list(4, k) >= 6.0f) grw.wave_brk_list(5, k) += rise;
-    m.work(list_i(grw.wave_brk_list, k), list_j(grw.wave_brk_list, k), iw, jw);
-    wg.wave_struct_col1 = std::min(wg.wave_struct_col1, iw);
-  }
+  breakwater_rise(grw.wave_brk_n, sp.wave_swl - grw.wave_swl_prev, grw.wave_brk_list);
+  col1 = first_column(grw.wave_brk_n, grw.wave_brk_list, m, col1);
   grw.wave_swl_prev = sp.wave_swl;
-  for (int k = 1; k <= grw.wave_mound_n; ++k) {
-    const int i = list_i(grw.wave_mound_list, k), j = list_j(grw.wave_mound_list, k);
-    grw.wave_mound_zc(k) = gr.wave_eta(i, j) + sp.wave_swl - grw.wave_mound_list(4, k);  // water over the crest [m]
-    m.work(i, j, iw, jw);
-    int in = i, jn = j;  // next input cell in the marching direction
-    if (m.imod == 0) in = std::min(i + 1, m.ni);
-    if (m.imod == 1) jn = std::min(j + 1, m.nj);
-    if (m.imod == 2) in = std::max(i - 1, 1);
-    if (m.imod == 3) jn = std::max(j - 1, 1);
-    if ((gr.wave_eta(i, j) - gr.wave_eta(in, jn)) / wg.wave_dxw(iw) > 0.0f) grw.wave_mound_keep(k) = 1;
-    real& d = wg.wave_depw(iw, jw);
-    d = grw.wave_mound_zc(k);
-    if (!is_runup(i, j)) d = std::max(d, 0.01f);
-    wg.wave_struct_col1 = std::min(wg.wave_struct_col1, iw);
-  }
-  wg.wave_struct_col1 -= 1;
+  mound_depths(grw.wave_mound_n, grw.wave_mound_list, grw.wave_runup_n, grw.wave_runup_list, m, sp.wave_swl,
+               gr.wave_eta, wg.wave_dxw, grw.wave_mound_zc, grw.wave_mound_keep, wg.wave_depw);
+  col1 = first_column(grw.wave_mound_n, grw.wave_mound_list, m, col1);
+  wg.wave_struct_col1 = col1 - 1;
 }
 
 // Flags of the columns from which the grid stops being uniform along J.
-void column_flags() {
-  WaveWorkGridVars::Work& wg = wave_wgrid.work;
-  const int nx = wave_grid.state.ni, ny = wave_grid.state.nj;
-  const Array2<real>& d = wg.wave_depw;
-  for (int i = 1; i <= nx; ++i) wg.wave_diffr_col(i) = wg.wave_col_flag2(i) = 0;
+void column_flags(int nx, int ny, int struct_col1, View2<const real> d, View1<int> diffr, View1<int> flag2) {
+  for (int i = 1; i <= nx; ++i) diffr(i) = flag2(i) = 0;
   for (int i = 1; i <= nx - 1; ++i) {
     real a = 0, b = 0;
     for (int j = 1; j <= ny; ++j) {
@@ -82,23 +96,23 @@ void column_flags() {
     }
     a /= static_cast<real>(ny);
     b /= static_cast<real>(ny);
-    if (wg.wave_struct_col1 <= i + 1) {
-      wg.wave_diffr_col(i) = wg.wave_col_flag2(i) = 1;
+    if (struct_col1 <= i + 1) {
+      diffr(i) = flag2(i) = 1;
       break;
     }
     bool varies = false;
     for (int j = 1; j <= ny; ++j) varies = varies || std::fabs(d(i, j) + d(i + 1, j) - a) > 1e-5f;
     if (varies) {
-      wg.wave_diffr_col(i) = 1;
+      diffr(i) = 1;
       break;
     }
     if (i + 2 <= nx)
       for (int j = 1; j <= ny; ++j)
-        if (std::fabs(d(i, j) + d(i + 1, j) + d(i + 2, j) - b) > 1e-5f) wg.wave_col_flag2(i) = 1;
+        if (std::fabs(d(i, j) + d(i + 1, j) + d(i + 2, j) - b) > 1e-5f) flag2(i) = 1;
   }
   for (int i = 1; i <= nx - 2; ++i) {
-    if (wg.wave_diffr_col(i) == 1) wg.wave_diffr_col(i + 1) = 1;
-    if (wg.wave_col_flag2(i) == 1) wg.wave_col_flag2(i + 1) = 1;
+    if (diffr(i) == 1) diffr(i + 1) = 1;
+    if (flag2(i) == 1) flag2(i + 1) = 1;
   }
 }
 
@@ -109,19 +123,19 @@ void edge_column(int ny, real floor, int ic, int in, View2<const real> c, View2<
   for (int j = 2; j <= ny; ++j) node(in, j) = std::max(floor, 0.5f * (c(ic, j - 1) + c(ic, j)));
 }
 
-void node_depths() {
-  WaveWorkGridVars::Work& wg = wave_wgrid.work;
-  const int nx = wave_grid.state.ni, ny = wave_grid.state.nj;
-  wave_node_values(nx, ny, 0.01f, wg.wave_depw, wg.wave_node_h);
+// Node depths, the second node column taking the first column's rule where the first node
+// column is dry, and the smallest depth of each column (column 1 takes column 2's) [m].
+void node_depths(int nx, int ny, View2<const real> d, View2<real> node, View1<real> dmin) {
+  wave_node_values(nx, ny, 0.01f, d, node);
   bool deep = false;
-  for (int j = 2; j <= ny; ++j) deep = deep || wg.wave_node_h(1, j) > 0.01f;
-  if (!deep && nx >= 2) edge_column(ny, 0.01f, 2, 2, wg.wave_depw, wg.wave_node_h);
+  for (int j = 2; j <= ny; ++j) deep = deep || node(1, j) > 0.01f;
+  if (!deep && nx >= 2) edge_column(ny, 0.01f, 2, 2, d, node);
   for (int i = 2; i <= nx; ++i) {
-    real dmin = wg.wave_depw(i, 1);
-    for (int j = 2; j <= ny; ++j) dmin = std::min(dmin, wg.wave_depw(i, j));
-    wg.wave_col_dmin(i) = dmin;
+    real m = d(i, 1);
+    for (int j = 2; j <= ny; ++j) m = std::min(m, d(i, j));
+    dmin(i) = m;
   }
-  if (nx >= 2) wg.wave_col_dmin(1) = wg.wave_col_dmin(2);
+  if (nx >= 2) dmin(1) = dmin(2);
 }
 
 // Reads the pairs of "block.dat"; `put(i, j)` takes each.
@@ -150,37 +164,69 @@ void block_pairs(Put put) {
   }
 }
 
-void first_irregular() {
-  WaveGridVars::State& gr = wave_grid.state;
-  WaveWorkGridVars::Work& wg = wave_wgrid.work;
-  wg.wave_first_irr = 1;
-  if (gr.wave_h1min <= 1.0f) return;
-  for (int i = 2; i <= gr.ni; ++i) {
-    for (int j = 2; j <= gr.nj - 1; ++j)
-      if (std::abs(wg.wave_celltype(i, j)) != 1 && wg.wave_depw(i, j) < 5.0f) return;
-    wg.wave_first_irr = i;
+// The last column of the leading columns whose inner cells are all plain wet or at least 5 m
+// deep (1 when the seaward column holds a depth of 1 m or less).
+int first_irregular(int nx, int ny, real h1min, View2<const int> t, View2<const real> d) {
+  int last = 1;
+  if (h1min <= 1.0f) return last;
+  for (int i = 2; i <= nx; ++i) {
+    for (int j = 2; j <= ny - 1; ++j)
+      if (std::abs(t(i, j)) != 1 && d(i, j) < 5.0f) return last;
+    last = i;
+  }
+  return last;
+}
+
+// Coefficients of the n cells of a reflection list: the field value at each cell's input cell,
+// or the option's coefficient where the field gives none (above 1) or none is used.
+void reflection_coefs(int n, bool from_field, real coef, const WaveCellMap& m, View2<const real> field,
+                      View2<const int> ij, View1<real> rc) {
+  for (int k = 1; k <= n; ++k) {
+    rc(k) = coef;
+    if (!from_field) continue;
+    int i = 0, j = 0;
+    m.input(ij(1, k), ij(2, k), i, j);
+    rc(k) = field(i, j) > 1.0f ? coef : field(i, j);
   }
 }
 
-// Coefficient of a reflection cell: the field value at the cell's input cell, or the option's
-// coefficient where the field gives none (above 1).
-real coefficient(bool from_field, real coef, const Array2<real>& field, int iw, int jw) {
-  if (!from_field) return coef;
-  int i = 0, j = 0;
-  wave_cell_map().input(iw, jw, i, j);
-  return field(i, j) > 1.0f ? coef : field(i, j);
+// The reflection cells that `pick(i, j)` chooses among columns 2..nx-1 of rows j0..j1, in row
+// order: counted up to cap + 1 (the count found), then the first n of them stored with their
+// face angles [deg] from `angle(i, j)`.
+template <class Pick>
+int reflection_count(int nx, int j0, int j1, int cap, Pick pick) {
+  int found = 0;
+  for (int j = j0; j <= j1; ++j)
+    for (int i = 2; i <= nx - 1; ++i)
+      if (pick(i, j) && ++found > cap) return found;
+  return found;
+}
+template <class Pick, class Angle>
+void reflection_store(int nx, int j0, int j1, int n, Pick pick, Angle angle, View2<int> ij, View1<real> ang) {
+  int k = 0;
+  for (int j = j0; j <= j1 && k < n; ++j)
+    for (int i = 2; i <= nx - 1 && k < n; ++i) {
+      if (!pick(i, j)) continue;
+      ++k;
+      ij(1, k) = i;
+      ij(2, k) = j;
+      ang(k) = angle(i, j);
+    }
 }
 
-// Appends a reflection cell with its face angle [deg] and coefficient to a list of n cells.
-void append_cell(int& n, int cap, Array2<int>& ij, Array1<real>& ang, Array1<real>& rc, int i, int j, real face, real coef) {
-  const int k = ++n;
-  wave_list_room(ij, 2, k, cap);
-  wave_list_room(ang, k, cap);
-  wave_list_room(rc, k, cap);
-  ij(1, k) = i;
-  ij(2, k) = j;
-  ang(k) = face;
-  rc(k) = coef;
+// Sizes a reflection list for the cells found (at most cap), stores them and their coefficients;
+// returns the count found (cap + 1 when there are more).
+template <class Pick, class Angle>
+int reflection_list(int nx, int j0, int j1, int cap, Pick pick, Angle angle, bool from_field, real coef,
+                    const Array2<real>& field, int& n, Array2<int>& ij, Array1<real>& ang, Array1<real>& rc) {
+  const int found = reflection_count(nx, j0, j1, cap, pick);
+  n = std::min(found, cap);
+  wave_list_room(ij, 2, n, cap);
+  wave_list_room(ang, n, cap);
+  wave_list_room(rc, n, cap);
+  reflection_store(nx, j0, j1, n, pick, angle, ij, ang);
+  reflection_coefs(n, from_field, coef, wave_cell_map(), field, ij, rc);
+  return found;
 }
 
 void too_many(const char* head, int cap) {
@@ -194,28 +240,26 @@ void too_many(const char* head, int cap) {
 void forward_reflection() {
   WaveVars::Settings& o = wave.settings;
   WaveGridVars::Work& grw = wave_grid.work;
-  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int nx = wave_grid.state.ni, ny = wave_grid.state.nj;
-  const Array2<int>& t = wg.wave_celltype;
-  auto solid = [&](int i, int j) { return t(i, j) >= 4; };
-  int found = 0;
-  grw.wave_nfref = 0;
-  for (int j = 2; j <= ny - 1 && found <= kWaveMaxFref; ++j)
-    for (int i = 2; i <= nx - 1 && found <= kWaveMaxFref; ++i) {
-      if (t(i, j) != 4 && t(i, j) != 5) continue;
-      if (++found > kWaveMaxFref) break;
-      real ang = 0;  // face angle of the reflecting shore [deg]
-      if (solid(i - 1, j - 1) && !solid(i + 1, j - 1)) ang = 45;
-      if (solid(i - 1, j + 1) && !solid(i + 1, j + 1)) ang = -45;
-      if (solid(i + 1, j - 1) && !solid(i - 1, j - 1)) ang = -45;
-      if (solid(i + 1, j + 1) && !solid(i - 1, j + 1)) ang = 45;
-      if (solid(i - 1, j) && solid(i + 1, j + 1)) ang = 30;
-      if (solid(i - 1, j) && solid(i + 1, j - 1)) ang = -30;
-      if (solid(i + 1, j) && solid(i - 1, j + 1)) ang = -30;
-      if (solid(i + 1, j) && solid(i - 1, j - 1)) ang = 30;
-      append_cell(grw.wave_nfref, kWaveMaxFref, grw.wave_fref_ij, grw.wave_fref_ang, grw.wave_fref_rc, i, j, ang,
-                  coefficient(o.sw.fref_field, o.ark, wave_grid.state.wave_fref_field, i, j));
-    }
+  const View2<const int> t = wg.wave_celltype;
+  auto solid = [t](int i, int j) { return t(i, j) >= 4; };
+  auto pick = [t](int i, int j) { return t(i, j) == 4 || t(i, j) == 5; };
+  auto angle = [solid](int i, int j) {
+    real ang = 0;  // face angle of the reflecting shore [deg]
+    if (solid(i - 1, j - 1) && !solid(i + 1, j - 1)) ang = 45;
+    if (solid(i - 1, j + 1) && !solid(i + 1, j + 1)) ang = -45;
+    if (solid(i + 1, j - 1) && !solid(i - 1, j - 1)) ang = -45;
+    if (solid(i + 1, j + 1) && !solid(i - 1, j + 1)) ang = 45;
+    if (solid(i - 1, j) && solid(i + 1, j + 1)) ang = 30;
+    if (solid(i - 1, j) && solid(i + 1, j - 1)) ang = -30;
+    if (solid(i + 1, j) && solid(i - 1, j + 1)) ang = -30;
+    if (solid(i + 1, j) && solid(i - 1, j - 1)) ang = 30;
+    return ang;
+  };
+  const int found = reflection_list(nx, 2, ny - 1, kWaveMaxFref, pick, angle, o.sw.fref_field, o.ark,
+                                    wave_grid.state.wave_fref_field, grw.wave_nfref, grw.wave_fref_ij,
+                                    grw.wave_fref_ang, grw.wave_fref_rc);
   if (!o.sw.fref) return;
   wave_say(wave_free({"Total forward reflection cells  =", found}));
   if (found > kWaveMaxFref) too_many("Total forward reflection cells >", kWaveMaxFref);
@@ -225,41 +269,39 @@ void forward_reflection() {
 void backward_reflection() {
   WaveVars::Settings& o = wave.settings;
   WaveGridVars::Work& grw = wave_grid.work;
-  WaveWorkGridVars::Work& wg = wave_wgrid.work;
+  const WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int nx = wave_grid.state.ni, ny = wave_grid.state.nj;
-  const Array2<int>& t = wg.wave_celltype;
-  auto dry = [&](int i, int j) { return t(i, j) == 0; };
-  int found = 0;
-  grw.wave_nbref = 0;
-  for (int j = 1; j <= ny && found <= kWaveMaxBref; ++j)
-    for (int i = 2; i <= nx - 1 && found <= kWaveMaxBref; ++i) {
-      if (dry(i, j) || !dry(i + 1, j)) continue;
-      if (++found > kWaveMaxBref) break;
-      const int jp = std::min(j + 1, ny), jm = std::max(j - 1, 1);
-      real ang = 0;
-      if (dry(i + 1, jp) && !dry(i + 1, jm)) ang = 30;
-      if (dry(i + 1, jm) && !dry(i + 1, jp)) ang = -30;
-      if (dry(i, jp) && !dry(i, jm)) {
-        ang = 45;
-        if (dry(i + 1, jm)) ang = 30;
-      }
-      if (dry(i, jm) && !dry(i, jp)) {
-        ang = -45;
-        if (dry(i + 1, jp)) ang = -30;
-      }
-      if (j == 1 && ny >= 2) {
-        ang = 0;
-        if (dry(i, 2)) ang = -30;
-        if (dry(i - 1, 2)) ang = -45;
-      }
-      if (j == ny && ny >= 2) {
-        ang = 0;
-        if (dry(i, ny - 1)) ang = 30;
-        if (dry(i - 1, ny - 1)) ang = 45;
-      }
-      append_cell(grw.wave_nbref, kWaveMaxBref, grw.wave_bref_ij, grw.wave_bref_ang, grw.wave_bref_rc, i, j, ang,
-                  coefficient(o.sw.bref_field, o.arkr, wave_grid.state.wave_bref_field, i, j));
+  const View2<const int> t = wg.wave_celltype;
+  auto dry = [t](int i, int j) { return t(i, j) == 0; };
+  auto pick = [dry](int i, int j) { return !dry(i, j) && dry(i + 1, j); };
+  auto angle = [dry, ny](int i, int j) {
+    const int jp = std::min(j + 1, ny), jm = std::max(j - 1, 1);
+    real ang = 0;
+    if (dry(i + 1, jp) && !dry(i + 1, jm)) ang = 30;
+    if (dry(i + 1, jm) && !dry(i + 1, jp)) ang = -30;
+    if (dry(i, jp) && !dry(i, jm)) {
+      ang = 45;
+      if (dry(i + 1, jm)) ang = 30;
     }
+    if (dry(i, jm) && !dry(i, jp)) {
+      ang = -45;
+      if (dry(i + 1, jp)) ang = -30;
+    }
+    if (j == 1 && ny >= 2) {
+      ang = 0;
+      if (dry(i, 2)) ang = -30;
+      if (dry(i - 1, 2)) ang = -45;
+    }
+    if (j == ny && ny >= 2) {
+      ang = 0;
+      if (dry(i, ny - 1)) ang = 30;
+      if (dry(i - 1, ny - 1)) ang = 45;
+    }
+    return ang;
+  };
+  const int found = reflection_list(nx, 1, ny, kWaveMaxBref, pick, angle, o.sw.bref_field, o.arkr,
+                                    wave_grid.state.wave_bref_field, grw.wave_nbref, grw.wave_bref_ij,
+                                    grw.wave_bref_ang, grw.wave_bref_rc);
   wave_size_bref_spectra(grw.wave_nbref);
   if (!o.sw.bref) return;
   const std::string line = wave_free({"Total backward reflection cells =", found});
@@ -277,29 +319,29 @@ void wave_cells_pass() {
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const int nx = gr.ni, ny = gr.nj;
   structures();
-  column_flags();
-  node_depths();
+  column_flags(nx, ny, wg.wave_struct_col1, wg.wave_depw, wg.wave_diffr_col, wg.wave_col_flag2);
+  node_depths(nx, ny, wg.wave_depw, wg.wave_node_h, wg.wave_col_dmin);
 
   wg.wave_block_on = wave_exists("block.dat") ? 1 : 0;
   if (wg.wave_block_on) {
     for (const std::string& l : {wave_free({" *** block.dat FILE FOUND ***"}), wave_free({"     Read block cell file"}),
                                  wave_free({" "})})
       wave_say(l);
-    block_pairs([&](int i, int j) {
-      if (i != 1) wg.wave_depw(i, j) = 0.0f;  // the seaward column keeps its depth
+    const View2<real> d = wg.wave_depw;
+    block_pairs([d](int i, int j) {
+      if (i != 1) d(i, j) = 0.0f;  // the seaward column keeps its depth
     });
   }
   wave_cell_types(nx, ny, wg.wave_depw, wg.wave_celltype);
   if (wg.wave_block_on)
-    block_pairs([&](int i, int j) {
-      Array2<int>& t = wg.wave_celltype;
+    block_pairs([t = View2<int>(wg.wave_celltype), ny](int i, int j) {
       t(i, j) = wave_cell::kBlocked;
       // Reopened beside the block.
       if (j + 1 <= ny && t(i, j + 1) == wave_cell::kDryBelow) t(i, j + 1) = wave_cell::kLateral;
       if (j - 1 >= 1 && t(i, j - 1) == wave_cell::kDryAbove) t(i, j - 1) = wave_cell::kLateral;
     });
 
-  first_irregular();
+  wg.wave_first_irr = first_irregular(nx, ny, gr.wave_h1min, wg.wave_celltype, wg.wave_depw);
   forward_reflection();
   backward_reflection();
   if (o.sw.currents && run.run_mode != kRunCoupled) {

@@ -14,6 +14,7 @@
 #include "wave/wave_msg.hpp"
 #include "wave/wave_orient.hpp"
 #include "wave/wave_out.hpp"
+#include "wave/wave_plane.hpp"
 #include "wave/wave_roller.hpp"
 #include "wave/wave_setup.hpp"
 #include "wave/wave_spec.hpp"
@@ -50,7 +51,7 @@ void pass_reset(int pass) {
   sp.wave_spc_in.fill(0);
   wg.wave_col_dmin.fill(999.0f);
   grw.wave_mound_keep.fill(0);
-  for (int j = 1; j <= rows; ++j) sy.wave_row_scale(j) = 1.0f;
+  wave_line_fill(rows, 1.0f, sy.wave_row_scale);
   wg.wave_struct_col1 = 10000;
   sp.wave_bin1 = 1;
   sp.wave_bins_grouped = false;
@@ -76,30 +77,40 @@ void set_working_counts() {
   s.wave_mirror_j = s.wave_ngy + 1;
 }
 
+// Depth of each working cell from its input cell [m].
+void input_depths(int nx, int ny, const WaveCellMap& m, View2<const real> dep, View2<real> depw) {
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      int ii = 0, jj = 0;
+      m.input(i, j, ii, jj);
+      depw(i, j) = dep(ii, jj);
+    }
+}
+
 // A record without waves or wind: 0.01 m, 1 s and no direction everywhere, no march.
 void calm_fields() {
   WaveVars::State& s = wave.state;
   WaveGridVars::State& gr = wave_grid.state;
   WaveResVars::State& rs = wave_res.state;
   set_working_counts();
-  const WaveCellMap m = wave_cell_map();
-  for (int j = 1; j <= s.wave_ngy; ++j)
-    for (int i = 1; i <= s.wave_ngx; ++i) {
-      rs.wave_hs_fwd(i, j) = 0.01f;
-      rs.wave_per(i, j) = 1.0f;
-      rs.wave_dir(i, j) = 0.0f;
-      rs.wave_hs_bwd(i, j) = 0.0f;
-      rs.wave_dir_bwd(i, j) = 0.0f;
-      rs.wave_per_bwd(i, j) = 1.0f;
-      // The output step's set-up reads the working depth: the depth of the input cell.
-      int ii = 0, jj = 0;
-      m.input(i, j, ii, jj);
-      wave_wgrid.work.wave_depw(i, j) = gr.wave_dep_in(ii, jj);
-    }
+  const int nx = s.wave_ngx, ny = s.wave_ngy;
+  wave_plane_fill<real>(nx, ny, 0.01f, rs.wave_hs_fwd);
+  for (Array2<real>* a : {&rs.wave_per, &rs.wave_per_bwd}) wave_plane_fill<real>(nx, ny, 1.0f, *a);
+  for (Array2<real>* a : {&rs.wave_dir, &rs.wave_hs_bwd, &rs.wave_dir_bwd}) wave_plane_fill<real>(nx, ny, 0.0f, *a);
+  // The output step's set-up reads the working depth: the depth of the input cell.
+  input_depths(nx, ny, wave_cell_map(), gr.wave_dep_in, wave_wgrid.work.wave_depw);
   for (int i = 1; i <= gr.ni; ++i) {
     wave_say("Column " + std::to_string(i));
     wave_say("Average wave height = " + fmt_f(0.01, 10, 4));
   }
+}
+
+// The first frequency bin nearest to f [Hz].
+int nearest_bin(int n, real f, View1<const real> freq) {
+  int best = 1;
+  for (int i = 2; i <= n; ++i)
+    if (std::fabs(freq(i) - f) < std::fabs(freq(best) - f)) best = i;
+  return best;
 }
 
 // The incident spectrum handed to the march: per-row heights, the peak period and wavelength,
@@ -111,7 +122,7 @@ void prepare_march() {
   WaveSpecVars::State& sp = wave_spc.state;
   WaveSysVars::Work& sy = wave_sys.work;
   set_working_counts();
-  for (int j = 1; j <= s.wave_ngy; ++j) sy.wave_row_hmod(j) = sp.wave_hs_in;
+  wave_line_fill(s.wave_ngy, sp.wave_hs_in, sy.wave_row_hmod);
   wave_say("");
   if (s.wave_view_pass != 2 || s.wave_spc2_open) {
     wave_say(wave_free({"*** Completion of Reading Spectrum ***"}));
@@ -130,21 +141,16 @@ void prepare_march() {
   wave_say("");
   sp.wave_l0 = 1.56f * ts * ts;  // deep-water wavelength g T^2 / (2 pi) [m]
 
-  sp.wave_fp_bin = 1;
-  for (int i = 2; i <= sp.wave_nfreq; ++i)
-    if (std::fabs(sp.wave_freq(i) - sp.wave_fp) < std::fabs(sp.wave_freq(sp.wave_fp_bin) - sp.wave_fp)) sp.wave_fp_bin = i;
+  sp.wave_fp_bin = nearest_bin(sp.wave_nfreq, sp.wave_fp, sp.wave_freq);
   s.wave_fref_on = o.sw.fref ? 1 : 0;
   s.wave_bref_on = o.sw.bref ? 1 : 0;
-  for (int j = 1; j <= s.wave_ngy; ++j) {
-    sy.wave_row_hs(j) = sp.wave_hs_in;
-    sy.wave_row_eprev(j) = (sp.wave_hs_in / 4.0f) * (sp.wave_hs_in / 4.0f);
-    sy.wave_row_dir(j) = sp.wave_dir_in;
-  }
+  wave_line_fill(s.wave_ngy, sp.wave_hs_in, sy.wave_row_hs);
+  wave_line_fill(s.wave_ngy, (sp.wave_hs_in / 4.0f) * (sp.wave_hs_in / 4.0f), sy.wave_row_eprev);
+  wave_line_fill(s.wave_ngy, sp.wave_dir_in, sy.wave_row_dir);
 }
 
 // Turns a plane of the working grid by 180 degrees in place.
-void turn_plane(Array2<real>& a) {
-  const int nx = wave.state.wave_ngx, ny = wave.state.wave_ngy;
+void turn_plane(int nx, int ny, View2<real> a) {
   const long n = static_cast<long>(nx) * ny;
   for (long k = 0; k < n / 2; ++k) {
     const long m = n - 1 - k;
@@ -238,7 +244,7 @@ bool wave_cycle() {
     if (pass == 1 && o.sw.partition_parts) {
       for (Array2<real>* a : {&rs.wave_swell_hgt, &rs.wave_sea_hgt, &rs.wave_swell_per, &rs.wave_sea_per,
                               &rs.wave_swell_dir, &rs.wave_sea_dir})
-        turn_plane(*a);
+        turn_plane(s.wave_ngx, s.wave_ngy, *a);
     }
   }
   if (o.sw.xmdf) wave_out_xmdf();

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "base/array_view3.hpp"
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
+#include "wave/wave_fields.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_vars.hpp"
 
@@ -30,6 +32,33 @@ void check_size(const CardFile& f, int line, const std::string& what, real v) {
   if (!(v > 0.0f))
     diag_print_error("Wave cell size not positive in depth file: " + f.name(),
                      "  Line " + std::to_string(line) + ": " + what + " = " + wave_free({v}).substr(1));
+}
+
+// Plane k of the transfer planes from an input-grid plane.
+void to_transfer(int ni, int nj, int k, View2<const real> from, View3<real> to) {
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) to(i, j, k) = from(i, j);
+}
+
+// Smallest and largest value of input row j, folded into mn and mx.
+void row_range(int ni, int j, View2<const real> a, real& mn, real& mx) {
+  for (int i = 1; i <= ni; ++i) {
+    mn = std::min(mn, a(i, j));
+    mx = std::max(mx, a(i, j));
+  }
+}
+
+bool any_wet(int ni, int nj, View2<const real> dep) {
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i)
+      if (dep(i, j) > 0.0f) return true;
+  return false;
+}
+
+real sum(int n, View1<const real> a) {
+  real s = 0;
+  for (int i = 1; i <= n; ++i) s += a(i);
+  return s;
 }
 
 void incomplete_sizes() {
@@ -80,24 +109,19 @@ void wave_read_depth_rows() {
   gr.wave_h1min = 10000;
   wave_grid.work.wave_saved_dep_n = 0;
   const bool wet_rule = wave.settings.sw.dry_below_1cm;
+  const View2<real> dep = gr.wave_dep_in;
   for (int j = nj; j >= 1; --j) {
     ListReader r(f);
-    for (int i = 1; i <= ni && r.ok(); ++i) r(gr.wave_dep_in(i, j));
+    for (int i = 1; i <= ni && r.ok(); ++i) r(dep(i, j));
     if (!r.ok()) wave_read_error("depth row J = " + std::to_string(j), f, r.status());
-    gr.wave_h1min = std::min(gr.wave_h1min, gr.wave_dep_in(1, j));
-    gr.wave_hmax = std::max(gr.wave_hmax, gr.wave_dep_in(1, j));
-    for (int i = 1; i <= ni; ++i) {
-      real& h = gr.wave_dep_in(i, j);
-      if (h < -20.0f) h = -20.0f;          // land deeper than 20 m above water adds nothing
-      if (wet_rule && h < 0.01f) h = -10.0f;  // thin water is land under the wet rule
-      gr.wave_depmin = std::min(gr.wave_depmin, h);
-      gr.wave_depmax = std::max(gr.wave_depmax, h);
-    }
+    gr.wave_h1min = std::min(gr.wave_h1min, dep(1, j));
+    gr.wave_hmax = std::max(gr.wave_hmax, dep(1, j));
+    wave_depth_row_clamp(ni, j, wet_rule, dep);
+    row_range(ni, j, dep, gr.wave_depmin, gr.wave_depmax);
   }
   gr.wave_hdry = gr.wave_depmax > 3.0f ? 0.05f : 0.001f;
   gr.wave_hb1 = 0.78f * gr.wave_hmax;  // depth-limited height of the seaward boundary
-  for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i) rs.wave_flow_in(i, j, 1) = gr.wave_dep_in(i, j);
+  to_transfer(ni, nj, 1, dep, rs.wave_flow_in);
 }
 
 void wave_read_cell_sizes() {
@@ -105,26 +129,26 @@ void wave_read_cell_sizes() {
   WaveResVars::State& rs = wave_res.state;
   CardFile& f = wave.work.dep_file;
   const int ni = gr.ni, nj = gr.nj;
-  for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i) rs.wave_flow_in(i, j, 2) = gr.wave_eta(i, j);
+  to_transfer(ni, nj, 2, gr.wave_eta, rs.wave_flow_in);
 
   square_cells();
   const real d = wave_grid.work.dep_size_kind;
   const bool steering = run.run_mode == kRunCoupled;
   if (d == 999.0f) {
     wave_say("");
+    const View1<real> dx = gr.wave_dx, dy = gr.wave_dy;
     ListReader ri(f);
     for (int i = 1; i <= ni && ri.ok(); ++i) {
-      ri(gr.wave_dx(i));
-      if (ri.ok()) check_size(f, f.line_number(), "cell size along I of column " + std::to_string(i), gr.wave_dx(i));
+      ri(dx(i));
+      if (ri.ok()) check_size(f, f.line_number(), "cell size along I of column " + std::to_string(i), dx(i));
     }
     if (!ri.ok()) {
       incomplete_sizes();
     } else {
       ListReader rj(f);
       for (int j = 1; j <= nj && rj.ok(); ++j) {
-        rj(gr.wave_dy(j));
-        if (rj.ok()) check_size(f, f.line_number(), "cell size along J of row " + std::to_string(j), gr.wave_dy(j));
+        rj(dy(j));
+        if (rj.ok()) check_size(f, f.line_number(), "cell size along J of row " + std::to_string(j), dy(j));
       }
       if (rj.status() == kReadEnd) wave_read_error("the cell sizes along J", f, kReadEnd);
       if (!rj.ok()) {
@@ -145,17 +169,13 @@ void wave_read_cell_sizes() {
   }
   f.close();
 
-  gr.wave_len_i = 0;
-  gr.wave_len_j = 0;
-  for (int i = 1; i <= ni; ++i) gr.wave_len_i += gr.wave_dx(i);
-  for (int j = 1; j <= nj; ++j) gr.wave_len_j += gr.wave_dy(j);
+  gr.wave_len_i = sum(ni, gr.wave_dx);
+  gr.wave_len_j = sum(nj, gr.wave_dy);
 }
 
 void wave_check_wet() {
   const WaveGridVars::State& gr = wave_grid.state;
-  for (int j = 1; j <= gr.nj; ++j)
-    for (int i = 1; i <= gr.ni; ++i)
-      if (gr.wave_dep_in(i, j) > 0.0f) return;
+  if (any_wet(gr.ni, gr.nj, gr.wave_dep_in)) return;
   diag_print_warning("No wet cell in the wave grid of depth file: " + wave.work.dep_file.name(),
                      "  Every depth (with the water level) is 0 m or less: the waves have no water to cross");
 }

@@ -13,6 +13,7 @@
 #include "wave/wave_msg.hpp"
 #include "wave/wave_steer.hpp"
 #include "wave/wave_opts.hpp"
+#include "wave/wave_plane.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -36,7 +37,7 @@ void input_sizes(int& ni, int& nj) {
 }
 
 // A pair field (current or wind) of the input grid into the working grid, turned into its axes.
-int read_pair_field(CardFile& f, Array2<real>& u, Array2<real>& v, int* row) {
+int read_pair_field(CardFile& f, View2<real> u, View2<real> v, int* row) {
   const WaveCellMap m = wave_cell_map();
   return wave_read_rows(f, m.ni, m.nj, 2, true, [&](int i, int j, const real* p) {
     int iw = 0, jw = 0;
@@ -49,7 +50,7 @@ int read_pair_field(CardFile& f, Array2<real>& u, Array2<real>& v, int* row) {
 }
 
 // A scalar field of the input grid into the working grid.
-int read_scalar_field(CardFile& f, Array2<real>& a, int* row) {
+int read_scalar_field(CardFile& f, View2<real> a, int* row) {
   const WaveCellMap m = wave_cell_map();
   return wave_read_rows(f, m.ni, m.nj, 1, true, [&](int i, int j, const real* p) {
     int iw = 0, jw = 0;
@@ -58,11 +59,22 @@ int read_scalar_field(CardFile& f, Array2<real>& a, int* row) {
   }, row);
 }
 
-void flip(Array2<real>& a) {
-  const WaveGridVars::State& gr = wave_grid.state;
-  for (int j = 1; j <= gr.nj; ++j)
-    for (int i = 1; i <= gr.ni; ++i) a(i, j) = -a(i, j);
+// Rows 1 and ny take the cross-shore current of their inner neighbour where the depth is the
+// same and the currents differ: the lateral edges carry no current of their own.
+void edge_rows_follow(int nx, int ny, View2<const real> d, View2<real> v) {
+  if (ny < 2) return;
+  for (int i = 1; i <= nx; ++i)
+    for (const auto& [a, b] : {std::pair{1, 2}, std::pair{ny, ny - 1}})
+      if (std::fabs(d(i, a) - d(i, b)) < 0.01f && std::fabs(v(i, a) - v(i, b)) > 0.01f) v(i, a) = v(i, b);
 }
+
+// A current running more along the coast than across it turns to meet the waves head-on.
+void oppose_alongshore(int nx, int ny, View2<real> u, View2<const real> v) {
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i)
+      if (std::fabs(v(i, j)) > std::fabs(u(i, j))) u(i, j) = -std::fabs(v(i, j));
+}
+
 
 void friction() {
   WaveVars::Settings& o = wave.settings;
@@ -82,8 +94,7 @@ void friction() {
     wave_say(wave_free({"Use friction coef=", o.bf, " "}));
     // Friction of strong waves follows the local depth from here on.
     if (sp.wave_hs_in * o.bf > 0.05f) wave_options_friction_by_depth();
-    for (int j = 1; j <= gr.nj; ++j)
-      for (int i = 1; i <= gr.ni; ++i) wg.wave_fric(i, j) = o.bf;
+    wave_plane_fill<real>(gr.ni, gr.nj, o.bf, wg.wave_fric);
   }
   wg.wave_fric_max = wave_fric_limits(gr.ni, gr.nj, o.sw.friction_by_depth, wg.wave_depw, wg.wave_fric);
 }
@@ -139,11 +150,8 @@ void currents() {
   if (st != kReadOk) wave_read_error("current row J = " + std::to_string(row), f, st);
   if (o.sw.infragravity) {
     // Infragravity: currents raised by a fifth.
-    for (int j = 1; j <= gr.nj; ++j)
-      for (int i = 1; i <= gr.ni; ++i) {
-        wg.wave_cur_u(i, j) *= 1.2f;
-        wg.wave_cur_v(i, j) *= 1.2f;
-      }
+    wave_plane_scale(gr.ni, gr.nj, 1.2f, wg.wave_cur_u);
+    wave_plane_scale(gr.ni, gr.nj, 1.2f, wg.wave_cur_v);
   }
   if (!f.read_line(line)) {
     f.close();
@@ -157,19 +165,11 @@ void currents() {
   } else {
     f.backspace();
   }
-  const int nx = gr.ni, ny = gr.nj;
-  if (ny >= 2)
-    for (int i = 1; i <= nx; ++i)
-      for (const auto& [a, b] : {std::pair{1, 2}, std::pair{ny, ny - 1}})
-        if (std::fabs(wg.wave_depw(i, a) - wg.wave_depw(i, b)) < 0.01f &&
-            std::fabs(wg.wave_cur_v(i, a) - wg.wave_cur_v(i, b)) > 0.01f)
-          wg.wave_cur_v(i, a) = wg.wave_cur_v(i, b);
+  edge_rows_follow(gr.ni, gr.nj, wg.wave_depw, wg.wave_cur_v);
   // First opposition rule: a current running more along the coast than across it meets the
   // waves head-on where the bottom is rough enough to turn it.
   if (sp.wave_hs_in >= 0.002f && s.imod == 0 && wg.wave_fric_max >= 0.01f)
-    for (int j = 1; j <= ny; ++j)
-      for (int i = 1; i <= nx; ++i)
-        if (std::fabs(wg.wave_cur_v(i, j)) > std::fabs(wg.wave_cur_u(i, j))) wg.wave_cur_u(i, j) = -std::fabs(wg.wave_cur_v(i, j));
+    oppose_alongshore(gr.ni, gr.nj, wg.wave_cur_u, wg.wave_cur_v);
 }
 
 // The index line of the next wind record; at the end of the file (or on a bad line) the records
@@ -204,7 +204,7 @@ void wind() {
   wave_wind_stats(gr.ni, gr.nj, wg.wave_wind_x, wg.wave_wind_y, mean, wmax, dir);
   if (sp.wave_hs_in < 0.005f && mean >= 0.1f) {
     // No waves at the boundary: the first column becomes land and the wind alone grows the sea.
-    for (int j = 1; j <= gr.nj; ++j) wg.wave_depw(1, j) = -100.0f;
+    wave_plane_fill<real>(1, gr.nj, -100.0f, wg.wave_depw);
     sp.wave_dir_in = dir * o.wave_deg2rad;
   }
   wave_say(wave_free({"Max internal-grid wind (m/sec, deg)=", wmax, dir, " "}));
@@ -226,9 +226,9 @@ void wave_fields_level() {
   WaveVars::Work& w = wave.work;
   if (s.itms < 2) return;
   const int ni = gr.ni, nj = gr.nj;
+  const View2<real> dep = gr.wave_dep_in, eta = gr.wave_eta;
   if (!gr.wave_eta_found) {
-    for (int j = 1; j <= nj; ++j)
-      for (int i = 1; i <= ni; ++i) gr.wave_eta(i, j) = 0.0f;
+    wave_plane_fill<real>(ni, nj, 0.0f, eta);
     return;
   }
   CardFile& fe = w.eta_file;
@@ -242,15 +242,11 @@ void wave_fields_level() {
   const bool wet_rule = o.sw.dry_below_1cm;
   for (int j = nj; j >= 1; --j) {
     ListReader rd(fd);
-    for (int i = 1; i <= ni && rd.ok(); ++i) rd(gr.wave_dep_in(i, j));
+    for (int i = 1; i <= ni && rd.ok(); ++i) rd(dep(i, j));
     if (!rd.ok()) wave_read_error("depth row J = " + std::to_string(j), fd, rd.status());
-    for (int i = 1; i <= ni; ++i) {
-      real& h = gr.wave_dep_in(i, j);
-      if (h < -20.0f) h = -20.0f;
-      if (wet_rule && h < 0.01f) h = -10.0f;
-    }
+    wave_depth_row_clamp(ni, j, wet_rule, dep);
     ListReader re(fe);
-    for (int i = 1; i <= ni && re.ok(); ++i) re(gr.wave_eta(i, j));
+    for (int i = 1; i <= ni && re.ok(); ++i) re(eta(i, j));
     if (!re.ok()) return;  // a short record: the rows read so far keep their new values
   }
   wave_eta_apply(ni, nj);
@@ -267,8 +263,8 @@ void wave_fields_working() {
   const bool steering = run.run_mode == kRunCoupled;
   if (steering || o.sw.currents) {
     if (s.wave_view_pass == 2) {
-      flip(wg.wave_cur_u);
-      flip(wg.wave_cur_v);
+      wave_plane_negate(gr.ni, gr.nj, wg.wave_cur_u);
+      wave_plane_negate(gr.ni, gr.nj, wg.wave_cur_v);
     } else if (steering) {
       wave_steer_currents();  // the flow model's currents, whatever icur says
     } else {
@@ -277,8 +273,8 @@ void wave_fields_working() {
   }
   if (gr.wave_wind_open >= 1) {
     if (s.wave_view_pass == 2) {
-      flip(wg.wave_wind_x);
-      flip(wg.wave_wind_y);
+      wave_plane_negate(gr.ni, gr.nj, wg.wave_wind_x);
+      wave_plane_negate(gr.ni, gr.nj, wg.wave_wind_y);
     } else {
       wind();
     }
@@ -292,16 +288,29 @@ void wave_fields_oppose() {
   WaveSpecVars::State& sp = wave_spc.state;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   if (sp.wave_hs_in < 0.001f || s.imod != 0 || !o.sw.currents || wg.wave_fric_max >= 0.005f) return;
-  for (int j = 1; j <= gr.nj; ++j)
-    for (int i = 1; i <= gr.ni - 1; ++i) {
+  wave_oppose_steep(gr.ni, gr.nj, sp.wave_fp, sp.wave_hs_in, wg.wave_dxw, wg.wave_depw, wg.wave_cur_v, wg.wave_node_v,
+                    wg.wave_cur_u, wg.wave_node_u);
+}
+
+void wave_oppose_steep(int nx, int ny, real fp, real hs, View1<const real> dx, View2<const real> d,
+                       View2<const real> cv, View2<const real> nv, View2<real> cu, View2<real> nu) {
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx - 1; ++i) {
       // Bottom slope along the march; waves steep against the slope meet an opposing current.
-      const real slope = std::max(0.02f, (wg.wave_depw(i, j) - wg.wave_depw(i + 1, j)) / wg.wave_dxw(i));
-      if (sp.wave_fp * sp.wave_fp * sp.wave_hs_in / (slope * slope) < 20.0f &&
-          std::fabs(wg.wave_cur_v(i, j)) > std::fabs(wg.wave_cur_u(i, j))) {
-        wg.wave_cur_u(i, j) = -std::fabs(wg.wave_cur_v(i, j));
-        wg.wave_node_u(i, j) = -std::fabs(wg.wave_node_v(i, j));
+      const real slope = std::max(0.02f, (d(i, j) - d(i + 1, j)) / dx(i));
+      if (fp * fp * hs / (slope * slope) < 20.0f && std::fabs(cv(i, j)) > std::fabs(cu(i, j))) {
+        cu(i, j) = -std::fabs(cv(i, j));
+        nu(i, j) = -std::fabs(nv(i, j));
       }
     }
+}
+
+void wave_depth_row_clamp(int ni, int j, bool wet_rule, View2<real> dep) {
+  for (int i = 1; i <= ni; ++i) {
+    real& h = dep(i, j);
+    if (h < -20.0f) h = -20.0f;             // land deeper than 20 m above water adds nothing
+    if (wet_rule && h < 0.01f) h = -10.0f;  // thin water is land under the wet rule
+  }
 }
 
 void wave_depth_cleanup(int nx, int ny, View2<real> d) {

@@ -54,6 +54,15 @@ void wave_depth_cleanup(int nx, int ny, View2<real> d);
 // Friction coefficients at least 0.001; with `per_depth` turned into f^2 / max(0.3, d)^(1/3).
 // Returns the largest coefficient.
 real wave_fric_limits(int nx, int ny, bool per_depth, View2<const real> d, View2<real> f);
+// Second opposition rule on a bottom steeper than the waves: where fp^2 Hs / slope^2 < 20
+// (fp [Hz], Hs [m]) and the current runs more along the coast than across it, the cell and node
+// currents across the coast become minus the alongshore ones [m/s].
+void wave_oppose_steep(int nx, int ny, real fp, real hs, View1<const real> dx, View2<const real> d,
+                       View2<const real> cv, View2<const real> nv, View2<real> cu, View2<real> nu);
+
+// Depths of input row j as read: below -20 m become -20 m; with `wet_rule` below 0.01 m land (-10 m).
+void wave_depth_row_clamp(int ni, int j, bool wet_rule, View2<real> dep);
+
 // Mean speed sum|W| / (2 nx ny) [m/s], the largest speed [m/s] and its direction [deg] of a wind
 // field (first cell in row order on ties).
 void wave_wind_stats(int nx, int ny, View2<const real> wx, View2<const real> wy, real& mean, real& wmax,

@@ -7,6 +7,7 @@
 #include "common/run_vars.hpp"
 #include "wave/wave_msg.hpp"
 #include "wave/wave_nest.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_vars.hpp"
 
@@ -15,6 +16,18 @@ namespace tav {
 namespace {
 
 using Row = std::array<real, kWaveMaxDir + 1>;
+
+// The spectral axes and the incident spectrum as views: the spectrum E(f, d) [m^2 per bin], the
+// frequencies and bin widths [Hz], the frequency spectrum, the bin angles [rad] with their
+// cosine and sine, and the wind-sea weights of the bins.
+struct SpecViews {
+  View2<real> e;
+  View1<real> freq, dfreq, s1d, theta, cosd, sind, wspread;
+};
+SpecViews spec_views(WaveSpecVars::State& sp) {
+  return {sp.wave_spc_in, sp.wave_freq, sp.wave_dfreq, sp.wave_spec1d, sp.wave_theta,
+          sp.wave_cosd,   sp.wave_sind, sp.wave_wspread};
+}
 
 // A free-format line of a label and the values v(lo..hi).
 template <class F>
@@ -33,38 +46,41 @@ void say_freq(const std::string& line) {
 // The normalised frequency spectrum S/Smax (all zeros when the spectrum is empty).
 std::string normalized_line(real smax) {
   const WaveSpecVars::State& sp = wave_spc.state;
+  const View1<const real> s1d = sp.wave_spec1d;
   return list_line("Normalized 1-D spec =", 1, sp.wave_nfreq,
-                   [&](int k) { return smax > 0 ? sp.wave_spec1d(k) / smax : 0.0f; });
+                   [s1d, smax](int k) { return smax > 0 ? s1d(k) / smax : 0.0f; });
 }
 
 void scale_spectrum(real factor) {
   WaveSpecVars::State& sp = wave_spc.state;
+  const SpecViews v = spec_views(sp);
   for (int i = 1; i <= sp.wave_nfreq; ++i)
-    for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(i, d) *= factor;
+    for (int d = 1; d <= kWaveMaxDir; ++d) v.e(i, d) *= factor;
 }
 
 // A calm record under wind keeps no frequencies below 0.1 Hz: the list starts at 0.1 Hz.
 void drop_low_frequencies() {
   WaveSpecVars::State& sp = wave_spc.state;
+  const SpecViews v = spec_views(sp);
   const int n = sp.wave_nfreq;
   int k = 0;
-  for (int i = n; i >= 1 && sp.wave_freq(i) >= 0.1f; --i) k = i;
+  for (int i = n; i >= 1 && v.freq(i) >= 0.1f; --i) k = i;
   if (k == 0) return;  // no frequency reaches 0.1 Hz: an inserted 0.1 Hz would break the ascending list
   int m = n - k + 1;
   for (int i = 1; i <= m; ++i) {
-    sp.wave_freq(i) = sp.wave_freq(i + k - 1);
-    for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(i, d) = sp.wave_spc_in(i + k - 1, d);
+    v.freq(i) = v.freq(i + k - 1);
+    for (int d = 1; d <= kWaveMaxDir; ++d) v.e(i, d) = v.e(i + k - 1, d);
   }
   for (int i = m + 1; i <= n; ++i)
-    for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(i, d) = 0;
-  if (sp.wave_freq(1) != 0.1f) {
+    for (int d = 1; d <= kWaveMaxDir; ++d) v.e(i, d) = 0;
+  if (v.freq(1) != 0.1f) {
     if (m == kWaveMaxFreq) --m;  // the storage holds 50 bins: the highest gives way
     for (int i = m; i >= 1; --i) {
-      sp.wave_freq(i + 1) = sp.wave_freq(i);
-      for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(i + 1, d) = sp.wave_spc_in(i, d);
+      v.freq(i + 1) = v.freq(i);
+      for (int d = 1; d <= kWaveMaxDir; ++d) v.e(i + 1, d) = v.e(i, d);
     }
-    sp.wave_freq(1) = 0.1f;
-    for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(1, d) = 0;
+    v.freq(1) = 0.1f;
+    for (int d = 1; d <= kWaveMaxDir; ++d) v.e(1, d) = 0;
     ++m;
   }
   sp.wave_nfreq = m;
@@ -91,44 +107,45 @@ void fast_mode() {
 void trim_tails(int& p, real& smax) {
   WaveVars::Settings& o = wave.settings;
   WaveSpecVars::State& sp = wave_spc.state;
+  const SpecViews v = spec_views(sp);
   const int n = sp.wave_nfreq;
   auto fold = [&](int k) {
-    const real w = sp.wave_dfreq(k) / sp.wave_dfreq(p);
-    for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(p, d) += sp.wave_spc_in(k, d) * w;
-    return sp.wave_spec1d(k) * w;
+    const real w = v.dfreq(k) / v.dfreq(p);
+    for (int d = 1; d <= kWaveMaxDir; ++d) v.e(p, d) += v.e(k, d) * w;
+    return v.s1d(k) * w;
   };
   real low = 0, high = 0;
   int lo = 1;
-  for (; lo <= p - 2 && !(sp.wave_spec1d(lo) / smax > 0.05f); ++lo) low += fold(lo);
+  for (; lo <= p - 2 && !(v.s1d(lo) / smax > 0.05f); ++lo) low += fold(lo);
   lo = std::max(1, std::min(lo, p - 1));
   int hi = n;
-  for (; hi >= p + 2 && !(sp.wave_spec1d(hi) / (smax + low) > 0.05f); --hi) high += fold(hi);
+  for (; hi >= p + 2 && !(v.s1d(hi) / (smax + low) > 0.05f); --hi) high += fold(hi);
   hi = std::min(n, std::max(hi, p + 1));
   smax += low + high;
-  sp.wave_spec1d(p) = smax;
+  v.s1d(p) = smax;
 
   const int m = hi - lo + 1;
   if (m < n) {
     wave_say("");
     wave_say(wave_free({"Renew frequency bin =", m}));
-    wave_say(list_line("Write frequency bin =", lo, hi, [&](int k) { return sp.wave_freq(k); }));
-    wave_say(list_line("Normalized 1-D spec =", lo, hi, [&](int k) { return sp.wave_spec1d(k) / smax; }));
-    wave_say(wave_free({"New Peak Index=", p - lo + 1, sp.wave_freq(p)}));
-    if (o.sw.nest_parent) sp.wave_fp = sp.wave_freq(p);
+    wave_say(list_line("Write frequency bin =", lo, hi, [&](int k) { return v.freq(k); }));
+    wave_say(list_line("Normalized 1-D spec =", lo, hi, [&](int k) { return v.s1d(k) / smax; }));
+    wave_say(wave_free({"New Peak Index=", p - lo + 1, v.freq(p)}));
+    if (o.sw.nest_parent) sp.wave_fp = v.freq(p);
     real sum = 0;
     for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
-      for (int k = lo; k <= hi; ++k) sum += sp.wave_spc_in(k, d) * sp.wave_dfreq(k);
+      for (int k = lo; k <= hi; ++k) sum += v.e(k, d) * v.dfreq(k);
     wave_say(wave_free({"Truncated 4*sqrt(E) =", 4.0f * std::sqrt(std::max(0.0f, sp.wave_dtheta * sum)), "m"}));
     for (int k = lo; k <= hi; ++k) {
       const int t = k - lo + 1;
-      sp.wave_freq(t) = sp.wave_freq(k);
-      sp.wave_dfreq(t) = sp.wave_dfreq(k);
-      sp.wave_spec1d(t) = sp.wave_spec1d(k);
-      for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(t, d) = sp.wave_spc_in(k, d);
+      v.freq(t) = v.freq(k);
+      v.dfreq(t) = v.dfreq(k);
+      v.s1d(t) = v.s1d(k);
+      for (int d = 1; d <= kWaveMaxDir; ++d) v.e(t, d) = v.e(k, d);
     }
     for (int k = m + 1; k <= n; ++k) {
-      sp.wave_spec1d(k) = 0;
-      for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(k, d) = 0;
+      v.s1d(k) = 0;
+      for (int d = 1; d <= kWaveMaxDir; ++d) v.e(k, d) = 0;
     }
     sp.wave_nfreq = m;
     p = p - lo + 1;
@@ -137,16 +154,26 @@ void trim_tails(int& p, real& smax) {
   }
 }
 
+// Row scales of the first column times (|d| / max |d|)^(1/4): rows in shallower water take less
+// of a raised incident energy.
+void shallow_rows(int nj, View2<const real> d, View1<real> scale) {
+  real dmax = 0;
+  for (int j = 1; j <= nj; ++j) dmax = std::max(dmax, std::fabs(d(1, j)));
+  if (dmax > 0.0f)
+    for (int j = 1; j <= nj; ++j) scale(j) *= std::pow(std::fabs(d(1, j)) / dmax, 0.25f);
+}
+
 }  // namespace
 
 int wave_frequency_spectrum() {
   WaveSpecVars::State& sp = wave_spc.state;
+  const SpecViews v = spec_views(sp);
   int p = 1;
   for (int i = 1; i <= sp.wave_nfreq; ++i) {
     real sum = 0;
-    for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d) sum += sp.wave_spc_in(i, d);
-    sp.wave_spec1d(i) = sum;
-    if (sum > sp.wave_spec1d(p)) p = i;
+    for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d) sum += v.e(i, d);
+    v.s1d(i) = sum;
+    if (sum > v.s1d(p)) p = i;
   }
   return p;
 }
@@ -166,14 +193,15 @@ void wave_fast_group(View2<real> e, int nfreq, int nd) {
 
 void wave_group_threes(int& p) {
   WaveSpecVars::State& spc = wave_spc.state;
+  const SpecViews v = spec_views(spc);
   const int n = spc.wave_nfreq;
-  if (!(spc.wave_dfreq(2) <= 2.0f)) return;
+  if (!(v.dfreq(2) <= 2.0f)) return;
   std::array<real, kWaveMaxFreq + 2> f{}, sp{};
   std::array<Row, kWaveMaxFreq + 2> e{};
   for (int k = 1; k <= n; ++k) {
-    f[k] = spc.wave_freq(k);
-    sp[k] = spc.wave_spec1d(k);
-    for (int d = 1; d <= kWaveMaxDir; ++d) e[k][d] = spc.wave_spc_in(k, d);
+    f[k] = v.freq(k);
+    sp[k] = v.s1d(k);
+    for (int d = 1; d <= kWaveMaxDir; ++d) e[k][d] = v.e(k, d);
   }
   int start = p % 3;
   if (start == 0) {  // a peak on a multiple of 3: bin 1 joins bin 2 and the groups start at 3
@@ -196,41 +224,42 @@ void wave_group_threes(int& p) {
     }
     const real sum = (c == 1 || c == n) ? 3.0f : wm + w0 + wp;
     tail = (c == 1 || c == n) ? 1.0f / 3.0f : wp / sum;
-    spc.wave_freq(q) = f[c];
+    v.freq(q) = f[c];
     auto mix = [&](real vm, real v0, real vp) {
       return ((a > 0 ? wm * vm : 0.0f) + w0 * v0 + (b > 0 ? wp * vp : 0.0f)) / sum;
     };
-    spc.wave_spec1d(q) = mix(sp[std::max(a, 0)], sp[c], sp[b > 0 ? b : 0]);
+    v.s1d(q) = mix(sp[std::max(a, 0)], sp[c], sp[b > 0 ? b : 0]);
     for (int d = 1; d <= kWaveMaxDir; ++d)
-      spc.wave_spc_in(q, d) = mix(e[std::max(a, 0)][d], e[c][d], e[b > 0 ? b : 0][d]);
+      v.e(q, d) = mix(e[std::max(a, 0)][d], e[c][d], e[b > 0 ? b : 0][d]);
     if (c == p) newp = q;
     last = c;
   }
   if (q > 0 && n == last + 2) {
-    spc.wave_spec1d(q) += sp[n] * tail;
-    for (int d = 1; d <= kWaveMaxDir; ++d) spc.wave_spc_in(q, d) += e[n][d] * tail;
+    v.s1d(q) += sp[n] * tail;
+    for (int d = 1; d <= kWaveMaxDir; ++d) v.e(q, d) += e[n][d] * tail;
   }
   for (int k = q + 1; k <= n; ++k) {
-    spc.wave_spec1d(k) = 0;
-    for (int d = 1; d <= kWaveMaxDir; ++d) spc.wave_spc_in(k, d) = 0;
+    v.s1d(k) = 0;
+    for (int d = 1; d <= kWaveMaxDir; ++d) v.e(k, d) = 0;
   }
   spc.wave_nfreq = q;
   p = std::min(newp, q);
   wave_say("");
   wave_say(wave_free({"New group total frequency bin =", q}));
-  wave_say(list_line("New group fixed frequency bin =", 1, q, [&](int k) { return spc.wave_freq(k); }));
-  wave_say(normalized_line(spc.wave_spec1d(p)));
-  wave_say(wave_free({"New Peak Index=", p, spc.wave_freq(p)}));
-  if (wave.settings.sw.nest_parent) spc.wave_fp = spc.wave_freq(p);
+  wave_say(list_line("New group fixed frequency bin =", 1, q, [&](int k) { return v.freq(k); }));
+  wave_say(normalized_line(v.s1d(p)));
+  wave_say(wave_free({"New Peak Index=", p, v.freq(p)}));
+  if (wave.settings.sw.nest_parent) spc.wave_fp = v.freq(p);
 }
 
 bool wave_incident_bins() {
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
   WaveSpecVars::State& sp = wave_spc.state;
+  const SpecViews v = spec_views(sp);
   real hs = sp.wave_hs_in;
   const bool nested = wave_nest_active();
-  if (hs < 0.01f && sp.wave_fp > sp.wave_freq(1)) sp.wave_fp = 0.04f;
+  if (hs < 0.01f && sp.wave_fp > v.freq(1)) sp.wave_fp = 0.04f;
   // Spectra merged from several of a record share the input frequency list.
   if (!o.sw.nest_parent && hs < 0.02f && sp.wave_wind_speed >= 0.1f && !(nested && s.wave_nspc > 1)) {
     drop_low_frequencies();
@@ -240,25 +269,26 @@ bool wave_incident_bins() {
   if ((hs < 0.01f || o.sw.half_planes) && std::fabs(sp.wave_wind_speed - 2.0f) < 1.99f) sp.wave_wind_speed = 4.0f;
 
   if (wave_prop_fast(s.wave_prop_cur) && sp.wave_ndir_in == 35) fast_mode();
-  const real theta0 = !o.sw.half_planes ? o.wave_halfpi : o.wave_halfpi + sp.wave_dtheta / 2.0f;
+  const real dtheta = sp.wave_dtheta;
+  const real theta0 = !o.sw.half_planes ? o.wave_halfpi : o.wave_halfpi + dtheta / 2.0f;
   for (int k = 1; k <= sp.wave_ndir; ++k) {
-    sp.wave_theta(k) = static_cast<real>(k) * sp.wave_dtheta - theta0;
-    sp.wave_cosd(k) = std::cos(sp.wave_theta(k));
-    sp.wave_sind(k) = std::sin(sp.wave_theta(k));
+    v.theta(k) = static_cast<real>(k) * dtheta - theta0;
+    v.cosd(k) = std::cos(v.theta(k));
+    v.sind(k) = std::sin(v.theta(k));
   }
   if (nested && !wave_nest_merge()) return false;
 
   real total = 0;
   for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
-    for (int i = 1; i <= sp.wave_nfreq; ++i) total += sp.wave_spc_in(i, d);
+    for (int i = 1; i <= sp.wave_nfreq; ++i) total += v.e(i, d);
   if (total < 1e-4f) {
     // An empty record gets a seed at the frequency a wind sea starts from; without wind at 0.36 Hz.
     const real u = sp.wave_wind_speed;
     const real seed = u > 0.0f ? std::min(0.36f, 0.9f * o.wave_grav / u) : 0.36f;
     int k = sp.wave_nfreq;
     for (int i = sp.wave_nfreq; i >= 1; --i)
-      if (sp.wave_freq(i) > seed) k = i;
-    sp.wave_spc_in(k, (sp.wave_ndir + 1) / 2) = 1e-4f;
+      if (v.freq(i) > seed) k = i;
+    v.e(k, (sp.wave_ndir + 1) / 2) = 1e-4f;
   }
   return true;
 }
@@ -267,17 +297,18 @@ void wave_incident_height() {
   WaveVars::Settings& o = wave.settings;
   WaveGridVars::State& gr = wave_grid.state;
   WaveSpecVars::State& sp = wave_spc.state;
+  const SpecViews v = spec_views(sp);
   int peak = sp.wave_bin1;
   real best = -1;
   for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d) {
     real sum = 0;
-    for (int i = 1; i <= sp.wave_nfreq; ++i) sum += sp.wave_spc_in(i, d);
+    for (int i = 1; i <= sp.wave_nfreq; ++i) sum += v.e(i, d);
     if (sum > best) {
       best = sum;
       peak = d;
     }
   }
-  sp.wave_dir_in = sp.wave_theta(peak);
+  sp.wave_dir_in = v.theta(peak);
   wave_freq_widths();
   real hs = wave_spc_height();
   if (gr.wave_hb1 < 1e-4f) gr.wave_hb1 = hs;
@@ -293,6 +324,7 @@ void wave_incident_freqs() {
   WaveVars::Settings& o = wave.settings;
   WaveGridVars::State& gr = wave_grid.state;
   WaveSpecVars::State& sp = wave_spc.state;
+  const SpecViews v = spec_views(sp);
   WaveSysVars::Work& sy = wave_sys.work;
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   const real g = o.wave_grav;
@@ -304,68 +336,70 @@ void wave_incident_freqs() {
   if (sp.wave_hs_in < 1e-4f) {
     int kd = (sp.wave_ndir + 1) / 2;
     if (wind) kd = std::clamp(static_cast<int>((wdir + o.wave_halfpi) / sp.wave_dtheta), sp.wave_bin1, sp.wave_ndir);
-    sp.wave_spc_in(nf, kd) = 1e-4f;
-    sp.wave_fp = sp.wave_freq(nf);
+    v.e(nf, kd) = 1e-4f;
+    sp.wave_fp = v.freq(nf);
   }
   int p = wave_frequency_spectrum();
-  real smax = sp.wave_spec1d(p);
+  real smax = v.s1d(p);
   say_freq(wave_free({"Total frequency bin =", nf}));
-  say_freq(list_line("exist frequency bin =", 1, nf, [&](int k) { return sp.wave_freq(k); }));
+  say_freq(list_line("exist frequency bin =", 1, nf, [&](int k) { return v.freq(k); }));
   say_freq(normalized_line(smax));
-  say_freq(wave_free({"Peak Index=", p, sp.wave_fp, sp.wave_freq(p)}));
-  if (sp.wave_fp == 0.0f) sp.wave_fp = sp.wave_freq(p);
-  if (ws > 10.0f || gr.wave_wind_open >= 1) o.iwvbk = 2;
+  say_freq(wave_free({"Peak Index=", p, sp.wave_fp, v.freq(p)}));
+  if (sp.wave_fp == 0.0f) sp.wave_fp = v.freq(p);
+  if (ws > 10.0f || gr.wave_wind_open >= 1) wave_options_break_explicit();
   sp.wave_wind_dir = wdir;
 
   if (wind) {
     sp.wave_wfp = std::min(o.wave_twopi, 0.9f * g / ws);
+    const real spread = 2.666e-4f * g / o.wave_pi;
     for (int d = 1; d <= sp.wave_ndir; ++d) {
-      const real c = std::cos((sp.wave_theta(d) - wdir) / 2.0f);
-      sp.wave_wspread(d) = (2.666e-4f * g / o.wave_pi) * c * c * c * c;
+      const real c = std::cos((v.theta(d) - wdir) / 2.0f);
+      v.wspread(d) = spread * c * c * c * c;
     }
     if (sp.wave_hs_in < 0.05f) {
       // A wind sea in place of a weak record: a saturated high-frequency tail above f0.
       const real f0 = std::min(0.33f, 3.0f * sp.wave_wfp / o.wave_twopi);
-      const real df = sp.wave_freq(nf) - sp.wave_freq(nf - 1);
+      const real dtheta = sp.wave_dtheta, halfpi = o.wave_halfpi, twopi = o.wave_twopi;
+      const int ndir = sp.wave_ndir;
+      const real df = v.freq(nf) - v.freq(nf - 1);
       for (int i = 1; i <= nf; ++i) {
-        const real f = sp.wave_freq(i);
-        const real om = o.wave_twopi * f;
+        const real f = v.freq(i);
+        const real om = twopi * f;
         const real r = (f0 / f) * (f0 / f);
         const real shape = om * om * om * om * om * std::exp(0.74f * std::min(r * r, 10.0f));
-        for (int d = 1; d <= sp.wave_ndir; ++d)
-          if (std::fabs(static_cast<real>(d) * sp.wave_dtheta - o.wave_halfpi - (sp.wave_dtheta + wdir) / 2.0f) <
-              o.wave_halfpi)
-            sp.wave_spc_in(i, d) = 2000.0f * g * sp.wave_wspread(d) * sp.wave_dtheta * df / shape;
+        for (int d = 1; d <= ndir; ++d)
+          if (std::fabs(static_cast<real>(d) * dtheta - halfpi - (dtheta + wdir) / 2.0f) < halfpi)
+            v.e(i, d) = 2000.0f * g * v.wspread(d) * dtheta * df / shape;
       }
       p = wave_frequency_spectrum();  // the grouping below works on the spectrum now held
-      smax = sp.wave_spec1d(p);
+      smax = v.s1d(p);
     }
     if (nf >= 18) wave_group_threes(p);
     if (nf < kWaveMaxFreq) {
-      sp.wave_freq(nf + 1) = 2.0f * sp.wave_freq(nf) - sp.wave_freq(nf - 1);
-      for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(nf + 1, d) = sp.wave_spc_in(nf, d) / 2.0f;
-      sp.wave_spec1d(nf + 1) = sp.wave_spec1d(nf) / 2.0f;
+      v.freq(nf + 1) = 2.0f * v.freq(nf) - v.freq(nf - 1);
+      for (int d = 1; d <= kWaveMaxDir; ++d) v.e(nf + 1, d) = v.e(nf, d) / 2.0f;
+      v.s1d(nf + 1) = v.s1d(nf) / 2.0f;
       ++nf;
     }
-    const real f0 = 2.0f * sp.wave_freq(1) - sp.wave_freq(2);
-    if (ws >= 25.0f && f0 > 0.001f && sp.wave_freq(1) > 0.1f && nf < kWaveMaxFreq) {
+    const real f0 = 2.0f * v.freq(1) - v.freq(2);
+    if (ws >= 25.0f && f0 > 0.001f && v.freq(1) > 0.1f && nf < kWaveMaxFreq) {
       for (int i = nf; i >= 1; --i) {
-        sp.wave_freq(i + 1) = sp.wave_freq(i);
-        sp.wave_spec1d(i + 1) = sp.wave_spec1d(i);
-        for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(i + 1, d) = sp.wave_spc_in(i, d);
+        v.freq(i + 1) = v.freq(i);
+        v.s1d(i + 1) = v.s1d(i);
+        for (int d = 1; d <= kWaveMaxDir; ++d) v.e(i + 1, d) = v.e(i, d);
       }
-      sp.wave_freq(1) = f0;
-      sp.wave_spec1d(1) = 0;
-      for (int d = 1; d <= kWaveMaxDir; ++d) sp.wave_spc_in(1, d) = 0;
+      v.freq(1) = f0;
+      v.s1d(1) = 0;
+      for (int d = 1; d <= kWaveMaxDir; ++d) v.e(1, d) = 0;
       ++nf;
       ++p;
     }
     wave_say("");
     wave_say(wave_free({"Final total frequency bin =", nf}));
-    wave_say(list_line("Final fixed frequency bin =", 1, nf, [&](int k) { return sp.wave_freq(k); }));
-    wave_say(normalized_line(sp.wave_spec1d(p)));
-    wave_say(wave_free({"New Peak Index=", p, sp.wave_freq(p)}));
-    if (o.sw.nest_parent) sp.wave_fp = sp.wave_freq(p);
+    wave_say(list_line("Final fixed frequency bin =", 1, nf, [&](int k) { return v.freq(k); }));
+    wave_say(normalized_line(v.s1d(p)));
+    wave_say(wave_free({"New Peak Index=", p, v.freq(p)}));
+    if (o.sw.nest_parent) sp.wave_fp = v.freq(p);
   } else {
     trim_tails(p, smax);
     if (nf >= 18) wave_group_threes(p);
@@ -376,8 +410,8 @@ void wave_incident_freqs() {
   real ssin = 0, scos = 0;
   for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
     for (int i = 1; i <= nf; ++i) {
-      ssin += sp.wave_spc_in(i, d) * sp.wave_sind(d);
-      scos += sp.wave_spc_in(i, d) * sp.wave_cosd(d);
+      ssin += v.e(i, d) * v.sind(d);
+      scos += v.e(i, d) * v.cosd(d);
     }
   const real mdir = std::atan2(ssin, scos);  // mean direction [rad]
   wave_say("");
@@ -395,11 +429,8 @@ void wave_incident_freqs() {
       wave_say(wave_free({"*** Inflat incident wave ***"}));
       scale_spectrum((hw / hs) * (hw / hs));
       sp.wave_hs_in = hw;
-      real dmax = 0;
-      for (int j = 1; j <= gr.nj; ++j) dmax = std::max(dmax, std::fabs(wg.wave_depw(1, j)));
       // Rows in shallower water take less of the raised energy.
-      if (dmax > 0.0f)
-        for (int j = 1; j <= gr.nj; ++j) sy.wave_row_scale(j) *= std::pow(std::fabs(wg.wave_depw(1, j)) / dmax, 0.25f);
+      shallow_rows(gr.nj, wg.wave_depw, sy.wave_row_scale);
     }
   }
   if (sp.wave_hs_in < 0.005f && wind) sp.wave_dir_in = wdir;

@@ -127,20 +127,24 @@ void wave_wind_setup() {
 
 void wave_eta_apply(int ni, int nj) {
   WaveGridVars::State& gr = wave_grid.state;
+  wave_eta_fill(ni, nj, gr.wave_eta, gr.wave_dep_in);
+}
+
+void wave_eta_fill(int ni, int nj, View2<real> eta, View2<real> dep) {
   for (int i = 1; i <= ni; ++i)
     for (int j = 2; j <= nj - 1; ++j)
-      if (missing(gr.wave_eta(i, j)) && !missing(gr.wave_eta(i, j - 1)) && !missing(gr.wave_eta(i, j + 1)))
-        gr.wave_eta(i, j) = 0.5f * (gr.wave_eta(i, j - 1) + gr.wave_eta(i, j + 1));
+      if (missing(eta(i, j)) && !missing(eta(i, j - 1)) && !missing(eta(i, j + 1)))
+        eta(i, j) = 0.5f * (eta(i, j - 1) + eta(i, j + 1));
   if (nj >= 2)
     for (int i = 1; i <= ni; ++i) {
       // A lateral row as deep as its inner neighbour carries the same level (a straight coast).
-      if (gr.wave_dep_in(i, 1) == gr.wave_dep_in(i, 2)) gr.wave_eta(i, 1) = gr.wave_eta(i, 2);
-      if (gr.wave_dep_in(i, nj - 1) == gr.wave_dep_in(i, nj)) gr.wave_eta(i, nj) = gr.wave_eta(i, nj - 1);
+      if (dep(i, 1) == dep(i, 2)) eta(i, 1) = eta(i, 2);
+      if (dep(i, nj - 1) == dep(i, nj)) eta(i, nj) = eta(i, nj - 1);
     }
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) {
-      if (missing(gr.wave_eta(i, j))) gr.wave_eta(i, j) = 0.0f;
-      gr.wave_dep_in(i, j) += gr.wave_eta(i, j);
+      if (missing(eta(i, j))) eta(i, j) = 0.0f;
+      dep(i, j) += eta(i, j);
     }
 }
 
@@ -157,7 +161,8 @@ void wave_eta_setup() {
     r(stamp);
     if (r.status() == kReadBad) wave_read_error("the stamp of a water-level record", f, kReadBad);
   }
-  const int st = wave_read_rows(f, gr.ni, gr.nj, 1, false, [&](int i, int j, const real* v) { gr.wave_eta(i, j) = v[0]; });
+  const View2<real> eta = gr.wave_eta;
+  const int st = wave_read_rows(f, gr.ni, gr.nj, 1, false, [eta](int i, int j, const real* v) { eta(i, j) = v[0]; });
   if (st == kReadBad) wave_read_error("the water levels of the first record", f, st);
   if (st != kReadOk) return;  // an incomplete first record leaves the depths without water level
   wave_eta_apply(gr.ni, gr.nj);

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "base/array.hpp"
 #include "base/types.hpp"
 
 namespace tav {
@@ -31,6 +32,9 @@ void wave_mud_fric_check();
 // Gap filling of the water level along J, the edge rows, missing values to 0, and the water level
 // added to the depths of the input grid of ni x nj cells.
 void wave_eta_apply(int ni, int nj);
+// The kernel of wave_eta_apply over the water-level and depth planes [m]; levels of 900 m or more
+// in size are missing.
+void wave_eta_fill(int ni, int nj, View2<real> eta, View2<real> dep);
 
 }  // namespace tav
 

@@ -16,6 +16,7 @@
 #include "wave/wave_opts.hpp"
 #include "wave/wave_out.hpp"
 #include "wave/wave_out_vars.hpp"
+#include "wave/wave_plane.hpp"
 #include "wave/wave_sim.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_struct_in.hpp"

@@ -22,16 +22,29 @@ namespace {
 struct Moments {
   real theta = 0, energy = 0;
 };
-Moments moments(View2<const real> e) {
-  const WaveSpecVars::State& sp = wave_spc.state;
+Moments moments(int nfreq, int bin1, int ndir, View1<const real> sind, View1<const real> cosd, View2<const real> e) {
   real ss = 0, sc = 0, sum = 0;
-  for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
-    for (int i = 1; i <= sp.wave_nfreq; ++i) {
-      ss += e(i, d) * sp.wave_sind(d);
-      sc += e(i, d) * sp.wave_cosd(d);
+  for (int d = bin1; d <= ndir; ++d)
+    for (int i = 1; i <= nfreq; ++i) {
+      ss += e(i, d) * sind(d);
+      sc += e(i, d) * cosd(d);
       sum += e(i, d);
     }
   return {std::atan2(ss, sc), sum};
+}
+Moments moments(View2<const real> e) {
+  const WaveSpecVars::State& sp = wave_spc.state;
+  return moments(sp.wave_nfreq, sp.wave_bin1, sp.wave_ndir, sp.wave_sind, sp.wave_cosd, e);
+}
+
+// spc = (spc + add) over the working bins, then with `scale` times.
+void spec_add(int nfreq, int bin1, int ndir, View2<const real> add, View2<real> spc) {
+  for (int d = bin1; d <= ndir; ++d)
+    for (int i = 1; i <= nfreq; ++i) spc(i, d) += add(i, d);
+}
+void spec_scale(int nfreq, int bin1, int ndir, real f, View2<real> spc) {
+  for (int d = bin1; d <= ndir; ++d)
+    for (int i = 1; i <= nfreq; ++i) spc(i, d) *= f;
 }
 
 // "spectrum k of record n": where a spectrum stands in the file, for messages.
@@ -227,45 +240,49 @@ bool wave_nest_merge() {
 
   real ws = sp.wave_wind_speed, fp = sp.wave_fp, swl = sp.wave_swl;
   Array2<real> rec(kWaveMaxFreq, kWaveMaxDir);
+  const View1<real> bx = spw.wave_bspc_x, by = spw.wave_bspc_y, bhs = spw.wave_bspc_hs;
+  const View1<real> bdir = spw.wave_bspc_dir, be = spw.wave_bspc_e;
+  const View2<real> spc = sp.wave_spc_in;
+  const int nfreq = sp.wave_nfreq, bin1 = sp.wave_bin1, ndir = sp.wave_ndir;
+  const bool grouped = sp.wave_bins_grouped;
   for (int k = 2; k <= n; ++k) {
     WaveStamp st;
-    st.x = spw.wave_bspc_x(k);
-    st.y = spw.wave_bspc_y(k);
+    st.x = bx(k);
+    st.y = by(k);
     read_later_stamp(f, k, st);
-    spw.wave_bspc_x(k) = st.x;
-    spw.wave_bspc_y(k) = st.y;
-    spw.wave_bspc_hs(k) = st.hs;
+    bx(k) = st.x;
+    by(k) = st.y;
+    bhs(k) = st.hs;
     // The strongest wind, the lowest peak and the highest water of the record drive the boundary.
     ws = std::max(ws, st.ws);
     fp = second ? st.fp : std::min(fp, st.fp);
     swl = std::max(swl, st.swl);
     rec.fill(0);
     wave_read_energies(f, rec, wave_nest_label(k));
-    if (sp.wave_bins_grouped) wave_fast_group(rec, sp.wave_nfreq, sp.wave_ndir);
-    for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
-      for (int i = 1; i <= sp.wave_nfreq; ++i) sp.wave_spc_in(i, d) += rec(i, d);
+    if (grouped) wave_fast_group(rec, nfreq, ndir);
+    spec_add(nfreq, bin1, ndir, rec, spc);
     m = moments(rec);
-    spw.wave_bspc_dir(k) = m.theta;
-    spw.wave_bspc_e(k) = m.energy;
+    bdir(k) = m.theta;
+    be(k) = m.energy;
   }
   sp.wave_wind_speed = wave_prop_no_wind(s.wave_prop_cur) ? 0.0f : ws;
   sp.wave_fp = fp;
   sp.wave_swl = swl;
 
   const real inv = 1.0f / static_cast<real>(n);
-  for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
-    for (int i = 1; i <= sp.wave_nfreq; ++i) sp.wave_spc_in(i, d) *= inv;
+  spec_scale(sp.wave_nfreq, sp.wave_bin1, sp.wave_ndir, inv, sp.wave_spc_in);
   const real mean_dir = moments(sp.wave_spc_in).theta;
+  const real dtheta = sp.wave_dtheta;
   real mean_e = 0, hs2 = 0;
   for (int k = 1; k <= n; ++k) {
-    mean_e += spw.wave_bspc_e(k) * inv;
-    hs2 += spw.wave_bspc_hs(k) * spw.wave_bspc_hs(k);
+    mean_e += be(k) * inv;
+    hs2 += bhs(k) * bhs(k);
   }
+  // Spectra without energy give no ratio: the boundary stays uniform.
+  const bool some = mean_e > 0.0f;
   for (int k = 1; k <= n; ++k) {
-    // Spectra without energy give no ratio: the boundary stays uniform.
-    const bool some = mean_e > 0.0f;
-    spw.wave_bspc_e(k) = some ? spw.wave_bspc_e(k) / mean_e : 1.0f;
-    spw.wave_bspc_dir(k) = some ? (spw.wave_bspc_dir(k) - mean_dir) / sp.wave_dtheta : 0.0f;
+    be(k) = some ? be(k) / mean_e : 1.0f;
+    bdir(k) = some ? (bdir(k) - mean_dir) / dtheta : 0.0f;
   }
   // The record height: the root mean square of the heights given with the spectra (0 when none
   // gives one, and the merged spectrum keeps its own).
@@ -281,33 +298,37 @@ void wave_nest_rows(int nspc, bool from_far_end) {
   WaveSpecVars::Work& spw = wave_spc.work;
   WaveSysVars::Work& sy = wave_sys.work;
   const double sn = gset.wave_sin_az, cs = gset.wave_cos_az;
+  const int nj = gr.nj;
+  const View1<const real> dyv = gr.wave_dy;
+  const View1<real> bx = spw.wave_bspc_x, by = spw.wave_bspc_y, be = spw.wave_bspc_e, bdir = spw.wave_bspc_dir;
+  const View1<real> scale = sy.wave_row_scale, dshift = sy.wave_row_dshift;
   double len = 0;  // length of the boundary along J [m]
-  for (int j = 1; j <= gr.nj; ++j) len += gr.wave_dy(j);
+  for (int j = 1; j <= nj; ++j) len += dyv(j);
   const int p0 = nspc + 1, p1 = nspc + 2;  // grid origin and far end of the boundary
-  spw.wave_bspc_x(p0) = gset.wave_x0;
-  spw.wave_bspc_y(p0) = gset.wave_y0;
-  spw.wave_bspc_x(p1) = static_cast<real>(gset.wave_x0 - len * sn);
-  spw.wave_bspc_y(p1) = static_cast<real>(gset.wave_y0 + len * cs);
-  auto d2 = [&](int p, double x, double y) {
-    const double dx = spw.wave_bspc_x(p) - x, dy = spw.wave_bspc_y(p) - y;
+  bx(p0) = gset.wave_x0;
+  by(p0) = gset.wave_y0;
+  bx(p1) = static_cast<real>(gset.wave_x0 - len * sn);
+  by(p1) = static_cast<real>(gset.wave_y0 + len * cs);
+  auto d2 = [bx, by](int p, double x, double y) {
+    const double dx = bx(p) - x, dy = by(p) - y;
     return dx * dx + dy * dy;
   };
   for (int p : {p0, p1}) {
     int near = 1;
     for (int k = 2; k <= nspc; ++k)
-      if (d2(k, spw.wave_bspc_x(p), spw.wave_bspc_y(p)) < d2(near, spw.wave_bspc_x(p), spw.wave_bspc_y(p))) near = k;
-    spw.wave_bspc_e(p) = spw.wave_bspc_e(near);
-    spw.wave_bspc_dir(p) = spw.wave_bspc_dir(near);
+      if (d2(k, bx(p), by(p)) < d2(near, bx(p), by(p))) near = k;
+    be(p) = be(near);
+    bdir(p) = bdir(near);
   }
   // Rows from the origin along +J, or in pass 2 from the far end back towards the origin.
-  const double x0 = from_far_end ? spw.wave_bspc_x(p1) : gset.wave_x0;
-  const double y0 = from_far_end ? spw.wave_bspc_y(p1) : gset.wave_y0;
+  const double x0 = from_far_end ? bx(p1) : gset.wave_x0;
+  const double y0 = from_far_end ? by(p1) : gset.wave_y0;
   const double ux = from_far_end ? sn : -sn, uy = from_far_end ? -cs : cs;
   double along = 0;
-  for (int j = 1; j <= gr.nj; ++j) {
-    const int first = from_far_end ? gr.nj : 1;
-    const int prev = from_far_end ? gr.nj + 2 - j : j - 1;
-    along = j == 1 ? gr.wave_dy(first) / 2.0 : along + gr.wave_dy(prev);
+  for (int j = 1; j <= nj; ++j) {
+    const int first = from_far_end ? nj : 1;
+    const int prev = from_far_end ? nj + 2 - j : j - 1;
+    along = j == 1 ? dyv(first) / 2.0 : along + dyv(prev);
     const double x = x0 + along * ux, y = y0 + along * uy;
     int hit = 0;
     double we = 0, wd = 0, wsum = 0;
@@ -315,18 +336,18 @@ void wave_nest_rows(int nspc, bool from_far_end) {
       const double r2 = d2(p, x, y);
       if (r2 < 25.0) hit = p;  // within 5 map units the row takes that point's values
       if (hit == 0) {
-        we += spw.wave_bspc_e(p) / r2;
-        wd += spw.wave_bspc_dir(p) / r2;
+        we += be(p) / r2;
+        wd += bdir(p) / r2;
         wsum += 1.0 / r2;
       }
     }
     if (hit > 0) {
-      sy.wave_row_scale(j) = spw.wave_bspc_e(hit);
-      sy.wave_row_dshift(j) = spw.wave_bspc_dir(hit);
+      scale(j) = be(hit);
+      dshift(j) = bdir(hit);
     } else {
       // Inverse-distance-squared weighting of the spectra and the end points.
-      sy.wave_row_scale(j) = static_cast<real>(we / wsum);
-      sy.wave_row_dshift(j) = static_cast<real>(wd / wsum);
+      scale(j) = static_cast<real>(we / wsum);
+      dshift(j) = static_cast<real>(wd / wsum);
     }
   }
 }

@@ -285,6 +285,7 @@ void wave_options_no_mud() { set_code(&S::imud, 1); }
 void wave_options_setup() { set_code(&S::irs, 2); }
 void wave_options_partitions(bool total_only) { set_code(&S::wave_iwet, total_only ? -2 : -3); }
 void wave_options_text_fields() { set_code(&S::ixmdf, 0); }
+void wave_options_break_explicit() { set_code(&S::iwvbk, 2); }
 void wave_options_reflection_coefs() {
   S& s = wave.settings;
   if (s.iark == 0) s.ark = 0;

@@ -32,6 +32,7 @@ void wave_options_no_mud();                // imud 1
 void wave_options_setup();                 // irs 2
 void wave_options_partitions(bool total_only);  // iwet -2 or -3
 void wave_options_text_fields();           // ixmdf 0
+void wave_options_break_explicit();        // iwvbk 2
 void wave_options_reflection_coefs();      // ark, arkr 0 when off; iark/iarkr 2 without a field file become 1
 void wave_options_fref_constant();         // iark 1
 void wave_options_bref_constant();         // iarkr 1

@@ -41,9 +41,11 @@ void spectrum_header(WaveTextFile& f, bool nest) {
   else
     f.line(wave_free({sp.wave_nfreq_in, sp.wave_ndir_in}));
   std::string t;
-  for (int l = 1; l <= sp.wave_nfreq_in; ++l) {
-    t += fmt_e(sp.wave_freq_in(l), 15, 7);
-    if (l % 5 == 0 || l == sp.wave_nfreq_in) {
+  const View1<const real> freq = sp.wave_freq_in;
+  const int n = sp.wave_nfreq_in;
+  for (int l = 1; l <= n; ++l) {
+    t += fmt_e(freq(l), 15, 7);
+    if (l % 5 == 0 || l == n) {
       f.line(t);
       t.clear();
     }

@@ -12,6 +12,7 @@
 #include "wave/wave_msg.hpp"
 #include "wave/wave_out_parts.hpp"
 #include "wave/wave_out_vars.hpp"
+#include "wave/wave_plane.hpp"
 #include "wave/wave_vars.hpp"
 
 namespace tav {
@@ -84,6 +85,8 @@ void wave_out_blocked() {
     r(n);
     if (!r.ok()) wave_read_error("the blocked cell count", f, r.status());
   }
+  const View2<real> hgt = wave_res.state.wave_hgt;
+  const int ny = wave.state.wave_ngy;
   for (int k = 1; k <= n; ++k) {
     ListReader r(f);
     int i = 0, j = 0;
@@ -91,21 +94,26 @@ void wave_out_blocked() {
     if (!r.ok()) wave_read_error("blocked cell " + std::to_string(k), f, r.status());
     // Only the first column is cleared; the march itself keeps the other blocked cells dry.
     if (i == 1) {
-      if (j < 1 || j > wave.state.wave_ngy)
+      if (j < 1 || j > ny)
         diag_print_error("Blocked cell outside the grid in file: block.dat",
                          "  I, J = " + std::to_string(i) + ", " + std::to_string(j));
-      wave_res.state.wave_hgt(1, j) = 0.0f;
+      hgt(1, j) = 0.0f;
     }
   }
 }
 
 namespace {
 
-// Copies row m of a plane into every row of column c.
+// Row m of a plane copied into every row of each column 1..nx-1 that the diffraction flags leave
+// uniform; with `near_change` also skipping a column flagged for a change of depth two columns on.
 template <class T>
-void copy_row(Array2<T>& a, int c, int m, int ny) {
-  const T v = a(c, m);
-  for (int r = 1; r <= ny; ++r) a(c, r) = v;
+void uniform_plane(int nx, int ny, int m, bool near_change, View1<const int> diffr, View1<const int> flag2,
+                   View2<T> a) {
+  for (int c = 1; c <= nx - 1; ++c) {
+    if (diffr(c) == 1 || (near_change && flag2(c) == 1 && c + 2 <= nx)) continue;
+    const T v = a(c, m);
+    for (int r = 1; r <= ny; ++r) a(c, r) = v;
+  }
 }
 
 }  // namespace
@@ -121,16 +129,15 @@ void wave_out_uniform() {
     return;
   const int nx = s.wave_ngx, ny = s.wave_ngy, m = ny / 2;
   if (m < 1) return;  // a single row is uniform already
-  for (int c = 1; c <= nx - 1; ++c) {
-    if (wg.wave_diffr_col(c) == 1) continue;
-    for (Array2<real>* a : {&rs.wave_hgt, &rs.wave_per, &rs.wave_dir}) copy_row(*a, c, m, ny);
-    if (o.sw.break_flags_out) copy_row(rs.wave_ibrk, c, m, ny);
-    if (o.sw.break_diss_out) copy_row(rs.wave_diss, c, m, ny);
-    // Near a change of depth along the rows the stress gradients are left as computed.
-    if (o.sw.stresses && !(wg.wave_col_flag2(c) == 1 && c + 2 <= nx)) {
-      copy_row(rs.wave_strx, c, m, ny);
-      copy_row(rs.wave_stry, c, m, ny);
-    }
+  const View1<const int> diffr = wg.wave_diffr_col, flag2 = wg.wave_col_flag2;
+  for (Array2<real>* a : {&rs.wave_hgt, &rs.wave_per, &rs.wave_dir})
+    uniform_plane<real>(nx, ny, m, false, diffr, flag2, *a);
+  if (o.sw.break_flags_out) uniform_plane<int>(nx, ny, m, false, diffr, flag2, rs.wave_ibrk);
+  if (o.sw.break_diss_out) uniform_plane<real>(nx, ny, m, false, diffr, flag2, rs.wave_diss);
+  // Near a change of depth along the rows the stress gradients are left as computed.
+  if (o.sw.stresses) {
+    uniform_plane<real>(nx, ny, m, true, diffr, flag2, rs.wave_strx);
+    uniform_plane<real>(nx, ny, m, true, diffr, flag2, rs.wave_stry);
   }
 }
 
@@ -140,6 +147,15 @@ namespace {
 // structure cells' own bed: fixed depths of the feature cells, the negated elevation of run-up
 // and crest cells. The file is read anew: the set-up reaches onto land, where the working depth
 // holds only the land marker.
+// The depths of the n cells of a structure list that lie inside the grid: `sign` times entry
+// `row` of each cell [m].
+void list_depths(int n, View2<const real> list, int row, real sign, int ni, int nj, View2<real> d) {
+  for (int k = 1; k <= n; ++k) {
+    const int i = static_cast<int>(list(1, k)), j = static_cast<int>(list(2, k));
+    if (i >= 1 && i <= ni && j >= 1 && j <= nj) d(i, j) = sign * list(row, k);
+  }
+}
+
 void read_input_depth(std::vector<real>& dep, int& ni, int& nj) {
   const WaveGridVars::Work& grw = wave_grid.work;
   const std::string& name = wave.settings.wave_file_dep;
@@ -162,19 +178,10 @@ void read_input_depth(std::vector<real>& dep, int& ni, int& nj) {
     for (int i = 1; i <= ni && r.ok(); ++i) r(at(i, j));
     if (!r.ok()) wave_read_error("depth row J = " + std::to_string(j), f, r.status());
   }
-  auto inside = [&](int i, int j) { return i >= 1 && i <= ni && j >= 1 && j <= nj; };
-  for (int k = 1; k <= grw.wave_feat_n; ++k) {
-    const int i = static_cast<int>(grw.wave_feat_list(1, k)), j = static_cast<int>(grw.wave_feat_list(2, k));
-    if (inside(i, j)) at(i, j) = grw.wave_feat_list(3, k);
-  }
-  for (int k = 1; k <= grw.wave_runup_n; ++k) {
-    const int i = static_cast<int>(grw.wave_runup_list(1, k)), j = static_cast<int>(grw.wave_runup_list(2, k));
-    if (inside(i, j)) at(i, j) = -grw.wave_runup_list(3, k);
-  }
-  for (int k = 1; k <= grw.wave_mound_n; ++k) {
-    const int i = static_cast<int>(grw.wave_mound_list(1, k)), j = static_cast<int>(grw.wave_mound_list(2, k));
-    if (inside(i, j)) at(i, j) = -grw.wave_mound_list(4, k);
-  }
+  const View2<real> d(dep.data(), 1, ni, 1, nj);
+  list_depths(grw.wave_feat_n, grw.wave_feat_list, 3, 1.0f, ni, nj, d);
+  list_depths(grw.wave_runup_n, grw.wave_runup_list, 3, -1.0f, ni, nj, d);
+  list_depths(grw.wave_mound_n, grw.wave_mound_list, 4, -1.0f, ni, nj, d);
 }
 
 // The stamp handed from pass 1 to pass 2 through "setup.dat".
@@ -191,9 +198,8 @@ int setup_stamp_value() {
 // separated by a blank, so that every value reads back whatever its size.
 void write_setup_scratch(WaveTextFile& f) {
   const WaveVars::State& s = wave.state;
-  const WaveGridVars::State& gr = wave_grid.state;
-  const WaveResVars::State& rs = wave_res.state;
-  const Array2<real>& runup = wave_out.state.wave_runup;
+  const View2<const real> eta = wave_grid.state.wave_eta, runup = wave_out.state.wave_runup;
+  const View2<const int> ibrk = wave_res.state.wave_ibrk;
   const int nx = s.wave_ngx, ny = s.wave_ngy;
   std::string t;
   auto block = [&](auto get, int d) {
@@ -207,17 +213,16 @@ void write_setup_scratch(WaveTextFile& f) {
     f.write(t);
     t.clear();
   };
-  block([&](int c, int r) { return gr.wave_eta(c, r); }, 3);
-  block([&](int c, int r) { return runup(c, r); }, 4);
-  block([&](int c, int r) { return static_cast<real>(rs.wave_ibrk(c, r)); }, 0);
+  block([eta](int c, int r) { return eta(c, r); }, 3);
+  block([runup](int c, int r) { return runup(c, r); }, 4);
+  block([ibrk](int c, int r) { return static_cast<real>(ibrk(c, r)); }, 0);
 }
 
 // Pass 2 takes the larger set-up and run-up of the two passes and the breaking of either.
 void read_setup_scratch(CardFile& f) {
-  WaveVars::State& s = wave.state;
-  WaveGridVars::State& gr = wave_grid.state;
-  WaveResVars::State& rs = wave_res.state;
-  Array2<real>& runup = wave_out.state.wave_runup;
+  const WaveVars::State& s = wave.state;
+  const View2<real> eta = wave_grid.state.wave_eta, runup = wave_out.state.wave_runup;
+  const View2<int> ibrk = wave_res.state.wave_ibrk;
   const int nx = s.wave_ngx, ny = s.wave_ngy;
   for (int part = 1; part <= 3; ++part)
     for (int c = 1; c <= nx; ++c) {
@@ -226,9 +231,9 @@ void read_setup_scratch(CardFile& f) {
         real v = 0;
         r(v);
         if (!r.ok()) wave_read_error("the first-pass set-up of column " + std::to_string(c), f, r.status());
-        if (part == 1) gr.wave_eta(c, row) = std::max(gr.wave_eta(c, row), v);
+        if (part == 1) eta(c, row) = std::max(eta(c, row), v);
         else if (part == 2) runup(c, row) = std::max(runup(c, row), v);
-        else if (static_cast<int>(v) > rs.wave_ibrk(c, row)) rs.wave_ibrk(c, row) = 1;
+        else if (static_cast<int>(v) > ibrk(c, row)) ibrk(c, row) = 1;
       }
     }
 }
@@ -288,6 +293,35 @@ void wave_out_setup_runup_kernel(const WaveCellLine& m, const std::vector<real>&
     }
 }
 
+namespace {
+
+// Run-up level without a set-up solution: level plus still-water level plus half the height [m].
+void runup_level(int nx, int ny, real swl, View2<const real> eta, View2<const real> hgt, View2<real> runup) {
+  for (int r = 1; r <= ny; ++r)
+    for (int c = 1; c <= nx; ++c) runup(c, r) = eta(c, r) + swl + hgt(c, r) / 2;
+}
+
+// No reflected waves yet: zero height and direction, the period of the highest frequency [s].
+void clear_backward(int nx, int ny, real tmin, View2<real> hs, View2<real> dir, View2<real> per) {
+  for (int r = 1; r <= ny; ++r)
+    for (int c = 1; c <= nx; ++c) {
+      hs(c, r) = 0.0f;
+      dir(c, r) = 0.0f;
+      per(c, r) = tmin;
+    }
+}
+
+// Directions back to the input grid: `add` degrees, floored at -99.9 with `floor`.
+void turn_plane(int nx, int ny, real add, bool floor, View2<real> a) {
+  for (int r = 1; r <= ny; ++r)
+    for (int c = 1; c <= nx; ++c) {
+      const real v = a(c, r) + add;
+      a(c, r) = floor ? std::max(v, -99.9f) : v;
+    }
+}
+
+}  // namespace
+
 void wave_out_setup_runup() {
   const WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
@@ -297,13 +331,10 @@ void wave_out_setup_runup() {
   WaveWorkGridVars::Work& wg = wave_wgrid.work;
   Array2<real>& runup = wave_out.state.wave_runup;
   const int nx = s.wave_ngx, ny = s.wave_ngy;
-  for (int r = 1; r <= ny; ++r)
-    for (int c = 1; c <= nx; ++c) runup(c, r) = 0.0f;
+  wave_plane_fill<real>(nx, ny, 0.0f, runup);
   if (!o.sw.setup) {
     // Run-up level: set-up, still-water level (left out with irunup 2) and half the height.
-    const real swl = o.sw.runup_zero_swl ? 0.0f : sp.wave_swl;
-    for (int r = 1; r <= ny; ++r)
-      for (int c = 1; c <= nx; ++c) runup(c, r) = gr.wave_eta(c, r) + swl + rs.wave_hgt(c, r) / 2;
+    runup_level(nx, ny, o.sw.runup_zero_swl ? 0.0f : sp.wave_swl, gr.wave_eta, rs.wave_hgt, runup);
     return;
   }
   WaveOutVars::Work& ow = wave_out.work;
@@ -339,14 +370,9 @@ void wave_out_setup_runup() {
 }
 
 void wave_out_end_pass1() {
-  WaveVars::State& s = wave.state;
+  const WaveVars::State& s = wave.state;
   WaveResVars::State& rs = wave_res.state;
-  for (int r = 1; r <= s.wave_ngy; ++r)
-    for (int c = 1; c <= s.wave_ngx; ++c) {
-      rs.wave_hs_bwd(c, r) = 0.0f;
-      rs.wave_dir_bwd(c, r) = 0.0f;
-      rs.wave_per_bwd(c, r) = s.wave_tmin;
-    }
+  clear_backward(s.wave_ngx, s.wave_ngy, s.wave_tmin, rs.wave_hs_bwd, rs.wave_dir_bwd, rs.wave_per_bwd);
 }
 
 void wave_out_turn_directions() {
@@ -358,17 +384,11 @@ void wave_out_turn_directions() {
   const bool single = s.wave_view_pass == 0;
   // Directions go back to the input grid by imod x 90 degrees, with no wrap-around; the swell
   // and sea directions turn only in the runs that write them. A single pass floors all three.
-  auto turn_plane = [&](Array2<real>& a, real add) {
-    for (int r = 1; r <= s.wave_ngy; ++r)
-      for (int c = 1; c <= s.wave_ngx; ++c) {
-        const real v = a(c, r) + add;
-        a(c, r) = single ? std::max(v, -99.9f) : v;
-      }
-  };
-  turn_plane(rs.wave_dir, turn);
+  const int nx = s.wave_ngx, ny = s.wave_ngy;
+  turn_plane(nx, ny, turn, single, rs.wave_dir);
   if (parts || single) {
-    turn_plane(rs.wave_swell_dir, parts ? turn : 0.0f);
-    turn_plane(rs.wave_sea_dir, parts ? turn : 0.0f);
+    turn_plane(nx, ny, parts ? turn : 0.0f, single, rs.wave_swell_dir);
+    turn_plane(nx, ny, parts ? turn : 0.0f, single, rs.wave_sea_dir);
   }
 }
 

@@ -37,6 +37,12 @@ bool read_simgrid(SimGrid& g) {
   return r2.ok();
 }
 
+// Cell centres along one axis from the cell sizes [m], the first at half the first size.
+void cell_centres(int n, View1<const real> size, View1<real> centre) {
+  centre(1) = size(1) / 2;
+  for (int k = 2; k <= n; ++k) centre(k) = centre(k - 1) + (size(k - 1) + size(k)) / 2;
+}
+
 }  // namespace
 
 void wave_out_points_kernel(View1<const real> xc, View1<const real> yc, View2<const real> hgt, View2<const real> per,
@@ -89,30 +95,31 @@ void wave_out_points() {
   }
   const int nx = s.wave_ngx, ny = s.wave_ngy;
   // Working cell centres; in this orientation (imod 0) the working cells are the input cells.
-  w.xc(1) = gr.wave_dx(1) / 2;
-  for (int k = 2; k <= nx; ++k) w.xc(k) = w.xc(k - 1) + (gr.wave_dx(k - 1) + gr.wave_dx(k)) / 2;
-  w.yc(1) = gr.wave_dy(1) / 2;
-  for (int k = 2; k <= ny; ++k) w.yc(k) = w.yc(k - 1) + (gr.wave_dy(k - 1) + gr.wave_dy(k)) / 2;
+  cell_centres(nx, gr.wave_dx, w.xc);
+  cell_centres(ny, gr.wave_dy, w.yc);
   std::string& t = w.buf;
   t = wave_stamp_text(wave_out_stamp(), StampLead::kI8) + "\n";
-  const real al = gset.wave_azimuth * o.wave_deg2rad;
+  const real az = gset.wave_azimuth, x0 = gset.wave_x0, y0 = gset.wave_y0, deg2rad = o.wave_deg2rad;
+  const real al = az * deg2rad;
   const real ca = std::cos(al), sa = std::sin(al);
+  const View1<const real> xc = w.xc, yc = w.yc;
+  const View2<const real> hgt = rs.wave_hgt, per_w = rs.wave_per, dir_w = rs.wave_dir;
+  WaveTextFile& pts = w.pts;
   for (int a = 1; a <= g.n1; ++a)
     for (int b = 1; b <= g.n2; ++b) {
       const real x = g.x0 + (static_cast<real>(a) - 0.5f) * g.ds, y = g.y0 + (static_cast<real>(b) - 0.5f) * g.ds;
       // Position in the grid frame: relative to the origin, turned by minus the azimuth.
-      const real xr = x - gset.wave_x0, yr = y - gset.wave_y0;
+      const real xr = x - x0, yr = y - y0;
       const real xl = xr * ca + yr * sa, yl = -xr * sa + yr * ca;
       real h = 0, per = 0, dir = 0;
-      wave_out_points_kernel(w.xc, w.yc, rs.wave_hgt, rs.wave_per, rs.wave_dir, nx, ny, xl, yl, gset.wave_azimuth,
-                             o.wave_deg2rad, h, per, dir);
+      wave_out_points_kernel(xc, yc, hgt, per_w, dir_w, nx, ny, xl, yl, az, deg2rad, h, per, dir);
       t += fmt_f(x, 12, 3) + fmt_f(y, 12, 3) + fmt_f(h, 7, 2) + fmt_f(per, 7, 1) + fmt_f(dir, 7, 1) + "\n";
       if (t.size() > (1u << 20)) {
-        w.pts.write(t);
+        pts.write(t);
         t.clear();
       }
     }
-  w.pts.write(t);
+  pts.write(t);
   t.clear();
 }
 

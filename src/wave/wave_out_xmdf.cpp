@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/array_view3.hpp"
 #include "base/fatal.hpp"
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
@@ -43,6 +44,63 @@ void cannot_make(const std::string& line, WaveOutFail fail) {
   wave_say(line);
   if (fail == WaveOutFail::stop) throw FatalError(trim(line));
   pause_console();
+}
+
+// Height [m], period [s], world direction [deg, 0..360] and height vector of every input cell
+// (I fastest) from the working planes.
+void gather_waves(const WaveCellLine& m, real azimuth, real deg2rad, View2<const real> h, View2<const real> t,
+                  View2<const real> d, std::span<float> hgt, std::span<float> per, std::span<float> dir,
+                  std::span<float> wv) {
+  for (int jo = 1; jo <= m.nj; ++jo)
+    for (int io = 1; io <= m.ni; ++io) {
+      const std::size_t k = static_cast<std::size_t>(io - 1 + (jo - 1) * m.ni);
+      const int c = m.c(io, jo), r = m.r(io, jo);
+      const real hc = h(c, r);
+      real phi = d(c, r) + azimuth;  // world direction [deg]
+      if (phi < 0.0f) phi += 360.0f;
+      hgt[k] = hc;
+      per[k] = t(c, r);
+      dir[k] = phi;
+      wv[2 * k] = hc * std::cos(phi * deg2rad);
+      wv[2 * k + 1] = hc * std::sin(phi * deg2rad);
+    }
+}
+
+// A vector of the working planes in the geographic frame: turned back by imod x 90 degrees,
+// then by the grid azimuth (cosine ca, sine sa).
+void gather_vector(const WaveCellLine& m, int imod, real ca, real sa, View2<const real> ax, View2<const real> ay,
+                   std::span<float> out) {
+  for (int jo = 1; jo <= m.nj; ++jo)
+    for (int io = 1; io <= m.ni; ++io) {
+      const std::size_t k = static_cast<std::size_t>(io - 1 + (jo - 1) * m.ni);
+      const int c = m.c(io, jo), r = m.r(io, jo);
+      real ox = 0, oy = 0;
+      wave_turn_back(imod, ax(c, r), ay(c, r), ox, oy);
+      out[2 * k] = ox * ca - oy * sa;
+      out[2 * k + 1] = ox * sa + oy * ca;
+    }
+}
+
+template <class T>
+void gather_scalar(const WaveCellLine& m, View2<const T> a, std::span<float> out) {
+  for (int jo = 1; jo <= m.nj; ++jo)
+    for (int io = 1; io <= m.ni; ++io)
+      out[static_cast<std::size_t>(io - 1 + (jo - 1) * m.ni)] = static_cast<real>(a(m.c(io, jo), m.r(io, jo)));
+}
+
+// The flow fields the wave model ran on, from the transfer planes of the input grid: depth [m],
+// water level [m] and the current [m/s] turned by the grid azimuth.
+void gather_flow(int ni, int nj, real ca, real sa, View3<const real> in, std::span<float> dep, std::span<float> wl,
+                 std::span<float> cur) {
+  for (int jo = 1; jo <= nj; ++jo)
+    for (int io = 1; io <= ni; ++io) {
+      const std::size_t k = static_cast<std::size_t>(io - 1 + (jo - 1) * ni);
+      dep[k] = in(io, jo, 1);
+      wl[k] = in(io, jo, 2);
+      const real u = in(io, jo, 3), v = in(io, jo, 4);
+      cur[2 * k] = u * ca - v * sa;
+      cur[2 * k + 1] = u * sa + v * ca;
+    }
 }
 
 }  // namespace
@@ -110,45 +168,25 @@ void wave_out_xmdf() {
   // Values in the cell order of the input grid (I fastest), vectors turned from the working
   // orientation back by imod x 90 degrees and then by the grid azimuth.
   const real ca = gset.wave_cos_az, sa = gset.wave_sin_az;
-  auto geographic = [&](real ax, real ay, float& x, float& y) {
-    real ox = 0, oy = 0;
-    wave_turn_back(s.imod, ax, ay, ox, oy);
-    x = ox * ca - oy * sa;
-    y = ox * sa + oy * ca;
-  };
   std::vector<float> hgt(n), per(n), dir(n), wv(2 * n), rs, brk, dep, wl, cur;
   const bool coupled = run.run_mode == kRunCoupled;
-  if (o.sw.stresses) rs.resize(2 * n);
-  if (o.sw.break_out) brk.resize(n);
+  gather_waves(m, gset.wave_azimuth, o.wave_deg2rad, res.wave_hgt, res.wave_per, res.wave_dir, hgt, per, dir, wv);
+  if (o.sw.stresses) {
+    rs.resize(2 * n);
+    gather_vector(m, s.imod, ca, sa, res.wave_strx, res.wave_stry, rs);
+  }
+  // Breaking: the flag with ibk 1, the dissipation otherwise.
+  if (o.sw.break_out) {
+    brk.resize(n);
+    if (o.sw.break_flags_out) gather_scalar<int>(m, res.wave_ibrk, brk);
+    else gather_scalar<real>(m, res.wave_diss, brk);
+  }
   if (coupled) {
     dep.resize(n);
     wl.resize(n);
     cur.resize(2 * n);
+    gather_flow(m.ni, m.nj, ca, sa, res.wave_flow_in, dep, wl, cur);
   }
-  for (int jo = 1; jo <= m.nj; ++jo)
-    for (int io = 1; io <= m.ni; ++io) {
-      const int k = io - 1 + (jo - 1) * m.ni;
-      const int c = m.c(io, jo), r = m.r(io, jo);
-      const real h = res.wave_hgt(c, r);
-      real phi = res.wave_dir(c, r) + gset.wave_azimuth;  // world direction [deg]
-      if (phi < 0.0f) phi += 360.0f;
-      hgt[k] = h;
-      per[k] = res.wave_per(c, r);
-      dir[k] = phi;
-      wv[2 * k] = h * std::cos(phi * o.wave_deg2rad);
-      wv[2 * k + 1] = h * std::sin(phi * o.wave_deg2rad);
-      if (o.sw.stresses) geographic(res.wave_strx(c, r), res.wave_stry(c, r), rs[2 * k], rs[2 * k + 1]);
-      // Breaking: the flag with ibk 1, the dissipation otherwise.
-      if (o.sw.break_out) brk[k] = o.sw.break_flags_out ? static_cast<real>(res.wave_ibrk(c, r)) : res.wave_diss(c, r);
-      if (coupled) {
-        // The flow fields the wave model ran on, from the transfer planes of the input grid.
-        dep[k] = res.wave_flow_in(io, jo, 1);
-        wl[k] = res.wave_flow_in(io, jo, 2);
-        const real u = res.wave_flow_in(io, jo, 3), v = res.wave_flow_in(io, jo, 4);
-        cur[2 * k] = u * ca - v * sa;
-        cur[2 * k + 1] = u * sa + v * ca;
-      }
-    }
 
   // The first spectrum of a run starts a new file.
   if (s.itms == 1) {

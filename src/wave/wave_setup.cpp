@@ -112,9 +112,8 @@ void runup_entry(const SetupCol& s, const RunupIn& in, int j, real zb, real fr) 
       eta = 1.1f * (s.eta(c - 1, j) + sv) / r;
       const real r2 = r * r;
       in.energy(j) /= r2;
-      const View3<real> sp = in.spec;
       for (int k = in.bin1; k <= in.ndir; ++k)
-        for (int f = 1; f <= in.nfreq; ++f) sp(j, f, k) /= r2;
+        for (int f = 1; f <= in.nfreq; ++f) in.spec(j, f, k) /= r2;
     }
   }
   if (s.d(c, j) >= 2.0f * s.d(c - 1, j)) eta = s.eta(c - 1, j) - sv;

@@ -34,6 +34,7 @@ bool blank_to_end(CardFile& f, const std::string& line) {
 // Reads `n` frequencies with one free-format read into the input list (or past them). A
 // frequency must be positive: periods, wave numbers and bin widths come from it.
 void read_freq_list(CardFile& f, int n, bool keep) {
+  const View1<real> freq = wave_spc.state.wave_freq_in;
   ListReader r(f);
   for (int k = 1; k <= n && r.ok(); ++k) {
     real v = 0;
@@ -42,7 +43,7 @@ void read_freq_list(CardFile& f, int n, bool keep) {
     if (!(v > 0.0f))
       diag_print_error("Spectrum frequency not positive in file: " + f.name(),
                        "  Line " + num(f.line_number()) + ": frequency " + num(k) + " = " + wave_free({v}).substr(1));
-    if (keep) wave_spc.state.wave_freq_in(k) = v;
+    if (keep) freq(k) = v;
   }
   if (!r.ok()) wave_read_error("the frequency list", f, r.status());
 }
@@ -226,14 +227,16 @@ bool wave_spec_skip(real steer_interval) {
 void wave_freq_widths() {
   WaveSpecVars::State& sp = wave_spc.state;
   const int n = sp.wave_nfreq;
-  for (int i = 2; i < n; ++i) sp.wave_dfreq(i) = (sp.wave_freq(i + 1) - sp.wave_freq(i - 1)) / 2.0f;
+  const View1<const real> f = sp.wave_freq;
+  const View1<real> df = sp.wave_dfreq;
+  for (int i = 2; i < n; ++i) df(i) = (f(i + 1) - f(i - 1)) / 2.0f;
   if (n == 2) {
     // Two frequencies share the one width there is.
-    sp.wave_dfreq(1) = sp.wave_freq(2) - sp.wave_freq(1);
-    sp.wave_dfreq(2) = sp.wave_dfreq(1);
+    df(1) = f(2) - f(1);
+    df(2) = df(1);
   } else if (n > 2) {
-    sp.wave_dfreq(1) = sp.wave_dfreq(2);
-    sp.wave_dfreq(n) = sp.wave_dfreq(n - 1);
+    df(1) = df(2);
+    df(n) = df(n - 1);
   }
 }
 
@@ -256,19 +259,22 @@ bool wave_read_stamp_line(CardFile& f, WaveStamp& st) {
 }
 
 void wave_read_energies(CardFile& f, View2<real> e, const std::string& what) {
-  const WaveSpecVars::State& sp = wave_spc.state;
+  const int nf = wave_spc.state.wave_nfreq_in, nd = wave_spc.state.wave_ndir_in;
   ListReader r(f);
-  for (int i = 1; i <= sp.wave_nfreq_in && r.ok(); ++i)
-    for (int k = 1; k <= sp.wave_ndir_in && r.ok(); ++k) r(e(i, k));
+  for (int i = 1; i <= nf && r.ok(); ++i)
+    for (int k = 1; k <= nd && r.ok(); ++k) r(e(i, k));
   // The stamp line has been read: a file that ends before all the energies cuts the record short.
   if (!r.ok()) wave_read_error(what, f, r.status());
 }
 
 float wave_spc_height() {
   const WaveSpecVars::State& sp = wave_spc.state;
+  const View2<const real> e = sp.wave_spc_in;
+  const View1<const real> df = sp.wave_dfreq;
+  const int nf = sp.wave_nfreq;
   real sum = 0;
   for (int d = sp.wave_bin1; d <= sp.wave_ndir; ++d)
-    for (int i = 1; i <= sp.wave_nfreq; ++i) sum += sp.wave_spc_in(i, d) * sp.wave_dfreq(i);
+    for (int i = 1; i <= nf; ++i) sum += e(i, d) * df(i);
   return 4.0f * std::sqrt(std::max(0.0f, sp.wave_dtheta * sum));
 }
 
@@ -278,7 +284,9 @@ WaveRecord wave_read_record(bool echo) {
   WaveSpecVars::State& sp = wave_spc.state;
   sp.wave_nfreq = sp.wave_nfreq_in;
   sp.wave_ndir = sp.wave_ndir_in;
-  for (int i = 1; i <= kWaveMaxFreq; ++i) sp.wave_freq(i) = sp.wave_freq_in(i);
+  const View1<real> freq = sp.wave_freq;
+  const View1<const real> freq_in = sp.wave_freq_in;
+  for (int i = 1; i <= kWaveMaxFreq; ++i) freq(i) = freq_in(i);
 
   const bool second = s.wave_view_pass == 2 && s.wave_spc2_open;
   if (s.wave_view_pass == 2) {

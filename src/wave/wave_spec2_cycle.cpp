@@ -26,7 +26,8 @@ bool skip_record(CardFile& f) {
   if (!f.read_line(stamp)) return false;
   ListReader r(f);
   real e = 0;
-  for (int k = 1; k <= sp.wave_nfreq_in * sp.wave_ndir_in && r.ok(); ++k) r(e);
+  const int n = sp.wave_nfreq_in * sp.wave_ndir_in;
+  for (int k = 1; k <= n && r.ok(); ++k) r(e);
   return r.ok();
 }
 
@@ -39,7 +40,8 @@ void rewind_second(CardFile& f) {
   f.read_line(head);
   ListReader r(f);
   real v = 0;
-  for (int k = 1; k <= wave_spc.state.wave_nfreq_in && r.ok(); ++k) r(v);
+  const int n = wave_spc.state.wave_nfreq_in;
+  for (int k = 1; k <= n && r.ok(); ++k) r(v);
   if (!r.ok()) wave_read_error("the frequency list", f, r.status());
 }
 

@@ -67,6 +67,8 @@ void first_pass(CardFile& f) {
   WaveGridVars::State& gr = wave_grid.state;
   WaveGridVars::Work& grw = wave_grid.work;
   grw.wave_feat_n = grw.wave_brk_n = grw.wave_mound_n = 0;
+  const View2<real> dep = gr.wave_dep_in;
+  const View2<const real> eta_in = gr.wave_eta;
   int n = 0;
   if (!read_count(f, n)) return;
   StructLine s;
@@ -76,8 +78,8 @@ void first_pass(CardFile& f) {
     const bool permeable = s.type >= 6 && s.value >= 0.05f, mound = s.type == 4 || s.type == 5;
     if (!feature && !floating && !permeable && !mound) continue;
     check_cell(f, s);
-    real& d = gr.wave_dep_in(s.i, s.j);
-    const real eta = gr.wave_eta(s.i, s.j);
+    real& d = dep(s.i, s.j);
+    const real eta = eta_in(s.i, s.j);
     if (feature) {
       check_room(f, grw.wave_feat_n, kWaveMaxPoints, s);
       if (s.value < -999.0f) s.value = -10.0f;
@@ -128,14 +130,17 @@ void add_runup(int i, int j, real height) {
 
 // Shoreline cells between 3 m above and 0.05 m below the water become run-up cells.
 void automatic_runup() {
-  WaveGridVars::State& gr = wave_grid.state;
+  const WaveGridVars::State& gr = wave_grid.state;
   const int cap = kWaveMaxRunup - 1;
+  const int ni = gr.ni, nj = gr.nj;
+  const View2<const real> dep = gr.wave_dep_in;
+  const int& added = wave_grid.work.wave_runup_n;
   bool full = false;
-  for (int j = 1; j <= gr.nj && !full; ++j)
-    for (int i = 1; i <= gr.ni && !full; ++i) {
-      const real d = gr.wave_dep_in(i, j);
+  for (int j = 1; j <= nj && !full; ++j)
+    for (int i = 1; i <= ni && !full; ++i) {
+      const real d = dep(i, j);
       if (d >= -3.0f && d < 0.05f) add_runup(i, j, -d);
-      full = wave_grid.work.wave_runup_n >= cap;
+      full = added >= cap;
     }
   if (full)
     for (const char* l : {"", kStars.c_str(), "************ WARNING  WARNING  WARNING ************", kStars.c_str(),
@@ -150,12 +155,15 @@ void automatic_runup() {
 
 void listed_runup(CardFile& f) {
   WaveGridVars::State& gr = wave_grid.state;
+  const View2<real> dep = gr.wave_dep_in;
+  const View2<const real> eta = gr.wave_eta;
+  const int& added = wave_grid.work.wave_runup_n;
   int n = 0;
   if (!read_count(f, n)) return;
   StructLine s;
   for (int k = 1; k <= n && read_line(f, s); ++k) {
     if (s.j == 0 || s.type != 2) continue;
-    if (wave_grid.work.wave_runup_n + 1 > kWaveMaxRunup - 1) {
+    if (added + 1 > kWaveMaxRunup - 1) {
       for (const char* l : {"", kStars.c_str(), "This version of TAV-Wave is statically dimensioned.",
                             "It has a limit of total wave run-up cells  = 150000.",
                             "The input total wave run-up cells is over the limit",
@@ -164,9 +172,9 @@ void listed_runup(CardFile& f) {
       refuse(f, "Too many run-up cells", s);
     }
     check_cell(f, s);
-    real& d = gr.wave_dep_in(s.i, s.j);
+    real& d = dep(s.i, s.j);
     if (s.value >= 0.0f) {
-      const real height = s.value - gr.wave_eta(s.i, s.j);  // beach top above the water [m]
+      const real height = s.value - eta(s.i, s.j);  // beach top above the water [m]
       add_runup(s.i, s.j, height);
       d = -height;
     } else {
@@ -197,8 +205,9 @@ void summary() {
     wave_options_setup();  // run-up needs the set-up
   }
   int n3 = 0, n6 = 0, n7 = 0;
+  const View2<const real> brk = grw.wave_brk_list;
   for (int k = 1; k <= grw.wave_brk_n; ++k) {
-    const int t = static_cast<int>(grw.wave_brk_list(4, k));
+    const int t = static_cast<int>(brk(4, k));
     n3 += t == 3;
     n6 += t == 6;
     n7 += t == 7;

@@ -10,6 +10,7 @@
 
 #include "wave/wave_fixture.hpp"
 #include "wave/wave_incident.hpp"
+#include "wave/wave_opts.hpp"
 #include "wave/wave_spec.hpp"
 #include "wave/wave_vars.hpp"
 
@@ -141,6 +142,47 @@ TEST(WaveIncident, GroupingByThreesKeepsTheEnergy) {
     EXPECT_EQ(p, c.newp) << c.n << " " << c.p;
     EXPECT_NEAR(after_sum, before, 1e-5 * before) << c.n << " " << c.p;
     EXPECT_NEAR(e, before, 1e-5 * before) << c.n << " " << c.p;
+  }
+  wavetest::reset_wave();
+}
+
+// The error-function breaking law (code 4) gives way to the explicit law under a wind above
+// 10 m/s or a wind field, and the named breaking switch follows within the same cycle; a light
+// wind keeps it.
+TEST(WaveIncident, StrongWindTurnsTheBreakingLawExplicit) {
+  struct Case {
+    float wind;
+    bool erf_after;
+  };
+  for (const Case& c : std::array<Case, 2>{{{12.0f, false}, {3.0f, true}}}) {
+    wavetest::reset_wave();
+    wave_size(3, 3);
+    WaveVars::Settings& o = wave.settings;
+    o.wave_grav = 9.806f;
+    o.wave_pi = 3.1415927f;
+    o.wave_halfpi = 1.5707964f;
+    o.wave_twopi = 6.2831855f;
+    o.wave_deg2rad = 0.017453292f;
+    o.iwvbk = 4;
+    wave_name_options();
+    ASSERT_TRUE(o.sw.break_erf);
+    wave_grid.state.ni = wave_grid.state.nj = 3;
+    WaveSpecVars::State& sp = wave_spc.state;
+    sp.wave_nfreq = 10;
+    sp.wave_ndir = 5;
+    sp.wave_bin1 = 1;
+    sp.wave_dtheta = 30.0f * o.wave_deg2rad;
+    for (int k = 1; k <= sp.wave_nfreq; ++k) {
+      sp.wave_freq(k) = 0.05f + 0.01f * static_cast<float>(k - 1);
+      sp.wave_spc_in(k, 3) = k == 5 ? 1.0f : 0.1f;
+    }
+    for (int d = 1; d <= sp.wave_ndir; ++d) sp.wave_theta(d) = static_cast<float>(d) * sp.wave_dtheta - o.wave_halfpi;
+    wave_freq_widths();
+    sp.wave_hs_in = 0.5f;
+    sp.wave_wind_speed = c.wind;
+    wave_incident_freqs();
+    EXPECT_EQ(o.sw.break_erf, c.erf_after) << c.wind;
+    EXPECT_EQ(o.iwvbk, c.erf_after ? 4 : 2) << c.wind;
   }
   wavetest::reset_wave();
 }
