@@ -93,9 +93,9 @@ bool faces_into_grid(int f, int cell) {
 // direction code (a direction in which the end cell's faces all lead to active cells, where the
 // string turns a corner next to it, gives no entry). A string of one cell takes its open faces
 // that have the grid behind them: in a channel one cell wide the faces along the channel's sides
-// are open too, but water enters or leaves only through the end; a cell with no such face (a
-// grid of one cell) takes every open face. An end cell without any face of a required direction
-// code stops the run.
+// are open too, but water enters or leaves only through the end; a cell with no such face (one
+// with no active neighbour) takes every open face. An end cell without any face of a required
+// direction code stops the run.
 void complete_cells(BndStringRec& r, const std::string& who, int n, const Array1<int>& c) {
   std::vector<int> cells, faces;
   auto all_open = [&](int cell, bool ends_only) {
