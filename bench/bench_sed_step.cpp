@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 
 #include "boundary/bnd_vars.hpp"
 #include "flow/flow_implicit.hpp"
@@ -17,7 +18,6 @@
 #include "sediment/sed_diag.hpp"
 #include "sediment/sed_slope.hpp"
 #include "sediment/sed_step.hpp"
-#include "sediment/sed_step_case.hpp"
 #include "sediment/sed_transport.hpp"
 #include "sediment/sed_vars.hpp"
 
@@ -30,17 +30,22 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 }
 
 // 200 x 200 cells of 50 m, 4 m deep, with a current of up to 0.8 m/s along x; the sediment step
-// of range(0) classes timed against the implicit hydrodynamic step.
+// of range(0) classes, set up from the sediment cards by the model's own set-up (0.2 mm sand, or
+// five classes from 0.1 to 1.6 mm in equal parts, SOULSBY capacity, adaptation length 20 m),
+// timed against the implicit hydrodynamic step.
 void BM_SedStep(benchmark::State& state) {
   using namespace tav;
   const int n = 200, nsed = static_cast<int>(state.range(0));
+  const std::string classes = nsed == 1 ? "CONSTANT_GRAIN_SIZE 0.2 mm\n"
+                                        : "MULTIPLE_GRAIN_SIZES 5 0.1 0.2 0.4 0.8 1.6\n"
+                                          "SEDIMENT_SIZE_CLASS_FRACTIONS 5 0.2 0.2 0.2 0.2 0.2\n";
   flowtest::BasinRun basin(n, n, 50.0, [](int, int) { return 4.0; },
                            "HYDRO_TIMESTEP 30\nDURATION_RUN 1000\nTURBULENCE_MODEL CONSTANT\n"
-                           "EDDY_VISCOSITY_CONSTANT 1\nBOTTOM_FRICTION_COEF_CONSTANT 0.003\n");
+                           "EDDY_VISCOSITY_CONSTANT 1\nBOTTOM_FRICTION_COEF_CONSTANT 0.003\n"
+                           "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA SOULSBY\nADAPTATION_LENGTH_TOTAL 20\n" +
+                               classes);
   basin.set_state([](double, double) { return 0.0; },
                   [](double x, double) { return 0.8 * std::sin(3.14159265358979 * x / 10000.0); });
-  sedtest::sed_case_setup(nsed, 20.0f);
-  tav::sed_save_levels();
   basin.step();
   auto t0 = std::chrono::steady_clock::now();
   const int nflow = 3;

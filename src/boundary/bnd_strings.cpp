@@ -10,6 +10,7 @@
 #include "common/listread.hpp"
 #include "common/strings.hpp"
 #include "datafile/datafile.hpp"
+#include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
 
 namespace tav {
@@ -75,16 +76,31 @@ void map_cells(const BndStringRec& r, const std::string& who, int n, Array1<int>
 
 bool open_face(int k, int c) { return grid.cell2cell(k, c) > grid.ncells; }
 
+// Whether the grid goes on behind open face f of a cell: a face on the opposite side leads to an
+// active cell, so the open face ends the grid in the direction the water can flow through it.
+// Without direction codes (an unstructured mesh) every open face counts.
+bool faces_into_grid(int f, int cell) {
+  if (grid.geom_idir.size(2) < cell) return true;
+  const int back = grid_opposite_side(grid.geom_idir(f, cell));
+  if (back == 0) return true;
+  for (int k = 1; k <= grid.ncface(cell); ++k)
+    if (grid.geom_idir(k, cell) == back && !open_face(k, cell)) return true;
+  return false;
+}
+
 // Entries of a cellstring of active cells c(1..n): interior cells take all their open faces; an
 // end cell takes, for each open face of its inner neighbour, its own first open face of the same
 // direction code (a direction in which the end cell's faces all lead to active cells, where the
-// string turns a corner next to it, gives no entry); a string of one cell takes its own open
-// faces. An end cell without any face of a required direction code stops the run.
+// string turns a corner next to it, gives no entry). A string of one cell takes its open faces
+// that have the grid behind them: in a channel one cell wide the faces along the channel's sides
+// are open too, but water enters or leaves only through the end; a cell with no such face (one
+// with no active neighbour) takes every open face. An end cell without any face of a required
+// direction code stops the run.
 void complete_cells(BndStringRec& r, const std::string& who, int n, const Array1<int>& c) {
   std::vector<int> cells, faces;
-  auto all_open = [&](int cell) {
+  auto all_open = [&](int cell, bool ends_only) {
     for (int f = 1; f <= grid.ncface(cell); ++f)
-      if (open_face(f, cell)) {
+      if (open_face(f, cell) && (!ends_only || faces_into_grid(f, cell))) {
         cells.push_back(cell);
         faces.push_back(f);
       }
@@ -110,10 +126,11 @@ void complete_cells(BndStringRec& r, const std::string& who, int n, const Array1
     }
   };
   if (n == 1) {
-    all_open(c(1));
+    all_open(c(1), true);
+    if (cells.empty()) all_open(c(1), false);
   } else if (n >= 2) {
     end_cell(c(1), c(2));
-    for (int m = 2; m <= n - 1; ++m) all_open(c(m));
+    for (int m = 2; m <= n - 1; ++m) all_open(c(m), false);
     end_cell(c(n), c(n - 1));
   }
   const int ne = static_cast<int>(cells.size());

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
@@ -235,16 +236,18 @@ void savept_write() {
       }
       turn_into(c, sn, sw.qtx, sw.qty, a, b);
       record(grp, v[1].file, a, &b);
-      // The vertical mixing coefficient of the suspended load is not kept per class by the
-      // transport step, so "susp_epsv" gets no records. The suspended-load correction factor is
-      // weighted by the fractions of the surface bed layer.
-      if (sw.betas.allocated() && pbk.allocated()) {
+      // The vertical mixing coefficient of the suspended load and its correction factor, each
+      // a mean over the size classes weighted by the fractions of the surface bed layer.
+      const std::pair<const Array2<real>*, const std::string*> bed_weighted[] = {{&sw.ikwork2, &v[2].file},
+                                                                                 {&sw.betas, &v[3].file}};
+      for (const auto& [field, file] : bed_weighted) {
+        if (!field->allocated() || !pbk.allocated()) continue;
         for (int i = 1; i <= n; ++i) {
           real sum = 0.0f;
-          for (int k = 1; k <= sed.settings.nsed; ++k) sum += sw.betas(i, k) * pbk(i, k, 1);
+          for (int k = 1; k <= sed.settings.nsed; ++k) sum += (*field)(i, k) * pbk(i, k, 1);
           q(i) = wet(i) * sum;
         }
-        record(grp, v[3].file, q, nullptr);
+        record(grp, *file, q, nullptr);
       }
     } else if (g == kSalt) {
       record(grp, v[0].file, sal.state.sal, nullptr);

@@ -72,12 +72,13 @@ using SchemeStep = void (*)();
 constexpr SchemeStep kSchemeSteps[] = {flow_step_implicit, flow_step_explicit, flow_step_semi};
 
 // Output and statistics of the model time, once it is past the last step an earlier run already
-// wrote. The sediment fields on the flow grid are not yet computed by that module, so its
-// statistics group is given no fields and gathers nothing.
+// wrote. The statistics sample the total-load transport and the concentration residual of the
+// sediment step, the salinity and its residual, and the wave fields on the flow grid.
 void run_output() {
   if (run.timehrs <= hot.work.hot_time) return;
   out_write();
   StatInputs in;
+  if (sed.settings.on) in.sed = {sed.work.qtx, sed.work.qty, sed.work.cres};
   if (sal.settings.on) in.sal = {sal.state.sal, sal.work.sal_work};
   if (wave_fields_on()) {
     const WaveFieldVars::Work& w = wavefl.work;

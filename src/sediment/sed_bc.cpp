@@ -67,14 +67,14 @@ void sed_bnd_faces_find(int ncell, View1<const int> cells, int ncells, View1<con
   }
 }
 
-SedBndTotals sed_bnd_record(const SedBndSeries& r, int& itime, real t, real factor, real ramp, int nsed,
+SedBndTotals sed_bnd_record(const SedBndSeries& r, int& itime, real t, real ramp, int nsed,
                             const SedBndFlow& f, View2<const real> pbk1, View2<real> pb1, View1<real> rate,
                             View2<real> ctkstar, View2<real> ctstarp) {
   SedBndTotals tot;
   if (r.ntimes < 2 || nsed < 1) return tot;  // a record without a series imposes nothing
   const SedSeriesPos pos = sed_series_pos(r.times, r.ntimes, t, itime);
   auto value = [&](int col) { return (1.0f - pos.w) * r.values(pos.i, col) + pos.w * r.values(pos.i + 1, col); };
-  const real scale = factor * ramp;
+  const real scale = ramp;
   if (r.format == 1) {
     const real q = value(1);
     int counted = 0;

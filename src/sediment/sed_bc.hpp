@@ -66,13 +66,14 @@ struct SedBndTotals {
   real specified = 0.0f;
   real calculated = 0.0f;
 };
-// Rates of every class (rate(k), after the loading factor and the ramp) spread over the wet
-// inflow faces of the record by face length: the ghost of each such face gets the concentration
-// C = rate/(W h uv) as equilibrium concentration and C/pb of the cell as potential capacity
-// (0 where speed, depth or fraction is 0); a wet cell without inflow hands both to its ghost.
-// pb1 is the mixing-layer fraction (layer 1, the ghost's written for a total series), pbk1 the
-// previous level's.
-SedBndTotals sed_bnd_record(const SedBndSeries& r, int& itime, real t, real factor, real ramp, int nsed,
+// Rates of every class (rate(k), the series times the ramp) spread over the wet inflow faces of
+// the record by face length: the ghost of each such face gets the concentration C = rate/(W h uv)
+// as equilibrium concentration and C/pb of the cell as potential capacity (0 where speed, depth
+// or fraction is 0); a wet cell without inflow hands both to its ghost. A given series is the
+// sediment that enters: the loading factor of the open boundaries scales their capacity inflow,
+// not a series, so clear water elsewhere leaves a series whole. pb1 is the mixing-layer fraction
+// (layer 1, the ghost's written for a total series), pbk1 the previous level's.
+SedBndTotals sed_bnd_record(const SedBndSeries& r, int& itime, real t, real ramp, int nsed,
                             const SedBndFlow& f, View2<const real> pbk1, View2<real> pb1, View1<real> rate,
                             View2<real> ctkstar, View2<real> ctstarp);
 // "Specified Total Inflow Sediment Transport Rate: " or "Calculated ..." line of a rate [kg/s].

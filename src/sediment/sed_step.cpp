@@ -319,7 +319,7 @@ void sed_bnd_inflow() {
                          set.nsed, bf, w.ctstarp);
   sed_step_alloc();
   for (int r = 1; r <= w.inflow.size(); ++r) {
-    const SedBndTotals t = sed_bnd_record(w.inflow(r), w.inflow_itime(r), run.timehrs, set.inflow_factor, run.ramp,
+    const SedBndTotals t = sed_bnd_record(w.inflow(r), w.inflow_itime(r), run.timehrs, run.ramp,
                                           set.nsed, bf, w.pbk1, sed_layer(s.state.pbk, 1), w.rec_rate, w.ctkstar,
                                           w.ctstarp);
     diag_print_message(sed_bnd_line(true, t.specified));

@@ -104,6 +104,19 @@ TEST_F(BndInit, CellstringsOfABoundaryIdFile) {
   EXPECT_EQ(r.cs_ncells, 2);
 }
 
+// A string of one cell takes the open faces with the grid behind them: at the ends of a channel
+// one cell wide only the end face, not the two faces along its sides.
+TEST_F(BndInit, OneCellStringsOfNarrowGrids) {
+  const std::string f = dir.write("s.bid", "2\n1\n1\n1\n3\n");
+  tavtest::cart_rows({"..."}, 10.0, -2.0);
+  const std::vector<std::pair<int, Entries>> cases{{1, {{1, 4}}}, {2, {{3, 2}}}};
+  for (const auto& [id, want] : cases) {
+    BndStringRec r = string_rec(f, id);
+    bnd_read_cellstring(r, "");
+    EXPECT_EQ(entries(r), want) << "string " << id;
+  }
+}
+
 // A cellstring of a model data file: the full-grid ids of "Cells" in the group at the path.
 TEST_F(BndInit, CellstringOfAModelDataFile) {
   grid33();

@@ -125,6 +125,20 @@ class BasinRun {
       f.state.u(i) = wet && u ? static_cast<real>(u(grid.x(i), grid.y(i))) : 0.0f;
       f.state.v(i) = 0.0f;
     }
+    // Each ghost cell behind a boundary string takes the state of its string cell, as a start
+    // from an initial condition gives it, so the boundaries act from the first step.
+    for (int n = 1; n <= bnd.nstr; ++n) {
+      const BndCellStringRec& str = bnd.cellstring(n);
+      for (int j = 1; j <= str.ncells; ++j) {
+        const int c = str.cells(j), k = grid.cell2cell(str.faces(j), c);
+        grid.state.zb(k) = grid.state.zb(c);
+        f.state.h(k) = f.state.h(c);
+        f.state.eta(k) = f.state.eta(c);
+        f.state.p(k) = f.state.p(c);
+        f.state.u(k) = f.state.u(c);
+        f.state.v(k) = f.state.v(c);
+      }
+    }
     f.state.h1 = f.state.h;
     f.state.p1 = f.state.p;
     f.state.u1 = f.state.u;

@@ -238,6 +238,7 @@ TEST_F(WaveText, WaveAndSedimentSavePoints) {
   sd.settings.nlay = 1;
   for (Array1<real>* a : {&sd.work.ctot, &sd.work.fsus, &sd.work.qtx, &sd.work.qty}) a->resize(n);
   sd.work.betas.resize(n, 2);
+  sd.work.ikwork2.resize(n, 2);
   sd.state.pbk.resize(n, 2, 1);
   for (int i = 1; i <= n; ++i) {
     sd.work.ctot(i) = 2.0f;
@@ -246,6 +247,8 @@ TEST_F(WaveText, WaveAndSedimentSavePoints) {
     sd.work.qty(i) = 0.0f;
     sd.work.betas(i, 1) = 1.0f;
     sd.work.betas(i, 2) = 3.0f;
+    sd.work.ikwork2(i, 1) = 0.02f;
+    sd.work.ikwork2(i, 2) = 0.06f;
     sd.state.pbk(i, 1, 1) = 0.75f;
     sd.state.pbk(i, 2, 1) = 0.25f;
   }
@@ -276,8 +279,11 @@ TEST_F(WaveText, WaveAndSedimentSavePoints) {
   ASSERT_EQ(tr.size(), 3u);
   EXPECT_NEAR(tr[1], 0.0, 1e-9);
   EXPECT_NEAR(tr[2], 1.0e-3, 1e-9);
-  // The vertical mixing coefficient is not kept: a header and the end line only.
-  EXPECT_EQ(record("susp_epsv"), std::vector<std::string>{"SCALAR_TS_END"});
+  // The mixing coefficients of the classes weighted by the surface fractions 0.75 and 0.25.
+  const std::vector<double> epsv = numbers("susp_epsv");
+  ASSERT_EQ(epsv.size(), 2u);
+  EXPECT_NEAR(epsv[1], 0.75 * 0.02 + 0.25 * 0.06, 1e-7);
+  EXPECT_EQ(record("susp_epsv").back(), "SCALAR_TS_END");
 }
 
 }  // namespace

@@ -120,11 +120,11 @@ TEST(SedBc, TotalSeriesRates) {
   v(2, 1) = 4.0f;
   Array1<real> rate(1);
   int itime = 0;
-  const SedBndTotals a = sed_bnd_record(e.record(t, v, 1), itime, 5.0f / 60.0f, 1.0f, 1.0f, 1, e.flow(), e.pbk1, e.pb,
+  const SedBndTotals a = sed_bnd_record(e.record(t, v, 1), itime, 5.0f / 60.0f, 1.0f, 1, e.flow(), e.pbk1, e.pb,
                                         rate, e.ctkstar, e.ctstarp);
   EXPECT_FLOAT_EQ(a.specified, 2.0f);
   EXPECT_FLOAT_EQ(a.calculated, 2.0f);
-  const SedBndTotals b = sed_bnd_record(e.record(t, v, 1), itime, 1.0f, 1.0f, 1.0f, 1, e.flow(), e.pbk1, e.pb, rate,
+  const SedBndTotals b = sed_bnd_record(e.record(t, v, 1), itime, 1.0f, 1.0f, 1, e.flow(), e.pbk1, e.pb, rate,
                                         e.ctkstar, e.ctstarp);
   EXPECT_FLOAT_EQ(b.specified, 3.0f);
   EXPECT_FLOAT_EQ(b.calculated, 3.0f);
@@ -135,8 +135,8 @@ TEST(SedBc, TotalSeriesRates) {
 
 // A per-class record over two wet inflow cells of 10 m and 30 m: equal totals, and the second
 // cell carries three times the class transport of the first; the ghost's potential capacity
-// gives the concentration back through the cell's fraction. During the ramp and with a loading
-// factor both scale the rate.
+// gives the concentration back through the cell's fraction. During the ramp the ramp scales the
+// rate.
 TEST(SedBc, PerClassRecordSpreadsByFaceLength) {
   Edge e(2, 2, {10.0f, 30.0f});
   e.pb(1, 1) = 0.25f;
@@ -147,9 +147,9 @@ TEST(SedBc, PerClassRecordSpreadsByFaceLength) {
   v(1, 2) = v(2, 2) = 3.0f;
   Array1<real> rate(2);
   int itime = 0;
-  const SedBndTotals a = sed_bnd_record(e.record(t, v, 2), itime, 1.0f, 0.5f, 0.8f, 2, e.flow(), e.pbk1, e.pb, rate,
+  const SedBndTotals a = sed_bnd_record(e.record(t, v, 2), itime, 1.0f, 0.8f, 2, e.flow(), e.pbk1, e.pb, rate,
                                         e.ctkstar, e.ctstarp);
-  EXPECT_FLOAT_EQ(a.specified, 4.0f * 0.4f);
+  EXPECT_FLOAT_EQ(a.specified, 4.0f * 0.8f);
   EXPECT_NEAR(a.calculated, a.specified, 1e-6f);
   for (int k = 1; k <= 2; ++k) {
     const real q1 = e.ctkstar(3, k) * 2.0f * 0.5f * 10.0f, q2 = e.ctkstar(4, k) * 2.0f * 0.5f * 30.0f;
@@ -172,7 +172,7 @@ TEST(SedBc, RecordWithoutInflow) {
     if (mode == 2) e.uv.fill(0.0f);
     e.ctkstar(3, 1) = e.ctkstar(4, 1) = -7.0f;
     int itime = 0;
-    const SedBndTotals r = sed_bnd_record(e.record(t, v, 2), itime, 1.0f, 1.0f, 1.0f, 1, e.flow(), e.pbk1, e.pb, rate,
+    const SedBndTotals r = sed_bnd_record(e.record(t, v, 2), itime, 1.0f, 1.0f, 1, e.flow(), e.pbk1, e.pb, rate,
                                           e.ctkstar, e.ctstarp);
     EXPECT_FLOAT_EQ(r.specified, 5.0f) << mode;
     EXPECT_EQ(r.calculated, 0.0f) << mode;
@@ -199,7 +199,7 @@ TEST(SedBc, TotalSeriesSplitsByMeanFractions) {
   v.fill(6.0f);
   Array1<real> rate(2);
   int itime = 0;
-  sed_bnd_record(e.record(t, v, 1), itime, 1.0f, 1.0f, 1.0f, 2, e.flow(), e.pbk1, e.pb, rate, e.ctkstar, e.ctstarp);
+  sed_bnd_record(e.record(t, v, 1), itime, 1.0f, 1.0f, 2, e.flow(), e.pbk1, e.pb, rate, e.ctkstar, e.ctstarp);
   EXPECT_NEAR(rate(1) + rate(2), 6.0f, 1e-5f);
   EXPECT_NEAR(rate(1), 6.0f * 0.5f, 1e-5f);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(e.pb(3 + i, 1), f1[i - 1]);

@@ -1,8 +1,8 @@
-// The sediment step in whole runs: a channel three cells of 10 m long, three rows wide and 2 m
-// deep, carrying 1 m/s from a discharge boundary at the west to a level boundary at the east, with the set-up
-// and time loop of the model. Against the steady upwind solution of the transport equation,
-// against the capacity itself where the inflow brings it, and with an inflow series read from
-// the boundary's cell-string group.
+// The sediment step in whole runs: a channel three cells of 10 m long, three rows (or one row)
+// wide and 2 m deep, carrying 1 m/s from a discharge boundary at the west to a level boundary at
+// the east, with the set-up and time loop of the model. Against the steady upwind solution of the
+// transport equation, against the capacity itself where the inflow brings it, with an inflow
+// series read from the boundary's cell-string group, and the statistics of the transport.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,8 @@
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "input/read_dataset.hpp"
+#include "output/stat.hpp"
 #include "sediment/sed_vars.hpp"
 #include "support/testutil.hpp"
 
@@ -23,34 +25,41 @@ namespace {
 using namespace tav;
 using tavtest::TempDir;
 
-// Boundary groups of the channel: the west cell with an optional sediment series (times [h],
-// total rates [kg/s]), the east cell.
-std::string channel_bc(const TempDir& d, const std::vector<float>& times = {}, const std::vector<float>& rates = {}) {
+// Boundary groups of a channel of `rows` rows of three cells: the west cells with an optional
+// sediment series (times [h], total rates [kg/s]), the east cells.
+std::string channel_bc(const TempDir& d, int rows, const std::vector<float>& times = {},
+                       const std::vector<float>& rates = {}) {
   const std::string f = d.file("bc.h5");
   xid fid = -1;
   EXPECT_GE(datafile_create(f, true, fid), 0);
-  const std::vector<std::int32_t> west{1, 4, 7}, east{3, 6, 9};
+  std::vector<std::int32_t> west, east;
+  for (int j = 0; j < rows; ++j) {
+    west.push_back(1 + 3 * j);
+    east.push_back(3 + 3 * j);
+  }
   xid g = -1;
   EXPECT_GE(group_create_generic(fid, "BC/In", g), 0);
-  EXPECT_GE(prop_write_int(g, "Cells", 3, west, -1), 0);
+  EXPECT_GE(prop_write_int(g, "Cells", rows, west, -1), 0);
   if (!times.empty()) {
     EXPECT_GE(prop_write_float(g, "Sed_Times", static_cast<int>(times.size()), times, -1), 0);
     EXPECT_GE(prop_write_float(g, "Sediment", static_cast<int>(rates.size()), rates, -1), 0);
   }
   group_close(g);
   EXPECT_GE(group_create_generic(fid, "BC/Out", g), 0);
-  EXPECT_GE(prop_write_int(g, "Cells", 3, east, -1), 0);
+  EXPECT_GE(prop_write_int(g, "Cells", rows, east, -1), 0);
   group_close(g);
   datafile_close(fid);
   return f;
 }
 
-// The channel deck: 60 m^3/s (U h W) in at the west, level 0 at the east, no friction or mixing,
-// 0.2 mm sand with the SOULSBY capacity, adaptation length 50 m, no bed change in the first day.
-std::string channel_cards(const std::string& bc, const std::string& sed_cards) {
+// The channel deck: 1 m/s (U h W, 20 m^3/s per row) in at the west, level 0 at the east, no
+// friction or mixing, 0.2 mm sand with the SOULSBY capacity, adaptation length 50 m, no bed change
+// in the first day.
+std::string channel_cards(const std::string& bc, int rows, const std::string& sed_cards) {
   return "USE_MIXING_TERMS OFF\nUSE_WALL_FRICTION_TERMS OFF\nMANNINGS_N_CONSTANT 0.0\n"
          "HYDRO_TIMESTEP 60\nDURATION_RUN 1\nDURATION_RAMP 0\n"
-         "BOUNDARY_BEGIN\nCELLSTRING " + bc + " BC/In\nFLUX_BEGIN\nFLUX_VALUE 60 m^3/s/boundary\nEND\nBOUNDARY_END\n"
+         "BOUNDARY_BEGIN\nCELLSTRING " + bc + " BC/In\nFLUX_BEGIN\nFLUX_VALUE " + std::to_string(20 * rows) +
+         " m^3/s/boundary\nEND\nBOUNDARY_END\n"
          "BOUNDARY_BEGIN\nCELLSTRING " + bc + " BC/Out\nWSE_BEGIN\nWSE_CONSTANT 0.0\nEND\nBOUNDARY_END\n"
          "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 0.2 mm\nTRANSPORT_FORMULA SOULSBY\n"
          "ADAPTATION_LENGTH_TOTAL 50\nSEDIMENT_CONSTANT_MIX_COEFF 0\nMORPH_START_TIME 1\n" + sed_cards;
@@ -63,29 +72,37 @@ void run_to(flowtest::BasinRun& b, double t) {
 
 struct Channel {
   TempDir data;
+  int rows;
   flowtest::BasinRun basin;
   explicit Channel(const std::string& sed_cards, const std::vector<float>& times = {},
-                   const std::vector<float>& rates = {})
-      : basin(3, 3, 10.0, [](int, int) { return 2.0; }, channel_cards(channel_bc(data, times, rates), sed_cards)) {
+                   const std::vector<float>& rates = {}, int nrows = 3)
+      : rows(nrows),
+        basin(3, nrows, 10.0, [](int, int) { return 2.0; },
+              channel_cards(channel_bc(data, nrows, times, rates), nrows, sed_cards)) {
     basin.set_state([](double, double) { return 0.0; }, [](double, double) { return 1.0; });
   }
 };
 
-// Values of the n-th cell from the inflow in the middle row.
-int cell(int n) { return grid.idact(3 + n); }
+// Values of the n-th cell from the inflow in the middle row (the only one of a one-row channel).
+int cell(int n) { return grid.idact(grid.ncells > 3 ? 3 + n : n); }
 real conc(int n) { return sed.state.ctk(cell(n), 1); }
 real capacity(int n) { return sed.work.ctkstar(cell(n), 1); }
 
 // Clear water enters: the n-th cell holds C*(1 - 1.2^-n), the steady upwind solution of
-// u h dC/dx = (u h / L)(C* - C) on cells of dx/L = 0.2 (the limit C*(1 - e^(-x/L))).
+// u h dC/dx = (u h / L)(C* - C) on cells of dx/L = 0.2 (the limit C*(1 - e^(-x/L))). The same in
+// a channel one cell wide, whose boundary cells have open faces along the channel's sides too.
 TEST(SedChannel, ClearWaterInflowApproachesCapacity) {
-  Channel c("SEDIMENT_INFLOW_BC CLEAR_WATER\n");
-  run_to(c.basin, 3600.0);
-  ASSERT_NEAR(static_cast<double>(run.timesec), 3600.0, 1e-3);
-  for (int n = 1; n <= 3; ++n) {
-    const real cs = capacity(n);
-    ASSERT_GT(cs, 0.0f);
-    EXPECT_NEAR(conc(n), cs * (1.0 - std::pow(1.2, -n)), 0.005 * cs) << "cell " << n;
+  for (const int rows : {3, 1}) {
+    Channel c("SEDIMENT_INFLOW_BC CLEAR_WATER\n", {}, {}, rows);
+    run_to(c.basin, 3600.0);
+    ASSERT_NEAR(static_cast<double>(run.timesec), 3600.0, 1e-3) << rows << " rows";
+    for (int n = 1; n <= 3; ++n) {
+      const real cs = capacity(n);
+      ASSERT_GT(cs, 0.0f);
+      EXPECT_NEAR(flow.state.u(cell(n)), 1.0f, 1e-3f) << rows << " rows, cell " << n;
+      EXPECT_NEAR(flow.state.v(cell(n)), 0.0f, 1e-3f) << rows << " rows, cell " << n;
+      EXPECT_NEAR(conc(n), cs * (1.0 - std::pow(1.2, -n)), 0.005 * cs) << rows << " rows, cell " << n;
+    }
   }
 }
 
@@ -133,34 +150,80 @@ TEST(SedChannel, IterationLinesOnScreenAndLog) {
   }
 }
 
-// A flux boundary whose group holds "Sed_Times" 0.5, 1.5 h and "Sediment" 2, 4 kg/s: the
-// specified and the calculated total inflow agree each step, 2 kg/s before the first time and
-// 3 kg/s at 1 h.
-TEST(SedChannel, InflowSeriesFromTheBoundaryGroup) {
-  Channel c("SEDIMENT_INFLOW_BC CAPACITY\n", {0.5f, 1.5f}, {2.0f, 4.0f});
-  ASSERT_EQ(sed.work.inflow.size(), 1);
-  EXPECT_EQ(sed.work.inflow(1).ntimes, 2);
-  std::vector<double> times;
-  for (int k = 0; k < 1000 && run.timesec < 3600.0 - 1e-3; ++k) {
-    c.basin.step();
-    times.push_back(run.timesec);
-  }
-  const std::vector<std::string> lines = tavtest::split_lines(c.basin.console());
+// Total inflow lines of each step: the specified and the calculated rate [kg/s].
+struct InflowLines {
   std::vector<double> spec, calc;
+};
+InflowLines inflow_lines(const std::string& screen) {
+  InflowLines r;
   const std::string sp = "Specified Total Inflow Sediment Transport Rate: ",
                     ca = "Calculated Total Inflow Sediment Transport Rate: ";
-  for (const std::string& l : lines) {
-    if (l.rfind(sp, 0) == 0) spec.push_back(std::stod(l.substr(sp.size())));
-    if (l.rfind(ca, 0) == 0) calc.push_back(std::stod(l.substr(ca.size())));
+  for (const std::string& l : tavtest::split_lines(screen)) {
+    if (l.rfind(sp, 0) == 0) r.spec.push_back(std::stod(l.substr(sp.size())));
+    if (l.rfind(ca, 0) == 0) r.calc.push_back(std::stod(l.substr(ca.size())));
   }
-  ASSERT_EQ(spec.size(), times.size());
-  ASSERT_EQ(calc.size(), times.size());
-  // From the second step on: the first one starts from a state without face fluxes.
-  for (std::size_t s = 0; s < spec.size(); ++s) {
-    if (s > 0) EXPECT_NEAR(calc[s], spec[s], 1e-3 * spec[s]) << s;
-    if (std::fabs(times[s] - 300.0) < 1e-3) EXPECT_NEAR(spec[s], 2.0, 1e-4);  // 5 minutes
+  return r;
+}
+
+// A flux boundary whose group holds "Sed_Times" 0.5, 1.5 h and "Sediment" 2, 4 kg/s: the
+// specified and the calculated total inflow agree in every step from the first, 2 kg/s before the
+// first time and 3 kg/s at 1 h. The series is the sediment that enters, whatever the loading of
+// the capacity inflow: with clear water too the first cell holds the upwind mix of the series'
+// concentration Q/(u h W) and the capacity, (C_in + 0.2 C*)/1.2.
+TEST(SedChannel, InflowSeriesFromTheBoundaryGroup) {
+  for (const char* loading : {"CAPACITY", "CLEAR_WATER"}) {
+    Channel c(std::string("SEDIMENT_INFLOW_BC ") + loading + "\n", {0.5f, 1.5f}, {2.0f, 4.0f});
+    ASSERT_EQ(sed.work.inflow.size(), 1);
+    EXPECT_EQ(sed.work.inflow(1).ntimes, 2);
+    std::vector<double> times;
+    for (int k = 0; k < 1000 && run.timesec < 3600.0 - 1e-3; ++k) {
+      c.basin.step();
+      times.push_back(run.timesec);
+    }
+    const InflowLines l = inflow_lines(c.basin.console());
+    ASSERT_EQ(l.spec.size(), times.size()) << loading;
+    ASSERT_EQ(l.calc.size(), times.size()) << loading;
+    for (std::size_t s = 0; s < l.spec.size(); ++s) {
+      EXPECT_NEAR(l.calc[s], l.spec[s], 1e-3 * l.spec[s]) << loading << " step " << s + 1;
+      if (std::fabs(times[s] - 300.0) < 1e-3) EXPECT_NEAR(l.spec[s], 2.0, 1e-4) << loading;  // 5 minutes
+    }
+    EXPECT_NEAR(l.spec.back(), 3.0, 1e-4) << loading;  // 1 hour
+    const double cin = 3.0 / (1.0 * 2.0 * 30.0);
+    EXPECT_NEAR(conc(1), (cin + 0.2 * capacity(1)) / 1.2, 0.01 * cin) << loading;
   }
-  EXPECT_NEAR(spec.back(), 3.0, 1e-4);  // 1 hour
+}
+
+// Sediment statistics over the hour, sampled every step: with the inflow at capacity the
+// concentration is the capacity everywhere, so the total-load transport is the advective u h C*,
+// its largest sample; the transport runs one way only, so the net rate (the mean of the samples)
+// equals the gross rate and lies within the adjustment of the first steps below the maximum.
+TEST(SedChannel, StatisticsOfTheTransport) {
+  Channel c("SEDIMENT_INFLOW_BC CAPACITY\nSEDIMENT_STATISTICS 0 1 0.0166666667\n");
+  run_to(c.basin, 3600.0);
+  const std::string screen = c.basin.console();
+  EXPECT_TRUE(tavtest::contains(screen, "Writing Sediment Statistics at:    1.00 hrs")) << screen;
+  const int nd = grid.ncellsD;
+  auto scalar = [&](const std::string& name) {
+    Array1<real> v(nd);
+    real t = -1;
+    int st = 0;
+    read_scal_step(stats.settings.file, stats.settings.path + name, 1, t, v, st);
+    EXPECT_EQ(st, 0) << name;
+    EXPECT_FLOAT_EQ(t, 1.0f) << name;
+    return v;
+  };
+  const Array1<real> mx = scalar("Sed_Transp_Max_Mag"), net = scalar("Sed_Transp_Net_Mag"),
+                     gross = scalar("Sed_Transp_Gross_Mag"), res = scalar("Conc_Norm_Res_Avg");
+  for (int n = 1; n <= 3; ++n) {
+    const int i = cell(n);
+    const double q = flow.state.u(i) * flow.state.h(i) * capacity(n);
+    ASSERT_GT(q, 0.0);
+    EXPECT_NEAR(mx(i), q, 0.01 * q) << "cell " << n;
+    EXPECT_NEAR(net(i), gross(i), 1e-5 * q) << "cell " << n;
+    EXPECT_LE(net(i), mx(i) * (1.0 + 1e-5)) << "cell " << n;
+    EXPECT_NEAR(net(i), q, 0.02 * q) << "cell " << n;
+    EXPECT_LT(std::fabs(res(i)), 1e-3f) << "cell " << n;
+  }
 }
 
 }  // namespace
