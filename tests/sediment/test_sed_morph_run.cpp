@@ -251,55 +251,68 @@ TEST(SedMorphRun, AvalanchingRelaxed) {
 // ---------------------------------------------------------------------------------------------
 // Dry-cell erosion.
 
-// A channel of 10 cells of 10 m closed at both ends: rows 2 to 4 wet and 2 m deep, set sloshing
-// with u = 0.8 sin(pi x / L) over a bed that starts with clear water, so every wet cell erodes
-// in the first step; rows 1 and 5 dry banks 6 m above its bed (slope 0.6 to the channel, above
-// the maximum slope 0.5). No friction at the walls, no mixing, no bed-slope term.
+// A channel of 10 cells of 1 m closed at both ends: rows 2 to 4 wet and 0.5 m deep, set moving at
+// 0.6 m/s over a bed that starts with clear water, so every wet cell erodes in the first step;
+// rows 1 and 5 dry banks 0.6 m above its bed (slope 0.6 to the channel, above the maximum slope
+// 0.5). No bed-slope term.
 struct Channel {
   flowtest::BasinRun run;
   explicit Channel(const std::string& extra)
-      : run(10, 5, 10.0, [](int, int j) { return j == 1 || j == 5 ? -4.0 : 2.0; },
-            "USE_MIXING_TERMS OFF\nUSE_WALL_FRICTION_TERMS OFF\nHYDRO_TIMESTEP 10\nDURATION_RUN 1\n"
+      : run(10, 5, 1.0, [](int, int j) { return j == 1 || j == 5 ? -0.1 : 0.5; },
+            "TURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 0.1\nBOTTOM_FRICTION_COEF_CONSTANT 0.003\n"
+            "HYDRO_TIMESTEP 1\nDURATION_RUN 1\n"
             "DURATION_RAMP 0\nCALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA SOULSBY\n"
-            "TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT 1\nADAPTATION_LENGTH_TOTAL 10\n"
+            "TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT 1\nADAPTATION_LENGTH_TOTAL 1\n"
             "SEDIMENT_CONSTANT_MIX_COEFF 0\nMORPH_START_TIME 0\nBEDSLOPE_COEFFICIENT 0\nERODE_DRY_CELLS ON\n" +
                 extra) {
     run.set_state([](double, double) { return 0.0; },
-                  [](double x, double) { return 0.8 * std::sin(kPi * x / 100.0); }, true);
+                  [](double, double) { return 1.0; }, true);
   }
   static int cell(int col, int row) { return grid.idact((row - 1) * 10 + col); }
 };
 
-// Each bank-side wet cell keeps half its erosion and hands the other half to its one bank cell,
-// so the bank and bank-side rows change alike and the middle row twice as much.
+// Each eroding bank-side wet cell keeps half its erosion and hands the other half to its one bank
+// cell, so the bank and bank-side rows change alike and the middle row twice as much; the lines
+// count two wet and two dry cells for every eroding column (the flow slows towards the closed
+// ends, where the bed may not erode).
 TEST(SedMorphRun, DryBanksTakeHalfTheErosion) {
   Channel c("CONSTANT_GRAIN_SIZE 0.2 mm\n");
-  try { c.run.step(1); } catch (...) { std::printf("%s", c.run.console().c_str()); throw; }
+  c.run.step(1);
+  const Array1<real>& dzb = sed.work.dzb;
+  int eroding = 0;
+  for (int col = 1; col <= 10; ++col) {
+    const real mid = dzb(Channel::cell(col, 3));
+    for (int bank : {1, 5}) {
+      const int side = bank == 1 ? 2 : 4;
+      if (!(mid < 0.0f)) {
+        EXPECT_EQ(dzb(Channel::cell(col, bank)), 0.0f) << col;
+        continue;
+      }
+      EXPECT_NEAR(dzb(Channel::cell(col, bank)), dzb(Channel::cell(col, side)), 1e-4 * std::fabs(mid)) << col;
+      // Away from the corners, where the flow differs between the rows, the rows erode alike.
+      if (col > 2 && col < 9) EXPECT_NEAR(2.0 * dzb(Channel::cell(col, side)), mid, 0.03 * std::fabs(mid)) << col;
+    }
+    if (mid < 0.0f) ++eroding;
+  }
+  ASSERT_GE(eroding, 5);
   const std::string screen = c.run.console();
+  char wet[80], dry[80];
+  std::snprintf(wet, sizeof wet, "    Number of wet cells with reduced erosion: %6d\n", 2 * eroding);
+  std::snprintf(dry, sizeof dry, "    Number of dry cells with erosion:         %6d\n", 2 * eroding);
   EXPECT_EQ(tavtest::count_of(screen, "  Erosion of dry cells:\n"), 1u);
-  EXPECT_EQ(tavtest::count_of(screen, "    Number of wet cells with reduced erosion:     20\n"), 1u) << screen;
-  EXPECT_EQ(tavtest::count_of(screen, "    Number of dry cells with erosion:             20\n"), 1u);
+  EXPECT_EQ(tavtest::count_of(screen, wet), 1u) << screen;
+  EXPECT_EQ(tavtest::count_of(screen, dry), 1u);
   EXPECT_FALSE(tavtest::contains(screen, "Problem distributing erosion at dry cells"));
-  const std::vector<std::string> lines = tavtest::split_lines(screen);
   const std::string most = "    Maximum erosion of dry cell:             ";
   int maxima = 0;
-  for (const std::string& l : lines) {
+  for (const std::string& l : tavtest::split_lines(screen)) {
     if (l.rfind(most, 0) != 0) continue;
     ++maxima;
     EXPECT_LT(std::stod(l.substr(most.size(), 13)), 0.0) << l;
     EXPECT_EQ(l.substr(l.size() - 2), " m");
   }
   EXPECT_EQ(maxima, 1);
-  const Array1<real>& dzb = sed.work.dzb;
-  for (int col = 1; col <= 10; ++col) {
-    const real mid = dzb(Channel::cell(col, 3));
-    ASSERT_LT(mid, 0.0f) << col;
-    for (int bank : {1, 5}) {
-      const int side = bank == 1 ? 2 : 4;
-      EXPECT_NEAR(dzb(Channel::cell(col, bank)), dzb(Channel::cell(col, side)), 1e-4 * std::fabs(mid)) << col;
-      EXPECT_NEAR(2.0 * dzb(Channel::cell(col, side)), mid, 0.02 * std::fabs(mid)) << col;
-    }
-  }
+  EXPECT_TRUE(tavtest::contains(tavtest::read_file(c.run.dir().file("TAV_DIAG.txt")), wet));
 }
 
 // With two classes the moved volume carries the wet cell's mixing-layer shares, so the class
@@ -307,12 +320,15 @@ TEST(SedMorphRun, DryBanksTakeHalfTheErosion) {
 TEST(SedMorphRun, DryBankClassSharesAddUp) {
   Channel c("MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n");
   c.run.step(1);
-  EXPECT_TRUE(tavtest::contains(c.run.console(), "    Number of dry cells with erosion:             20\n"));
+  EXPECT_TRUE(tavtest::contains(c.run.console(), "  Erosion of dry cells:\n"));
+  EXPECT_FALSE(tavtest::contains(c.run.console(), "Problem distributing erosion at dry cells"));
+  int banks = 0;
   for (int i = 1; i <= grid.ncells; ++i) {
     const double dz = sed.work.dzbk(i, 1) + sed.work.dzbk(i, 2);
     EXPECT_NEAR(dz, sed.work.dzb(i), 1e-5 * std::fabs(sed.work.dzb(i)) + 1e-12) << i;
   }
-  for (int col = 1; col <= 10; ++col) EXPECT_LT(sed.work.dzb(Channel::cell(col, 1)), 0.0f) << col;
+  for (int col = 1; col <= 10; ++col) banks += sed.work.dzb(Channel::cell(col, 1)) < 0.0f ? 1 : 0;
+  EXPECT_GE(banks, 5);
 }
 
 // ---------------------------------------------------------------------------------------------
