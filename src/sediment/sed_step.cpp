@@ -420,6 +420,7 @@ void sed_step_alloc() {
   for (int j = 1; j <= bnd.nstr; ++j) {
     const BndCellStringRec& r = bnd.cellstring(j);
     for (int m = 1; m <= r.ncells; ++m) {
+      if (r.faces(m) < 1) continue;  // an entry without a boundary face has no ghost to read
       ++w.nbface;
       w.bcell(w.nbface) = r.cells(m);
       w.bface(w.nbface) = r.faces(m);
