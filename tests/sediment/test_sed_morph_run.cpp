@@ -92,7 +92,7 @@ const Row* find_row(const std::vector<Row>& rows, const std::string& label) {
 // Cumulative row: nothing leaves the closed basin, erosion and deposition have their signs and the
 // balance closes within 1 %. The last Net row holds the suspended sediment and the bed change of
 // the module's fields (what the output writes) within 2 %.
-TEST(SedMorphRun, BudgetOfTheClosedBasin) {
+TEST(SedBudgetRun, ClosedBasin) {
   Basin b("GLOBAL_SEDIMENT_BUDGET ON\n");
   b.run.step(60);
   ASSERT_NEAR(run.timesec, 600.0, 1e-3);
@@ -128,7 +128,7 @@ TEST(SedMorphRun, BudgetOfTheClosedBasin) {
 }
 
 // No table with the card off, nor in the steps before the bed starts to change.
-TEST(SedMorphRun, BudgetOnlyWithTheCardAndBedChange) {
+TEST(SedBudgetRunCases, OnlyWithTheCardAndBedChange) {
   for (const char* extra : {"GLOBAL_SEDIMENT_BUDGET OFF\n", "GLOBAL_SEDIMENT_BUDGET ON\nMORPH_START_TIME 1\n"}) {
     Basin b(extra);
     b.run.step(3);
@@ -139,7 +139,7 @@ TEST(SedMorphRun, BudgetOnlyWithTheCardAndBedChange) {
 
 // With a morphologic factor of 10 the bed columns carry ten times the sediment that leaves the
 // water, and the balance (bed change over 10 plus storage) still closes within 1 %.
-TEST(SedMorphRun, BudgetWithMorphologicFactor) {
+TEST(SedBudgetRunCases, MorphologicFactor) {
   Basin b("GLOBAL_SEDIMENT_BUDGET ON\nMORPH_ACCEL_FACTOR 10\n");
   b.run.step(20);
   const std::vector<std::vector<Row>> t = tables(b.run.console());
@@ -155,7 +155,7 @@ TEST(SedMorphRun, BudgetWithMorphologicFactor) {
 }
 
 // Two classes: a row per class for Current and Cumulative, in this order, none for Net.
-TEST(SedMorphRun, BudgetRowsPerClass) {
+TEST(SedBudgetRunCases, RowsPerClass) {
   Basin b("GLOBAL_SEDIMENT_BUDGET ON\n", 2);
   b.run.step(2);
   const std::vector<std::vector<Row>> t = tables(b.run.console());
@@ -202,7 +202,7 @@ std::string progress_line(int m, int n) {
 
 // Relaxation 1: one pass brings the three faces to tan phi, the upper column falls and the lower
 // one rises by 0.5 (1 - tan phi) = 0.18757 m, the bed volume is kept, and nothing moves later.
-TEST(SedMorphRun, AvalanchingOnePass) {
+TEST(SedAvalRun, OnePass) {
   StepBed b("1");
   const Array1<real> zb0 = grid.state.zb;
   b.run.step(3);
@@ -228,7 +228,7 @@ TEST(SedMorphRun, AvalanchingOnePass) {
 // Relaxation 0.1: the excess slope shrinks by 0.9 a pass, so 79 passes correct the faces (the 79th
 // brings the excess to 0.37513 * 0.9^79 = 0.91e-4, under the 1e-4 tolerance), with lines for
 // passes 1 and 50 and a change of 0.5 (0.37513 - 0.91e-4) = 0.18752 m.
-TEST(SedMorphRun, AvalanchingRelaxed) {
+TEST(SedAvalRun, Relaxed) {
   StepBed b("0.1");
   const Array1<real> zb0 = grid.state.zb;
   b.run.step(2);
@@ -275,7 +275,7 @@ struct Channel {
 // cell, so the bank and bank-side rows change alike and the middle row twice as much; the lines
 // count two wet and two dry cells for every eroding column (the flow slows towards the closed
 // ends, where the bed may not erode).
-TEST(SedMorphRun, DryBanksTakeHalfTheErosion) {
+TEST(SedDryEroRun, BanksTakeHalfTheErosion) {
   Channel c("CONSTANT_GRAIN_SIZE 0.2 mm\n");
   c.run.step(1);
   const Array1<real>& dzb = sed.work.dzb;
@@ -317,7 +317,7 @@ TEST(SedMorphRun, DryBanksTakeHalfTheErosion) {
 
 // With two classes the moved volume carries the wet cell's mixing-layer shares, so the class
 // shares of every cell keep adding up to its bed change.
-TEST(SedMorphRun, DryBankClassSharesAddUp) {
+TEST(SedDryEroRun, ClassSharesAddUp) {
   Channel c("MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n");
   c.run.step(1);
   EXPECT_TRUE(tavtest::contains(c.run.console(), "  Erosion of dry cells:\n"));
@@ -374,7 +374,7 @@ WaveStep wave_step(bool waves, bool slosh, real q) {
 // loses q dt / (dx rhos (1 - p)) of bed, the east column gains as much, the bed keeps its volume.
 // In still water that is the whole bed change. Sloshing, the coupling iterations repeat the
 // term; the change it adds to the currents' is still that of one evaluation.
-TEST(SedMorphRun, WaveTermMovesBedDownWave) {
+TEST(SedWaveRun, MovesBedDownWave) {
   constexpr real q = 0.01f;
   const double dz = q * 10.0 / (10.0 * 2650.0 * 0.6);
   // Every cell of the basin is active: active and full-grid numbers agree.
