@@ -25,11 +25,14 @@
 #include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
 #include "sediment/sed_adapt.hpp"
+#include "sediment/sed_aval.hpp"
 #include "sediment/sed_bc.hpp"
 #include "sediment/sed_bed.hpp"
+#include "sediment/sed_budget.hpp"
 #include "sediment/sed_capacity.hpp"
 #include "sediment/sed_corr.hpp"
 #include "sediment/sed_diag.hpp"
+#include "sediment/sed_dryero.hpp"
 #include "sediment/sed_equil.hpp"
 #include "sediment/sed_hiding.hpp"
 #include "sediment/sed_lundkemo.hpp"
@@ -37,6 +40,7 @@
 #include "sediment/sed_slope.hpp"
 #include "sediment/sed_transport.hpp"
 #include "sediment/sed_vars.hpp"
+#include "sediment/sed_wave_term.hpp"
 #include "structures/struct_terms.hpp"
 
 namespace tav {
@@ -230,9 +234,80 @@ void slope_term() {
                       flow.work.acoef, sed_col(View2<real>(w.sb), k));
 }
 
+// Full-grid cell numbers for the reports where the grid keeps them.
+View1<const int> report_ids() {
+  return grid.ncellsimple > 0 ? View1<const int>(grid.idfull) : View1<const int>();
+}
+
+// Wave-induced transport of every class into the exchange term of the iteration. Without the
+// bed-slope term nothing else sets the exchange term in the iteration, so it starts from zero:
+// the wave term of an earlier iteration must not be counted again.
+void wave_term() {
+  SedVars& s = sed;
+  SedVars::Work& w = s.work;
+  if (!s.settings.bedslope_on) w.sb.fill(0.0f);
+  SedWaveGrid g;
+  g.ncells = grid.ncells;
+  g.cell2cell = grid.cell2cell;
+  g.ncface = grid.ncface;
+  g.kback = grid.geom_kback;
+  g.ds = grid.ds;
+  g.fnx = grid.fnx;
+  g.fny = grid.fny;
+  g.interp_wf = interp.wf;
+  g.areap = grid.areap;
+  g.bcell = w.bcell;
+  g.bface = w.bface;
+  g.nbnd = w.nbface;
+  g.idhard = w.idhard;
+  g.nhard = s.settings.nhard;
+  // The face factors live in the flow's coefficient array, free until the next class solve.
+  sed_wave_transport(g, s.settings.nsed, s.state.pbk, w.qwave, wavefl.work.wunitx, wavefl.work.wunity,
+                     flow.state.iwet, grid.state.zb, w.hardzb, s.state.ctk, w.ctkstar, w.qwon, flow.work.acoef,
+                     w.sb);
+}
+
+// Faces steeper than the repose slope relaxed towards it.
+void avalanche() {
+  SedVars& s = sed;
+  const SedVars::Settings& set = s.settings;
+  SedVars::Work& w = s.work;
+  SedAvalGrid g;
+  g.ncells = grid.ncells;
+  g.cell2cell = grid.cell2cell;
+  g.ncface = grid.ncface;
+  g.kback = grid.geom_kback;
+  g.dcc = grid.geom_dcc;
+  g.areap = grid.areap;
+  g.dx = grid.dx;
+  g.dy = grid.dy;
+  g.idsimple = grid.geom_idsimple;
+  g.nsimple = grid.ncellsimple;
+  g.idjoint = grid.geom_idjoint;
+  g.njoint = grid.ncelljoint;
+  g.npoly = grid.ncellpoly;
+  g.kfuniq = grid.geom_kfuniq;
+  g.nfuniq = grid.geom_nfuniq;
+  g.idfull = report_ids();
+  sed_avalanche(g, grid.state.zb, w.dzb, w.dzbk, s.state.pbk, w.hardzb, set.nsed, grid.nmaxfaces, set.repose_angle,
+                set.aval_relax, set.aval_maxit);
+}
+
+// Part of the erosion of wet cells handed to the dry cells above them.
+void dry_erosion() {
+  SedVars& s = sed;
+  const SedVars::Settings& set = s.settings;
+  SedVars::Work& w = s.work;
+  sed_dry_erosion(grid.ncells, grid.ncellsD, grid.cell2cell, grid.ncface, grid.geom_dcc, grid.areap, flow.state.iwet,
+                  w.dzb, grid.state.zb, w.zb1, w.dzbk, s.state.pbk, set.nsed, set.dryero_frac, set.dryero_slopemin,
+                  set.dryero_slopemax);
+}
+
 // The bed change applied to the bed (a warning and a cell dump where it exceeds half the depth
-// of a wet cell), the bed gradients and face values, the depth that follows.
+// of a wet cell), avalanching and dry-cell erosion on the new bed, the bed gradients and face
+// values, the depth that follows.
 void bed_update() {
+  const SedVars::Settings& set = sed.settings;
   const SedVars::Work& w = sed.work;
   FlowVars& f = flow;
   const int n = grid.ncells;
@@ -243,10 +318,58 @@ void bed_update() {
     }
   }
   for (int i = 1; i <= n; ++i) grid.state.zb(i) = w.zb1(i) + w.dzb(i);
+  if (set.aval_on) avalanche();
+  if (set.dryero_on) dry_erosion();
   der_grad_eval(der.opts, 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
   interp_cell2face(grid.state.zb, kInterpLinear, f.state.iwet, f.settings.skew_corr, grid.state.zbk,
                    &grid.state.dzbx, &grid.state.dzby);
   sed_depth_update();
+}
+
+// The global budget of the step: storage in the wet cells, bed change, efflux through the
+// open-boundary faces.
+void budget() {
+  SedVars& s = sed;
+  const SedVars::Settings& set = s.settings;
+  SedVars::Work& w = s.work;
+  const FlowVars& f = flow;
+  const bool three = run.flow_tlev == 2 && f.state.h2.allocated() && w.ctk2.allocated() && w.btk2.allocated();
+  SedBudgetIn in;
+  in.ncells = grid.ncells;
+  in.nsed = set.nsed;
+  in.ctk = s.state.ctk;
+  in.ctk1 = w.ctk1;
+  in.ctk2 = three ? w.ctk2 : w.ctk1;
+  in.btk = w.btk;
+  in.btk1 = w.btk1;
+  in.btk2 = three ? w.btk2 : w.btk1;
+  in.dzb = w.dzb;
+  in.dzbk = w.dzbk;
+  in.zb = grid.state.zb;
+  in.zb0 = grid.state.zb0;
+  in.h = f.state.h;
+  in.h1 = f.state.h1;
+  in.h2 = three ? View1<const real>(f.state.h2) : View1<const real>(f.state.h1);
+  in.u = f.state.u;
+  in.v = f.state.v;
+  in.iwet = f.state.iwet;
+  in.areap = grid.areap;
+  in.cell2cell = grid.cell2cell;
+  in.ds = grid.ds;
+  in.fnx = grid.fnx;
+  in.fny = grid.fny;
+  in.bcell = w.bcell;
+  in.bface = w.bface;
+  in.nbnd = w.nbface;
+  in.tlev = three ? 2 : 1;
+  in.tfac1 = f.settings.tfac1;
+  in.tfac2 = f.settings.tfac2;
+  in.tfac3 = f.settings.tfac3;
+  in.dtime = run.dtime;
+  in.rhosed = set.rhosed;
+  in.solid = set.solid;
+  in.morfac = set.morfac;
+  sed_budget(in, w.bud_step, w.bud_cum, w.bud_net);
 }
 
 // Without bed change in the step its bed change is dropped.
@@ -272,7 +395,7 @@ void reports() {
                            w.dcx,           w.dcy,           w.slopework, w.qwon,     wavefl.work.wunitx,
                            wavefl.work.wunity};
   sed_transport_totals(n, nsed, set.schmidt, set.bedslope_coef, waves, tf, {w.ctot, w.cstot, w.fsus, w.qtx, w.qty});
-  const View1<const int> ids = grid.ncellsimple > 0 ? View1<const int>(grid.idfull) : View1<const int>();
+  const View1<const int> ids = report_ids();
   const View2<const real> p1 = nsed > 1 ? View2<const real>(w.pbk1) : View2<const real>();
   const View2<const real> p = nsed > 1 ? View2<const real>(sed_layer(s.state.pbk, 1)) : View2<const real>();
   diag_print_message(sed_extremes_line(n, nsed, f.state.iwet, w.ctot, w.dzb, p1, p, ids));
@@ -287,6 +410,29 @@ void sed_step_alloc() {
   if (w.rec_rate.size() != nsed) w.rec_rate.resize(nsed);
   if (w.wscell.size() != grid.ncellsD) w.wscell.resize(grid.ncellsD);
   if (w.inflow_itime.size() != w.inflow.size()) w.inflow_itime.resize(w.inflow.size());
+  int nb = 0;
+  for (int j = 1; j <= bnd.nstr; ++j) nb += bnd.cellstring(j).ncells;
+  if (w.bcell.size() != nb) {
+    w.bcell.resize(nb);
+    w.bface.resize(nb);
+  }
+  w.nbface = 0;
+  for (int j = 1; j <= bnd.nstr; ++j) {
+    const BndCellStringRec& r = bnd.cellstring(j);
+    for (int m = 1; m <= r.ncells; ++m) {
+      if (r.faces(m) < 1) continue;  // an entry without a boundary face has no ghost to read
+      ++w.nbface;
+      w.bcell(w.nbface) = r.cells(m);
+      w.bface(w.nbface) = r.faces(m);
+    }
+  }
+  // Budget records: sized once, at set-up, when the cumulative budget starts from nothing.
+  const std::size_t nrec = sed.settings.budget_on ? static_cast<std::size_t>(nsed) + 1 : 0;
+  if (w.bud_cum.size() != nrec) {
+    w.bud_step.assign(nrec, SedBudgetRec{});
+    w.bud_cum.assign(nrec, SedBudgetRec{});
+    w.bud_net.assign(nrec, SedBudgetRec{});
+  }
 }
 
 bool sed_coupling_converged(bool single, int iter, int maxit, real res, real pbk_err, real tol_conc, real tol_bed,
@@ -395,6 +541,7 @@ void sed_step() {
     w.cres.fill(0.0f);
     for (int k = 1; k <= nsed; ++k) class_solve(k);
     if (set.bedslope_on) slope_term();
+    if (set.wave_on) wave_term();
     bed_change(bc);
     struct_bed_change(w.dzb, w.dzbk, nsed);
     sed_hardbottom_limit(set.nhard, nsed, w.idhard, w.hardzb, w.zb1, w.dzb, w.ctstarp);
@@ -422,6 +569,7 @@ void sed_step() {
   else bed_change_discard();
 
   reports();
+  if (set.budget_on && set.morph_ramp) budget();
   sed_bed_ghost(bnd.cellstring, bnd.nstr, grid.cell2cell, grid.state.zb, w.dzb);
 }
 

@@ -7,11 +7,13 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction.hpp"
 #include "sediment/sed_bc.hpp"
+#include "sediment/sed_budget.hpp"
 #include "sediment/sed_corr.hpp"
 #include "sediment/sed_grain.hpp"
 
@@ -282,6 +284,13 @@ struct SedVars {
     Array1<real> step_scratch, rec_rate, wscell;
     Array1<SedBndSeries> inflow;
     Array1<int> inflow_itime;
+    // The open-boundary faces of all boundary cell strings, flattened for the wave-induced term
+    // and the budget: cell and face of each (nbface entries), refreshed by sed_step_alloc.
+    Array1<int> bcell, bface;
+    int nbface = 0;
+    // Global budget (with the budget on): nsed + 1 records each, 0 all classes, k class k; the
+    // step's, the sum over the steps (cleared when sized at set-up), the state since the start.
+    std::vector<SedBudgetRec> bud_step, bud_cum, bud_net;
   } work;
 };
 extern SedVars sed;
