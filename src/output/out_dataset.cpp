@@ -163,4 +163,15 @@ void out_write_vector(const std::string& file, const std::string& group_path, co
   close_all(f, g, file, path);
 }
 
+void out_write_points(const std::string& file, const std::string& group_path, const std::string& name,
+                      std::span<const real> values, const std::string& units, real time) {
+  const std::string path = join_path(group_path, name, file);
+  DataFile f;
+  DataGroup g;
+  open_dataset(Kind::Scalar, file, path, units, f, g);
+  const xid st = dset_write_scalar_step(g.id(), static_cast<double>(time), static_cast<int>(values.size()), values);
+  out_status_check(st, "write a time step of dataset", file, path);
+  close_all(f, g, file, path);
+}
+
 }  // namespace tav
