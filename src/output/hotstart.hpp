@@ -71,7 +71,7 @@ void hot_read();
 void hot_init();
 
 // The ghost cell behind each cell of every boundary string, string by string: the order of the
-// ghost-cell datasets of the hot-start file.
+// ghost levels in the hot-start file.
 std::vector<int> hot_string_ghosts();
 // Name of the dataset of those levels in the hot-start file (points of their own, not grid cells).
 inline constexpr const char* kHotGhostPressure = "Boundary_Ghost_Pressure";
