@@ -2,6 +2,7 @@
 // pressure and the bed, the ghost cells behind the walls and of the boundary strings, the
 // previous time levels and the start-of-ramp values of the water-level boundaries.
 #include <cmath>
+#include <vector>
 
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
@@ -65,9 +66,12 @@ void cells_from_pressure() {
 }
 
 // Each ghost cell behind a boundary string takes the state of its string cell; both take the
-// string cell's depth.
+// string cell's depth. The level the water-level boundaries imposed on the ghosts at the end of
+// the last step, which the first step's pressure correction starts from, comes from the file
+// when it holds it.
 void ghost_cells() {
   FlowVars::State& s = flow.state;
+  const HotVars::Work& w = hot.work;
   Array1<real>& zb = grid.state.zb;
   const real gravinv = flow.settings.gravinv, hmin = flow.settings.hmin;
   for (int n = 1; n <= bnd.nstr; ++n) {
@@ -85,6 +89,9 @@ void ghost_cells() {
       s.h(k) = d;
     }
   }
+  if (w.ghost_p.empty()) return;
+  const std::vector<int> ghosts = hot_string_ghosts();
+  for (std::size_t j = 0; j < ghosts.size(); ++j) s.p(ghosts[j]) = w.ghost_p[j];
 }
 
 template <class A>
@@ -145,6 +152,15 @@ void boundary_start_values() {
 }
 
 }  // namespace
+
+std::vector<int> hot_string_ghosts() {
+  std::vector<int> ghosts;
+  for (int n = 1; n <= bnd.nstr; ++n) {
+    const BndCellStringRec& str = bnd.cellstring(n);
+    for (int j = 1; j <= str.ncells; ++j) ghosts.push_back(grid.cell2cell(str.faces(j), str.cells(j)));
+  }
+  return ghosts;
+}
 
 void hot_init() {
   start_clock();

@@ -8,6 +8,7 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/fixfmt.hpp"
@@ -441,6 +442,44 @@ void read_roughness(const IcFile& ic_in, Array1<real>& tmp) {
   }
 }
 
+// The last step of the scalar dataset `name` of points of their own (not grid cells), each a
+// number within +-bound: false when the file lacks it. One of another number of points belongs
+// to other boundary strings than this run's; it is not used.
+bool read_points(const IcFile& ic, const char* name, real bound, std::vector<real>& values) {
+  DataFile fh;
+  DataGroup g;
+  const std::string dataset = ic.at(name);
+  if (datafile_open(ic.file, true, fh) < 0 || group_open(fh, dataset, g) < 0) return false;
+  int n = 0, nt = 0;
+  if (dset_num_values(g.id(), n) < 0 || dset_num_times(g.id(), nt) < 0 || nt < 1) return false;
+  const int want = static_cast<int>(values.size());
+  if (n != want) {
+    diag_print_warning("Boundary ghost cells of the file do not match this run's boundary strings",
+                       "  Dataset: " + dataset + ", values: " + free_int(n) + ", ghost cells: " + free_int(want),
+                       "  The ghost cells start from their string cells");
+    return false;
+  }
+  if (dset_read_scalar_step(g.id(), nt, n, values) < 0) bad_ic(ic.file, dataset, "The last step could not be read");
+  for (std::size_t j = 0; j < values.size(); ++j)
+    if (!std::isfinite(values[j]) || std::fabs(values[j]) > bound)
+      bad_ic(ic.file, dataset, "Value " + free_int(static_cast<int>(j) + 1) + " is not a number within +-" +
+                                   free_real(bound) + ": " + free_real(values[j]));
+  return true;
+}
+
+// The level the water-level boundaries left on the ghost cells of their strings, when the file
+// holds it; an older file without it starts them from their string cells.
+void read_string_ghosts(const IcFile& ic) {
+  HotVars::Work& w = hot.work;
+  w.ghost_p.clear();
+  const std::size_t n = hot_string_ghosts().size();
+  if (n == 0) return;
+  std::vector<real> p(n);
+  if (!read_points(ic, kHotGhostPressure, kLevelBound * flow.settings.grav, p)) return;
+  w.ghost_p = std::move(p);
+  diag_print_message("  Read boundary ghost levels: " + ic.at(kHotGhostPressure));
+}
+
 }  // namespace
 
 void hot_ic_read() {
@@ -546,6 +585,8 @@ void hot_read() {
     diag_print_message("  Read cell-face fluxes: " + ic.at(name));
     for (int i = 1; i <= grid.ncells; ++i) f.flux(k, i) = tmp(i);
   }
+
+  read_string_ghosts(ic);
 
   hot.work.hot_conc_equil = false;
   if (sed.settings.on) read_sediment(ic, tmp);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
+#include "numerics/solv.hpp"
 #include "output/hotstart.hpp"
 #include "output/out_dataset.hpp"
 #include "salinity/sal_vars.hpp"
@@ -60,6 +62,17 @@ void write_sediment(const std::string& file, real t, Array1<real>& buf) {
   }
 }
 
+// The ghost cells of the boundary strings: a water-level boundary leaves its level on them at the
+// end of each step, and the next step's pressure correction starts from it; it does not follow
+// from the cell states. Written as points of their own, in the order of hot_string_ghosts().
+void write_string_ghosts(const std::string& file, real t) {
+  const std::vector<int> ghosts = hot_string_ghosts();
+  if (ghosts.empty()) return;
+  std::vector<real> p;
+  for (int g : ghosts) p.push_back(flow.state.p(g));
+  out_write_points(file, hot.settings.hot_out_path, kHotGhostPressure, p, "m^2/s^2", t);
+}
+
 // Every state array of the flow and salinity models into `file`, in the order of the hot-start
 // layout.
 void write_state(const std::string& file, real t) {
@@ -75,6 +88,7 @@ void write_state(const std::string& file, real t) {
     for (int i = 1; i <= grid.ncellsD; ++i) buf(i) = s.flux(k, i);
     out_write_scalar(file, path, "Flux" + std::to_string(k), buf, "m^3/s", t, 1);
   }
+  write_string_ghosts(file, t);
   if (sed.settings.on) write_sediment(file, t, buf);
   if (sal.settings.on) out_write_scalar(file, path, "Salinity", sal.state.sal, "ppt", t, 1);
   // The dynamic roughness: the step after this one starts from the drag of the roughness this
@@ -128,6 +142,11 @@ void hot_write() {
   if (ec)
     diag_print_error("Could not write hot-start file: ", "  File: " + target, "  Written to: " + part,
                      "  " + ec.message());
+  // The linear solver keeps its incomplete factors from step to step; a run continued from this
+  // file starts without them. The next step here starts without them too, so that this run and
+  // its continuation take the same steps (the factor changes the solution within the solver's
+  // tolerance).
+  solv_factor_forget();
 }
 
 }  // namespace tav

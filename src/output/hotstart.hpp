@@ -4,6 +4,7 @@
 // writes holds the flow state, and what it reads goes back into the flow arrays.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/types.hpp"
 
@@ -39,6 +40,10 @@ struct HotVars {
     bool hot_wet_read = false;    // "Wet" was read
     bool hot_flux_read = false;   // every face-flux dataset was read
     bool hot_conc_equil = false;  // sediment concentrations must start at equilibrium
+    // The level times gravity [m^2/s^2] that the water-level boundaries last imposed on the
+    // ghost cells of their strings, in the order of hot_string_ghosts(); empty when the file does
+    // not hold it (an older file).
+    std::vector<real> ghost_p;
   } work;
 };
 extern HotVars hot;
@@ -64,6 +69,12 @@ void hot_read();
 // wet flags from pressure and bed, ghost cells of the boundary strings and behind the walls, the
 // previous time levels and the start-of-ramp values of the water-level boundaries.
 void hot_init();
+
+// The ghost cell behind each cell of every boundary string, string by string: the order of the
+// ghost levels in the hot-start file.
+std::vector<int> hot_string_ghosts();
+// Name of the dataset of those levels in the hot-start file (points of their own, not grid cells).
+inline constexpr const char* kHotGhostPressure = "Boundary_Ghost_Pressure";
 
 // The ripple method whose ripples carry over from step to step (SOULSBY_WHITEHOUSE): with the
 // dynamic roughness, its ripple heights, lengths and directions go into the hot-start file beside

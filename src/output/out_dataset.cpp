@@ -138,14 +138,7 @@ void out_write_scalar(const std::string& file, const std::string& group_path, co
                       const Array1<real>& values, const std::string& units, real time, int allcells) {
   if (buf.scal.size() != grid.ncellsfull) out_dataset_init();
   map_scalar(values, allcells);
-  const std::string path = join_path(group_path, name, file);
-  DataFile f;
-  DataGroup g;
-  open_dataset(Kind::Scalar, file, path, units, f, g);
-  const xid st = dset_write_scalar_step(g.id(), static_cast<double>(time), grid.ncellsfull,
-                                        std::span<const float>(buf.scal.data(), buf.scal.size()));
-  out_status_check(st, "write a time step of dataset", file, path);
-  close_all(f, g, file, path);
+  out_write_points(file, group_path, name, std::span<const real>(buf.scal.data(), buf.scal.size()), units, time);
 }
 
 void out_write_vector(const std::string& file, const std::string& group_path, const std::string& name,
@@ -159,6 +152,17 @@ void out_write_vector(const std::string& file, const std::string& group_path, co
   open_dataset(Kind::Vector, file, path, units, f, g);
   const xid st = dset_write_vector_step(g.id(), static_cast<double>(time), grid.ncellsfull, 2,
                                         std::span<const float>(buf.vec.data(), 2 * static_cast<std::size_t>(grid.ncellsfull)));
+  out_status_check(st, "write a time step of dataset", file, path);
+  close_all(f, g, file, path);
+}
+
+void out_write_points(const std::string& file, const std::string& group_path, const std::string& name,
+                      std::span<const real> values, const std::string& units, real time) {
+  const std::string path = join_path(group_path, name, file);
+  DataFile f;
+  DataGroup g;
+  open_dataset(Kind::Scalar, file, path, units, f, g);
+  const xid st = dset_write_scalar_step(g.id(), static_cast<double>(time), static_cast<int>(values.size()), values);
   out_status_check(st, "write a time step of dataset", file, path);
   close_all(f, g, file, path);
 }

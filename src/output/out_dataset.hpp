@@ -4,6 +4,7 @@
 // run that stops at any point leaves every file closed and complete up to its last step.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/array.hpp"
@@ -26,6 +27,12 @@ void out_write_scalar(const std::string& file, const std::string& group_path, co
 void out_write_vector(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
                       int allcells);
+
+// Appends one step at `time` [h] of scalar values that are not cell values of the grid (points
+// of their own) to the dataset `group_path` + `name` of `file`, written as they are; the dataset
+// is made and every failure stops the run like the others.
+void out_write_points(const std::string& file, const std::string& group_path, const std::string& name,
+                      std::span<const real> values, const std::string& units, real time);
 
 // A library status of a dataset write: negative stops the run with "Could not " + what, the
 // file, the dataset path and the status; zero or positive passes. Every step write and every

@@ -2,6 +2,7 @@
 // halves joined by a hot-start file give the same water levels and currents, also with a tide
 // forced at its west end.
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,17 +84,17 @@ TEST_F(HotRun, RestartMatchesStraightRun) {
     std::string boundary;   // boundary blocks of all three runs
     double tol;             // largest difference of level [m] and velocity [m/s]
   };
-  // The two-level continuation of the closed basin starts from everything the straight run's
-  // step starts from (the state, the dynamic roughness of the step before, the wall ghosts, face
-  // values and eddy viscosity of the final state) and equals it to round-off. With the tide, the
-  // ghost cells of the boundary string take their cell's state where the straight run's hold
-  // the boundary's last update: a few float steps of the level. The three-level scheme's first
+  // The two-level continuation starts from everything the straight run's step starts from (the
+  // state, the dynamic roughness of the step before, the wall ghosts, face values and eddy
+  // viscosity of the final state, the level the tide left on the ghost cells of its string) and
+  // equals it to round-off. The straight run writes a hot-start file at 6 h too: from there both
+  // runs solve with fresh factors of the linear solver. The three-level scheme's first
   // continued step is a two-level one: the file holds no earlier level. That step's first-order
   // time derivative leaves the continued seiche a few millimetres off the straight run, against
   // the 0.2 m amplitude of the tilt.
   const Case cases[] = {
       {"closed basin", "TWO-LEVEL", "", 1e-9},
-      {"tide at the west end", "TWO-LEVEL", kWestTide, 5e-6},
+      {"tide at the west end", "TWO-LEVEL", kWestTide, 1e-9},
       {"closed basin, three-level", "THREE-LEVEL", "", 1e-2},
   };
   for (const Case& c : cases) {
@@ -101,7 +102,7 @@ TEST_F(HotRun, RestartMatchesStraightRun) {
     const std::string scheme = "TEMPORAL_SCHEME " + std::string(c.scheme) + "\n";
     const std::string common = "INITIAL_CONDITION_FILE basin_ic.dat\n" + scheme + c.boundary;
     tavtest::TempDir ds, dr;
-    const auto s = run_in(ds, deck(12, common));
+    const auto s = run_in(ds, deck(12, common + "HOT_START_TIME 6\n"));
     ASSERT_EQ(s.status, 0) << s.output;
     const auto a = run_in(dr, deck(6, common + "HOT_START_TIME 6\n"));
     ASSERT_EQ(a.status, 0) << a.output;
@@ -147,6 +148,28 @@ TEST_F(HotRun, RestartMatchesStraightRun) {
       }
     }
   }
+}
+
+// A hot-start file without the ghost levels of the boundary strings (one written before they were
+// kept) still starts the tidal run: its ghost cells start from their string cells, and the run
+// goes on to its end.
+TEST_F(HotRun, FileWithoutGhostLevelsStillStarts) {
+  tavtest::TempDir d;
+  const std::string common = "INITIAL_CONDITION_FILE basin_ic.dat\n" + kWestTide;
+  const auto a = run_in(d, deck(6, common + "HOT_START_TIME 6\n"));
+  ASSERT_EQ(a.status, 0) << a.output;
+  const std::string file = d.file("Hot_Start.h5");
+  // The two ghost cells of the west string.
+  const Series ghosts = tavtest::read_series(file, "Datasets/Boundary_Ghost_Pressure", 2, 1);
+  ASSERT_EQ(ghosts.times.size(), 1u);
+  const hid_t f = H5Fopen(file.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  ASSERT_GE(f, 0);
+  EXPECT_GE(H5Ldelete(f, "/Datasets/Boundary_Ghost_Pressure", H5P_DEFAULT), 0);
+  H5Fclose(f);
+  const auto b = run_in(d, deck(8, "INITIAL_CONDITION_FILE Hot_Start.h5\n" + kWestTide));
+  ASSERT_EQ(b.status, 0) << b.output;
+  EXPECT_FALSE(tavtest::contains(b.output, "Boundary_Ghost_Pressure")) << b.output;
+  EXPECT_EQ(read_series(d.file("basin_wse.h5"), "Simulation/Water_Elevation", 1).times.size(), 9u);
 }
 
 // The layout of the hot-start file and a recurring interval: the file always holds one step,

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <gtest/gtest.h>
+
 #include "boundary/bnd_vars.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
@@ -114,5 +116,22 @@ void reset_modules() {
   for (const ModuleReset& m : module_resets())
     if (m.reset) m.reset();
 }
+
+namespace {
+
+// Every suite starts from fresh modules and leaves none of its state (an open log, a log name in
+// a temporary folder it has deleted, boundary strings, card values) to the suites after it when
+// the whole test program runs in one process, as when each suite runs in a process of its own.
+class SuiteReset : public ::testing::EmptyTestEventListener {
+  void OnTestSuiteStart(const ::testing::TestSuite&) override { reset_modules(); }
+  void OnTestSuiteEnd(const ::testing::TestSuite&) override { reset_modules(); }
+};
+
+const bool kSuiteResetOn = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new SuiteReset);
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace tavtest
