@@ -36,14 +36,17 @@ void run_seiche(benchmark::State& state, const std::string& cards) {
 }
 
 // The implicit step at dt 5 s, with the mean outer iterations per step and the shares of the
-// step spent factorising, solving (the Krylov iterations) and assembling (everything else).
+// step spent factorising, solving (the Krylov iterations) and assembling (everything else). The
+// steps are the first kImplicitSteps of the run, the first one included: it builds the matrix
+// pattern and the factors that the later steps reuse, so the factorisation share is that of a run
+// of this length (a longer run spreads it over more steps).
+constexpr int kImplicitSteps = 20;
 void BM_StepImplicit(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
   flowtest::BasinRun basin(1000, 100, 10.0, [](int, int) { return 10.0; },
                            "HYDRO_TIMESTEP 5\nBOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION_TERMS OFF\n"
                            "DURATION_RUN 1000\n");
   basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
-  basin.step();  // the first step sets up what the others reuse
   tav::solv.work.time_solve = tav::solv.work.time_factor = 0.0;
   double iters = 0.0, wall = 0.0;
   for (auto _ : state) {
@@ -193,7 +196,7 @@ void BM_ImplicitFaceFlux(benchmark::State& state) {
 BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceFlux)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepImplicit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepImplicit)->Iterations(kImplicitSteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImplicitIterationParts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepExplicit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSemiImplicit)->Unit(benchmark::kMillisecond);

@@ -114,6 +114,59 @@ void atm_pressure_kernel(int n, real rinv, View1<const real> dpx, View1<const re
   }
 }
 
+// Per face between active cells (each face once, both sides written): with Coef the
+// pressure-correction coefficient a_f = h_f^2 ds d_f / ((1 - r_f) dn); with Flux the face flux by
+// momentum interpolation, q = ds h_f (u_f . n - d_f h_f (p_j - p_i) / dn), from the
+// pseudo-velocities uhat, vhat and the response coefficients d, r of flow_pcorr_coef. Faces of a
+// dry cell get 0. Across a ghost the cell's own values serve.
+template <bool Coef, bool Flux>
+void pcorr_faces() {
+  FlowVars& f = flow;
+  const GridVars& g = grid;
+  View1<const real> uhat = f.work.uhat, vhat = f.work.vhat, dcoef = f.work.dcoef, rcoef = f.work.anbsum,
+                    p = f.state.p;
+  View1<const int> iwet = f.state.iwet, nfuniq = g.geom_nfuniq;
+  View2<const int> kfuniq = g.geom_kfuniq, kback = g.geom_kback, c2c = g.cell2cell;
+  View2<const real> hk = f.work.hk, wf = interp.wf;
+  const FaceView ds = g.ds, dn = g.dn, fnx = g.fnx, fny = g.fny;
+  View2<real> acoef = f.work.acoef, flux = f.state.flux;
+  const int nc = g.ncells;
+  for (int i = 1; i <= nc; ++i)
+    for (int m = 1; m <= nfuniq(i); ++m) {
+      const int k = kfuniq(m, i);
+      const int j = c2c(k, i);
+      const int kb = kback(k, i);
+      const real hf = hk(k, i);
+      real a = 0.0f, q = 0.0f;
+      if (iwet(i) * iwet(j) != 0) {
+        if (j > nc) {
+          if (Coef) a = dcoef(i) * hf * hf * ds(k, i) / (1.0f - rcoef(i)) / dn(k, i);
+          if (Flux)
+            q = ds(k, i) * hf * ((uhat(i) * fnx(k, i) + vhat(i) * fny(k, i)) - dcoef(i) * hf * (p(j) - p(i)) / dn(k, i));
+        } else {
+          const real w = wf(k, i);
+          if (Coef)
+            a = hf * hf * ds(k, i) * (dcoef(j) * w + dcoef(i) * (1.0f - w)) /
+                ((1.0f - rcoef(j) * w) - rcoef(i) * (1.0f - w)) / dn(k, i);
+          if (Flux) {
+            const real uf = uhat(j) * w + uhat(i) * (1.0f - w);
+            const real vf = vhat(j) * w + vhat(i) * (1.0f - w);
+            const real df = dcoef(j) * w + dcoef(i) * (1.0f - w);
+            q = ds(k, i) * hf * ((uf * fnx(k, i) + vf * fny(k, i)) - hf * (p(j) - p(i)) * df / dn(k, i));
+          }
+        }
+      }
+      if (Coef) {
+        acoef(k, i) = a;
+        acoef(kb, j) = a;
+      }
+      if (Flux) {
+        flux(k, i) = q;
+        flux(kb, j) = -q;
+      }
+    }
+}
+
 }  // namespace
 
 void flow_time_terms() {
@@ -165,8 +218,14 @@ void flow_mom_coef(AcoefFn afn) {
     sv(i) = (-fc * u(i) - dpy(i)) * h(i) * A + aux2(i);
     fa(i) = bedslope(i) * cfrict(i) * uelwc(i) * A;
     sp(i) = aux1(i) - fa(i);
-    for (int k = 1; k <= g.ncface(i); ++k) acoef(k, i) = afn(visk(k, i) * hk(k, i) * dsxy(k, i), flux(k, i));
   }
+  // Face coefficients from the conductance (viscosity x depth x face length over distance) and
+  // the flux, with the scheme's weight function expanded in the loop.
+  View1<const int> ncface = g.ncface;
+  acoef_dispatch(afn, [&](auto wfn) {
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int k = 1; k <= ncface(i); ++k) acoef(k, i) = wfn(visk(k, i) * hk(k, i) * dsxy(k, i), flux(k, i));
+  });
   // Bottom friction on the velocity relative to the wave mass-flux (Stokes) velocity.
   if (run_with_waves(run.run_mode) && f.settings.wave_mass_flux)
     for (int i = 1; i <= g.ncells; ++i) {
@@ -246,30 +305,14 @@ void flow_pcorr_coef() {
     uhat(i) = (dpx(i) * dcoef(i) * h(i) + u(i)) * static_cast<real>(iwet(i));
     vhat(i) = static_cast<real>(iwet(i)) * (dcoef(i) * dpy(i) * h(i) + v(i));
   }
-  // 2. Face coefficients of the pressure-correction equation, a_f = h_f^2 ds d_f / ((1 - r_f) dn).
-  for (int i = 1; i <= g.ncells; ++i)
-    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
-      const int k = g.geom_kfuniq(m, i);
-      const int j = g.cell2cell(k, i);
-      const real hf = hk(k, i);
-      real a = 0.0f;
-      if (iwet(i) * iwet(j) != 0) {
-        if (j > g.ncells) {
-          a = dcoef(i) * hf * hf * ds(k, i) / (1.0f - rcoef(i)) / dn(k, i);
-        } else {
-          const real w = wf(k, i);
-          a = hf * hf * ds(k, i) * (dcoef(j) * w + dcoef(i) * (1.0f - w)) /
-              ((1.0f - rcoef(j) * w) - rcoef(i) * (1.0f - w)) / dn(k, i);
-        }
-      }
-      acoef(k, i) = a;
-      acoef(g.geom_kback(k, i), j) = a;
-    }
-  // 3. Face fluxes, skewness-corrected where the grid has skewed faces.
-  if (f.settings.skew_corr)
+  // 2. Face coefficients of the pressure-correction equation and 3. face fluxes, in one pass over
+  //    the faces; skewness-corrected fluxes where the grid has skewed faces.
+  if (f.settings.skew_corr) {
+    pcorr_faces<true, false>();
     flow_face_flux_skew();
-  else
-    flow_face_flux();
+  } else {
+    pcorr_faces<true, true>();
+  }
   // 4. Prescribed fluxes of the flux and cross-shore boundary faces.
   flow_bnd_flux_faces();
   // 5. Storage and volume imbalance: su = -A (eta - eta_1)/dt - sum of the outflows.
@@ -287,36 +330,7 @@ void flow_pcorr_coef() {
   if (f.settings.skew_corr) flow_pcorr_skew_source();
 }
 
-void flow_face_flux() {
-  FlowVars& f = flow;
-  const GridVars& g = grid;
-  View1<const real> uhat = f.work.uhat, vhat = f.work.vhat, dcoef = f.work.dcoef, p = f.state.p;
-  View1<const int> iwet = f.state.iwet;
-  View2<const real> hk = f.work.hk, wf = interp.wf;
-  const FaceView ds = g.ds, dn = g.dn, fnx = g.fnx, fny = g.fny;
-  View2<real> flux = f.state.flux;
-  for (int i = 1; i <= g.ncells; ++i)
-    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
-      const int k = g.geom_kfuniq(m, i);
-      const int j = g.cell2cell(k, i);
-      const real hf = hk(k, i);
-      const real dp = p(j) - p(i);
-      real q = 0.0f;
-      if (iwet(i) * iwet(j) != 0) {
-        if (j > g.ncells) {
-          q = ds(k, i) * hf * ((uhat(i) * fnx(k, i) + vhat(i) * fny(k, i)) - dcoef(i) * hf * dp / dn(k, i));
-        } else {
-          const real w = wf(k, i);
-          const real uf = uhat(j) * w + uhat(i) * (1.0f - w);
-          const real vf = vhat(j) * w + vhat(i) * (1.0f - w);
-          const real df = dcoef(j) * w + dcoef(i) * (1.0f - w);
-          q = ds(k, i) * hf * ((uf * fnx(k, i) + vf * fny(k, i)) - hf * dp * df / dn(k, i));
-        }
-      }
-      flux(k, i) = q;
-      flux(g.geom_kback(k, i), j) = -q;
-    }
-}
+void flow_face_flux() { pcorr_faces<false, true>(); }
 
 void flow_correct() {
   FlowVars& f = flow;

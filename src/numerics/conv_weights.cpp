@@ -5,38 +5,6 @@
 
 namespace tav {
 
-real acoef_none(real, real) { return 0.0f; }
-
-real acoef_upwind(real d, real f) { return d + std::max(0.0f, -f); }
-
-real acoef_hybrid(real d, real f) {
-  // The 1e-6 floor keeps a face without diffusion finite: its diffusive part is then 0.
-  return d * std::max(0.0f, 1.0f - 0.5f * std::fabs(f) / std::max(d, 1e-6f)) + std::max(0.0f, -f);
-}
-
-namespace {
-// Flux over conductance, clipped at 1 (and finite when both vanish).
-inline real clipped_ratio(real d, real f) {
-  const real af = std::fabs(f);
-  return af / std::max(std::max(d, af), 1e-6f);
-}
-}  // namespace
-
-real acoef_powerlaw(real d, real f) {
-  const real r = clipped_ratio(d, f);
-  const real r2 = r * r;
-  return d * (1.0f - r2 * r2 * r) + std::max(0.0f, -f);
-}
-
-real acoef_exponential(real d, real f) {
-  const real r = clipped_ratio(d, f);
-  // r / (e^r - 1) tends to 1 as the flux vanishes: a face without flow keeps its whole
-  // diffusive coupling. expm1 keeps the quotient accurate for small r, where e^r - 1 would
-  // cancel in single precision (and a floored denominator would let the coupling fall to 0).
-  const real factor = r > 0.0f ? r / std::expm1(r) : 1.0f;
-  return d * factor + std::max(0.0f, -f);
-}
-
 real nvd_gamma(real phit) {
   if (phit <= 0.0f || phit > 1.0f) return 0.0f;
   return phit <= 0.5f ? 2.0f * phit : 1.0f;

@@ -8,6 +8,9 @@
 // value is phiC + psi * (philin - phiC), psi = 0 upwind, psi = 1 central.
 // The kernel of a scheme is chosen once per assembly (acoef_select, nvd_select) and passed in.
 #pragma once
+#include <algorithm>
+#include <cmath>
+
 #include "base/types.hpp"
 
 namespace tav {
@@ -17,18 +20,48 @@ using AcoefFn = real (*)(real d, real f);
 // Weight of the central correction from the normalised upwind value.
 using NvdFn = real (*)(real phit);
 
+// The weight functions are inline so that an assembly that chooses one once can have it
+// expanded in its face loop (see acoef_dispatch).
+
+// Flux over conductance, clipped at 1 (and finite when both vanish).
+inline real acoef_clipped_ratio(real d, real f) {
+  const real af = std::fabs(f);
+  return af / std::max(std::max(d, af), 1e-6f);
+}
+
 // 0 whatever d and f (momentum without convection or diffusion coupling).
-real acoef_none(real d, real f);
+inline real acoef_none(real, real) { return 0.0f; }
 // First-order upwind: d + max(0, -f).
-real acoef_upwind(real d, real f);
+inline real acoef_upwind(real d, real f) { return d + std::max(0.0f, -f); }
 // Hybrid central/upwind (Patankar, 1980, ch. 5): d * max(0, 1 - 0.5 |f| / d) + max(0, -f).
-real acoef_hybrid(real d, real f);
+// The 1e-6 floor keeps a face without diffusion finite: its diffusive part is then 0.
+inline real acoef_hybrid(real d, real f) {
+  return d * std::max(0.0f, 1.0f - 0.5f * std::fabs(f) / std::max(d, 1e-6f)) + std::max(0.0f, -f);
+}
 // Power-law form of the diffusive part, d * (1 - r^5) with r = |f| / max(d, |f|) clipped at 1,
 // plus max(0, -f); the diffusive part vanishes once |f| >= d.
-real acoef_powerlaw(real d, real f);
+inline real acoef_powerlaw(real d, real f) {
+  const real r = acoef_clipped_ratio(d, f);
+  const real r2 = r * r;
+  return d * (1.0f - r2 * r2 * r) + std::max(0.0f, -f);
+}
 // Exponential form (Patankar, 1980, ch. 5), d * r / (exp(r) - 1) with the same clipped r, plus
 // max(0, -f); the diffusive part is d without flow and never falls below d / (e - 1).
-real acoef_exponential(real d, real f);
+// On 0 <= r <= 1 the factor r / (e^r - 1) is its Bernoulli series, 1 - r/2 + sum of
+// B(2k) r^(2k) / (2k)! (radius of convergence 2 pi), summed in double precision to r^12, the
+// terms in pairs (a short chain of dependent operations): the first term left out is below
+// 1.4e-11 at r = 1, far under single-precision rounding, and the sum stays accurate as the flux
+// vanishes, where e^r - 1 would cancel. A flux that is not a number keeps the whole diffusive
+// coupling.
+inline real acoef_exponential(real d, real f) {
+  const double r = acoef_clipped_ratio(d, f);
+  const double q = r * r, q2 = q * q;
+  const double even = q * ((1.0 / 12.0 - q * (1.0 / 720.0)) +
+                           q2 * ((1.0 / 30240.0 - q * (1.0 / 1209600.0)) +
+                                 q2 * (1.0 / 47900160.0 - q * (691.0 / 1307674368000.0))));
+  const real factor = r > 0.0 ? static_cast<real>(1.0 - 0.5 * r + even) : 1.0f;
+  return d * factor + std::max(0.0f, -f);
+}
 
 // Bounded high-order schemes in normalised-variable form; each is 0 for phit outside (0, 1].
 // GAMMA (Jasak et al., 1999): 2 phit up to 0.5, then 1.
@@ -47,5 +80,24 @@ real nvd_hoab(real phit);
 AcoefFn acoef_select(int conv_scheme, bool momentum);
 // NVD function of schemes 6 GAMMA, 7 CUBISTA, 8 ALVSMART, 9 HOAB; nullptr for every other.
 NvdFn nvd_select(int conv_scheme);
+
+// Calls body(w) once with the weight function fn as a callable that the compiler can expand in
+// the caller's face loop (for the functions above), else with fn itself: the scheme is chosen
+// once per assembly and never looked up per face.
+template <class Body>
+void acoef_dispatch(AcoefFn fn, Body&& body) {
+  if (fn == acoef_exponential)
+    body([](real d, real f) { return acoef_exponential(d, f); });
+  else if (fn == acoef_upwind)
+    body([](real d, real f) { return acoef_upwind(d, f); });
+  else if (fn == acoef_hybrid)
+    body([](real d, real f) { return acoef_hybrid(d, f); });
+  else if (fn == acoef_powerlaw)
+    body([](real d, real f) { return acoef_powerlaw(d, f); });
+  else if (fn == acoef_none)
+    body([](real d, real f) { return acoef_none(d, f); });
+  else
+    body(fn);
+}
 
 }  // namespace tav

@@ -15,6 +15,8 @@
 // setting solv.status to 0. The solvers share module storage (solv.work) and are not
 // re-entrant.
 #pragma once
+#include <type_traits>
+
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "numerics/solver_settings.hpp"
@@ -30,6 +32,29 @@ struct SolvConn {
 };
 // The connectivity of the grid module's grid.
 SolvConn solv_conn();
+
+// The number of faces shared by every active cell, 0 when the counts differ (or there are no
+// cells): the loops over a cell's faces of a grid of quadrilaterals then have a fixed length.
+int solv_uniform_faces(const SolvConn& c);
+
+// Sum of acoef(k,i) x(cell2cell(k,i)) over the faces of cell i, in face order; NF > 0 is the face
+// count of every cell known in advance (solv_uniform_faces), 0 reads it per cell.
+template <int NF>
+inline real solv_nb_sum(const SolvConn& c, View2<const real> acoef, View1<const real> x, int i) {
+  const int nf = NF > 0 ? NF : c.ncface(i);
+  real s = 0.0f;
+  for (int k = 1; k <= nf; ++k) s += acoef(k, i) * x(c.cell2cell(k, i));
+  return s;
+}
+
+// Calls body(std::integral_constant<int, NF>) with NF = 4 when every cell has four faces, else 0.
+template <class Body>
+void solv_face_count_dispatch(const SolvConn& c, Body&& body) {
+  if (solv_uniform_faces(c) == 4)
+    body(std::integral_constant<int, 4>());
+  else
+    body(std::integral_constant<int, 0>());
+}
 
 // --- Set-up and solve entry -------------------------------------------------------------------
 

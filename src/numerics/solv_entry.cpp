@@ -80,28 +80,22 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
   View1<real> ap = solv.work.ap;
 
   // Under-relaxation: the diagonal grows by 1/alpha and the source carries the difference at the
-  // current phi, so a converged solution is unchanged.
+  // current phi, so a converged solution is unchanged. Then the start residual per cell,
+  // normalised by the diagonal; dry cells count as zero. One pass over the cells: a cell's
+  // residual needs only its own relaxed diagonal and source.
   const real alpha = solv.relax(ieq);
-  for (int i = 1; i <= n; ++i) {
-    const int nf = c.ncface(i);
-    real s = 0.0f;
-    for (int k = 1; k <= nf; ++k) s += acoef(k, i);
-    ap(i) = (s - sp(i)) / alpha;
-  }
-  if (alpha != 1.0f)
-    for (int i = 1; i <= n; ++i) su(i) = su(i) + (1.0f - alpha) * ap(i) * phi(i);
-
-  // Start residual per cell, normalised by the diagonal; dry cells count as zero.
-  for (int i = 1; i <= n; ++i) {
-    if (iwet(i) == 0) {
-      res(i) = 0.0f;
-      continue;
+  const bool relaxed = alpha != 1.0f;
+  solv_face_count_dispatch(c, [&](auto nfc) {
+    constexpr int NF = decltype(nfc)::value;
+    for (int i = 1; i <= n; ++i) {
+      const int nf = NF > 0 ? NF : c.ncface(i);
+      real s = 0.0f;
+      for (int k = 1; k <= nf; ++k) s += acoef(k, i);
+      ap(i) = (s - sp(i)) / alpha;
+      if (relaxed) su(i) = su(i) + (1.0f - alpha) * ap(i) * phi(i);
+      res(i) = iwet(i) == 0 ? 0.0f : (su(i) + solv_nb_sum<NF>(c, acoef, phi, i) - ap(i) * phi(i)) / ap(i);
     }
-    const int nf = c.ncface(i);
-    real s = 0.0f;
-    for (int k = 1; k <= nf; ++k) s += acoef(k, i) * phi(c.cell2cell(k, i));
-    res(i) = (su(i) + s - ap(i) * phi(i)) / ap(i);
-  }
+  });
   const real rnorm = n > 0 ? std::sqrt(vec_sumsq(n, res) / static_cast<real>(n)) : 0.0f;
   flow_res(ieq) = rnorm;
 

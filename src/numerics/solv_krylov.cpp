@@ -53,40 +53,42 @@ bool factor_tired(int iter) {
 }
 
 // r(i) = su(i) - aP(i) phi(i) + sum of acoef(k,i) phi(nb), ghost values included.
+template <int NF = 0>
 inline real residual(const SolvConn& c, View2<const real> acoef, View1<const real> ap, View1<const real> su,
                      View1<const real> phi, int i) {
-  real s = 0.0f;
-  const int nf = c.ncface(i);
-  for (int k = 1; k <= nf; ++k) s += acoef(k, i) * phi(c.cell2cell(k, i));
-  return su(i) - ap(i) * phi(i) + s;
+  return su(i) - ap(i) * phi(i) + solv_nb_sum<NF>(c, acoef, phi, i);
 }
 
 // (A x)(i) = aP(i) x(i) - sum of acoef(k,i) x(nb); x must have zero ghost entries.
+template <int NF = 0>
 inline real product(const SolvConn& c, View2<const real> acoef, View1<const real> ap, View1<const real> x, int i) {
-  real s = 0.0f;
-  const int nf = c.ncface(i);
-  for (int k = 1; k <= nf; ++k) s += acoef(k, i) * x(c.cell2cell(k, i));
-  return ap(i) * x(i) - s;
+  return ap(i) * x(i) - solv_nb_sum<NF>(c, acoef, x, i);
 }
 
 // Zeroes a work vector over all of its nd entries.
 void zero(View1<real> x) { std::fill(x.data(), x.data() + x.size(), 0.0f); }
 
-}  // namespace
-
-void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
-                View1<real> phi) {
+// The restart cycles of GMRES with a factor made ready (fresh: made by this call); NF the face
+// count of every cell, or 0.
+template <int NF>
+void gmres_cycles(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
+                  View1<real> phi, bool fresh) {
   const int n = c.ncells;
-  if (n < 1) return;
-  bool fresh = factorise(c, acoef, ap);
-  if (niter < 1) return;
 
-  solv_work_reserve(c.ncellsD, kKrylovDim + 2);
+  // The basis V(1..4) and its preconditioned vectors Z(1..3): the correction of a cycle is the
+  // combination of the Z already formed for the Arnoldi products, so it needs no substitution of
+  // its own. The products read Z across ghost faces: their ghost entries stay zero.
+  solv_work_reserve(c.ncellsD, 2 * kKrylovDim + 1);
   std::array<View1<real>, kKrylovDim + 2> vb;  // vb[1..4] the basis
+  std::array<View1<real>, kKrylovDim + 1> zb;  // zb[1..3] the preconditioned basis
   for (int j = 1; j <= kKrylovDim + 1; ++j) vb[static_cast<std::size_t>(j)] = solv_work_vec(j);
+  for (int j = 1; j <= kKrylovDim; ++j) {
+    View1<real> z = solv_work_vec(kKrylovDim + 1 + j);
+    for (int i = n + 1; i <= c.ncellsD; ++i) z(i) = 0.0f;
+    zb[static_cast<std::size_t>(j)] = z;
+  }
   auto V = [&](int j) { return vb[static_cast<std::size_t>(j)]; };
-  View1<real> w = solv_work_vec(kKrylovDim + 2);
-  zero(w);
+  auto Z = [&](int j) { return zb[static_cast<std::size_t>(j)]; };
 
   // Hessenberg matrix h(1..4, 1..3), rotations and right-hand side, 1-based.
   real h[kKrylovDim + 2][kKrylovDim + 1] = {};
@@ -97,7 +99,7 @@ void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<con
   int since = 0;  // restart cycles since the factor was made
   for (int its = 0;;) {
     View1<real> v1 = V(1);
-    for (int i = 1; i <= n; ++i) v1(i) = residual(c, acoef, ap, su, phi, i);
+    for (int i = 1; i <= n; ++i) v1(i) = residual<NF>(c, acoef, ap, su, phi, i);
     const real beta = std::sqrt(vec_sumsq(n, v1) + 1e-15f);
     // The tolerance is fixed by the first residual of the call.
     if (its == 0) eps = 0.001f * beta;
@@ -108,9 +110,9 @@ void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<con
     real rho = 0.0f;
     do {
       ++j;
-      View1<real> vj = V(j), vn = V(j + 1);
+      View1<real> vj = V(j), vn = V(j + 1), w = Z(j);
       solv_lusol(n, vj, w);
-      for (int i = 1; i <= n; ++i) vn(i) = product(c, acoef, ap, w, i);
+      for (int i = 1; i <= n; ++i) vn(i) = product<NF>(c, acoef, ap, w, i);
       // Modified Gram-Schmidt against the basis so far.
       for (int l = 1; l <= j; ++l) {
         h[l][j] = vec_dot(n, V(l), vn);
@@ -135,7 +137,7 @@ void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<con
       rho = std::abs(g[j + 1]);
     } while (j < kKrylovDim && rho > eps);
 
-    // Least-squares coefficients from the triangle, then the preconditioned correction.
+    // Least-squares coefficients from the triangle, then the correction sum of y(l) Z(l).
     const int nj = j;
     y[nj] = g[nj] / h[nj][nj];
     for (int l = nj - 1; l >= 1; --l) {
@@ -143,10 +145,7 @@ void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<con
       for (int q = l + 1; q <= nj; ++q) s -= h[l][q] * y[q];
       y[l] = s / h[l][l];
     }
-    vec_scale_copy(n, y[1], V(1), w);
-    for (int l = 2; l <= nj; ++l) vec_axpy(n, y[l], V(l), w);
-    solv_lusol(n, w, w);
-    vec_add_inplace(n, phi, w);
+    for (int l = 1; l <= nj; ++l) vec_axpy(n, y[l], Z(l), phi);
 
     ++its;
     ++since;
@@ -162,6 +161,16 @@ void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<con
     }
     if (done) break;
   }
+}
+
+}  // namespace
+
+void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,
+                View1<real> phi) {
+  if (c.ncells < 1) return;
+  const bool fresh = factorise(c, acoef, ap);
+  if (niter < 1) return;
+  solv_face_count_dispatch(c, [&](auto nfc) { gmres_cycles<decltype(nfc)::value>(c, niter, acoef, ap, su, phi, fresh); });
 }
 
 void solv_bicgstab(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap,
