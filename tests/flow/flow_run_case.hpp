@@ -80,6 +80,7 @@ class BasinRun {
     reset_run_modules();
     std::FILE* console = diag.console;
     std::FILE* input = diag.input;
+    diag_file_before_ = diag.file;
     diag = DiagVars();
     diag.console = console;
     diag.input = input;
@@ -102,7 +103,12 @@ class BasinRun {
     run_setup();
     diag_log_close();
   }
-  ~BasinRun() { reset_run_modules(); }
+  // The log goes back to where it went before: the run's folder is removed with it.
+  ~BasinRun() {
+    reset_run_modules();
+    tav::diag_log_close();
+    tav::diag.file = diag_file_before_;
+  }
 
   // Starting state: water level eta(x, y) [m] and velocity (u, v)(x, y) [m/s] in every active
   // cell; cells where the level leaves less than hdry are dry at hmin, or with dry_water, dry
@@ -152,6 +158,7 @@ class BasinRun {
 
  private:
   tavtest::TempDir dir_;
+  std::string diag_file_before_;
   tavtest::Console con_;
 };
 
