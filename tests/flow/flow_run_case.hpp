@@ -80,7 +80,6 @@ class BasinRun {
     reset_run_modules();
     std::FILE* console = diag.console;
     std::FILE* input = diag.input;
-    diag_file_before_ = diag.file;
     diag = DiagVars();
     diag.console = console;
     diag.input = input;
@@ -103,12 +102,7 @@ class BasinRun {
     run_setup();
     diag_log_close();
   }
-  // The log goes back to where it went before: the run's folder is removed with it.
-  ~BasinRun() {
-    reset_run_modules();
-    tav::diag_log_close();
-    tav::diag.file = diag_file_before_;
-  }
+  ~BasinRun() { reset_run_modules(); }
 
   // Starting state: water level eta(x, y) [m] and velocity (u, v)(x, y) [m/s] in every active
   // cell; cells where the level leaves less than hdry are dry at hmin, or with dry_water, dry
@@ -130,6 +124,20 @@ class BasinRun {
       if (active) f.state.iwet(i) = wet ? 1 : 0;  // ghost flags are the step's to set
       f.state.u(i) = wet && u ? static_cast<real>(u(grid.x(i), grid.y(i))) : 0.0f;
       f.state.v(i) = 0.0f;
+    }
+    // Each ghost cell behind a boundary string takes the state of its string cell, as a start
+    // from an initial condition gives it, so the boundaries act from the first step.
+    for (int n = 1; n <= bnd.nstr; ++n) {
+      const BndCellStringRec& str = bnd.cellstring(n);
+      for (int j = 1; j <= str.ncells; ++j) {
+        const int c = str.cells(j), k = grid.cell2cell(str.faces(j), c);
+        grid.state.zb(k) = grid.state.zb(c);
+        f.state.h(k) = f.state.h(c);
+        f.state.eta(k) = f.state.eta(c);
+        f.state.p(k) = f.state.p(c);
+        f.state.u(k) = f.state.u(c);
+        f.state.v(k) = f.state.v(c);
+      }
     }
     f.state.h1 = f.state.h;
     f.state.p1 = f.state.p;
@@ -158,7 +166,6 @@ class BasinRun {
 
  private:
   tavtest::TempDir dir_;
-  std::string diag_file_before_;
   tavtest::Console con_;
 };
 
