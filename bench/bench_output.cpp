@@ -23,11 +23,10 @@ constexpr int kN = 1000 * 1000;
 const std::string kWse = "/tmp/tav_bench_wse.h5";
 const std::string kVel = "/tmp/tav_bench_vel.h5";
 
+// Every case sets up the modules it touches itself: the cases before it in the same process
+// leave theirs in any state.
 void setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::FILE* sink = std::fopen("/dev/null", "w");
+  static std::FILE* const sink = std::fopen("/dev/null", "w");
   diag.console = sink;
   diag.file = "/dev/null";
   grid = GridVars();
@@ -49,6 +48,7 @@ void setup() {
   out = OutVars();
   out_default();
   out_dataset_init();
+  for (Array1<real>* a : {&out.work.s1, &out.work.s2, &out.work.s3}) a->resize(kN);
   out.work.group(kOutWse).file = kWse;
   out.work.group(kOutVel).file = kVel;
   run.dtime = 600.0f;

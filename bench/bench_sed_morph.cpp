@@ -4,6 +4,8 @@
 // term and dry-cell erosion on 1000 x 1000 cells in cell-updates per second.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include <cmath>
 #include <cstdio>
 
@@ -64,11 +66,17 @@ struct Cart {
 };
 
 // Messages of the kernels go nowhere during the timing.
+// The log too: a case before this one may have left its name pointing into a removed folder.
 struct Quiet {
   std::FILE* f = std::fopen("/dev/null", "w");
-  Quiet() { diag.console = f; }
+  std::string file = diag.file;
+  Quiet() {
+    diag.console = f;
+    diag.file = "/dev/null";
+  }
   ~Quiet() {
     diag.console = nullptr;
+    diag.file = file;
     std::fclose(f);
   }
 };

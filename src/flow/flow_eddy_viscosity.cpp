@@ -36,7 +36,9 @@ real shear_rate(const EddyCellIn& in, int i) {
 }
 
 template <int Model, bool Waves>
-void cell_values(const EddyCellIn& in, View1<real> vis) {
+void cell_values(const EddyCellIn& in_, View1<real> vis) {
+  // The views are copied into the loop's own frame, where no store to vis can change them.
+  const EddyCellIn in = in_;
   for (int i = 1; i <= in.n; ++i) {
     if constexpr (Model == kTurbFalconer) {
       // Falconer (1980): bottom-generated turbulence from the drag and the current.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <stdexcept>
 
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
@@ -12,17 +14,36 @@ namespace tav {
 
 namespace {
 
-// Writes one face's values to both sides: (k, i) as given, (kb, nb) mirrored.
-inline void store_face(const FaceFluxOut& o, int k, int i, int kb, int nb, real q, real mx, real my, real hk) {
-  o.flux(k, i) = q;
-  o.mfx(k, i) = mx;
-  o.mfy(k, i) = my;
-  o.hk(k, i) = hk;
-  o.flux(kb, nb) = -q;
-  o.mfx(kb, nb) = -mx;
-  o.mfy(kb, nb) = -my;
-  o.hk(kb, nb) = hk;
-}
+// The face arrays the loops write, and the face viscosity they read, all (nmaxfaces, ncellsD):
+// one offset per face side serves the five, so the loop forms it once from the volume flux (with
+// its index check) and keeps five pointers where it would keep five views.
+struct FaceCols {
+  real* flux;
+  real* mfx;
+  real* mfy;
+  real* hk;
+  const real* visk;
+  explicit FaceCols(const FaceFluxOut& o, View2<const real> visk_)
+      : flux(o.flux.data()), mfx(o.mfx.data()), mfy(o.mfy.data()), hk(o.hk.data()), visk(visk_.data()) {
+    for (int d = 1; d <= 2; ++d)
+      if (o.mfx.size(d) != o.flux.size(d) || o.mfy.size(d) != o.flux.size(d) || o.hk.size(d) != o.flux.size(d) ||
+          visk_.size(d) != o.flux.size(d) || o.mfx.lbound(d) != o.flux.lbound(d) ||
+          o.mfy.lbound(d) != o.flux.lbound(d) || o.hk.lbound(d) != o.flux.lbound(d) ||
+          visk_.lbound(d) != o.flux.lbound(d))
+        throw std::logic_error("face-flux arrays of different shapes");
+  }
+  // Writes one face's values to both sides: offset a as given, offset b mirrored.
+  void store(std::ptrdiff_t a, std::ptrdiff_t b, real q, real mx, real my, real h) const {
+    flux[a] = q;
+    mfx[a] = mx;
+    mfy[a] = my;
+    hk[a] = h;
+    flux[b] = -q;
+    mfx[b] = -mx;
+    mfy[b] = -my;
+    hk[b] = h;
+  }
+};
 
 // The face loops with the solver as a template argument, inlined where it is a kernel; the views are copied into the
 // loop's own frame, where no store through them can change them.
@@ -30,14 +51,16 @@ template <class Solver>
 void faceflux_1st_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
   const FaceFluxIn in = in_;
   const FaceFluxOut out = out_;
+  const FaceCols col(out, in.visk);
   std::array<real, 3> f{};
   for (int i = 1; i <= in.ncells; ++i) {
     for (int j = 1; j <= in.nfuniq(i); ++j) {
       const int k = in.kfuniq(j, i);
       const int nb = in.cell2cell(k, i);
       const int kb = in.kback(k, i);
+      const std::ptrdiff_t a = &out.flux(k, i) - col.flux, b = &out.flux(kb, nb) - col.flux;
       if (in.iwet(i) * in.iwet(nb) == 0) {
-        store_face(out, k, i, kb, nb, 0.0f, 0.0f, 0.0f, in.hmin);
+        col.store(a, b, 0.0f, 0.0f, 0.0f, in.hmin);
         continue;
       }
       solver(in.h(i), in.h(nb), in.eta(i), in.eta(nb), in.u(i), in.u(nb), in.v(i), in.v(nb), in.fnx(k, i),
@@ -45,9 +68,8 @@ void faceflux_1st_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& 
       const real w = in.wf(k, i);
       const real d = in.ds(k, i);
       const real hk = (1.0f - w) * in.h(i) + w * in.h(nb);
-      const real c = hk * in.visk(k, i) * in.dsxy(k, i);  // viscous conductance [m^3/s]
-      store_face(out, k, i, kb, nb, f[0] * d, f[1] * d - c * (in.u(nb) - in.u(i)),
-                 f[2] * d - c * (in.v(nb) - in.v(i)), hk);
+      const real c = hk * col.visk[a] * in.dsxy(k, i);  // viscous conductance [m^3/s]
+      col.store(a, b, f[0] * d, f[1] * d - c * (in.u(nb) - in.u(i)), f[2] * d - c * (in.v(nb) - in.v(i)), hk);
     }
   }
 }
@@ -56,6 +78,7 @@ template <class Solver>
 void faceflux_2nd_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
   const FaceFluxIn in = in_;
   const FaceFluxOut out = out_;
+  const FaceCols col(out, in.visk);
   std::array<real, 3> f{};
   const real hmin = in.hmin;
   for (int i = 1; i <= in.ncells; ++i) {
@@ -63,8 +86,9 @@ void faceflux_2nd_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& 
       const int k = in.kfuniq(j, i);
       const int nb = in.cell2cell(k, i);
       const int kb = in.kback(k, i);
+      const std::ptrdiff_t a = &out.flux(k, i) - col.flux, b = &out.flux(kb, nb) - col.flux;
       if (in.iwet(i) * in.iwet(nb) == 0) {
-        store_face(out, k, i, kb, nb, 0.0f, 0.0f, 0.0f, std::max(in.h(i), in.h(nb)));
+        col.store(a, b, 0.0f, 0.0f, 0.0f, std::max(in.h(i), in.h(nb)));
         continue;
       }
       // Linear reconstruction of each side to the face centre, with its own gradient and vector.
@@ -91,14 +115,14 @@ void faceflux_2nd_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& 
       const real w = in.wf(k, i);
       const real d = in.ds(k, i);
       const real hk = (1.0f - w) * hL + w * hR;
-      const real c = hk * in.visk(k, i) * in.dsxy(k, i);
+      const real c = hk * col.visk[a] * in.dsxy(k, i);
       // Viscous flux between the points of the two cells offset along the face.
       const real px = in.rpx(k, i), py = in.rpy(k, i), qx = in.rpx(kb, nb), qy = in.rpy(kb, nb);
       const real uP = in.u(i) + in.dux(i) * px + in.duy(i) * py;
       const real vP = in.v(i) + in.dvx(i) * px + in.dvy(i) * py;
       const real uN = in.u(nb) + in.dux(nb) * qx + in.duy(nb) * qy;
       const real vN = in.v(nb) + in.dvx(nb) * qx + in.dvy(nb) * qy;
-      store_face(out, k, i, kb, nb, f[0] * d, f[1] * d - c * (uN - uP), f[2] * d - c * (vN - vP), hk);
+      col.store(a, b, f[0] * d, f[1] * d - c * (uN - uP), f[2] * d - c * (vN - vP), hk);
     }
   }
 }

@@ -53,7 +53,10 @@ void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, Vie
   for (int i = ncells + 1; i <= ncellsD; ++i) iwet(i) = 0;
 }
 
-void explicit_update_cells(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out) {
+void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut& out_) {
+  // The views are copied into the loop's own frame, where no store through them can change them.
+  const ExplicitUpdateIn in = in_;
+  const ExplicitUpdateOut out = out_;
   const real dt = in.dt;
   for (int i = 1; i <= in.ncells; ++i) {
     // Bed friction, linearised: tau/rho = cd |U| u, implicit in u.

@@ -59,39 +59,45 @@ real bounded(real v, real a, real b) { return std::min(std::max(v, std::min(a, b
 template <int Scheme>
 void face_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phik, const Array1<real>* dphix,
                const Array1<real>* dphiy) {
+  // Light views of the grid, held by the loop itself, where no store to phik can change them.
   const GridVars& g = grid;
-  const Array2<real>& wf = interp.wf;
-  for (int i = 1; i <= g.ncells; ++i)
-    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
-      const int k = g.geom_kfuniq(m, i);
-      const int nb = g.cell2cell(k, i);
-      const int kb = g.geom_kback(k, i);
+  const int ncells = g.ncells;
+  const View1<const int> nfuniq = g.geom_nfuniq;
+  const View2<const int> kfuniq = g.geom_kfuniq, cell2cell = g.cell2cell, kback = g.geom_kback;
+  const View2<const real> wf = interp.wf;
+  const View1<const real> phiv = phi;
+  const View2<real> phiw = phik;
+  for (int i = 1; i <= ncells; ++i)
+    for (int m = 1; m <= nfuniq(i); ++m) {
+      const int k = kfuniq(m, i);
+      const int nb = cell2cell(k, i);
+      const int kb = kback(k, i);
       const real w = wf(k, i);
-      const real lin = (1.0f - w) * phi(i) + w * phi(nb);
+      const real lin = (1.0f - w) * phiv(i) + w * phiv(nb);
       real v = lin;
       if constexpr (Scheme != kInterpLinear) {
         const bool wi = iwet(i) == 1, wn = iwet(nb) == 1;
         if constexpr (Scheme == kInterpWetSide) {
-          if (wi && !wn) v = phi(i);
-          else if (!wi && wn) v = phi(nb);
-          else if (!wi && !wn) v = 0.5f * (phi(i) + phi(nb));
+          if (wi && !wn) v = phiv(i);
+          else if (!wi && wn) v = phiv(nb);
+          else if (!wi && !wn) v = 0.5f * (phiv(i) + phiv(nb));
         } else if constexpr (Scheme == kInterpDryGhost) {
-          if (nb > g.ncells && iwet(nb) == 0) v = phi(i);
+          if (nb > ncells && iwet(nb) == 0) v = phiv(i);
         } else if constexpr (Scheme == kInterpWetOnly) {
           if (!(wi && wn)) v = 0.0f;
         } else {  // extrapolated from both centres
           const Array1<real>& gx = *dphix;
           const Array1<real>& gy = *dphiy;
-          const real ei = phi(i) + gx(i) * g.rx(k, i) + gy(i) * g.ry(k, i);
-          const real en = phi(nb) + gx(nb) * g.rx(kb, nb) + gy(nb) * g.ry(kb, nb);
-          if (wi && wn) v = bounded((1.0f - w) * ei + w * en, phi(i), phi(nb));
+          const real ei = phiv(i) + gx(i) * g.rx(k, i) + gy(i) * g.ry(k, i);
+          const real en = phiv(nb) + gx(nb) * g.rx(kb, nb) + gy(nb) * g.ry(kb, nb);
+          if (wi && wn) v = bounded((1.0f - w) * ei + w * en, phiv(i), phiv(nb));
           else if (wi) v = ei;
           else if (wn) v = en;
-          else v = 0.5f * (phi(i) + phi(nb));
+          else v = 0.5f * (phiv(i) + phiv(nb));
         }
       }
-      phik(k, i) = v;
-      phik(kb, nb) = v;
+      phiw(k, i) = v;
+      phiw(kb, nb) = v;
     }
 }
 
