@@ -329,7 +329,9 @@ void run_setup() {
   // Initial derived fields: bed slopes from the bed elevation (no limiter) and the bed
   // elevation at the faces. The slopes go with it, so that on skewed joint and polygonal faces
   // the skewness correction carries the bed to the face midpoint.
-  der_grad_eval(der.opts, 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
+  der_grad_eval(der_all_wet(), 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
+  // Only bed and pressure changes read the all-wet stencils again; they build them anew then.
+  der_release_all_wet();
   interp_cell2face(grid.state.zb, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, grid.state.zbk, &grid.state.dzbx, &grid.state.dzby);
 
   // The implicit scheme starts from gradients, face pressures, face depths and face fluxes
