@@ -14,6 +14,7 @@
 #include "grid/grid_vars.hpp"
 #include "input/interp_face.hpp"
 #include "numerics/der_eval.hpp"
+#include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
 
 namespace tav {
@@ -417,7 +418,7 @@ bool dredge_update(const DredgeHardBottom& hard) {
 
 void dredge_bed_follow() {
   GridVars& g = grid;
-  der_grad_eval(der.opts, 0, g.state.zb, g.state.dzbx, g.state.dzby);
+  der_grad_eval(der_all_wet(), 0, g.state.zb, g.state.dzbx, g.state.dzby);
   interp_cell2face(g.state.zb, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, g.state.zbk, &g.state.dzbx,
                    &g.state.dzby);
 }

@@ -10,6 +10,7 @@
 #include "input/interp_face.hpp"
 #include "input/read_dataset.hpp"
 #include "numerics/der_eval.hpp"
+#include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
@@ -123,7 +124,7 @@ void bathy_update_step(Array1<real>& values, int sign) {
 
 void depth_update_after_bed() {
   GridVars& g = grid;
-  der_grad_eval(der.opts, 0, g.state.zb, g.state.dzbx, g.state.dzby);
+  der_grad_eval(der_all_wet(), 0, g.state.zb, g.state.dzbx, g.state.dzby);
   interp_cell2face(g.state.zb, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, g.state.zbk, &g.state.dzbx, &g.state.dzby);
 
   // The new level from the previous one (suffix 1): every entry of h, u and v is written.

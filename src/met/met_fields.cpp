@@ -24,6 +24,7 @@
 #include "met/met_vars.hpp"
 #include "met/met_wind.hpp"
 #include "numerics/der_eval.hpp"
+#include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
 #include "numerics/series_utils.hpp"
 #include "numerics/smooth_cells.hpp"
@@ -551,7 +552,7 @@ void met_field_update() {
                          w.press_rec_p2);
     // Over the ramp the pressure rises from the ambient pressure to the field pressure.
     add_kernel(nd, (1.0f - run.ramp) * s.patm_amb, w.patm);
-    der_grad_eval(der.opts, 0, w.patm, w.dpatmx, w.dpatmy);
+    der_grad_eval(der_all_wet(), 0, w.patm, w.dpatmx, w.dpatmy);
     smooth(w.dpatmx, s.press_smooth_iter);
     smooth(w.dpatmy, s.press_smooth_iter);
   }

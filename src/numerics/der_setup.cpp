@@ -100,21 +100,21 @@ void read_limiter(CardFile& cards, const std::string& card) {
                      "  Slope limiter stays " + std::string(der_limiter_name(der.limiter)), card_line_ref(cards));
 }
 
-// Runs the builders of the current scheme over the first nlist cells of der.list.
-void build(DerCoefRec& rec, View1<const int> iwet) {
+// Runs the builders of the current scheme over the first nlist cells of list.
+void build(DerCoefRec& rec, int nlist, const Array1<int>& list, View1<const int> iwet) {
   switch (der.scheme) {
     case kDerCbgg:
-      der_coef_cbgg(rec, der.nlist, der.list, iwet);
+      der_coef_cbgg(rec, nlist, list, iwet);
       break;
     case kDerCbggcr:
-      der_coef_cbgg(rec, der.nlist, der.list, iwet);
-      der_coef_cr(rec, der.nlist, der.list, iwet);
+      der_coef_cbgg(rec, nlist, list, iwet);
+      der_coef_cr(rec, nlist, list, iwet);
       break;
     case kDerCbwlsfs:
-      der_coef_wls(rec, der.nlist, der.list, iwet);
+      der_coef_wls(rec, nlist, list, iwet);
       break;
     case kDerCbfd:
-      der_coef_cbfd(rec, der.nlist, der.list, iwet);
+      der_coef_cbfd(rec, nlist, list, iwet);
       break;
     default:
       break;  // no stencils: every count stays zero
@@ -242,10 +242,29 @@ void der_init(View1<const int> iwet, View1<const int> iwet1, bool skew_corr) {
   }
 
   der_alloc();
-  build(der.opts, iwet);
-  build(der.opts2, iwet);
+  build(der.opts, der.nlist, der.list, iwet);
+  build(der.opts2, der.nlist, der.list, iwet);
   der_update_wetdry(iwet, iwet1);
   if (der.rgx.allocated()) spacing_ratios();
+}
+
+const DerCoefRec& der_all_wet() {
+  DerCoefRec& r = der.opts;
+  if (r.ndim > 0 && !r.ncx.allocated()) {
+    // Its stencils depend on the grid alone: no wet flag is read.
+    Array1<int> all(grid.ncells);
+    for (int i = 1; i <= grid.ncells; ++i) all(i) = i;
+    der_alloc_rec(r);
+    build(r, grid.ncells, all, View1<const int>());
+  }
+  return r;
+}
+
+void der_release_all_wet() {
+  DerCoefRec& r = der.opts;
+  for (Array1<int>* a : {&r.ncx, &r.ncy, &r.ncrx, &r.ncry}) a->clear();
+  for (Array2<int>* a : {&r.icx, &r.icy, &r.icrx, &r.icry}) a->clear();
+  for (Array2<real>* a : {&r.wcx, &r.wcy, &r.wcrxy, &r.wcryx, &r.wcrxx, &r.wcryy}) a->clear();
 }
 
 void der_update_wetdry(View1<const int> iwet, View1<const int> iwet1) {
@@ -286,7 +305,7 @@ void der_update_wetdry(View1<const int> iwet, View1<const int> iwet1) {
   std::sort(der.list.data(), der.list.data() + n);
   for (int j = 1; j <= n; ++j) mark(der.list(j)) = 0;
   der.nlist = n;
-  if (n > 0) build(der.opts2, iwet);
+  if (n > 0) build(der.opts2, der.nlist, der.list, iwet);
 }
 
 }  // namespace tav

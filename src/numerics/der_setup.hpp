@@ -32,6 +32,14 @@ void der_init(View1<const int> iwet, View1<const int> iwet1, bool skew_corr);
 // never changes.
 void der_update_wetdry(View1<const int> iwet, View1<const int> iwet1);
 
+// The set that treats every cell as wet (der.opts). Only bed and pressure gradients read it: at
+// the run set-up, and during the run only where the bed or the air pressure changes (sediment
+// transport, dredging, bathymetry updates, pressure fields), so a run holds it again only from its
+// first use after der_release_all_wet, which the set-up calls once the initial bed slopes are
+// known; it is built then over every active cell, the same as der_init builds it.
+const DerCoefRec& der_all_wet();
+void der_release_all_wet();
+
 // Allocation steps of der_init: both sets, the cell list and the spacing ratios.
 void der_alloc();
 void der_alloc_rec(DerCoefRec& rec);

@@ -1,6 +1,9 @@
 #include "run/run_setup.hpp"
 
 #include <filesystem>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <string_view>
 
 #include "boundary/bnd_cards.hpp"
@@ -329,7 +332,14 @@ void run_setup() {
   // Initial derived fields: bed slopes from the bed elevation (no limiter) and the bed
   // elevation at the faces. The slopes go with it, so that on skewed joint and polygonal faces
   // the skewness correction carries the bed to the face midpoint.
-  der_grad_eval(der.opts, 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
+  der_grad_eval(der_all_wet(), 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
+  // Only bed and pressure changes read the all-wet stencils again; they build them anew then.
+  // The storage they and the grid reading held goes back to the system, rather than stay with
+  // the allocator as free space that the time steps never ask for.
+  der_release_all_wet();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
   interp_cell2face(grid.state.zb, kInterpLinear, flow.state.iwet, flow.settings.skew_corr, grid.state.zbk, &grid.state.dzbx, &grid.state.dzby);
 
   // The implicit scheme starts from gradients, face pressures, face depths and face fluxes

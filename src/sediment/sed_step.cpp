@@ -21,6 +21,7 @@
 #include "input/interp_vars.hpp"
 #include "numerics/conv_deferred.hpp"
 #include "numerics/der_eval.hpp"
+#include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
 #include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
@@ -320,7 +321,7 @@ void bed_update() {
   for (int i = 1; i <= n; ++i) grid.state.zb(i) = w.zb1(i) + w.dzb(i);
   if (set.aval_on) avalanche();
   if (set.dryero_on) dry_erosion();
-  der_grad_eval(der.opts, 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
+  der_grad_eval(der_all_wet(), 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
   interp_cell2face(grid.state.zb, kInterpLinear, f.state.iwet, f.settings.skew_corr, grid.state.zbk,
                    &grid.state.dzbx, &grid.state.dzby);
   sed_depth_update();
