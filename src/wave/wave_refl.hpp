@@ -18,4 +18,20 @@ real wave_refl_lookup(int i, int j);
 // bin outside the direction range drops the coupling (coefficient 0, no unknown).
 void wave_refl_couple(int i, int r, int d, int n, int type, int nunk, View2<real> amat, View2<int> aidx);
 
+// The forward reflection list and the bin geometry the coupling reads, bound once per column.
+struct WaveReflFields {
+  View2<const int> ij;    // (column/row, entry) of the list
+  View1<const real> rc;   // reflection coefficient [-] per entry
+  View1<const real> ang;  // face angle [deg] per entry
+  int n = 0;              // entries in the list
+  bool on = false;        // forward reflection switched on
+  real deg2rad = 0.0f, halfpi = 0.0f, dtheta = 0.0f;
+  bool half_planes = false;  // bins offset by half a width
+  int bin1 = 1, ndir = 0;
+};
+WaveReflFields wave_refl_fields();
+// The coupling over bound fields (see wave_refl_couple).
+void wave_refl_couple(const WaveReflFields& rf, int i, int r, int d, int n, int type, int nunk, View2<real> amat,
+                      View2<int> aidx);
+
 }  // namespace tav

@@ -228,6 +228,7 @@ WaveStrip wave_strip_bind() {
   st.cgnode = wave_sys.work.wave_cgnode;
   st.spec = wave_sys.work.wave_spec;
   st.brk = wave_break_fields();
+  st.refl = wave_refl_fields();
   st.g = o.wave_grav;
   st.twopi = o.wave_twopi;
   st.halfpi = o.wave_halfpi;
@@ -569,9 +570,9 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
       if (r == j1) fold_edge(m, 2, type);
       if (r == j2) fold_edge(m, 3, type);
       if (r == j1 && (type == wave_cell::kDryBelow || type == wave_cell::kDryBehindBelow))
-        wave_refl_couple(i, r, b, m, type, n, amat, aidx);
+        wave_refl_couple(st.refl, i, r, b, m, type, n, amat, aidx);
       else if (r == j2 && (type == wave_cell::kDryAbove || type == wave_cell::kDryBehindAbove))
-        wave_refl_couple(i, r, b, m, type, n, amat, aidx);
+        wave_refl_couple(st.refl, i, r, b, m, type, n, amat, aidx);
     }
   }
   return n;

@@ -9,6 +9,7 @@
 #include "base/array_view3.hpp"
 #include "base/types.hpp"
 #include "wave/wave_break.hpp"
+#include "wave/wave_refl.hpp"
 
 namespace tav {
 
@@ -130,6 +131,7 @@ struct WaveStrip {
   // bin).
   View3<const real> cnode, cgnode, spec;
   WaveBreakFields brk;
+  WaveReflFields refl;
 
   real g = 9.806f, twopi = 0.0f, halfpi = 0.0f, pi = 0.0f;
   int bin1 = 1, ndir = 0, nfreq = 0;
