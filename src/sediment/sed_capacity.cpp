@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "flow/friction_formulas.hpp"
 
@@ -12,15 +13,17 @@ namespace {
 constexpr real kTwoPi = 6.2831853f;
 
 // Bed and suspended load of the two van Rijn families from the mobility (Ue - Uc)/sqrt((s-1) g d50).
+// The bed-load depth factor h (d50/h)^1.2 is taken as d50 (d50/h)^0.2, which stays finite in
+// very shallow water.
 SedRates svr_rates(real g, real h, real u, real s, real d50, real dstar, real ue, real uc) {
   if (uc >= ue) return {};
   const real m = std::pow((ue - uc) / std::sqrt((s - 1.0f) * g * d50), 2.4f);
-  return {0.005f * u * h * std::pow(d50 / h, 1.2f) * m, 0.012f * u * d50 * std::pow(dstar, -0.6f) * m};
+  return {0.005f * u * d50 * std::pow(d50 / h, 0.2f) * m, 0.012f * u * d50 * std::pow(dstar, -0.6f) * m};
 }
 
 SedRates vr_rates(real g, real h, real u, real s, real d50, real dstar, real ue, real uc) {
   const real me = (ue - uc) / std::sqrt((s - 1.0f) * g * d50);
-  return {0.015f * u * h * std::pow(d50 / h, 1.2f) * std::pow(me, 1.5f),
+  return {0.015f * u * d50 * std::pow(d50 / h, 0.2f) * std::pow(me, 1.5f),
           0.012f * u * d50 * std::pow(dstar, -0.6f) * std::pow(me, 2.4f)};
 }
 
@@ -95,6 +98,22 @@ void dry(int i, int nsed, View2<real> ctstarp, View2<real> rsk) {
   }
 }
 
+// A wet cell that the flow step has emptied (no depth, or less than the smallest normal
+// number). The van Rijn rates take their limit as the depth goes to zero: the critical velocity
+// log10(4h/d90) falls without bound, so both loads of a moving current grow without bound and
+// the capacity reaches its upper limit; the bed load outgrows the suspended load (their ratio goes
+// as h^-0.2), so the suspended share is 0 unless the bed load is scaled away. Both loads carry the
+// factor U: still water carries nothing.
+bool drained(real h) { return !(h >= std::numeric_limits<real>::min()); }
+
+void drained_cap(const SedCapSettings& s, real u, int i, int nsed, View2<real> ctstarp, View2<real> rsk) {
+  const bool moving = u > 0.0f && s.blsf + s.slsf > 0.0f;
+  for (int k = 1; k <= nsed; ++k) {
+    ctstarp(i, k) = moving ? s.cap_max : 0.0f;
+    rsk(i, k) = moving && s.blsf == 0.0f ? 1.0f : 0.0f;
+  }
+}
+
 // SOULSBY and VAN_RIJN; the hiding coefficient from xi when Hide.
 template <int Formula, bool Waves, bool Hide>
 void cap_vanrijn_family(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
@@ -106,6 +125,10 @@ void cap_vanrijn_family(int ncells, const SedCapSettings& s, const SedCapFields&
       continue;
     }
     const real h = f.h(i), u = f.uv(i);
+    if (drained(h)) {
+      drained_cap(s, u, i, c.nsed, ctstarp, rsk);
+      continue;
+    }
     real cd = 0.0f, urms = 0.0f;
     if constexpr (Waves && Formula == kSedCapSoulsby) {
       // Drag coefficient of a bed of roughness length 0.0006 m (Soulsby 1997, eq. 37).
@@ -153,9 +176,13 @@ void cap_watanabe(int ncells, const SedCapSettings& s, const SedCapFields& f, co
       const real x = Hide ? xi(i, k) : 1.0f;
       const real d = c.diam(k);
       const real conc = s.rhos * sed_rate_watanabe(s.watanabe_k, u, tau, c.taucr(k), x) / uh;
-      const SedRates vr = Waves ? sed_rate_vr_wc(s.g, h, u, f.worb(i), f.wper(i), sg, d, d, c.dstar(k), x)
-                                : sed_rate_vr_c(s.g, h, u, sg, d, d, c.dstar(k), x);
-      const real r = vr.qs / std::max(vr.qb + vr.qs, 1e-15f);
+      // The split of an emptied cell is the van Rijn limit: all bed load.
+      real r = 0.0f;
+      if (!drained(h)) {
+        const SedRates vr = Waves ? sed_rate_vr_wc(s.g, h, u, f.worb(i), f.wper(i), sg, d, d, c.dstar(k), x)
+                                  : sed_rate_vr_c(s.g, h, u, sg, d, d, c.dstar(k), x);
+        r = vr.qs / std::max(vr.qb + vr.qs, 1e-15f);
+      }
       rsk(i, k) = r;
       ctstarp(i, k) = std::min(((1.0f - r) * s.blsf + r * s.slsf) * conc, s.cap_max);
     }

@@ -461,6 +461,66 @@ TEST(SedCapacity, KernelWaves) {
   }
 }
 
+// Very shallow wet cells by SOULSBY and VAN_RIJN, currents only, 0.5 m/s over 0.2 mm sand: at
+// 1 mm, below a quarter of d90 (where the critical velocity turns negative) and at 1e-30 m the
+// kernel gives the published rates evaluated in double precision (upper limit lifted); a wet cell
+// the flow has emptied (depth 0) takes the limit of the rates as the depth goes to zero, the
+// upper limit all as bed load, and nothing in still water; every formula stays finite there,
+// with waves too.
+TEST(SedCapacity, ShallowAndEmptiedWetCells) {
+  const double d = 2e-4, s = kS, rg = (s - 1.0) * kG;
+  struct Case {
+    int formula;
+    double h;
+  };
+  const Case cases[] = {{kSedCapSoulsby, 1e-3}, {kSedCapSoulsby, 2e-5}, {kSedCapSoulsby, 1e-30},
+                        {kSedCapVanRijn, 1e-3}, {kSedCapVanRijn, 2e-5}, {kSedCapVanRijn, 1e-30}};
+  for (const Case& k : cases) {
+    CapCase c;
+    c.s.cap_max = 1e30f;
+    c.h(1) = static_cast<real>(k.h);
+    c.uv(1) = c.u(1) = 0.5f;
+    c.run(k.formula, false);
+    const double u = 0.5, dstar = c.dstar(1);
+    const double uc = 0.19 * std::pow(d, 0.1) * std::log10(4.0 * k.h / d);
+    const double mob = (u - uc) / std::sqrt(rg * d);
+    const bool svr = k.formula == kSedCapSoulsby;
+    const double qb = (svr ? 0.005 : 0.015) * u * k.h * std::pow(d / k.h, 1.2) * std::pow(mob, svr ? 2.4 : 1.5);
+    const double qs = 0.012 * u * d * std::pow(dstar, -0.6) * std::pow(mob, 2.4);
+    const double cap = 2650.0 * (qb + qs) / std::max(u * k.h, svr ? 1e-5 : 1e-15);
+    EXPECT_NEAR(c.cap(1, 1), cap, 2e-3 * cap) << k.formula << " h " << k.h;
+    EXPECT_NEAR(c.rsk(1, 1), qs / (qb + qs), 2e-3) << k.formula << " h " << k.h;
+  }
+  for (int formula : {kSedCapSoulsby, kSedCapVanRijn, kSedCapWatanabe, kSedCapWu}) {
+    for (bool waves : {false, true}) {
+      CapCase c;
+      c.worb.fill(0.3f);
+      c.worbrep.fill(0.3f);
+      c.h(1) = c.h(3) = 0.0f;  // cell 1 at 1 m/s, cell 3 still
+      c.run(formula, waves);
+      for (int i : {1, 3}) {
+        EXPECT_TRUE(std::isfinite(c.cap(i, 1)) && std::isfinite(c.rsk(i, 1))) << formula << " " << waves << " " << i;
+        EXPECT_GE(c.cap(i, 1), 0.0f);
+      }
+      // (WU's wave stresses move sand without a current.)
+      if (formula != kSedCapWu || !waves) {
+        EXPECT_EQ(c.cap(3, 1), 0.0f) << formula << " " << waves;
+      }
+      if (formula == kSedCapSoulsby || formula == kSedCapVanRijn) {
+        EXPECT_EQ(c.cap(1, 1), c.s.cap_max) << formula << " " << waves;
+        EXPECT_EQ(c.rsk(1, 1), 0.0f) << formula << " " << waves;
+        c.s.blsf = 0.0f;  // suspended load only
+        c.run(formula, waves);
+        EXPECT_EQ(c.cap(1, 1), c.s.cap_max) << formula << " " << waves;
+        EXPECT_EQ(c.rsk(1, 1), 1.0f) << formula << " " << waves;
+      }
+      if (formula == kSedCapWatanabe) {
+        EXPECT_EQ(c.rsk(1, 1), 0.0f) << waves;
+      }
+    }
+  }
+}
+
 // LUND-KEMO under currents only: 2 m of water at 1 m/s over 0.2 mm sand. The current ripples
 // (height 1000 d50 / 7, steepness 1/7: roughness 7500/49 d50 = 153.06 d50) enter the suspended
 // load, not the bed load.

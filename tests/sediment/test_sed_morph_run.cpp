@@ -331,6 +331,29 @@ TEST(SedDryEroRun, ClassSharesAddUp) {
   EXPECT_GE(banks, 5);
 }
 
+// Banks 0.051 m deep, just above the drying depth of 0.05 m, start wet; the current drains the
+// corner bank cells to no depth within the first step while they are still wet (the sediment
+// step sees them so; the next wetting and drying makes them dry). Their capacity
+// takes its shallow-water limit and the run goes on, with finite capacities everywhere.
+TEST(SedDryEroRun, EmptiedWetBankCellsKeepTheRunGoing) {
+  flowtest::BasinRun r(10, 5, 1.0, [](int, int j) { return j == 1 || j == 5 ? 0.051 : 0.5; },
+                       "TURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 0.1\nBOTTOM_FRICTION_COEF_CONSTANT 0.003\n"
+                       "HYDRO_TIMESTEP 1\nDURATION_RUN 1\nDURATION_RAMP 0\nCALC_SEDIMENT_TRANSPORT ON\n"
+                       "TRANSPORT_FORMULA SOULSBY\nCONSTANT_GRAIN_SIZE 0.2 mm\n"
+                       "TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT 1\nADAPTATION_LENGTH_TOTAL 1\n"
+                       "SEDIMENT_CONSTANT_MIX_COEFF 0\nMORPH_START_TIME 0\n");
+  r.set_state([](double, double) { return 0.0; }, [](double, double) { return 0.6; });
+  for (int step = 1; step <= 5; ++step) {
+    ASSERT_NO_THROW(r.step()) << "step " << step;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      ASSERT_TRUE(std::isfinite(sed.work.ctstarp(i, 1)) && std::isfinite(sed.work.rsk(i, 1))) << i;
+      ASSERT_TRUE(std::isfinite(sed.state.ctk(i, 1))) << i;
+    }
+  }
+  EXPECT_NEAR(static_cast<double>(run.timesec), 5.0, 1e-3);
+  EXPECT_FALSE(tavtest::contains(r.console(), "Problem calculating transport capacity"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Wave-induced transport.
 
