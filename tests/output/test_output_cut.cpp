@@ -84,7 +84,7 @@ void write_time(int t) {
 // One dataset read whole through the HDF5 C API with the library's default driver.
 struct Whole {
   std::vector<double> times;
-  std::vector<float> values;
+  std::vector<float> values, mins, maxs;
 };
 ::testing::AssertionResult read_whole(const std::string& file, const std::string& path, std::size_t per_step,
                                       Whole& w) {
@@ -102,7 +102,8 @@ struct Whole {
     H5Dclose(d);
     return r >= 0;
   };
-  const bool ok = read("Times", H5T_NATIVE_DOUBLE, w.times, 1) && read("Values", H5T_NATIVE_FLOAT, w.values, per_step);
+  const bool ok = read("Times", H5T_NATIVE_DOUBLE, w.times, 1) && read("Values", H5T_NATIVE_FLOAT, w.values, per_step) &&
+                  read("Mins", H5T_NATIVE_FLOAT, w.mins, 1) && read("Maxs", H5T_NATIVE_FLOAT, w.maxs, 1);
   H5Fclose(f);
   if (!ok) return ::testing::AssertionFailure() << "cannot read " << path << " of " << file;
   return ::testing::AssertionSuccess();
@@ -121,8 +122,11 @@ struct Item {
   auto r = read_whole(dir + "/" + item.file, item.path, item.per_step, w);
   if (!r) return r;
   if (w.times.size() < times) return ::testing::AssertionFailure() << item.file << " holds " << w.times.size() << " times";
+  if (w.mins.size() < times || w.maxs.size() < times)
+    return ::testing::AssertionFailure() << item.file << " holds too few minima or maxima";
   for (std::size_t k = 0; k < times; ++k)
-    if (w.times[k] != reference.times[k]) return ::testing::AssertionFailure() << item.file << " time " << k;
+    if (w.times[k] != reference.times[k] || w.mins[k] != reference.mins[k] || w.maxs[k] != reference.maxs[k])
+      return ::testing::AssertionFailure() << item.file << " time, minimum or maximum " << k;
   for (std::size_t j = 0; j < times * item.per_step; ++j)
     if (w.values[j] != reference.values[j])
       return ::testing::AssertionFailure() << item.file << " value " << j << ": " << w.values[j] << " vs " << reference.values[j];
