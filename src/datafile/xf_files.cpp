@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "datafile/xf_driver.hpp"
 #include "datafile/xf_h5.hpp"
 #include "datafile/xf_props.hpp"
 #include "datafile/xf_storage.hpp"
@@ -12,8 +13,10 @@ namespace tav {
 
 namespace {
 
-// File-access list with the strong close degree: closing the file closes everything in it.
-hid_t access_list(bool in_memory, herr_t& status) {
+// File-access list with the strong close degree: closing the file closes everything in it. A
+// file opened to be written goes through the ordered driver, so a process killed while it
+// writes leaves the file's earlier state readable.
+hid_t access_list(bool in_memory, bool ordered, herr_t& status) {
   status = 0;
   hid_t fapl = H5Pcreate(H5P_FILE_ACCESS);
   if (fapl < 0) {
@@ -23,6 +26,14 @@ hid_t access_list(bool in_memory, herr_t& status) {
   H5Pset_fclose_degree(fapl, H5F_CLOSE_STRONG);
   if (in_memory) {
     status = H5Pset_fapl_core(fapl, 10000, 0);
+    if (status < 0) {
+      H5Pclose(fapl);
+      return -1;
+    }
+  }
+  if (ordered) {
+    const hid_t driver = xf_ordered_driver();
+    status = driver < 0 ? static_cast<herr_t>(driver) : H5Pset_driver(fapl, driver, nullptr);
     if (status < 0) {
       H5Pclose(fapl);
       return -1;
@@ -41,7 +52,7 @@ xid create_file(std::string_view name, bool overwrite, bool in_memory, xid& file
   file = -1;
   start_file_operation();
   herr_t st = 0;
-  PlistH fapl(access_list(in_memory, st));
+  PlistH fapl(access_list(in_memory, false, st));
   if (!fapl.ok()) return st < 0 ? st : fapl.get();
   H5check();
   std::string fn = xf_text(name);
@@ -79,7 +90,7 @@ xid datafile_open(std::string_view name, bool read_only, xid& file) {
   if (!std::filesystem::is_regular_file(fn, ec)) return XF_NOT_HDF5;
   if (H5Fis_hdf5(fn.c_str()) <= 0) return XF_NOT_HDF5;
   herr_t st = 0;
-  PlistH fapl(access_list(false, st));
+  PlistH fapl(access_list(false, !read_only, st));
   if (!fapl.ok()) return st < 0 ? st : fapl.get();
   H5check();
   hid_t f = H5Fopen(fn.c_str(), read_only ? H5F_ACC_RDONLY : H5F_ACC_RDWR, fapl.get());

@@ -24,4 +24,10 @@ xid datafile_close(xid file);
 xid datafile_lib_version(float& version);
 xid datafile_file_version(xid file, float& version);
 
+// Test hook of the writes of files opened to be written: from now on only `count` more writes
+// reach the disk and the rest are dropped, as if the process were killed there (negative: no
+// limit); and the count of writes issued since the hook was last set.
+void datafile_test_keep_writes(long count);
+long datafile_test_writes_issued();
+
 }  // namespace tav
