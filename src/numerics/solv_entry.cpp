@@ -92,22 +92,11 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
     solv_work_reserve(c.ncellsD, kSolvGmresVectors);
     r0 = solv_work_vec(1);
   }
-  // The Krylov solvers keep a factor per equation, valid while the wet flags stay as they were:
-  // the pass compares the flags with those of the last solve.
-  SolverWork& wk = solv.work;
-  if (wk.wet_seen.size() != n) {
-    wk.wet_seen.resize(n);
-    wk.wet_seen.fill(-1);
-  }
-  View1<int> seen = wk.wet_seen;
-  bool same = true;
   real ss = 0.0f;  // sum of the squared residuals, in the order of vec_sumsq
   solv_face_count_dispatch(solv_uniform_faces(c), [&](auto nfc) {
     constexpr int NF = decltype(nfc)::value;
     auto pass = [&](auto keep_c) {
       ss = vec_blocked_sum<7>(n, [&](int i) {
-        same &= seen(i) == iwet(i);
-        seen(i) = iwet(i);
         const int nf = NF > 0 ? NF : c.ncface(i);
         real s = 0.0f;
         for (int k = 1; k <= nf; ++k) s += acoef(k, i);
@@ -128,8 +117,19 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
   const real rnorm = n > 0 ? std::sqrt(ss / static_cast<real>(n)) : 0.0f;
   flow_res(ieq) = rnorm;
 
+  // The Krylov solvers keep a factor per equation, valid while the wet flags stay as they were.
+  SolverWork& wk = solv.work;
   wk.eq = ieq;
-  if (!same) ++wk.wet_gen;
+  if (wk.wet_seen.size() != n) {
+    wk.wet_seen.resize(n);
+    wk.wet_seen.fill(-1);
+  }
+  bool same = true;
+  for (int i = 1; i <= n; ++i) same = same && wk.wet_seen(i) == iwet(i);
+  if (!same) {
+    for (int i = 1; i <= n; ++i) wk.wet_seen(i) = iwet(i);
+    ++wk.wet_gen;
+  }
 
   solv.status = 1;
   const int nit = solv.maxit(ieq);
