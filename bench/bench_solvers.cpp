@@ -2,10 +2,10 @@
 // the diagonal (sp = -A/(g dt)) plus face coefficients h ds dt/dn from a smoothly varying depth,
 // closed walls, a random right-hand side. GMRES and BiCGSTAB at the default limits of the
 // pressure correction (20 restart cycles, 15 iterations), timed as whole calls and, apart, the
-// gathering and factorisation that every call repeats, and GMRES with a kept factor (the
-// iterations alone). Counters: unknowns per second, heap
-// allocations per call after the first call (the solvers keep all storage between calls) and
-// the rms residual after a call relative to the start.
+// gathering and factorisation that every call repeats, GMRES with a kept factor (the iterations
+// alone) and one substitution with the factor. Counters: unknowns per second, heap allocations
+// per call after the first call (the solvers keep all storage between calls) and the rms
+// residual after a call relative to the start.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -139,7 +139,8 @@ void solve_call(benchmark::State& state, Solver solver, int lfil, int niter, boo
   tav::solv.work.eq = 0;
 }
 
-void factorise(benchmark::State& state, int lfil) {
+// The system gathered and factorised once under the fill limit lfil, with fresh solver storage.
+PressureSystem& factorised(int lfil) {
   PressureSystem& s = sys();
   tav::solv = tav::SolverVars();
   tav::solv_default();
@@ -148,6 +149,12 @@ void factorise(benchmark::State& state, int lfil) {
   tav::solv_csr_pattern(c);
   tav::solv_csr_fill(c, s.acoef, s.ap);
   tav::solv_ilutp(c.ncells);
+  return s;
+}
+
+void factorise(benchmark::State& state, int lfil) {
+  PressureSystem& s = factorised(lfil);
+  const tav::SolvConn c = s.conn();
   const long a0 = g_allocs.load();
   long a1 = 0;
   for (auto _ : state) {
@@ -167,14 +174,8 @@ void factorise(benchmark::State& state, int lfil) {
 // One preconditioner solve x = (LU)^-1 y with the factor of the system under the fill limit lfil:
 // the triangular substitutions that every Krylov step repeats.
 void substitute(benchmark::State& state, int lfil) {
-  PressureSystem& s = sys();
-  tav::solv = tav::SolverVars();
-  tav::solv_default();
-  tav::solv.lfil = lfil;
+  PressureSystem& s = factorised(lfil);
   const tav::SolvConn c = s.conn();
-  tav::solv_csr_pattern(c);
-  tav::solv_csr_fill(c, s.acoef, s.ap);
-  tav::solv_ilutp(c.ncells);
   Array1<real> x(c.ncells);
   for (auto _ : state) {
     tav::solv_lusol(c.ncells, s.su, x);
