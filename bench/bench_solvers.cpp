@@ -2,9 +2,10 @@
 // the diagonal (sp = -A/(g dt)) plus face coefficients h ds dt/dn from a smoothly varying depth,
 // closed walls, a random right-hand side. GMRES and BiCGSTAB at the default limits of the
 // pressure correction (20 restart cycles, 15 iterations), timed as whole calls and, apart, the
-// gathering and factorisation that every call repeats. Counters: unknowns per second, heap
-// allocations per call after the first call (the solvers keep all storage between calls) and
-// the rms residual after a call relative to the start.
+// gathering and factorisation that every call repeats, GMRES with a kept factor (the iterations
+// alone) and one substitution with the factor. Counters: unknowns per second, heap allocations
+// per call after the first call (the solvers keep all storage between calls) and the rms
+// residual after a call relative to the start.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -108,11 +109,14 @@ PressureSystem& sys() {
 using Solver = void (*)(const tav::SolvConn&, int, tav::View2<const real>, tav::View1<const real>,
                         tav::View1<const real>, tav::View1<real>);
 
-void solve_call(benchmark::State& state, Solver solver, int lfil, int niter) {
+// kept: the solves run as those of the pressure equation under the solve entry, which keep
+// their factor, so that the calls after the first time the iterations alone.
+void solve_call(benchmark::State& state, Solver solver, int lfil, int niter, bool kept = false) {
   PressureSystem& s = sys();
   tav::solv = tav::SolverVars();
   tav::solv_default();
   tav::solv.lfil = lfil;
+  if (kept) tav::solv.work.eq = 1;
   const tav::SolvConn c = s.conn();
   solver(c, niter, s.acoef, s.ap, s.su, s.phi);  // first call: sizes the storage
   const long a0 = g_allocs.load();
@@ -132,9 +136,11 @@ void solve_call(benchmark::State& state, Solver solver, int lfil, int niter) {
   const double r = s.residual();
   std::copy(s.phi0.begin(), s.phi0.end(), s.phi.begin());
   state.counters["residual_ratio"] = r / s.residual();
+  tav::solv.work.eq = 0;
 }
 
-void factorise(benchmark::State& state, int lfil) {
+// The system gathered and factorised once under the fill limit lfil, with fresh solver storage.
+PressureSystem& factorised(int lfil) {
   PressureSystem& s = sys();
   tav::solv = tav::SolverVars();
   tav::solv_default();
@@ -143,6 +149,12 @@ void factorise(benchmark::State& state, int lfil) {
   tav::solv_csr_pattern(c);
   tav::solv_csr_fill(c, s.acoef, s.ap);
   tav::solv_ilutp(c.ncells);
+  return s;
+}
+
+void factorise(benchmark::State& state, int lfil) {
+  PressureSystem& s = factorised(lfil);
+  const tav::SolvConn c = s.conn();
   const long a0 = g_allocs.load();
   long a1 = 0;
   for (auto _ : state) {
@@ -159,13 +171,31 @@ void factorise(benchmark::State& state, int lfil) {
       static_cast<double>(tav::solv.work.jlu(c.ncells + 1) - c.ncells - 2) / c.ncells;
 }
 
+// One preconditioner solve x = (LU)^-1 y with the factor of the system under the fill limit lfil:
+// the triangular substitutions that every Krylov step repeats.
+void substitute(benchmark::State& state, int lfil) {
+  PressureSystem& s = factorised(lfil);
+  const tav::SolvConn c = s.conn();
+  Array1<real> x(c.ncells);
+  for (auto _ : state) {
+    tav::solv_lusol(c.ncells, s.su, x);
+    benchmark::DoNotOptimize(x.data());
+  }
+  state.counters["unknowns_per_s"] =
+      benchmark::Counter(static_cast<double>(s.ncells), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_GmresCall(benchmark::State& state) { solve_call(state, tav::solv_gmres, 8, 20); }
+void BM_GmresKeptFactor(benchmark::State& state) { solve_call(state, tav::solv_gmres, 8, 20, true); }
+void BM_Lusol(benchmark::State& state) { substitute(state, static_cast<int>(state.range(0))); }
 void BM_GmresFactorise(benchmark::State& state) { factorise(state, 8); }
 void BM_BicgstabCall(benchmark::State& state) { solve_call(state, tav::solv_bicgstab, 35, 15); }
 void BM_BicgstabFactorise(benchmark::State& state) { factorise(state, 35); }
 
 BENCHMARK(BM_GmresCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GmresKeptFactor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GmresFactorise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lusol)->Arg(8)->Arg(35)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BicgstabCall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BicgstabFactorise)->Unit(benchmark::kMillisecond);
 

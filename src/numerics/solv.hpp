@@ -47,10 +47,11 @@ inline real solv_nb_sum(const SolvConn& c, View2<const real> acoef, View1<const 
   return s;
 }
 
-// Calls body(std::integral_constant<int, NF>) with NF = 4 when every cell has four faces, else 0.
+// Calls body(std::integral_constant<int, NF>) with NF = 4 when every cell has four faces (nfu,
+// from solv_uniform_faces, is 4), else 0.
 template <class Body>
-void solv_face_count_dispatch(const SolvConn& c, Body&& body) {
-  if (solv_uniform_faces(c) == 4)
+void solv_face_count_dispatch(int nfu, Body&& body) {
+  if (nfu == 4)
     body(std::integral_constant<int, 4>());
   else
     body(std::integral_constant<int, 0>());
@@ -124,6 +125,8 @@ void solv_factor_hold(int eq);
 void solv_factor_forget();
 // x = (LU)^-1 y with the stored factor; x and y may be the same vector.
 void solv_lusol(int n, View1<const real> y, View1<real> x);
+// y = s y, then x = (LU)^-1 y, in one pass of the forward substitution; x and y distinct.
+void solv_lusol_scaled(int n, real s, View1<real> y, View1<real> x);
 // Reorders a(1..n), with the companion integers ind, so that the ncut entries of largest
 // magnitude come first (a partial quicksort; nothing moves when ncut is outside 1..n-1).
 void solv_qsplit(View1<real> a, View1<int> ind, int n, int ncut);
@@ -135,6 +138,8 @@ void solv_qsplit(View1<real> a, View1<int> ind, int n, int ncut);
 // one more; BiCGSTAB marks the factor for renewal at its next call. Called directly (eq 0) they
 // factorise on every call.
 
+// Work vectors of GMRES: the basis V(1..4) in vectors 1..4, its preconditioned vectors in 5..7.
+constexpr int kSolvGmresVectors = 7;
 // Restarted GMRES with a Krylov dimension of 3; niter counts the restart cycles. Stops when the
 // residual estimate falls to 0.001 of the first residual of the call.
 void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap, View1<const real> su,

@@ -82,21 +82,39 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
   // Under-relaxation: the diagonal grows by 1/alpha and the source carries the difference at the
   // current phi, so a converged solution is unchanged. Then the start residual per cell,
   // normalised by the diagonal; dry cells count as zero. One pass over the cells: a cell's
-  // residual needs only its own relaxed diagonal and source.
+  // residual needs only its own relaxed diagonal and source. GMRES starts from the same
+  // residual, unnormalised, which the pass leaves in its first work vector.
   const real alpha = solv.relax(ieq);
   const bool relaxed = alpha != 1.0f;
-  solv_face_count_dispatch(c, [&](auto nfc) {
+  const bool keep = solv.type == kSolvGmres && n > 0;
+  View1<real> r0;
+  if (keep) {
+    solv_work_reserve(c.ncellsD, kSolvGmresVectors);
+    r0 = solv_work_vec(1);
+  }
+  real ss = 0.0f;  // sum of the squared residuals, in the order of vec_sumsq
+  solv_face_count_dispatch(solv_uniform_faces(c), [&](auto nfc) {
     constexpr int NF = decltype(nfc)::value;
-    for (int i = 1; i <= n; ++i) {
-      const int nf = NF > 0 ? NF : c.ncface(i);
-      real s = 0.0f;
-      for (int k = 1; k <= nf; ++k) s += acoef(k, i);
-      ap(i) = (s - sp(i)) / alpha;
-      if (relaxed) su(i) = su(i) + (1.0f - alpha) * ap(i) * phi(i);
-      res(i) = iwet(i) == 0 ? 0.0f : (su(i) + solv_nb_sum<NF>(c, acoef, phi, i) - ap(i) * phi(i)) / ap(i);
-    }
+    auto pass = [&](auto keep_c) {
+      ss = vec_blocked_sum<7>(n, [&](int i) {
+        const int nf = NF > 0 ? NF : c.ncface(i);
+        real s = 0.0f;
+        for (int k = 1; k <= nf; ++k) s += acoef(k, i);
+        ap(i) = (s - sp(i)) / alpha;
+        if (relaxed) su(i) = su(i) + (1.0f - alpha) * ap(i) * phi(i);
+        const real nb = solv_nb_sum<NF>(c, acoef, phi, i);
+        const real r = iwet(i) == 0 ? 0.0f : (su(i) + nb - ap(i) * phi(i)) / ap(i);
+        res(i) = r;
+        if constexpr (decltype(keep_c)::value) r0(i) = su(i) - ap(i) * phi(i) + nb;
+        return r * r;
+      });
+    };
+    if (keep)
+      pass(std::true_type());
+    else
+      pass(std::false_type());
   });
-  const real rnorm = n > 0 ? std::sqrt(vec_sumsq(n, res) / static_cast<real>(n)) : 0.0f;
+  const real rnorm = n > 0 ? std::sqrt(ss / static_cast<real>(n)) : 0.0f;
   flow_res(ieq) = rnorm;
 
   // The Krylov solvers keep a factor per equation, valid while the wet flags stay as they were.
@@ -129,7 +147,9 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
       solv_bicgstab(c, nit, acoef, ap, su, phi);
       break;
     case kSolvGmres:
+      solv.work.res_ready = keep;
       solv_gmres(c, nit, acoef, ap, su, phi);
+      solv.work.res_ready = false;
       break;
     case kSolvHybrid:
       if (ieq == 1 && rnorm > 1e-4f) {

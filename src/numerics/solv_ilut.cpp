@@ -31,6 +31,23 @@ void factor_reserve(SolverWork& wk, int need) {
   wk.jlu = std::move(jlu);
 }
 
+// Orders positions p0..p1-1 of the factor by column under before(a, b) (insertion sort: a row
+// holds a handful of entries), the values moving with their columns.
+template <class Before>
+void sort_row(View1<real> alu, View1<int> jlu, int p0, int p1, Before before) {
+  for (int p = p0 + 1; p < p1; ++p) {
+    const int j = jlu(p);
+    const real a = alu(p);
+    int q = p;
+    for (; q > p0 && before(j, jlu(q - 1)); --q) {
+      jlu(q) = jlu(q - 1);
+      alu(q) = alu(q - 1);
+    }
+    jlu(q) = j;
+    alu(q) = a;
+  }
+}
+
 }  // namespace
 
 void solv_csr_pattern(const SolvConn& c) {
@@ -78,6 +95,7 @@ void solv_csr_pattern(const SolvConn& c) {
   }
   wk.ia(n + 1) = pos;
   wk.nnz = pos - 1;
+  wk.nf_uniform = solv_uniform_faces(c);
   // The factor storage is reserved by the first factorisation: a run whose equations never
   // factorise holds none.
   solv_factor_forget();
@@ -313,22 +331,48 @@ void solv_ilutp(int n) {
   // factorisation starts from the renumbered pattern.
   for (int k = jlu(1); k < jlu(n + 1); ++k) jlu(k) = iperm(n + jlu(k));
   for (int k = ia(1); k < ia(n + 1); ++k) ja(k) = iperm(n + ja(k));
+
+  // Each row's entries in substitution order: the lower part by increasing column, the upper
+  // part by decreasing column, so that the term of the row solved just before comes last. The
+  // sum of a row then waits for that row only at its final multiply-add, and the
+  // substitutions overlap successive rows instead of running one dependent chain per row.
+  for (int i = 1; i <= n; ++i) {
+    sort_row(alu, jlu, jlu(i), ju(i), [](int a, int b) { return a < b; });
+    sort_row(alu, jlu, ju(i), jlu(i + 1), [](int a, int b) { return a > b; });
+  }
 }
 
-void solv_lusol(int n, View1<const real> y, View1<real> x) {
+namespace {
+
+// The forward and backward substitutions with the stored factor; with Scale, y is first scaled
+// by s in the forward sweep (y(i) = s y(i), as vec_scale), saving a pass over it.
+template <bool Scale>
+void substitute(int n, real s, View1<real> ys, View1<const real> y, View1<real> x) {
   const SolverWork& wk = solv.work;
   View1<const real> alu = wk.alu;
   View1<const int> jlu = wk.jlu, ju = wk.ju;
   for (int i = 1; i <= n; ++i) {
-    real s = y(i);
-    for (int k = jlu(i); k < ju(i); ++k) s -= alu(k) * x(jlu(k));
-    x(i) = s;
+    real t;
+    if constexpr (Scale) {
+      t = s == 0.0f ? 0.0f : s * ys(i);
+      ys(i) = t;
+    } else {
+      t = y(i);
+    }
+    for (int k = jlu(i); k < ju(i); ++k) t -= alu(k) * x(jlu(k));
+    x(i) = t;
   }
   for (int i = n; i >= 1; --i) {
-    real s = x(i);
-    for (int k = ju(i); k < jlu(i + 1); ++k) s -= alu(k) * x(jlu(k));
-    x(i) = alu(i) * s;
+    real t = x(i);
+    for (int k = ju(i); k < jlu(i + 1); ++k) t -= alu(k) * x(jlu(k));
+    x(i) = alu(i) * t;
   }
 }
+
+}  // namespace
+
+void solv_lusol(int n, View1<const real> y, View1<real> x) { substitute<false>(n, 1.0f, x, y, x); }
+
+void solv_lusol_scaled(int n, real s, View1<real> y, View1<real> x) { substitute<true>(n, s, y, y, x); }
 
 }  // namespace tav

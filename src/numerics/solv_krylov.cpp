@@ -15,6 +15,7 @@ namespace tav {
 namespace {
 
 constexpr int kKrylovDim = 3;  // GMRES basis size before a restart
+static_assert(kSolvGmresVectors == 2 * kKrylovDim + 1);
 
 // Makes the preconditioner of the solve ready: the kept factor of the equation under way while
 // it is valid for the present wet flags (unless renew), else the pattern ready for this
@@ -78,7 +79,7 @@ void gmres_cycles(const SolvConn& c, int niter, View2<const real> acoef, View1<c
   // The basis V(1..4) and its preconditioned vectors Z(1..3): the correction of a cycle is the
   // combination of the Z already formed for the Arnoldi products, so it needs no substitution of
   // its own. The products read Z across ghost faces: their ghost entries stay zero.
-  solv_work_reserve(c.ncellsD, 2 * kKrylovDim + 1);
+  solv_work_reserve(c.ncellsD, kSolvGmresVectors);
   std::array<View1<real>, kKrylovDim + 2> vb;  // vb[1..4] the basis
   std::array<View1<real>, kKrylovDim + 1> zb;  // zb[1..3] the preconditioned basis
   for (int j = 1; j <= kKrylovDim + 1; ++j) vb[static_cast<std::size_t>(j)] = solv_work_vec(j);
@@ -96,31 +97,47 @@ void gmres_cycles(const SolvConn& c, int niter, View2<const real> acoef, View1<c
   real g[kKrylovDim + 2] = {}, y[kKrylovDim + 1] = {};
   real eps = 0.0f;
 
+  // The passes over the vectors are fused where one loop can produce a vector and reduce it:
+  // the residual with its sum of squares, the product with its first Gram-Schmidt dot, each
+  // Gram-Schmidt update with the next dot or the final sum of squares. The normalisation of a
+  // new basis vector waits for the substitution that reads it next (none after the last step
+  // of a cycle). Every value and sum is formed in the same order as by the separate vector
+  // kernels.
+  SolverWork& wk = solv.work;
+  bool given = wk.res_ready;  // V(1) holds the residual of phi at the call
+  wk.res_ready = false;
   int since = 0;  // restart cycles since the factor was made
   for (int its = 0;;) {
     View1<real> v1 = V(1);
-    for (int i = 1; i <= n; ++i) v1(i) = residual<NF>(c, acoef, ap, su, phi, i);
-    const real beta = std::sqrt(vec_sumsq(n, v1) + 1e-15f);
+    const real ss = given ? vec_sumsq(n, v1) : vec_blocked_sum<7>(n, [&](int i) {
+      const real r = residual<NF>(c, acoef, ap, su, phi, i);
+      v1(i) = r;
+      return r * r;
+    });
+    given = false;
+    const real beta = std::sqrt(ss + 1e-15f);
     // The tolerance is fixed by the first residual of the call.
     if (its == 0) eps = 0.001f * beta;
-    vec_scale(n, 1.0f / (beta + 1e-15f), v1);
+    real scale = 1.0f / (beta + 1e-15f);  // of V(j), applied by its substitution
     g[1] = beta;
 
     int j = 0;
     real rho = 0.0f;
     do {
       ++j;
-      View1<real> vj = V(j), vn = V(j + 1), w = Z(j);
-      solv_lusol(n, vj, w);
-      for (int i = 1; i <= n; ++i) vn(i) = product<NF>(c, acoef, ap, w, i);
+      View1<real> vn = V(j + 1), w = Z(j);
+      solv_lusol_scaled(n, scale, V(j), w);
       // Modified Gram-Schmidt against the basis so far.
-      for (int l = 1; l <= j; ++l) {
-        h[l][j] = vec_dot(n, V(l), vn);
-        vec_axpy(n, -h[l][j], V(l), vn);
-      }
-      const real t = std::sqrt(vec_sumsq(n, vn) + 1e-15f);
+      View1<const real> vf = V(1);
+      h[1][j] = vec_blocked_sum<5>(n, [&](int i) {
+        const real p = product<NF>(c, acoef, ap, w, i);
+        vn(i) = p;
+        return vf(i) * p;
+      });
+      for (int l = 1; l < j; ++l) h[l + 1][j] = vec_axpy_dot(n, -h[l][j], V(l), vn, V(l + 1));
+      const real t = std::sqrt(vec_axpy_sumsq(n, -h[j][j], V(j), vn) + 1e-15f);
       h[j + 1][j] = t;
-      vec_scale(n, 1.0f / std::max(t, 1e-15f), vn);
+      scale = 1.0f / std::max(t, 1e-15f);
       // Earlier Givens rotations on the new column, then the one that clears h(j+1,j).
       for (int l = 1; l < j; ++l) {
         const real hl = cs[l] * h[l][j] + sn[l] * h[l + 1][j];
@@ -145,7 +162,13 @@ void gmres_cycles(const SolvConn& c, int niter, View2<const real> acoef, View1<c
       for (int q = l + 1; q <= nj; ++q) s -= h[l][q] * y[q];
       y[l] = s / h[l][l];
     }
-    for (int l = 1; l <= nj; ++l) vec_axpy(n, y[l], Z(l), phi);
+    // One pass; terms added in order of l, a zero coefficient skipped, as by vec_axpy.
+    for (int i = 1; i <= n; ++i) {
+      real p = phi(i);
+      for (int l = 1; l <= nj; ++l)
+        if (y[l] != 0.0f) p = p + y[l] * zb[static_cast<std::size_t>(l)](i);
+      phi(i) = p;
+    }
 
     ++its;
     ++since;
@@ -170,7 +193,7 @@ void solv_gmres(const SolvConn& c, int niter, View2<const real> acoef, View1<con
   if (c.ncells < 1) return;
   const bool fresh = factorise(c, acoef, ap);
   if (niter < 1) return;
-  solv_face_count_dispatch(c, [&](auto nfc) { gmres_cycles<decltype(nfc)::value>(c, niter, acoef, ap, su, phi, fresh); });
+  solv_face_count_dispatch(solv.work.nf_uniform, [&](auto nfc) { gmres_cycles<decltype(nfc)::value>(c, niter, acoef, ap, su, phi, fresh); });
 }
 
 void solv_bicgstab(const SolvConn& c, int niter, View2<const real> acoef, View1<const real> ap,

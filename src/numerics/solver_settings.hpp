@@ -72,6 +72,8 @@ struct SolverWork {
   int eq = 0;            // equation of the solve under way; 0: the factor serves one call alone
   int held = 0;          // equation whose factor sits in alu, jlu, ju; 0: none
   int wet_gen = 0;       // changes of the wet flags seen by the solve entry
+  bool res_ready = false;  // work vector 1 holds the residual of phi, left by the solve entry
+  int nf_uniform = 0;      // faces of every cell of the pattern's grid (solv_uniform_faces)
   Array1<int> wet_seen;  // wet flags of the last solve, ncells entries
 
   // Time spent since the set-up, for the run's timing reports [s]: in the solve entry (the

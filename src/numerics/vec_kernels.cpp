@@ -23,28 +23,13 @@ real vec_dot(int n, View1<const real> x, View1<const real> y) {
   if (n <= 0) return 0.0f;
   const real* a = first(x, n);
   const real* b = first(y, n);
-  real s = 0.0f;
-  const int r = n % 5;
-  for (int i = 0; i < r; ++i) s = s + a[i] * b[i];
-  for (int i = r; i < n; i += 5) {
-    const real blk = a[i] * b[i] + a[i + 1] * b[i + 1] + a[i + 2] * b[i + 2] + a[i + 3] * b[i + 3] + a[i + 4] * b[i + 4];
-    s = s + blk;
-  }
-  return s;
+  return vec_blocked_sum<5>(n, [=](int i) { return a[i - 1] * b[i - 1]; });
 }
 
 real vec_sumsq(int n, View1<const real> x) {
   if (n <= 0) return 0.0f;
   const real* a = first(x, n);
-  real s = 0.0f;
-  const int r = n % 7;
-  for (int i = 0; i < r; ++i) s = s + a[i] * a[i];
-  for (int i = r; i < n; i += 7) {
-    const real blk = a[i] * a[i] + a[i + 1] * a[i + 1] + a[i + 2] * a[i + 2] + a[i + 3] * a[i + 3] +
-                     a[i + 4] * a[i + 4] + a[i + 5] * a[i + 5] + a[i + 6] * a[i + 6];
-    s = s + blk;
-  }
-  return s;
+  return vec_blocked_sum<7>(n, [=](int i) { return a[i - 1] * a[i - 1]; });
 }
 
 real vec_asum(int n, View1<const real> x) {
@@ -66,6 +51,29 @@ void vec_axpy(int n, real a, View1<const real> x, View1<real> y) {
   const real* xp = first(x, n);
   real* yp = first(y, n);
   for (int i = 0; i < n; ++i) yp[i] = yp[i] + a * xp[i];
+}
+
+real vec_axpy_dot(int n, real a, View1<const real> x, View1<real> y, View1<const real> z) {
+  if (n <= 0) return 0.0f;
+  if (a == 0.0f) return vec_dot(n, z, y);
+  const real* xp = first(x, n);
+  real* yp = first(y, n);
+  const real* zp = first(z, n);
+  return vec_blocked_sum<5>(n, [=](int i) {
+    yp[i - 1] = yp[i - 1] + a * xp[i - 1];
+    return zp[i - 1] * yp[i - 1];
+  });
+}
+
+real vec_axpy_sumsq(int n, real a, View1<const real> x, View1<real> y) {
+  if (n <= 0) return 0.0f;
+  if (a == 0.0f) return vec_sumsq(n, y);
+  const real* xp = first(x, n);
+  real* yp = first(y, n);
+  return vec_blocked_sum<7>(n, [=](int i) {
+    yp[i - 1] = yp[i - 1] + a * xp[i - 1];
+    return yp[i - 1] * yp[i - 1];
+  });
 }
 
 void vec_scale(int n, real a, View1<real> x) {

@@ -25,6 +25,28 @@ real vec_asum(int n, View1<const real> x);
 
 // y = y + a*x; with a = 0 nothing at all is done (a non-number in y stays).
 void vec_axpy(int n, real a, View1<const real> x, View1<real> y);
+// vec_axpy(n, a, x, y) and then vec_dot(n, z, y) in one pass over the vectors, with the results
+// of the two calls.
+real vec_axpy_dot(int n, real a, View1<const real> x, View1<real> y, View1<const real> z);
+// vec_axpy(n, a, x, y) and then vec_sumsq(n, y) in one pass, with the results of the two calls.
+real vec_axpy_sumsq(int n, real a, View1<const real> x, View1<real> y);
+
+// Sum of term(1..n) in the order of the reductions above with blocks of R: term(i) for the first
+// n mod R indices one by one, then each block of R summed on its own and added. A loop that
+// produces a vector can store its element i in term(i) and so fuse with a reduction over it.
+template <int R, class Term>
+real vec_blocked_sum(int n, Term term) {
+  real s = 0.0f;
+  if (n <= 0) return s;
+  const int r = n % R;
+  for (int i = 1; i <= r; ++i) s = s + term(i);
+  for (int i = r + 1; i <= n; i += R) {
+    real blk = term(i);
+    for (int q = 1; q < R; ++q) blk = blk + term(i + q);
+    s = s + blk;
+  }
+  return s;
+}
 // x = a*x; with a = 0 every x(i) becomes an exact zero (infinities and non-numbers included).
 void vec_scale(int n, real a, View1<real> x);
 // y = a*x; with a = 0 every y(i) becomes an exact zero.

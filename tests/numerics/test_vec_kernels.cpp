@@ -132,3 +132,38 @@ TEST(VecKernels, EmptyVectorsWriteNothing) {
     EXPECT_EQ(y(2), 6.0f);
   }
 }
+
+// The fused update-and-reduce kernels give bit for bit what the two separate calls give, for
+// lengths that leave every remainder of the dot's blocks of 5 and the sum of squares' blocks of
+// 7, and for a zero scalar (no update at all: a non-number in y stays).
+TEST(VecKernels, FusedUpdateAndReduceEqualTheSeparateCalls) {
+  for (int n : {1, 4, 5, 6, 7, 11, 12, 13, 34, 35, 36}) {
+    for (real a : {0.0f, -0.37f, 1.9e3f}) {
+      Array1<real> x(n), y(n), z(n);
+      for (int i = 1; i <= n; ++i) {
+        // Values of mixed size and sign, so that the order of the additions shows in the rounding.
+        x(i) = std::sin(1.7f * i) * std::pow(10.0f, static_cast<real>(i % 5));
+        y(i) = std::cos(0.9f * i) * std::pow(10.0f, static_cast<real>((3 * i) % 7) - 2.0f);
+        z(i) = 1.0f / (1.0f + 0.3f * i) - 0.4f;
+      }
+      if (a == 0.0f) y(1) = kNaN;
+      Array1<real> y1 = y, y2 = y;
+      vec_axpy(n, a, x, y1);
+      const real dot = vec_dot(n, z, y1);
+      const real ss = vec_sumsq(n, y1);
+      const real fdot = vec_axpy_dot(n, a, x, y2, z);
+      for (int i = 1; i <= n; ++i) {
+        if (!std::isnan(y1(i))) {
+          EXPECT_EQ(y2(i), y1(i)) << n << " " << a << " " << i;
+        }
+      }
+      EXPECT_TRUE(dot == fdot || (std::isnan(dot) && std::isnan(fdot))) << n << " " << a;
+      Array1<real> y3 = y;
+      const real fss = vec_axpy_sumsq(n, a, x, y3);
+      EXPECT_TRUE(ss == fss || (std::isnan(ss) && std::isnan(fss))) << n << " " << a;
+      if (a == 0.0f) {
+        EXPECT_TRUE(std::isnan(y2(1)) && std::isnan(y3(1)));
+      }
+    }
+  }
+}
