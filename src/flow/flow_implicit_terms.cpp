@@ -333,7 +333,8 @@ void flow_pcorr_coef() {
   for (int i = 1; i <= nc; ++i) {
     real s = 0.0f;
     const real* ai = &acoef(1, i);
-    for (int k = 0; k < ncface(i); ++k) s += ai[k];
+    const int nf = ncface(i);
+    for (int k = 0; k < nf; ++k) s += ai[k];
     const real ap = std::max(s - std::min(sp(i), 0.0f), 1e-6f);
     const real c = alpha * static_cast<real>(iwet(i)) / ap;
     rcoef(i) = s * c;
@@ -360,7 +361,8 @@ void flow_pcorr_coef() {
     spw(i) = pstore(i);
     real q = 0.0f;
     const real* qi = &flux(1, i);
-    for (int k = 0; k < ncface(i); ++k) q += qi[k];
+    const int nf = ncface(i);
+    for (int k = 0; k < nf; ++k) q += qi[k];
     su(i) = p(i) * pf * pstore(i) + psrc(i) - q;
   }
   // 6. Deferred skewness source.
@@ -440,16 +442,28 @@ void flow_face_depths() {
   View2<real> hk = f.work.hk;
   View1<real> dpx = f.work.dpx, dpy = f.work.dpy;
   const real gi = f.settings.gravinv, hmin = f.settings.hmin;
-  for (int i = 1; i <= g.ncells; ++i) {
+  View1<const int> ncface = g.ncface;
+  View1<const real> areap = g.areap;
+  // The face arrays through one column offset per cell (see pcorr_faces).
+  const int nc = g.ncells, nmf = g.nmaxfaces, nd = g.ncellsD;
+  const real* const pf = face_array_base(pk, nmf, nd);
+  const real* const zf = face_array_base(zbk, nmf, nd);
+  real* const hf = face_array_base(hk, nmf, nd);
+  for (int i = 1; i <= nc; ++i) {
+    const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
+    const real* dsxi = &dsx(1, i);
+    const real* dsyi = &dsy(1, i);
+    const int nf = ncface(i);
     real sx = 0.0f, sy = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      hk(k, i) = std::max(hmin, pk(k, i) * gi - zbk(k, i));
-      sx += dsx(k, i) * pk(k, i);
-      sy += dsy(k, i) * pk(k, i);
+    for (int k = 0; k < nf; ++k) {
+      const real pv = pf[ci + k];
+      hf[ci + k] = std::max(hmin, pv * gi - zf[ci + k]);
+      sx += dsxi[k] * pv;
+      sy += dsyi[k] * pv;
     }
     // Green-Gauss gradient of the face pressures.
-    dpx(i) = g.ncface(i) > 0 ? sx / g.areap(i) : 0.0f;
-    dpy(i) = g.ncface(i) > 0 ? sy / g.areap(i) : 0.0f;
+    dpx(i) = nf > 0 ? sx / areap(i) : 0.0f;
+    dpy(i) = nf > 0 ? sy / areap(i) : 0.0f;
   }
 }
 
