@@ -9,6 +9,7 @@
 #include <string>
 
 #include "flow/flow_explicit_flux.hpp"
+#include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_explicit.hpp"
 #include "flow/flow_run_case.hpp"
@@ -65,14 +66,16 @@ void BM_StepImplicit(benchmark::State& state) {
   state.counters["share_assembly"] = 1.0 - ts / wall;
 }
 
-// The parts of one outer iteration of the implicit step on the 200 x 200 basin, for their
-// shares of the step: 0 the assembly (momentum coefficients, wall terms, face fluxes and
-// pressure-correction equation), 1 the three solves (factorisation and Krylov iterations),
-// 2 the factorisation of one equation alone.
+// The parts of one outer iteration of the implicit step on an n x n basin (200 unless given),
+// for their shares of the step: 0 the assembly (momentum coefficients, wall terms, face fluxes
+// and pressure-correction equation), 1 the three solves (factorisation and Krylov iterations),
+// 2 the factorisation of one equation alone, 3 the end of the iteration (velocity gradients,
+// face pressures and depths, eddy viscosity), 4 the correction of velocity, flux and level by a
+// pressure correction (the same correction each time, restored before each call).
 void BM_ImplicitIterationParts(benchmark::State& state) {
   using namespace tav;
   const int part = static_cast<int>(state.range(0));
-  const int n = 200;
+  const int n = state.range(1) > 0 ? static_cast<int>(state.range(1)) : 200;
   flowtest::BasinRun basin(n, n, 100.0, [](int, int) { return 10.0; },
                            "HYDRO_TIMESTEP 60\nDURATION_RUN 1000\nBOTTOM_FRICTION_COEF_CONSTANT 0\n");
   basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 20000.0); });
@@ -80,7 +83,32 @@ void BM_ImplicitIterationParts(benchmark::State& state) {
   FlowVars& f = flow;
   const AcoefFn afn = acoef_select(f.settings.conv_scheme, true);
   const SolvConn c = solv_conn();
+  // A pressure correction of a few millimetres that varies along x, for part 4.
+  Array1<real> pp0;
+  pp0.resize_bounds(f.work.pp.lbound(), f.work.pp.ubound());
+  for (int i = pp0.lbound(); i <= pp0.ubound(); ++i) pp0(i) = 0.03f * std::cos(0.01f * static_cast<float>(i));
+  const Array1<real> p0 = f.state.p, u0 = f.state.u, v0 = f.state.v, h0 = f.state.h;
+  const Array2<real> flux0 = f.state.flux;
   for (auto _ : state) {
+    if (part == 4) {
+      state.PauseTiming();
+      f.work.pp = pp0;
+      f.state.p = p0;
+      f.state.u = u0;
+      f.state.v = v0;
+      f.state.h = h0;
+      f.state.flux = flux0;
+      state.ResumeTiming();
+      flow_correct();
+      benchmark::ClobberMemory();
+      continue;
+    }
+    if (part == 3) {
+      flow_iteration_face_values();
+      flow_eddy_viscosity();
+      benchmark::ClobberMemory();
+      continue;
+    }
     if (part == 0) {
       flow_mom_coef(afn);
       flow_bnd_terms_implicit();
@@ -197,6 +225,14 @@ BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceFlux)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepImplicit)->Iterations(kImplicitSteps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImplicitIterationParts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImplicitIterationParts)
+    ->Args({0, 200})
+    ->Args({1, 200})
+    ->Args({2, 200})
+    ->Args({3, 200})
+    ->Args({4, 200})
+    ->Args({0, 50})
+    ->Args({3, 50})
+    ->Args({4, 50})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepExplicit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSemiImplicit)->Unit(benchmark::kMillisecond);

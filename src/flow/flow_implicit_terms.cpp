@@ -119,6 +119,8 @@ void atm_pressure_kernel(int n, real rinv, View1<const real> dpx, View1<const re
 // momentum interpolation, q = ds h_f (u_f . n - d_f h_f (p_j - p_i) / dn), from the
 // pseudo-velocities uhat, vhat and the response coefficients d, r of flow_pcorr_coef. Faces of a
 // dry cell get 0. Across a ghost the cell's own values serve.
+// The face arrays, all of the shape (nmaxfaces, ncellsD), are read through one column offset
+// per cell (the faces of a cell lie together) in place of the index arithmetic of every array.
 template <bool Coef, bool Flux>
 void pcorr_faces() {
   FlowVars& f = flow;
@@ -126,45 +128,66 @@ void pcorr_faces() {
   View1<const real> uhat = f.work.uhat, vhat = f.work.vhat, dcoef = f.work.dcoef, rcoef = f.work.anbsum,
                     p = f.state.p;
   View1<const int> iwet = f.state.iwet, nfuniq = g.geom_nfuniq;
-  View2<const int> kfuniq = g.geom_kfuniq, kback = g.geom_kback, c2c = g.cell2cell;
-  View2<const real> hk = f.work.hk, wf = interp.wf;
   const FaceView ds = g.ds, dn = g.dn, fnx = g.fnx, fny = g.fny;
-  View2<real> acoef = f.work.acoef, flux = f.state.flux;
+  const int nf = g.nmaxfaces, nd = g.ncellsD;
+  const int* const kfu = face_array_base(View2<const int>(g.geom_kfuniq), nf, nd);
+  const int* const kbk = face_array_base(View2<const int>(g.geom_kback), nf, nd);
+  const int* const c2c = face_array_base(View2<const int>(g.cell2cell), nf, nd);
+  const real* const hk = face_array_base(View2<const real>(f.work.hk), nf, nd);
+  const real* const wf = face_array_base(View2<const real>(interp.wf), nf, nd);
+  real* const acoef = Coef ? face_array_base(View2<real>(f.work.acoef), nf, nd) : nullptr;
+  real* const flux = Flux ? face_array_base(View2<real>(f.state.flux), nf, nd) : nullptr;
   const int nc = g.ncells;
-  for (int i = 1; i <= nc; ++i)
-    for (int m = 1; m <= nfuniq(i); ++m) {
-      const int k = kfuniq(m, i);
-      const int j = c2c(k, i);
-      const int kb = kback(k, i);
-      const real hf = hk(k, i);
+  for (int i = 1; i <= nc; ++i) {
+    const int nu = nfuniq(i);
+    if (nu == 0) continue;
+    const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nf;
+    const int* ku = kfu + ci;
+    const int* nbi = c2c + ci;
+    const int* kbi = kbk + ci;
+    const real* hki = hk + ci;
+    const real* wfi = wf + ci;
+    const real* dsi = &ds(1, i);
+    const real* dni = &dn(1, i);
+    const real* fnxi = &fnx(1, i);
+    const real* fnyi = &fny(1, i);
+    real* ai = Coef ? acoef + ci : nullptr;
+    real* qi = Flux ? flux + ci : nullptr;
+    const bool wi = iwet(i) != 0;
+    const real di = dcoef(i), ri = rcoef(i), ui = uhat(i), vi = vhat(i), pi = p(i);
+    for (int m = 0; m < nu; ++m) {
+      const int k = ku[m] - 1;
+      const int j = nbi[k];
+      const int kb = kbi[k];
+      const real hf = hki[k];
+      const real dsf = dsi[k], dnf = dni[k];
       real a = 0.0f, q = 0.0f;
-      if (iwet(i) * iwet(j) != 0) {
+      if (wi && iwet(j) != 0) {
         if (j > nc) {
-          if (Coef) a = dcoef(i) * hf * hf * ds(k, i) / (1.0f - rcoef(i)) / dn(k, i);
-          if (Flux)
-            q = ds(k, i) * hf * ((uhat(i) * fnx(k, i) + vhat(i) * fny(k, i)) - dcoef(i) * hf * (p(j) - p(i)) / dn(k, i));
+          if (Coef) a = di * hf * hf * dsf / (1.0f - ri) / dnf;
+          if (Flux) q = dsf * hf * ((ui * fnxi[k] + vi * fnyi[k]) - di * hf * (p(j) - pi) / dnf);
         } else {
-          const real w = wf(k, i);
-          if (Coef)
-            a = hf * hf * ds(k, i) * (dcoef(j) * w + dcoef(i) * (1.0f - w)) /
-                ((1.0f - rcoef(j) * w) - rcoef(i) * (1.0f - w)) / dn(k, i);
+          const real w = wfi[k];
+          const real df = dcoef(j) * w + di * (1.0f - w);
+          if (Coef) a = hf * hf * dsf * df / ((1.0f - rcoef(j) * w) - ri * (1.0f - w)) / dnf;
           if (Flux) {
-            const real uf = uhat(j) * w + uhat(i) * (1.0f - w);
-            const real vf = vhat(j) * w + vhat(i) * (1.0f - w);
-            const real df = dcoef(j) * w + dcoef(i) * (1.0f - w);
-            q = ds(k, i) * hf * ((uf * fnx(k, i) + vf * fny(k, i)) - hf * (p(j) - p(i)) * df / dn(k, i));
+            const real uf = uhat(j) * w + ui * (1.0f - w);
+            const real vf = vhat(j) * w + vi * (1.0f - w);
+            q = dsf * hf * ((uf * fnxi[k] + vf * fnyi[k]) - hf * (p(j) - pi) * df / dnf);
           }
         }
       }
+      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(j - 1) * nf + (kb - 1);
       if (Coef) {
-        acoef(k, i) = a;
-        acoef(kb, j) = a;
+        ai[k] = a;
+        acoef[back] = a;
       }
       if (Flux) {
-        flux(k, i) = q;
-        flux(kb, j) = -q;
+        qi[k] = q;
+        flux[back] = -q;
       }
     }
+  }
 }
 
 }  // namespace
@@ -222,9 +245,19 @@ void flow_mom_coef(AcoefFn afn) {
   // Face coefficients from the conductance (viscosity x depth x face length over distance) and
   // the flux, with the scheme's weight function expanded in the loop.
   View1<const int> ncface = g.ncface;
+  const int nc = g.ncells, nmf = g.nmaxfaces, nd = g.ncellsD;
+  const real* const vk = face_array_base(visk, nmf, nd);
+  const real* const hf = face_array_base(hk, nmf, nd);
+  const real* const qf = face_array_base(flux, nmf, nd);
+  real* const af = face_array_base(acoef, nmf, nd);
   acoef_dispatch(afn, [&](auto wfn) {
-    for (int i = 1; i <= g.ncells; ++i)
-      for (int k = 1; k <= ncface(i); ++k) acoef(k, i) = wfn(visk(k, i) * hk(k, i) * dsxy(k, i), flux(k, i));
+    for (int i = 1; i <= nc; ++i) {
+      // The face arrays through one column offset (see pcorr_faces).
+      const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
+      const real* di = &dsxy(1, i);
+      const int nf = ncface(i);
+      for (int k = 0; k < nf; ++k) af[ci + k] = wfn(vk[ci + k] * hf[ci + k] * di[k], qf[ci + k]);
+    }
   });
   // Bottom friction on the velocity relative to the wave mass-flux (Stokes) velocity.
   if (run_with_waves(run.run_mode) && f.settings.wave_mass_flux)
@@ -295,9 +328,13 @@ void flow_pcorr_coef() {
 
   // 1. Relaxed response coefficients d = alpha A / aP and r = alpha sum(a) / aP. A positive
   //    source is left out of aP so that 1 - r stays at least 1 - alpha and d stays finite.
-  for (int i = 1; i <= g.ncells; ++i) {
+  View1<const int> ncface = g.ncface;
+  const int nc = g.ncells;
+  for (int i = 1; i <= nc; ++i) {
     real s = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) s += acoef(k, i);
+    const real* ai = &acoef(1, i);
+    const int nf = ncface(i);
+    for (int k = 0; k < nf; ++k) s += ai[k];
     const real ap = std::max(s - std::min(sp(i), 0.0f), 1e-6f);
     const real c = alpha * static_cast<real>(iwet(i)) / ap;
     rcoef(i) = s * c;
@@ -320,10 +357,12 @@ void flow_pcorr_coef() {
   View1<const real> p = f.state.p, pstore = f.work.pt_coef, psrc = f.work.pt_src;
   View2<const real> flux = f.state.flux;
   const real pf = run.flow_tlev == 1 ? 1.0f : f.settings.tfac1;
-  for (int i = 1; i <= g.ncells; ++i) {
+  for (int i = 1; i <= nc; ++i) {
     spw(i) = pstore(i);
     real q = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) q += flux(k, i);
+    const real* qi = &flux(1, i);
+    const int nf = ncface(i);
+    for (int k = 0; k < nf; ++k) q += qi[k];
     su(i) = p(i) * pf * pstore(i) + psrc(i) - q;
   }
   // 6. Deferred skewness source.
@@ -346,17 +385,35 @@ void flow_correct() {
   View1<const int> iwet = f.state.iwet;
   View2<const real> acoef = f.work.acoef;
   View2<real> flux = f.state.flux;
-  for (int i = 1; i <= g.ncells; ++i) {
+  View1<const int> nfuniq = g.geom_nfuniq;
+  const int nc = g.ncells, nmf = g.nmaxfaces, nd = g.ncellsD;
+  const int* const kfu = face_array_base(View2<const int>(g.geom_kfuniq), nmf, nd);
+  const int* const kbk = face_array_base(View2<const int>(g.geom_kback), nmf, nd);
+  const int* const c2c = face_array_base(View2<const int>(g.cell2cell), nmf, nd);
+  const real* const af = face_array_base(acoef, nmf, nd);
+  real* const qf = face_array_base(flux, nmf, nd);
+  for (int i = 1; i <= nc; ++i) {
     if (iwet(i) == 0) continue;
     const real c = h(i) * dcoef(i) / (1.0f - rcoef(i));
     u(i) -= dppx(i) * c;
     v(i) -= c * dppy(i);
-    for (int m = 1; m <= g.geom_nfuniq(i); ++m) {
-      const int k = g.geom_kfuniq(m, i);
-      const int j = g.cell2cell(k, i);
+    const int nu = nfuniq(i);
+    if (nu == 0) continue;
+    // The face arrays through one column offset (see pcorr_faces).
+    const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
+    const int* ku = kfu + ci;
+    const int* nbi = c2c + ci;
+    const int* kbi = kbk + ci;
+    const real* ai = af + ci;
+    real* qi = qf + ci;
+    const real ppi = pp(i);
+    for (int m = 0; m < nu; ++m) {
+      const int k = ku[m] - 1;
+      const int j = nbi[k];
       if (iwet(j) == 0) continue;  // faces to dry cells keep their flux
-      flux(k, i) -= (pp(j) - pp(i)) * acoef(k, i);
-      flux(g.geom_kback(k, i), j) = -flux(k, i);
+      const real q = qi[k] - (pp(j) - ppi) * ai[k];
+      qi[k] = q;
+      qf[static_cast<std::ptrdiff_t>(j - 1) * nmf + (kbi[k] - 1)] = -q;
     }
   }
   // 4. Skewness correction of the fluxes between wet cells.
@@ -385,16 +442,28 @@ void flow_face_depths() {
   View2<real> hk = f.work.hk;
   View1<real> dpx = f.work.dpx, dpy = f.work.dpy;
   const real gi = f.settings.gravinv, hmin = f.settings.hmin;
-  for (int i = 1; i <= g.ncells; ++i) {
+  View1<const int> ncface = g.ncface;
+  View1<const real> areap = g.areap;
+  // The face arrays through one column offset per cell (see pcorr_faces).
+  const int nc = g.ncells, nmf = g.nmaxfaces, nd = g.ncellsD;
+  const real* const pf = face_array_base(pk, nmf, nd);
+  const real* const zf = face_array_base(zbk, nmf, nd);
+  real* const hf = face_array_base(hk, nmf, nd);
+  for (int i = 1; i <= nc; ++i) {
+    const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
+    const real* dsxi = &dsx(1, i);
+    const real* dsyi = &dsy(1, i);
+    const int nf = ncface(i);
     real sx = 0.0f, sy = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      hk(k, i) = std::max(hmin, pk(k, i) * gi - zbk(k, i));
-      sx += dsx(k, i) * pk(k, i);
-      sy += dsy(k, i) * pk(k, i);
+    for (int k = 0; k < nf; ++k) {
+      const real pv = pf[ci + k];
+      hf[ci + k] = std::max(hmin, pv * gi - zf[ci + k]);
+      sx += dsxi[k] * pv;
+      sy += dsyi[k] * pv;
     }
     // Green-Gauss gradient of the face pressures.
-    dpx(i) = g.ncface(i) > 0 ? sx / g.areap(i) : 0.0f;
-    dpy(i) = g.ncface(i) > 0 ? sy / g.areap(i) : 0.0f;
+    dpx(i) = nf > 0 ? sx / areap(i) : 0.0f;
+    dpy(i) = nf > 0 ? sy / areap(i) : 0.0f;
   }
 }
 

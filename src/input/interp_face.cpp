@@ -60,19 +60,29 @@ template <int Scheme>
 void face_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phik, const Array1<real>* dphix,
                const Array1<real>* dphiy) {
   // Light views of the grid, held by the loop itself, where no store to phik can change them.
+  // The face arrays, all of the shape (nmaxfaces, ncellsD), through one column offset per cell.
   const GridVars& g = grid;
-  const int ncells = g.ncells;
+  const int ncells = g.ncells, nf = g.nmaxfaces, nd = g.ncellsD;
   const View1<const int> nfuniq = g.geom_nfuniq;
-  const View2<const int> kfuniq = g.geom_kfuniq, cell2cell = g.cell2cell, kback = g.geom_kback;
-  const View2<const real> wf = interp.wf;
+  const int* const kfuniq = face_array_base(View2<const int>(g.geom_kfuniq), nf, nd);
+  const int* const cell2cell = face_array_base(View2<const int>(g.cell2cell), nf, nd);
+  const int* const kback = face_array_base(View2<const int>(g.geom_kback), nf, nd);
+  const real* const wf = face_array_base(View2<const real>(interp.wf), nf, nd);
   const View1<const real> phiv = phi;
-  const View2<real> phiw = phik;
-  for (int i = 1; i <= ncells; ++i)
-    for (int m = 1; m <= nfuniq(i); ++m) {
-      const int k = kfuniq(m, i);
-      const int nb = cell2cell(k, i);
-      const int kb = kback(k, i);
-      const real w = wf(k, i);
+  // The face values, whatever their first extent (at least the faces of every cell and ghost).
+  const View2<real> pw = phik;
+  detail::check_index(2, nd, pw.lbound(2), pw.ubound(2));
+  detail::check_index(1, nf, pw.lbound(1), pw.ubound(1));
+  const std::ptrdiff_t np = pw.size(1), lo1 = pw.lbound(1), lo2 = pw.lbound(2);
+  real* const phiw = pw.data();  // entry (k,i) at (i - lo2) np + k - lo1
+  for (int i = 1; i <= ncells; ++i) {
+    const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nf;
+    const int nu = nfuniq(i);
+    for (int m = 0; m < nu; ++m) {
+      const int k = kfuniq[ci + m];
+      const int nb = cell2cell[ci + k - 1];
+      const int kb = kback[ci + k - 1];
+      const real w = wf[ci + k - 1];
       const real lin = (1.0f - w) * phiv(i) + w * phiv(nb);
       real v = lin;
       if constexpr (Scheme != kInterpLinear) {
@@ -96,9 +106,10 @@ void face_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phi
           else v = 0.5f * (phiv(i) + phiv(nb));
         }
       }
-      phiw(k, i) = v;
-      phiw(kb, nb) = v;
+      phiw[(i - lo2) * np + k - lo1] = v;
+      phiw[(nb - lo2) * np + kb - lo1] = v;
     }
+  }
 }
 
 // Skewness correction of joint and polygonal cells: the face value moved from the foot points

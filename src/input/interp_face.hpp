@@ -9,6 +9,18 @@
 
 namespace tav {
 
+// First entry of a face array of the grid's shape (nf = nmaxfaces, nd = ncellsD, lower bounds 1),
+// for face loops that read several such arrays through one offset (i - 1) nf + k - 1 per entry;
+// the shape is checked here, in the checked build, once per loop.
+template <class T>
+T* face_array_base(View2<T> a, int nf, int nd) {
+  detail::check_index(1, a.size(1), nf, nf);
+  detail::check_index(1, a.lbound(1), 1, 1);
+  detail::check_index(2, a.lbound(2), 1, 1);
+  detail::check_index(2, nd, 1, a.ubound(2));
+  return a.data();
+}
+
 // Allocates interp.wf (nmaxfaces, ncellsD), zeroes it and fills it: simple cells, then joint
 // cells, then polygonal cells. Needs the grid connectivity, the cell classes, dx, dy and, on
 // unstructured grids, the owned-face lists and rnx, rny.

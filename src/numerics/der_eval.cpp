@@ -91,6 +91,12 @@ void sums_all(const Stencils& st, int ncells, const real* f, View1<real> dphix, 
   }
 }
 
+// The CBGGCR correction changes the joint and polygonal cells only: on a grid of simple cells the
+// plain sums are the gradient and the incoming one need not be kept.
+inline bool corrects(const DerCoefRec& rec) {
+  return rec.scheme == kDerCbggcr && grid.ncelljoint + grid.ncellpoly > 0;
+}
+
 // Plain sums at every active cell, then the CBGGCR correction with the gradient that the arrays
 // held on entry (kept in gx_old, gy_old).
 void eval_all(const DerCoefRec& rec, View1<const real> phi, View1<real> dphix, View1<real> dphiy,
@@ -98,7 +104,7 @@ void eval_all(const DerCoefRec& rec, View1<const real> phi, View1<real> dphix, V
   const GridVars& g = grid;
   const Stencils st(rec);
   check_field(st.ndim, phi);
-  const bool recon = rec.scheme == kDerCbggcr;
+  const bool recon = corrects(rec);
   if (recon) {
     keep_old(dphix, gx_old);
     keep_old(dphiy, gy_old);
@@ -121,8 +127,45 @@ void der_grad_eval(const DerCoefRec& rec, int limiter, View1<const real> phi, Vi
 
 void der_gradvec_eval(const DerCoefRec& rec, int limiter, View1<const real> u, View1<const real> v, View1<real> dux,
                       View1<real> duy, View1<real> dvx, View1<real> dvy) {
-  eval_all(rec, u, dux, duy, der.work1, der.work2);
-  eval_all(rec, v, dvx, dvy, der.work3, der.work4);
+  const GridVars& g = grid;
+  const Stencils st(rec);
+  check_field(st.ndim, u);
+  check_field(st.ndim, v);
+  const bool recon = corrects(rec);
+  if (recon) {
+    keep_old(dux, der.work1);
+    keep_old(duy, der.work2);
+    keep_old(dvx, der.work3);
+    keep_old(dvy, der.work4);
+  }
+  // Both components in one pass over the stencil tables: the same sums in the same order as
+  // one component at a time.
+  const real* fu = base1(u);
+  const real* fv = base1(v);
+  const int n = g.ncells;
+  for (int i = 1; i <= n; ++i) {
+    const int nx = st.ncx(i), ny = st.ncy(i);
+    const int* cx = column(st.icx, i);
+    const real* wx = column(st.wcx, i);
+    const int* cy = column(st.icy, i);
+    const real* wy = column(st.wcy, i);
+    dux(i) = stencil_sum(nx, cx, wx, fu);
+    duy(i) = stencil_sum(ny, cy, wy, fu);
+    dvx(i) = stencil_sum(nx, cx, wx, fv);
+    dvy(i) = stencil_sum(ny, cy, wy, fv);
+  }
+  if (recon) {
+    const View1<const int> idjoint = g.geom_idjoint;
+    const real *ux = base1(der.work1), *uy = base1(der.work2), *vx = base1(der.work3), *vy = base1(der.work4);
+    for (int m = 1; m <= g.ncelljoint; ++m) {
+      correct_joint(st, idjoint(m), ux, uy, dux, duy);
+      correct_joint(st, idjoint(m), vx, vy, dvx, dvy);
+    }
+    for (int i = 1; i <= g.ncellpoly; ++i) {
+      correct_poly(st, i, ux, uy, dux, duy);
+      correct_poly(st, i, vx, vy, dvx, dvy);
+    }
+  }
   if (limiter >= kLimMinmod && limiter <= kLimLcdv) der_gradvec_lim(u, v, limiter, dux, duy, dvx, dvy);
 }
 
