@@ -273,7 +273,8 @@ int GridVars::FaceAux::operator()(int i, int k) const {
   if (i > grid.ncells || k > grid.ncface(i)) return 0;
   auto aligned = [](int f, int c) { return std::fabs(grid.rpx(f, c)) + std::fabs(grid.rpy(f, c)) <= 1e-6f; };
   auto aligned_twin = [&](int f, int c) {
-    return aligned(f, c) && aligned(grid.geom_kback(f, c), grid.cell2cell(f, c));
+    const int nb = grid.cell2cell(f, c);
+    return nb >= 1 && aligned(f, c) && aligned(grid.geom_kback(f, c), nb);
   };
   if (!aligned_twin(k, i)) return 0;
   const int code = grid.geom_idir(k, i);
