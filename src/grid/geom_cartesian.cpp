@@ -247,29 +247,6 @@ void projection_labels() {
       "\"" + std::string(proj_vdatum_name(p.vdatum)) + ", " + std::string(proj_vunit_name(p.vunits)) + "\"";
 }
 
-// A face is aligned when the neighbour's centre lies straight across it (no tangential offset).
-// For an aligned face whose twin is aligned too, the first aligned face on the opposite side
-// names the upwind/downwind partner that the convection schemes use.
-void opposite_faces() {
-  grid.geom_facaux.resize(grid.ncellsD, grid.nmaxfaces);
-  auto aligned = [](int k, int i) { return std::fabs(grid.rpx(k, i)) + std::fabs(grid.rpy(k, i)) <= 1e-6f; };
-  auto aligned_twin = [&](int k, int i) {
-    return aligned(k, i) && aligned(grid.geom_kback(k, i), grid.cell2cell(k, i));
-  };
-  for (int i = 1; i <= grid.ncells; ++i)
-    for (int k = 1; k <= grid.ncface(i); ++k) {
-      if (!aligned_twin(k, i)) continue;
-      int code = grid.geom_idir(k, i);
-      for (int m = 1; m <= grid.ncface(i); ++m) {
-        if (m == k) continue;
-        if (grid.geom_oppface(grid.geom_idir(m, i)) != code) continue;
-        if (!aligned_twin(m, i)) continue;
-        grid.geom_facaux(i, k) = grid.cell2cell(m, i);
-        break;
-      }
-    }
-}
-
 }  // namespace
 
 void geom_cartesian() {
@@ -285,7 +262,30 @@ void geom_cartesian() {
   projection_labels();
   grid.state.dzbx.resize(grid.ncellsD);
   grid.state.dzby.resize(grid.ncellsD);
-  opposite_faces();
+}
+
+// A face is aligned when the neighbour's centre lies straight across it (no tangential offset).
+// For an aligned face whose twin is aligned too, the first aligned face on the opposite side
+// names the upwind/downwind partner that the convection schemes use.
+int GridVars::FaceAux::operator()(int i, int k) const {
+  detail::check_index(1, i, 1, grid.ncellsD);
+  detail::check_index(2, k, 1, grid.nmaxfaces);
+  if (i > grid.ncells || k > grid.ncface(i)) return 0;
+  auto aligned = [](int f, int c) { return std::fabs(grid.rpx(f, c)) + std::fabs(grid.rpy(f, c)) <= 1e-6f; };
+  auto aligned_twin = [&](int f, int c) {
+    const int nb = grid.cell2cell(f, c);
+    return nb >= 1 && aligned(f, c) && aligned(grid.geom_kback(f, c), nb);
+  };
+  if (!aligned_twin(k, i)) return 0;
+  const int code = grid.geom_idir(k, i);
+  for (int m = 1; m <= grid.ncface(i); ++m) {
+    const int side = grid.geom_idir(m, i);
+    if (m == k || side < 1 || side > 4) continue;
+    if (grid.geom_oppface(side) != code) continue;
+    if (!aligned_twin(m, i)) continue;
+    return grid.cell2cell(m, i);
+  }
+  return 0;
 }
 
 }  // namespace tav

@@ -136,7 +136,12 @@ struct GridVars {
   Array2<int> geom_kfuniq;   // (m,i): owned faces of cell i, in face order
   Array2<int> geom_kxface;   // (m,i): owned x-faces, (nmaxsub, ncellsD)
   Array2<int> geom_kyface;   // (m,i): owned y-faces, (nmaxsub, ncellsD)
-  Array2<int> geom_facaux;   // (i,k): cell across the face opposite face k where faces line up; (ncellsD, nmaxfaces)
+  // (i,k): cell across the face opposite face k where both faces line up, 0 where none
+  // (Cartesian and telescoping grids; i in 1..ncellsD, k in 1..nmaxfaces). No step reads it, so
+  // it is worked out from the connectivity and the face offsets when asked rather than stored.
+  struct FaceAux {
+    int operator()(int i, int k) const;
+  } geom_facaux;
   Array1<int> geom_idsimple; // ascending ids of the simple cells, ncellsimple entries
   Array1<int> geom_idjoint;  // ascending ids of the joint cells, ncelljoint entries
   // Extended stencil of unstructured grids: cells that share a node but not a face with cell i
