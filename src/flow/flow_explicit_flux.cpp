@@ -45,42 +45,126 @@ struct FaceCols {
   }
 };
 
-// The face loops with the solver as a template argument, inlined where it is a kernel; the views are copied into the
-// loop's own frame, where no store through them can change them.
-template <class Solver>
-void faceflux_1st_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
-  const FaceFluxIn in = in_;
-  const FaceFluxOut out = out_;
-  const FaceCols col(out, in.visk);
-  std::array<real, 3> f{};
-  for (int i = 1; i <= in.ncells; ++i) {
-    for (int j = 1; j <= in.nfuniq(i); ++j) {
-      const int k = in.kfuniq(j, i);
-      const int nb = in.cell2cell(k, i);
-      const int kb = in.kback(k, i);
-      const std::ptrdiff_t a = &out.flux(k, i) - col.flux, b = &out.flux(kb, nb) - col.flux;
-      if (in.iwet(i) * in.iwet(nb) == 0) {
-        col.store(a, b, 0.0f, 0.0f, 0.0f, in.hmin);
-        continue;
-      }
-      solver(in.h(i), in.h(nb), in.eta(i), in.eta(nb), in.u(i), in.u(nb), in.v(i), in.v(nb), in.fnx(k, i),
-             in.fny(k, i), in.rc, f);
-      const real w = in.wf(k, i);
-      const real d = in.ds(k, i);
-      const real hk = (1.0f - w) * in.h(i) + w * in.h(nb);
-      const real c = hk * col.visk[a] * in.dsxy(k, i);  // viscous conductance [m^3/s]
-      col.store(a, b, f[0] * d, f[1] * d - c * (in.u(nb) - in.u(i)), f[2] * d - c * (in.v(nb) - in.v(i)), hk);
-    }
+// The cell arrays the first-order loop reads, and the neighbour and face-seen-back tables of the
+// face arrays' shape, as pointers indexed by cell number: one view each would hold more than the
+// registers do, and the loop would reload its bounds at every access. The shapes are checked once.
+struct CellCols {
+  const real *h, *eta, *u, *v;
+  const int *iwet, *cell2cell, *kback;
+  int lo, nf, lo2;  // the face arrays' lower bounds and first extent
+  CellCols(const FaceFluxIn& in, const FaceFluxOut& o)
+      : lo(o.flux.lbound(1)), nf(o.flux.size(1)), lo2(o.flux.lbound(2)) {
+    const int n = in.h.size(), l = in.h.lbound();
+    for (const auto* a : {&in.eta, &in.u, &in.v})
+      if (a->size() != n || a->lbound() != l) throw std::logic_error("face-flux cell arrays of different shapes");
+    if (in.iwet.size() != n || in.iwet.lbound() != l) throw std::logic_error("face-flux cell arrays of different shapes");
+    for (const auto* a : {&in.cell2cell, &in.kback})
+      for (int d = 1; d <= 2; ++d)
+        if (a->size(d) != o.flux.size(d) || a->lbound(d) != o.flux.lbound(d))
+          throw std::logic_error("face-flux neighbour tables of another shape");
+    if (o.flux.lbound(2) != l || o.flux.size(2) != n) throw std::logic_error("face arrays of another cell count");
+    h = in.h.data() - l;
+    eta = in.eta.data() - l;
+    u = in.u.data() - l;
+    v = in.v.data() - l;
+    iwet = in.iwet.data() - l;
+    cell2cell = in.cell2cell.data();
+    kback = in.kback.data();
   }
+  // Offset of face k of cell i in the face arrays (indices checked in the test build).
+  std::ptrdiff_t at(int k, int i) const {
+    detail::check_index(1, k, lo, lo + nf - 1);
+    return static_cast<std::ptrdiff_t>(k - lo) + static_cast<std::ptrdiff_t>(nf) * (i - lo2);
+  }
+};
+
+// Faces gathered per batch: the batch's arrays stay in the first-level cache.
+constexpr int kBatch = 64;
+using Batch = riemann_kernels::FaceBatch<kBatch>;
+
+// What a gathered face needs besides its Riemann flux: its two offsets, length, face depth and
+// viscous momentum fluxes.
+struct BatchTail {
+  std::ptrdiff_t a[kBatch], b[kBatch];
+  real d[kBatch], hk[kBatch], vx[kBatch], vy[kBatch];
+};
+
+// Solves the first n faces of the batch and writes them: the advective flux per unit length times
+// the face length, less the viscous flux.
+template <class BatchSolver>
+void batch_finish(BatchSolver solver, Batch& fb, const BatchTail& t, int n, const RiemannConst& rc,
+                  const FaceCols& col) {
+  solver(fb, n, rc);
+  for (int m = 0; m < n; ++m)
+    col.store(t.a[m], t.b[m], fb.f0[m] * t.d[m], fb.f1[m] * t.d[m] - t.vx[m], fb.f2[m] * t.d[m] - t.vy[m],
+              t.hk[m]);
 }
 
-template <class Solver>
-void faceflux_2nd_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
+// The face loops with the batch solver as a template argument, inlined where it is a kernel. A
+// wet face is gathered into the batch, which is solved and written when full; a face with a dry
+// side is written at once. The views are copied into the loop's own frame, where no store
+// through them can change them.
+template <class BatchSolver>
+void faceflux_1st_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
   const FaceFluxIn in = in_;
   const FaceFluxOut out = out_;
   const FaceCols col(out, in.visk);
-  std::array<real, 3> f{};
+  const CellCols cc(in, out);
   const real hmin = in.hmin;
+  Batch fb;
+  BatchTail t;
+  int n = 0;
+  for (int i = 1; i <= in.ncells; ++i) {
+    const real hi = cc.h[i], etai = cc.eta[i], ui = cc.u[i], vi = cc.v[i];
+    const int weti = cc.iwet[i];
+    for (int j = 1; j <= in.nfuniq(i); ++j) {
+      const int k = in.kfuniq(j, i);
+      const std::ptrdiff_t a = cc.at(k, i);
+      const int nb = cc.cell2cell[a];
+      const std::ptrdiff_t b = cc.at(cc.kback[a], nb);
+      detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
+      if (weti * cc.iwet[nb] == 0) {
+        col.store(a, b, 0.0f, 0.0f, 0.0f, hmin);
+        continue;
+      }
+      const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
+      fb.hL[n] = hi;
+      fb.hR[n] = hn;
+      fb.etaL[n] = etai;
+      fb.etaR[n] = cc.eta[nb];
+      fb.uL[n] = ui;
+      fb.uR[n] = un;
+      fb.vL[n] = vi;
+      fb.vR[n] = vn;
+      fb.nx[n] = in.fnx(k, i);
+      fb.ny[n] = in.fny(k, i);
+      const real w = in.wf(k, i);
+      const real hk = (1.0f - w) * hi + w * hn;
+      const real c = hk * col.visk[a] * in.dsxy(k, i);  // viscous conductance [m^3/s]
+      t.a[n] = a;
+      t.b[n] = b;
+      t.d[n] = in.ds(k, i);
+      t.hk[n] = hk;
+      t.vx[n] = c * (un - ui);
+      t.vy[n] = c * (vn - vi);
+      if (++n == kBatch) {
+        batch_finish(solver, fb, t, n, in.rc, col);
+        n = 0;
+      }
+    }
+  }
+  batch_finish(solver, fb, t, n, in.rc, col);
+}
+
+template <class BatchSolver>
+void faceflux_2nd_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
+  const FaceFluxIn in = in_;
+  const FaceFluxOut out = out_;
+  const FaceCols col(out, in.visk);
+  const real hmin = in.hmin;
+  Batch fb;
+  BatchTail t;
+  int n = 0;
   for (int i = 1; i <= in.ncells; ++i) {
     for (int j = 1; j <= in.nfuniq(i); ++j) {
       const int k = in.kfuniq(j, i);
@@ -111,9 +195,17 @@ void faceflux_2nd_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& 
         hR = hmin;
         etaR = zf + hmin;
       }
-      solver(hL, hR, etaL, etaR, uL, uR, vL, vR, in.fnx(k, i), in.fny(k, i), in.rc, f);
+      fb.hL[n] = hL;
+      fb.hR[n] = hR;
+      fb.etaL[n] = etaL;
+      fb.etaR[n] = etaR;
+      fb.uL[n] = uL;
+      fb.uR[n] = uR;
+      fb.vL[n] = vL;
+      fb.vR[n] = vR;
+      fb.nx[n] = in.fnx(k, i);
+      fb.ny[n] = in.fny(k, i);
       const real w = in.wf(k, i);
-      const real d = in.ds(k, i);
       const real hk = (1.0f - w) * hL + w * hR;
       const real c = hk * col.visk[a] * in.dsxy(k, i);
       // Viscous flux between the points of the two cells offset along the face.
@@ -122,19 +214,39 @@ void faceflux_2nd_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& 
       const real vP = in.v(i) + in.dvx(i) * px + in.dvy(i) * py;
       const real uN = in.u(nb) + in.dux(nb) * qx + in.duy(nb) * qy;
       const real vN = in.v(nb) + in.dvx(nb) * qx + in.dvy(nb) * qy;
-      col.store(a, b, f[0] * d, f[1] * d - c * (uN - uP), f[2] * d - c * (vN - vP), hk);
+      t.a[n] = a;
+      t.b[n] = b;
+      t.d[n] = in.ds(k, i);
+      t.hk[n] = hk;
+      t.vx[n] = c * (uN - uP);
+      t.vy[n] = c * (vN - vP);
+      if (++n == kBatch) {
+        batch_finish(solver, fb, t, n, in.rc, col);
+        n = 0;
+      }
     }
   }
+  batch_finish(solver, fb, t, n, in.rc, col);
 }
 
-// Calls loop with the solver as an inlined kernel where it is one of the named solvers.
+// Calls loop with the solver as a batch kernel: HLL's own, or the face-by-face form of the
+// others (inlined where they are named solvers).
 template <class Loop>
 void with_kernel(RiemannFn solver, Loop loop) {
   namespace rk = riemann_kernels;
-  if (solver == riemann_hll) loop([](auto&&... a) { rk::hll(a...); });
-  else if (solver == riemann_hllc) loop([](auto&&... a) { rk::hllc(a...); });
-  else if (solver == riemann_roe) loop([](auto&&... a) { rk::roe(a...); });
-  else loop(solver);
+  if (solver == riemann_hll) {
+    loop([](Batch& b, int n, const RiemannConst& rc) { rk::hll_batch(b, n, rc); });
+  } else if (solver == riemann_hllc) {
+    loop([](Batch& b, int n, const RiemannConst& rc) {
+      rk::batch_by_face([](auto&&... a) { rk::hllc(a...); }, b, n, rc);
+    });
+  } else if (solver == riemann_roe) {
+    loop([](Batch& b, int n, const RiemannConst& rc) {
+      rk::batch_by_face([](auto&&... a) { rk::roe(a...); }, b, n, rc);
+    });
+  } else {
+    loop([solver](Batch& b, int n, const RiemannConst& rc) { rk::batch_by_face(solver, b, n, rc); });
+  }
 }
 
 }  // namespace
