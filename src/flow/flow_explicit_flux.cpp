@@ -161,6 +161,7 @@ void faceflux_2nd_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFlux
   const FaceFluxIn in = in_;
   const FaceFluxOut out = out_;
   const FaceCols col(out, in.visk);
+  const CellCols cc(in, out);
   const real hmin = in.hmin;
   Batch fb;
   BatchTail t;
@@ -168,22 +169,24 @@ void faceflux_2nd_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFlux
   for (int i = 1; i <= in.ncells; ++i) {
     for (int j = 1; j <= in.nfuniq(i); ++j) {
       const int k = in.kfuniq(j, i);
-      const int nb = in.cell2cell(k, i);
-      const int kb = in.kback(k, i);
-      const std::ptrdiff_t a = &out.flux(k, i) - col.flux, b = &out.flux(kb, nb) - col.flux;
-      if (in.iwet(i) * in.iwet(nb) == 0) {
-        col.store(a, b, 0.0f, 0.0f, 0.0f, std::max(in.h(i), in.h(nb)));
+      const std::ptrdiff_t a = cc.at(k, i);
+      const int nb = cc.cell2cell[a];
+      const int kb = cc.kback[a];
+      const std::ptrdiff_t b = cc.at(kb, nb);
+      detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
+      if (cc.iwet[i] * cc.iwet[nb] == 0) {
+        col.store(a, b, 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
         continue;
       }
       // Linear reconstruction of each side to the face centre, with its own gradient and vector.
       const real rxl = in.rx(k, i), ryl = in.ry(k, i);
       const real rxr = in.rx(kb, nb), ryr = in.ry(kb, nb);
-      const real uL = in.u(i) + in.dux(i) * rxl + in.duy(i) * ryl;
-      const real vL = in.v(i) + in.dvx(i) * rxl + in.dvy(i) * ryl;
-      real etaL = in.eta(i) + in.detax(i) * rxl + in.detay(i) * ryl;
-      const real uR = in.u(nb) + in.dux(nb) * rxr + in.duy(nb) * ryr;
-      const real vR = in.v(nb) + in.dvx(nb) * rxr + in.dvy(nb) * ryr;
-      real etaR = in.eta(nb) + in.detax(nb) * rxr + in.detay(nb) * ryr;
+      const real uL = cc.u[i] + in.dux(i) * rxl + in.duy(i) * ryl;
+      const real vL = cc.v[i] + in.dvx(i) * rxl + in.dvy(i) * ryl;
+      real etaL = cc.eta[i] + in.detax(i) * rxl + in.detay(i) * ryl;
+      const real uR = cc.u[nb] + in.dux(nb) * rxr + in.duy(nb) * ryr;
+      const real vR = cc.v[nb] + in.dvx(nb) * rxr + in.dvy(nb) * ryr;
+      real etaR = cc.eta[nb] + in.detax(nb) * rxr + in.detay(nb) * ryr;
       // Depths over the face bed; a side left below hmin stands at hmin over the face bed.
       const real zf = in.zbk(k, i);
       real hL = etaL - zf, hR = etaR - zf;
@@ -210,10 +213,10 @@ void faceflux_2nd_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFlux
       const real c = hk * col.visk[a] * in.dsxy(k, i);
       // Viscous flux between the points of the two cells offset along the face.
       const real px = in.rpx(k, i), py = in.rpy(k, i), qx = in.rpx(kb, nb), qy = in.rpy(kb, nb);
-      const real uP = in.u(i) + in.dux(i) * px + in.duy(i) * py;
-      const real vP = in.v(i) + in.dvx(i) * px + in.dvy(i) * py;
-      const real uN = in.u(nb) + in.dux(nb) * qx + in.duy(nb) * qy;
-      const real vN = in.v(nb) + in.dvx(nb) * qx + in.dvy(nb) * qy;
+      const real uP = cc.u[i] + in.dux(i) * px + in.duy(i) * py;
+      const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
+      const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
+      const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
       t.a[n] = a;
       t.b[n] = b;
       t.d[n] = in.ds(k, i);
