@@ -82,27 +82,54 @@ struct CellCols {
 constexpr int kBatch = 64;
 using Batch = riemann_kernels::FaceBatch<kBatch>;
 
-// What a gathered face needs besides its Riemann flux: its two offsets, length, face depth and
-// viscous momentum fluxes.
-struct BatchTail {
+// The wet faces a loop gathers, solved and written a batch at a time: each face's states, and
+// what it needs besides its Riemann flux (its two offsets, length, face depth and viscous
+// momentum fluxes).
+template <class BatchSolver>
+struct FaceGather {
+  BatchSolver solver;
+  const RiemannConst& rc;
+  const FaceCols& col;
+  Batch fb;
   std::ptrdiff_t a[kBatch], b[kBatch];
   real d[kBatch], hk[kBatch], vx[kBatch], vy[kBatch];
+  int n = 0;
+
+  FaceGather(BatchSolver s, const RiemannConst& r, const FaceCols& c) : solver(s), rc(r), col(c) {}
+  // Adds a face with left and right states (depth, level, velocity), normal, offsets, length,
+  // face depth and viscous fluxes; solves and writes the batch when it is full.
+  void add(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
+           std::ptrdiff_t oa, std::ptrdiff_t ob, real ds, real h, real visx, real visy) {
+    fb.hL[n] = hL;
+    fb.hR[n] = hR;
+    fb.etaL[n] = etaL;
+    fb.etaR[n] = etaR;
+    fb.uL[n] = uL;
+    fb.uR[n] = uR;
+    fb.vL[n] = vL;
+    fb.vR[n] = vR;
+    fb.nx[n] = nx;
+    fb.ny[n] = ny;
+    a[n] = oa;
+    b[n] = ob;
+    d[n] = ds;
+    hk[n] = h;
+    vx[n] = visx;
+    vy[n] = visy;
+    if (++n == kBatch) finish();
+  }
+  // Solves the faces gathered and writes them: the advective flux per unit length times the face
+  // length, less the viscous flux.
+  void finish() {
+    solver(fb, n, rc);
+    for (int m = 0; m < n; ++m)
+      col.store(a[m], b[m], fb.f0[m] * d[m], fb.f1[m] * d[m] - vx[m], fb.f2[m] * d[m] - vy[m], hk[m]);
+    n = 0;
+  }
 };
 
-// Solves the first n faces of the batch and writes them: the advective flux per unit length times
-// the face length, less the viscous flux.
-template <class BatchSolver>
-void batch_finish(BatchSolver solver, Batch& fb, const BatchTail& t, int n, const RiemannConst& rc,
-                  const FaceCols& col) {
-  solver(fb, n, rc);
-  for (int m = 0; m < n; ++m)
-    col.store(t.a[m], t.b[m], fb.f0[m] * t.d[m], fb.f1[m] * t.d[m] - t.vx[m], fb.f2[m] * t.d[m] - t.vy[m],
-              t.hk[m]);
-}
-
 // The face loops with the batch solver as a template argument, inlined where it is a kernel. A
-// wet face is gathered into the batch, which is solved and written when full; a face with a dry
-// side is written at once. The views are copied into the loop's own frame, where no store
+// wet face is gathered, a face with a dry side written at once. The views are copied into the loop's own frame, where no store
 // through them can change them.
 template <class BatchSolver>
 void faceflux_1st_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
@@ -111,9 +138,7 @@ void faceflux_1st_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFlux
   const FaceCols col(out, in.visk);
   const CellCols cc(in, out);
   const real hmin = in.hmin;
-  Batch fb;
-  BatchTail t;
-  int n = 0;
+  FaceGather<BatchSolver> g(solver, in.rc, col);
   for (int i = 1; i <= in.ncells; ++i) {
     const real hi = cc.h[i], etai = cc.eta[i], ui = cc.u[i], vi = cc.v[i];
     const int weti = cc.iwet[i];
@@ -128,32 +153,14 @@ void faceflux_1st_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFlux
         continue;
       }
       const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
-      fb.hL[n] = hi;
-      fb.hR[n] = hn;
-      fb.etaL[n] = etai;
-      fb.etaR[n] = cc.eta[nb];
-      fb.uL[n] = ui;
-      fb.uR[n] = un;
-      fb.vL[n] = vi;
-      fb.vR[n] = vn;
-      fb.nx[n] = in.fnx(k, i);
-      fb.ny[n] = in.fny(k, i);
       const real w = in.wf(k, i);
       const real hk = (1.0f - w) * hi + w * hn;
       const real c = hk * col.visk[a] * in.dsxy(k, i);  // viscous conductance [m^3/s]
-      t.a[n] = a;
-      t.b[n] = b;
-      t.d[n] = in.ds(k, i);
-      t.hk[n] = hk;
-      t.vx[n] = c * (un - ui);
-      t.vy[n] = c * (vn - vi);
-      if (++n == kBatch) {
-        batch_finish(solver, fb, t, n, in.rc, col);
-        n = 0;
-      }
+      g.add(hi, hn, etai, cc.eta[nb], ui, un, vi, vn, in.fnx(k, i), in.fny(k, i), a, b, in.ds(k, i), hk,
+            c * (un - ui), c * (vn - vi));
     }
   }
-  batch_finish(solver, fb, t, n, in.rc, col);
+  g.finish();
 }
 
 template <class BatchSolver>
@@ -163,9 +170,7 @@ void faceflux_2nd_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFlux
   const FaceCols col(out, in.visk);
   const CellCols cc(in, out);
   const real hmin = in.hmin;
-  Batch fb;
-  BatchTail t;
-  int n = 0;
+  FaceGather<BatchSolver> g(solver, in.rc, col);
   for (int i = 1; i <= in.ncells; ++i) {
     for (int j = 1; j <= in.nfuniq(i); ++j) {
       const int k = in.kfuniq(j, i);
@@ -198,16 +203,6 @@ void faceflux_2nd_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFlux
         hR = hmin;
         etaR = zf + hmin;
       }
-      fb.hL[n] = hL;
-      fb.hR[n] = hR;
-      fb.etaL[n] = etaL;
-      fb.etaR[n] = etaR;
-      fb.uL[n] = uL;
-      fb.uR[n] = uR;
-      fb.vL[n] = vL;
-      fb.vR[n] = vR;
-      fb.nx[n] = in.fnx(k, i);
-      fb.ny[n] = in.fny(k, i);
       const real w = in.wf(k, i);
       const real hk = (1.0f - w) * hL + w * hR;
       const real c = hk * col.visk[a] * in.dsxy(k, i);
@@ -217,19 +212,11 @@ void faceflux_2nd_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFlux
       const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
       const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
       const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
-      t.a[n] = a;
-      t.b[n] = b;
-      t.d[n] = in.ds(k, i);
-      t.hk[n] = hk;
-      t.vx[n] = c * (uN - uP);
-      t.vy[n] = c * (vN - vP);
-      if (++n == kBatch) {
-        batch_finish(solver, fb, t, n, in.rc, col);
-        n = 0;
-      }
+      g.add(hL, hR, etaL, etaR, uL, uR, vL, vR, in.fnx(k, i), in.fny(k, i), a, b, in.ds(k, i), hk, c * (uN - uP),
+            c * (vN - vP));
     }
   }
-  batch_finish(solver, fb, t, n, in.rc, col);
+  g.finish();
 }
 
 // Calls loop with the solver as a batch kernel: HLL's own, or the face-by-face form of the
