@@ -200,8 +200,8 @@ void BM_HllBatch(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.counters["face_updates_per_s"] =
-      benchmark::Counter(static_cast<double>(nfaces) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["face_updates_per_s"] = benchmark::Counter(
+      static_cast<double>(nfaces) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Face fluxes of the implicit step on a telescoping basin (every fourth 100 m block split into

@@ -1,7 +1,6 @@
 #include "flow/flow_explicit_flux.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <stdexcept>
 
@@ -55,9 +54,9 @@ struct CellCols {
   CellCols(const FaceFluxIn& in, const FaceFluxOut& o)
       : lo(o.flux.lbound(1)), nf(o.flux.size(1)), lo2(o.flux.lbound(2)) {
     const int n = in.h.size(), l = in.h.lbound();
-    for (const auto* a : {&in.eta, &in.u, &in.v})
-      if (a->size() != n || a->lbound() != l) throw std::logic_error("face-flux cell arrays of different shapes");
-    if (in.iwet.size() != n || in.iwet.lbound() != l) throw std::logic_error("face-flux cell arrays of different shapes");
+    bool same = in.iwet.size() == n && in.iwet.lbound() == l;
+    for (const auto* a : {&in.eta, &in.u, &in.v}) same = same && a->size() == n && a->lbound() == l;
+    if (!same) throw std::logic_error("face-flux cell arrays of different shapes");
     for (const auto* a : {&in.cell2cell, &in.kback})
       for (int d = 1; d <= 2; ++d)
         if (a->size(d) != o.flux.size(d) || a->lbound(d) != o.flux.lbound(d))
@@ -129,8 +128,8 @@ struct FaceGather {
 };
 
 // The face loops with the batch solver as a template argument, inlined where it is a kernel. A
-// wet face is gathered, a face with a dry side written at once. The views are copied into the loop's own frame, where no store
-// through them can change them.
+// wet face is gathered, a face with a dry side written at once. The views are copied into the
+// loop's own frame, where no store through them can change them.
 template <class BatchSolver>
 void faceflux_1st_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
   const FaceFluxIn in = in_;

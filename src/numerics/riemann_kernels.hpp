@@ -1,6 +1,7 @@
 // The approximate Riemann solvers of riemann.hpp as inline kernels of the same signature, for
 // face loops that take the solver as a template argument (chosen once outside the loop) so that
-// it is inlined into them; riemann.cpp defines the named solvers from these.
+// it is inlined into them; riemann.cpp defines the named solvers from these. HLL also runs over a
+// batch of faces at once, in the form the face loops call.
 #pragma once
 #include <algorithm>
 #include <array>
