@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
@@ -15,6 +16,7 @@
 #include "flow/flow_run_case.hpp"
 #include "numerics/conv_weights.hpp"
 #include "numerics/riemann.hpp"
+#include "numerics/riemann_kernels.hpp"
 #include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
 #include "numerics/tel_block_grid.hpp"
@@ -195,6 +197,41 @@ void BM_FaceFlux(benchmark::State& state) {
       benchmark::Counter(tav::grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The HLL solver alone over 1000 x 1000 faces, in batches of 64 faces as the face loops call it
+// (0) and face by face (1): faces per second. The states are wet on both sides, with jumps of
+// depth and velocity of either sign, so that every wave-speed branch is taken.
+void BM_HllBatch(benchmark::State& state) {
+  namespace rk = tav::riemann_kernels;
+  using tav::real;
+  constexpr int kN = 64;
+  const int nfaces = 1000 * 1000, nbatch = nfaces / kN;
+  std::vector<rk::FaceBatch<kN>> b(nbatch);
+  for (int j = 0; j < nbatch; ++j)
+    for (int m = 0; m < kN; ++m) {
+      const int f = j * kN + m;
+      b[j].hL[m] = 10.0f + 0.01f * static_cast<real>(f % 13);
+      b[j].hR[m] = 10.0f + 0.01f * static_cast<real>(f % 7);
+      b[j].etaL[m] = b[j].hL[m] - 10.0f;
+      b[j].etaR[m] = b[j].hR[m] - 10.0f;
+      b[j].uL[m] = 0.05f * static_cast<real>(f % 5 - 2);
+      b[j].uR[m] = 0.05f * static_cast<real>(f % 3 - 1);
+      b[j].vL[m] = b[j].vR[m] = 0.01f;
+      b[j].nx[m] = f % 2 == 0 ? 1.0f : 0.0f;
+      b[j].ny[m] = f % 2 == 0 ? 0.0f : 1.0f;
+    }
+  const tav::RiemannConst rc;
+  const bool by_face = state.range(0) == 1;
+  for (auto _ : state) {
+    for (auto& x : b) {
+      if (by_face) rk::batch_by_face(tav::riemann_hll, x, kN, rc);
+      else rk::hll_batch(x, kN, rc);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["face_updates_per_s"] = benchmark::Counter(
+      static_cast<double>(nfaces) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // Face fluxes of the implicit step on a telescoping basin (every fourth 100 m block split into
 // 50 m cells): plain interpolation (0) and skewness-corrected (1), after one implicit step.
 void BM_ImplicitFaceFlux(benchmark::State& state) {
@@ -223,6 +260,7 @@ void BM_ImplicitFaceFlux(benchmark::State& state) {
 
 BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceFlux)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HllBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepImplicit)->Iterations(kImplicitSteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImplicitIterationParts)

@@ -1,7 +1,6 @@
 #include "flow/flow_explicit_flux.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <stdexcept>
 
@@ -45,61 +44,153 @@ struct FaceCols {
   }
 };
 
-// The face loops with the solver as a template argument, inlined where it is a kernel; the views are copied into the
+// The cell arrays the first-order loop reads, and the neighbour and face-seen-back tables of the
+// face arrays' shape, as pointers indexed by cell number: one view each would hold more than the
+// registers do, and the loop would reload its bounds at every access. The shapes are checked once.
+struct CellCols {
+  const real *h, *eta, *u, *v;
+  const int *iwet, *cell2cell, *kback;
+  int lo, nf, lo2;  // the face arrays' lower bounds and first extent
+  CellCols(const FaceFluxIn& in, const FaceFluxOut& o)
+      : lo(o.flux.lbound(1)), nf(o.flux.size(1)), lo2(o.flux.lbound(2)) {
+    const int n = in.h.size(), l = in.h.lbound();
+    bool same = in.iwet.size() == n && in.iwet.lbound() == l;
+    for (const auto* a : {&in.eta, &in.u, &in.v}) same = same && a->size() == n && a->lbound() == l;
+    if (!same) throw std::logic_error("face-flux cell arrays of different shapes");
+    for (const auto* a : {&in.cell2cell, &in.kback})
+      for (int d = 1; d <= 2; ++d)
+        if (a->size(d) != o.flux.size(d) || a->lbound(d) != o.flux.lbound(d))
+          throw std::logic_error("face-flux neighbour tables of another shape");
+    if (o.flux.lbound(2) != l || o.flux.size(2) != n) throw std::logic_error("face arrays of another cell count");
+    h = in.h.data() - l;
+    eta = in.eta.data() - l;
+    u = in.u.data() - l;
+    v = in.v.data() - l;
+    iwet = in.iwet.data() - l;
+    cell2cell = in.cell2cell.data();
+    kback = in.kback.data();
+  }
+  // Offset of face k of cell i in the face arrays (indices checked in the test build).
+  std::ptrdiff_t at(int k, int i) const {
+    detail::check_index(1, k, lo, lo + nf - 1);
+    return static_cast<std::ptrdiff_t>(k - lo) + static_cast<std::ptrdiff_t>(nf) * (i - lo2);
+  }
+};
+
+// Faces gathered per batch: the batch's arrays stay in the first-level cache.
+constexpr int kBatch = 64;
+using Batch = riemann_kernels::FaceBatch<kBatch>;
+
+// The wet faces a loop gathers, solved and written a batch at a time: each face's states, and
+// what it needs besides its Riemann flux (its two offsets, length, face depth and viscous
+// momentum fluxes).
+template <class BatchSolver>
+struct FaceGather {
+  BatchSolver solver;
+  const RiemannConst& rc;
+  const FaceCols& col;
+  Batch fb;
+  std::ptrdiff_t a[kBatch], b[kBatch];
+  real d[kBatch], hk[kBatch], vx[kBatch], vy[kBatch];
+  int n = 0;
+
+  FaceGather(BatchSolver s, const RiemannConst& r, const FaceCols& c) : solver(s), rc(r), col(c) {}
+  // Adds a face with left and right states (depth, level, velocity), normal, offsets, length,
+  // face depth and viscous fluxes; solves and writes the batch when it is full.
+  void add(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
+           std::ptrdiff_t oa, std::ptrdiff_t ob, real ds, real h, real visx, real visy) {
+    fb.hL[n] = hL;
+    fb.hR[n] = hR;
+    fb.etaL[n] = etaL;
+    fb.etaR[n] = etaR;
+    fb.uL[n] = uL;
+    fb.uR[n] = uR;
+    fb.vL[n] = vL;
+    fb.vR[n] = vR;
+    fb.nx[n] = nx;
+    fb.ny[n] = ny;
+    a[n] = oa;
+    b[n] = ob;
+    d[n] = ds;
+    hk[n] = h;
+    vx[n] = visx;
+    vy[n] = visy;
+    if (++n == kBatch) finish();
+  }
+  // Solves the faces gathered and writes them: the advective flux per unit length times the face
+  // length, less the viscous flux.
+  void finish() {
+    solver(fb, n, rc);
+    for (int m = 0; m < n; ++m)
+      col.store(a[m], b[m], fb.f0[m] * d[m], fb.f1[m] * d[m] - vx[m], fb.f2[m] * d[m] - vy[m], hk[m]);
+    n = 0;
+  }
+};
+
+// The face loops with the batch solver as a template argument, inlined where it is a kernel. A
+// wet face is gathered, a face with a dry side written at once. The views are copied into the
 // loop's own frame, where no store through them can change them.
-template <class Solver>
-void faceflux_1st_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
+template <class BatchSolver>
+void faceflux_1st_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
   const FaceFluxIn in = in_;
   const FaceFluxOut out = out_;
   const FaceCols col(out, in.visk);
-  std::array<real, 3> f{};
+  const CellCols cc(in, out);
+  const real hmin = in.hmin;
+  FaceGather<BatchSolver> g(solver, in.rc, col);
   for (int i = 1; i <= in.ncells; ++i) {
+    const real hi = cc.h[i], etai = cc.eta[i], ui = cc.u[i], vi = cc.v[i];
+    const int weti = cc.iwet[i];
     for (int j = 1; j <= in.nfuniq(i); ++j) {
       const int k = in.kfuniq(j, i);
-      const int nb = in.cell2cell(k, i);
-      const int kb = in.kback(k, i);
-      const std::ptrdiff_t a = &out.flux(k, i) - col.flux, b = &out.flux(kb, nb) - col.flux;
-      if (in.iwet(i) * in.iwet(nb) == 0) {
-        col.store(a, b, 0.0f, 0.0f, 0.0f, in.hmin);
+      const std::ptrdiff_t a = cc.at(k, i);
+      const int nb = cc.cell2cell[a];
+      const std::ptrdiff_t b = cc.at(cc.kback[a], nb);
+      detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
+      if (weti * cc.iwet[nb] == 0) {
+        col.store(a, b, 0.0f, 0.0f, 0.0f, hmin);
         continue;
       }
-      solver(in.h(i), in.h(nb), in.eta(i), in.eta(nb), in.u(i), in.u(nb), in.v(i), in.v(nb), in.fnx(k, i),
-             in.fny(k, i), in.rc, f);
+      const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
       const real w = in.wf(k, i);
-      const real d = in.ds(k, i);
-      const real hk = (1.0f - w) * in.h(i) + w * in.h(nb);
+      const real hk = (1.0f - w) * hi + w * hn;
       const real c = hk * col.visk[a] * in.dsxy(k, i);  // viscous conductance [m^3/s]
-      col.store(a, b, f[0] * d, f[1] * d - c * (in.u(nb) - in.u(i)), f[2] * d - c * (in.v(nb) - in.v(i)), hk);
+      g.add(hi, hn, etai, cc.eta[nb], ui, un, vi, vn, in.fnx(k, i), in.fny(k, i), a, b, in.ds(k, i), hk,
+            c * (un - ui), c * (vn - vi));
     }
   }
+  g.finish();
 }
 
-template <class Solver>
-void faceflux_2nd_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
+template <class BatchSolver>
+void faceflux_2nd_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
   const FaceFluxIn in = in_;
   const FaceFluxOut out = out_;
   const FaceCols col(out, in.visk);
-  std::array<real, 3> f{};
+  const CellCols cc(in, out);
   const real hmin = in.hmin;
+  FaceGather<BatchSolver> g(solver, in.rc, col);
   for (int i = 1; i <= in.ncells; ++i) {
     for (int j = 1; j <= in.nfuniq(i); ++j) {
       const int k = in.kfuniq(j, i);
-      const int nb = in.cell2cell(k, i);
-      const int kb = in.kback(k, i);
-      const std::ptrdiff_t a = &out.flux(k, i) - col.flux, b = &out.flux(kb, nb) - col.flux;
-      if (in.iwet(i) * in.iwet(nb) == 0) {
-        col.store(a, b, 0.0f, 0.0f, 0.0f, std::max(in.h(i), in.h(nb)));
+      const std::ptrdiff_t a = cc.at(k, i);
+      const int nb = cc.cell2cell[a];
+      const int kb = cc.kback[a];
+      const std::ptrdiff_t b = cc.at(kb, nb);
+      detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
+      if (cc.iwet[i] * cc.iwet[nb] == 0) {
+        col.store(a, b, 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
         continue;
       }
       // Linear reconstruction of each side to the face centre, with its own gradient and vector.
       const real rxl = in.rx(k, i), ryl = in.ry(k, i);
       const real rxr = in.rx(kb, nb), ryr = in.ry(kb, nb);
-      const real uL = in.u(i) + in.dux(i) * rxl + in.duy(i) * ryl;
-      const real vL = in.v(i) + in.dvx(i) * rxl + in.dvy(i) * ryl;
-      real etaL = in.eta(i) + in.detax(i) * rxl + in.detay(i) * ryl;
-      const real uR = in.u(nb) + in.dux(nb) * rxr + in.duy(nb) * ryr;
-      const real vR = in.v(nb) + in.dvx(nb) * rxr + in.dvy(nb) * ryr;
-      real etaR = in.eta(nb) + in.detax(nb) * rxr + in.detay(nb) * ryr;
+      const real uL = cc.u[i] + in.dux(i) * rxl + in.duy(i) * ryl;
+      const real vL = cc.v[i] + in.dvx(i) * rxl + in.dvy(i) * ryl;
+      real etaL = cc.eta[i] + in.detax(i) * rxl + in.detay(i) * ryl;
+      const real uR = cc.u[nb] + in.dux(nb) * rxr + in.duy(nb) * ryr;
+      const real vR = cc.v[nb] + in.dvx(nb) * rxr + in.dvy(nb) * ryr;
+      real etaR = cc.eta[nb] + in.detax(nb) * rxr + in.detay(nb) * ryr;
       // Depths over the face bed; a side left below hmin stands at hmin over the face bed.
       const real zf = in.zbk(k, i);
       real hL = etaL - zf, hR = etaR - zf;
@@ -111,30 +202,40 @@ void faceflux_2nd_loop(Solver solver, const FaceFluxIn& in_, const FaceFluxOut& 
         hR = hmin;
         etaR = zf + hmin;
       }
-      solver(hL, hR, etaL, etaR, uL, uR, vL, vR, in.fnx(k, i), in.fny(k, i), in.rc, f);
       const real w = in.wf(k, i);
-      const real d = in.ds(k, i);
       const real hk = (1.0f - w) * hL + w * hR;
       const real c = hk * col.visk[a] * in.dsxy(k, i);
       // Viscous flux between the points of the two cells offset along the face.
       const real px = in.rpx(k, i), py = in.rpy(k, i), qx = in.rpx(kb, nb), qy = in.rpy(kb, nb);
-      const real uP = in.u(i) + in.dux(i) * px + in.duy(i) * py;
-      const real vP = in.v(i) + in.dvx(i) * px + in.dvy(i) * py;
-      const real uN = in.u(nb) + in.dux(nb) * qx + in.duy(nb) * qy;
-      const real vN = in.v(nb) + in.dvx(nb) * qx + in.dvy(nb) * qy;
-      col.store(a, b, f[0] * d, f[1] * d - c * (uN - uP), f[2] * d - c * (vN - vP), hk);
+      const real uP = cc.u[i] + in.dux(i) * px + in.duy(i) * py;
+      const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
+      const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
+      const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
+      g.add(hL, hR, etaL, etaR, uL, uR, vL, vR, in.fnx(k, i), in.fny(k, i), a, b, in.ds(k, i), hk, c * (uN - uP),
+            c * (vN - vP));
     }
   }
+  g.finish();
 }
 
-// Calls loop with the solver as an inlined kernel where it is one of the named solvers.
+// Calls loop with the solver as a batch kernel: HLL's own, or the face-by-face form of the
+// others (inlined where they are named solvers).
 template <class Loop>
 void with_kernel(RiemannFn solver, Loop loop) {
   namespace rk = riemann_kernels;
-  if (solver == riemann_hll) loop([](auto&&... a) { rk::hll(a...); });
-  else if (solver == riemann_hllc) loop([](auto&&... a) { rk::hllc(a...); });
-  else if (solver == riemann_roe) loop([](auto&&... a) { rk::roe(a...); });
-  else loop(solver);
+  if (solver == riemann_hll) {
+    loop([](Batch& b, int n, const RiemannConst& rc) { rk::hll_batch(b, n, rc); });
+  } else if (solver == riemann_hllc) {
+    loop([](Batch& b, int n, const RiemannConst& rc) {
+      rk::batch_by_face([](auto&&... a) { rk::hllc(a...); }, b, n, rc);
+    });
+  } else if (solver == riemann_roe) {
+    loop([](Batch& b, int n, const RiemannConst& rc) {
+      rk::batch_by_face([](auto&&... a) { rk::roe(a...); }, b, n, rc);
+    });
+  } else {
+    loop([solver](Batch& b, int n, const RiemannConst& rc) { rk::batch_by_face(solver, b, n, rc); });
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The approximate Riemann solvers of riemann.hpp as inline kernels of the same signature, for
 // face loops that take the solver as a template argument (chosen once outside the loop) so that
-// it is inlined into them; riemann.cpp defines the named solvers from these.
+// it is inlined into them; riemann.cpp defines the named solvers from these. HLL also runs over a
+// batch of faces at once, in the form the face loops call.
 #pragma once
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "numerics/riemann.hpp"
 
@@ -44,43 +47,98 @@ inline bool dry_bed_speeds(const Side& L, const Side& R, bool wetL, bool wetR, r
   return true;
 }
 
-inline void hll(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
-                        const RiemannConst& rc, std::array<real, 3>& f) {
-  const Side L = side(hL, uL, vL, nx, ny, rc.grav);
-  const Side R = side(hR, uR, vR, nx, ny, rc.grav);
-  const bool wetL = hL > rc.hdry, wetR = hR > rc.hdry;
-  real sl = 0.0f, sr = 0.0f;
-  if (wetL && wetR) {
-    // Primitive-variable estimate of the star depth (Toro, 2001, ch. 10) and the shock or
-    // rarefaction factor of each wave.
+// The face states and fluxes of a batch of faces, one array per quantity: a face loop gathers
+// its faces into one and calls a batch solver, so that the wave speeds of neighbouring faces
+// (chains of divisions and square roots) overlap and vectorise rather than wait on each other.
+template <int N>
+struct FaceBatch {
+  real hL[N], hR[N], etaL[N], etaR[N], uL[N], uR[N], vL[N], vR[N], nx[N], ny[N];  // as the solvers take them
+  real f0[N], f1[N], f2[N];                                                       // flux f[0..2]
+};
+
+// a where c holds, else b, formed without a branch: the bits of the one chosen. A conditional
+// expression whose arms hold a division or square root is kept as a branch by the compiler (the
+// arm not taken must not raise a floating-point exception), so a loop of them does not vectorise.
+inline real select(bool c, real a, real b) {
+  const std::uint32_t m = 0u - static_cast<std::uint32_t>(c);
+  return std::bit_cast<real>((std::bit_cast<std::uint32_t>(a) & m) | (std::bit_cast<std::uint32_t>(b) & ~m));
+}
+
+// HLL over the first n faces of a batch. Every branch of the solver is formed for every face
+// and the one that applies is selected, so that the loop has no branch and vectorises; each value
+// is formed by the same operations as in a face-by-face solve.
+template <int N>
+inline void hll_batch(FaceBatch<N>& b, int n, const RiemannConst& rc) {
+  const real grav = rc.grav, hdry = rc.hdry;
+  for (int m = 0; m < n; ++m) {
+    const real hL = b.hL[m], hR = b.hR[m], uL = b.uL[m], uR = b.uR[m], vL = b.vL[m], vR = b.vR[m];
+    const real nx = b.nx[m], ny = b.ny[m];
+    const real cL = std::sqrt(grav * hL), cR = std::sqrt(grav * hR);
+    const real unL = uL * nx + vL * ny, unR = uR * nx + vR * ny;
+    const real qL = hL * unL, qR = hR * unR;
+    const bool wetL = hL > hdry, wetR = hR > hdry;
+    // Both sides wet: primitive-variable estimate of the star depth (Toro, 2001, ch. 10) and the
+    // shock or rarefaction factor of each wave.
     const real hsum = hL + hR;
-    const real hs = 0.5f * hsum - 0.25f * (R.un - L.un) * hsum / (L.c + R.c);
-    const real rhoL = hs > hL ? std::sqrt(0.5f * hsum * hs / (hL * hL)) : 1.0f;
-    const real rhoR = hs > hR ? std::sqrt(0.5f * hsum * hs / (hR * hR)) : 1.0f;
-    sl = L.un - L.c * rhoL;
-    sr = R.un + R.c * rhoR;
-  } else if (!dry_bed_speeds(L, R, wetL, wetR, sl, sr)) {
-    f = {0.0f, 0.0f, 0.0f};
-    return;
-  }
-  if (sl >= 0.0f) {
-    set_flux(f, L.q, uL, vL);
-  } else if (sr > 1e-10f) {
+    const real hs = 0.5f * hsum - 0.25f * (unR - unL) * hsum / (cL + cR);
+    const real shockL = std::sqrt(0.5f * hsum * hs / (hL * hL));
+    const real shockR = std::sqrt(0.5f * hsum * hs / (hR * hR));
+    const real rhoL = select(hs > hL, shockL, 1.0f);
+    const real rhoR = select(hs > hR, shockR, 1.0f);
+    // A dry bed on one side: the front moves at un + 2c into the dry side (Toro, 2001, ch. 10).
+    const real slDry = select(wetL, unL - cL, unR - 2.0f * cR);
+    const real srDry = select(wetL, unL + 2.0f * cL, unR + cR);
+    const bool both = wetL & wetR;
+    const real sl = select(both, unL - cL * rhoL, slDry);
+    const real sr = select(both, unR + cR * rhoR, srDry);
     // HLL average; the wave term acts on the elevation jump and on the jump of the normal
     // discharge along the normal.
     const real inv = 1.0f / (sr - sl);
     const real ssr = sl * sr;
-    const real dq = R.q - L.q;
-    f[0] = (sr * L.q - sl * R.q + ssr * (etaR - etaL)) * inv;
-    f[1] = (sr * uL * L.q - sl * uR * R.q + ssr * nx * dq) * inv;
-    f[2] = (sr * vL * L.q - sl * vR * R.q + ssr * ny * dq) * inv;
-  } else {
-    set_flux(f, R.q, uR, vR);
+    const real dq = qR - qL;
+    const real m0 = (sr * qL - sl * qR + ssr * (b.etaR[m] - b.etaL[m])) * inv;
+    const real m1 = (sr * uL * qL - sl * uR * qR + ssr * nx * dq) * inv;
+    const real m2 = (sr * vL * qL - sl * vR * qR + ssr * ny * dq) * inv;
+    // Upwind flux where both waves run one way; nothing across a face dry on both sides.
+    const bool none = !(wetL | wetR), left = sl >= 0.0f, mid = sr > 1e-10f;
+    b.f0[m] = select(none, 0.0f, select(left, qL, select(mid, m0, qR)));
+    b.f1[m] = select(none, 0.0f, select(left, uL * qL, select(mid, m1, uR * qR)));
+    b.f2[m] = select(none, 0.0f, select(left, vL * qL, select(mid, m2, vR * qR)));
+  }
+}
+
+// HLL at one face: a batch of one.
+inline void hll(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
+                const RiemannConst& rc, std::array<real, 3>& f) {
+  FaceBatch<1> b;
+  b.hL[0] = hL;
+  b.hR[0] = hR;
+  b.etaL[0] = etaL;
+  b.etaR[0] = etaR;
+  b.uL[0] = uL;
+  b.uR[0] = uR;
+  b.vL[0] = vL;
+  b.vR[0] = vR;
+  b.nx[0] = nx;
+  b.ny[0] = ny;
+  hll_batch(b, 1, rc);
+  f = {b.f0[0], b.f1[0], b.f2[0]};
+}
+
+// Any face-by-face solver over the first n faces of a batch.
+template <int N, class Solver>
+inline void batch_by_face(Solver solver, FaceBatch<N>& b, int n, const RiemannConst& rc) {
+  std::array<real, 3> f{};
+  for (int m = 0; m < n; ++m) {
+    solver(b.hL[m], b.hR[m], b.etaL[m], b.etaR[m], b.uL[m], b.uR[m], b.vL[m], b.vR[m], b.nx[m], b.ny[m], rc, f);
+    b.f0[m] = f[0];
+    b.f1[m] = f[1];
+    b.f2[m] = f[2];
   }
 }
 
 inline void hllc(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
-                         const RiemannConst& rc, std::array<real, 3>& f) {
+                 const RiemannConst& rc, std::array<real, 3>& f) {
   const Side L = side(hL, uL, vL, nx, ny, rc.grav);
   const Side R = side(hR, uR, vR, nx, ny, rc.grav);
   // Two-rarefaction estimates of the star celerity and velocity (Toro, 2001, ch. 10).
@@ -116,7 +174,7 @@ inline void hllc(real hL, real hR, real etaL, real etaR, real uL, real uR, real 
 }
 
 inline void roe(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
-                        const RiemannConst& rc, std::array<real, 3>& f) {
+                const RiemannConst& rc, std::array<real, 3>& f) {
   // Roe averages (Roe, 1981): velocities weighted by sqrt(h), the celerity of the mean depth and
   // the geometric-mean depth.
   const real su = std::sqrt(hL), sv = std::sqrt(hR);
