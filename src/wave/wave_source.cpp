@@ -451,6 +451,37 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
     const real dd = kapp * 2.0f / (omega * dy * dy);
     const real ee0 = kapp * kbar0 * cghat0 / (dth * dth);
 
+    // Turning rate on a direction face of sine st_ and cosine ct: current shear and depth
+    // refraction, dtheta/dt = (1/k) dsigma/dh (sin dh/dx - cos dh/dy) + current terms.
+    auto turn_rate = [&](real st_, real ct, real k, real dsdh) {
+      return (st_ * ct * dux / dx + st_ * st_ * dvx / dx - (st_ * ct * dvy + ct * ct * duy) / dy +
+              dsdh * (st_ * dhx_dx - ct * dhy_dy) / k) /
+             dth * ig;
+    };
+    // Advection rates along and across the march of every bin, from the group speeds on the four
+    // faces of the cell, and in still water the turning rates: one pass over the bins of the row,
+    // their divisions side by side, before the bins' equations read them.
+    std::array<real, kWaveMaxDir + 1> cg_w, cg_e, cg_s, cg_n, ux_m, ux_p, vy_m, vy_p, rate_m, rate_p;
+    for (int b = b1; b <= b2; ++b) {
+      const real g_lo1 = cgnode(l - 1, 1, b), g_lo2 = cgnode(l - 1, 2, b);
+      const real g_hi1 = cgnode(l, 1, b), g_hi2 = cgnode(l, 2, b);
+      cg_w[b] = 0.5f * (g_lo1 + g_hi1);
+      cg_e[b] = 0.5f * (g_lo2 + g_hi2);
+      cg_s[b] = 0.5f * (g_lo1 + g_lo2);
+      cg_n[b] = 0.5f * (g_hi1 + g_hi2);
+    }
+    for (int b = b1; b <= b2; ++b) {
+      ux_m[b] = (cg_w[b] * cosd(b) + u_w) / dx;
+      ux_p[b] = (cg_e[b] * cosd(b) + u_e) / dx;
+      vy_m[b] = (cg_s[b] * sind(b) + v_s) / dy;
+      vy_p[b] = (cg_n[b] * sind(b) + v_n) / dy;
+    }
+    if (still)
+      for (int b = b1; b <= b2; ++b) {
+        rate_m[b] = turn_rate(sin_m[b], cos_m[b], k0, dsdh0);
+        rate_p[b] = turn_rate(sin_p[b], cos_p[b], k0, dsdh0);
+      }
+
     for (int b = b1; b <= b2; ++b) {
       const int m = (r - j1) * nb + (b - b1) + 1;
       // --- Kinematics at the two direction edges of the bin ---------------------------------
@@ -478,22 +509,15 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
       const real cs = 0.5f * (c_lo1 + c_lo2), cn = 0.5f * (c_hi1 + c_hi2);
 
       // --- Propagation: advection along and across the march -------------------------------
-      const real uxm = (cgw * cosd(b) + u_w) / dx, uxp = (cge * cosd(b) + u_e) / dx;
-      const real vym = (cgs * sind(b) + v_s) / dy, vyp = (cgn * sind(b) + v_n) / dy;
+      const real uxm = ux_m[b], uxp = ux_p[b], vym = vy_m[b], vyp = vy_p[b];
 
-      // Turning rate on each direction face: current shear and depth refraction,
-      // dtheta/dt = (1/k) dsigma/dh (sin dh/dx - cos dh/dy) + current terms.
+      // Turning rate on each direction face; in still water the row's pass has made them.
       auto turn = [&](real st_, real ct, real k, real sg) {
-        real dsdh = dsdh0;
-        if (!still) {
-          const real ch = cosh_kh(k * hc);
-          dsdh = g * k * k / (2.0f * sg * ch * ch);
-        }
-        return (st_ * ct * dux / dx + st_ * st_ * dvx / dx - (st_ * ct * dvy + ct * ct * duy) / dy +
-                dsdh * (st_ * dhx_dx - ct * dhy_dy) / k) /
-               dth * ig;
+        const real ch = cosh_kh(k * hc);
+        return turn_rate(st_, ct, k, g * k * k / (2.0f * sg * ch * ch));
       };
-      const real rm = turn(sin_m[b], cos_m[b], km, sgm), rp = turn(sin_p[b], cos_p[b], kp, sgp);
+      const real rm = still ? rate_m[b] : turn(sin_m[b], cos_m[b], km, sgm);
+      const real rp = still ? rate_p[b] : turn(sin_p[b], cos_p[b], kp, sgp);
 
       // Diffraction across the rows (parabolic approximation) and along the march, and diffusion
       // across the direction bins.
