@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "wave/wave_msg.hpp"
 #include "wave/wave_vars.hpp"
@@ -12,6 +13,82 @@ namespace {
 
 constexpr real kSmallCoef = 1e-4f;    // a coefficient below this is no coupling
 constexpr real kRunaway = 5000.0f;    // an action above this is a diverged iterate, stored as 0
+
+// Marks of an unknown for the relaxation sweeps: bit 0 a diagonal that counts, bits 2..5 the
+// coupling slots read, kGsPlain all of them plain neighbours, kGsPlainRow (on a row's first
+// unknown) every unknown of the row plain.
+constexpr int kGsDiag = 1;
+constexpr int kGsPlain = 1 << 6;
+constexpr int kGsPlainRow = 1 << 7;
+
+// A quotient |xn - xo| / |xo| whose numerator lies below (1 - 2^-20) of the rounded d |xo| is
+// below d however the product rounds, so it rounds to d at most and cannot raise the change
+// measure; the products are kept clear of the subnormal range, where rounding is coarser.
+constexpr real kBelowOne = 1.0f - 1.0f / 1048576.0f;
+constexpr real kProductFloor = 1e-30f;
+
+// One Gauss-Seidel sweep over unknowns 1..n in the order of their numbers; returns the largest
+// relative change of an unknown of at least `threshold`. Runs of plain rows go as wavefronts of
+// four rows: at step s row q of the four takes bin s - q, so every value an update reads is the
+// one the order of the numbers gives it (the row below and the bin below already updated, the
+// row above and the bin above not yet), while the four updates of a step are independent of each
+// other and overlap in the processor instead of waiting on one another's division. Other rows and
+// a part row at the end go unknown by unknown.
+real gs_sweep(const WaveSystemView& sys, int n, int nb, int rows, real threshold) {
+  // The sweep reads the storage of unknown m at offset m - 1: slots 1..5 of its coefficients and
+  // couplings together, then its right-hand side, mask and iterate.
+  const real* const a = sys.amat.data();
+  const int* const idx = sys.aidx.data();
+  const real* const b = sys.rhs.data();
+  const int* const mask = sys.mask.data();
+  real* const x = sys.x.data();
+  real d = 0;
+  auto relax = [&](int m) {
+    const int bits = mask[m - 1];
+    if (!(bits & kGsDiag)) return;
+    const real* am = a + 5 * static_cast<std::ptrdiff_t>(m - 1);
+    const int* im = idx + 5 * static_cast<std::ptrdiff_t>(m - 1);
+    real sum = 0;
+    for (int k = 2; k <= 5; ++k) {
+      if (!(bits & (1 << k))) continue;
+      const real xp = x[im[k - 1] - 1];
+      if (xp > 1e-18f) {
+        if (std::fabs(sum) > 100.0f) sum = 0;
+        sum += am[k - 1] * xp;
+      }
+    }
+    const real xn = (b[m - 1] - sum) / am[0];
+    const real xo = x[m - 1];
+    const real den = std::fabs(xo);
+    if (den >= threshold) {
+      // d = max(d, |(xn - xo) / xo|), dividing only when the quotient may exceed d.
+      const real num = std::fabs(xn - xo), bound = d * den;
+      if (!(bound >= kProductFloor && num < bound * kBelowOne)) d = std::max(d, num / den);
+    }
+    x[m - 1] = xn;
+  };
+  constexpr int kWave = 4;
+  int l = 1;
+  while (l <= rows) {
+    int run = 0;
+    while (run < kWave && l + run <= rows && (mask[(l + run - 1) * nb] & kGsPlainRow)) ++run;
+    const int m0 = (l - 1) * nb;
+    if (run == kWave && nb >= kWave) {
+      for (int s = 1; s < kWave; ++s)  // the wavefront entering
+        for (int q = 0; q < s; ++q) relax(m0 + q * nb + s - q);
+      for (int s = kWave; s <= nb; ++s)  // all four rows at work
+        for (int q = 0; q < kWave; ++q) relax(m0 + q * nb + s - q);
+      for (int s = nb + 1; s < nb + kWave; ++s)  // the wavefront leaving
+        for (int q = s - nb; q < kWave; ++q) relax(m0 + q * nb + s - q);
+    } else {
+      run = 1;
+      for (int m = m0 + 1; m <= m0 + nb; ++m) relax(m);
+    }
+    l += run;
+  }
+  for (int m = rows * nb + 1; m <= n; ++m) relax(m);
+  return d;
+}
 
 WaveSystemView system_view(const WaveColSystem& c, int n) {
   // The views reach only the n unknowns of the segment: nothing outside the system is read.
@@ -25,7 +102,7 @@ int solve_gs(WaveGsKind kind, const char* name, const WaveColSystem& c, int col,
   const int nr = r2 - r1 + 1;
   n = std::min(n, nr * nb);
   const WaveSystemView sys = system_view(c, std::max(n, 0));
-  const WaveSolveResult r = wave_gs_kernel(kind, sys, n, wave_gs_limits(c.cell_size));
+  const WaveSolveResult r = wave_gs_kernel(kind, sys, n, nb, wave_gs_limits(c.cell_size));
   if (r.status == 1) {
     wave_say(wave_free({std::string(name) + " TYPE 1:", col}));
   } else if (r.status == 2) {
@@ -83,7 +160,7 @@ WaveSolveLimits wave_adi_limits(real cell_size) {
   return cell_size <= 0.5f ? WaveSolveLimits{1e-6f, 5000} : WaveSolveLimits{0.001f, 500};
 }
 
-WaveSolveResult wave_gs_kernel(WaveGsKind kind, const WaveSystemView& sys, int n, WaveSolveLimits lim) {
+WaveSolveResult wave_gs_kernel(WaveGsKind kind, const WaveSystemView& sys, int n, int nb, WaveSolveLimits lim) {
   WaveSolveResult r;
   if (n <= 0) return r;
   const View2<const real> a = sys.amat;
@@ -98,54 +175,50 @@ WaveSolveResult wave_gs_kernel(WaveGsKind kind, const WaveSystemView& sys, int n
     xmax = std::max(xmax, std::fabs(x(m)));
   }
   if (!any) return r;  // nothing to propagate: the start is the answer
-  // Only unknowns of at least a thousandth of the largest start take part in the change measure,
-  // so that the relative change of nearly empty bins does not hold the iteration up.
-  const real threshold = xmax / 1000.0f;
   const bool gsm = kind == WaveGsKind::kGsm;
   // What a sweep needs of the matrix is fixed for the solve: which unknowns have a diagonal, and
   // which of their four couplings name another unknown of the segment with a coefficient that
-  // counts. One pass marks them (bit 0 the diagonal, bits 2..5 the coupling slots), so that the
-  // sweeps read only the couplings and the iterate.
+  // counts. One pass marks them, so that the sweeps read only the couplings and the iterate; it
+  // also marks the unknowns whose couplings are all plain neighbours (same bin in the rows below
+  // and above, the bins either side in the same row) and the rows made only of such unknowns.
   const View1<int> mask = sys.mask;
+  nb = std::max(nb, 1);
+  const int rows = n / nb;  // whole rows; the unknowns of a part row beyond them go one by one
   bool fault = false;
-  for (int m = 1; m <= n; ++m) {
-    int bits = 0;
-    if (std::fabs(a(1, m)) >= kSmallCoef) {
-      bits = 1;
-      if (idx(1, m) != m) {
-        if (gsm) {
-          r.status = 1;
-          return r;
+  for (int m1 = 0; m1 < n; m1 += nb) {  // m1 unknowns before the row
+    const int last = std::min(nb, n - m1);
+    bool row_plain = last == nb;
+    for (int bin = 1; bin <= last; ++bin) {
+      const int m = m1 + bin;
+      const int plain_link[6] = {0, 0, m - nb, m + nb, bin > 1 ? m - 1 : -1, bin < nb ? m + 1 : -1};
+      int bits = kGsPlain;
+      if (std::fabs(a(1, m)) >= kSmallCoef) {
+        bits |= kGsDiag;
+        if (idx(1, m) != m) {
+          if (gsm) {
+            r.status = 1;
+            return r;
+          }
+          fault = true;
         }
-        fault = true;
+        for (int k = 2; k <= 5; ++k) {
+          const int p = idx(k, m);
+          if (std::fabs(a(k, m)) >= kSmallCoef && p > 0 && p <= n && p != m) {
+            bits |= 1 << k;
+            if (p != plain_link[k]) bits &= ~kGsPlain;
+          }
+        }
       }
-      for (int k = 2; k <= 5; ++k) {
-        const int p = idx(k, m);
-        if (std::fabs(a(k, m)) >= kSmallCoef && p > 0 && p <= n && p != m) bits |= 1 << k;
-      }
+      row_plain = row_plain && (bits & kGsPlain) != 0;
+      mask(m) = bits;
     }
-    mask(m) = bits;
+    if (row_plain) mask(m1 + 1) |= kGsPlainRow;
   }
+  // Only unknowns of at least a thousandth of the largest start take part in the change measure,
+  // so that the relative change of nearly empty bins does not hold the iteration up.
+  const real threshold = xmax / 1000.0f;
   for (;;) {
-    real d = 0;
-    for (int m = 1; m <= n; ++m) {
-      const int bits = mask(m);
-      if (bits == 0) continue;
-      const real diag = a(1, m);
-      real sum = 0;
-      for (int k = 2; k <= 5; ++k) {
-        if (!(bits & (1 << k))) continue;
-        const int p = idx(k, m);
-        if (x(p) > 1e-18f) {
-          if (std::fabs(sum) > 100.0f) sum = 0;
-          sum += a(k, m) * x(p);
-        }
-      }
-      const real xn = (b(m) - sum) / diag;
-      const real xo = x(m);
-      if (std::fabs(xo) >= threshold) d = std::max(d, std::fabs((xn - xo) / xo));
-      x(m) = xn;
-    }
+    const real d = gs_sweep(sys, n, nb, rows, threshold);
     ++r.iters;
     r.change = d;
     if (gsm) {

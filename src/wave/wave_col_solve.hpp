@@ -41,10 +41,11 @@ struct WaveSolveLimits {
 WaveSolveLimits wave_gs_limits(real cell_size);
 WaveSolveLimits wave_adi_limits(real cell_size);
 
-// Gauss-Seidel sweeps of n unknowns from the start b/diag, in place in sys.x. Neighbour values
-// of 1e-18 or less count as 0 (the action is never negative), and a running neighbour sum above
-// 100 is dropped before the next term (guards a coupling that would swamp the diagonal).
-WaveSolveResult wave_gs_kernel(WaveGsKind kind, const WaveSystemView& sys, int n, WaveSolveLimits lim);
+// Gauss-Seidel sweeps of n unknowns (rows of nb, bins fastest) from the start b/diag, in place in
+// sys.x, in the order of the unknowns' numbers. Neighbour values of 1e-18 or less count as 0 (the
+// action is never negative), and a running neighbour sum above 100 is dropped before the next
+// term (guards a coupling that would swamp the diagonal).
+WaveSolveResult wave_gs_kernel(WaveGsKind kind, const WaveSystemView& sys, int n, int nb, WaveSolveLimits lim);
 
 // Line relaxation of the segment's nr rows x nb bins: tridiagonal sweeps along the bins, row by
 // row, then along the rows, bin by bin. Leaves the iterate in the work grid adi_x.

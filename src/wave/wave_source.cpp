@@ -451,6 +451,53 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
     const real dd = kapp * 2.0f / (omega * dy * dy);
     const real ee0 = kapp * kbar0 * cghat0 / (dth * dth);
 
+    // Turning rate on a direction face of sine st_ and cosine ct: current shear and depth
+    // refraction, dtheta/dt = (1/k) dsigma/dh (sin dh/dx - cos dh/dy) + current terms.
+    auto turn_rate = [&](real st_, real ct, real k, real dsdh) {
+      return (st_ * ct * dux / dx + st_ * st_ * dvx / dx - (st_ * ct * dvy + ct * ct * duy) / dy +
+              dsdh * (st_ * dhx_dx - ct * dhy_dy) / k) /
+             dth * ig;
+    };
+    // Advection rates along and across the march of every bin, from the group speeds on the four
+    // faces of the cell, and in still water the turning rates: one pass over the bins of the row,
+    // their divisions side by side, before the bins' equations read them.
+    // The parabolic diffraction term of an interior row (diffr_b) goes the same way.
+    std::array<real, kWaveMaxDir + 1> cg_w, cg_e, cg_s, cg_n, ux_m, ux_p, vy_m, vy_p, rate_m, rate_p;
+    std::array<real, kWaveMaxDir + 1> c_w, c_e, c_s, c_n, diffr_b;
+    for (int b = b1; b <= b2; ++b) {
+      // Node speeds around the cell: side 1 the upwave face, side 2 the downwave face; local
+      // node l-1 below the cell, l above it. Face values are the means of their two nodes.
+      const real c_lo1 = cnode(l - 1, 1, b), c_lo2 = cnode(l - 1, 2, b);
+      const real c_hi1 = cnode(l, 1, b), c_hi2 = cnode(l, 2, b);
+      const real g_lo1 = cgnode(l - 1, 1, b), g_lo2 = cgnode(l - 1, 2, b);
+      const real g_hi1 = cgnode(l, 1, b), g_hi2 = cgnode(l, 2, b);
+      cg_w[b] = 0.5f * (g_lo1 + g_hi1);
+      cg_e[b] = 0.5f * (g_lo2 + g_hi2);
+      cg_s[b] = 0.5f * (g_lo1 + g_lo2);
+      cg_n[b] = 0.5f * (g_hi1 + g_hi2);
+      c_w[b] = 0.5f * (c_lo1 + c_hi1);
+      c_e[b] = 0.5f * (c_lo2 + c_hi2);
+      c_s[b] = 0.5f * (c_lo1 + c_lo2);
+      c_n[b] = 0.5f * (c_hi1 + c_hi2);
+    }
+    if (interior)
+      for (int b = b1; b <= b2; ++b) {
+        const real ccm = 0.5f * (c_s[b] * cg_s[b] + c_n[b] * cg_n[b]);
+        const real x = 0.5f * (c_w[b] * cg_w[b] + c_e[b] * cg_e[b]);
+        diffr_b[b] = kapp * 0.5f * (x / (dy * dy) + ccm / (dx * dx)) / omega;
+      }
+    for (int b = b1; b <= b2; ++b) {
+      ux_m[b] = (cg_w[b] * cosd(b) + u_w) / dx;
+      ux_p[b] = (cg_e[b] * cosd(b) + u_e) / dx;
+      vy_m[b] = (cg_s[b] * sind(b) + v_s) / dy;
+      vy_p[b] = (cg_n[b] * sind(b) + v_n) / dy;
+    }
+    if (still)
+      for (int b = b1; b <= b2; ++b) {
+        rate_m[b] = turn_rate(sin_m[b], cos_m[b], k0, dsdh0);
+        rate_p[b] = turn_rate(sin_p[b], cos_p[b], k0, dsdh0);
+      }
+
     for (int b = b1; b <= b2; ++b) {
       const int m = (r - j1) * nb + (b - b1) + 1;
       // --- Kinematics at the two direction edges of the bin ---------------------------------
@@ -465,35 +512,21 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
       const real nbar = still ? nbar0 : (cgm + cgp) / (cm + cp);
       const real cghat = still ? cghat0 : 0.5f * (cgm + cgp);
 
-      // Node speeds around the cell: side 1 the upwave face, side 2 the downwave face; local
-      // node l-1 below the cell, l above it.
-      const real c_lo1 = cnode(l - 1, 1, b), c_lo2 = cnode(l - 1, 2, b);
-      const real c_hi1 = cnode(l, 1, b), c_hi2 = cnode(l, 2, b);
-      const real g_lo1 = cgnode(l - 1, 1, b), g_lo2 = cgnode(l - 1, 2, b);
-      const real g_hi1 = cgnode(l, 1, b), g_hi2 = cgnode(l, 2, b);
-      const real cbar = 0.5f * (c_lo1 + c_lo2), cgbar = 0.5f * (g_lo1 + g_lo2);
-      const real cgw = 0.5f * (g_lo1 + g_hi1), cge = 0.5f * (g_lo2 + g_hi2);
-      const real cgs = 0.5f * (g_lo1 + g_lo2), cgn = 0.5f * (g_hi1 + g_hi2);
-      const real cw_ = 0.5f * (c_lo1 + c_hi1), ce = 0.5f * (c_lo2 + c_hi2);
-      const real cs = 0.5f * (c_lo1 + c_lo2), cn = 0.5f * (c_hi1 + c_hi2);
+      // Phase and group speeds on the lower and upper faces; the mean over the cell's width is
+      // that of the lower face.
+      const real cs = c_s[b], cn = c_n[b], cgs = cg_s[b], cgn = cg_n[b];
+      const real cbar = cs, cgbar = cgs;
 
       // --- Propagation: advection along and across the march -------------------------------
-      const real uxm = (cgw * cosd(b) + u_w) / dx, uxp = (cge * cosd(b) + u_e) / dx;
-      const real vym = (cgs * sind(b) + v_s) / dy, vyp = (cgn * sind(b) + v_n) / dy;
+      const real uxm = ux_m[b], uxp = ux_p[b], vym = vy_m[b], vyp = vy_p[b];
 
-      // Turning rate on each direction face: current shear and depth refraction,
-      // dtheta/dt = (1/k) dsigma/dh (sin dh/dx - cos dh/dy) + current terms.
+      // Turning rate on each direction face; in still water the row's pass has made them.
       auto turn = [&](real st_, real ct, real k, real sg) {
-        real dsdh = dsdh0;
-        if (!still) {
-          const real ch = cosh_kh(k * hc);
-          dsdh = g * k * k / (2.0f * sg * ch * ch);
-        }
-        return (st_ * ct * dux / dx + st_ * st_ * dvx / dx - (st_ * ct * dvy + ct * ct * duy) / dy +
-                dsdh * (st_ * dhx_dx - ct * dhy_dy) / k) /
-               dth * ig;
+        const real ch = cosh_kh(k * hc);
+        return turn_rate(st_, ct, k, g * k * k / (2.0f * sg * ch * ch));
       };
-      const real rm = turn(sin_m[b], cos_m[b], km, sgm), rp = turn(sin_p[b], cos_p[b], kp, sgp);
+      const real rm = still ? rate_m[b] : turn(sin_m[b], cos_m[b], km, sgm);
+      const real rp = still ? rate_p[b] : turn(sin_p[b], cos_p[b], kp, sgp);
 
       // Diffraction across the rows (parabolic approximation) and along the march, and diffusion
       // across the direction bins.
@@ -544,8 +577,7 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
                 std::max(-rm, 0.0f) + 2.0f * ee + diag;
       real rh = std::max(uxm, 0.0f) * up;
       if (interior) {
-        const real x = 0.5f * (cw_ * cgw + ce * cge);
-        const real pp = kapp * 0.5f * (x / (dy * dy) + ccm / (dx * dx)) / omega;
+        const real pp = diffr_b[b];
         a1 += pp;
         rh += pp * up;
       }

@@ -2,6 +2,7 @@
 // is not iterated, the runaway cut, and the failures that keep the upwave action.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -148,6 +149,80 @@ TEST_F(WaveColSolve, AFailureIsReportedAndKeepsTheUpwaveAction) {
     EXPECT_TRUE(contains(con.text(), c.line)) << con.text();
     for (int l = 0; l < nr; ++l)
       for (int b = 1; b <= nb; ++b) EXPECT_EQ(sy.wave_act(r1 + l, b), 0.5f) << c.line;
+  }
+}
+
+// The sweeps relax the unknowns in the order of their numbers, whatever order the kernel works
+// in: on segments of plain rows, rows with a reflection coupling to another bin or another row,
+// and a part row at the end, the kernel's iterate equals that of a plain Gauss-Seidel loop over
+// the unknowns written here, bit for bit, with the same sweeps and last change. The tolerance is
+// loose, so that the iterate compared is still on its way (a converged one would hide the order).
+TEST(WaveGsKernel, TheSweepsGiveThePlainOrdersIterateBitForBit) {
+  struct Case {
+    int nr, nb, n;
+    std::vector<std::vector<int>> links;  // {unknown, slot, coupled unknown}
+  };
+  const std::vector<Case> cases{{9, 7, 63, {}},
+                                {9, 7, 63, {{1, 2, 5}, {60, 3, 58}, {30, 5, 12}}},
+                                {9, 7, 63, {{8, 4, 7}}},  // to the end of the row below
+                                {9, 7, 63, {{28, 5, 29}}},  // to the start of the row above
+                                {11, 5, 52, {{23, 4, 44}}},
+                                {6, 3, 18, {}},
+                                {13, 1, 13, {}}};
+  for (const Case& c : cases) {
+    const int n = c.n;
+    std::vector<real> amat(5 * n), rhs(n), x(n), xr(n);
+    std::vector<int> aidx(5 * n), mask(n);
+    const View2<real> a(amat.data(), 1, 5, 1, n);
+    const View2<int> idx(aidx.data(), 1, 5, 1, n);
+    for (int m = 1; m <= n; ++m) {
+      const int l = (m - 1) / c.nb + 1, b = (m - 1) % c.nb + 1;
+      const int nbr[5] = {m, l > 1 ? m - c.nb : 0, m + c.nb <= n ? m + c.nb : 0, b > 1 ? m - 1 : 0, b < c.nb ? m + 1 : 0};
+      const real w = static_cast<real>(m % 7);
+      const real coef[5] = {1.1f + 0.05f * w, -0.4f - 0.01f * w, -0.05f, -0.2f + 0.02f * w, -0.15f - 0.01f * w};
+      for (int k = 1; k <= 5; ++k) {
+        idx(k, m) = nbr[k - 1];
+        a(k, m) = nbr[k - 1] > 0 ? coef[k - 1] : 0.0f;
+      }
+      rhs[m - 1] = l == 1 ? 1.0f + 0.3f * std::sin(static_cast<real>(b)) : 1e-3f * static_cast<real>(b);
+    }
+    for (const std::vector<int>& t : c.links) {
+      idx(t[1], t[0]) = t[2];
+      a(t[1], t[0]) = -0.3f;
+    }
+    const WaveSystemView sys{a, idx, View1<const real>(rhs.data(), 1, n), View1<real>(x.data(), 1, n),
+                             View1<int>(mask.data(), 1, n)};
+    const WaveSolveResult r = wave_gs_kernel(WaveGsKind::kGsr, sys, n, c.nb, WaveSolveLimits{1e-2f, 1000});
+
+    // The same sweeps, unknown after unknown.
+    real xmax = 0;
+    for (int m = 1; m <= n; ++m) {
+      xr[m - 1] = rhs[m - 1] / a(1, m);
+      xmax = std::max(xmax, std::fabs(xr[m - 1]));
+    }
+    int iters = 0;
+    real d = 0;
+    do {
+      d = 0;
+      for (int m = 1; m <= n; ++m) {
+        real sum = 0;
+        for (int k = 2; k <= 5; ++k) {
+          const int p = idx(k, m);
+          if (std::fabs(a(k, m)) < 1e-4f || p <= 0 || p > n || p == m || !(xr[p - 1] > 1e-18f)) continue;
+          if (std::fabs(sum) > 100.0f) sum = 0;
+          sum += a(k, m) * xr[p - 1];
+        }
+        const real xn = (rhs[m - 1] - sum) / a(1, m);
+        if (std::fabs(xr[m - 1]) >= xmax / 1000.0f) d = std::max(d, std::fabs((xn - xr[m - 1]) / xr[m - 1]));
+        xr[m - 1] = xn;
+      }
+      ++iters;
+    } while (d > 1e-2f && iters < 1000);
+
+    EXPECT_EQ(r.status, 0) << c.nr << " x " << c.nb;
+    EXPECT_EQ(r.iters, iters) << c.nr << " x " << c.nb;
+    EXPECT_EQ(r.change, d) << c.nr << " x " << c.nb;
+    for (int m = 1; m <= n; ++m) EXPECT_EQ(x[m - 1], xr[m - 1]) << c.nr << " x " << c.nb << " unknown " << m;
   }
 }
 
