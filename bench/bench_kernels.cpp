@@ -1,6 +1,6 @@
 // Per-step kernels on a Cartesian grid built in memory through the grid reader's own routines:
 // the wet/dry pass, the depth from the face fluxes with the outflow limit, gradient evaluation
-// with a slope limiter, the time-level rotation and the wall distance of the mixing-length
+// with a slope limiter and of both velocity components, the time-level rotation and the wall distance of the mixing-length
 // model. Each case reports cell-updates per second
 // (items_per_second).
 //
@@ -125,6 +125,25 @@ void BM_GradientLimited(benchmark::State& state) {
   }
   report(state);
 }
+// Both velocity components' gradients through one pass over the stencils, unlimited, as the
+// explicit step and the eddy viscosity read them.
+void BM_VelocityGradients(benchmark::State& state) {
+  make_beach(1000, 1000, 0);
+  Array1<real> u(grid.ncellsD), v(grid.ncellsD), ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD),
+      vy(grid.ncellsD);
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    u(i) = std::sin(0.01f * grid.x(i)) * std::cos(0.013f * grid.y(i));
+    v(i) = std::cos(0.007f * grid.x(i)) * std::sin(0.011f * grid.y(i));
+  }
+  for (auto _ : state) {
+    der_gradvec_eval(der.opts2, 0, u, v, ux, uy, vx, vy);
+    benchmark::DoNotOptimize(vy.data());
+    benchmark::ClobberMemory();
+  }
+  report(state);
+}
+BENCHMARK(BM_VelocityGradients)->Unit(benchmark::kMillisecond);
+
 // Van Leer (ratio kernel), Barth-Jespersen (neighbourhood bounds), LCD (face bounds).
 BENCHMARK(BM_GradientLimited)->Arg(kLimVanLeer)->Arg(kLimBj)->Arg(kLimLcd)->Unit(benchmark::kMillisecond);
 

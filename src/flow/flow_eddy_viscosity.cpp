@@ -80,9 +80,18 @@ void cell_values_waves(const EddyCellIn& in, View1<real> vis) {
 // interior value to the wall. Cells and faces in ascending order, values updated in place.
 void wall_values_cartesian(int n, real c0, View1<const int> ncface, View2<const int> cell2cell,
                            View2<const int> idir, View1<const int> iwet, View1<real> vis) {
+  const std::ptrdiff_t stride = cell2cell.size(1);
+  const int* const c2c = face_array_base(cell2cell, cell2cell.size(1), cell2cell.size(2));
+  const int* const wet = iwet.data() + (1 - iwet.lbound());
   for (int i = 1; i <= n; ++i) {
     if (iwet(i) != 1) continue;
     const int nf = ncface(i);
+    // Most wet cells have only wet active neighbours and nothing to do: find that in one
+    // branch-free pass over the faces before the ordered pass below.
+    const int* const nbs = c2c + static_cast<std::ptrdiff_t>(i - 1) * stride;
+    bool edge = false;
+    for (int k = 0; k < nf; ++k) edge |= (wet[nbs[k] - 1] == 0) | (nbs[k] > n);
+    if (!edge) continue;
     for (int k = 1; k <= nf; ++k) {
       const int nb = cell2cell(k, i);
       if (iwet(nb) != 0 && nb <= n) continue;

@@ -17,6 +17,18 @@ inline real stencil_sum(int n, const int* c, const real* w, const real* f) {
   return s;
 }
 
+// The same sum over two fields with one stencil, in one pass: each sum in the order above.
+inline void stencil_sum2(int n, const int* c, const real* w, const real* f, const real* g, real& sf, real& sg) {
+  real a = 0.0f, b = 0.0f;
+  for (int k = 0; k < n; ++k) {
+    const int j = c[k] - 1;
+    a += w[k] * f[j];
+    b += w[k] * g[j];
+  }
+  sf = a;
+  sg = b;
+}
+
 // Start of the column of cell i in a (nsten, ncellsD) table.
 template <class T>
 inline T* column(View2<T> a, int i) {
@@ -138,8 +150,8 @@ void der_gradvec_eval(const DerCoefRec& rec, int limiter, View1<const real> u, V
     keep_old(dvx, der.work3);
     keep_old(dvy, der.work4);
   }
-  // Both components in one pass over the stencil tables: the same sums in the same order as
-  // one component at a time.
+  // Both components in one pass over each stencil: the same sums in the same order as one
+  // component at a time.
   const real* fu = base1(u);
   const real* fv = base1(v);
   const int n = g.ncells;
@@ -149,10 +161,13 @@ void der_gradvec_eval(const DerCoefRec& rec, int limiter, View1<const real> u, V
     const real* wx = column(st.wcx, i);
     const int* cy = column(st.icy, i);
     const real* wy = column(st.wcy, i);
-    dux(i) = stencil_sum(nx, cx, wx, fu);
-    duy(i) = stencil_sum(ny, cy, wy, fu);
-    dvx(i) = stencil_sum(nx, cx, wx, fv);
-    dvy(i) = stencil_sum(ny, cy, wy, fv);
+    real ux, vx, uy, vy;
+    stencil_sum2(nx, cx, wx, fu, fv, ux, vx);
+    stencil_sum2(ny, cy, wy, fu, fv, uy, vy);
+    dux(i) = ux;
+    duy(i) = uy;
+    dvx(i) = vx;
+    dvy(i) = vy;
   }
   if (recon) {
     const View1<const int> idjoint = g.geom_idjoint;
