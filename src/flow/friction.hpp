@@ -116,9 +116,10 @@ void fric_dealloc();
 // given) by the wave-current model, otherwise by the current alone.
 //
 // A derived Manning's n (every roughness input but Manning's n itself) is read only by flux
-// boundaries within a step and by sediment and output after it, so the calls of an implicit outer
-// iteration, which the call after the step supersedes, may leave it out (with_manning false): it
-// then keeps the values of the last call that formed it until fric_manning_update or a full call.
+// boundaries within a step and by sediment and output after it, so a call that a later call of
+// the same step supersedes (an implicit outer iteration, the first of two explicit stages) may
+// leave it out (with_manning false) when the run has no flux boundary: it then keeps the values
+// of the last call that formed it until fric_manning_update or a full call.
 void fric_coef(const FricWaveFields* waves = wave_fric_fields(), bool with_manning = true);
 // Manning's n from the stored drag coefficient at the current depth when the last fric_coef left
 // it out; nothing otherwise. The depth must be the one that call saw (it is, until the next
