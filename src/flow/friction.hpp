@@ -70,8 +70,8 @@ struct FricVars {
     Array1<real> aux1;      // linearised bed friction of the implicit momentum equations (implicit scheme)
     Array1<real> aux2;      // the same for the explicit and semi-implicit schemes
     Array1<real> bedslope;  // bed-slope friction factor [-]
-    // Manning's n is a step behind the drag coefficient: the last fric_coef was asked not to form
-    // it (a derived Manning's n only; fric_manning_update brings it level).
+    // Manning's n lags the drag coefficient: the last fric_coef was asked not to form it (a
+    // derived Manning's n only; fric_manning_update brings it level).
     bool manning_behind = false;
     // Dynamic roughness only: bedforms (they develop from step to step) and roughness heights [m].
     Array1<real> ripple_len, ripple_hgt;

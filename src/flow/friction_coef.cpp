@@ -19,22 +19,19 @@ constexpr real kHcap = 10.0f;
 
 // --- Roughness measures, cells 1..n -----------------------------------------------------------
 
+// Drag coefficient and roughness length; a derived Manning's n follows from both in
+// manning_from_stored_cd.
+
 // From the roughness length (dynamic roughness, roughness height).
-void measures_from_z0(int n, real g, View1<const real> h, View1<const real> z0, View1<real> cd, View1<real> mann,
-                      bool with_manning) {
+void measures_from_z0(int n, View1<const real> h, View1<const real> z0, View1<real> cd) {
   for (int i = 1; i <= n; ++i) cd(i) = fric_cd_from_z0(z0(i), h(i));
-  if (with_manning)
-    for (int i = 1; i <= n; ++i) mann(i) = fric_manning_from_cd(g, cd(i), h(i), kHcap);
 }
 
 // The drag coefficient is the input and does not change during a run, so the depth-free factor of
 // the roughness length, exp(-(1 + 0.4/sqrt(cd))), is formed once for each run of cells with the
 // same coefficient (once in all for a constant coefficient) instead of once per cell and call.
 // The same operations on the same values: the result is that of fric_z0_from_cd.
-void measures_from_cd(int n, real g, View1<const real> h, View1<const real> cd, View1<real> mann, View1<real> z0,
-                      bool with_manning) {
-  if (with_manning)
-    for (int i = 1; i <= n; ++i) mann(i) = fric_manning_from_cd(g, cd(i), h(i), kHcap);
+void measures_from_cd(int n, View1<const real> h, View1<const real> cd, View1<real> z0) {
   std::uint32_t last_bits = 0;
   real factor = 0.0f;
   bool have = false;
@@ -59,14 +56,11 @@ void measures_from_manning(int n, real g, View1<const real> h, View1<const real>
 
 // Linear law: the bed stress rho r h U, written as a drag coefficient on the effective velocity
 // of the previous call.
-void measures_linear(int n, real g, real r, View1<const real> h, View1<const real> ue, View1<real> cd,
-                     View1<real> mann, View1<real> z0, bool with_manning) {
+void measures_linear(int n, real r, View1<const real> h, View1<const real> ue, View1<real> cd, View1<real> z0) {
   for (int i = 1; i <= n; ++i) {
     cd(i) = r * h(i) / std::max(ue(i), 1e-15f);
     z0(i) = fric_z0_from_cd(cd(i), h(i));
   }
-  if (with_manning)
-    for (int i = 1; i <= n; ++i) mann(i) = fric_manning_from_cd(g, cd(i), h(i), h(i));
 }
 
 // Manning's n from the stored drag coefficient and the depth, with the depth cap of the roughness
@@ -242,14 +236,13 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
   const View1<const real> h = f.state.h;
   switch (s.rough_type) {
     case kRoughDynamic:
-    case kRoughHeight: measures_from_z0(n, g, h, w.kstot, w.cfrict, w.manning, with_manning); break;
-    case kRoughDrag: measures_from_cd(n, g, h, w.cfrict, w.manning, w.kstot, with_manning); break;
+    case kRoughHeight: measures_from_z0(n, h, w.kstot, w.cfrict); break;
+    case kRoughDrag: measures_from_cd(n, h, w.cfrict, w.kstot); break;
     case kRoughManning: measures_from_manning(n, g, h, w.manning, w.cfrict, w.kstot); break;
-    case kRoughLinear:
-      measures_linear(n, g, s.const_value, h, w.uelwc, w.cfrict, w.manning, w.kstot, with_manning);
-      break;
+    case kRoughLinear: measures_linear(n, s.const_value, h, w.uelwc, w.cfrict, w.kstot); break;
     default: break;
   }
+  if (with_manning) manning_from_stored_cd(n, g, s.rough_type, h, w.cfrict, w.manning);
   w.manning_behind = !with_manning;
   if (s.bedslope_apply) bedslope_factor(n, grid.state.dzbx, grid.state.dzby, w.bedslope);
 
