@@ -187,12 +187,8 @@ TEST_F(Friction, ManningBedStress) {
 // drag coefficient input varies from cell to cell (zero, signed zero, repeats): its roughness
 // length is h exp(-(1 + 0.4/sqrt(cd))) of each cell's own coefficient.
 TEST_F(Friction, IterationCallLeavesManningBehind) {
-  const char* const inputs[] = {"BOTTOM_FRICTION_COEF_CONSTANT 0.0025
-", "MANNINGS_N_CONSTANT 0.02
-",
-                                "ROUGHNESS_HEIGHT_CONSTANT 5 mm
-", "LINEAR_BOTTOM_FRICTION_COEF_CONSTANT 0.001
-"};
+  const char* const inputs[] = {"BOTTOM_FRICTION_COEF_CONSTANT 0.0025\n", "MANNINGS_N_CONSTANT 0.02\n",
+                                "ROUGHNESS_HEIGHT_CONSTANT 5 mm\n", "LINEAR_BOTTOM_FRICTION_COEF_CONSTANT 0.001\n"};
   const int n = grid.ncells;
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
