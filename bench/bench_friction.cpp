@@ -1,7 +1,8 @@
 // Friction and turbulence per outer iteration of the implicit step on 500 x 500 square 10 m
 // cells (250,000) of 3 m water with twenty round islands, about 5 % of the cells dry: the drag
-// coefficients and bed stress (Manning's n), the dynamic roughness, the subgrid eddy viscosity,
-// and the mixing-length model with its wall distance. Each case reports cell-updates per second.
+// coefficients and bed stress (Manning's n; a constant drag coefficient), the dynamic roughness,
+// the subgrid eddy viscosity, and the mixing-length model with its wall distance. Each case
+// reports cell-updates per second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -101,6 +102,21 @@ void BM_FrictionCoef(benchmark::State& state) {
   report(state);
 }
 BENCHMARK(BM_FrictionCoef)->Unit(benchmark::kMillisecond);
+
+// A constant drag coefficient: 0 the full call (Manning's n and the roughness length follow from
+// the coefficient and the depth), 1 the call of an implicit outer iteration without flux
+// boundaries, which leaves Manning's n to the call after the step.
+void BM_FrictionCoefDrag(benchmark::State& state) {
+  make_islands(kTurbSubgrid, kRoughDrag);
+  const bool with_manning = state.range(0) == 0;
+  for (auto _ : state) {
+    fric_coef(wave_fric_fields(), with_manning);
+    benchmark::DoNotOptimize(fric.work.taubm.data());
+    benchmark::ClobberMemory();
+  }
+  report(state);
+}
+BENCHMARK(BM_FrictionCoefDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DynamicRoughness(benchmark::State& state) {
   make_islands(kTurbSubgrid, kRoughDynamic);

@@ -322,14 +322,15 @@ void flow_step_stencils_follow() {
 namespace {
 
 // Gradients, face fluxes, ghost states, friction coefficients and eddy viscosity of the state in
-// the flow module: everything the update of a stage reads.
-void explicit_stage_fluxes(RiemannFn solver) {
+// the flow module: everything the update of a stage reads. Manning's n is read within the step
+// only by flux boundaries: a first stage that a second follows leaves it to the second otherwise.
+void explicit_stage_fluxes(RiemannFn solver, bool last_stage) {
   explicit_gradients();
   if (flow.settings.explicit_order == 2) flow_faceflux_2nd(solver);
   else flow_faceflux_1st(solver);
   flow_bnd_flux_distribute();
   flow_bnd_explicit();
-  fric_coef();
+  fric_coef(wave_fric_fields(), last_stage || bnd.nflux > 0);
   flow_eddy_viscosity();
 }
 
@@ -341,7 +342,7 @@ void flow_explicit_second_stage(RiemannFn solver) {
   swap(f.state.flux, f.work.flux_stage);
   flow_explicit_wetdry();
   flow_step_stencils_follow();
-  explicit_stage_fluxes(solver);
+  explicit_stage_fluxes(solver, true);
   explicit_update_level(f.state.h, f.state.u, f.state.v, f.work.h_stage, f.work.u_stage, f.work.v_stage,
                         f.work.eta_stage);
   ExplicitStageAverageIn in;
@@ -366,7 +367,7 @@ void flow_step_explicit() {
   flow_step_stencils_follow();
   flow_bnd_eval();
   if (flow_imp.links.wave_props) flow_imp.links.wave_props();
-  explicit_stage_fluxes(solver);
+  explicit_stage_fluxes(solver, f.settings.explicit_order != 2);
   flow_explicit_update();
   if (f.settings.explicit_order == 2) flow_explicit_second_stage(solver);
   flow_step_stencils_follow();

@@ -78,6 +78,7 @@ void deferred_corrections() {
 // A diverging step: the extremes line and the diagnostic datasets, then the step is repeated with
 // half the time step (false) when the variable time step is on, else the run stops.
 bool diverged() {
+  fric_manning_update();
   flow_step_diag(1);
   flow_diag_write();
   if (flow.settings.var_dt) return false;
@@ -87,6 +88,7 @@ bool diverged() {
 // A failed linear solve: repeated at once and without a word under the variable time step;
 // otherwise reported like a divergence after the iteration line (unless already printed).
 bool solve_failed(bool line_printed) {
+  fric_manning_update();  // the failed attempt's diagnostics see every friction measure
   if (flow.settings.var_dt) return false;
   if (!line_printed) diag_print_message(flow_iter_line(flow_imp.work.iter));
   return diverged();
@@ -255,7 +257,8 @@ bool step_attempt() {
     flow_iteration_face_values();
     flow_bnd_flux_distribute();
     flow_bnd_flux_faces();
-    fric_coef();
+    // Manning's n only for flux boundaries: the call after the step forms it for everyone else.
+    fric_coef(wave_fric_fields(), bnd.nflux > 0);
     flow_eddy_viscosity();
     if (q3d.settings.on) q3d_dispersion();
     if (diag.debug_mode) flow_step_diag(0);

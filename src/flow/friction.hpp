@@ -70,6 +70,9 @@ struct FricVars {
     Array1<real> aux1;      // linearised bed friction of the implicit momentum equations (implicit scheme)
     Array1<real> aux2;      // the same for the explicit and semi-implicit schemes
     Array1<real> bedslope;  // bed-slope friction factor [-]
+    // Manning's n lags the drag coefficient: the last fric_coef was asked not to form it (a
+    // derived Manning's n only; fric_manning_update brings it level).
+    bool manning_behind = false;
     // Dynamic roughness only: bedforms (they develop from step to step) and roughness heights [m].
     Array1<real> ripple_len, ripple_hgt;
     Array1<real> ripple_aux;  // ripple direction of the Soulsby-Whitehouse ripples [rad]
@@ -111,7 +114,17 @@ void fric_dealloc();
 // input at the current depth; the bed-slope factor; the current speed flow.work.uv, effective
 // velocity, bed stress and friction velocity. With waves (run mode 3 or more and wave fields
 // given) by the wave-current model, otherwise by the current alone.
-void fric_coef(const FricWaveFields* waves = wave_fric_fields());
+//
+// A derived Manning's n (every roughness input but Manning's n itself) is read only by flux
+// boundaries within a step and by sediment and output after it, so a call that a later call of
+// the same step supersedes (an implicit outer iteration, the first of two explicit stages) may
+// leave it out (with_manning false) when the run has no flux boundary: it then keeps the values
+// of the last call that formed it until fric_manning_update or a full call.
+void fric_coef(const FricWaveFields* waves = wave_fric_fields(), bool with_manning = true);
+// Manning's n from the stored drag coefficient at the current depth when the last fric_coef left
+// it out; nothing otherwise. The depth must be the one that call saw (it is, until the next
+// pressure correction of the implicit step).
+void fric_manning_update();
 // Drag coefficient times effective velocity of one point by the wave-current model [m/s].
 real fric_wavecur_stress(real h, real cd, real z0, real u, real v, real us, real vs, real worb, real worbrep,
                          real wper, real wang);

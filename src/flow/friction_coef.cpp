@@ -1,6 +1,8 @@
 // Friction module: per-step drag coefficient, bed stress and dynamic roughness.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
@@ -17,18 +19,31 @@ constexpr real kHcap = 10.0f;
 
 // --- Roughness measures, cells 1..n -----------------------------------------------------------
 
+// Drag coefficient and roughness length; a derived Manning's n follows from both in
+// manning_from_stored_cd.
+
 // From the roughness length (dynamic roughness, roughness height).
-void measures_from_z0(int n, real g, View1<const real> h, View1<const real> z0, View1<real> cd, View1<real> mann) {
-  for (int i = 1; i <= n; ++i) {
-    cd(i) = fric_cd_from_z0(z0(i), h(i));
-    mann(i) = fric_manning_from_cd(g, cd(i), h(i), kHcap);
-  }
+void measures_from_z0(int n, View1<const real> h, View1<const real> z0, View1<real> cd) {
+  for (int i = 1; i <= n; ++i) cd(i) = fric_cd_from_z0(z0(i), h(i));
 }
 
-void measures_from_cd(int n, real g, View1<const real> h, View1<const real> cd, View1<real> mann, View1<real> z0) {
+// The drag coefficient is the input and does not change during a run, so the depth-free factor of
+// the roughness length, exp(-(1 + 0.4/sqrt(cd))), is formed once for each run of cells with the
+// same coefficient (once in all for a constant coefficient) instead of once per cell and call.
+// The same operations on the same values: the result is that of fric_z0_from_cd.
+void measures_from_cd(int n, View1<const real> h, View1<const real> cd, View1<real> z0) {
+  std::uint32_t last_bits = 0;
+  real factor = 0.0f;
+  bool have = false;
   for (int i = 1; i <= n; ++i) {
-    mann(i) = fric_manning_from_cd(g, cd(i), h(i), kHcap);
-    z0(i) = fric_z0_from_cd(cd(i), h(i));
+    // Compared bit for bit: +0 and -0 give different factors, a NaN none to reuse.
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(cd(i));
+    if (!have || bits != last_bits) {
+      factor = fric_z0_factor(cd(i));
+      last_bits = bits;
+      have = true;
+    }
+    z0(i) = fric_z0_from_factor(factor, h(i));
   }
 }
 
@@ -41,12 +56,27 @@ void measures_from_manning(int n, real g, View1<const real> h, View1<const real>
 
 // Linear law: the bed stress rho r h U, written as a drag coefficient on the effective velocity
 // of the previous call.
-void measures_linear(int n, real g, real r, View1<const real> h, View1<const real> ue, View1<real> cd,
-                     View1<real> mann, View1<real> z0) {
+void measures_linear(int n, real r, View1<const real> h, View1<const real> ue, View1<real> cd, View1<real> z0) {
   for (int i = 1; i <= n; ++i) {
     cd(i) = r * h(i) / std::max(ue(i), 1e-15f);
-    mann(i) = fric_manning_from_cd(g, cd(i), h(i), h(i));
     z0(i) = fric_z0_from_cd(cd(i), h(i));
+  }
+}
+
+// Manning's n from the stored drag coefficient and the depth, with the depth cap of the roughness
+// input (none for the linear law); the input itself with the Manning roughness.
+void manning_from_stored_cd(int n, real g, int rough_type, View1<const real> h, View1<const real> cd,
+                            View1<real> mann) {
+  switch (rough_type) {
+    case kRoughDynamic:
+    case kRoughHeight:
+    case kRoughDrag:
+      for (int i = 1; i <= n; ++i) mann(i) = fric_manning_from_cd(g, cd(i), h(i), kHcap);
+      break;
+    case kRoughLinear:
+      for (int i = 1; i <= n; ++i) mann(i) = fric_manning_from_cd(g, cd(i), h(i), h(i));
+      break;
+    default: break;
   }
 }
 
@@ -197,7 +227,7 @@ void roughness_transp(bool waves, const RoughIn& in, const RoughOut& o, const Fr
 
 }  // namespace
 
-void fric_coef(const FricWaveFields* waves) {
+void fric_coef(const FricWaveFields* waves, bool with_manning) {
   const FricVars::Settings& s = fric.settings;
   FricVars::Work& w = fric.work;
   const FlowVars& f = flow;
@@ -206,18 +236,28 @@ void fric_coef(const FricWaveFields* waves) {
   const View1<const real> h = f.state.h;
   switch (s.rough_type) {
     case kRoughDynamic:
-    case kRoughHeight: measures_from_z0(n, g, h, w.kstot, w.cfrict, w.manning); break;
-    case kRoughDrag: measures_from_cd(n, g, h, w.cfrict, w.manning, w.kstot); break;
+    case kRoughHeight: measures_from_z0(n, h, w.kstot, w.cfrict); break;
+    case kRoughDrag: measures_from_cd(n, h, w.cfrict, w.kstot); break;
     case kRoughManning: measures_from_manning(n, g, h, w.manning, w.cfrict, w.kstot); break;
-    case kRoughLinear: measures_linear(n, g, s.const_value, h, w.uelwc, w.cfrict, w.manning, w.kstot); break;
+    case kRoughLinear: measures_linear(n, s.const_value, h, w.uelwc, w.cfrict, w.kstot); break;
     default: break;
   }
+  if (with_manning) manning_from_stored_cd(n, g, s.rough_type, h, w.cfrict, w.manning);
+  w.manning_behind = !with_manning;
   if (s.bedslope_apply) bedslope_factor(n, grid.state.dzbx, grid.state.dzby, w.bedslope);
 
   const real rho = f.settings.rhow;
   const StressOut o{flow.work.uv, w.uelwc, w.taubm, w.taubmax};
   if (run_with_waves(run.run_mode) && waves) stress_with_waves(n, rho, *waves, o);
   else stress_nowave(n, rho, f.state.u, f.state.v, w.cfrict, o);
+}
+
+void fric_manning_update() {
+  FricVars::Work& w = fric.work;
+  if (!w.manning_behind) return;
+  manning_from_stored_cd(grid.ncells, flow.settings.grav, fric.settings.rough_type, flow.state.h, w.cfrict,
+                         w.manning);
+  w.manning_behind = false;
 }
 
 real fric_wavecur_stress(real h, real cd, real z0, real u, real v, real us, real vs, real worb, real worbrep,

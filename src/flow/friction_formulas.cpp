@@ -89,7 +89,11 @@ real fric_cd_from_z0(real z0, real h) {
   return std::min(d * d, kCdMax);
 }
 
-real fric_z0_from_cd(real cd, real h) { return std::max(h * std::exp(-(1.0f + 0.4f / std::sqrt(cd))), 1e-6f); }
+real fric_z0_factor(real cd) { return std::exp(-(1.0f + 0.4f / std::sqrt(cd))); }
+
+real fric_z0_from_factor(real factor, real h) { return std::max(h * factor, 1e-6f); }
+
+real fric_z0_from_cd(real cd, real h) { return fric_z0_from_factor(fric_z0_factor(cd), h); }
 
 real fric_manning_from_cd(real g, real cd, real h, real hcap) {
   return std::sqrt(cd * std::pow(std::min(h, hcap), 0.3333f) / g);

@@ -26,6 +26,10 @@ real fric_cd_log(real L, real z0);
 real fric_cd_from_z0(real z0, real h);
 // Roughness length of a drag coefficient: h exp(-(1 + 0.4/sqrt(cd))), at least 1e-6 m.
 real fric_z0_from_cd(real cd, real h);
+// The same in two factors, for cells that share a coefficient: the depth-free factor
+// exp(-(1 + 0.4/sqrt(cd))), and the roughness length max(h factor, 1e-6) of a depth.
+real fric_z0_factor(real cd);
+real fric_z0_from_factor(real factor, real h);
 // Manning's n of a drag coefficient: sqrt(cd min(h, hcap)^0.3333 / g) [s/m^(1/3)].
 real fric_manning_from_cd(real g, real cd, real h, real hcap);
 // Drag coefficient of Manning's n: g n^2 / max(min(h, hcap), 0.1 n)^0.3333.

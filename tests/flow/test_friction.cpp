@@ -2,6 +2,7 @@
 // friction and vegetation blocks of a whole run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -178,6 +179,62 @@ TEST_F(Friction, ManningBedStress) {
   EXPECT_FLOAT_EQ(flow.work.uv(1), 1.0f);
   // Back from the drag coefficient to the roughness length of the log law.
   EXPECT_NEAR(fric.work.kstot(1), std::exp(-(1.0f + 0.4f / std::sqrt(cd1))), 1e-8f);
+}
+
+// The call of an implicit outer iteration leaves Manning's n at its last full value and forms
+// everything else exactly as a full call would; fric_manning_update then gives the full call's
+// Manning's n. Manning's n is the input of the Manning roughness and never left behind. The
+// drag coefficient input varies from cell to cell (zero, signed zero, repeats): its roughness
+// length is h exp(-(1 + 0.4/sqrt(cd))) of each cell's own coefficient.
+TEST_F(Friction, IterationCallLeavesManningBehind) {
+  const char* const inputs[] = {"BOTTOM_FRICTION_COEF_CONSTANT 0.0025\n", "MANNINGS_N_CONSTANT 0.02\n",
+                                "ROUGHNESS_HEIGHT_CONSTANT 5 mm\n", "LINEAR_BOTTOM_FRICTION_COEF_CONSTANT 0.001\n"};
+  const int n = grid.ncells;
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    fric = FricVars();
+    fric_default();
+    cards(input);
+    fric_init();
+    if (fric.settings.rough_type == kRoughDrag) {
+      const real cds[] = {0.0025f, 0.004f, 0.0f, -0.0f, 0.004f, 0.004f, 0.0025f, 0.01f, 0.0f};
+      for (int i = 1; i <= n; ++i) fric.work.cfrict(i) = cds[(i - 1) % 9];
+    }
+    for (int i = 1; i <= n; ++i) {
+      flow.state.h(i) = 0.5f + 1.7f * static_cast<real>(i);  // 2.2 to 15.8 m: both sides of the cap
+      flow.state.u(i) = 0.3f;
+      flow.state.v(i) = -0.1f * static_cast<real>(i);
+      fric.work.uelwc(i) = 0.25f;
+    }
+    fric_coef();
+    const Array1<real> manning_before = fric.work.manning;
+    for (int i = 1; i <= n; ++i) flow.state.h(i) *= 0.9f;
+    const FricVars::Work start = fric.work;
+    fric_coef(nullptr, false);
+    const FricVars::Work inner = fric.work;
+    fric.work = start;
+    fric_coef(nullptr, true);
+    const FricVars::Work full = fric.work;
+    fric.work = inner;
+    const bool derived = fric.settings.rough_type != kRoughManning;
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(inner.cfrict(i), full.cfrict(i)) << i;
+      EXPECT_EQ(inner.kstot(i), full.kstot(i)) << i;
+      EXPECT_EQ(inner.taubm(i), full.taubm(i)) << i;
+      EXPECT_EQ(inner.manning(i), derived ? manning_before(i) : full.manning(i)) << i;
+      const real cd = full.cfrict(i), h = flow.state.h(i);
+      EXPECT_EQ(full.kstot(i), fric.settings.rough_type == kRoughHeight
+                                   ? start.kstot(i)
+                                   : std::max(h * std::exp(-(1.0f + 0.4f / std::sqrt(cd))), 1e-6f))
+          << i;
+    }
+    fric_manning_update();
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(fric.work.manning(i), full.manning(i)) << i;
+    // Brought level, a second update changes nothing.
+    for (int i = 1; i <= n; ++i) flow.state.h(i) = 1.0f;
+    fric_manning_update();
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(fric.work.manning(i), full.manning(i)) << i;
+  }
 }
 
 // Still water at 15 deg C and 35 ppt over the default sand (no sediment, no grain-size card):
