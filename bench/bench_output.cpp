@@ -14,6 +14,7 @@
 #include "grid/grid_vars.hpp"
 #include "output/out_dataset.hpp"
 #include "output/out_write.hpp"
+#include "support/output_cells.hpp"
 
 using namespace tav;
 
@@ -29,15 +30,8 @@ void setup() {
   static std::FILE* const sink = std::fopen("/dev/null", "w");
   diag.console = sink;
   diag.file = "/dev/null";
-  grid = GridVars();
-  grid.ncellsfull = grid.ncells = grid.ncellsD = kN;
-  grid.idact.resize_bounds(0, kN);
-  for (int j = 0; j <= kN; ++j) grid.idact(j) = j;
-  flow = FlowVars();
-  flow_default();
+  tavtest::output_cells(kN, kWse, kVel);
   FlowVars& f = flow;
-  for (Array1<real>* a : {&f.state.eta, &f.state.u, &f.state.v, &f.work.uv}) a->resize(kN);
-  f.state.iwet.resize(kN);
   for (int i = 1; i <= kN; ++i) {
     f.state.iwet(i) = i % 10 != 0;
     f.state.eta(i) = 0.001f * static_cast<real>(i % 1000);
@@ -45,13 +39,6 @@ void setup() {
     f.state.v(i) = -0.2f;
     f.work.uv(i) = 0.2236f;
   }
-  out = OutVars();
-  out_default();
-  out_dataset_init();
-  for (Array1<real>* a : {&out.work.s1, &out.work.s2, &out.work.s3}) a->resize(kN);
-  out.work.group(kOutWse).file = kWse;
-  out.work.group(kOutVel).file = kVel;
-  run.dtime = 600.0f;
 }
 
 void due_at(int g, double t) {

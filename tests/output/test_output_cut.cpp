@@ -23,6 +23,7 @@
 #include "grid/grid_vars.hpp"
 #include "output/out_dataset.hpp"
 #include "output/out_write.hpp"
+#include "support/output_cells.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -41,27 +42,11 @@ void set_state(int t) {
   for (int i = 1; i <= kN; ++i) flow.work.uv(i) = std::hypot(flow.state.u(i), flow.state.v(i));
 }
 
-// Output of 30 cells to the levels file wse and the currents file vel.
+// Output of 30 cells to the levels file wse and the currents file vel; every 7th cell dry.
 void setup(const std::string& wse, const std::string& vel, int compression) {
-  grid = GridVars();
-  grid.ncellsfull = grid.ncells = grid.ncellsD = kN;
-  grid.idact.resize_bounds(0, kN);
-  for (int j = 0; j <= kN; ++j) grid.idact(j) = j;
-  flow = FlowVars();
-  flow_default();
-  FlowVars& f = flow;
-  for (Array1<real>* a : {&f.state.eta, &f.state.u, &f.state.v, &f.work.uv}) a->resize(kN);
-  f.state.iwet.resize(kN);
-  for (int i = 1; i <= kN; ++i) f.state.iwet(i) = i % 7 != 0;
-  out = OutVars();
-  out_default();
-  out.settings.compression = compression;
-  out_dataset_init();
-  for (Array1<real>* a : {&out.work.s1, &out.work.s2, &out.work.s3}) a->resize(kN);
-  out.work.group(kOutWse).file = wse;
-  out.work.group(kOutVel).file = vel;
   run = RunVars();
-  run.dtime = 600.0f;
+  tavtest::output_cells(kN, wse, vel, compression);
+  for (int i = 1; i <= kN; ++i) flow.state.iwet(i) = i % 7 != 0;
 }
 
 double hours(int t) { return 0.5 * t; }
