@@ -32,21 +32,6 @@ inline void set_flux(std::array<real, 3>& f, real q, real u, real v) {
   f[2] = v * q;
 }
 
-// Wave speeds with a dry bed on one side: the front moves at un + 2c into the dry side (Toro,
-// 2001, ch. 10). False when both sides are dry (no flux); both sides wet is the caller's case.
-inline bool dry_bed_speeds(const Side& L, const Side& R, bool wetL, bool wetR, real& sl, real& sr) {
-  if (wetL) {
-    sl = L.un - L.c;
-    sr = L.un + 2.0f * L.c;
-  } else if (wetR) {
-    sl = R.un - 2.0f * R.c;
-    sr = R.un + R.c;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 // The face states and fluxes of a batch of faces, one array per quantity: a face loop gathers
 // its faces into one and calls a batch solver, so that the wave speeds of neighbouring faces
 // (chains of divisions and square roots) overlap and vectorise rather than wait on each other.
@@ -62,6 +47,14 @@ struct FaceBatch {
 inline real select(bool c, real a, real b) {
   const std::uint32_t m = 0u - static_cast<std::uint32_t>(c);
   return std::bit_cast<real>((std::bit_cast<std::uint32_t>(a) & m) | (std::bit_cast<std::uint32_t>(b) & ~m));
+}
+
+// Wave speeds with a dry bed on one side, the left one's when it is wet, else the right one's:
+// the front moves at un + 2c into the dry side (Toro, 2001, ch. 10). Formed without a branch, so
+// that a batch loop calling it vectorises; both sides dry or both wet are the caller's cases.
+inline void dry_bed_speeds(real unL, real cL, real unR, real cR, bool wetL, real& sl, real& sr) {
+  sl = select(wetL, unL - cL, unR - 2.0f * cR);
+  sr = select(wetL, unL + 2.0f * cL, unR + cR);
 }
 
 // HLL over the first n faces of a batch. Every branch of the solver is formed for every face
@@ -85,9 +78,8 @@ inline void hll_batch(FaceBatch<N>& b, int n, const RiemannConst& rc) {
     const real shockR = std::sqrt(0.5f * hsum * hs / (hR * hR));
     const real rhoL = select(hs > hL, shockL, 1.0f);
     const real rhoR = select(hs > hR, shockR, 1.0f);
-    // A dry bed on one side: the front moves at un + 2c into the dry side (Toro, 2001, ch. 10).
-    const real slDry = select(wetL, unL - cL, unR - 2.0f * cR);
-    const real srDry = select(wetL, unL + 2.0f * cL, unR + cR);
+    real slDry, srDry;
+    dry_bed_speeds(unL, cL, unR, cR, wetL, slDry, srDry);
     const bool both = wetL & wetR;
     const real sl = select(both, unL - cL * rhoL, slDry);
     const real sr = select(both, unR + cR * rhoR, srDry);
@@ -149,7 +141,9 @@ inline void hllc(real hL, real hR, real etaL, real etaR, real uL, real uR, real 
   if (wetL && wetR) {
     sl = std::min(L.un - L.c, us - cs);
     sr = std::max(R.un + R.c, us + cs);
-  } else if (!dry_bed_speeds(L, R, wetL, wetR, sl, sr)) {
+  } else if (wetL || wetR) {
+    dry_bed_speeds(L.un, L.c, R.un, R.c, wetL, sl, sr);
+  } else {
     f = {0.0f, 0.0f, 0.0f};
     return;
   }
