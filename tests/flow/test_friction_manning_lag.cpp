@@ -18,17 +18,20 @@ using namespace tav;
 struct LagCase {
   const char* label;
   const char* cards;
+  bool depth_moves;  // the step changes the depth after its friction call (explicit steps)
 };
 
 // Explicit order 1 and 2, semi-implicit; a drag coefficient and a roughness height (the depth
 // cap of 10 m lies between the shallow and the deep end of the basin).
 const LagCase kLagCases[] = {
     {"explicit order 1, drag coefficient",
-     "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 1\nBOTTOM_FRICTION_COEF_CONSTANT 0.0025\n"},
+     "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 1\nBOTTOM_FRICTION_COEF_CONSTANT 0.0025\n", true},
     {"explicit order 2, drag coefficient",
-     "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\nBOTTOM_FRICTION_COEF_CONSTANT 0.0025\n"},
-    {"explicit order 1, roughness height", "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 1\nROUGHNESS_HEIGHT_CONSTANT 5 mm\n"},
-    {"semi-implicit, drag coefficient", "SOLUTION_SCHEME SEMI_IMPLICIT\nBOTTOM_FRICTION_COEF_CONSTANT 0.0025\n"},
+     "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\nBOTTOM_FRICTION_COEF_CONSTANT 0.0025\n", true},
+    {"explicit order 1, roughness height", "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 1\nROUGHNESS_HEIGHT_CONSTANT 5 mm\n",
+     true},
+    // The semi-implicit step forms its friction from the depth it ends with.
+    {"semi-implicit, drag coefficient", "SOLUTION_SCHEME SEMI_IMPLICIT\nBOTTOM_FRICTION_COEF_CONSTANT 0.0025\n", false},
 };
 
 struct Snapshot {
@@ -48,13 +51,13 @@ Snapshot run_steps(const LagCase& c, bool every_step, int steps, bool& each_step
   Snapshot s{grid.ncells, flow.state.h, flow.state.u, flow.state.v, fric.work.manning};
   if (!every_step) {
     EXPECT_TRUE(fric.work.manning_behind);
-    // The depth the step ended with is not the one its friction saw: n from it is another n.
+    // The depth an explicit step ends with is not the one its friction saw: n from it is another n.
     bool differs = false;
     for (int i = 1; i <= grid.ncells; ++i)
       differs = differs || fric_manning_from_cd(flow.settings.grav, fric.work.cfrict(i), flow.state.h(i), 10.0f) !=
                                fric_manning_from_cd(flow.settings.grav, fric.work.cfrict(i),
                                                     fric.work.manning_depth(i), 10.0f);
-    EXPECT_TRUE(differs);
+    EXPECT_EQ(differs, c.depth_moves);
     fric_manning_update();
     EXPECT_FALSE(fric.work.manning_behind);
     s.manning = fric.work.manning;
