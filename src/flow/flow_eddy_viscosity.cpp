@@ -47,9 +47,14 @@ void cell_values(const EddyCellIn& in_, View1<real> vis) {
       // Depth mean of the parabolic profile of a log-law layer, cb ~ kappa/6.
       vis(i) = std::min(in.c0 + in.cb * in.ustar(i) * in.h(i) + wave_terms<Waves>(in, i), in.vmax);
     } else {
-      if (in.iwet(i) != 1) {
-        vis(i) = kVisDry;
-        continue;
+      // Without the wave terms (a power) every cell is formed and a dry one then takes the dry
+      // value: a loop without branches.
+      const bool wet = in.iwet(i) == 1;
+      if constexpr (Waves) {
+        if (!wet) {
+          vis(i) = kVisDry;
+          continue;
+        }
       }
       const real bot = in.cb * in.ustar(i) * in.h(i);
       const real S = shear_rate(in, i);
@@ -64,7 +69,8 @@ void cell_values(const EddyCellIn& in_, View1<real> vis) {
       } else {
         v = bot + in.smag * S;
       }
-      vis(i) = std::min(in.c0 + v + wave_terms<Waves>(in, i), in.vmax);
+      const real vw = std::min(in.c0 + v + wave_terms<Waves>(in, i), in.vmax);
+      vis(i) = wet ? vw : kVisDry;
     }
   }
 }

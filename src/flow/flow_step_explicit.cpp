@@ -323,14 +323,15 @@ namespace {
 
 // Gradients, face fluxes, ghost states, friction coefficients and eddy viscosity of the state in
 // the flow module: everything the update of a stage reads. Manning's n is read within the step
-// only by flux boundaries: a first stage that a second follows leaves it to the second otherwise.
+// only by flux boundaries, after it by whatever the run set-up found (sediment): a first stage that
+// a second follows leaves it to the second, a run without such readers to the output.
 void explicit_stage_fluxes(RiemannFn solver, bool last_stage) {
   explicit_gradients();
   if (flow.settings.explicit_order == 2) flow_faceflux_2nd(solver);
   else flow_faceflux_1st(solver);
   flow_bnd_flux_distribute();
   flow_bnd_explicit();
-  fric_coef(wave_fric_fields(), last_stage || bnd.nflux > 0);
+  fric_coef(wave_fric_fields(), bnd.nflux > 0 || (last_stage && fric.settings.manning_each_step));
   flow_eddy_viscosity();
 }
 

@@ -339,7 +339,7 @@ void flow_step_semi() {
   flow_wetdry_keep_water();
   flow_bnd_level_ghosts_semi();
   der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
-  fric_coef();
+  fric_coef(wave_fric_fields(), fric.settings.manning_each_step);
   flow_eddy_viscosity();
   flow_step_check_finite();
   if (run.flow_nprt % 100 == 0) flow_step_report();

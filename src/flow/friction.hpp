@@ -50,6 +50,10 @@ struct FricVars {
     real transp_scale{};             // scale factor of the transport roughness [-]
     real ripple_tscale = 180000.0f;  // decay time scale Tb of ripples on an immobile bed [s]
     FricWcCoef wc;                   // coefficients of the wave-current model (fric_init)
+    // Something reads Manning's n within or after every step (flux boundaries, sediment): each
+    // step forms it. Without such a reader (run set-up decides) a step may leave a derived
+    // Manning's n behind, and the occasional reader (output) brings it level first.
+    bool manning_each_step = true;
   } settings;
 
   // Nothing here: the arrays follow from the roughness input and the flow state at the first
@@ -71,8 +75,10 @@ struct FricVars {
     Array1<real> aux2;      // the same for the explicit and semi-implicit schemes
     Array1<real> bedslope;  // bed-slope friction factor [-]
     // Manning's n lags the drag coefficient: the last fric_coef was asked not to form it (a
-    // derived Manning's n only; fric_manning_update brings it level).
+    // derived Manning's n only; fric_manning_update brings it level from the depth that call saw,
+    // kept in manning_depth, cells 1..ncells; allocated with a derived Manning's n only).
     bool manning_behind = false;
+    Array1<real> manning_depth;
     // Dynamic roughness only: bedforms (they develop from step to step) and roughness heights [m].
     Array1<real> ripple_len, ripple_hgt;
     Array1<real> ripple_aux;  // ripple direction of the Soulsby-Whitehouse ripples [rad]
@@ -116,14 +122,15 @@ void fric_dealloc();
 // given) by the wave-current model, otherwise by the current alone.
 //
 // A derived Manning's n (every roughness input but Manning's n itself) is read only by flux
-// boundaries within a step and by sediment and output after it, so a call that a later call of
-// the same step supersedes (an implicit outer iteration, the first of two explicit stages) may
-// leave it out (with_manning false) when the run has no flux boundary: it then keeps the values
-// of the last call that formed it until fric_manning_update or a full call.
+// boundaries within a step, by sediment after it and by output at output times, so a call that
+// nothing reads before the next call (an implicit outer iteration, the first of two explicit
+// stages, any call of a run without flux boundaries and sediment) may leave it out (with_manning
+// false): it then keeps the values of the last call that formed it, and the depth of this call,
+// until fric_manning_update or a full call.
 void fric_coef(const FricWaveFields* waves = wave_fric_fields(), bool with_manning = true);
-// Manning's n from the stored drag coefficient at the current depth when the last fric_coef left
-// it out; nothing otherwise. The depth must be the one that call saw (it is, until the next
-// pressure correction of the implicit step).
+// Manning's n from the stored drag coefficient at the depth of the last fric_coef when that call
+// left it out, the values a full call would have given; nothing otherwise. Every reader of a
+// Manning's n that may lag calls it first.
 void fric_manning_update();
 // Drag coefficient times effective velocity of one point by the wave-current model [m/s].
 real fric_wavecur_stress(real h, real cd, real z0, real u, real v, real us, real vs, real worb, real worbrep,

@@ -94,10 +94,11 @@ struct StressOut {
 void stress_nowave(int n, real rho, View1<const real> u, View1<const real> v, View1<const real> cd, StressOut o) {
   for (int i = 1; i <= n; ++i) {
     const real U = std::sqrt(u(i) * u(i) + v(i) * v(i));
+    const real taum = rho * cd(i) * U * U;
     o.uv(i) = U;
     o.uelwc(i) = U;
-    o.taubm(i) = rho * cd(i) * U * U;
-    o.taubmax(i) = fric_shear_velocity(o.taubm(i), rho);
+    o.taubm(i) = taum;
+    o.taubmax(i) = fric_shear_velocity(taum, rho);
   }
 }
 
@@ -242,7 +243,12 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
     case kRoughLinear: measures_linear(n, s.const_value, h, w.uelwc, w.cfrict, w.kstot); break;
     default: break;
   }
-  if (with_manning) manning_from_stored_cd(n, g, s.rough_type, h, w.cfrict, w.manning);
+  if (with_manning) {
+    manning_from_stored_cd(n, g, s.rough_type, h, w.cfrict, w.manning);
+  } else if (w.manning_depth.allocated()) {
+    // The depth this call saw: the state moves on before a reader brings Manning's n level.
+    for (int i = 1; i <= n; ++i) w.manning_depth(i) = h(i);
+  }
   w.manning_behind = !with_manning;
   if (s.bedslope_apply) bedslope_factor(n, grid.state.dzbx, grid.state.dzby, w.bedslope);
 
@@ -255,8 +261,9 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
 void fric_manning_update() {
   FricVars::Work& w = fric.work;
   if (!w.manning_behind) return;
-  manning_from_stored_cd(grid.ncells, flow.settings.grav, fric.settings.rough_type, flow.state.h, w.cfrict,
-                         w.manning);
+  const View1<const real> h =
+      w.manning_depth.allocated() ? View1<const real>(w.manning_depth) : View1<const real>(flow.state.h);
+  manning_from_stored_cd(grid.ncells, flow.settings.grav, fric.settings.rough_type, h, w.cfrict, w.manning);
   w.manning_behind = false;
 }
 

@@ -78,6 +78,7 @@ void fric_init() {
   else cell(w.aux2, nd);
   fill_roughness();
   cell(w.bedslope, nd, 1.0f);
+  if (fric.settings.rough_type != kRoughManning) cell(w.manning_depth, nd);
   ghost_values();
   if (fric.settings.wc_model > kWcQuad) fric_wc_coef_table(fric.settings.wc_model, fric.settings.wc);
   if (fric.settings.rough_type == kRoughDynamic)

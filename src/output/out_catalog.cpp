@@ -293,7 +293,10 @@ void out_write_fric(const OutGroupWriter& w) {
   // Bedform and grain heights exist with the dynamic roughness only.
   for (const auto& [on, row] : heights)
     if (on && row.second->allocated()) w.scalar(row.first, *row.second, "-", kOutWet);
-  if (s.manning_on) w.scalar("Mannings_Coefficient", fr.manning, "-", kOutWet);
+  if (s.manning_on) {
+    fric_manning_update();  // the steps may have left it behind the drag coefficient
+    w.scalar("Mannings_Coefficient", fr.manning, "-", kOutWet);
+  }
 }
 
 }  // namespace tav

@@ -238,6 +238,7 @@ void run_flow() {
   run_print_start();
   run_output();
   while (run.stimet > run.timesec) run_flow_step();
+  fric_manning_update();  // the run ends with every friction measure of its last step
   out_tecplot_close();
   if (out.settings.obsflow) savept_close();
   run_print_end();

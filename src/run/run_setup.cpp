@@ -352,7 +352,9 @@ void run_setup() {
   if (hot.settings.cold_start || !hot.work.hot_flux_read) flow_flux_init();
 
   // Bed friction of the starting state (with the initial roughness length of the dynamic
-  // roughness), then the eddy viscosity that follows from it.
+  // roughness), then the eddy viscosity that follows from it. Flux boundaries and sediment read
+  // Manning's n every step; without them the steps may leave it to the output that writes it.
+  fric.settings.manning_each_step = bnd.nflux > 0 || sed.settings.on;
   fric_coef();
   flow_eddy_viscosity();
   if (q3d.settings.on) {
