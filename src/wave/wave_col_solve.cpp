@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "wave/wave_msg.hpp"
 #include "wave/wave_vars.hpp"
@@ -27,13 +28,119 @@ constexpr int kGsPlainRow = 1 << 7;
 constexpr real kBelowOne = 1.0f - 1.0f / 1048576.0f;
 constexpr real kProductFloor = 1e-30f;
 
+constexpr int kLanes = 4;  // unknowns of one group of lanes
+
+// Four lanes of single precision values and of integer masks (all bits set where a comparison
+// holds); each lane does the operations of one unknown's update in the same order as the update
+// on its own, so a lane's result is that update's bit for bit.
+typedef real Lanes __attribute__((vector_size(kLanes * sizeof(real))));
+typedef int LaneMask __attribute__((vector_size(kLanes * sizeof(int))));
+
+inline Lanes lanes_abs(Lanes v) { return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & 0x7fffffff); }
+inline Lanes lanes_pick(LaneMask c, Lanes yes, Lanes no) {
+  return reinterpret_cast<Lanes>((reinterpret_cast<LaneMask>(yes) & c) | (reinterpret_cast<LaneMask>(no) & ~c));
+}
+inline bool lanes_any(LaneMask c) { return (c[0] | c[1] | c[2] | c[3]) != 0; }
+inline Lanes lanes_of(real v) { return Lanes{v, v, v, v}; }
+
+// A wavefront of four plain rows of nb bins starting after unknown m0 (of n): at step s = 1 ..
+// nb + 3 row q (lane q) takes bin s - q, while that lies in 1..nb. The updates of a step read only
+// values of earlier steps (the row below and the bin below already updated, the row above and
+// the bin above not yet), so they go side by side in the lanes and share one division. The values
+// carried from step to step: the bin below of each lane is the lane's own new value of the step
+// before, the row below of lane q that of lane q - 1, and the row above of lane q the bin above
+// of lane q + 1; only the rows below and above the wavefront are read apart. A lane outside its
+// row (entering and leaving) reads a value of the segment and leaves it as it was. Returns the
+// largest relative change of an unknown of at least `threshold`.
+real gs_wavefront(const WaveSystemView& sys, int m0, int nb, int n, real threshold) {
+  const real* const a = sys.amat.data();
+  const real* const b = sys.rhs.data();
+  const int* const mask = sys.mask.data();
+  real* const x = sys.x.data();
+  const int stride = nb - 1;  // between the unknowns of neighbouring rows at one step
+  // At a step the unknown of row 0 lies at offset o, that of row q at o + q * stride.
+  auto gather = [&](const auto* v, int o) {
+    using T = std::remove_const_t<std::remove_pointer_t<decltype(v)>>;
+    typedef T V __attribute__((vector_size(kLanes * sizeof(T))));
+    return V{v[o], v[o + stride], v[o + 2 * stride], v[o + 3 * stride]};
+  };
+  auto coef = [&](int k, int o) {
+    const real* p = a + 5 * static_cast<std::ptrdiff_t>(o) + (k - 1);
+    const std::ptrdiff_t st = 5 * static_cast<std::ptrdiff_t>(stride);
+    return Lanes{p[0], p[st], p[2 * st], p[3 * st]};
+  };
+  const Lanes tiny = lanes_of(1e-18f), cap = lanes_of(100.0f), zero = lanes_of(0.0f), one = lanes_of(1.0f);
+  const Lanes thr = lanes_of(threshold), below_one = lanes_of(kBelowOne), pfloor = lanes_of(kProductFloor);
+  const LaneMask lane = {0, 1, 2, 3};
+  Lanes dl = zero;
+  int o = m0;  // lane 0's offset at step 1
+  Lanes xb = zero;          // the bins below, new values (none before the first bin)
+  Lanes xo = gather(x, o);  // the values the step replaces
+  for (int s = 1; s < nb + kLanes; ++s, ++o) {
+    const LaneMask bin = s - lane;
+    const LaneMask bits = gather(mask, o) & ((bin >= 1) & (bin <= nb));
+    // The bins above, old values; that of the last row's last bin (unread) stays in the segment.
+    const int o3 = o + 3 * stride;
+    const Lanes xa = {x[o + 1], x[o + 1 + stride], x[o + 1 + 2 * stride], x[std::min(o3 + 1, n - 1)]};
+    // Row below: lane 0 reads the row before the wavefront, lanes 1..3 the lane before.
+    const real below = (mask[o] & (1 << 2)) ? x[o - nb] : 0.0f;
+    const Lanes xrb = {below, xb[0], xb[1], xb[2]};
+    // Row above: lanes 0..2 read the bin above of the lane after, lane 3 the row after.
+    const real above = (mask[o3] & (1 << 3)) ? x[o3 + nb] : 0.0f;
+    const Lanes xra = {xa[1], xa[2], xa[3], above};
+    const Lanes xp[4] = {xrb, xra, xb, xa};
+    // The neighbour sum. A term that does not count adds +0, which leaves the sum as it is (a
+    // sum that starts at +0 never becomes -0), so the terms are masked apart from the sum and
+    // only the additions wait on one another. Where a term finds the sum above the cap, the step
+    // goes again with the sum reset as the update one by one does it.
+    LaneMask use[4];
+    Lanes term[4];
+    for (int k = 2; k <= 5; ++k) {
+      use[k - 2] = ((bits & (1 << k)) != 0) & (xp[k - 2] > tiny);
+      term[k - 2] = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(coef(k, o) * xp[k - 2]) & use[k - 2]);
+    }
+    Lanes sum = zero + term[0];
+    LaneMask capped = {0, 0, 0, 0};
+    for (int k = 3; k <= 5; ++k) {
+      capped |= use[k - 2] & (lanes_abs(sum) > cap);
+      sum += term[k - 2];
+    }
+    if (lanes_any(capped)) {
+      sum = zero;
+      for (int k = 2; k <= 5; ++k) {
+        sum = lanes_pick(use[k - 2] & (lanes_abs(sum) > cap), zero, sum);
+        sum += term[k - 2];
+      }
+    }
+    const LaneMask dg = (bits & kGsDiag) != 0;
+    const Lanes xn = lanes_pick(dg, (gather(b, o) - sum) / lanes_pick(dg, coef(1, o), one), xo);
+    const Lanes den = lanes_abs(xo);
+    const LaneMask counts = dg & (den >= thr);
+    if (lanes_any(counts)) {
+      // dl = max(dl, |(xn - xo) / xo|), dividing only when a quotient may exceed dl.
+      const Lanes num = lanes_abs(xn - xo), bound = dl * den;
+      const LaneMask need = counts & ~((bound >= pfloor) & (num < bound * below_one));
+      if (lanes_any(need)) {
+        const Lanes q = num / lanes_pick(need, den, one);
+        dl = lanes_pick(need & (dl < q), q, dl);
+      }
+    }
+    for (int q = 0; q < kLanes; ++q) x[o + q * stride] = xn[q];
+    xb = xn;
+    xo = xa;
+  }
+  real d = 0;
+  for (int q = 0; q < kLanes; ++q) d = std::max(d, dl[q]);
+  return d;
+}
+
 // One Gauss-Seidel sweep over unknowns 1..n in the order of their numbers; returns the largest
 // relative change of an unknown of at least `threshold`. Runs of plain rows go as wavefronts of
-// four rows: at step s row q of the four takes bin s - q, so every value an update reads is the
-// one the order of the numbers gives it (the row below and the bin below already updated, the
-// row above and the bin above not yet), while the four updates of a step are independent of each
-// other and overlap in the processor instead of waiting on one another's division. Other rows and
-// a part row at the end go unknown by unknown.
+// four rows: at step s row q of the four takes bin s - q, so every value an update reads
+// is the one the order of the numbers gives it (the row below and the bin below already updated,
+// the row above and the bin above not yet), while the updates of a step are independent of each
+// other and go side by side (gs_wavefront). Other rows and a part row at the end go unknown by
+// unknown.
 real gs_sweep(const WaveSystemView& sys, int n, int nb, int rows, real threshold) {
   // The sweep reads the storage of unknown m at offset m - 1: slots 1..5 of its coefficients and
   // couplings together, then its right-hand side, mask and iterate.
@@ -67,19 +174,13 @@ real gs_sweep(const WaveSystemView& sys, int n, int nb, int rows, real threshold
     }
     x[m - 1] = xn;
   };
-  constexpr int kWave = 4;
   int l = 1;
   while (l <= rows) {
     int run = 0;
-    while (run < kWave && l + run <= rows && (mask[(l + run - 1) * nb] & kGsPlainRow)) ++run;
+    while (run < kLanes && l + run <= rows && (mask[(l + run - 1) * nb] & kGsPlainRow)) ++run;
     const int m0 = (l - 1) * nb;
-    if (run == kWave && nb >= kWave) {
-      for (int s = 1; s < kWave; ++s)  // the wavefront entering
-        for (int q = 0; q < s; ++q) relax(m0 + q * nb + s - q);
-      for (int s = kWave; s <= nb; ++s)  // all four rows at work
-        for (int q = 0; q < kWave; ++q) relax(m0 + q * nb + s - q);
-      for (int s = nb + 1; s < nb + kWave; ++s)  // the wavefront leaving
-        for (int q = s - nb; q < kWave; ++q) relax(m0 + q * nb + s - q);
+    if (run == kLanes && nb >= kLanes) {
+      d = std::max(d, gs_wavefront(sys, m0, nb, n, threshold));
     } else {
       run = 1;
       for (int m = m0 + 1; m <= m0 + nb; ++m) relax(m);
