@@ -127,6 +127,9 @@ TEST_P(FaceLoopPaths, UniformStreamOnATelescopingGrid) {
 
 INSTANTIATE_TEST_SUITE_P(SolversAndOrders, FaceLoopPaths,
                          ::testing::Values(LoopCase{"HLL", 1}, LoopCase{"HLL", 2}, LoopCase{"ROE", 1},
-                                           LoopCase{"ROE", 2}, LoopCase{"HLLC", 1}, LoopCase{"HLLC", 2}));
+                                           LoopCase{"ROE", 2}, LoopCase{"HLLC", 1}, LoopCase{"HLLC", 2}),
+                         [](const ::testing::TestParamInfo<LoopCase>& p) {
+                           return std::string(p.param.solver) + "_order" + std::to_string(p.param.order);
+                         });
 
 }  // namespace
