@@ -123,6 +123,28 @@ struct WetBatch {
   std::ptrdiff_t a[kBatch], b[kBatch];
   real d[kBatch], hk[kBatch], vx[kBatch], vy[kBatch];
   int n = 0;
+  // Adds a face with left and right states (depth, level, velocity), normal, offsets, length,
+  // face depth and viscous fluxes; true when the batch is full.
+  bool add(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
+           std::ptrdiff_t oa, std::ptrdiff_t ob, real ds, real h, real visx, real visy) {
+    fb.hL[n] = hL;
+    fb.hR[n] = hR;
+    fb.etaL[n] = etaL;
+    fb.etaR[n] = etaR;
+    fb.uL[n] = uL;
+    fb.uR[n] = uR;
+    fb.vL[n] = vL;
+    fb.vR[n] = vR;
+    fb.nx[n] = nx;
+    fb.ny[n] = ny;
+    a[n] = oa;
+    b[n] = ob;
+    d[n] = ds;
+    hk[n] = h;
+    vx[n] = visx;
+    vy[n] = visy;
+    return ++n == kBatch;
+  }
   // Solves the faces gathered and writes them: the advective flux per unit length times the face
   // length, less the viscous flux.
   template <class BatchSolver>
@@ -193,9 +215,11 @@ struct LoopFrame {
   }
 };
 
-// The face loops with the batch solver and the geometry reader as template arguments. The owned
-// faces of whole cells are listed a batch at a time; a wet face is gathered, a face with a dry
-// side written at once; the wet faces are then solved and written together.
+// The face loops with the batch solver and the geometry reader as template arguments. A wet face
+// is gathered into the batch, a face with a dry side written at once; a full batch is solved and
+// written together. The frame and the geometry table are copied into the loop's own frame, where
+// no store of a flux can change them, so that they stay in registers. The second-order loop,
+// which reads more per face, first lists the owned faces of a batch of whole cells.
 template <class Geom, class BatchSolver>
 void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_) {
   const LoopFrame lf = lf_;
@@ -205,7 +229,6 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   const FaceCols& col = lf.col;
   const real hmin = in.hmin;
   WetBatch wb;
-  int n = 0;
   for (int i = 1; i <= in.ncells; ++i) {
     const real hi = cc.h[i], etai = cc.eta[i], ui = cc.u[i], vi = cc.v[i];
     const int weti = cc.iwet[i];
@@ -224,30 +247,11 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
       const real w = col.wf[a];
       const real hk = (1.0f - w) * hi + w * hn;
       const real cv = hk * col.visk[a] * geom.dsxy(k, i);  // viscous conductance [m^3/s]
-      wb.fb.hL[n] = hi;
-      wb.fb.hR[n] = hn;
-      wb.fb.etaL[n] = etai;
-      wb.fb.etaR[n] = cc.eta[nb];
-      wb.fb.uL[n] = ui;
-      wb.fb.uR[n] = un;
-      wb.fb.vL[n] = vi;
-      wb.fb.vR[n] = vn;
-      wb.fb.nx[n] = geom.fnx(k, i);
-      wb.fb.ny[n] = geom.fny(k, i);
-      wb.a[n] = a;
-      wb.b[n] = b;
-      wb.d[n] = geom.ds(k, i);
-      wb.hk[n] = hk;
-      wb.vx[n] = cv * (un - ui);
-      wb.vy[n] = cv * (vn - vi);
-      if (++n == kBatch) {
-        wb.n = n;
+      if (wb.add(hi, hn, etai, cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a, b, geom.ds(k, i), hk,
+                 cv * (un - ui), cv * (vn - vi)))
         wb.finish(solver, in.rc, col);
-        n = 0;
-      }
     }
   }
-  wb.n = n;
   wb.finish(solver, in.rc, col);
 }
 
@@ -263,7 +267,6 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   WetBatch wb;
   for (int i0 = 1; i0 <= in.ncells;) {
     i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, in.ncells);
-    int n = 0;
     for (int m = 0; m < fl.n; ++m) {
       const int i = fl.c[m], nb = fl.nb[m], k = fl.k[m], kb = fl.kb[m];
       const std::ptrdiff_t a = fl.a[m], b = fl.b[m];
@@ -301,25 +304,9 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
       const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
       const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
       const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
-      wb.fb.hL[n] = hL;
-      wb.fb.hR[n] = hR;
-      wb.fb.etaL[n] = etaL;
-      wb.fb.etaR[n] = etaR;
-      wb.fb.uL[n] = uL;
-      wb.fb.uR[n] = uR;
-      wb.fb.vL[n] = vL;
-      wb.fb.vR[n] = vR;
-      wb.fb.nx[n] = geom.fnx(k, i);
-      wb.fb.ny[n] = geom.fny(k, i);
-      wb.a[n] = a;
-      wb.b[n] = b;
-      wb.d[n] = geom.ds(k, i);
-      wb.hk[n] = hk;
-      wb.vx[n] = cv * (uN - uP);
-      wb.vy[n] = cv * (vN - vP);
-      ++n;
+      wb.add(hL, hR, etaL, etaR, uL, uR, vL, vR, geom.fnx(k, i), geom.fny(k, i), a, b, geom.ds(k, i), hk,
+             cv * (uN - uP), cv * (vN - vP));
     }
-    wb.n = n;
     wb.finish(solver, in.rc, col);
   }
 }
