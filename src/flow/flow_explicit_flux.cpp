@@ -22,13 +22,15 @@ struct FaceCols {
   real* mfy;
   real* hk;
   const real* visk;
-  explicit FaceCols(const FaceFluxOut& o, View2<const real> visk_)
-      : flux(o.flux.data()), mfx(o.mfx.data()), mfy(o.mfy.data()), hk(o.hk.data()), visk(visk_.data()) {
+  const real* wf;
+  FaceCols(const FaceFluxOut& o, View2<const real> visk_, View2<const real> wf_)
+      : flux(o.flux.data()), mfx(o.mfx.data()), mfy(o.mfy.data()), hk(o.hk.data()), visk(visk_.data()),
+        wf(wf_.data()) {
     for (int d = 1; d <= 2; ++d)
       if (o.mfx.size(d) != o.flux.size(d) || o.mfy.size(d) != o.flux.size(d) || o.hk.size(d) != o.flux.size(d) ||
-          visk_.size(d) != o.flux.size(d) || o.mfx.lbound(d) != o.flux.lbound(d) ||
+          visk_.size(d) != o.flux.size(d) || wf_.size(d) != o.flux.size(d) || o.mfx.lbound(d) != o.flux.lbound(d) ||
           o.mfy.lbound(d) != o.flux.lbound(d) || o.hk.lbound(d) != o.flux.lbound(d) ||
-          visk_.lbound(d) != o.flux.lbound(d))
+          visk_.lbound(d) != o.flux.lbound(d) || wf_.lbound(d) != o.flux.lbound(d))
         throw std::logic_error("face-flux arrays of different shapes");
   }
   // Writes one face's values to both sides: offset a as given, offset b mirrored.
@@ -81,23 +83,49 @@ struct CellCols {
 constexpr int kBatch = 64;
 using Batch = riemann_kernels::FaceBatch<kBatch>;
 
-// The wet faces a loop gathers, solved and written a batch at a time: each face's states, and
-// what it needs besides its Riemann flux (its two offsets, length, face depth and viscous
-// momentum fluxes).
-template <class BatchSolver>
-struct FaceGather {
-  BatchSolver solver;
-  const RiemannConst& rc;
-  const FaceCols& col;
+// The owned faces of a run of whole cells, listed before their states are read: the cell and its
+// neighbour, the face and the face seen back, and the two offsets in the face arrays. Listing
+// them in a loop of their own keeps the table look-ups apart from the state gather, so that
+// neither loop holds more values than the registers do.
+struct FaceList {
+  int c[kBatch], nb[kBatch], k[kBatch], kb[kBatch];
+  std::ptrdiff_t a[kBatch], b[kBatch];
+  int n = 0;
+  // Lists the owned faces of cells i, i+1, ... up to ncells, as many whole cells as fit; returns
+  // the first cell not listed.
+  int fill(const CellCols& cc, View1<const int> nfuniq, View2<const int> kfuniq, int i, int ncells) {
+    n = 0;
+    for (; i <= ncells; ++i) {
+      const int nfi = nfuniq(i);
+      if (n + nfi > kBatch) break;
+      for (int j = 1; j <= nfi; ++j) {
+        const int kf = kfuniq(j, i);
+        const std::ptrdiff_t oa = cc.at(kf, i);
+        const int nbr = cc.cell2cell[oa];
+        const int kbk = cc.kback[oa];
+        c[n] = i;
+        nb[n] = nbr;
+        k[n] = kf;
+        kb[n] = kbk;
+        a[n] = oa;
+        b[n] = cc.at(kbk, nbr);
+        ++n;
+      }
+    }
+    return i;
+  }
+};
+
+// The wet faces of a batch with what each needs besides its Riemann flux: its two offsets,
+// length, face depth and viscous momentum fluxes.
+struct WetBatch {
   Batch fb;
   std::ptrdiff_t a[kBatch], b[kBatch];
   real d[kBatch], hk[kBatch], vx[kBatch], vy[kBatch];
   int n = 0;
-
-  FaceGather(BatchSolver s, const RiemannConst& r, const FaceCols& c) : solver(s), rc(r), col(c) {}
   // Adds a face with left and right states (depth, level, velocity), normal, offsets, length,
-  // face depth and viscous fluxes; solves and writes the batch when it is full.
-  void add(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
+  // face depth and viscous fluxes; true when the batch is full.
+  bool add(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
            std::ptrdiff_t oa, std::ptrdiff_t ob, real ds, real h, real visx, real visy) {
     fb.hL[n] = hL;
     fb.hR[n] = hR;
@@ -115,11 +143,12 @@ struct FaceGather {
     hk[n] = h;
     vx[n] = visx;
     vy[n] = visy;
-    if (++n == kBatch) finish();
+    return ++n == kBatch;
   }
   // Solves the faces gathered and writes them: the advective flux per unit length times the face
   // length, less the viscous flux.
-  void finish() {
+  template <class BatchSolver>
+  void finish(BatchSolver& solver, const RiemannConst& rc, const FaceCols& col) {
     solver(fb, n, rc);
     for (int m = 0; m < n; ++m)
       col.store(a[m], b[m], fb.f0[m] * d[m], fb.f1[m] * d[m] - vx[m], fb.f2[m] * d[m] - vy[m], hk[m]);
@@ -127,21 +156,84 @@ struct FaceGather {
   }
 };
 
-// The face loops with the batch solver as a template argument, inlined where it is a kernel. A
-// wet face is gathered, a face with a dry side written at once. The views are copied into the
-// loop's own frame, where no store through them can change them.
-template <class BatchSolver>
-void faceflux_1st_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
-  const FaceFluxIn in = in_;
-  const FaceFluxOut out = out_;
-  const FaceCols col(out, in.visk);
-  const CellCols cc(in, out);
+// Face geometry the loops read, through the views: any grid.
+struct GeomViews {
+  FaceView ds_, fnx_, fny_, dsxy_, rx_, ry_, rpx_, rpy_;
+  explicit GeomViews(const FaceFluxIn& in)
+      : ds_(in.ds), fnx_(in.fnx), fny_(in.fny), dsxy_(in.dsxy), rx_(in.rx), ry_(in.ry), rpx_(in.rpx), rpy_(in.rpy) {}
+  // Face k of active cell i.
+  real ds(int k, int i) const { return ds_(k, i); }
+  real fnx(int k, int i) const { return fnx_(k, i); }
+  real fny(int k, int i) const { return fny_(k, i); }
+  real dsxy(int k, int i) const { return dsxy_(k, i); }
+  real rx(int k, int i) const { return rx_(k, i); }
+  real ry(int k, int i) const { return ry_(k, i); }
+  real rpx(int k, int i) const { return rpx_(k, i); }
+  real rpy(int k, int i) const { return rpy_(k, i); }
+  // Face k of cell i, which may be a ghost.
+  real rx_any(int k, int i) const { return rx_(k, i); }
+  real ry_any(int k, int i) const { return ry_(k, i); }
+  real rpx_any(int k, int i) const { return rpx_(k, i); }
+  real rpy_any(int k, int i) const { return rpy_(k, i); }
+};
+
+// Face geometry of a grid of equal cells: one value per face position serves every active cell,
+// held in a small table indexed by the face; a ghost cell's own column is read through its view.
+struct GeomEqual {
+  enum { kDs, kFnx, kFny, kDsxy, kRx, kRy, kRpx, kRpy, kQty };
+  GeomViews v;
+  int lo, nact;
+  real t[kQty][kBatch];
+  GeomEqual(const FaceFluxIn& in, int nf) : v(in), lo(in.ds.lbound(1)), nact(in.ncells) {
+    const FaceView* src[kQty] = {&v.ds_, &v.fnx_, &v.fny_, &v.dsxy_, &v.rx_, &v.ry_, &v.rpx_, &v.rpy_};
+    for (int q = 0; q < kQty; ++q)
+      for (int k = lo; k < lo + nf; ++k) t[q][k - lo] = (*src[q])(k, 1);
+  }
+  real ds(int k, int) const { return t[kDs][k - lo]; }
+  real fnx(int k, int) const { return t[kFnx][k - lo]; }
+  real fny(int k, int) const { return t[kFny][k - lo]; }
+  real dsxy(int k, int) const { return t[kDsxy][k - lo]; }
+  real rx(int k, int) const { return t[kRx][k - lo]; }
+  real ry(int k, int) const { return t[kRy][k - lo]; }
+  real rpx(int k, int) const { return t[kRpx][k - lo]; }
+  real rpy(int k, int) const { return t[kRpy][k - lo]; }
+  real rx_any(int k, int i) const { return i <= nact ? t[kRx][k - lo] : v.rx_(k, i); }
+  real ry_any(int k, int i) const { return i <= nact ? t[kRy][k - lo] : v.ry_(k, i); }
+  real rpx_any(int k, int i) const { return i <= nact ? t[kRpx][k - lo] : v.rpx_(k, i); }
+  real rpy_any(int k, int i) const { return i <= nact ? t[kRpy][k - lo] : v.rpy_(k, i); }
+};
+
+// The set-up both loops share: the views copied into the loop's own frame, where no store through
+// them can change them, and the face tables checked against the batch.
+struct LoopFrame {
+  const FaceFluxIn in;
+  const FaceFluxOut out;
+  const FaceCols col;
+  const CellCols cc;
+  LoopFrame(const FaceFluxIn& in_, const FaceFluxOut& out_) : in(in_), out(out_), col(out, in.visk, in.wf), cc(in, out) {
+    if (in.kfuniq.size(1) > kBatch) throw std::logic_error("more faces per cell than a face batch holds");
+  }
+};
+
+// The face loops with the batch solver and the geometry reader as template arguments. A wet face
+// is gathered into the batch, a face with a dry side written at once; a full batch is solved and
+// written together. The frame and the geometry table are copied into the loop's own frame, where
+// no store of a flux can change them, so that they stay in registers. The second-order loop,
+// which reads more per face, first lists the owned faces of a batch of whole cells.
+template <class Geom, class BatchSolver>
+void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_) {
+  const LoopFrame lf = lf_;
+  const Geom geom = geom_;
+  const FaceFluxIn& in = lf.in;
+  const CellCols& cc = lf.cc;
+  const FaceCols& col = lf.col;
   const real hmin = in.hmin;
-  FaceGather<BatchSolver> g(solver, in.rc, col);
+  WetBatch wb;
   for (int i = 1; i <= in.ncells; ++i) {
     const real hi = cc.h[i], etai = cc.eta[i], ui = cc.u[i], vi = cc.v[i];
     const int weti = cc.iwet[i];
-    for (int j = 1; j <= in.nfuniq(i); ++j) {
+    const int nfi = in.nfuniq(i);
+    for (int j = 1; j <= nfi; ++j) {
       const int k = in.kfuniq(j, i);
       const std::ptrdiff_t a = cc.at(k, i);
       const int nb = cc.cell2cell[a];
@@ -152,39 +244,40 @@ void faceflux_1st_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFlux
         continue;
       }
       const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
-      const real w = in.wf(k, i);
+      const real w = col.wf[a];
       const real hk = (1.0f - w) * hi + w * hn;
-      const real c = hk * col.visk[a] * in.dsxy(k, i);  // viscous conductance [m^3/s]
-      g.add(hi, hn, etai, cc.eta[nb], ui, un, vi, vn, in.fnx(k, i), in.fny(k, i), a, b, in.ds(k, i), hk,
-            c * (un - ui), c * (vn - vi));
+      const real cv = hk * col.visk[a] * geom.dsxy(k, i);  // viscous conductance [m^3/s]
+      if (wb.add(hi, hn, etai, cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a, b, geom.ds(k, i), hk,
+                 cv * (un - ui), cv * (vn - vi)))
+        wb.finish(solver, in.rc, col);
     }
   }
-  g.finish();
+  wb.finish(solver, in.rc, col);
 }
 
-template <class BatchSolver>
-void faceflux_2nd_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFluxOut& out_) {
-  const FaceFluxIn in = in_;
-  const FaceFluxOut out = out_;
-  const FaceCols col(out, in.visk);
-  const CellCols cc(in, out);
+template <class Geom, class BatchSolver>
+void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_) {
+  const LoopFrame lf = lf_;
+  const Geom geom = geom_;
+  const FaceFluxIn& in = lf.in;
+  const CellCols& cc = lf.cc;
+  const FaceCols& col = lf.col;
   const real hmin = in.hmin;
-  FaceGather<BatchSolver> g(solver, in.rc, col);
-  for (int i = 1; i <= in.ncells; ++i) {
-    for (int j = 1; j <= in.nfuniq(i); ++j) {
-      const int k = in.kfuniq(j, i);
-      const std::ptrdiff_t a = cc.at(k, i);
-      const int nb = cc.cell2cell[a];
-      const int kb = cc.kback[a];
-      const std::ptrdiff_t b = cc.at(kb, nb);
+  FaceList fl;
+  WetBatch wb;
+  for (int i0 = 1; i0 <= in.ncells;) {
+    i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, in.ncells);
+    for (int m = 0; m < fl.n; ++m) {
+      const int i = fl.c[m], nb = fl.nb[m], k = fl.k[m], kb = fl.kb[m];
+      const std::ptrdiff_t a = fl.a[m], b = fl.b[m];
       detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
       if (cc.iwet[i] * cc.iwet[nb] == 0) {
         col.store(a, b, 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
         continue;
       }
       // Linear reconstruction of each side to the face centre, with its own gradient and vector.
-      const real rxl = in.rx(k, i), ryl = in.ry(k, i);
-      const real rxr = in.rx(kb, nb), ryr = in.ry(kb, nb);
+      const real rxl = geom.rx(k, i), ryl = geom.ry(k, i);
+      const real rxr = geom.rx_any(kb, nb), ryr = geom.ry_any(kb, nb);
       const real uL = cc.u[i] + in.dux(i) * rxl + in.duy(i) * ryl;
       const real vL = cc.v[i] + in.dvx(i) * rxl + in.dvy(i) * ryl;
       real etaL = cc.eta[i] + in.detax(i) * rxl + in.detay(i) * ryl;
@@ -202,20 +295,28 @@ void faceflux_2nd_loop(BatchSolver solver, const FaceFluxIn& in_, const FaceFlux
         hR = hmin;
         etaR = zf + hmin;
       }
-      const real w = in.wf(k, i);
+      const real w = col.wf[a];
       const real hk = (1.0f - w) * hL + w * hR;
-      const real c = hk * col.visk[a] * in.dsxy(k, i);
+      const real cv = hk * col.visk[a] * geom.dsxy(k, i);
       // Viscous flux between the points of the two cells offset along the face.
-      const real px = in.rpx(k, i), py = in.rpy(k, i), qx = in.rpx(kb, nb), qy = in.rpy(kb, nb);
+      const real px = geom.rpx(k, i), py = geom.rpy(k, i), qx = geom.rpx_any(kb, nb), qy = geom.rpy_any(kb, nb);
       const real uP = cc.u[i] + in.dux(i) * px + in.duy(i) * py;
       const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
       const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
       const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
-      g.add(hL, hR, etaL, etaR, uL, uR, vL, vR, in.fnx(k, i), in.fny(k, i), a, b, in.ds(k, i), hk, c * (uN - uP),
-            c * (vN - vP));
+      wb.add(hL, hR, etaL, etaR, uL, uR, vL, vR, geom.fnx(k, i), geom.fny(k, i), a, b, geom.ds(k, i), hk,
+             cv * (uN - uP), cv * (vN - vP));
     }
+    wb.finish(solver, in.rc, col);
   }
-  g.finish();
+}
+
+// Runs loop(kernel, geom) with the geometry reader the grid allows: the per-position tables on a
+// grid of equal cells, the views elsewhere.
+template <class Loop>
+void with_geom(const FaceFluxIn& in, const LoopFrame& lf, Loop loop) {
+  if (in.equal_geom) loop(GeomEqual(in, lf.in.kfuniq.size(1)));
+  else loop(GeomViews(in));
 }
 
 // Calls loop with the solver as a batch kernel: HLL's own, or the face-by-face form of the
@@ -241,11 +342,17 @@ void with_kernel(RiemannFn solver, Loop loop) {
 }  // namespace
 
 void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
-  with_kernel(solver, [&](auto kernel) { faceflux_1st_loop(kernel, in, out); });
+  const LoopFrame lf(in, out);
+  with_geom(in, lf, [&](const auto& geom) {
+    with_kernel(solver, [&](auto kernel) { faceflux_1st_loop(kernel, lf, geom); });
+  });
 }
 
 void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
-  with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, in, out); });
+  const LoopFrame lf(in, out);
+  with_geom(in, lf, [&](const auto& geom) {
+    with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, lf, geom); });
+  });
 }
 
 FaceFluxIn faceflux_inputs() {
@@ -261,6 +368,8 @@ FaceFluxIn faceflux_inputs() {
   in.fny = grid.fny;
   in.wf = interp.wf;
   in.dsxy = grid.dsxy;
+  in.equal_geom = grid.ds.compressed() && grid.fnx.compressed() && grid.fny.compressed() && grid.dsxy.compressed() &&
+                  grid.rx.compressed() && grid.ry.compressed() && grid.rpx.compressed() && grid.rpy.compressed();
   in.visk = f.work.visk;
   in.h = f.state.h;
   in.eta = f.state.eta;

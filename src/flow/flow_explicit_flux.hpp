@@ -17,12 +17,16 @@ struct FaceFluxIn {
   int ncells = 0;
   View1<const int> nfuniq;                        // owned faces of each cell
   View2<const int> kfuniq, cell2cell, kback;      // owned-face list, neighbour, face seen back
-  FaceView ds, fnx, fny, wf, dsxy;                // face length [m], unit normal, neighbour weight, ds/dn
+  FaceView ds, fnx, fny, dsxy;                    // face length [m], unit normal, ds/dn
+  View2<const real> wf;                           // weight of the neighbour at the face [-]
   View2<const real> visk;                         // eddy viscosity at the face [m^2/s]
   View1<const real> h, eta, u, v;                 // depth [m], elevation [m], velocity [m/s]
   View1<const int> iwet;                          // wet flag
   real hmin = 0.0f;                               // minimum depth [m]
   RiemannConst rc;
+  // ds, fnx, fny, dsxy, rx, ry, rpx and rpy each hold one value per face position for every
+  // active cell (a grid of equal cells): the loops read them from a table of the face positions.
+  bool equal_geom = false;
   // Second order only.
   FaceView rx, ry, rpx, rpy;                      // centre-to-face, viscous offsets [m]
   View2<const real> zbk;                          // face bed [m]

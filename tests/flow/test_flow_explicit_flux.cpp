@@ -1,0 +1,135 @@
+// The explicit face-flux loops: on a grid of equal cells the loops read the face geometry from a
+// table of the face positions; the same loops reading it per face must give the same bits. On a
+// telescoping grid (geometry per face) a uniform stream must carry exactly its physical flux
+// through every wet face, and nothing through a face beside a dry cell.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "flow/flow_explicit_flux.hpp"
+#include "flow/flow_run_case.hpp"
+#include "flow/flow_vars.hpp"
+#include "grid/grid_vars.hpp"
+#include "numerics/riemann.hpp"
+#include "numerics/tel_block_grid.hpp"
+#include "support/testutil.hpp"
+
+using namespace tav;
+using flowtest::BasinRun;
+
+namespace {
+
+struct LoopCase {
+  const char* solver;
+  int order;
+};
+
+RiemannFn solver_of(const std::string& name) { return riemann_select(name == "ROE" ? 1 : name == "HLLC" ? 3 : 2); }
+
+void run_loop(const LoopCase& c, const FaceFluxIn& in) {
+  if (c.order == 2)
+    faceflux_2nd(solver_of(c.solver), in, faceflux_outputs());
+  else
+    faceflux_1st(solver_of(c.solver), in, faceflux_outputs());
+}
+
+// The four face arrays the loops write, as bits.
+std::vector<std::uint32_t> face_bits() {
+  std::vector<std::uint32_t> b;
+  const FaceFluxOut o = faceflux_outputs();
+  for (const View2<real>* a : {&o.flux, &o.mfx, &o.mfy, &o.hk})
+    for (int i = a->lbound(2); i <= a->ubound(2); ++i)
+      for (int k = a->lbound(1); k <= a->ubound(1); ++k) b.push_back(std::bit_cast<std::uint32_t>((*a)(k, i)));
+  return b;
+}
+
+class FaceLoopPaths : public ::testing::TestWithParam<LoopCase> {};
+
+// A wet/dry basin of equal cells after two steps (so that gradients and eddy viscosity are set):
+// the table path and the per-face path write the same bits.
+TEST_P(FaceLoopPaths, TableAndPerFaceGeometryGiveTheSameBits) {
+  const LoopCase c = GetParam();
+  // 14 x 7 cells of 40 m, a bed rising to dry land in the east, a wave and a current.
+  BasinRun b(14, 7, 40.0, [](int i, int j) { return 3.0 - 0.3 * i + 0.1 * std::sin(1.3 * j); },
+             std::string("SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER ") + c.solver +
+                 "\nEXPLICIT_ORDER " + std::to_string(c.order) + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
+  b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+              [](double x, double) { return 0.2 * std::sin(x / 70.0); });
+  b.step(2);
+  FaceFluxIn in = faceflux_inputs();
+  ASSERT_TRUE(in.equal_geom);
+  int dry = 0;
+  for (int i = 1; i <= grid.ncells; ++i) dry += flow.state.iwet(i) == 0;
+  ASSERT_GT(dry, 0);
+  ASSERT_LT(dry, grid.ncells);
+  // Entries the loop does not write (wall faces' ghost sides) keep what the arrays held.
+  auto clear = [] {
+    flow.state.flux.fill(7.0f);
+    flow.work.hk.fill(7.0f);
+  };
+  clear();
+  run_loop(c, in);
+  const std::vector<std::uint32_t> table = face_bits();
+  in.equal_geom = false;
+  clear();
+  run_loop(c, in);
+  const std::vector<std::uint32_t> per_face = face_bits();
+  ASSERT_EQ(table.size(), per_face.size());
+  for (std::size_t n = 0; n < table.size(); ++n) ASSERT_EQ(table[n], per_face[n]) << "entry " << n;
+}
+
+// A telescoping basin of blocks (every third one split in four), flat bed 2 m deep with a dry
+// block standing 1 m above the water, and a still surface crossed by a uniform stream of
+// 0.3 m/s along x: each wet face carries h U nx ds of water and U times that of x momentum, no y
+// momentum; a face beside the dry block carries nothing.
+TEST_P(FaceLoopPaths, UniformStreamOnATelescopingGrid) {
+  const LoopCase c = GetParam();
+  tavtest::TempDir dir;
+  const std::string tel = dir.write(
+      "basin.tel", convtest::tel_block_text(6, 4, 25.0, [](int bx, int by) { return (bx + by) % 3 == 0; },
+                                            [](double x, double y) {
+                                              return x > 150.0 && x < 200.0 && y > 50.0 && y < 100.0 ? -1.0 : 2.0;
+                                            }));
+  BasinRun b(2, 2, 50.0, [](int, int) { return 2.0; },
+             "TELESCOPING " + tel + "\nSOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER " + c.solver +
+                 "\nEXPLICIT_ORDER " + std::to_string(c.order) + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
+  const double u0 = 0.3, h0 = 2.0;
+  b.set_state([](double, double) { return 0.0; }, [u0](double, double) { return u0; });
+  const FaceFluxIn in = faceflux_inputs();
+  ASSERT_FALSE(in.equal_geom);
+  run_loop(c, in);
+  const FlowVars& f = flow;
+  int wet_faces = 0, dry_faces = 0;
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(k, i);
+      if (nb > grid.ncells) continue;  // a closed wall: the step's wall terms, not the loop's, matter
+      SCOPED_TRACE("cell " + std::to_string(i) + " face " + std::to_string(k));
+      if (f.state.iwet(i) == 0 || f.state.iwet(nb) == 0) {
+        ++dry_faces;
+        EXPECT_EQ(f.state.flux(k, i), 0.0f);
+        EXPECT_EQ(f.work.momflux_x(k, i), 0.0f);
+        continue;
+      }
+      ++wet_faces;
+      const double q = h0 * u0 * grid.fnx(k, i) * grid.ds(k, i);
+      EXPECT_NEAR(f.state.flux(k, i), q, 1e-5 * std::fabs(h0 * u0 * grid.ds(k, i)));
+      EXPECT_NEAR(f.work.momflux_x(k, i), u0 * q, 1e-5 * std::fabs(h0 * u0 * u0 * grid.ds(k, i)));
+      EXPECT_NEAR(f.work.momflux_y(k, i), 0.0, 1e-6);
+      EXPECT_NEAR(f.work.hk(k, i), h0, 1e-5);
+    }
+  EXPECT_GT(wet_faces, 0);
+  EXPECT_GT(dry_faces, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SolversAndOrders, FaceLoopPaths,
+                         ::testing::Values(LoopCase{"HLL", 1}, LoopCase{"HLL", 2}, LoopCase{"ROE", 1},
+                                           LoopCase{"ROE", 2}, LoopCase{"HLLC", 1}, LoopCase{"HLLC", 2}),
+                         [](const ::testing::TestParamInfo<LoopCase>& p) {
+                           return std::string(p.param.solver) + "_order" + std::to_string(p.param.order);
+                         });
+
+}  // namespace
