@@ -1,80 +1,35 @@
 // The preconditioner's substitutions from the two layouts of the incomplete LU factor: the row
 // storage of the factorisation (lower and upper part of each row side by side, full column
 // indices, row pointers) and the substitution streams (each sweep one stream of values and 16-bit
-// column offsets). A 500 x 500 pressure-correction-like five-point system under the fill limit
-// of GMRES (8); one substitution pair x = (LU)^-1 y per iteration, and the same through the
-// scaled form that GMRES calls. Counters: unknowns per second and the factor bytes per unknown
-// that one substitution pair reads.
+// column offsets). The factor is that of the pressure correction of the closed seiche of the
+// step benchmarks (1000 x 100 cells of 10 m, 10 m deep, dt 5 s) after two implicit steps; one
+// substitution pair x = (LU)^-1 y per iteration, plain or in the scaled form that GMRES calls.
+// Counters: unknowns per second and the factor bytes per unknown that one pair reads.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "flow/flow_run_case.hpp"
+#include "grid/grid_vars.hpp"
 #include "numerics/solv.hpp"
 
 namespace {
 
 using tav::Array1;
-using tav::Array2;
 using tav::real;
 
-constexpr int kN = 500;  // cells per side
-
-// Storage term A/(g dt) of 10 m cells at dt 60 s on the diagonal and face coefficients of a
-// smoothly varying depth, walls all round (ghosts with zero coefficients), a random y.
-struct Factorised {
-  int n = kN * kN;
-  Array1<int> ncface;
-  Array2<int> cell2cell;
-  Array2<real> acoef;
-  Array1<real> ap, y;
-
-  Factorised() {
-    const int nd = n + 4 * kN;
-    ncface.resize(nd);
-    cell2cell.resize(4, nd);
-    acoef.resize(4, nd);
-    ap.resize(n);
-    y.resize(n);
-    auto id = [](int i, int j) { return i + (j - 1) * kN; };
-    const int di[5] = {0, 0, 1, 0, -1}, dj[5] = {0, 1, 0, -1, 0};
-    int ghost = n;
-    unsigned seed = 12345u;
-    for (int j = 1; j <= kN; ++j)
-      for (int i = 1; i <= kN; ++i) {
-        const int c = id(i, j);
-        ncface(c) = 4;
-        real sum = 0.0f;
-        for (int k = 1; k <= 4; ++k) {
-          const int ii = i + di[k], jj = j + dj[k];
-          const bool inside = ii >= 1 && ii <= kN && jj >= 1 && jj <= kN;
-          const int nb = inside ? id(ii, jj) : ++ghost;
-          if (!inside) ncface(nb) = 1, cell2cell(1, nb) = c;
-          cell2cell(k, c) = nb;
-          acoef(k, c) = inside ? 60.0f * (2.0f + std::sin(0.02f * i) * std::cos(0.03f * j)) : 0.0f;
-          sum += acoef(k, c);
-        }
-        ap(c) = sum + 100.0f / (9.81f * 60.0f);
-        seed = seed * 1664525u + 1013904223u;
-        y(c) = static_cast<real>(seed >> 8) / 16777216.0f - 0.5f;
-      }
-  }
-
-  // A fresh solver module holding the factor of this matrix under the fill limit 8.
-  void factorise() const {
-    tav::solv = tav::SolverVars();
-    tav::solv_default();
-    tav::solv.lfil = 8;
-    const tav::SolvConn c{n, ncface.size(), ncface, cell2cell};
-    tav::solv_csr_pattern(c);
-    tav::solv_csr_fill(c, acoef, ap);
-    tav::solv_ilutp(n);
-  }
-};
-
-const Factorised& system() {
-  static const Factorised s;
-  return s;
+// The seiche run after two implicit steps: its solver module holds the kept factors.
+std::unique_ptr<flowtest::BasinRun> seiche() {
+  auto run = std::make_unique<flowtest::BasinRun>(
+      1000, 100, 10.0, [](int, int) { return 10.0; },
+      "HYDRO_TIMESTEP 5\nBOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION_TERMS OFF\nDURATION_RUN 1000\n");
+  run->set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
+  run->step();
+  run->step();
+  return run;
 }
 
 // Factor bytes read by one substitution pair: from the streams, values, offsets, row counts and
@@ -89,22 +44,26 @@ double factor_bytes(bool streams, int n) {
 
 // range(0): 0 row storage, 1 streams; range(1): 0 plain, 1 scaled (as GMRES calls it).
 void BM_SubstituteLayout(benchmark::State& state) {
-  const Factorised& s = system();
-  s.factorise();
-  const bool streams = state.range(0) == 1, scaled = state.range(1) == 1;
-  tav::solv.work.lu.ok = streams && tav::solv.work.lu.ok;
-  Array1<real> x(s.n), v = s.y;
+  const auto run = seiche();
+  const int n = tav::grid.ncells;
+  tav::solv_factor_hold(1);  // the pressure correction's kept factor
+  const bool made = tav::solv.work.lu.ok, streams = state.range(0) == 1, scaled = state.range(1) == 1;
+  tav::solv.work.lu.ok = streams && made;
+  Array1<real> y(n), x(n);
+  for (int i = 1; i <= n; ++i) y(i) = std::sin(0.37f * static_cast<real>(i));
   for (auto _ : state) {
     if (scaled)
-      tav::solv_lusol_scaled(s.n, 1.0f, v, x);
+      tav::solv_lusol_scaled(n, 1.0f, y, x);
     else
-      tav::solv_lusol(s.n, s.y, x);
+      tav::solv_lusol(n, y, x);
     benchmark::DoNotOptimize(x.data());
   }
   state.counters["unknowns_per_s"] =
-      benchmark::Counter(static_cast<double>(s.n), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["factor_bytes_per_unknown"] = factor_bytes(streams, s.n);
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["factor_bytes_per_unknown"] = factor_bytes(streams, n);
   state.counters["streams"] = tav::solv.work.lu.ok ? 1.0 : 0.0;
+  tav::solv.work.lu.ok = made;
+  tav::solv_factor_hold(0);
 }
 
 BENCHMARK(BM_SubstituteLayout)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);

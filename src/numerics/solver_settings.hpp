@@ -73,9 +73,9 @@ struct SolverWork {
 
   // Factors kept between solves, one per equation (1..5), so that a factor serves further outer
   // iterations and steps while its equation's matrix changes little. The factor of the equation
-  // being solved sits in alu, jlu, ju; kept(e) holds equation e's factor while another is there,
-  // and the held equation's entry the spare storage. A kept factor is valid for the wet flags of
-  // its factorisation and counts the Krylov iterations its first solve took.
+  // being solved sits in alu, jlu, ju and lu; kept(e) holds equation e's factor while another is
+  // there, and the held equation's entry the spare storage. A kept factor is valid for the wet
+  // flags of its factorisation and counts the Krylov iterations its first solve took.
   struct KeptFactor {
     Array1<real> alu;
     Array1<int> jlu, ju;
