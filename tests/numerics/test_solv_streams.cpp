@@ -45,7 +45,7 @@ void varied(System& s, real sp) {
 
 // Fresh solver module and a system of zeros on the grid drawn by rows ('.' water, '#' land).
 System system_on(const std::vector<std::string>& rows) {
-  solvtest::new_system(1, 1);
+  solvtest::new_system(2, 2);
   flowtest::make_grid(rows);
   System s;
   s.acoef.resize(4, grid.ncellsD);
@@ -134,30 +134,36 @@ TEST(SolvStreams, ColumnPivotedFactorMatchesToo) {
   EXPECT_NEAR(v(2), 1.0f, 1e-6);
 }
 
-TEST(SolvStreams, RowsTooLongForTheStreamsUseTheRowStorage) {
-  // The complete factor of a 300 x 2 strip: the band of 300 fills rows with more entries than a
-  // stream's row count holds, so the substitutions read the row storage, and still invert A.
-  System s = solvtest::new_system(300, 2);
+TEST(SolvStreams, FactorsTheStreamsCannotHoldUseTheRowStorage) {
+  // A strip 32800 cells long and two wide, numbered along it: a cell's neighbour across the strip
+  // lies 32800 columns away, beyond a 16-bit offset, so the substitutions read the row storage.
+  // They still solve L U x = z: z is formed from a known x by the factor's own products.
+  System s = system_on(std::vector<std::string>(2, std::string(32800, '.')));
   varied(s, -0.04f);
-  factorise(s, grid.ncells, 0.0f);
+  factorise(s, 8, 0.001f);
   EXPECT_FALSE(solv.work.lu.ok);
   const int n = grid.ncells;
-  std::vector<double> x(static_cast<std::size_t>(n) + 1);
+  const SolverWork& w = solv.work;
+  std::vector<double> x(static_cast<std::size_t>(n) + 1), u(static_cast<std::size_t>(n) + 1);
   for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i)] = std::cos(0.11 * i) + 0.5;
+  for (int i = 1; i <= n; ++i) {  // u = U x, the pivots stored inverted
+    double t = x[static_cast<std::size_t>(i)] / w.alu(i);
+    for (int k = w.ju(i); k < w.jlu(i + 1); ++k) t += w.alu(k) * x[static_cast<std::size_t>(w.jlu(k))];
+    u[static_cast<std::size_t>(i)] = t;
+  }
   Array1<real> v(n);
-  for (int i = 1; i <= n; ++i) {
-    double r = s.ap(i) * x[static_cast<std::size_t>(i)];
-    for (int k = 1; k <= grid.ncface(i); ++k) {
-      const int j = grid.cell2cell(k, i);
-      if (j <= n) r -= s.acoef(k, i) * x[static_cast<std::size_t>(j)];
-    }
-    v(i) = static_cast<real>(r);
+  for (int i = 1; i <= n; ++i) {  // z = L u, unit diagonal
+    double t = u[static_cast<std::size_t>(i)];
+    for (int k = w.jlu(i); k < w.ju(i); ++k) t += w.alu(k) * u[static_cast<std::size_t>(w.jlu(k))];
+    v(i) = static_cast<real>(t);
   }
   solv_lusol(n, v, v);
-  for (int i = 1; i <= n; ++i) ASSERT_NEAR(v(i), x[static_cast<std::size_t>(i)], 2e-3) << i;
+  for (int i = 1; i <= n; ++i) ASSERT_NEAR(v(i), x[static_cast<std::size_t>(i)], 1e-3) << i;
   // A factor that fits again makes its streams.
-  factorise(s, 8, 0.001f);
-  expect_streams_match_rows("strip, GMRES fill");
+  System t = system_on(std::vector<std::string>(2, std::string(300, '.')));
+  varied(t, -0.04f);
+  factorise(t, 8, 0.001f);
+  expect_streams_match_rows("strip of 300");
 }
 
 TEST(SolvStreams, KeptFactorsTakeTheirStreamsAlong) {
