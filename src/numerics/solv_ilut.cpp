@@ -394,6 +394,19 @@ void solv_ilutp(int n) {
 
 namespace {
 
+// The start of row i of the forward substitution: y(i), or with Scale y(i) scaled by s in place
+// (as vec_scale: an s of 0 gives an exact zero).
+template <bool Scale>
+inline real forward_start(real s, View1<real> ys, View1<const real> y, int i) {
+  if constexpr (Scale) {
+    const real t = s == 0.0f ? 0.0f : s * ys(i);
+    ys(i) = t;
+    return t;
+  } else {
+    return y(i);
+  }
+}
+
 // The substitutions of substitute() below from the streams of wk.lu: the same products
 // subtracted in the same order, so the same x to the last bit. Each sweep walks its stream with
 // one running position; x(i + offset) is the column's value.
@@ -405,13 +418,7 @@ void substitute_streams(const SolverWork& wk, int n, real s, View1<real> ys, Vie
   View1<const std::uint8_t> nl = lu.nl, nu = lu.nu;
   int p = 1;
   for (int i = 1; i <= n; ++i) {
-    real t;
-    if constexpr (Scale) {
-      t = s == 0.0f ? 0.0f : s * ys(i);
-      ys(i) = t;
-    } else {
-      t = y(i);
-    }
+    real t = forward_start<Scale>(s, ys, y, i);
     const int pe = p + nl(i);
     for (; p < pe; ++p) t -= lval(p) * x(i + loff(p));
     x(i) = t;
@@ -437,13 +444,7 @@ void substitute(int n, real s, View1<real> ys, View1<const real> y, View1<real> 
   View1<const real> alu = wk.alu;
   View1<const int> jlu = wk.jlu, ju = wk.ju;
   for (int i = 1; i <= n; ++i) {
-    real t;
-    if constexpr (Scale) {
-      t = s == 0.0f ? 0.0f : s * ys(i);
-      ys(i) = t;
-    } else {
-      t = y(i);
-    }
+    real t = forward_start<Scale>(s, ys, y, i);
     for (int k = jlu(i); k < ju(i); ++k) t -= alu(k) * x(jlu(k));
     x(i) = t;
   }
