@@ -100,7 +100,8 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
         const int nf = NF > 0 ? NF : c.ncface(i);
         real s = 0.0f;
         for (int k = 1; k <= nf; ++k) s += acoef(k, i);
-        ap(i) = (s - sp(i)) / alpha;
+        // Division by an alpha of 1 is exact, so the unrelaxed equations skip it.
+        ap(i) = relaxed ? (s - sp(i)) / alpha : s - sp(i);
         if (relaxed) su(i) = su(i) + (1.0f - alpha) * ap(i) * phi(i);
         const real nb = solv_nb_sum<NF>(c, acoef, phi, i);
         const real r = iwet(i) == 0 ? 0.0f : (su(i) + nb - ap(i) * phi(i)) / ap(i);

@@ -5,6 +5,7 @@
 // coefficients directly.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "numerics/solv.hpp"
@@ -46,6 +47,52 @@ void sort_row(View1<real> alu, View1<int> jlu, int p0, int p1, Before before) {
     jlu(q) = j;
     alu(q) = a;
   }
+}
+
+// Makes a stream hold at least `need` entries, keeping nothing: it is rewritten whole.
+template <class T>
+void stream_reserve(Array1<T>& a, int need) {
+  if (a.size() < need) a.resize(std::max(need, a.size() + a.size() / 2));
+}
+
+// Lays the factor in alu, jlu, ju out again as the substitution streams of wk.lu (see
+// SolverWork::LuStreams), or marks them unusable when an offset or a row count does not fit.
+void pack_streams(SolverWork& wk, int n) {
+  SolverWork::LuStreams& lu = wk.lu;
+  lu.ok = false;
+  View1<const real> alu = wk.alu;
+  View1<const int> jlu = wk.jlu, ju = wk.ju;
+  constexpr int kOffMax = 32767, kCountMax = 255;
+  int nlow = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (ju(i) - jlu(i) > kCountMax || jlu(i + 1) - ju(i) > kCountMax) return;
+    for (int k = jlu(i); k < jlu(i + 1); ++k)
+      if (std::abs(jlu(k) - i) > kOffMax) return;
+    nlow += ju(i) - jlu(i);
+  }
+  const int nupp = jlu(n + 1) - jlu(1) - nlow;
+  stream_reserve(lu.lval, nlow);
+  stream_reserve(lu.loff, nlow);
+  stream_reserve(lu.uval, nupp);
+  stream_reserve(lu.uoff, nupp);
+  stream_reserve(lu.nl, n);
+  stream_reserve(lu.nu, n);
+  int pl = 1, pu = 1;
+  for (int i = 1; i <= n; ++i) {
+    lu.nl(i) = static_cast<std::uint8_t>(ju(i) - jlu(i));
+    for (int k = jlu(i); k < ju(i); ++k, ++pl) {
+      lu.lval(pl) = alu(k);
+      lu.loff(pl) = static_cast<std::int16_t>(jlu(k) - i);
+    }
+  }
+  for (int i = n; i >= 1; --i) {
+    lu.nu(i) = static_cast<std::uint8_t>(jlu(i + 1) - ju(i));
+    for (int k = ju(i); k < jlu(i + 1); ++k, ++pu) {
+      lu.uval(pu) = alu(k);
+      lu.uoff(pu) = static_cast<std::int16_t>(jlu(k) - i);
+    }
+  }
+  lu.ok = true;
 }
 
 }  // namespace
@@ -102,6 +149,7 @@ void solv_csr_pattern(const SolvConn& c) {
   wk.alu.clear();
   wk.jlu.clear();
   wk.ju.clear();
+  wk.lu = SolverWork::LuStreams();
 }
 
 void solv_factor_hold(int eq) {
@@ -111,6 +159,7 @@ void solv_factor_hold(int eq) {
     wk.alu.swap(k.alu);
     wk.jlu.swap(k.jlu);
     wk.ju.swap(k.ju);
+    std::swap(wk.lu, k.lu);
   };
   if (wk.held > 0) trade(wk.kept[static_cast<std::size_t>(wk.held)]);
   if (eq > 0) trade(wk.kept[static_cast<std::size_t>(eq)]);
@@ -340,25 +389,62 @@ void solv_ilutp(int n) {
     sort_row(alu, jlu, jlu(i), ju(i), [](int a, int b) { return a < b; });
     sort_row(alu, jlu, ju(i), jlu(i + 1), [](int a, int b) { return a > b; });
   }
+  pack_streams(wk, n);
 }
 
 namespace {
+
+// The start of row i of the forward substitution: y(i), or with Scale y(i) scaled by s in place
+// (as vec_scale: an s of 0 gives an exact zero).
+template <bool Scale>
+inline real forward_start(real s, View1<real> ys, View1<const real> y, int i) {
+  if constexpr (Scale) {
+    const real t = s == 0.0f ? 0.0f : s * ys(i);
+    ys(i) = t;
+    return t;
+  } else {
+    return y(i);
+  }
+}
+
+// The substitutions of substitute() below from the streams of wk.lu: the same products
+// subtracted in the same order, so the same x to the last bit. Each sweep walks its stream with
+// one running position; x(i + offset) is the column's value.
+template <bool Scale>
+void substitute_streams(const SolverWork& wk, int n, real s, View1<real> ys, View1<const real> y, View1<real> x) {
+  const SolverWork::LuStreams& lu = wk.lu;
+  View1<const real> lval = lu.lval, uval = lu.uval, dinv = wk.alu;
+  View1<const std::int16_t> loff = lu.loff, uoff = lu.uoff;
+  View1<const std::uint8_t> nl = lu.nl, nu = lu.nu;
+  int p = 1;
+  for (int i = 1; i <= n; ++i) {
+    real t = forward_start<Scale>(s, ys, y, i);
+    const int pe = p + nl(i);
+    for (; p < pe; ++p) t -= lval(p) * x(i + loff(p));
+    x(i) = t;
+  }
+  p = 1;
+  for (int i = n; i >= 1; --i) {
+    real t = x(i);
+    const int pe = p + nu(i);
+    for (; p < pe; ++p) t -= uval(p) * x(i + uoff(p));
+    x(i) = dinv(i) * t;
+  }
+}
 
 // The forward and backward substitutions with the stored factor; with Scale, y is first scaled
 // by s in the forward sweep (y(i) = s y(i), as vec_scale), saving a pass over it.
 template <bool Scale>
 void substitute(int n, real s, View1<real> ys, View1<const real> y, View1<real> x) {
   const SolverWork& wk = solv.work;
+  if (wk.lu.ok) {
+    substitute_streams<Scale>(wk, n, s, ys, y, x);
+    return;
+  }
   View1<const real> alu = wk.alu;
   View1<const int> jlu = wk.jlu, ju = wk.ju;
   for (int i = 1; i <= n; ++i) {
-    real t;
-    if constexpr (Scale) {
-      t = s == 0.0f ? 0.0f : s * ys(i);
-      ys(i) = t;
-    } else {
-      t = y(i);
-    }
+    real t = forward_start<Scale>(s, ys, y, i);
     for (int k = jlu(i); k < ju(i); ++k) t -= alu(k) * x(jlu(k));
     x(i) = t;
   }

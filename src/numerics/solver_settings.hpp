@@ -4,6 +4,7 @@
 // 3 v-momentum, 4 sediment concentration, 5 salinity.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,18 +53,33 @@ struct SolverWork {
   Array1<real> alu;         // inverse pivots, then entry values; grows when the fill needs it
   Array1<int> jlu;          // row pointers, then entry columns; same length as alu
   Array1<int> ju;           // first upper entry of each row, ncells entries
+  // The same factor laid out for the substitutions, made at the end of each factorisation: the
+  // lower entries of rows 1..n one after the other, the upper entries of rows n..1, each entry a
+  // value and its column as an offset from its row, so that each substitution reads one stream
+  // front to back and neither reads the other's half nor the row pointers. Rows keep their
+  // entries in the order of the factor above, so both layouts give the same sums. Made only when
+  // every offset fits 16 bits and every row count 8 bits (ok); else the substitutions read the
+  // factor above.
+  struct LuStreams {
+    Array1<real> lval, uval;        // lower and upper entry values, capacity at least the count
+    Array1<std::int16_t> loff, uoff;  // column minus row of each entry
+    Array1<std::uint8_t> nl, nu;    // lower and upper entries of each row, ncells entries
+    bool ok = false;                // the streams hold the factor in alu, jlu, ju
+  };
+  LuStreams lu;
   Array1<real> row_val;     // factorisation row buffer, ncells + 1 entries
   Array1<int> row_col;      // its columns (1..n) and column markers (n+1..2n)
   Array1<int> perm;         // column permutation (1..n) and its inverse (n+1..2n)
 
   // Factors kept between solves, one per equation (1..5), so that a factor serves further outer
   // iterations and steps while its equation's matrix changes little. The factor of the equation
-  // being solved sits in alu, jlu, ju; kept(e) holds equation e's factor while another is there,
-  // and the held equation's entry the spare storage. A kept factor is valid for the wet flags of
-  // its factorisation and counts the Krylov iterations its first solve took.
+  // being solved sits in alu, jlu, ju and lu; kept(e) holds equation e's factor while another is
+  // there, and the held equation's entry the spare storage. A kept factor is valid for the wet
+  // flags of its factorisation and counts the Krylov iterations its first solve took.
   struct KeptFactor {
     Array1<real> alu;
     Array1<int> jlu, ju;
+    LuStreams lu;
     bool valid = false;   // a factor of this equation's matrix is stored
     int wet_gen = 0;      // wet-flag generation it was factorised for
     int iter_fresh = 0;   // iterations of the first solve with it

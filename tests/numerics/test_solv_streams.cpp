@@ -1,0 +1,198 @@
+// The substitution streams of the incomplete LU factor: the forward and backward substitutions
+// read from the streams give the same vector, to the last bit, as those read from the factor's
+// row storage; factors the streams cannot hold fall back to the row storage; a kept factor
+// takes its streams with it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "numerics/solv.hpp"
+#include "solv_test_systems.hpp"
+
+using namespace tav;
+using solvtest::System;
+
+namespace {
+
+// Bit patterns of x(1..n) equal.
+::testing::AssertionResult same_bits(const Array1<real>& a, const Array1<real>& b, int n) {
+  for (int i = 1; i <= n; ++i)
+    if (std::memcmp(&a(i), &b(i), sizeof(real)) != 0)
+      return ::testing::AssertionFailure() << "entry " << i << ": " << a(i) << " vs " << b(i);
+  return ::testing::AssertionSuccess();
+}
+
+// A right-hand side with entries of both signs and several magnitudes.
+Array1<real> rhs(int n) {
+  Array1<real> y(n);
+  for (int i = 1; i <= n; ++i) y(i) = std::sin(0.7f * static_cast<real>(i)) * (1.0f + static_cast<real>(i % 5));
+  return y;
+}
+
+// Face coefficients that vary from face to face, so that the factor's fill differs between rows
+// and rows keep different numbers of entries; sp < 0 adds storage to the diagonal.
+void varied(System& s, real sp) {
+  for (int i = 1; i <= grid.ncells; ++i) {
+    for (int k = 1; k <= grid.ncface(i); ++k)
+      s.acoef(k, i) = 1.0f + 0.9f * std::sin(1.3f * static_cast<real>(i) + 2.1f * static_cast<real>(k));
+    s.sp(i) = sp;
+  }
+  s.make_ap();
+}
+
+// Fresh solver module and a system of zeros on the grid drawn by rows ('.' water, '#' land).
+System system_on(const std::vector<std::string>& rows) {
+  solvtest::new_system(2, 2);
+  flowtest::make_grid(rows);
+  System s;
+  s.acoef.resize(4, grid.ncellsD);
+  for (Array1<real>* a : {&s.su, &s.sp, &s.phi, &s.res}) a->resize(grid.ncellsD);
+  return s;
+}
+
+// Factorises the system's matrix with fill limit lfil and drop tolerance droptol.
+void factorise(const System& s, int lfil, real droptol) {
+  solv.lfil = lfil;
+  solv.droptol = droptol;
+  const SolvConn c = solv_conn();
+  solv_csr_pattern(c);
+  solv_csr_fill(c, s.acoef, s.ap);
+  solv_ilutp(c.ncells);
+}
+
+// x = (LU)^-1 y by both substitutions, from the streams and from the row storage; and the scaled
+// form (y scaled by s on the way), whose scaled y must agree as well.
+void expect_streams_match_rows(const char* what) {
+  const int n = grid.ncells;
+  const Array1<real> y = rhs(n);
+  Array1<real> xs(n), xr(n), ys = y, yr = y, zs(n), zr(n);
+  ASSERT_TRUE(solv.work.lu.ok) << what;
+  solv_lusol(n, y, xs);
+  solv_lusol_scaled(n, 0.37f, ys, zs);
+  solv.work.lu.ok = false;  // the substitutions read the row storage
+  solv_lusol(n, y, xr);
+  solv_lusol_scaled(n, 0.37f, yr, zr);
+  solv.work.lu.ok = true;
+  EXPECT_TRUE(same_bits(xs, xr, n)) << what;
+  EXPECT_TRUE(same_bits(ys, yr, n)) << what;
+  EXPECT_TRUE(same_bits(zs, zr, n)) << what;
+  // In place (x and y the same vector), as the Krylov solvers may call it.
+  Array1<real> v = y;
+  solv_lusol(n, v, v);
+  EXPECT_TRUE(same_bits(v, xs, n)) << what;
+}
+
+}  // namespace
+
+TEST(SolvStreams, SubstitutionsFromTheStreamsEqualThoseFromTheRowStorage) {
+  // Grids with land (cells of two to four faces, numbering broken by the land), fill limits of
+  // GMRES and BiCGSTAB, a pressure-like (weak storage) and a momentum-like (strong storage)
+  // diagonal, and a drop tolerance of zero (every fill entry up to the limit kept).
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    int lfil;
+    real droptol;
+    real sp;
+  };
+  const std::vector<std::string> open(9, std::string(11, '.'));
+  const std::vector<std::string> land = {"...........", "..##.....#.", "...#....##.", "...........",
+                                         ".#..###....", "...........", "#.........#"};
+  const Case cases[] = {
+      {"open basin, GMRES fill", open, 8, 0.001f, -0.04f},
+      {"open basin, BiCGSTAB fill", open, 35, 0.001f, -0.04f},
+      {"open basin, strong storage", open, 8, 0.001f, -40.0f},
+      {"land, GMRES fill", land, 8, 0.001f, -0.04f},
+      {"land, no dropping", land, 35, 0.0f, -0.01f},
+  };
+  for (const Case& c : cases) {
+    System s = system_on(c.rows);
+    varied(s, c.sp);
+    factorise(s, c.lfil, c.droptol);
+    expect_streams_match_rows(c.what);
+  }
+}
+
+TEST(SolvStreams, ColumnPivotedFactorMatchesToo) {
+  // Rows (1, 4) and (4, 1): the factor holds the matrix with its columns swapped; the offsets of
+  // the streams follow the renumbered columns.
+  System s = solvtest::new_system(2, 1);
+  s.acoef(2, 1) = -4.0f;
+  s.acoef(4, 2) = -4.0f;
+  s.sp(1) = s.sp(2) = -5.0f;
+  s.make_ap();
+  factorise(s, 8, 0.001f);
+  expect_streams_match_rows("pivoted");
+  Array1<real> v(2);
+  v(1) = 9.0f;  // A (1, 2)
+  v(2) = 6.0f;
+  solv_lusol(2, v, v);
+  EXPECT_NEAR(v(1), 2.0f, 1e-6);
+  EXPECT_NEAR(v(2), 1.0f, 1e-6);
+}
+
+TEST(SolvStreams, FactorsTheStreamsCannotHoldUseTheRowStorage) {
+  // A strip 32800 cells long and two wide, numbered along it: a cell's neighbour across the strip
+  // lies 32800 columns away, beyond a 16-bit offset, so the substitutions read the row storage.
+  // They still solve L U x = z: z is formed from a known x by the factor's own products.
+  System s = system_on(std::vector<std::string>(2, std::string(32800, '.')));
+  varied(s, -0.04f);
+  factorise(s, 8, 0.001f);
+  EXPECT_FALSE(solv.work.lu.ok);
+  const int n = grid.ncells;
+  const SolverWork& w = solv.work;
+  std::vector<double> x(static_cast<std::size_t>(n) + 1), u(static_cast<std::size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i)] = std::cos(0.11 * i) + 0.5;
+  for (int i = 1; i <= n; ++i) {  // u = U x, the pivots stored inverted
+    double t = x[static_cast<std::size_t>(i)] / w.alu(i);
+    for (int k = w.ju(i); k < w.jlu(i + 1); ++k) t += w.alu(k) * x[static_cast<std::size_t>(w.jlu(k))];
+    u[static_cast<std::size_t>(i)] = t;
+  }
+  Array1<real> v(n);
+  for (int i = 1; i <= n; ++i) {  // z = L u, unit diagonal
+    double t = u[static_cast<std::size_t>(i)];
+    for (int k = w.jlu(i); k < w.ju(i); ++k) t += w.alu(k) * u[static_cast<std::size_t>(w.jlu(k))];
+    v(i) = static_cast<real>(t);
+  }
+  solv_lusol(n, v, v);
+  for (int i = 1; i <= n; ++i) ASSERT_NEAR(v(i), x[static_cast<std::size_t>(i)], 1e-3) << i;
+  // A factor that fits again makes its streams.
+  System t = system_on(std::vector<std::string>(2, std::string(300, '.')));
+  varied(t, -0.04f);
+  factorise(t, 8, 0.001f);
+  expect_streams_match_rows("strip of 300");
+}
+
+TEST(SolvStreams, KeptFactorsTakeTheirStreamsAlong) {
+  // Two equations with different matrices keep a factor each; holding one, then the other, then
+  // the first again gives back its own substitution, bit for bit.
+  std::vector<real> exact;
+  System s = solvtest::manufactured(10, exact);
+  const int n = grid.ncells;
+  const Array1<real> y = rhs(n);
+  // The pattern is built once: its factorisations reuse it.
+  solv.lfil = 8;
+  const SolvConn c = solv_conn();
+  solv_csr_pattern(c);
+  auto factor = [&](int eq, real sp) {
+    varied(s, sp);
+    solv_factor_hold(eq);
+    solv_csr_fill(c, s.acoef, s.ap);
+    solv_ilutp(n);
+  };
+  factor(1, -0.04f);
+  Array1<real> x1(n), x2(n), again(n);
+  solv_lusol(n, y, x1);
+  factor(2, -40.0f);
+  solv_lusol(n, y, x2);
+  solv_factor_hold(1);
+  ASSERT_TRUE(solv.work.lu.ok);
+  solv_lusol(n, y, again);
+  EXPECT_TRUE(same_bits(again, x1, n));
+  EXPECT_FALSE(same_bits(x2, x1, n));
+  expect_streams_match_rows("held again");
+  solv_factor_hold(0);
+}
