@@ -1,7 +1,10 @@
 #include "flow/flow_step_explicit.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "base/fixfmt.hpp"
@@ -31,6 +34,75 @@ namespace {
 // A face counts as aligned with an axis when its normal is within about 2.6 degrees of it.
 constexpr real kAxisAligned = 0.999f;
 
+// a where mask is all ones, b where it is zero, by the bits: both values are computed in every
+// cell, so the loop has no branch and runs its cells side by side.
+inline real select_bits(std::uint32_t mask, real a, real b) {
+  return std::bit_cast<real>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
+}
+
+// Cells per block of the conservative update: the block's face sums stay in the first-level cache.
+constexpr int kUpdateBlock = 256;
+
+// The update writes no array it reads (the loops below run their cells side by side).
+void explicit_update_no_alias(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out) {
+  const void* const outs[] = {out.h.data(),  out.u.data(),  out.v.data(),  out.eta.data(),    out.iwet.data(),
+                              out.su.data(), out.sv.data(), out.sp.data(), out.lincoef.data()};
+  const void* const ins[] = {in.areap.data(), in.zb.data(),     in.h1.data(),       in.u1.data(),
+                             in.v1.data(),    in.fcor.data(),   in.dpx.data(),      in.dpy.data(),
+                             in.cfrict.data(), in.uelwc.data(), in.bedslope.data(), in.us.data(),
+                             in.vs.data(),    in.flux.data(),   in.mfx.data(),      in.mfy.data()};
+  for (const void* o : outs) {
+    if (o == nullptr) continue;
+    for (const void* a : ins)
+      if (a == o) throw std::logic_error("explicit update writes an array it reads");
+  }
+}
+
+// The update of cells i0 .. i0+m-1 from their sums of face fluxes sq [m^3/s] and momentum
+// fluxes smx, smy [m^4/s^2]; Waves: bed friction acts on the velocity less the Stokes velocity.
+template <bool Waves>
+void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, int i0, int m,
+                           const real* sq, const real* smx, const real* smy) {
+  const real dt = in.dt, hdry = in.hdry;
+#pragma GCC ivdep
+  for (int j = 0; j < m; ++j) {
+    const int i = i0 + j;
+    // Bed friction, linearised: tau/rho = cd |U| u, implicit in u.
+    const real lin = in.bedslope(i) * in.cfrict(i) * in.uelwc(i);
+    out.lincoef(i) = lin;
+    const real sp = -lin;
+    // Coriolis and surface slope of the previous level, per unit area [m^2/s^2].
+    real su = in.h1(i) * (in.fcor(i) * in.v1(i) - in.dpx(i));
+    real sv = in.h1(i) * (-in.fcor(i) * in.u1(i) - in.dpy(i));
+    if constexpr (Waves) {
+      su += in.us(i) * lin;
+      sv += in.vs(i) * lin;
+    }
+    out.su(i) = su;
+    out.sv(i) = sv;
+    out.sp(i) = sp;
+
+    const real r = dt / in.areap(i);
+    const real hn = in.h1(i) - r * sq[j];
+    // The update only dries: a cell the wet/dry update left dry exchanged nothing and stays dry,
+    // even when its floor depth hmin reaches hdry (else a dry island would turn wet at hmin and
+    // lend its raised surface to its neighbours' slope).
+    const int wet = (hn >= hdry) & (out.iwet(i) == 1);
+    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(wet);
+    const real c = 1.0f / (hn - sp * dt);
+    const real un = c * (in.h1(i) * in.u1(i) + dt * su - r * smx[j]);
+    const real vn = c * (in.h1(i) * in.v1(i) + dt * sv - r * smy[j]);
+    // A drying cell keeps what is left (the outflow limit keeps it off the bed's underside;
+    // below zero by round-off only).
+    const real h = select_bits(mask, hn, std::max(hn, 0.0f));
+    out.iwet(i) = wet;
+    out.u(i) = select_bits(mask, un, 0.0f);
+    out.v(i) = select_bits(mask, vn, 0.0f);
+    out.h(i) = h;
+    out.eta(i) = h + in.zb(i);
+  }
+}
+
 }  // namespace
 
 void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
@@ -57,50 +129,26 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
   // The views are copied into the loop's own frame, where no store through them can change them.
   const ExplicitUpdateIn in = in_;
   const ExplicitUpdateOut out = out_;
-  const real dt = in.dt;
-  for (int i = 1; i <= in.ncells; ++i) {
-    // Bed friction, linearised: tau/rho = cd |U| u, implicit in u.
-    const real lin = in.bedslope(i) * in.cfrict(i) * in.uelwc(i);
-    out.lincoef(i) = lin;
-    real sp = -lin;
-    // Coriolis and surface slope of the previous level, per unit area [m^2/s^2].
-    real su = in.h1(i) * (in.fcor(i) * in.v1(i) - in.dpx(i));
-    real sv = in.h1(i) * (-in.fcor(i) * in.u1(i) - in.dpy(i));
-    // With the wave mass flux the bed friction acts on the velocity less the Stokes velocity.
-    if (in.wave_mass_flux) {
-      su += in.us(i) * lin;
-      sv += in.vs(i) * lin;
+  explicit_update_no_alias(in, out);
+  // Cells are taken a block at a time: the sums over each cell's faces first (a walk of varying
+  // length per cell), then the update of the block's cells, one cell per vector lane.
+  real sq[kUpdateBlock], smx[kUpdateBlock], smy[kUpdateBlock];
+  for (int i0 = 1; i0 <= in.ncells; i0 += kUpdateBlock) {
+    const int m = std::min(kUpdateBlock, in.ncells - i0 + 1);
+    for (int j = 0; j < m; ++j) {
+      const int i = i0 + j;
+      real q = 0.0f, mx = 0.0f, my = 0.0f;
+      for (int k = 1; k <= in.ncface(i); ++k) {
+        q += in.flux(k, i);
+        mx += in.mfx(k, i);
+        my += in.mfy(k, i);
+      }
+      sq[j] = q;
+      smx[j] = mx;
+      smy[j] = my;
     }
-    out.su(i) = su;
-    out.sv(i) = sv;
-    out.sp(i) = sp;
-
-    const real r = dt / in.areap(i);
-    real sq = 0.0f, smx = 0.0f, smy = 0.0f;
-    for (int k = 1; k <= in.ncface(i); ++k) {
-      sq += in.flux(k, i);
-      smx += in.mfx(k, i);
-      smy += in.mfy(k, i);
-    }
-    const real hn = in.h1(i) - r * sq;
-    // The update only dries: a cell the wet/dry update left dry exchanged nothing and stays dry,
-    // even when its floor depth hmin reaches hdry (else a dry island would turn wet at hmin and
-    // lend its raised surface to its neighbours' slope).
-    if (hn >= in.hdry && out.iwet(i) == 1) {
-      const real c = 1.0f / (hn - sp * dt);
-      out.h(i) = hn;
-      out.iwet(i) = 1;
-      out.u(i) = c * (in.h1(i) * in.u1(i) + dt * su - r * smx);
-      out.v(i) = c * (in.h1(i) * in.v1(i) + dt * sv - r * smy);
-    } else {
-      // A drying cell keeps what is left (the outflow limit keeps it off the bed's underside;
-      // below zero by round-off only).
-      out.iwet(i) = 0;
-      out.u(i) = 0.0f;
-      out.v(i) = 0.0f;
-      out.h(i) = std::max(hn, 0.0f);
-    }
-    out.eta(i) = out.h(i) + in.zb(i);
+    if (in.wave_mass_flux) explicit_update_block<true>(in, out, i0, m, sq, smx, smy);
+    else explicit_update_block<false>(in, out, i0, m, sq, smx, smy);
   }
 }
 
