@@ -58,6 +58,49 @@ void explicit_update_no_alias(const ExplicitUpdateIn& in, const ExplicitUpdateOu
   }
 }
 
+// True when each of the cells i0 .. i0+m-1 has nf faces.
+bool block_has_faces(View1<const int> ncface, int i0, int m, int nf) {
+  int all = 1;
+  for (int j = 0; j < m; ++j) all &= ncface(i0 + j) == nf ? 1 : 0;
+  return all != 0;
+}
+
+// The face arrays of the update (fluxes of volume and momentum, one shape) walked by one offset.
+struct FaceSumCols {
+  const real *flux, *mfx, *mfy;
+  int lo1, nf, lo2, ub2;
+  explicit FaceSumCols(const ExplicitUpdateIn& in)
+      : flux(in.flux.data()), mfx(in.mfx.data()), mfy(in.mfy.data()), lo1(in.flux.lbound(1)), nf(in.flux.size(1)),
+        lo2(in.flux.lbound(2)), ub2(in.flux.ubound(2)) {
+    for (int d = 1; d <= 2; ++d)
+      if (in.mfx.size(d) != in.flux.size(d) || in.mfy.size(d) != in.flux.size(d) ||
+          in.mfx.lbound(d) != in.flux.lbound(d) || in.mfy.lbound(d) != in.flux.lbound(d))
+        throw std::logic_error("explicit update face arrays of different shapes");
+  }
+  // Sums over the NF faces of each of the cells i0 .. i0+m-1, face 1 first as in the cell-by-cell
+  // walk, NF being the first extent of the face arrays.
+  template <int NF>
+  void sums(int i0, int m, real* sq, real* smx, real* smy) const {
+    detail::check_index(1, 1, lo1, lo1 + nf - 1);
+    detail::check_index(1, NF, lo1, lo1 + nf - 1);
+    detail::check_index(2, i0, lo2, ub2);
+    detail::check_index(2, i0 + m - 1, lo2, ub2);
+    const std::ptrdiff_t o0 = static_cast<std::ptrdiff_t>(1 - lo1) + static_cast<std::ptrdiff_t>(NF) * (i0 - lo2);
+    const real *q = flux + o0, *x = mfx + o0, *y = mfy + o0;
+    for (int j = 0; j < m; ++j) {
+      real a = 0.0f, b = 0.0f, c = 0.0f;
+      for (int k = 0; k < NF; ++k) {
+        a += q[NF * j + k];
+        b += x[NF * j + k];
+        c += y[NF * j + k];
+      }
+      sq[j] = a;
+      smx[j] = b;
+      smy[j] = c;
+    }
+  }
+};
+
 // The update of cells i0 .. i0+m-1 from their sums of face fluxes sq [m^3/s] and momentum
 // fluxes smx, smy [m^4/s^2]; Waves: bed friction acts on the velocity less the Stokes velocity.
 template <bool Waves>
@@ -131,21 +174,29 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
   const ExplicitUpdateOut out = out_;
   explicit_update_no_alias(in, out);
   // Cells are taken a block at a time: the sums over each cell's faces first (a walk of varying
-  // length per cell), then the update of the block's cells, one cell per vector lane.
+  // length per cell, or of the same length for the whole block), then the update of the block's
+  // cells, one cell per vector lane.
+  const FaceSumCols cols(in);
   real sq[kUpdateBlock], smx[kUpdateBlock], smy[kUpdateBlock];
   for (int i0 = 1; i0 <= in.ncells; i0 += kUpdateBlock) {
     const int m = std::min(kUpdateBlock, in.ncells - i0 + 1);
-    for (int j = 0; j < m; ++j) {
-      const int i = i0 + j;
-      real q = 0.0f, mx = 0.0f, my = 0.0f;
-      for (int k = 1; k <= in.ncface(i); ++k) {
-        q += in.flux(k, i);
-        mx += in.mfx(k, i);
-        my += in.mfy(k, i);
+    if (cols.nf == 4 && block_has_faces(in.ncface, i0, m, 4)) {
+      cols.sums<4>(i0, m, sq, smx, smy);
+    } else if (cols.nf == 3 && block_has_faces(in.ncface, i0, m, 3)) {
+      cols.sums<3>(i0, m, sq, smx, smy);
+    } else {
+      for (int j = 0; j < m; ++j) {
+        const int i = i0 + j;
+        real q = 0.0f, mx = 0.0f, my = 0.0f;
+        for (int k = 1; k <= in.ncface(i); ++k) {
+          q += in.flux(k, i);
+          mx += in.mfx(k, i);
+          my += in.mfy(k, i);
+        }
+        sq[j] = q;
+        smx[j] = mx;
+        smy[j] = my;
       }
-      sq[j] = q;
-      smx[j] = mx;
-      smy[j] = my;
     }
     if (in.wave_mass_flux) explicit_update_block<true>(in, out, i0, m, sq, smx, smy);
     else explicit_update_block<false>(in, out, i0, m, sq, smx, smy);
