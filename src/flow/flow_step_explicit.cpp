@@ -1,9 +1,8 @@
 #include "flow/flow_step_explicit.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
+#include "flow/flow_cell_blocks.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_implicit.hpp"
@@ -34,14 +34,14 @@ namespace {
 // A face counts as aligned with an axis when its normal is within about 2.6 degrees of it.
 constexpr real kAxisAligned = 0.999f;
 
-// a where mask is all ones, b where it is zero, by the bits: both values are computed in every
-// cell, so the loop has no branch and runs its cells side by side.
-inline real select_bits(std::uint32_t mask, real a, real b) {
-  return std::bit_cast<real>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
+// Values of cells 1..n of one array into another.
+template <class T>
+void copy_cells(const Array1<T>& from, Array1<T>& to, int n) {
+  if (n <= 0) return;
+  detail::check_index(1, n, from.lbound(), from.ubound());
+  detail::check_index(1, n, to.lbound(), to.ubound());
+  std::copy_n(&from(1), n, &to(1));
 }
-
-// Cells per block of the conservative update: the block's face sums stay in the first-level cache.
-constexpr int kUpdateBlock = 256;
 
 // The update writes no array it reads (the loops below run their cells side by side).
 void explicit_update_no_alias(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out) {
@@ -56,13 +56,6 @@ void explicit_update_no_alias(const ExplicitUpdateIn& in, const ExplicitUpdateOu
     for (const void* a : ins)
       if (a == o) throw std::logic_error("explicit update writes an array it reads");
   }
-}
-
-// True when each of the cells i0 .. i0+m-1 has nf faces.
-bool block_has_faces(View1<const int> ncface, int i0, int m, int nf) {
-  int all = 1;
-  for (int j = 0; j < m; ++j) all &= ncface(i0 + j) == nf ? 1 : 0;
-  return all != 0;
 }
 
 // The face arrays of the update (fluxes of volume and momentum, one shape) walked by one offset.
@@ -81,11 +74,9 @@ struct FaceSumCols {
   // walk, NF being the first extent of the face arrays.
   template <int NF>
   void sums(int i0, int m, real* sq, real* smx, real* smy) const {
-    detail::check_index(1, 1, lo1, lo1 + nf - 1);
     detail::check_index(1, NF, lo1, lo1 + nf - 1);
-    detail::check_index(2, i0, lo2, ub2);
     detail::check_index(2, i0 + m - 1, lo2, ub2);
-    const std::ptrdiff_t o0 = static_cast<std::ptrdiff_t>(1 - lo1) + static_cast<std::ptrdiff_t>(NF) * (i0 - lo2);
+    const std::ptrdiff_t o0 = face_column(i0, lo1, nf, lo2, ub2);
     const real *q = flux + o0, *x = mfx + o0, *y = mfy + o0;
     for (int j = 0; j < m; ++j) {
       real a = 0.0f, b = 0.0f, c = 0.0f;
@@ -131,7 +122,7 @@ void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& 
     // even when its floor depth hmin reaches hdry (else a dry island would turn wet at hmin and
     // lend its raised surface to its neighbours' slope).
     const int wet = (hn >= hdry) & (out.iwet(i) == 1);
-    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(wet);
+    const std::uint32_t mask = select_mask(wet);
     const real c = 1.0f / (hn - sp * dt);
     const real un = c * (in.h1(i) * in.u1(i) + dt * su - r * smx[j]);
     const real vn = c * (in.h1(i) * in.v1(i) + dt * sv - r * smy[j]);
@@ -152,17 +143,24 @@ void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, Vie
                            View2<const int> cell2cell, View1<const real> zb, real hdry, View1<real> h,
                            View1<real> eta, View1<int> iwet) {
   // Dry cells keep the water they hold, their surface on it (never refilled to hmin: that water
-  // would come from nowhere).
-  for (int i = 1; i <= ncellsD; ++i)
-    if (h(i) < hdry || iwet(i) == 0) eta(i) = h(i) + zb(i);
+  // would come from nowhere). Every cell's level on its water is formed and kept where dry.
+  for (int i = 1; i <= ncellsD; ++i) {
+    const int dry = (h(i) < hdry) | (iwet(i) == 0);
+    eta(i) = select_bits(select_mask(dry), h(i) + zb(i), eta(i));
+  }
   // A dry cell is wetted when a wet neighbour's surface stands higher than its own and more than
-  // hdry above its bed. Cells are never dried here.
+  // hdry above its bed. Cells are never dried here. Nothing wets across a face whose two cells
+  // stand on the same side of hdry, as between two wet cells.
   for (int i = 1; i <= ncells; ++i) {
+    const real hi = h(i);
+    const bool above = hi > hdry;
     for (int j = 1; j <= nfuniq(i); ++j) {
       const int nb = cell2cell(kfuniq(j, i), i);
       if (nb > ncells) continue;
-      if (h(i) > hdry && h(nb) <= hdry && eta(i) > eta(nb) && eta(i) - zb(nb) > hdry) iwet(nb) = 1;
-      else if (h(i) <= hdry && h(nb) > hdry && eta(nb) > eta(i) && eta(nb) - zb(i) > hdry) iwet(i) = 1;
+      const real hb = h(nb);
+      if ((hb > hdry) == above) continue;
+      if (hi > hdry && hb <= hdry && eta(i) > eta(nb) && eta(i) - zb(nb) > hdry) iwet(nb) = 1;
+      else if (hi <= hdry && hb > hdry && eta(nb) > eta(i) && eta(nb) - zb(i) > hdry) iwet(i) = 1;
     }
   }
   for (int i = ncells + 1; i <= ncellsD; ++i) iwet(i) = 0;
@@ -177,12 +175,12 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
   // length per cell, or of the same length for the whole block), then the update of the block's
   // cells, one cell per vector lane.
   const FaceSumCols cols(in);
-  real sq[kUpdateBlock], smx[kUpdateBlock], smy[kUpdateBlock];
-  for (int i0 = 1; i0 <= in.ncells; i0 += kUpdateBlock) {
-    const int m = std::min(kUpdateBlock, in.ncells - i0 + 1);
-    if (cols.nf == 4 && block_has_faces(in.ncface, i0, m, 4)) {
+  real sq[kCellBlock], smx[kCellBlock], smy[kCellBlock];
+  for (int i0 = 1; i0 <= in.ncells; i0 += kCellBlock) {
+    const int m = std::min(kCellBlock, in.ncells - i0 + 1);
+    if (cols.nf == 4 && cell_block_has_faces(in.ncface, i0, m, 4)) {
       cols.sums<4>(i0, m, sq, smx, smy);
-    } else if (cols.nf == 3 && block_has_faces(in.ncface, i0, m, 3)) {
+    } else if (cols.nf == 3 && cell_block_has_faces(in.ncface, i0, m, 3)) {
       cols.sums<3>(i0, m, sq, smx, smy);
     } else {
       for (int j = 0; j < m; ++j) {
@@ -259,13 +257,11 @@ void explicit_flux_average(View2<real> flux, View2<const real> flux_stage) {
 void flow_step_start_level() {
   FlowVars::State& s = flow.state;
   const int nd = grid.ncellsD;
-  for (int i = 1; i <= nd; ++i) {
-    s.h(i) = s.h1(i);
-    s.u(i) = s.u1(i);
-    s.v(i) = s.v1(i);
-    s.p(i) = s.p1(i);
-    s.iwet(i) = s.iwet1(i);
-  }
+  copy_cells(s.h1, s.h, nd);
+  copy_cells(s.u1, s.u, nd);
+  copy_cells(s.v1, s.v, nd);
+  copy_cells(s.p1, s.p, nd);
+  copy_cells(s.iwet1, s.iwet, nd);
 }
 
 void flow_explicit_wetdry() {
@@ -345,6 +341,13 @@ void flow_explicit_update() {
 
 void flow_step_check_finite() {
   const FlowVars::State& s = flow.state;
+  // A pass without branches that finds whether any value is not finite (NaN fails the test as
+  // an infinity does), and only then the walk that names the first such cell.
+  constexpr real kMax = std::numeric_limits<real>::max();
+  int bad = 0;
+  for (int i = 1; i <= grid.ncells; ++i)
+    bad |= !(std::fabs(s.h(i)) <= kMax) | !(std::fabs(s.u(i)) <= kMax) | !(std::fabs(s.v(i)) <= kMax);
+  if (bad == 0) return;
   for (int i = 1; i <= grid.ncells; ++i) {
     if (std::isfinite(s.h(i)) && std::isfinite(s.u(i)) && std::isfinite(s.v(i))) continue;
     // The step's stability is the grid's: its largest Courant number at the start of the step.
@@ -396,14 +399,11 @@ void flow_step_stencils_follow() {
   View1<int> built = f.work.wd_flag;  // the flags the stencils hold
   View1<int> old = f.work.wd_queue;   // scratch: the flags the rebuild compares against
   // At the first step of a run the stencils hold the flags of the set-up.
-  if (run.flow_nprt == 1)
-    for (int i = 1; i <= nd; ++i) built(i) = f.state.iwet1(i);
-  bool changed = false;
-  for (int i = 1; i <= nd; ++i) {
-    old(i) = built(i);
-    changed = changed || built(i) != iwet(i);
-  }
-  if (!changed) return;
+  if (run.flow_nprt == 1) copy_cells(f.state.iwet1, f.work.wd_flag, nd);
+  int changed = 0;
+  for (int i = 1; i <= nd; ++i) changed |= built(i) ^ iwet(i);
+  if (changed == 0) return;
+  for (int i = 1; i <= nd; ++i) old(i) = built(i);
   // A ghost cell's flag is seen through the stencil of the active cell it faces: that cell (and
   // with it its neighbours) is rebuilt.
   const int nf = grid.nmaxfaces;
