@@ -143,15 +143,20 @@ void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, Vie
                            View2<const int> cell2cell, View1<const real> zb, real hdry, View1<real> h,
                            View1<real> eta, View1<int> iwet) {
   // Dry cells keep the water they hold, their surface on it (never refilled to hmin: that water
-  // would come from nowhere). Every cell's level on its water is formed and kept where dry.
+  // would come from nowhere). Every cell's level on its water is formed and kept where dry. The
+  // pass also finds whether any active cell holds no more than hdry (or a depth that is not a
+  // number).
+  int shallow = 0;
   for (int i = 1; i <= ncellsD; ++i) {
     const int dry = (h(i) < hdry) | (iwet(i) == 0);
     eta(i) = select_bits(select_mask(dry), h(i) + zb(i), eta(i));
+    shallow |= (i <= ncells) & !(h(i) > hdry);
   }
   // A dry cell is wetted when a wet neighbour's surface stands higher than its own and more than
   // hdry above its bed. Cells are never dried here. Nothing wets across a face whose two cells
-  // stand on the same side of hdry, as between two wet cells.
-  for (int i = 1; i <= ncells; ++i) {
+  // stand on the same side of hdry, as between two wet cells, so nothing at all when every
+  // active cell is deeper than hdry.
+  for (int i = 1; i <= (shallow != 0 ? ncells : 0); ++i) {
     const real hi = h(i);
     const bool above = hi > hdry;
     for (int j = 1; j <= nfuniq(i); ++j) {
