@@ -242,16 +242,19 @@ void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell
   // cell lowers its neighbours' inflow, so the pass repeats until no cell needs a limit.
   // Within a pass the cells are examined in order, each at the fluxes its predecessors' limits
   // left: the outflows and inflows of a block of cells are summed at once, and after a limit the
-  // sums start again from the next cell.
+  // sums start again from the next cell, over a short block at first (limits often come in
+  // runs of cells) that doubles while no cell in it needs one.
   constexpr int kPasses = 8;
+  constexpr int kRestartBlock = 8;
   const int lo1 = flux.lbound(1), nf = flux.size(1), lo2 = flux.lbound(2), ub2 = flux.ubound(2);
   real out[kCellBlock], in[kCellBlock];  // outflow and inflow [m^3/s]
+  real avail[kCellBlock];                // water each cell can give over the step [m^3]
   int gives[kCellBlock];                 // 1 where the cell gives more than it can
   for (int pass = 1; pass <= kPasses; ++pass) {
     bool limited = false;
-    int i0 = 1;
+    int i0 = 1, span = kCellBlock;
     while (i0 <= n) {
-      const int m = std::min(kCellBlock, n - i0 + 1);
+      const int m = std::min(span, n - i0 + 1);
       if ((nf == 4 || nf == 3) && cell_block_has_faces(ncface, i0, m, nf)) {
         detail::check_index(2, i0 + m - 1, lo2, ub2);
         const real* q = flux.data() + face_column(i0, lo1, nf, lo2, ub2);
@@ -272,25 +275,22 @@ void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell
       int any = 0;
       for (int j = 0; j < m; ++j) {
         const int i = i0 + j;
-        // Water the cell can give over the step [m^3].
         const real held = c.c2 * h1(i) - c.c3 * h2(i);
-        const real avail =
+        avail[j] =
             std::max(stor.size() > 0 ? stor(i) * held + c.rain : held + c.rain, 0.0f) * areap(i) + in[j] * dt;
-        gives[j] = out[j] * dt <= avail ? 0 : 1;
+        gives[j] = out[j] * dt <= avail[j] ? 0 : 1;
         any |= gives[j];
       }
       if (any == 0) {
         i0 += m;
+        span = std::min(2 * span, kCellBlock);
         continue;
       }
       int j = 0;
       while (gives[j] == 0) ++j;
       const int i = i0 + j;
-      const real held = c.c2 * h1(i) - c.c3 * h2(i);
-      const real avail =
-          std::max(stor.size() > 0 ? stor(i) * held + c.rain : held + c.rain, 0.0f) * areap(i) + in[j] * dt;
       limited = true;
-      const real s = avail / (out[j] * dt);
+      const real s = avail[j] / (out[j] * dt);
       for (int k = 1; k <= ncface(i); ++k) {
         if (flux(k, i) <= 0.0f) continue;
         flux(k, i) *= s;
@@ -298,6 +298,7 @@ void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell
         if (kb > 0) flux(kb, cell2cell(k, i)) = -flux(k, i);
       }
       i0 = i + 1;
+      span = kRestartBlock;
     }
     if (!limited) return;
   }
