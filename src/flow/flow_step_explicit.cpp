@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "base/fixfmt.hpp"
@@ -10,6 +12,7 @@
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
+#include "flow/flow_cell_blocks.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_implicit.hpp"
@@ -31,23 +34,138 @@ namespace {
 // A face counts as aligned with an axis when its normal is within about 2.6 degrees of it.
 constexpr real kAxisAligned = 0.999f;
 
+// Values of cells 1..n of one array into another.
+template <class T>
+void copy_cells(const Array1<T>& from, Array1<T>& to, int n) {
+  if (n <= 0) return;
+  detail::check_index(1, n, from.lbound(), from.ubound());
+  detail::check_index(1, n, to.lbound(), to.ubound());
+  std::copy_n(&from(1), n, &to(1));
+}
+
+// The update writes no array it reads (the loops below run their cells side by side).
+void explicit_update_no_alias(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out) {
+  const void* const outs[] = {out.h.data(),  out.u.data(),  out.v.data(),  out.eta.data(),    out.iwet.data(),
+                              out.su.data(), out.sv.data(), out.sp.data(), out.lincoef.data()};
+  const void* const ins[] = {in.areap.data(), in.zb.data(),     in.h1.data(),       in.u1.data(),
+                             in.v1.data(),    in.fcor.data(),   in.dpx.data(),      in.dpy.data(),
+                             in.cfrict.data(), in.uelwc.data(), in.bedslope.data(), in.us.data(),
+                             in.vs.data(),    in.flux.data(),   in.mfx.data(),      in.mfy.data()};
+  for (const void* o : outs) {
+    if (o == nullptr) continue;
+    for (const void* a : ins)
+      if (a == o) throw std::logic_error("explicit update writes an array it reads");
+  }
+}
+
+// The face arrays of the update (fluxes of volume and momentum, one shape) walked by one offset.
+struct FaceSumCols {
+  const real *flux, *mfx, *mfy;
+  int lo1, nf, lo2, ub2;
+  explicit FaceSumCols(const ExplicitUpdateIn& in)
+      : flux(in.flux.data()), mfx(in.mfx.data()), mfy(in.mfy.data()), lo1(in.flux.lbound(1)), nf(in.flux.size(1)),
+        lo2(in.flux.lbound(2)), ub2(in.flux.ubound(2)) {
+    for (int d = 1; d <= 2; ++d)
+      if (in.mfx.size(d) != in.flux.size(d) || in.mfy.size(d) != in.flux.size(d) ||
+          in.mfx.lbound(d) != in.flux.lbound(d) || in.mfy.lbound(d) != in.flux.lbound(d))
+        throw std::logic_error("explicit update face arrays of different shapes");
+  }
+  // Sums over the NF faces of each of the cells i0 .. i0+m-1, face 1 first as in the cell-by-cell
+  // walk, NF being the first extent of the face arrays.
+  template <int NF>
+  void sums(int i0, int m, real* sq, real* smx, real* smy) const {
+    detail::check_index(1, NF, lo1, lo1 + nf - 1);
+    detail::check_index(2, i0 + m - 1, lo2, ub2);
+    const std::ptrdiff_t o0 = face_column(i0, lo1, nf, lo2, ub2);
+    const real *q = flux + o0, *x = mfx + o0, *y = mfy + o0;
+    for (int j = 0; j < m; ++j) {
+      real a = 0.0f, b = 0.0f, c = 0.0f;
+      for (int k = 0; k < NF; ++k) {
+        a += q[NF * j + k];
+        b += x[NF * j + k];
+        c += y[NF * j + k];
+      }
+      sq[j] = a;
+      smx[j] = b;
+      smy[j] = c;
+    }
+  }
+};
+
+// The update of cells i0 .. i0+m-1 from their sums of face fluxes sq [m^3/s] and momentum
+// fluxes smx, smy [m^4/s^2]; Waves: bed friction acts on the velocity less the Stokes velocity.
+template <bool Waves>
+void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, int i0, int m,
+                           const real* sq, const real* smx, const real* smy) {
+  const real dt = in.dt, hdry = in.hdry;
+#pragma GCC ivdep
+  for (int j = 0; j < m; ++j) {
+    const int i = i0 + j;
+    // Bed friction, linearised: tau/rho = cd |U| u, implicit in u.
+    const real lin = in.bedslope(i) * in.cfrict(i) * in.uelwc(i);
+    out.lincoef(i) = lin;
+    const real sp = -lin;
+    // Coriolis and surface slope of the previous level, per unit area [m^2/s^2].
+    real su = in.h1(i) * (in.fcor(i) * in.v1(i) - in.dpx(i));
+    real sv = in.h1(i) * (-in.fcor(i) * in.u1(i) - in.dpy(i));
+    if constexpr (Waves) {
+      su += in.us(i) * lin;
+      sv += in.vs(i) * lin;
+    }
+    out.su(i) = su;
+    out.sv(i) = sv;
+    out.sp(i) = sp;
+
+    const real r = dt / in.areap(i);
+    const real hn = in.h1(i) - r * sq[j];
+    // The update only dries: a cell the wet/dry update left dry exchanged nothing and stays dry,
+    // even when its floor depth hmin reaches hdry (else a dry island would turn wet at hmin and
+    // lend its raised surface to its neighbours' slope).
+    const int wet = (hn >= hdry) & (out.iwet(i) == 1);
+    const std::uint32_t mask = select_mask(wet);
+    const real c = 1.0f / (hn - sp * dt);
+    const real un = c * (in.h1(i) * in.u1(i) + dt * su - r * smx[j]);
+    const real vn = c * (in.h1(i) * in.v1(i) + dt * sv - r * smy[j]);
+    // A drying cell keeps what is left (the outflow limit keeps it off the bed's underside;
+    // below zero by round-off only).
+    const real h = select_bits(mask, hn, std::max(hn, 0.0f));
+    out.iwet(i) = wet;
+    out.u(i) = select_bits(mask, un, 0.0f);
+    out.v(i) = select_bits(mask, vn, 0.0f);
+    out.h(i) = h;
+    out.eta(i) = h + in.zb(i);
+  }
+}
+
 }  // namespace
 
 void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
                            View2<const int> cell2cell, View1<const real> zb, real hdry, View1<real> h,
                            View1<real> eta, View1<int> iwet) {
   // Dry cells keep the water they hold, their surface on it (never refilled to hmin: that water
-  // would come from nowhere).
-  for (int i = 1; i <= ncellsD; ++i)
-    if (h(i) < hdry || iwet(i) == 0) eta(i) = h(i) + zb(i);
+  // would come from nowhere). Every cell's level on its water is formed and kept where dry. The
+  // pass also finds whether any active cell holds no more than hdry (or a depth that is not a
+  // number).
+  int shallow = 0;
+  for (int i = 1; i <= ncellsD; ++i) {
+    const int dry = (h(i) < hdry) | (iwet(i) == 0);
+    eta(i) = select_bits(select_mask(dry), h(i) + zb(i), eta(i));
+    shallow |= (i <= ncells) & !(h(i) > hdry);
+  }
   // A dry cell is wetted when a wet neighbour's surface stands higher than its own and more than
-  // hdry above its bed. Cells are never dried here.
-  for (int i = 1; i <= ncells; ++i) {
+  // hdry above its bed. Cells are never dried here. Nothing wets across a face whose two cells
+  // stand on the same side of hdry, as between two wet cells, so nothing at all when every
+  // active cell is deeper than hdry.
+  for (int i = 1; i <= (shallow != 0 ? ncells : 0); ++i) {
+    const real hi = h(i);
+    const bool above = hi > hdry;
     for (int j = 1; j <= nfuniq(i); ++j) {
       const int nb = cell2cell(kfuniq(j, i), i);
       if (nb > ncells) continue;
-      if (h(i) > hdry && h(nb) <= hdry && eta(i) > eta(nb) && eta(i) - zb(nb) > hdry) iwet(nb) = 1;
-      else if (h(i) <= hdry && h(nb) > hdry && eta(nb) > eta(i) && eta(nb) - zb(i) > hdry) iwet(i) = 1;
+      const real hb = h(nb);
+      if ((hb > hdry) == above) continue;
+      if (hi > hdry && hb <= hdry && eta(i) > eta(nb) && eta(i) - zb(nb) > hdry) iwet(nb) = 1;
+      else if (hi <= hdry && hb > hdry && eta(nb) > eta(i) && eta(nb) - zb(i) > hdry) iwet(i) = 1;
     }
   }
   for (int i = ncells + 1; i <= ncellsD; ++i) iwet(i) = 0;
@@ -57,50 +175,34 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
   // The views are copied into the loop's own frame, where no store through them can change them.
   const ExplicitUpdateIn in = in_;
   const ExplicitUpdateOut out = out_;
-  const real dt = in.dt;
-  for (int i = 1; i <= in.ncells; ++i) {
-    // Bed friction, linearised: tau/rho = cd |U| u, implicit in u.
-    const real lin = in.bedslope(i) * in.cfrict(i) * in.uelwc(i);
-    out.lincoef(i) = lin;
-    real sp = -lin;
-    // Coriolis and surface slope of the previous level, per unit area [m^2/s^2].
-    real su = in.h1(i) * (in.fcor(i) * in.v1(i) - in.dpx(i));
-    real sv = in.h1(i) * (-in.fcor(i) * in.u1(i) - in.dpy(i));
-    // With the wave mass flux the bed friction acts on the velocity less the Stokes velocity.
-    if (in.wave_mass_flux) {
-      su += in.us(i) * lin;
-      sv += in.vs(i) * lin;
-    }
-    out.su(i) = su;
-    out.sv(i) = sv;
-    out.sp(i) = sp;
-
-    const real r = dt / in.areap(i);
-    real sq = 0.0f, smx = 0.0f, smy = 0.0f;
-    for (int k = 1; k <= in.ncface(i); ++k) {
-      sq += in.flux(k, i);
-      smx += in.mfx(k, i);
-      smy += in.mfy(k, i);
-    }
-    const real hn = in.h1(i) - r * sq;
-    // The update only dries: a cell the wet/dry update left dry exchanged nothing and stays dry,
-    // even when its floor depth hmin reaches hdry (else a dry island would turn wet at hmin and
-    // lend its raised surface to its neighbours' slope).
-    if (hn >= in.hdry && out.iwet(i) == 1) {
-      const real c = 1.0f / (hn - sp * dt);
-      out.h(i) = hn;
-      out.iwet(i) = 1;
-      out.u(i) = c * (in.h1(i) * in.u1(i) + dt * su - r * smx);
-      out.v(i) = c * (in.h1(i) * in.v1(i) + dt * sv - r * smy);
+  explicit_update_no_alias(in, out);
+  // Cells are taken a block at a time: the sums over each cell's faces first (a walk of varying
+  // length per cell, or of the same length for the whole block), then the update of the block's
+  // cells, one cell per vector lane.
+  const FaceSumCols cols(in);
+  real sq[kCellBlock], smx[kCellBlock], smy[kCellBlock];
+  for (int i0 = 1; i0 <= in.ncells; i0 += kCellBlock) {
+    const int m = std::min(kCellBlock, in.ncells - i0 + 1);
+    if (cols.nf == 4 && cell_block_has_faces(in.ncface, i0, m, 4)) {
+      cols.sums<4>(i0, m, sq, smx, smy);
+    } else if (cols.nf == 3 && cell_block_has_faces(in.ncface, i0, m, 3)) {
+      cols.sums<3>(i0, m, sq, smx, smy);
     } else {
-      // A drying cell keeps what is left (the outflow limit keeps it off the bed's underside;
-      // below zero by round-off only).
-      out.iwet(i) = 0;
-      out.u(i) = 0.0f;
-      out.v(i) = 0.0f;
-      out.h(i) = std::max(hn, 0.0f);
+      for (int j = 0; j < m; ++j) {
+        const int i = i0 + j;
+        real q = 0.0f, mx = 0.0f, my = 0.0f;
+        for (int k = 1; k <= in.ncface(i); ++k) {
+          q += in.flux(k, i);
+          mx += in.mfx(k, i);
+          my += in.mfy(k, i);
+        }
+        sq[j] = q;
+        smx[j] = mx;
+        smy[j] = my;
+      }
     }
-    out.eta(i) = out.h(i) + in.zb(i);
+    if (in.wave_mass_flux) explicit_update_block<true>(in, out, i0, m, sq, smx, smy);
+    else explicit_update_block<false>(in, out, i0, m, sq, smx, smy);
   }
 }
 
@@ -160,13 +262,11 @@ void explicit_flux_average(View2<real> flux, View2<const real> flux_stage) {
 void flow_step_start_level() {
   FlowVars::State& s = flow.state;
   const int nd = grid.ncellsD;
-  for (int i = 1; i <= nd; ++i) {
-    s.h(i) = s.h1(i);
-    s.u(i) = s.u1(i);
-    s.v(i) = s.v1(i);
-    s.p(i) = s.p1(i);
-    s.iwet(i) = s.iwet1(i);
-  }
+  copy_cells(s.h1, s.h, nd);
+  copy_cells(s.u1, s.u, nd);
+  copy_cells(s.v1, s.v, nd);
+  copy_cells(s.p1, s.p, nd);
+  copy_cells(s.iwet1, s.iwet, nd);
 }
 
 void flow_explicit_wetdry() {
@@ -246,6 +346,13 @@ void flow_explicit_update() {
 
 void flow_step_check_finite() {
   const FlowVars::State& s = flow.state;
+  // A pass without branches that finds whether any value is not finite (NaN fails the test as
+  // an infinity does), and only then the walk that names the first such cell.
+  constexpr real kMax = std::numeric_limits<real>::max();
+  int bad = 0;
+  for (int i = 1; i <= grid.ncells; ++i)
+    bad |= !(std::fabs(s.h(i)) <= kMax) | !(std::fabs(s.u(i)) <= kMax) | !(std::fabs(s.v(i)) <= kMax);
+  if (bad == 0) return;
   for (int i = 1; i <= grid.ncells; ++i) {
     if (std::isfinite(s.h(i)) && std::isfinite(s.u(i)) && std::isfinite(s.v(i))) continue;
     // The step's stability is the grid's: its largest Courant number at the start of the step.
@@ -297,14 +404,11 @@ void flow_step_stencils_follow() {
   View1<int> built = f.work.wd_flag;  // the flags the stencils hold
   View1<int> old = f.work.wd_queue;   // scratch: the flags the rebuild compares against
   // At the first step of a run the stencils hold the flags of the set-up.
-  if (run.flow_nprt == 1)
-    for (int i = 1; i <= nd; ++i) built(i) = f.state.iwet1(i);
-  bool changed = false;
-  for (int i = 1; i <= nd; ++i) {
-    old(i) = built(i);
-    changed = changed || built(i) != iwet(i);
-  }
-  if (!changed) return;
+  if (run.flow_nprt == 1) copy_cells(f.state.iwet1, f.work.wd_flag, nd);
+  int changed = 0;
+  for (int i = 1; i <= nd; ++i) changed |= built(i) ^ iwet(i);
+  if (changed == 0) return;
+  for (int i = 1; i <= nd; ++i) old(i) = built(i);
   // A ghost cell's flag is seen through the stencil of the active cell it faces: that cell (and
   // with it its neighbours) is rebuilt.
   const int nf = grid.nmaxfaces;

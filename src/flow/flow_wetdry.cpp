@@ -5,6 +5,7 @@
 
 #include "boundary/bnd_vars.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_cell_blocks.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "structures/struct_terms.hpp"
@@ -214,6 +215,23 @@ void wetdry_close_faces(const WdGrid& g, View1<const int> iwet, View2<real> flux
   }
 }
 
+// Outflow and inflow [m^3/s] of m cells of NF faces each, whose face fluxes start at q and follow
+// one another: each cell's faces are added first to last from zero.
+template <int NF>
+void limit_sums(const real* q, int m, real* out, real* in) {
+  for (int j = 0; j < m; ++j) {
+    real o = 0.0f, a = 0.0f;
+    for (int k = 0; k < NF; ++k) {
+      // std::max(f, 0) and std::max(-f, 0), chosen by the bits so that both sums add every face
+      const real f = q[NF * j + k], g = -f;
+      o += select_bits(select_mask(f < 0.0f), 0.0f, f);
+      a += select_bits(select_mask(g < 0.0f), 0.0f, g);
+    }
+    out[j] = o;
+    in[j] = a;
+  }
+}
+
 }  // namespace
 
 void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
@@ -222,28 +240,65 @@ void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell
   // A cell can give what it holds plus what flows in over the step: a cell that water passes
   // through (a current crossing it in less than a step) is not a cell running dry. Limiting one
   // cell lowers its neighbours' inflow, so the pass repeats until no cell needs a limit.
+  // Within a pass the cells are examined in order, each at the fluxes its predecessors' limits
+  // left: the outflows and inflows of a block of cells are summed at once, and after a limit the
+  // sums start again from the next cell, over a short block at first (limits often come in
+  // runs of cells) that doubles while no cell in it needs one.
   constexpr int kPasses = 8;
+  constexpr int kRestartBlock = 8;
+  const int lo1 = flux.lbound(1), nf = flux.size(1), lo2 = flux.lbound(2), ub2 = flux.ubound(2);
+  real out[kCellBlock], in[kCellBlock];  // outflow and inflow [m^3/s]
+  real avail[kCellBlock];                // water each cell can give over the step [m^3]
+  int gives[kCellBlock];                 // 1 where the cell gives more than it can
   for (int pass = 1; pass <= kPasses; ++pass) {
     bool limited = false;
-    for (int i = 1; i <= n; ++i) {
-      const int nf = ncface(i);
-      real out = 0.0f, in = 0.0f;  // outflow and inflow [m^3/s]
-      for (int k = 1; k <= nf; ++k) {
-        out += std::max(flux(k, i), 0.0f);
-        in += std::max(-flux(k, i), 0.0f);
+    int i0 = 1, span = kCellBlock;
+    while (i0 <= n) {
+      const int m = std::min(span, n - i0 + 1);
+      if ((nf == 4 || nf == 3) && cell_block_has_faces(ncface, i0, m, nf)) {
+        detail::check_index(2, i0 + m - 1, lo2, ub2);
+        const real* q = flux.data() + face_column(i0, lo1, nf, lo2, ub2);
+        if (nf == 4) limit_sums<4>(q, m, out, in);
+        else limit_sums<3>(q, m, out, in);
+      } else {
+        for (int j = 0; j < m; ++j) {
+          const int i = i0 + j;
+          real o = 0.0f, a = 0.0f;
+          for (int k = 1; k <= ncface(i); ++k) {
+            o += std::max(flux(k, i), 0.0f);
+            a += std::max(-flux(k, i), 0.0f);
+          }
+          out[j] = o;
+          in[j] = a;
+        }
       }
-      // Water the cell can give over the step [m^3].
-      const real held = c.c2 * h1(i) - c.c3 * h2(i);
-      const real avail = std::max(stor.size() > 0 ? stor(i) * held + c.rain : held + c.rain, 0.0f) * areap(i) + in * dt;
-      if (out * dt <= avail) continue;
+      int any = 0;
+      for (int j = 0; j < m; ++j) {
+        const int i = i0 + j;
+        const real held = c.c2 * h1(i) - c.c3 * h2(i);
+        avail[j] =
+            std::max(stor.size() > 0 ? stor(i) * held + c.rain : held + c.rain, 0.0f) * areap(i) + in[j] * dt;
+        gives[j] = out[j] * dt <= avail[j] ? 0 : 1;
+        any |= gives[j];
+      }
+      if (any == 0) {
+        i0 += m;
+        span = std::min(2 * span, kCellBlock);
+        continue;
+      }
+      int j = 0;
+      while (gives[j] == 0) ++j;
+      const int i = i0 + j;
       limited = true;
-      const real s = avail / (out * dt);
-      for (int k = 1; k <= nf; ++k) {
+      const real s = avail[j] / (out[j] * dt);
+      for (int k = 1; k <= ncface(i); ++k) {
         if (flux(k, i) <= 0.0f) continue;
         flux(k, i) *= s;
         const int kb = kback(k, i);
         if (kb > 0) flux(kb, cell2cell(k, i)) = -flux(k, i);
       }
+      i0 = i + 1;
+      span = kRestartBlock;
     }
     if (!limited) return;
   }

@@ -1,0 +1,318 @@
+// The block-wise per-cell passes of the explicit step against the plain cell-by-cell walks they
+// replace, bit for bit: the outflow limit (several passes of limits that lower neighbours'
+// inflows) and the conservative update (wet, drying and dry cells, with and without the wave mass
+// flux), on grids whose cells all have four faces (blocks summed four cells at a time) and on
+// grids with cells of fewer faces (the cell-by-cell sums). The limit is also checked on what it
+// is for: no cell gives more water than it holds and receives, and each face keeps opposite
+// fluxes on its two sides.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "base/array.hpp"
+#include "flow/flow_step_explicit.hpp"
+#include "flow/flow_wetdry.hpp"
+
+using namespace tav;
+
+namespace {
+
+// An nx x ny block of cells (more than one block of the passes), faces north, east, south, west;
+// faces on the edge lead to ghost cells numbered after the active ones. With ragged, every
+// seventh cell loses its west face (a cell of three faces).
+struct Mesh {
+  int n = 0, nd = 0;
+  Array1<int> ncface;
+  Array2<int> c2c, kback;
+  Array1<real> areap;
+  Mesh(int nx, int ny, bool ragged) {
+    n = nx * ny;
+    nd = n + 2 * (nx + ny);
+    ncface.resize(nd);
+    c2c.resize(4, nd);
+    kback.resize(4, nd);
+    areap.resize(nd);
+    ncface.fill(0);
+    c2c.fill(0);
+    kback.fill(0);
+    int ghost = n;
+    const int di[4] = {0, 1, 0, -1}, dj[4] = {1, 0, -1, 0}, back[4] = {3, 4, 1, 2};
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        const int c = j * nx + i + 1;
+        ncface(c) = ragged && c % 7 == 0 ? 3 : 4;
+        areap(c) = 100.0f + static_cast<real>(c % 5);
+        for (int k = 0; k < ncface(c); ++k) {
+          const int ii = i + di[k], jj = j + dj[k];
+          const bool inside = ii >= 0 && ii < nx && jj >= 0 && jj < ny;
+          const int nb = inside ? jj * nx + ii + 1 : ++ghost;
+          c2c(k + 1, c) = nb;
+          kback(k + 1, c) = inside && back[k] <= (ragged && nb % 7 == 0 ? 3 : 4) ? back[k] : 0;
+        }
+      }
+  }
+};
+
+// The outflow limit as a plain walk over the cells, one cell at a time.
+void limit_reference(const Mesh& g, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
+                     View2<real> flux, View1<const real> stor) {
+  for (int pass = 1; pass <= 8; ++pass) {
+    bool limited = false;
+    for (int i = 1; i <= g.n; ++i) {
+      const int nf = g.ncface(i);
+      real out = 0.0f, in = 0.0f;
+      for (int k = 1; k <= nf; ++k) {
+        out += std::max(flux(k, i), 0.0f);
+        in += std::max(-flux(k, i), 0.0f);
+      }
+      const real held = c.c2 * h1(i) - c.c3 * h2(i);
+      const real avail =
+          std::max(stor.size() > 0 ? stor(i) * held + c.rain : held + c.rain, 0.0f) * g.areap(i) + in * dt;
+      if (out * dt <= avail) continue;
+      limited = true;
+      const real s = avail / (out * dt);
+      for (int k = 1; k <= nf; ++k) {
+        if (flux(k, i) <= 0.0f) continue;
+        flux(k, i) *= s;
+        const int kb = g.kback(k, i);
+        if (kb > 0) flux(kb, g.c2c(k, i)) = -flux(k, i);
+      }
+    }
+    if (!limited) return;
+  }
+}
+
+// Face fluxes that are opposite on the two sides of each face between active cells, of either
+// sign and up to `scale` [m^3/s].
+void random_fluxes(const Mesh& g, std::mt19937& rng, real scale, Array2<real>& flux) {
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  flux.resize(4, g.nd);
+  flux.fill(0.0f);
+  for (int i = 1; i <= g.n; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.c2c(k, i), kb = g.kback(k, i);
+      if (kb > 0 && nb < i) continue;  // set from the other side
+      flux(k, i) = scale * u(rng);
+      if (kb > 0) flux(kb, nb) = -flux(k, i);
+    }
+}
+
+bool same_bits(const real* a, const real* b, int n) { return std::memcmp(a, b, sizeof(real) * n) == 0; }
+
+struct LimitCase {
+  const char* name;
+  bool ragged, porous;
+  WdContinuity c;
+};
+
+class LimitOutflowBlocks : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitOutflowBlocks, MatchesTheCellByCellWalkAndKeepsEveryCellsWater) {
+  const LimitCase tc = GetParam();
+  const Mesh g(37, 23, tc.ragged);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  Array1<real> h1(g.nd), h2(g.nd), stor;
+  for (int i = 1; i <= g.nd; ++i) {
+    // a third of the cells nearly empty, some with nothing at all
+    h1(i) = i % 3 == 0 ? 0.01f * u(rng) : (i % 11 == 0 ? 0.0f : 2.0f * u(rng));
+    h2(i) = h1(i) * 0.9f;
+  }
+  if (tc.porous) {
+    stor.resize(g.nd);
+    for (int i = 1; i <= g.nd; ++i) stor(i) = i % 4 == 0 ? 0.4f : 1.0f;
+  }
+  const real dt = 10.0f;
+  Array2<real> flux;
+  random_fluxes(g, rng, 5.0f, flux);
+  const Array2<real> start = flux;
+  Array2<real> ref = flux;
+  wd_limit_outflow(g.n, g.ncface, g.c2c, g.kback, g.areap, h1, h2, tc.c, dt, flux, stor);
+  limit_reference(g, h1, h2, tc.c, dt, ref, stor);
+  EXPECT_TRUE(same_bits(flux.data(), ref.data(), flux.size()));
+  // The random fluxes are far beyond what the nearly empty cells hold: limits were needed.
+  int changed = 0, over = 0;
+  for (int i = 1; i <= g.n; ++i) {
+    real out = 0.0f, in = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      changed += flux(k, i) != start(k, i) ? 1 : 0;
+      out += std::max(flux(k, i), 0.0f);
+      in += std::max(-flux(k, i), 0.0f);
+      const int kb = g.kback(k, i);
+      if (kb > 0) EXPECT_EQ(flux(kb, g.c2c(k, i)), -flux(k, i)) << "cell " << i << " face " << k;
+    }
+    const real held = tc.c.c2 * h1(i) - tc.c.c3 * h2(i);
+    const real s = tc.porous ? stor(i) : 1.0f;
+    const double avail = std::max(static_cast<double>(s * held + tc.c.rain), 0.0) * g.areap(i) + in * dt;
+    over += out * dt > avail * (1.0 + 1e-5) + 1e-6 ? 1 : 0;
+  }
+  EXPECT_GT(changed, 0);
+  EXPECT_EQ(over, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, LimitOutflowBlocks,
+                         ::testing::Values(LimitCase{"FourFaces", false, false, {}},
+                                           LimitCase{"Ragged", true, false, {}},
+                                           LimitCase{"ThreeLevelsPorousRain", false, true, {1.5f, 2.0f, 0.5f, 0.001f}},
+                                           LimitCase{"RaggedPorous", true, true, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The conservative update as a plain walk over the cells, one cell at a time.
+void update_reference(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out) {
+  const real dt = in.dt;
+  for (int i = 1; i <= in.ncells; ++i) {
+    const real lin = in.bedslope(i) * in.cfrict(i) * in.uelwc(i);
+    out.lincoef(i) = lin;
+    real sp = -lin;
+    real su = in.h1(i) * (in.fcor(i) * in.v1(i) - in.dpx(i));
+    real sv = in.h1(i) * (-in.fcor(i) * in.u1(i) - in.dpy(i));
+    if (in.wave_mass_flux) {
+      su += in.us(i) * lin;
+      sv += in.vs(i) * lin;
+    }
+    out.su(i) = su;
+    out.sv(i) = sv;
+    out.sp(i) = sp;
+    const real r = dt / in.areap(i);
+    real sq = 0.0f, smx = 0.0f, smy = 0.0f;
+    for (int k = 1; k <= in.ncface(i); ++k) {
+      sq += in.flux(k, i);
+      smx += in.mfx(k, i);
+      smy += in.mfy(k, i);
+    }
+    const real hn = in.h1(i) - r * sq;
+    if (hn >= in.hdry && out.iwet(i) == 1) {
+      const real c = 1.0f / (hn - sp * dt);
+      out.h(i) = hn;
+      out.iwet(i) = 1;
+      out.u(i) = c * (in.h1(i) * in.u1(i) + dt * su - r * smx);
+      out.v(i) = c * (in.h1(i) * in.v1(i) + dt * sv - r * smy);
+    } else {
+      out.iwet(i) = 0;
+      out.u(i) = 0.0f;
+      out.v(i) = 0.0f;
+      out.h(i) = std::max(hn, 0.0f);
+    }
+    out.eta(i) = out.h(i) + in.zb(i);
+  }
+}
+
+// The arrays of one update's outputs.
+struct UpdateOut {
+  Array1<real> h, u, v, eta, su, sv, sp, lin;
+  Array1<int> iwet;
+  explicit UpdateOut(int nd) {
+    for (Array1<real>* a : {&h, &u, &v, &eta, &su, &sv, &sp, &lin}) {
+      a->resize(nd);
+      a->fill(-7.0f);
+    }
+    iwet.resize(nd);
+  }
+  ExplicitUpdateOut views() { return {h, u, v, eta, iwet, su, sv, sp, lin}; }
+};
+
+struct UpdateCase {
+  const char* name;
+  bool ragged, waves;
+};
+
+class ExplicitUpdateBlocks : public ::testing::TestWithParam<UpdateCase> {};
+
+TEST_P(ExplicitUpdateBlocks, MatchesTheCellByCellWalk) {
+  const UpdateCase tc = GetParam();
+  const Mesh g(37, 23, tc.ragged);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  const int nd = g.nd;
+  Array1<real> zb(nd), h1(nd), u1(nd), v1(nd), fcor(nd), dpx(nd), dpy(nd), cf(nd), uel(nd), slope(nd), us(nd), vs(nd);
+  for (int i = 1; i <= nd; ++i) {
+    zb(i) = -2.0f + u(rng);
+    // depths from empty to 2 m, many near the drying depth 0.05 m, and a negative zero
+    h1(i) = i % 4 == 0 ? 0.05f + 0.01f * u(rng) : (i % 13 == 0 ? -0.0f : 1.0f + u(rng));
+    u1(i) = u(rng);
+    v1(i) = u(rng);
+    fcor(i) = 1e-4f * u(rng);
+    dpx(i) = 0.01f * u(rng);
+    dpy(i) = 0.01f * u(rng);
+    cf(i) = 0.003f * (1.0f + u(rng));
+    uel(i) = 1.0f + u(rng);
+    slope(i) = 1.0f + 0.1f * u(rng);
+    us(i) = 0.1f * u(rng);
+    vs(i) = 0.1f * u(rng);
+  }
+  Array2<real> flux, mfx, mfy;
+  random_fluxes(g, rng, 2.0f, flux);
+  random_fluxes(g, rng, 1.0f, mfx);
+  random_fluxes(g, rng, 1.0f, mfy);
+  ExplicitUpdateIn in;
+  in.ncells = g.n;
+  in.ncface = g.ncface;
+  in.areap = g.areap;
+  in.zb = zb;
+  in.h1 = h1;
+  in.u1 = u1;
+  in.v1 = v1;
+  in.fcor = fcor;
+  in.dpx = dpx;
+  in.dpy = dpy;
+  in.cfrict = cf;
+  in.uelwc = uel;
+  in.bedslope = slope;
+  in.us = us;
+  in.vs = vs;
+  in.flux = flux;
+  in.mfx = mfx;
+  in.mfy = mfy;
+  in.dt = 5.0f;
+  in.hdry = 0.05f;
+  in.hmin = 0.01f;
+  in.wave_mass_flux = tc.waves;
+  UpdateOut a(nd), b(nd);
+  for (int i = 1; i <= nd; ++i) a.iwet(i) = b.iwet(i) = i % 5 == 0 ? 0 : 1;
+  explicit_update_cells(in, a.views());
+  update_reference(in, b.views());
+  int wet = 0, dried = 0;
+  for (int i = 1; i <= g.n; ++i) {
+    wet += a.iwet(i);
+    dried += i % 5 != 0 && a.iwet(i) == 0 ? 1 : 0;
+  }
+  EXPECT_GT(wet, g.n / 2);
+  EXPECT_GT(dried, 0);
+  EXPECT_TRUE(same_bits(a.h.data(), b.h.data(), nd));
+  EXPECT_TRUE(same_bits(a.u.data(), b.u.data(), nd));
+  EXPECT_TRUE(same_bits(a.v.data(), b.v.data(), nd));
+  EXPECT_TRUE(same_bits(a.eta.data(), b.eta.data(), nd));
+  EXPECT_TRUE(same_bits(a.su.data(), b.su.data(), nd));
+  EXPECT_TRUE(same_bits(a.sv.data(), b.sv.data(), nd));
+  EXPECT_TRUE(same_bits(a.sp.data(), b.sp.data(), nd));
+  EXPECT_TRUE(same_bits(a.lin.data(), b.lin.data(), nd));
+  EXPECT_EQ(std::memcmp(a.iwet.data(), b.iwet.data(), sizeof(int) * nd), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, ExplicitUpdateBlocks,
+                         ::testing::Values(UpdateCase{"FourFaces", false, false}, UpdateCase{"Ragged", true, false},
+                                           UpdateCase{"FourFacesWaves", false, true},
+                                           UpdateCase{"RaggedWaves", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An update that would write an array it reads is a programming fault, refused.
+TEST(ExplicitUpdateBlocks, RefusesToWriteAnArrayItReads) {
+  const Mesh g(3, 3, false);
+  Array1<real> a(g.nd), b(g.nd);
+  Array1<int> iwet(g.nd);
+  Array2<real> flux(4, g.nd);
+  ExplicitUpdateIn in;
+  in.ncells = g.n;
+  in.ncface = g.ncface;
+  in.areap = g.areap;
+  in.zb = in.h1 = in.u1 = in.v1 = in.fcor = in.dpx = in.dpy = in.cfrict = in.uelwc = in.bedslope = a;
+  in.flux = in.mfx = in.mfy = flux;
+  EXPECT_THROW(explicit_update_cells(in, {a, b, b, b, iwet, b, b, b, b}), std::logic_error);
+}
+
+}  // namespace
