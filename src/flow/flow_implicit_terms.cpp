@@ -394,8 +394,6 @@ void flow_pcorr_coef() {
   View1<const int> iwet = f.state.iwet;
   View1<real> dcoef = f.work.dcoef, rcoef = f.work.anbsum, uhat = f.work.uhat, vhat = f.work.vhat;
   View2<real> acoef = f.work.acoef;
-  View2<const real> hk = f.work.hk, wf = interp.wf;
-  const FaceView ds = g.ds, dn = g.dn;
 
   // 1. Relaxed response coefficients d = alpha A / aP and r = alpha sum(a) / aP. A positive
   //    source is left out of aP so that 1 - r stays at least 1 - alpha and d stays finite.
