@@ -4,6 +4,8 @@
 // fluxes), and the correction of velocity, flux and water level by the solved correction.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "boundary/bnd_ghost.hpp"
 #include "boundary/bnd_implicit.hpp"
@@ -114,22 +116,36 @@ void atm_pressure_kernel(int n, real rinv, View1<const real> dpx, View1<const re
   }
 }
 
+// First entry of a cell array of lower bound 1 that holds at least the nd cells, for face loops
+// that read a neighbour's value as base[j - 1]; the shape is checked in the checked build.
+template <class T>
+T* cell_array_base(View1<T> a, int nd) {
+  detail::check_index(1, a.lbound(), 1, 1);
+  detail::check_index(1, nd, 1, a.ubound());
+  return a.data();
+}
+
 // Per face between active cells (each face once, both sides written): with Coef the
 // pressure-correction coefficient a_f = h_f^2 ds d_f / ((1 - r_f) dn); with Flux the face flux by
 // momentum interpolation, q = ds h_f (u_f . n - d_f h_f (p_j - p_i) / dn), from the
 // pseudo-velocities uhat, vhat and the response coefficients d, r of flow_pcorr_coef. Faces of a
 // dry cell get 0. Across a ghost the cell's own values serve.
 // The face arrays, all of the shape (nmaxfaces, ncellsD), are read through one column offset
-// per cell (the faces of a cell lie together) in place of the index arithmetic of every array.
+// per cell (the faces of a cell lie together) in place of the index arithmetic of every array,
+// and the neighbour's cell values through cell_array_base.
 template <bool Coef, bool Flux>
 void pcorr_faces() {
   FlowVars& f = flow;
   const GridVars& g = grid;
-  View1<const real> uhat = f.work.uhat, vhat = f.work.vhat, dcoef = f.work.dcoef, rcoef = f.work.anbsum,
-                    p = f.state.p;
-  View1<const int> iwet = f.state.iwet, nfuniq = g.geom_nfuniq;
-  const FaceView ds = g.ds, dn = g.dn, fnx = g.fnx, fny = g.fny;
   const int nf = g.nmaxfaces, nd = g.ncellsD;
+  const real* const uhat = cell_array_base(View1<const real>(f.work.uhat), nd);
+  const real* const vhat = cell_array_base(View1<const real>(f.work.vhat), nd);
+  const real* const dcoef = cell_array_base(View1<const real>(f.work.dcoef), nd);
+  const real* const rcoef = cell_array_base(View1<const real>(f.work.anbsum), nd);
+  const real* const p = cell_array_base(View1<const real>(f.state.p), nd);
+  const int* const iwet = cell_array_base(View1<const int>(f.state.iwet), nd);
+  const int* const nfuniq = cell_array_base(View1<const int>(g.geom_nfuniq), nd);
+  const FaceView ds = g.ds, dn = g.dn, fnx = g.fnx, fny = g.fny;
   const int* const kfu = face_array_base(View2<const int>(g.geom_kfuniq), nf, nd);
   const int* const kbk = face_array_base(View2<const int>(g.geom_kback), nf, nd);
   const int* const c2c = face_array_base(View2<const int>(g.cell2cell), nf, nd);
@@ -139,7 +155,7 @@ void pcorr_faces() {
   real* const flux = Flux ? face_array_base(View2<real>(f.state.flux), nf, nd) : nullptr;
   const int nc = g.ncells;
   for (int i = 1; i <= nc; ++i) {
-    const int nu = nfuniq(i);
+    const int nu = nfuniq[i - 1];
     if (nu == 0) continue;
     const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nf;
     const int* ku = kfu + ci;
@@ -153,27 +169,27 @@ void pcorr_faces() {
     const real* fnyi = &fny(1, i);
     real* ai = Coef ? acoef + ci : nullptr;
     real* qi = Flux ? flux + ci : nullptr;
-    const bool wi = iwet(i) != 0;
-    const real di = dcoef(i), ri = rcoef(i), ui = uhat(i), vi = vhat(i), pi = p(i);
+    const bool wi = iwet[i - 1] != 0;
+    const real di = dcoef[i - 1], ri = rcoef[i - 1], ui = uhat[i - 1], vi = vhat[i - 1], pi = p[i - 1];
     for (int m = 0; m < nu; ++m) {
       const int k = ku[m] - 1;
       const int j = nbi[k];
       const int kb = kbi[k];
-      const real hf = hki[k];
-      const real dsf = dsi[k], dnf = dni[k];
       real a = 0.0f, q = 0.0f;
-      if (wi && iwet(j) != 0) {
+      if (wi && iwet[j - 1] != 0) {
+        const real hf = hki[k];
+        const real dsf = dsi[k], dnf = dni[k];
         if (j > nc) {
           if (Coef) a = di * hf * hf * dsf / (1.0f - ri) / dnf;
-          if (Flux) q = dsf * hf * ((ui * fnxi[k] + vi * fnyi[k]) - di * hf * (p(j) - pi) / dnf);
+          if (Flux) q = dsf * hf * ((ui * fnxi[k] + vi * fnyi[k]) - di * hf * (p[j - 1] - pi) / dnf);
         } else {
           const real w = wfi[k];
-          const real df = dcoef(j) * w + di * (1.0f - w);
-          if (Coef) a = hf * hf * dsf * df / ((1.0f - rcoef(j) * w) - ri * (1.0f - w)) / dnf;
+          const real df = dcoef[j - 1] * w + di * (1.0f - w);
+          if (Coef) a = hf * hf * dsf * df / ((1.0f - rcoef[j - 1] * w) - ri * (1.0f - w)) / dnf;
           if (Flux) {
-            const real uf = uhat(j) * w + ui * (1.0f - w);
-            const real vf = vhat(j) * w + vi * (1.0f - w);
-            q = dsf * hf * ((uf * fnxi[k] + vf * fnyi[k]) - hf * (p(j) - pi) * df / dnf);
+            const real uf = uhat[j - 1] * w + ui * (1.0f - w);
+            const real vf = vhat[j - 1] * w + vi * (1.0f - w);
+            q = dsf * hf * ((uf * fnxi[k] + vf * fnyi[k]) - hf * (p[j - 1] - pi) * df / dnf);
           }
         }
       }
@@ -188,6 +204,50 @@ void pcorr_faces() {
       }
     }
   }
+}
+
+// A face quantity of a block of consecutive cells as one run of nmf values per cell, for face
+// loops that walk the faces of those cells as one flat sequence: the array itself when it has a
+// column per cell, else the one column that a grid of equal cells shares, repeated over a block
+// once (the same values, so the same arithmetic per face).
+class FaceRuns {
+ public:
+  static constexpr int kCells = 64;  // cells of a block
+  FaceRuns(FaceView a, int nc, int nmf) {
+    if (nc < 1) return;
+    const real* first = &a(1, 1);
+    const std::ptrdiff_t span = &a(1, nc) - first;
+    if (span == static_cast<std::ptrdiff_t>(nc - 1) * nmf) {
+      full_ = first;
+      nmf_ = nmf;
+    } else if (span == 0) {
+      rep_.resize(static_cast<std::size_t>(kCells) * nmf);
+      for (int c = 0; c < kCells; ++c)
+        for (int k = 0; k < nmf; ++k) rep_[static_cast<std::size_t>(c) * nmf + k] = first[k];
+      nmf_ = nmf;
+    }
+  }
+  // The run of cells i0..i1 (at most kCells), or nullptr when a cell of them has fewer faces
+  // than face slots (or the array has neither layout): the caller then walks cell by cell.
+  const real* run(View1<const int> ncface, int i0, int i1) const {
+    if (nmf_ == 0) return nullptr;
+    int full = 1;
+    for (int i = i0; i <= i1; ++i) full &= static_cast<int>(ncface(i) == nmf_);
+    if (full == 0) return nullptr;
+    return full_ != nullptr ? full_ + static_cast<std::ptrdiff_t>(i0 - 1) * nmf_ : rep_.data();
+  }
+
+ private:
+  const real* full_ = nullptr;
+  std::vector<real> rep_;
+  int nmf_ = 0;
+};
+
+// Momentum face coefficients of n consecutive face slots: a = w(visk hk dsxy, flux).
+template <class W>
+void face_coef_run(W wfn, int n, const real* __restrict vk, const real* __restrict hk, const real* __restrict dsxy,
+                   const real* __restrict q, real* __restrict a) {
+  for (int x = 0; x < n; ++x) a[x] = wfn(vk[x] * hk[x] * dsxy[x], q[x]);
 }
 
 }  // namespace
@@ -250,13 +310,24 @@ void flow_mom_coef(AcoefFn afn) {
   const real* const hf = face_array_base(hk, nmf, nd);
   const real* const qf = face_array_base(flux, nmf, nd);
   real* const af = face_array_base(acoef, nmf, nd);
+  FaceRuns dsxy_runs(dsxy, nc, nmf);
   acoef_dispatch(afn, [&](auto wfn) {
-    for (int i = 1; i <= nc; ++i) {
-      // The face arrays through one column offset (see pcorr_faces).
-      const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
-      const real* di = &dsxy(1, i);
-      const int nf = ncface(i);
-      for (int k = 0; k < nf; ++k) af[ci + k] = wfn(vk[ci + k] * hf[ci + k] * di[k], qf[ci + k]);
+    for (int i0 = 1; i0 <= nc; i0 += FaceRuns::kCells) {
+      const int i1 = std::min(nc, i0 + FaceRuns::kCells - 1);
+      const std::ptrdiff_t c0 = static_cast<std::ptrdiff_t>(i0 - 1) * nmf;
+      const real* dr = dsxy_runs.run(ncface, i0, i1);
+      if (dr != nullptr) {
+        // Every face slot of these cells is a face: one flat loop over them (vectorised).
+        face_coef_run(wfn, static_cast<int>((i1 - i0 + 1) * nmf), vk + c0, hf + c0, dr, qf + c0, af + c0);
+        continue;
+      }
+      for (int i = i0; i <= i1; ++i) {
+        // The face arrays through one column offset (see pcorr_faces).
+        const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
+        const real* di = &dsxy(1, i);
+        const int nf = ncface(i);
+        for (int k = 0; k < nf; ++k) af[ci + k] = wfn(vk[ci + k] * hf[ci + k] * di[k], qf[ci + k]);
+      }
     }
   });
   // Bottom friction on the velocity relative to the wave mass-flux (Stokes) velocity.
@@ -323,8 +394,6 @@ void flow_pcorr_coef() {
   View1<const int> iwet = f.state.iwet;
   View1<real> dcoef = f.work.dcoef, rcoef = f.work.anbsum, uhat = f.work.uhat, vhat = f.work.vhat;
   View2<real> acoef = f.work.acoef;
-  View2<const real> hk = f.work.hk, wf = interp.wf;
-  const FaceView ds = g.ds, dn = g.dn;
 
   // 1. Relaxed response coefficients d = alpha A / aP and r = alpha sum(a) / aP. A positive
   //    source is left out of aP so that 1 - r stays at least 1 - alpha and d stays finite.

@@ -10,6 +10,8 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "base/types.hpp"
 
@@ -59,8 +61,19 @@ inline real acoef_exponential(real d, real f) {
   const double even = q * ((1.0 / 12.0 - q * (1.0 / 720.0)) +
                            q2 * ((1.0 / 30240.0 - q * (1.0 / 1209600.0)) +
                                  q2 * (1.0 / 47900160.0 - q * (691.0 / 1307674368000.0))));
-  const real factor = r > 0.0 ? static_cast<real>(1.0 - 0.5 * r + even) : 1.0f;
-  return d * factor + std::max(0.0f, -f);
+  const real damped = d * static_cast<real>(1.0 - 0.5 * r + even);
+  // Without flow (r = 0) or with a flux that is not a number the diffusive part is d itself
+  // (d times a factor of 1). The two are chosen by their bits rather than by a branch, so that
+  // a loop over faces has no branch and vectorises; the values are the same either way.
+  static_assert(sizeof(real) == sizeof(std::uint32_t), "single-precision faces");
+  std::uint32_t bd, bn;
+  std::memcpy(&bd, &damped, sizeof bd);
+  std::memcpy(&bn, &d, sizeof bn);
+  const std::uint32_t take = 0u - static_cast<std::uint32_t>(r > 0.0);
+  const std::uint32_t bits = (bd & take) | (bn & ~take);
+  real diffusive;
+  std::memcpy(&diffusive, &bits, sizeof diffusive);
+  return diffusive + std::max(0.0f, -f);
 }
 
 // Bounded high-order schemes in normalised-variable form; each is 0 for phit outside (0, 1].

@@ -1,0 +1,103 @@
+// Assembly of the implicit step: the momentum face coefficients that flow_mom_coef forms over
+// runs of cells whose face slots are all faces (one flat, vectorised loop) must be bit for bit
+// the coefficient of each face formed on its own, w(visk hk dsxy, flux), on a uniform Cartesian
+// basin (one face-geometry column shared by every cell) and on a telescoping one (a column per
+// cell, cells with fewer faces than face slots); and the exponential weight keeps the whole
+// conductance, bit for bit, without flow and for a flux that is not a number.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "flow/flow_implicit.hpp"
+#include "flow/flow_run_case.hpp"
+#include "flow/flow_vars.hpp"
+#include "grid/grid_vars.hpp"
+#include "numerics/conv_weights.hpp"
+#include "numerics/tel_block_grid.hpp"
+#include "support/testutil.hpp"
+
+namespace {
+using namespace tav;
+
+constexpr double kPi = 3.14159265358979;
+
+bool same_bits(real a, real b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct Scheme {
+  const char* name;
+  AcoefFn fn;
+};
+const Scheme kSchemes[] = {{"exponential", acoef_exponential}, {"hybrid", acoef_hybrid}, {"upwind", acoef_upwind},
+                           {"powerlaw", acoef_powerlaw},       {"none", acoef_none}};
+
+// Every face of every active cell against the coefficient formed face by face; returns the
+// number of faces checked.
+int expect_face_coefficients(AcoefFn fn) {
+  const GridVars& g = grid;
+  const FlowVars& f = flow;
+  int checked = 0, wrong = 0;
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const real want = fn(f.work.visk(k, i) * f.work.hk(k, i) * g.dsxy(k, i), f.state.flux(k, i));
+      ++checked;
+      if (!same_bits(f.work.acoef(k, i), want) && ++wrong <= 5)
+        ADD_FAILURE() << "cell " << i << " face " << k << ": " << f.work.acoef(k, i) << " != " << want;
+    }
+  return checked;
+}
+
+// A running state: a tilted, cross-sloped surface and a shear current, one implicit step, so
+// that fluxes of both signs and varied face depths and viscosities enter the weights.
+void run_one_step(flowtest::BasinRun& basin, double lx) {
+  basin.set_state([&](double x, double y) { return 0.05 * std::cos(kPi * x / lx) + 0.02 * std::sin(kPi * y / 60.0); },
+                  [&](double, double y) { return 0.1 - 0.004 * y; });
+  basin.step();
+}
+
+void check_all_schemes() {
+  for (const Scheme& s : kSchemes) {
+    SCOPED_TRACE(s.name);
+    flow.work.acoef.fill(-1.0f);
+    flow_mom_coef(s.fn);
+    EXPECT_GT(expect_face_coefficients(s.fn), 0);
+  }
+}
+
+// 67 x 5 cells: the cell count is no multiple of the run length, so the last run is short.
+TEST(ImplicitAssembly, MomentumCoefficientsOnAUniformBasinAreThoseOfEachFace) {
+  flowtest::BasinRun basin(67, 5, 10.0, [](int, int) { return 4.0; }, "HYDRO_TIMESTEP 5\nDURATION_RUN 100\n");
+  ASSERT_EQ(grid.ncells, 335);
+  run_one_step(basin, 670.0);
+  check_all_schemes();
+}
+
+TEST(ImplicitAssembly, MomentumCoefficientsOnATelescopingBasinAreThoseOfEachFace) {
+  tavtest::TempDir dir;
+  const std::string tel = dir.write(
+      "basin.tel", convtest::tel_block_text(9, 6, 10.0, [](int bx, int by) { return bx % 2 == 0 && by % 2 == 0; },
+                                            [](double x, double) { return 3.0 + 0.01 * x; }));
+  flowtest::BasinRun basin(2, 2, 50.0, [](int, int) { return 4.0; },
+                           "TELESCOPING " + tel + "\nHYDRO_TIMESTEP 5\nDURATION_RUN 100\n");
+  ASSERT_EQ(grid.settings.type, 1);
+  ASSERT_GT(grid.nmaxfaces, 4);  // cells beside a refinement have more faces than the others
+  run_one_step(basin, 180.0);
+  check_all_schemes();
+}
+
+// Without flow the exponential weight is the conductance itself, as for a flux that is not a
+// number (the whole diffusive coupling is kept); with flow it lies below.
+TEST(ImplicitAssembly, ExponentialWeightKeepsTheConductanceWithoutFlow) {
+  const real nan = std::numeric_limits<real>::quiet_NaN();
+  for (real d : {0.0f, 1e-30f, 1e-7f, 0.5f, 3.0f, 1e6f}) {
+    SCOPED_TRACE(d);
+    EXPECT_TRUE(same_bits(acoef_exponential(d, 0.0f), d));
+    EXPECT_TRUE(same_bits(acoef_exponential(d, -0.0f), d));
+    EXPECT_TRUE(same_bits(acoef_exponential(d, nan), d));
+    if (d > 1e-6f) EXPECT_LT(acoef_exponential(d, 0.01f * d), d);
+  }
+}
+
+}  // namespace
