@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "wave/wave_break.hpp"
@@ -119,7 +121,10 @@ WaveWind wave_cell_wind(View2<const real> wind_x, View2<const real> wind_y, int 
 }
 
 real wave_src_whitecap(real cwc, real omega, real e0, real cbar, real cgbar, real wind, real cwd, real tanh_kh) {
-  const real steep = e0 > 0.0f ? 2.0f * std::sqrt(omega * e0) / cbar : 0.0f;
+  // An empty bin has no steepness (+0). The root is taken either way and kept by a bit mask, so
+  // that a pass over the bins of a row runs them side by side in vector lanes.
+  const real root = 2.0f * std::sqrt(omega * e0) / cbar;
+  const real steep = std::bit_cast<real>(std::bit_cast<std::uint32_t>(root) & (e0 > 0.0f ? 0xffffffffu : 0u));
   const real fw = std::min(kWhitecapFactorMax, (1.0f + kWhitecapWind * wind) /
                                                    std::sqrt(cgbar * cgbar + 0.1f + wind * wind + 2.0f * wind * cgbar * cwd));
   return cwc * cgbar * fw * steep * std::sqrt(steep) / tanh_kh;
@@ -182,16 +187,28 @@ WaveNonlinRow wave_src_nonlinear_row(real c1p, real c2p, real s0, real rho, real
   return {c1p * s12, c2p * s12, rho < s0};
 }
 
-WaveNonlinTerms wave_src_nonlinear(const WaveNonlinRow& row, real kbar, real khbar, real nbar, real omega, real pi,
-                                   real cosh_2kh, real em, real e0, real ep, real sm, real sc, real sp) {
-  WaveNonlinTerms t;
-  const real eps = e0 + kNonlinEps;
+namespace {
+// The factors of the nonlinear terms that depend on the bin's kinematics alone (the three-wave
+// one zero where kh is too deep for it), and the terms from them and the actions around the bin.
+WaveNonlinTerms nonlinear_factors(const WaveNonlinRow& row, real kbar, real khbar, real nbar, real omega, real pi,
+                                  real cosh_2kh) {
+  WaveNonlinTerms f;
   if (khbar < pi) {
     const real bb = ((sq(2.0f * nbar - 1.0f) * cosh_2kh + 1.0f) / 2.0f / (nbar * nbar) - 1.0f) / nbar / omega;
-    t.three = row.c2 * cube(kbar) * bb * sq(sq(nbar)) * (cube(em) - 2.0f * cube(e0) + cube(ep)) / eps;
+    f.three = row.c2 * cube(kbar) * bb * sq(sq(nbar));
   }
-  t.four = row.c1 * cube(kbar) * (sq(sq(nbar)) * nbar) * (3.0f * cube(sp) - cube(sm) - 2.0f * cube(sc)) / eps;
-  return t;
+  f.four = row.c1 * cube(kbar) * (sq(sq(nbar)) * nbar);
+  return f;
+}
+inline WaveNonlinTerms nonlinear_terms(const WaveNonlinTerms& f, real em, real e0, real ep, real sm, real sc, real sp) {
+  const real eps = e0 + kNonlinEps;
+  return {f.three * (cube(em) - 2.0f * cube(e0) + cube(ep)) / eps, f.four * (3.0f * cube(sp) - cube(sm) - 2.0f * cube(sc)) / eps};
+}
+}  // namespace
+
+WaveNonlinTerms wave_src_nonlinear(const WaveNonlinRow& row, real kbar, real khbar, real nbar, real omega, real pi,
+                                   real cosh_2kh, real em, real e0, real ep, real sm, real sc, real sp) {
+  return nonlinear_terms(nonlinear_factors(row, kbar, khbar, nbar, omega, pi, cosh_2kh), em, e0, ep, sm, sc, sp);
 }
 
 WaveStrip wave_strip_bind() {
@@ -497,6 +514,46 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
         rate_m[b] = turn_rate(sin_m[b], cos_m[b], k0, dsdh0);
         rate_p[b] = turn_rate(sin_p[b], cos_p[b], k0, dsdh0);
       }
+    // Cosine of the angle between the row's wind and each bin.
+    std::array<real, kWaveMaxDir + 1> cwd_r;
+    if (wind_field)
+      for (int b = b1; b <= b2; ++b) cwd_r[b] = std::cos(wind_dir - thw_b[b]);
+    const std::array<real, kWaveMaxDir + 1>& cwd_row = wind_field ? cwd_r : cwd_b;
+    // In still water the whitecapping of every bin and the wind's input and floor depend on the
+    // bin's own speeds and action alone: one pass over the bins of the row makes them side by side
+    // (the action the whitecapping sees is the bin's before any floor raises it).
+    std::array<real, kWaveMaxDir + 1> wcap_b, input_b, floor_b, three_b, four_b;
+    if (still) {
+      const real tanh0 = tanh_kh(khbar0);
+      for (int b = b1; b <= b2; ++b)
+        wcap_b[b] = wave_src_whitecap(cwc, omega, act(r, b), c_s[b], cg_s[b], wind, cwd_row[b], tanh0) / wc_damp;
+      if (wind_on)
+        for (int b = b1; b <= b2; ++b) {
+          const real half = wind_field ? std::cos(0.5f * (wr.dir - thw_b[b])) : half_b[b];
+          const WaveWindSource ws = wave_src_wind_bin(wr, cg_s[b], cwd_row[b], half, wspread(b));
+          input_b[b] = ws.input;
+          floor_b[b] = ws.floor;
+        }
+      // The nonlinear terms of every bin: the bins below have been raised to the floor when a
+      // bin's turn comes, those above not yet; the end bins see their own action outside.
+      if (nl.active) {
+        std::array<real, kWaveMaxDir + 2> lower, upper;  // lower(b - 1), upper(b + 1) of bin b
+        for (int b = b1; b <= b2; ++b) {
+          upper[b] = act(r, b);
+          lower[b] = wind_on && wr.floor ? std::max(upper[b], floor_b[b]) : upper[b];
+        }
+        lower[b1 - 1] = lower[b1];
+        upper[b2 + 1] = lower[b2];
+        const WaveNonlinTerms fac = nonlinear_factors(nl, kbar0, khbar0, nbar0, omega, pi, khbar0 < pi ? cosh_2kh(khbar0) : 0.0f);
+        for (int b = b1; b <= b2; ++b) {
+          const real sm = ifreq > 1 ? spec(r, ifreq - 1, b) : 0.0f;
+          const real sp = ifreq < nfreq ? spec(r, ifreq + 1, b) : 0.0f;
+          const WaveNonlinTerms t = nonlinear_terms(fac, lower[b - 1], lower[b], upper[b + 1], sm, spec(r, ifreq, b), sp);
+          three_b[b] = t.three;
+          four_b[b] = t.four;
+        }
+      }
+    }
 
     for (int b = b1; b <= b2; ++b) {
       const int m = (r - j1) * nb + (b - b1) + 1;
@@ -535,13 +592,18 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
 
       // --- Source terms on the diagonal ----------------------------------------------------
       real e0 = act(r, b);
-      const real thw = thw_b[b];
-      const real cwd = wind_field ? std::cos(wind_dir - thw) : cwd_b[b];
-      real wcap = wave_src_whitecap(cwc, omega, e0, cbar, cgbar, wind, cwd, tanh_kh(khbar)) / wc_damp;
+      const real cwd = cwd_row[b];
+      real wcap = still ? wcap_b[b] : wave_src_whitecap(cwc, omega, e0, cbar, cgbar, wind, cwd, tanh_kh(khbar)) / wc_damp;
       real input = 0.0f;
       if (wind_on) {
-        const real half = wind_field ? std::cos(0.5f * (wr.dir - thw)) : half_b[b];
-        const WaveWindSource ws = wave_src_wind_bin(wr, cgbar, cwd, half, wspread(b));
+        WaveWindSource ws;
+        if (still) {
+          ws.input = input_b[b];
+          ws.floor = floor_b[b];
+        } else {
+          const real half = wind_field ? std::cos(0.5f * (wr.dir - thw_b[b])) : half_b[b];
+          ws = wave_src_wind_bin(wr, cgbar, cwd, half, wspread(b));
+        }
         input = ws.input;
         if (wr.floor) {
           e0 = std::max(e0, ws.floor);
@@ -561,12 +623,15 @@ int wave_assemble_strip(const WaveStrip& st, int i, int j1, int j2, real f, real
 
       if (nl.active) {
         const bool three = khbar < pi;
-        const real em = b > b1 ? act(r, b - 1) : e0;
-        const real ep = b < b2 ? act(r, b + 1) : e0;
-        const real sm = ifreq > 1 ? spec(r, ifreq - 1, b) : 0.0f;
-        const real sp = ifreq < nfreq ? spec(r, ifreq + 1, b) : 0.0f;
-        const WaveNonlinTerms t = wave_src_nonlinear(nl, kbar, khbar, nbar, omega, pi, three ? cosh_2kh(khbar) : 0.0f,
-                                                     em, e0, ep, sm, spec(r, ifreq, b), sp);
+        WaveNonlinTerms t{three_b[b], four_b[b]};
+        if (!still) {
+          const real em = b > b1 ? act(r, b - 1) : e0;
+          const real ep = b < b2 ? act(r, b + 1) : e0;
+          const real sm = ifreq > 1 ? spec(r, ifreq - 1, b) : 0.0f;
+          const real sp = ifreq < nfreq ? spec(r, ifreq + 1, b) : 0.0f;
+          t = wave_src_nonlinear(nl, kbar, khbar, nbar, omega, pi, three ? cosh_2kh(khbar) : 0.0f, em, e0, ep, sm,
+                                 spec(r, ifreq, b), sp);
+        }
         if (three) diag -= t.three;
         diag -= t.four;
       }
