@@ -75,38 +75,46 @@ void face_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phi
   detail::check_index(1, nf, pw.lbound(1), pw.ubound(1));
   const std::ptrdiff_t np = pw.size(1), lo1 = pw.lbound(1), lo2 = pw.lbound(2);
   real* const phiw = pw.data();  // entry (k,i) at (i - lo2) np + k - lo1
+  // The cell's own value and wet flag are read once per cell; each face value is then chosen
+  // among the scheme's candidates by selects rather than branches, the arithmetic of each
+  // candidate being the same as if it alone were formed.
   for (int i = 1; i <= ncells; ++i) {
     const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nf;
     const int nu = nfuniq(i);
+    const real pi = phiv(i);
+    [[maybe_unused]] const bool wi = Scheme != kInterpLinear && iwet(i) == 1;
+    real* const own = phiw + (i - lo2) * np;
     for (int m = 0; m < nu; ++m) {
       const int k = kfuniq[ci + m];
       const int nb = cell2cell[ci + k - 1];
       const int kb = kback[ci + k - 1];
       const real w = wf[ci + k - 1];
-      const real lin = (1.0f - w) * phiv(i) + w * phiv(nb);
+      const real pn = phiv(nb);
+      const real lin = (1.0f - w) * pi + w * pn;
       real v = lin;
       if constexpr (Scheme != kInterpLinear) {
-        const bool wi = iwet(i) == 1, wn = iwet(nb) == 1;
+        const int in = iwet(nb);
+        const bool wn = in == 1;
         if constexpr (Scheme == kInterpWetSide) {
-          if (wi && !wn) v = phiv(i);
-          else if (!wi && wn) v = phiv(nb);
-          else if (!wi && !wn) v = 0.5f * (phiv(i) + phiv(nb));
+          const real mean = 0.5f * (pi + pn);
+          const real wet_side = wi ? pi : pn;
+          v = wi == wn ? (wi ? lin : mean) : wet_side;
         } else if constexpr (Scheme == kInterpDryGhost) {
-          if (nb > ncells && iwet(nb) == 0) v = phiv(i);
+          v = nb > ncells && in == 0 ? pi : lin;
         } else if constexpr (Scheme == kInterpWetOnly) {
-          if (!(wi && wn)) v = 0.0f;
+          v = wi && wn ? lin : 0.0f;
         } else {  // extrapolated from both centres
           const Array1<real>& gx = *dphix;
           const Array1<real>& gy = *dphiy;
-          const real ei = phiv(i) + gx(i) * g.rx(k, i) + gy(i) * g.ry(k, i);
-          const real en = phiv(nb) + gx(nb) * g.rx(kb, nb) + gy(nb) * g.ry(kb, nb);
-          if (wi && wn) v = bounded((1.0f - w) * ei + w * en, phiv(i), phiv(nb));
+          const real ei = pi + gx(i) * g.rx(k, i) + gy(i) * g.ry(k, i);
+          const real en = pn + gx(nb) * g.rx(kb, nb) + gy(nb) * g.ry(kb, nb);
+          if (wi && wn) v = bounded((1.0f - w) * ei + w * en, pi, pn);
           else if (wi) v = ei;
           else if (wn) v = en;
-          else v = 0.5f * (phiv(i) + phiv(nb));
+          else v = 0.5f * (pi + pn);
         }
       }
-      phiw[(i - lo2) * np + k - lo1] = v;
+      own[k - lo1] = v;
       phiw[(nb - lo2) * np + kb - lo1] = v;
     }
   }
