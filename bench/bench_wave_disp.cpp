@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "base/array.hpp"
 #include "wave/wave_disp.hpp"
@@ -50,10 +51,13 @@ void BM_WaveDispersionCurrent(benchmark::State& st) {
 }
 BENCHMARK(BM_WaveDispersionCurrent)->Unit(benchmark::kMillisecond);
 
-// One strip of kN rows across a sloping, current-carrying column, 35 bins, wind 12 m/s: the
-// kinematics once, then the assembly timed.
+// One strip of kN rows and 35 bins across a sloping column, wind 12 m/s, breaking, friction,
+// diffraction and the nonlinear transfer, in still water (argument 0, the march's common case,
+// where the bins share their kinematics) and on a current (argument 1): the kinematics once,
+// then the assembly timed.
 void BM_WaveSourcesStrip(benchmark::State& st) {
-  constexpr int kBins = 35, kI = 2;
+  constexpr int kBins = 35, kI = 2, kF = 3;
+  const bool current = st.range(0) != 0;
   wavetest::strip_constants(kBins, 3.1415927f / kBins, 3, kN);
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
@@ -67,9 +71,11 @@ void BM_WaveSourcesStrip(benchmark::State& st) {
   o.nonln = 1;
   wave_name_options();
   for (int d = 1; d <= kBins; ++d) sp.wave_wspread(d) = std::pow(std::cos(0.5f * sp.wave_theta(d)), 2.0f);
-  sp.wave_nfreq = 1;
-  sp.wave_freq(1) = 0.1f;
-  sp.wave_dfreq(1) = 0.01f;
+  sp.wave_nfreq = kF;
+  for (int f = 1; f <= kF; ++f) {
+    sp.wave_freq(f) = 0.09f + 0.01f * static_cast<real>(f - 1);
+    sp.wave_dfreq(f) = 0.01f;
+  }
   sp.wave_tp = 10.0f;
   gr.wave_hmax = 20.0f;
   sp.wave_hs_in = 1.0f;
@@ -81,38 +87,42 @@ void BM_WaveSourcesStrip(benchmark::State& st) {
   for (int j = 1; j <= kN + 1; ++j) {
     for (int i = 1; i <= 3; ++i) {
       const real h = 0.5f + 19.5f * static_cast<real>(j) / kN;
-      const real u = 0.5f * std::sin(0.02f * static_cast<real>(j));
+      const real u = current ? 0.5f * std::sin(0.02f * static_cast<real>(j)) : 0.0f;
       wg.wave_node_h(i, j) = h;
       wg.wave_node_u(i, j) = u;
-      wg.wave_node_v(i, j) = 0.2f;
+      wg.wave_node_v(i, j) = current ? 0.2f : 0.0f;
       if (j > kN) continue;
       wg.wave_depw(i, j) = h;
       wg.wave_cur_u(i, j) = u;
-      wg.wave_cur_v(i, j) = 0.2f;
+      wg.wave_cur_v(i, j) = current ? 0.2f : 0.0f;
       wg.wave_fric(i, j) = 0.05f;
       wg.wave_celltype(i, j) = 1;
       rs.wave_per(i, j) = 10.0f;
       rs.wave_hs_fwd(i, j) = 1.0f;
+      for (int f = 1; f <= kF; ++f)
+        for (int d = 1; d <= kBins; ++d) sy.wave_spec(j, f, d) = 0.01f * static_cast<real>(f);
     }
     if (j > kN) continue;
     wg.wave_dyw(j) = 10.0f;
     sy.wave_row_hs(j) = 1.0f;
+    sy.wave_row_hmod(j) = 0.5f;
   }
   wg.wave_celltype(kI, 1) = 2;
   wg.wave_celltype(kI, kN) = 2;
   wg.wave_diffr_col(kI) = 1;
-  wave_kin_sigma(kI, 1, kN, 1);
-  wave_kin_rows(kI, 1, kN, 0.1f);
+  wave_kin_sigma(kI, 1, kN, 2);
+  wave_kin_rows(kI, 1, kN, sp.wave_freq(2));
+  const WaveStrip strip = wave_strip_bind();
   for (auto _ : st) {
     for (int r = 1; r <= kN; ++r)
       for (int d = 1; d <= kBins; ++d) sy.wave_act(r, d) = 0.01f;
-    int n = 0;
-    wave_sources(kI, 1, kN, n, 0.1f, 0.01f, 1, 1);
+    const int n = wave_assemble_strip(strip, kI, 1, kN, sp.wave_freq(2), sp.wave_dfreq(2), 2, 1,
+                                      {sp.wave_wind_speed, sp.wave_wind_dir});
     benchmark::DoNotOptimize(n);
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * kN * kBins);
 }
-BENCHMARK(BM_WaveSourcesStrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaveSourcesStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

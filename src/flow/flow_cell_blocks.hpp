@@ -2,10 +2,10 @@
 // over its cells' faces go to small buffers that stay in the first-level cache, and the rest of
 // the pass runs the block's cells side by side, one per vector lane, without branches.
 #pragma once
-#include <bit>
-#include <cstdint>
+#include <cstddef>
 
 #include "base/array.hpp"
+#include "base/bit_select.hpp"
 #include "base/types.hpp"
 
 namespace tav {
@@ -20,15 +20,6 @@ inline bool cell_block_has_faces(View1<const int> ncface, int i0, int m, int nf)
   for (int j = 0; j < m; ++j) all &= ncface(i0 + j) == nf ? 1 : 0;
   return all != 0;
 }
-
-// a where mask is all ones, b where it is zero, chosen by the bits: both values are computed in
-// every cell, so a loop over cells has no branch.
-inline real select_bits(std::uint32_t mask, real a, real b) {
-  return std::bit_cast<real>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
-}
-
-// The mask of select_bits: all ones where flag is 1, zero where it is 0.
-inline std::uint32_t select_mask(int flag) { return 0u - static_cast<std::uint32_t>(flag); }
 
 // Offset of face 1 of cell i in a face array of first extent nf and lower bounds lo1, lo2
 // (face k of the cell follows at k - 1); indices checked in the test build.

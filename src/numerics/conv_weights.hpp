@@ -10,9 +10,8 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
+#include "base/bit_select.hpp"
 #include "base/types.hpp"
 
 namespace tav {
@@ -65,14 +64,7 @@ inline real acoef_exponential(real d, real f) {
   // Without flow (r = 0) or with a flux that is not a number the diffusive part is d itself
   // (d times a factor of 1). The two are chosen by their bits rather than by a branch, so that
   // a loop over faces has no branch and vectorises; the values are the same either way.
-  static_assert(sizeof(real) == sizeof(std::uint32_t), "single-precision faces");
-  std::uint32_t bd, bn;
-  std::memcpy(&bd, &damped, sizeof bd);
-  std::memcpy(&bn, &d, sizeof bn);
-  const std::uint32_t take = 0u - static_cast<std::uint32_t>(r > 0.0);
-  const std::uint32_t bits = (bd & take) | (bn & ~take);
-  real diffusive;
-  std::memcpy(&diffusive, &bits, sizeof diffusive);
+  const real diffusive = select_if(r > 0.0, damped, d);
   return diffusive + std::max(0.0f, -f);
 }
 

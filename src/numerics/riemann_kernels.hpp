@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/bit_select.hpp"
 #include "numerics/riemann.hpp"
 
 namespace tav::riemann_kernels {
@@ -41,20 +42,12 @@ struct FaceBatch {
   real f0[N], f1[N], f2[N];                                                       // flux f[0..2]
 };
 
-// a where c holds, else b, formed without a branch: the bits of the one chosen. A conditional
-// expression whose arms hold a division or square root is kept as a branch by the compiler (the
-// arm not taken must not raise a floating-point exception), so a loop of them does not vectorise.
-inline real select(bool c, real a, real b) {
-  const std::uint32_t m = 0u - static_cast<std::uint32_t>(c);
-  return std::bit_cast<real>((std::bit_cast<std::uint32_t>(a) & m) | (std::bit_cast<std::uint32_t>(b) & ~m));
-}
-
 // Wave speeds with a dry bed on one side, the left one's when it is wet, else the right one's:
 // the front moves at un + 2c into the dry side (Toro, 2001, ch. 10). Formed without a branch, so
 // that a batch loop calling it vectorises; both sides dry or both wet are the caller's cases.
 inline void dry_bed_speeds(real unL, real cL, real unR, real cR, bool wetL, real& sl, real& sr) {
-  sl = select(wetL, unL - cL, unR - 2.0f * cR);
-  sr = select(wetL, unL + 2.0f * cL, unR + cR);
+  sl = select_if(wetL, unL - cL, unR - 2.0f * cR);
+  sr = select_if(wetL, unL + 2.0f * cL, unR + cR);
 }
 
 // HLL over the first n faces of a batch. Every branch of the solver is formed for every face
@@ -76,13 +69,13 @@ inline void hll_batch(FaceBatch<N>& b, int n, const RiemannConst& rc) {
     const real hs = 0.5f * hsum - 0.25f * (unR - unL) * hsum / (cL + cR);
     const real shockL = std::sqrt(0.5f * hsum * hs / (hL * hL));
     const real shockR = std::sqrt(0.5f * hsum * hs / (hR * hR));
-    const real rhoL = select(hs > hL, shockL, 1.0f);
-    const real rhoR = select(hs > hR, shockR, 1.0f);
+    const real rhoL = select_if(hs > hL, shockL, 1.0f);
+    const real rhoR = select_if(hs > hR, shockR, 1.0f);
     real slDry, srDry;
     dry_bed_speeds(unL, cL, unR, cR, wetL, slDry, srDry);
     const bool both = wetL & wetR;
-    const real sl = select(both, unL - cL * rhoL, slDry);
-    const real sr = select(both, unR + cR * rhoR, srDry);
+    const real sl = select_if(both, unL - cL * rhoL, slDry);
+    const real sr = select_if(both, unR + cR * rhoR, srDry);
     // HLL average; the wave term acts on the elevation jump and on the jump of the normal
     // discharge along the normal.
     const real inv = 1.0f / (sr - sl);
@@ -93,9 +86,9 @@ inline void hll_batch(FaceBatch<N>& b, int n, const RiemannConst& rc) {
     const real m2 = (sr * vL * qL - sl * vR * qR + ssr * ny * dq) * inv;
     // Upwind flux where both waves run one way; nothing across a face dry on both sides.
     const bool none = !(wetL | wetR), left = sl >= 0.0f, mid = sr > 1e-10f;
-    b.f0[m] = select(none, 0.0f, select(left, qL, select(mid, m0, qR)));
-    b.f1[m] = select(none, 0.0f, select(left, uL * qL, select(mid, m1, uR * qR)));
-    b.f2[m] = select(none, 0.0f, select(left, vL * qL, select(mid, m2, vR * qR)));
+    b.f0[m] = select_if(none, 0.0f, select_if(left, qL, select_if(mid, m0, qR)));
+    b.f1[m] = select_if(none, 0.0f, select_if(left, uL * qL, select_if(mid, m1, uR * qR)));
+    b.f2[m] = select_if(none, 0.0f, select_if(left, vL * qL, select_if(mid, m2, vR * qR)));
   }
 }
 
