@@ -1,8 +1,8 @@
-// The first- and second-order face-flux loops alone (HLL) on the closed seiche of the step
-// benchmarks, 1000 x 100 cells of 10 m, on the state one explicit step leaves: faces per second,
-// every owned face once per call. Case 0 is the grid of equal cells as it is read (face geometry
-// kept once per face position); case 1 the same grid with the geometry read per face, as on a
-// grid of unequal cells.
+// The first- and second-order face-flux loops alone (HLL) on the state and gradients one explicit
+// step leaves: faces and cells per second, every owned face once per call. Grid 0 is the closed
+// seiche of the step benchmarks, 1000 x 100 cells of 10 m, as it is read (face geometry kept once
+// per face position); grid 1 the same with the geometry read per face, as on a grid of unequal
+// cells; grid 2 a basin of 500 x 500 cells of 100 m, whose arrays outgrow the caches.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,14 +17,16 @@ namespace {
 
 void BM_FaceLoop(benchmark::State& state) {
   const int order = static_cast<int>(state.range(0));
-  const bool per_face = state.range(1) == 1;
-  flowtest::BasinRun basin(1000, 100, 10.0, [](int, int) { return 10.0; },
+  const int grid = static_cast<int>(state.range(1));
+  const int ni = grid == 2 ? 500 : 1000, nj = grid == 2 ? 500 : 100;
+  const double dx = grid == 2 ? 100.0 : 10.0, len = dx * ni;
+  flowtest::BasinRun basin(ni, nj, dx, [](int, int) { return 10.0; },
                            "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER " + std::to_string(order) +
-                               "\nHYDRO_TIMESTEP 0.5\nDURATION_RUN 1000\n");
-  basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
+                               "\nHYDRO_TIMESTEP " + (grid == 2 ? "2" : "0.5") + "\nDURATION_RUN 1000\n");
+  basin.set_state([len](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / len); });
   basin.step();
   tav::FaceFluxIn in = tav::faceflux_inputs();
-  if (per_face) in.equal_geom = false;
+  if (grid == 1) in.equal_geom = false;
   const tav::FaceFluxOut out = tav::faceflux_outputs();
   double faces = 0.0;
   for (int i = 1; i <= tav::grid.ncells; ++i) faces += tav::grid.geom_nfuniq(i);
@@ -35,11 +37,12 @@ void BM_FaceLoop(benchmark::State& state) {
       tav::faceflux_1st(tav::riemann_hll, in, out);
     benchmark::ClobberMemory();
   }
+  const double calls = static_cast<double>(state.iterations());
   state.counters["faces"] = faces;
-  state.counters["face_updates_per_s"] =
-      benchmark::Counter(faces * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["face_updates_per_s"] = benchmark::Counter(faces * calls, benchmark::Counter::kIsRate);
+  state.counters["cell_updates_per_s"] = benchmark::Counter(tav::grid.ncells * calls, benchmark::Counter::kIsRate);
 }
 
 }  // namespace
 
-BENCHMARK(BM_FaceLoop)->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceLoop)->ArgsProduct({{1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);

@@ -174,29 +174,6 @@ void BM_ExplicitStageAverage(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The face-flux loops alone (HLL, first and second order), on the state and gradients one
-// explicit step leaves: cell-updates per second, every cell visiting its unique faces.
-void BM_FaceFlux(benchmark::State& state) {
-  const int order = static_cast<int>(state.range(0));
-  const int n = 500;
-  flowtest::BasinRun basin(n, n, 100.0, [](int, int) { return 10.0; },
-                           "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\nHYDRO_TIMESTEP 2\nDURATION_RUN 1000\n");
-  const double len = 100.0 * n;
-  basin.set_state([len](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / len); });
-  basin.step();
-  const tav::FaceFluxIn in = tav::faceflux_inputs();
-  const tav::FaceFluxOut out = tav::faceflux_outputs();
-  for (auto _ : state) {
-    if (order == 2)
-      tav::faceflux_2nd(tav::riemann_hll, in, out);
-    else
-      tav::faceflux_1st(tav::riemann_hll, in, out);
-    benchmark::ClobberMemory();
-  }
-  state.counters["cell_updates_per_s"] =
-      benchmark::Counter(tav::grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 // The HLL solver alone over 1000 x 1000 faces, in batches of 64 faces as the face loops call it
 // (0) and face by face (1): faces per second. The states are wet on both sides, with jumps of
 // depth and velocity of either sign, so that every wave-speed branch is taken.
@@ -259,7 +236,6 @@ void BM_ImplicitFaceFlux(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FaceFlux)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HllBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepImplicit)->Iterations(kImplicitSteps)->Unit(benchmark::kMillisecond);
