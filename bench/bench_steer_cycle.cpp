@@ -14,6 +14,7 @@
 #include "common/run_vars.hpp"
 #include "coupling/steer.hpp"
 #include "coupling/steer_wave.hpp"
+#include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "wave/wave_vars.hpp"
@@ -28,10 +29,18 @@ constexpr int kCells = kFlow * kFlow;
 
 int cell(int ci, int cj) { return std::clamp(ci, 1, kFlow) + (std::clamp(cj, 1, kFlow) - 1) * kFlow; }
 
+// The modules the case fills, given back fresh: the cases after it start from the defaults.
+void reset_touched() {
+  flowtest::reset_run_modules();
+  steer = SteerVars();
+  steer_default();
+  steer_wg = SteerWaveVars();
+  wave_reset();
+  diag.file = "TAV_DIAG.txt";
+}
+
 void setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  reset_touched();
   diag.file = "/dev/null";
   run.run_mode = kRunCoupled;
   grid.ncells = grid.ncellsD = kCells;
@@ -110,6 +119,7 @@ void BM_SteerCycleTransfers(benchmark::State& st) {
     benchmark::DoNotOptimize(steer.levels.wavestrx_new(1));
   }
   st.SetItemsProcessed(st.iterations() * static_cast<long long>(kWave) * kWave);
+  reset_touched();
 }
 BENCHMARK(BM_SteerCycleTransfers)->Unit(benchmark::kMillisecond);
 

@@ -58,6 +58,7 @@ BENCHMARK(BM_WaveDispersionCurrent)->Unit(benchmark::kMillisecond);
 void BM_WaveSourcesStrip(benchmark::State& st) {
   constexpr int kBins = 35, kI = 2, kF = 3;
   const bool current = st.range(0) != 0;
+  wave_reset();  // nothing an earlier case set carries into this strip
   wavetest::strip_constants(kBins, 3.1415927f / kBins, 3, kN);
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
@@ -122,6 +123,7 @@ void BM_WaveSourcesStrip(benchmark::State& st) {
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * kN * kBins);
+  wave_reset();  // its breaking, wind and nonlinear settings stay with it
 }
 BENCHMARK(BM_WaveSourcesStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -22,7 +22,10 @@ using namespace tav;
 
 constexpr int kN = 250, kF = 25, kD = 35;
 
+// Starts from fresh wave modules: no setting an earlier case made (breaking, wind, the nonlinear
+// transfer) may change the march timed here.
 void set_up(int isolv) {
+  wave_reset();
   wavetest::strip_constants(kD, 5.0f * 0.017453292f, kN, kN);
   WaveVars::Settings& o = wave.settings;
   WaveVars::State& s = wave.state;
@@ -81,6 +84,7 @@ void BM_WaveMarch(benchmark::State& st) {
   st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * kN * kN * kF * kD);
   diag_log_close();
   diag.file = "TAV_DIAG.txt";
+  wave_reset();
 }
 BENCHMARK(BM_WaveMarch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
