@@ -314,9 +314,9 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
 // Runs loop(kernel, geom) with the geometry reader the grid allows: the per-position tables on a
 // grid of equal cells, the views elsewhere.
 template <class Loop>
-void with_geom(const FaceFluxIn& in, const LoopFrame& lf, Loop loop) {
-  if (in.equal_geom) loop(GeomEqual(in, lf.in.kfuniq.size(1)));
-  else loop(GeomViews(in));
+void with_geom(const LoopFrame& lf, Loop loop) {
+  if (lf.in.equal_geom) loop(GeomEqual(lf.in, lf.in.kfuniq.size(1)));
+  else loop(GeomViews(lf.in));
 }
 
 // Calls loop with the solver as a batch kernel: HLL's own, or the face-by-face form of the
@@ -343,14 +343,14 @@ void with_kernel(RiemannFn solver, Loop loop) {
 
 void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
-  with_geom(in, lf, [&](const auto& geom) {
+  with_geom(lf, [&](const auto& geom) {
     with_kernel(solver, [&](auto kernel) { faceflux_1st_loop(kernel, lf, geom); });
   });
 }
 
 void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
-  with_geom(in, lf, [&](const auto& geom) {
+  with_geom(lf, [&](const auto& geom) {
     with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, lf, geom); });
   });
 }

@@ -14,6 +14,7 @@
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
+#include "flow/flow_cell_blocks.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_struct.hpp"
 #include "flow/flow_vars.hpp"
@@ -230,10 +231,7 @@ class FaceRuns {
   // The run of cells i0..i1 (at most kCells), or nullptr when a cell of them has fewer faces
   // than face slots (or the array has neither layout): the caller then walks cell by cell.
   const real* run(View1<const int> ncface, int i0, int i1) const {
-    if (nmf_ == 0) return nullptr;
-    int full = 1;
-    for (int i = i0; i <= i1; ++i) full &= static_cast<int>(ncface(i) == nmf_);
-    if (full == 0) return nullptr;
+    if (nmf_ == 0 || !cell_block_has_faces(ncface, i0, i1 - i0 + 1, nmf_)) return nullptr;
     return full_ != nullptr ? full_ + static_cast<std::ptrdiff_t>(i0 - 1) * nmf_ : rep_.data();
   }
 

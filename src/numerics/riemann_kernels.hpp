@@ -5,9 +5,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "base/bit_select.hpp"
 #include "numerics/riemann.hpp"

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
+#include "base/bit_select.hpp"
 #include "wave/wave_break.hpp"
 #include "wave/wave_celltype.hpp"
 #include "wave/wave_disp.hpp"
@@ -124,7 +123,7 @@ real wave_src_whitecap(real cwc, real omega, real e0, real cbar, real cgbar, rea
   // An empty bin has no steepness (+0). The root is taken either way and kept by a bit mask, so
   // that a pass over the bins of a row runs them side by side in vector lanes.
   const real root = 2.0f * std::sqrt(omega * e0) / cbar;
-  const real steep = std::bit_cast<real>(std::bit_cast<std::uint32_t>(root) & (e0 > 0.0f ? 0xffffffffu : 0u));
+  const real steep = select_if(e0 > 0.0f, root, 0.0f);
   const real fw = std::min(kWhitecapFactorMax, (1.0f + kWhitecapWind * wind) /
                                                    std::sqrt(cgbar * cgbar + 0.1f + wind * wind + 2.0f * wind * cgbar * cwd));
   return cwc * cgbar * fw * steep * std::sqrt(steep) / tanh_kh;
