@@ -59,7 +59,7 @@ void class_card(CardFile& cards, const std::string& word, SedClassRec& c) {
     c.name = card_read_words(cards, 1, 100)[0];
   } else if (is_one_of(word, {"DIAMETER", "CHARACTERISTIC_DIAMETER"})) {
     c.diam = sed_read_units(cards, "mm", "mm");
-    sed_require_positive(cards, c.diam);
+    sed_check_diameter(cards, word, c.diam);
     c.diam_mode = 1;
   } else if (is_one_of(word, {"DIAMETER_LIMITS", "DIAMETER_BOUNDS"})) {
     const std::string line = rtrim(card_reread_line(cards));
@@ -70,6 +70,8 @@ void class_card(CardFile& cards, const std::string& word, SedClassRec& c) {
     if (!rd.ok() || !rd.got()) sed_bad_card(cards, "  The card needs two diameter limits [mm]");
     card_check_range(cards, word, lo, kCardPositive, "mm");
     card_check_range(cards, word, hi, kCardPositive, "mm");
+    sed_check_diameter(cards, word, lo);
+    sed_check_diameter(cards, word, hi);
     c.diam_lo = lo;
     c.diam_hi = hi;
     c.diam_mode = 2;

@@ -314,6 +314,10 @@ TEST(SedInit, BadInput) {
       {"CONSTANT_GRAIN_SIZE 0.2 mm\nADAPTATION_METHOD_TOTAL SPATIAL_LENGTH\nADAPTATION_LENGTH_DATASET bed.h5 Zero\n",
        {"ERROR: Invalid adaptation length", "  File: bed.h5", "  Path: Zero"}},
       {"D50_DATASET bed.h5 Zero\n", {"ERROR: Invalid percentile diameter in dataset"}},
+      // Grains lighter than the sea water would rise: the message names both densities.
+      {"CONSTANT_GRAIN_SIZE 0.2 mm\nSEDIMENT_DENSITY 1010\n",
+       {"ERROR: Problem specifying sediment fall velocity", "  SEDIMENT_DENSITY must be larger than WATER_DENSITY",
+        "  Size class 1, diameter 2.0000E-01 mm"}},
       {"CONSTANT_GRAIN_SIZE 0.2 mm\nERODE_DRY_CELLS ON\nEROSION_DRY_CELLS_MIN_SLOPE 0.6\n",
        {"ERROR: Minimum slope of dry-cell erosion is above the maximum slope",
         "  Check cards: EROSION_DRY_CELLS_MIN_SLOPE = 0.6, EROSION_DRY_CELLS_MAX_SLOPE = 0.5"}},
