@@ -517,7 +517,9 @@ void hardbottom_init() {
   S& s = sed.settings;
   W& w = sed.work;
   int status = 0;
-  read_scal_dataset(s.hard_file, s.hard_path, w.hardzb, status);
+  // Depths below the datum, positive downwards; the null value marks cells without a hard bottom.
+  constexpr DsetRange kHardRange{"Hard-bottom depth", "m", -1.0e4f, 1.0e4f, false, false, true};
+  read_scal_dataset(s.hard_file, s.hard_path, w.hardzb, status, kHardRange);
   if (status != 0)
     diag_print_error("Could not open hardbottom dataset: ", "  File: " + trim(s.hard_file),
                      "  Path: " + trim(s.hard_path));
