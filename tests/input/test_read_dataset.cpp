@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 #include <array>
 #include <cmath>
@@ -39,6 +40,24 @@ Rows vector_rows(int steps, int n) {
       r[static_cast<std::size_t>(s - 1)].push_back(-value(s, j));
     }
   return r;
+}
+
+// Replaces the "Values" of the dataset at `path` by texts of the same shape: the dataset still
+// holds one entry per cell, but no reader can take them as numbers.
+void values_as_text(const std::string& file, const std::string& path, std::vector<hsize_t> dims) {
+  const hid_t f = H5Fopen(file.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  ASSERT_GE(f, 0);
+  const std::string name = path + "/Values";
+  ASSERT_GE(H5Ldelete(f, name.c_str(), H5P_DEFAULT), 0);
+  const hid_t type = H5Tcopy(H5T_C_S1);
+  H5Tset_size(type, 8);
+  const hid_t space = H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
+  const hid_t d = H5Dcreate2(f, name.c_str(), type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  ASSERT_GE(d, 0);
+  H5Dclose(d);
+  H5Sclose(space);
+  H5Tclose(type);
+  H5Fclose(f);
 }
 
 class ReadDataset : public InterpTest {
@@ -239,12 +258,14 @@ TEST_F(ReadDataset, PropertiesOfAGroup) {
 
 }  // namespace
 
-// A step whose values do not fit the grid (four values on a six-cell grid): each reader's answer
-// as a table, with the values always left untouched.
+// A step whose values cannot be read (one value per cell, but stored as texts where the numbers
+// belong): each reader's answer as a table, with the values always left untouched.
 TEST_F(ReadDataset, AStepThatCannotBeReadIsAnsweredPerReader) {
   cartesian();
-  write_dataset(file, "Run/Short", {0.0, 1800.0}, scalar_rows(2, 4), 1, 2451545.0, true);
-  write_dataset(file, "Run/ShortVel", {0.0, 1800.0}, vector_rows(2, 4), 2, 2451545.0, true);
+  write_dataset(file, "Run/Short", {0.0, 1800.0}, scalar_rows(2, 6), 1, 2451545.0, true);
+  write_dataset(file, "Run/ShortVel", {0.0, 1800.0}, vector_rows(2, 6), 2, 2451545.0, true);
+  values_as_text(file, "Run/Short", {2, 6});
+  values_as_text(file, "Run/ShortVel", {2, 6, 2});
   constexpr int kNegative = -1000;  // any negative status
   struct Case {
     const char* reader;

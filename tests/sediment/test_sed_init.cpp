@@ -316,10 +316,10 @@ TEST(SedInit, BadInput) {
       {"D50_DATASET bed.h5 Zero\n", {"ERROR: Invalid percentile diameter in dataset"}},
       // Hard-bottom datasets of another grid and with a value that is not a number.
       {"CONSTANT_GRAIN_SIZE 0.2 mm\nHARDBOTTOM_DATASET bed.h5 Long\n",
-       {"ERROR: Dataset does not match the grid", "  Path: Long",
+       {"ERROR: Dataset does not match the grid", "  File: bed.h5", "  Path: Long",
         "  Values: 500, expected: 50 (one per cell of the full grid, or per mesh node)"}},
       {"CONSTANT_GRAIN_SIZE 0.2 mm\nHARDBOTTOM_DATASET bed.h5 NaN\n",
-       {"ERROR: Invalid value in dataset", "  Path: NaN", "  Cell 3: NaN",
+       {"ERROR: Invalid value in dataset", "  File: bed.h5", "  Path: NaN", "  Cell 3: NaN",
         "  Hard-bottom depth must be from -10000 to 10000 m (or -999 where there is no value)"}},
       // Grains lighter than the sea water would rise: the message names both densities.
       {"CONSTANT_GRAIN_SIZE 0.2 mm\nSEDIMENT_DENSITY 1010\n",
