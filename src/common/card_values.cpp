@@ -1,4 +1,5 @@
 #include "common/card_values.hpp"
+#include "common/card_blocks.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,11 @@ std::string card_line_ref(const CardFile& cards, int line_number) {
 }
 
 std::string card_line_ref(const CardFile& cards) { return card_line_ref(cards, cards.line_number()); }
+
+void card_block_unended(const CardFile& cards, std::string_view begin, std::string_view end, int begin_line) {
+  diag_print_error("Block without its end card: " + std::string(begin),
+                   "  The card file ends before " + std::string(end), card_line_ref(cards, begin_line));
+}
 
 void card_check_range(const CardFile& cards, std::string_view card, real value, const CardRange& range,
                       std::string_view unit, std::string_view title) {

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/fixfmt.hpp"
+#include "common/run_vars.hpp"
 #include "common/diag.hpp"
 #include "common/unitconv.hpp"
 #include "coupling/steer.hpp"
@@ -14,6 +17,7 @@
 #include "flow/wave_fields.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
+#include "input/dset_check.hpp"
 #include "input/read_dataset.hpp"
 
 namespace tav {
@@ -24,6 +28,17 @@ constexpr real kDegToRad = 0.017453292f;
 enum Dset : int { kHgt = 0, kPer, kDir, kDiss, kStr, kNumDsets };
 constexpr const char* kCards[kNumDsets] = {"WAVE_HEIGHT_DATASET", "WAVE_PERIOD_DATASET", "WAVE_DIRECTION_DATASET",
                                            "WAVE_DISS_DATASET", "WAVE_RSTRESS_DATASET"};
+
+// What each dataset may hold: heights of zero or more, periods above zero, directions in degrees
+// of one turn either way, and numbers for the dissipation and the radiation-stress gradients.
+// The card names the dataset in the message.
+constexpr DsetRange kRanges[kNumDsets] = {
+    {"Wave height (WAVE_HEIGHT_DATASET)", "m", 0.0f, 100.0f},
+    {"Wave period (WAVE_PERIOD_DATASET)", "s", 0.0f, 1000.0f, true},
+    {"Wave direction (WAVE_DIRECTION_DATASET)", "deg", -360.0f, 360.0f},
+    {"Wave dissipation (WAVE_DISS_DATASET)", ""},
+    {"Radiation-stress gradient (WAVE_RSTRESS_DATASET)", ""},
+};
 
 const std::string& path_of(int k) {
   const SteerVars& s = steer;
@@ -85,6 +100,44 @@ void prepare(const Level& v) {
   }
 }
 
+// The step times [s of model time] must increase, and a dataset of several steps must reach into
+// the run: one that ends before the run starts or starts after it ends would hold the forcing at
+// one of its ends for the whole run.
+void check_times(int k, xid group, int steps, real fac) {
+  std::vector<double> t(static_cast<std::size_t>(steps));
+  if (dset_read_times(group, steps, std::span<double>(t)) < 0) bad_dset(k, "The step times could not be read");
+  for (double& x : t) x *= fac;
+  const double start = run.timesec8, end = 3600.0 * static_cast<double>(flow.settings.duration_hrs);
+  auto sec = [](double x) { return free_real(x) + " s"; };
+  for (int j = 1; j <= steps; ++j) {
+    const double tj = t[static_cast<std::size_t>(j - 1)];
+    if (!std::isfinite(tj)) bad_dset(k, "The time of step " + free_int(j) + " is not a number");
+    if (j > 1 && !(tj > t[static_cast<std::size_t>(j - 2)]))
+      bad_dset(k, "The step times must increase: step " + free_int(j - 1) + " at " +
+                      sec(t[static_cast<std::size_t>(j - 2)]) + ", step " + free_int(j) + " at " + sec(tj));
+  }
+  if (steps < 2) return;
+  if (t.front() > end + 1.0e-3)
+    bad_dset(k, "The first step, at " + sec(t.front()) + ", lies after the end of the run at " + sec(end));
+  if (t.back() < start - 1.0e-3)
+    bad_dset(k, "The last step, at " + sec(t.back()) + ", lies before the start of the run at " + sec(start));
+}
+
+// Every step's values must be numbers within the range of the dataset's quantity on the active
+// cells; set-up reads them all once, so that a bad step stops the run before it starts.
+void check_steps(int k, const std::string& file, const std::string& path, xid group, int steps, int comps) {
+  const int n = grid.ncellsfull;
+  std::vector<real> v(static_cast<std::size_t>(n) * static_cast<std::size_t>(comps));
+  std::span<const int> used;
+  if (grid.ncellpoly <= 0 && n > 0 && grid.idact.size() == n + 1)
+    used = std::span<const int>(&grid.idact(1), static_cast<std::size_t>(n));
+  for (int j = 1; j <= steps; ++j) {
+    const xid st = comps == 2 ? dset_read_vector_step(group, j, n, 2, v) : dset_read_scalar_step(group, j, n, v);
+    if (st < 0) bad_dset(k, "Time step " + free_int(j) + " could not be read");
+    dset_check_values(file, path, v, comps, kRanges[k], used, grid.ncellpoly > 0 ? "Node" : "Cell");
+  }
+}
+
 }  // namespace
 
 void steer_dset_check() {
@@ -115,6 +168,8 @@ void steer_dset_check() {
     if (dset_read_time_units(g.id(), units) >= 0 && !rtrim(units).empty())
       unitconv(rtrim(units), "sec", fac, off, {"  Dataset: " + path, "  File: " + file});
     l.dset_tsec[k] = fac;
+    check_times(k, g.id(), steps, fac);
+    check_steps(k, file, path, g.id(), steps, want);
     l.dset_nsteps = any ? std::min(l.dset_nsteps, steps) : steps;
     any = true;
   }
@@ -131,8 +186,8 @@ bool steer_dset_read(int step, bool old, double& time) {
     if (path.empty()) continue;
     real t = 0.0f;
     int status = 0;
-    if (k == kStr) read_vec_step(file, path, step, t, *v.fx, *v.fy, status);
-    else read_scal_step(file, path, step, t, *scal[k], status);
+    if (k == kStr) read_vec_step(file, path, step, t, *v.fx, *v.fy, status, kRanges[k]);
+    else read_scal_step(file, path, step, t, *scal[k], status, kRanges[k]);
     if (status != 0) bad_dset(k, "Time step " + free_int(step) + " could not be read");
     time = static_cast<double>(t) * l.dset_tsec[k];
   }

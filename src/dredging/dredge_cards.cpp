@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/fixfmt.hpp"
+#include "common/card_blocks.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -30,11 +31,15 @@ DredgeOpRec& last_op() { return dredge.settings.op(dredge.settings.nops); }
 // Reads the lines of a block after its begin card and hands each card word (cut to `wordlen`)
 // to `card`, which returns true at the block's end card. A comment line counts towards the
 // block's lines, a blank line does not. END_PARAMETERS, the end of all cards, ends the block
-// and is left for the card loop.
-void read_block(CardFile& cards, std::size_t wordlen, const std::function<bool(const std::string&)>& card) {
+// and is left for the card loop. The end of the file inside the block stops the run naming the
+// block (`begin`) and its end card.
+void read_block(CardFile& cards, std::string_view begin, std::string_view end, std::size_t wordlen,
+                const std::function<bool(const std::string&)>& card) {
+  const int begin_line = cards.line_number();
   int n = 0;
   std::string line;
-  while (n < kBlockLines && cards.read_line(line)) {
+  while (n < kBlockLines) {
+    if (!cards.read_line(line)) card_block_unended(cards, begin, end, begin_line);
     std::string word;
     ListReader rd(line);
     rd(word, wordlen);
@@ -212,7 +217,7 @@ void placement_block(CardFile& cards) {
   console_free("and updated to num areas = " + dredge_free_int(s.npa_read));
   console_free("num ar set to: " + dredge_free_int(op.npa));
   const int k = op.npa;
-  read_block(cards, kPlacementWordLen, [&](const std::string& w) { return placement_card(cards, w, k); });
+  read_block(cards, "PLACEMENT_BEGIN", "PLACEMENT_END", kPlacementWordLen, [&](const std::string& w) { return placement_card(cards, w, k); });
 }
 
 // One card of an operation block; true at DREDGE_OPERATION_END.
@@ -221,7 +226,7 @@ bool operation_card(CardFile& cards, const std::string& word) {
   if (word == "NAME") {
     last_op().name = need_words(cards, 1, kNameLen)[0];
   } else if (word == "DREDGE_BEGIN") {
-    read_block(cards, kWordLen, [&](const std::string& w) { return source_card(cards, w); });
+    read_block(cards, "DREDGE_BEGIN", "DREDGE_END", kWordLen, [&](const std::string& w) { return source_card(cards, w); });
   } else if (word == "PLACEMENT_BEGIN") {
     placement_block(cards);
   } else {
@@ -241,7 +246,8 @@ void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
     s.nops += 1;
     s.on = true;
     dredge_grow_ops();
-    read_block(cards, kWordLen, [&](const std::string& w) { return operation_card(cards, w); });
+    read_block(cards, "DREDGE_OPERATION_BEGIN", "DREDGE_OPERATION_END", kWordLen,
+               [&](const std::string& w) { return operation_card(cards, w); });
   } else {
     found = false;
   }

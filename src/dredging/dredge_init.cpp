@@ -1,5 +1,6 @@
 #include "dredging/dredge_init.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <span>
@@ -15,6 +16,7 @@
 #include "dredging/dredge_update.hpp"
 #include "dredging/dredge_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "input/dset_check.hpp"
 
 namespace tav {
 
@@ -73,13 +75,20 @@ Array1<real> read_area(const std::string& file_in, const std::string& path, cons
   if (group_open(f, path, g) < 0)
     diag_print_error("Could not open the " + what + " dataset", op_ref(k), "  File: " + file, "  Path: " + path);
   int points = 0;
-  if (dset_num_values(g.id(), points) < 0 || points < count)
-    diag_print_error("The " + what + " dataset does not hold a value for every cell", op_ref(k), "  File: " + file,
-                     "  Path: " + path,
-                     "  Values: " + std::to_string(points) + ", cells: " + std::to_string(count));
+  if (dset_num_values(g.id(), points) < 0)
+    diag_print_error("Could not read the number of values of the " + what + " dataset", op_ref(k), "  File: " + file,
+                     "  Path: " + path);
+  dset_check_length(file, path, points, count);
   if (dset_read_scalar_step(g.id(), 1, count, std::span<float>(v.data(), static_cast<std::size_t>(count))) < 0)
     diag_print_error("Could not read the first time step of the " + what + " dataset", op_ref(k), "  File: " + file,
                      "  Path: " + path);
+  // Depths of the cells of the area, the null value or zero elsewhere; only active cells count.
+  std::string quantity = what + " value";
+  quantity[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(quantity[0])));
+  const DsetRange range{quantity, "m", -1.0e4f, 1.0e4f, false, false, true};
+  std::span<const int> used;
+  if (full && count > 0) used = std::span<const int>(&grid.idact(1), static_cast<std::size_t>(count));
+  dset_check_values(file, path, std::span<const real>(v.data(), static_cast<std::size_t>(count)), 1, range, used);
   return v;
 }
 

@@ -10,6 +10,7 @@
 #include "grid/grid_connect.hpp"
 #include "grid/grid_map.hpp"
 #include "grid/grid_vars.hpp"
+#include "input/dset_check.hpp"
 #include "input/interp_node.hpp"
 #include "common/diag.hpp"
 
@@ -242,7 +243,31 @@ struct ReadOut {
   real* time;
   double* reftime;
   int* status;
+  const DsetRange* range;  // what the values may be
 };
+
+// The dataset must hold one value (or pair) per full-grid cell or mesh node. One that holds no
+// values at all (a group without steps) fails its read, which the reader's caller reports.
+void check_length(const DatasetFile& d, const std::string& file, const std::string& path) {
+  int n = 0;
+  if (dset_num_values(d.group(), n) >= 0 && n > 0) dset_check_length(file, path, n, grid.ncellsfull);
+}
+
+// The values read must be numbers within the caller's range where they reach an active cell:
+// every mesh node, or the full-grid cells of the active-cell map.
+void check_read(const std::string& file, const std::string& path, bool vector, const DsetRange& range) {
+  std::span<const int> used;
+  if (grid.ncellpoly <= 0 && grid.ncellsfull > 0 && grid.idact.size() == grid.ncellsfull + 1)
+    used = std::span<const int>(&grid.idact(1), static_cast<std::size_t>(grid.ncellsfull));
+  const std::string_view what = grid.ncellpoly > 0 ? "Node" : "Cell";
+  if (vector) {
+    const Array2<real>& w = work().vfull;
+    dset_check_values(file, path, std::span<const real>(w.data(), w.size()), 2, range, used, what);
+  } else {
+    const Array1<real>& w = work().full;
+    dset_check_values(file, path, std::span<const real>(w.data(), w.size()), 1, range, used, what);
+  }
+}
 
 // The message of an answer, if it has one: its text, the file, the group and the step shown.
 void tell(const Answer& a, const std::string& file, const std::string& path, int step, int count) {
@@ -274,6 +299,7 @@ void read_dataset(const std::string& file, const std::string& path, Pick pick, i
   if (!d.has_group()) return give_up(d, fail.no_group, file, path, 0, 0, 0, out.status);
   check_targets(d, *out.vx);
   if (vector) check_targets(d, *out.vy);
+  check_length(d, file, path);
 
   int step = 1, count = 0, nt = 0;
   std::span<double> t;
@@ -293,6 +319,7 @@ void read_dataset(const std::string& file, const std::string& path, Pick pick, i
 
   const xid st = step < 1 ? XF_FAILURE : vector ? read_vector(d, step) : read_scalar(d, step);
   if (st < 0) return give_up(d, fail.no_values, file, path, step, count, st, out.status);
+  check_read(file, path, vector, *out.range);
 
   if (pick == kGiven || pick == kLast) {
     if (read_times(d, nt, t) && step <= nt) {
@@ -310,43 +337,44 @@ void read_dataset(const std::string& file, const std::string& path, Pick pick, i
 
 }  // namespace
 
-void read_scal_dataset(const std::string& file, const std::string& path, Array1<real>& values, int& status) {
-  read_dataset(file, path, kFirst, 0, 0.0f, {&values, nullptr, nullptr, nullptr, nullptr, &status});
+void read_scal_dataset(const std::string& file, const std::string& path, Array1<real>& values, int& status,
+                       const DsetRange& range) {
+  read_dataset(file, path, kFirst, 0, 0.0f, {&values, nullptr, nullptr, nullptr, nullptr, &status, &range});
 }
 
 void read_vec_dataset(const std::string& file, const std::string& path, Array1<real>& vx, Array1<real>& vy,
-                      int& status) {
-  read_dataset(file, path, kFirst, 0, 0.0f, {&vx, &vy, nullptr, nullptr, nullptr, &status});
+                      int& status, const DsetRange& range) {
+  read_dataset(file, path, kFirst, 0, 0.0f, {&vx, &vy, nullptr, nullptr, nullptr, &status, &range});
 }
 
 void read_scal_step(const std::string& file, const std::string& path, int step, real& time, Array1<real>& values,
-                    int& status) {
-  read_dataset(file, path, kGiven, step, 0.0f, {&values, nullptr, nullptr, &time, nullptr, &status});
+                    int& status, const DsetRange& range) {
+  read_dataset(file, path, kGiven, step, 0.0f, {&values, nullptr, nullptr, &time, nullptr, &status, &range});
 }
 
 void read_vec_step(const std::string& file, const std::string& path, int step, real& time, Array1<real>& vx,
-                   Array1<real>& vy, int& status) {
-  read_dataset(file, path, kGiven, step, 0.0f, {&vx, &vy, nullptr, &time, nullptr, &status});
+                   Array1<real>& vy, int& status, const DsetRange& range) {
+  read_dataset(file, path, kGiven, step, 0.0f, {&vx, &vy, nullptr, &time, nullptr, &status, &range});
 }
 
 void read_scal_last(const std::string& file, const std::string& path, int& nsteps, Array1<real>& values,
-                    double& reftime, real& time, int& status) {
-  read_dataset(file, path, kLast, 0, 0.0f, {&values, nullptr, &nsteps, &time, &reftime, &status});
+                    double& reftime, real& time, int& status, const DsetRange& range) {
+  read_dataset(file, path, kLast, 0, 0.0f, {&values, nullptr, &nsteps, &time, &reftime, &status, &range});
 }
 
 void read_vec_last(const std::string& file, const std::string& path, int& nsteps, Array1<real>& vx, Array1<real>& vy,
-                   double& reftime, real& time, int& status) {
-  read_dataset(file, path, kLast, 0, 0.0f, {&vx, &vy, &nsteps, &time, &reftime, &status});
+                   double& reftime, real& time, int& status, const DsetRange& range) {
+  read_dataset(file, path, kLast, 0, 0.0f, {&vx, &vy, &nsteps, &time, &reftime, &status, &range});
 }
 
 void read_scal_find(const std::string& file, const std::string& path, real time, Array1<real>& values,
                     double& reftime, int& status) {
-  read_dataset(file, path, kNearest, 0, time, {&values, nullptr, nullptr, nullptr, &reftime, &status});
+  read_dataset(file, path, kNearest, 0, time, {&values, nullptr, nullptr, nullptr, &reftime, &status, &kDsetAnyNumber});
 }
 
 void read_vec_find(const std::string& file, const std::string& path, real time, Array1<real>& vx, Array1<real>& vy,
                    double& reftime, int& status) {
-  read_dataset(file, path, kNearest, 0, time, {&vx, &vy, nullptr, nullptr, &reftime, &status});
+  read_dataset(file, path, kNearest, 0, time, {&vx, &vy, nullptr, nullptr, &reftime, &status, &kDsetAnyNumber});
 }
 
 }  // namespace tav

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/fixfmt.hpp"
+#include "common/card_blocks.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
@@ -134,12 +135,15 @@ void grid_param(CardFile& cards, const std::string& card) {
 // Walks the lines of a block: comments and unknown lines count against `limit`; `take` handles a
 // card and returns 1 when it ends the block, 0 when handled, -1 when unknown. A projection block
 // reads its own lines and does not count. True when the block held a projection block.
+// The end of the card file inside the block stops the run, naming the block (`begin`) and its
+// end card (`end`).
 template <class Take>
-bool walk_block(CardFile& cards, int limit, Take take) {
+bool walk_block(CardFile& cards, std::string_view begin, std::string_view end, int limit, Take take) {
+  const int begin_line = cards.line_number();
   bool proj = false;
   for (int n = 1; n <= limit; ++n) {
     std::string line, word;
-    if (!cards.read_line(line)) return proj;
+    if (!cards.read_line(line)) card_block_unended(cards, begin, end, begin_line);
     ListReader rd(line);
     rd.text(word, 37);
     if (rd.status() > 0) return proj;
@@ -158,7 +162,7 @@ bool walk_block(CardFile& cards, int limit, Take take) {
 void wind_curve_block(CardFile& cards) {
   S& s = met.settings;
   s.wind_curve_on = true;
-  walk_block(cards, kWindCurveBlockLines, [&](const std::string& w) {
+  walk_block(cards, "WIND_CURVE_BEGIN", "WIND_CURVE_END", kWindCurveBlockLines, [&](const std::string& w) {
     if (is(w, {"WIND_CURVE_END", "END"})) return 1;
     if (w == "WIND_FILE") {
       card_read_dataset(cards, "", run.flow_path, s.wind_file, s.wind_path);
@@ -181,7 +185,7 @@ void wind_curve_block(CardFile& cards) {
 void ow_block(CardFile& cards) {
   S& s = met.settings;
   s.wind_field_fmt = 0;
-  const bool proj_read = walk_block(cards, kOwBlockLines, [&](const std::string& w) {
+  const bool proj_read = walk_block(cards, "OCEANWEATHER_BEGIN", "OCEANWEATHER_END", kOwBlockLines, [&](const std::string& w) {
     if (is(w, {"OCEANWEATHER_END", "END"})) return 1;
     if (w == "WIND_FILE") {
       s.wind_file = read_item(cards, w);
@@ -209,7 +213,7 @@ void single_block(CardFile& cards) {
   S& s = met.settings;
   s.wind_field_on = s.press_field_on = true;
   s.wind_field_fmt = 6;
-  walk_block(cards, kSingleBlockLines, [&](const std::string& w) {
+  walk_block(cards, "WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_SINGLE_END", kSingleBlockLines, [&](const std::string& w) {
     if (is(w, {"WIND_PRESSURE_SINGLE_END", "WIND_PRESSURE_END", "END"})) return 1;
     if (is(w, {"FILE", "WIND_PRESSURE_FILE"})) {
       s.wind_file = read_item(cards, w);
@@ -254,7 +258,7 @@ void met_station_block(CardFile& cards) {
   w.sta.emplace_back();
   w.nsta += 1;
   MetStationRec& r = w.sta.back();
-  walk_block(cards, kStationBlockLines, [&](const std::string& c) {
+  walk_block(cards, "MET_STATION_BEGIN", "MET_STATION_END", kStationBlockLines, [&](const std::string& c) {
     if (is(c, {"MET_STATION_END", "METEOROLOGICAL_STATION_END", "MET_STA_END", "END"})) return 1;
     if (is(c, {"NAME", "STATION_NAME"})) {
       r.name = read_item(cards, c);

@@ -25,9 +25,11 @@
 #include "grid/grid_map.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/ascii_dataset.hpp"
+#include "input/dset_check.hpp"
 #include "input/interp_node.hpp"
 #include "input/read_dataset.hpp"
 #include "output/hotstart.hpp"
+#include "salinity/sal_init.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_bedcomp.hpp"
 #include "sediment/sed_bedread.hpp"
@@ -163,10 +165,10 @@ struct IcFile {
   real last_time = 0;
   std::string time_of;  // the dataset last_time comes from
 
-  bool scalar(std::string_view name, Array1<real>& values) {
+  bool scalar(std::string_view name, Array1<real>& values, const DsetRange& range = kDsetAnyNumber) {
     int status = 0;
     real time = 0;
-    read_scal_last(file, at(name), nsteps, values, hot.work.hot_ic_reftime, time, status);
+    read_scal_last(file, at(name), nsteps, values, hot.work.hot_ic_reftime, time, status, range);
     if (status < 0) return false;
     check_shape(at(name));
     last_time = time;
@@ -190,13 +192,10 @@ struct IcFile {
 
  private:
   void check_shape(const std::string& dataset) const {
+    // The number of values the dataset reader has checked against the grid.
     DataFile fh;
     DataGroup g;
     if (datafile_open(file, true, fh) < 0 || group_open(fh, dataset, g) < 0) return;
-    int n = 0;
-    if (dset_num_values(g.id(), n) >= 0 && n != grid.ncellsfull)
-      bad_ic(file, dataset, "Values: " + free_int(n) + ", grid cells: " + free_int(grid.ncellsfull) +
-                                " (the dataset is not of this grid)");
     int nt = 0;
     if (dset_num_times(g.id(), nt) < 0 || nt < 1) return;
     std::vector<double> t(static_cast<std::size_t>(nt));
@@ -207,6 +206,12 @@ struct IcFile {
     }
   }
 };
+
+// What the layered bed of a hot-start file may hold: thicknesses of zero or more, fractions from 0
+// to 1 (with the rounding of a sum of single-precision fractions). Concentrations are only
+// numbers: the transport solve may leave small undershoots below zero in a state it wrote.
+constexpr DsetRange kThickRange{"Bed layer thickness", "m", 0.0f};
+constexpr DsetRange kFracRange{"Bed fraction", "", 0.0f, 1.001f};
 
 // Column k of a (cell, class) or (cell, layer) array from the active cells of v.
 void to_column(const Array1<real>& v, real* col) {
@@ -234,7 +239,7 @@ void read_thickness(IcFile& ic, Array1<real>& tmp) {
     bool found = false;
     for (const std::string& name : {fmt::format("Thickness({})", m), fmt::format("Thickness ({})", m),
                                     fmt::format("Thickness_({})", m)}) {
-      if (!ic.scalar(name, tmp)) continue;
+      if (!ic.scalar(name, tmp, kThickRange)) continue;
       ic.check(name, tmp, kNoBound, "m");
       diag_print_message("Read bed layer thickness: " + ic.at(name));
       to_column(tmp, &db(1, m));
@@ -288,7 +293,7 @@ void read_fractions(IcFile& ic, Array1<real>& tmp) {
     for (int k = 1; k <= s.nsed; ++k) {
       bool found = false;
       for (const std::string& name : {fmt::format("Fraction_{:02d}({})", k, m), fmt::format("Fraction_{:02d} ({})", k, m)}) {
-        if (!ic.scalar(name, tmp)) continue;
+        if (!ic.scalar(name, tmp, kFracRange)) continue;
         ic.check(name, tmp, kNoBound, "-");
         to_column(tmp, &sed.state.pbk(1, k, m));
         found = true;
@@ -445,7 +450,7 @@ void read_roughness(const IcFile& ic_in, Array1<real>& tmp) {
 // The last step of the scalar dataset `name` of points of their own (not grid cells), each a
 // number within +-bound: false when the file lacks it. One of another number of points belongs
 // to other boundary strings than this run's; it is not used.
-bool read_points(const IcFile& ic, const char* name, real bound, std::vector<real>& values) {
+bool read_points(const IcFile& ic, const char* name, real bound, const char* unit, std::vector<real>& values) {
   DataFile fh;
   DataGroup g;
   const std::string dataset = ic.at(name);
@@ -460,10 +465,7 @@ bool read_points(const IcFile& ic, const char* name, real bound, std::vector<rea
     return false;
   }
   if (dset_read_scalar_step(g.id(), nt, n, values) < 0) bad_ic(ic.file, dataset, "The last step could not be read");
-  for (std::size_t j = 0; j < values.size(); ++j)
-    if (!std::isfinite(values[j]) || std::fabs(values[j]) > bound)
-      bad_ic(ic.file, dataset, "Value " + free_int(static_cast<int>(j) + 1) + " is not a number within +-" +
-                                   free_real(bound) + ": " + free_real(values[j]));
+  dset_check_values(ic.file, dataset, values, 1, DsetRange{name, unit, -bound, bound}, {}, "Ghost cell");
   return true;
 }
 
@@ -475,7 +477,7 @@ void read_string_ghosts(const IcFile& ic) {
   const std::size_t n = hot_string_ghosts().size();
   if (n == 0) return;
   std::vector<real> p(n);
-  if (!read_points(ic, kHotGhostPressure, kLevelBound * flow.settings.grav, p)) return;
+  if (!read_points(ic, kHotGhostPressure, kLevelBound * flow.settings.grav, "m^2/s^2", p)) return;
   w.ghost_p = std::move(p);
   diag_print_message("  Read boundary ghost levels: " + ic.at(kHotGhostPressure));
 }
@@ -592,7 +594,7 @@ void hot_read() {
   if (sed.settings.on) read_sediment(ic, tmp);
 
   if (sal.settings.on) {
-    if (ic.scalar("Salinity", sal.state.sal)) {
+    if (ic.scalar("Salinity", sal.state.sal, kSalDsetRange)) {
       ic.check("Salinity", sal.state.sal, kNoBound, "ppt");
       diag_print_message("Read salinity concentrations: " + ic.at("Salinity"));
     } else {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/fixfmt.hpp"
+#include "common/card_blocks.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -58,9 +59,11 @@ std::string beside_cards(const std::string& name) {
 void boundary_block(CardFile& cards) {
   sal_bnd_grow();
   SalBndRec& r = sal.work.bnd.back();
+  const int begin_line = cards.line_number();
   for (int n = 1; n <= kBlockLines; ++n) {
     std::string line;
-    if (!cards.read_line(line)) return;
+    if (!cards.read_line(line))
+      card_block_unended(cards, "SALINITY_BOUNDARY_BEGIN", "SALINITY_BOUNDARY_END", begin_line);
     std::string word;
     ListReader rd(line);
     rd.text(word, 32);

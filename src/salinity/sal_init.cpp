@@ -189,7 +189,7 @@ void sal_init() {
     st.sal.fill(s.ic);
   } else if (s.ic_kind == 2) {
     int status = 0;
-    read_scal_dataset(s.ic_dset_file, s.ic_dset_path, st.sal, status);
+    read_scal_dataset(s.ic_dset_file, s.ic_dset_path, st.sal, status, kSalDsetRange);
     if (status < 0)
       diag_print_error("Check path for salinity initial concentration dataset", "  File: " + s.ic_dset_file,
                        "  Path: " + s.ic_dset_path);

@@ -7,8 +7,13 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "input/dset_check.hpp"
 
 namespace tav {
+
+// Salinities a dataset may give (the initial field, a hot-start state) [ppt]: the range of the
+// salinity cards.
+inline constexpr DsetRange kSalDsetRange{"Salinity", "ppt", 0.0f, 1000.0f};
 
 // Builds the boundary records, sizes the arrays (ncellsD entries; the level two back when the
 // three-level time scheme is in force) and sets the initial salinity. Only when salinity is on.

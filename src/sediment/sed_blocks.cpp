@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/fixfmt.hpp"
+#include "common/card_blocks.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "sediment/sed_card_read.hpp"
@@ -24,13 +25,16 @@ bool is_one_of(const std::string& word, std::initializer_list<std::string_view> 
 
 // Reads the lines of a block after its begin card and hands each block card to `card`. Every
 // line read counts (comments and unknown cards too; blank lines do not); the block ends after
-// its end card or END, after the last line it may read, or at the end of the file.
-// END_PARAMETERS, the end of all cards, also ends it and is left for the card loop.
-void read_block(CardFile& cards, int max_lines, std::string_view end_card,
+// its end card or END, or after the last line it may read. END_PARAMETERS, the end of all cards,
+// also ends it and is left for the card loop. The end of the file inside the block stops the
+// run: the block was cut short, and the cards meant to follow it are missing.
+void read_block(CardFile& cards, std::string_view begin_card, int max_lines, std::string_view end_card,
                 const std::function<void(const std::string&)>& card) {
+  const int begin_line = cards.line_number();
   int n = 0;
   std::string line;
-  while (n < max_lines && cards.read_line(line)) {
+  while (n < max_lines) {
+    if (!cards.read_line(line)) card_block_unended(cards, begin_card, end_card, begin_line);
     std::string word;
     ListReader rd(line);
     rd(word, 37);
@@ -59,7 +63,7 @@ void class_card(CardFile& cards, const std::string& word, SedClassRec& c) {
     c.name = card_read_words(cards, 1, 100)[0];
   } else if (is_one_of(word, {"DIAMETER", "CHARACTERISTIC_DIAMETER"})) {
     c.diam = sed_read_units(cards, "mm", "mm");
-    sed_require_positive(cards, c.diam);
+    sed_check_diameter(cards, word, c.diam);
     c.diam_mode = 1;
   } else if (is_one_of(word, {"DIAMETER_LIMITS", "DIAMETER_BOUNDS"})) {
     const std::string line = rtrim(card_reread_line(cards));
@@ -70,6 +74,8 @@ void class_card(CardFile& cards, const std::string& word, SedClassRec& c) {
     if (!rd.ok() || !rd.got()) sed_bad_card(cards, "  The card needs two diameter limits [mm]");
     card_check_range(cards, word, lo, kCardPositive, "mm");
     card_check_range(cards, word, hi, kCardPositive, "mm");
+    sed_check_diameter(cards, word, lo);
+    sed_check_diameter(cards, word, hi);
     c.diam_lo = lo;
     c.diam_hi = hi;
     c.diam_mode = 2;
@@ -159,7 +165,7 @@ void sed_class_block(CardFile& cards) {
   sed_class_grow();
   SedClassRec c = s.sclass(s.nsed);
   const int begin_line = cards.line_number();
-  read_block(cards, kClassBlockLines, "SEDIMENT_SIZE_CLASS_END",
+  read_block(cards, "SEDIMENT_SIZE_CLASS_BEGIN", kClassBlockLines, "SEDIMENT_SIZE_CLASS_END",
              [&](const std::string& word) { class_card(cards, word, c); });
   if (c.diam < 0.0f)
     diag_print_error("No characteristic grain size specified for sediment size class",
@@ -182,7 +188,7 @@ void sed_layer_block(CardFile& cards) {
     s.nlay = layer;
     sed_layer_grow();
   }
-  read_block(cards, kLayerBlockLines, "BED_LAYER_END", [&](const std::string& word) {
+  read_block(cards, "BED_LAYER_BEGIN", kLayerBlockLines, "BED_LAYER_END", [&](const std::string& word) {
     if (is_one_of(word, {"BED_LAYER_NUMBER", "LAYER_NUMBER", "BED_LAYER_ID", "LAYER", "LAYER_ID"})) {
       const int n = sed_read_int(cards);
       if (n < 1) sed_bad_card(cards, "  The bed layer number must be at least 1: " + std::to_string(n));

@@ -64,6 +64,11 @@ void sed_require_positive(CardFile& cards, real value) {
   if (!(value > 0.0f)) sed_bad_card(cards, "  The value must be larger than 0: " + trim(fmt_es(value, 14, 6)));
 }
 
+void sed_check_diameter(CardFile& cards, std::string_view card, real d_mm) {
+  sed_require_positive(cards, d_mm);
+  card_check_range(cards, card, d_mm, kSedDiameterRange, "mm");
+}
+
 Array1<real> sed_read_list(CardFile& cards) {
   const int line_number = cards.line_number();
   int n = 0;

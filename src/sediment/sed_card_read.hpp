@@ -7,6 +7,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "common/card_values.hpp"
 #include "common/listread.hpp"
 
 namespace tav {
@@ -25,6 +26,16 @@ int sed_read_int(CardFile& cards);
 real sed_read_units(CardFile& cards, std::string_view unit, std::string_view internal);
 // A value that must be larger than zero (a length, a time, a grain size).
 void sed_require_positive(CardFile& cards, real value);
+
+// Grain diameters and class limits [mm] the transport and fall-velocity formulas hold for:
+// non-cohesive grains from fine silt to cobbles. A diameter outside stops the run at its card.
+inline constexpr CardRange kSedDiameterRange{0.01f, 128.0f};
+// Grain densities [kg/m^3] the formulas hold for: grains heavier than fresh water, up to the
+// heaviest minerals found in beds.
+inline constexpr CardRange kSedDensityRange{1000.0f, 8000.0f, true};
+// A grain diameter or class limit [mm] of card `card`: larger than zero and within
+// kSedDiameterRange, else the run stops naming the card, the value and the range.
+void sed_check_diameter(CardFile& cards, std::string_view card, real d_mm);
 // "NAME n v1 .. vn": the count (not negative) and its n values.
 Array1<real> sed_read_list(CardFile& cards);
 // "NAME file path": two texts of at most 200 characters, both required.

@@ -94,7 +94,7 @@ const PlainCard kPlainCards[] = {
     not_negative(number({"A_COEFFICIENT_WATANABE"}, &S::watanabe_a, 0.5f)),
     not_negative(number({"CONCENTRATION_CAPACITY_MAX", "CONCENTRATION_CAPACITY_MAX_TOTAL", "CAPACITY_MAX_TOTAL"},
                         &S::cap_max, 200.0f)),
-    within(with_unit({"SEDIMENT_DENSITY"}, &S::rhosed, 2650.0f, "kg/m^3"), kCardPositive),
+    within(with_unit({"SEDIMENT_DENSITY"}, &S::rhosed, 2650.0f, "kg/m^3"), kSedDensityRange),
     from_zero(with_unit({"MORPH_START_TIME", "BED_CHANGE_START_TIME"}, &S::morph_start, 0.0f, "days", "hours")),
     on_off_card({"CALC_BED_COMPOSITION", "BED_COMPOSITION_CALC"}, &S::bedcomp_on, true),
     from_zero(with_unit({"BED_COMPOSITION_START_TIME", "BED_COMP_START_TIME"}, &S::bedcomp_start, 0.0f, "days", "hours")),
@@ -349,10 +349,10 @@ void custom_dataset_card(CardFile& cards) {
 
 // The single grain size of CONSTANT_GRAIN_SIZE, SEDIMENT_GRAIN_SIZE and TRANSPORT_GRAIN_SIZE:
 // one class of that diameter, one layer.
-void single_grain_size(CardFile& cards) {
+void single_grain_size(CardFile& cards, const std::string& card) {
   S& s = sed.settings;
   const real d = sed_read_units(cards, "mm", "mm");
-  sed_require_positive(cards, d);
+  sed_check_diameter(cards, card, d);
   s.d50_mm = d;
   s.nsed = 1;
   s.nlay = 1;
@@ -364,9 +364,9 @@ void single_grain_size(CardFile& cards) {
 }
 
 // The class diameters of a list card, ascending, with the diameter mode given.
-void class_diameters(CardFile& cards, Array1<real>& d) {
+void class_diameters(CardFile& cards, const std::string& card, Array1<real>& d) {
   S& s = sed.settings;
-  for (real v : d) sed_require_positive(cards, v);
+  for (real v : d) sed_check_diameter(cards, card, v);
   s.nsed = d.size();
   sed_class_grow();
   sort_index(d.size(), d);
@@ -588,15 +588,15 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       sed_layer_block(cards);
       break;
     case Card::ConstantGrainSize:
-      single_grain_size(cards);
+      single_grain_size(cards, card);
       s.d50_const = true;
       s.d50_fromds = false;
       break;
     case Card::SedimentGrainSize:
-      single_grain_size(cards);
+      single_grain_size(cards, card);
       break;
     case Card::TransportGrainSize:
-      single_grain_size(cards);
+      single_grain_size(cards, card);
       s.d50_ds = true;
       s.d50_transport = true;
       s.d50_fromds = false;
@@ -643,20 +643,20 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       break;
     case Card::GrainSizes: {
       Array1<real> d = sed_read_list(cards);
-      class_diameters(cards, d);
+      class_diameters(cards, card, d);
       break;
     }
     case Card::ClassDiameters: {
       Array1<real> d = sed_read_list(cards);
       check_class_count(cards, d.size());
-      class_diameters(cards, d);
+      class_diameters(cards, card, d);
       break;
     }
     case Card::ClassLimits: {
       Array1<real> d = sed_read_list(cards);
       if (d.size() < 2)
         sed_bad_card(cards, "  At least two class limits are needed, found " + std::to_string(d.size()));
-      for (real v : d) sed_require_positive(cards, v);
+      for (real v : d) sed_check_diameter(cards, card, v);
       s.nsed = d.size() - 1;
       sed_class_grow();
       sort_index(d.size(), d);

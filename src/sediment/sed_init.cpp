@@ -392,6 +392,21 @@ void several_sizes() {
   split_top_layer();
 }
 
+// A fall velocity that is below zero or not a number: grains lighter than the water
+// (SEDIMENT_DENSITY at or below WATER_DENSITY), which rise instead of settling and for which no
+// formula holds, or a given velocity that is missing.
+[[noreturn]] void bad_fall_velocity(int k, real d, real ws) {
+  const SedVars::Settings& s = sed.settings;
+  const std::string why = !(s.rhosed > flow.settings.rhow) ? "  SEDIMENT_DENSITY must be larger than WATER_DENSITY"
+                          : s.sclass(k).fall_method == 1   ? "  No fall velocity given for the size class"
+                                                           : "  The fall velocity formula gives no settling velocity";
+  diag_print_error("Problem specifying sediment fall velocity", why,
+                   "  Size class " + std::to_string(k) + ", diameter " + trim(fmt_es(d * 1000.0f, 12, 4)) + " mm",
+                   "  SEDIMENT_DENSITY " + trim(fmt_f(s.rhosed, 14, 1)) + " kg/m^3, WATER_DENSITY " +
+                       trim(fmt_f(flow.settings.rhow, 14, 1)) + " kg/m^3",
+                   "  Fall velocity: " + trim(fmt_es(ws, 12, 4)) + " m/s");
+}
+
 // Fall velocity, D* and the incipient-motion threshold of every class.
 void grain_properties() {
   S& s = sed.settings;
@@ -409,7 +424,7 @@ void grain_properties() {
     if (c.fall_method == 1) w.wsfall(k) = c.fall_vel;
     else if (c.fall_method == 3) w.wsfall(k) = sed_fall_wuwang(f.viscos, c.corey, d, dstar);
     else w.wsfall(k) = sed_fall_soulsby(f.viscos, d, dstar, 0.0f);
-    if (w.wsfall(k) < 0.0f) diag_print_error("Problem specifying sediment fall velocity");
+    if (!(w.wsfall(k) >= 0.0f) || !(s.rhosed > f.rhow)) bad_fall_velocity(k, d, w.wsfall(k));
     real th = 0.0f, tau = 0.0f;
     if (c.crit_method == 1) {
       th = c.shields_crit;
@@ -502,7 +517,9 @@ void hardbottom_init() {
   S& s = sed.settings;
   W& w = sed.work;
   int status = 0;
-  read_scal_dataset(s.hard_file, s.hard_path, w.hardzb, status);
+  // Depths below the datum, positive downwards; the null value marks cells without a hard bottom.
+  constexpr DsetRange kHardRange{"Hard-bottom depth", "m", -1.0e4f, 1.0e4f, false, false, true};
+  read_scal_dataset(s.hard_file, s.hard_path, w.hardzb, status, kHardRange);
   if (status != 0)
     diag_print_error("Could not open hardbottom dataset: ", "  File: " + trim(s.hard_file),
                      "  Path: " + trim(s.hard_path));

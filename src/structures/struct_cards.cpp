@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/fixfmt.hpp"
+#include "common/card_blocks.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -167,6 +168,7 @@ void unknown_in_block(const std::string& card) {
 
 // SCHEDULE_BEGIN ... SCHEDULE_END inside a tide-gate block.
 void schedule_block(CardFile& cards, StructLineRec& g) {
+  const int begin_line = cards.line_number();
   g.op_type = Array1<int>(g.n);
   g.ctrl_start = Array1<int>(0, g.n);
   g.schedule = true;
@@ -174,7 +176,7 @@ void schedule_block(CardFile& cards, StructLineRec& g) {
   int p = 0;
   for (int n = 1; n <= kLineBlockCards; ++n) {
     std::string line;
-    if (!cards.read_line(line)) return;
+    if (!cards.read_line(line)) card_block_unended(cards, "SCHEDULE_BEGIN", "SCHEDULE_END", begin_line);
     const std::string card = line_card(line, 34);
     if (card.empty() || card[0] == '!' || card[0] == '#') continue;
     const int total = g.ctrl_start(g.n);
@@ -212,12 +214,15 @@ void schedule_block(CardFile& cards, StructLineRec& g) {
 
 // TIDE_GATE_BEGIN ... TIDE_GATE_END, or WEIR_BEGIN ... WEIR_END.
 void line_block(CardFile& cards, StructLineRec& r, bool gate) {
+  const int begin_line = cards.line_number();
   const std::string count_card = gate ? "NUMBER_TIDE_GATE" : "NUMBER_WEIRS";
   const std::string cells_card = gate ? "NUM_CELL_TIDE_GATE" : "NUM_CELL_WEIRS";
   bool have_n = false, have_cells = false, have_orient = false;
   for (int n = 1; n <= kLineBlockCards; ++n) {
     std::string line;
-    if (!cards.read_line(line)) return;
+    if (!cards.read_line(line))
+      card_block_unended(cards, gate ? "TIDE_GATE_BEGIN" : "WEIR_BEGIN", gate ? "TIDE_GATE_END" : "WEIR_END",
+                         begin_line);
     const std::string card = line_card(line, 34);
     if (card.empty() || card[0] == '!' || card[0] == '#') continue;
     if (card == count_card) {
@@ -356,11 +361,12 @@ constexpr real kNoLimit = -3.0e38f;
 constexpr real kDegToRad = 0.017453292f;
 
 void culvert_block(CardFile& cards) {
+  const int begin_line = cards.line_number();
   StructCulvertRec& c = structs.culv;
   bool have_n = false;
   for (int n = 1; n <= kCulvertBlockLines; ++n) {
     std::string line;
-    if (!cards.read_line(line)) return;
+    if (!cards.read_line(line)) card_block_unended(cards, "CULVERT_BEGIN", "CULVERT_END", begin_line);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     const std::string card = line_card(line, 37);
     if (card.empty()) continue;
@@ -450,11 +456,12 @@ void culvert_card(CardFile& cards, const std::string& card) {
 // --- Rubble mounds ---------------------------------------------------------------------------
 
 void rubble_block(CardFile& cards) {
+  const int begin_line = cards.line_number();
   StructVars::Settings& s = structs.settings;
   s.rm_block = true;
   for (int n = 1; n <= kRubbleBlockLines; ++n) {
     std::string line;
-    if (!cards.read_line(line)) return;
+    if (!cards.read_line(line)) card_block_unended(cards, "RUBBLE_MOUND_BEGIN", "RUBBLE_MOUND_END", begin_line);
     const std::string card = line_card(line, 34);
     if (card.empty() || card[0] == '!' || card[0] == '#') continue;
     StructDset* d = card == "RUBBLE_MOUND_DATASET"              ? &s.rm_mound

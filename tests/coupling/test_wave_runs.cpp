@@ -200,21 +200,51 @@ TEST_F(SurfZoneSetUp, ClosedBasinSettlesToTheStressBalance) {
   EXPECT_NEAR(rise, 0.0505, 0.03 * 0.0505);
 }
 
+// Wave datasets that cannot force the run stop it at set-up, naming the card or the dataset's
+// quantity, the file, the path, and the step or cell at fault: a missing path, another grid,
+// heights below zero, periods of zero, directions that are not numbers, step times that go back,
+// and steps that all lie after the end or before the start of the run (0.1 h).
 TEST_F(WaveDatasetRuns, MissingOrOfTheWrongSizeStops) {
+  const int n = 12;
+  std::vector<float> neg = filled(n, 0.5f), zero = filled(n, 8.0f), nan_dir = filled(n, 90.0f);
+  neg[4] = -0.5f;
+  zero[0] = 0.0f;
+  nan_dir[1] = std::nanf("");
   write_grid(dir.file("basin_grid.h5"), 4, 3, 20.0f, [](int) { return 2.0f; },
-             {{"Datasets/Short", "Hours", {0.0}, {filled(5, 1.0f)}}});
+             {{"Datasets/Short", "Hours", {0.0}, {filled(5, 1.0f)}},
+              {"Datasets/NegHeight", "Hours", {0.0}, {neg}},
+              {"Datasets/ZeroPeriod", "Hours", {0.0, 1.0}, {filled(n, 8.0f), zero}},
+              {"Datasets/NanDir", "Hours", {0.0}, {nan_dir}},
+              {"Datasets/Reverse", "Hours", {2.0, 1.0}, {filled(n, 0.5f), filled(n, 0.5f)}},
+              {"Datasets/Late", "Hours", {5.0, 6.0}, {filled(n, 0.5f), filled(n, 0.5f)}},
+              {"Datasets/Early", "Hours", {-3.0, -2.0}, {filled(n, 0.5f), filled(n, 0.5f)}}});
   struct Case {
-    const char* card;
-    const char* why;
+    std::string card;
+    std::vector<std::string> says;
   };
-  for (const Case& c : {Case{"WAVE_HEIGHT_DATASET basin_grid.h5 Grid/Datasets/None\n", "not in the grid file"},
-                        Case{"WAVE_PERIOD_DATASET basin_grid.h5 Grid/Datasets/Short\n", "holds 5 values"}}) {
+  const std::string refused = "ERROR: Wave dataset could not be used: ";
+  const std::string invalid = "ERROR: Invalid value in dataset";
+  const Case cases[] = {
+      {"WAVE_HEIGHT_DATASET basin_grid.h5 Grid/Datasets/None", {refused + "WAVE_HEIGHT_DATASET", "not in the grid file"}},
+      {"WAVE_PERIOD_DATASET basin_grid.h5 Grid/Datasets/Short", {refused + "WAVE_PERIOD_DATASET", "holds 5 values"}},
+      {"WAVE_HEIGHT_DATASET basin_grid.h5 Grid/Datasets/NegHeight",
+       {invalid, "  Cell 5: -5.000000E-01", "  Wave height (WAVE_HEIGHT_DATASET) must be from 0 to 100 m"}},
+      {"WAVE_PERIOD_DATASET basin_grid.h5 Grid/Datasets/ZeroPeriod",
+       {invalid, "  Cell 1: 0.000000E+00", "  Wave period (WAVE_PERIOD_DATASET) must be above 0 and up to 1000 s"}},
+      {"WAVE_DIRECTION_DATASET basin_grid.h5 Grid/Datasets/NanDir",
+       {invalid, "  Cell 2: NaN", "  Wave direction (WAVE_DIRECTION_DATASET) must be from -360 to 360 deg"}},
+      {"WAVE_HEIGHT_DATASET basin_grid.h5 Grid/Datasets/Reverse",
+       {refused + "WAVE_HEIGHT_DATASET", "  The step times must increase: step 1 at 7200 s, step 2 at 3600 s"}},
+      {"WAVE_HEIGHT_DATASET basin_grid.h5 Grid/Datasets/Late",
+       {refused + "WAVE_HEIGHT_DATASET", "  The first step, at 18000 s, lies after the end of the run at 360 s"}},
+      {"WAVE_HEIGHT_DATASET basin_grid.h5 Grid/Datasets/Early",
+       {refused + "WAVE_HEIGHT_DATASET", "  The last step, at -7200 s, lies before the start of the run at 0 s"}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.card);
-    const auto r = run(deck(std::string(c.card) + "HYDRO_TIMESTEP 60\nDURATION_RUN 0.1\n"));
+    const auto r = run(deck(c.card + "\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.1\n"));
     EXPECT_EQ(r.status, 1) << r.output;
-    const std::string card = std::string(c.card).substr(0, std::string(c.card).find(' '));
-    EXPECT_NE(r.output.find("ERROR: Wave dataset could not be used: " + card), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(c.why), std::string::npos) << r.output;
+    for (const std::string& l : c.says) EXPECT_NE(r.output.find(l), std::string::npos) << l << "\n" << r.output;
     EXPECT_NE(r.output.find("basin_grid.h5"), std::string::npos);
     EXPECT_NE(r.output.find("Path: Grid/Datasets/"), std::string::npos);
   }

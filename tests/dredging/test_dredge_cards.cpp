@@ -208,8 +208,21 @@ TEST_F(DredgeCards, BadInputStops) {
     std::string source;  // cards of the source block
     std::string place;   // cards of a placement block
     std::vector<std::string> lines;
+    std::string text = {};  // the whole card text, when the blocks are not the usual ones
   };
   const Case cases[] = {
+      // A card file that ends inside a block: the innermost open block is named.
+      {"file ends in the operation block", "", "",
+       {"ERROR: Block without its end card: DREDGE_OPERATION_BEGIN", "  The card file ends before DREDGE_OPERATION_END",
+        "  Line 1 of dredge.tacards"},
+       "DREDGE_OPERATION_BEGIN\nNAME cut\n"},
+      {"file ends in the source block", "", "",
+       {"ERROR: Block without its end card: DREDGE_BEGIN", "  The card file ends before DREDGE_END",
+        "  Line 2 of dredge.tacards"},
+       "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDREDGE_RATE 5\n"},
+      {"file ends in a placement block", "", "",
+       {"ERROR: Block without its end card: PLACEMENT_BEGIN", "  Line 4 of dredge.tacards"},
+       "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDREDGE_END\nPLACEMENT_BEGIN\n"},
       {"start method in lower case", "START_METHOD cell\n", "", {"DREDGING_METHOD CARD INPUT NOT RECOGNIZED", "cell"}},
       {"placement method", "", "PLACEMENT_METHOD EVEN\n", {"PLACEMENT_METHOD CARD INPUT NOT RECOGNIZED", "EVEN"}},
       {"distribution", "DISTRIBUTION RANDOM\n", "", {"DISTRIBUTION CARD INPUT NOT RECOGNIZED", "RANDOM"}},
@@ -235,7 +248,7 @@ TEST_F(DredgeCards, BadInputStops) {
     std::string text = "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\n" + c.source + "DREDGE_END\n";
     if (!c.place.empty()) text += "PLACEMENT_BEGIN\n" + c.place + "PLACEMENT_END\n";
     text += "DREDGE_OPERATION_END\n";
-    const std::string out = refused(text);
+    const std::string out = refused(c.text.empty() ? text : c.text);
     EXPECT_TRUE(contains(out, "ERROR: ")) << out;
     for (const std::string& l : c.lines) EXPECT_TRUE(contains(out, l)) << out;
   }

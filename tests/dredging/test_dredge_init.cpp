@@ -3,6 +3,7 @@
 // and the refusal of datasets, start cells and shares that cannot be used.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,17 @@ TEST(DredgeInit, BadInputStops) {
                                  "DISTRIBUTION_PERCENTAGE 50\nPLACEMENT_END\nPLACEMENT_BEGIN\nAREA areas.h5 S\n"
                                  "PLACEMENT_END\nDREDGE_OPERATION_END\n",
        {"must add up to 100", "  Percentages: 50.00000 -999.0000"}},
+      // Area datasets of another grid or with a value that is not a number in an active cell.
+      {"depths of another grid",
+       "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET areas.h5 Long\nDREDGE_END\nDREDGE_OPERATION_END\n",
+       {"ERROR: Dataset does not match the grid", "  File: areas.h5", "  Path: Long", "  Values: 6, expected: 3"}},
+      {"depth not a number",
+       "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET areas.h5 NaN\nDREDGE_END\nDREDGE_OPERATION_END\n",
+       {"ERROR: Invalid value in dataset", "  Path: NaN", "  Cell 2: NaN",
+        "  Dredge depth value must be from -10000 to 10000 m (or -999 where there is no value)"}},
+      {"placement value not a number", src + "DREDGE_END\nPLACEMENT_BEGIN\nAREA areas.h5 NaN\nPLACEMENT_END\n"
+                                             "DREDGE_OPERATION_END\n",
+       {"ERROR: Invalid value in dataset", "  Cell 2: NaN", "  Placement area value must be"}},
       {"shares not 100", src + "DISTRIBUTION PERCENT\nDREDGE_END\nPLACEMENT_BEGIN\nAREA areas.h5 S\n"
                                "DISTRIBUTION_PERCENTAGE 50\nPLACEMENT_END\nPLACEMENT_BEGIN\nAREA areas.h5 S\n"
                                "DISTRIBUTION_PERCENTAGE 40\nPLACEMENT_END\nDREDGE_OPERATION_END\n",
@@ -214,6 +226,8 @@ TEST(DredgeInit, BadInputStops) {
     // Cell 3 is land.
     DredgeCase k(3, 1, 10.0, {2.0, 2.0, 2.0}, {1, 1, 0});
     k.area("S", {{1, 3.0f}});
+    k.area("NaN", {{1, 3.0f}, {2, std::nanf("")}});
+    interptest::write_dataset(k.dir.file("areas.h5"), "Long", {0.0}, {std::vector<float>(6, 2.0f)}, 1, 2451545.0, true);
     k.cards(c.cards);
     tavtest::Console console;
     EXPECT_THROW(k.init(), FatalError);

@@ -148,7 +148,8 @@ TEST_F(BathyUpdate, ADatasetThatCannotBeReadStopsTheRun) {
 }
 
 TEST_F(BathyUpdate, EveryReadIsCheckedAndNoneRepeatsForEver) {
-  // Records shorter than the grid cannot be read at all: the first one stops the set-up.
+  // Records shorter than the grid cannot be read at all: the first read stops the set-up, the
+  // dataset reader naming the dataset and its length against the grid's.
   file = dir.file("short.h5");
   write_dataset(file, "Bathy", {0.0, 3600.0}, {{1, 2}, {2, 3}});
   grid.settings.bathyupd = true;
@@ -158,8 +159,9 @@ TEST_F(BathyUpdate, EveryReadIsCheckedAndNoneRepeatsForEver) {
     read_rect({10, 10, 10, 10}, {10}, {1, 2, 3, 4});
     bathy_init();
   });
-  EXPECT_NE(text.find("ERROR: Could not read bathymetry update dataset"), std::string::npos) << text;
-  EXPECT_NE(text.find("  Record: 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("ERROR: Dataset does not match the grid"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Path: Bathy"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Values: 2, expected: 4"), std::string::npos) << text;
 
   // A dataset that disappears during the run stops the next read, naming the file.
   reset_grid();

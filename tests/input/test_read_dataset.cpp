@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +40,24 @@ Rows vector_rows(int steps, int n) {
       r[static_cast<std::size_t>(s - 1)].push_back(-value(s, j));
     }
   return r;
+}
+
+// Replaces the "Values" of the dataset at `path` by texts of the same shape: the dataset still
+// holds one entry per cell, but no reader can take them as numbers.
+void values_as_text(const std::string& file, const std::string& path, std::vector<hsize_t> dims) {
+  const hid_t f = H5Fopen(file.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  ASSERT_GE(f, 0);
+  const std::string name = path + "/Values";
+  ASSERT_GE(H5Ldelete(f, name.c_str(), H5P_DEFAULT), 0);
+  const hid_t type = H5Tcopy(H5T_C_S1);
+  H5Tset_size(type, 8);
+  const hid_t space = H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
+  const hid_t d = H5Dcreate2(f, name.c_str(), type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  ASSERT_GE(d, 0);
+  H5Dclose(d);
+  H5Sclose(space);
+  H5Tclose(type);
+  H5Fclose(f);
 }
 
 class ReadDataset : public InterpTest {
@@ -237,12 +258,14 @@ TEST_F(ReadDataset, PropertiesOfAGroup) {
 
 }  // namespace
 
-// A step whose values do not fit the grid (four values on a six-cell grid): each reader's answer
-// as a table, with the values always left untouched.
+// A step whose values cannot be read (one value per cell, but stored as texts where the numbers
+// belong): each reader's answer as a table, with the values always left untouched.
 TEST_F(ReadDataset, AStepThatCannotBeReadIsAnsweredPerReader) {
   cartesian();
-  write_dataset(file, "Run/Short", {0.0, 1800.0}, scalar_rows(2, 4), 1, 2451545.0, true);
-  write_dataset(file, "Run/ShortVel", {0.0, 1800.0}, vector_rows(2, 4), 2, 2451545.0, true);
+  write_dataset(file, "Run/Short", {0.0, 1800.0}, scalar_rows(2, 6), 1, 2451545.0, true);
+  write_dataset(file, "Run/ShortVel", {0.0, 1800.0}, vector_rows(2, 6), 2, 2451545.0, true);
+  values_as_text(file, "Run/Short", {2, 6});
+  values_as_text(file, "Run/ShortVel", {2, 6, 2});
   constexpr int kNegative = -1000;  // any negative status
   struct Case {
     const char* reader;
@@ -300,4 +323,75 @@ TEST_F(ReadDataset, AStepThatCannotBeReadIsAnsweredPerReader) {
     EXPECT_FLOAT_EQ(vy(1), -7.0f) << r;
     EXPECT_FLOAT_EQ(t, 5.0f) << r;
   }
+}
+
+namespace {
+
+// One dataset of the check table: its values (one step), a vector dataset when two components
+// per point, and the range the caller gives.
+struct CheckCase {
+  const char* what;
+  std::vector<float> values;
+  int components;
+  DsetRange range;
+  std::vector<std::string> says;  // the message lines; empty: the read goes through
+};
+
+}  // namespace
+
+// Every reader checks the dataset against the grid and the values that reach active cells
+// against the caller's range, naming the file, the path, the cell (or node) and the value; values
+// of inactive cells never reach the model and are not checked.
+TEST_F(ReadDataset, DatasetsOfAnotherGridOrOutsideTheirRangeStop) {
+  cartesian();
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  const DsetRange unit_range{"Fraction", "", 0.0f, 1.0f};
+  const DsetRange depth_or_null{"Depth", "m", 0.0f, 100.0f, false, false, true};
+  auto six = [](float v) { return std::vector<float>(6, v); };
+  auto with = [](std::vector<float> v, int at, float x) {
+    v[static_cast<std::size_t>(at - 1)] = x;
+    return v;
+  };
+  const CheckCase cases[] = {
+      {"another grid", std::vector<float>(7, 0.5f), 1, kDsetAnyNumber,
+       {"ERROR: Dataset does not match the grid", "  Values: 7, expected: 6"}},
+      {"NaN in an active cell", with(six(0.5f), 4, nan), 1, kDsetAnyNumber,
+       {"ERROR: Invalid value in dataset", "  Cell 4: NaN", "  A value must be a number"}},
+      {"NaN in the inactive cell", with(six(0.5f), 3, nan), 1, kDsetAnyNumber, {}},
+      {"outside the range", with(six(0.5f), 5, 1.5f), 1, unit_range,
+       {"  Cell 5: 1.500000E+00", "  Fraction must be from 0 to 1"}},
+      {"null value where allowed", with(six(2.0f), 1, -999.0f), 1, depth_or_null, {}},
+      {"null value where not allowed", with(six(0.5f), 1, -999.0f), 1, unit_range, {"  Cell 1: -9.990000E+02"}},
+      {"infinite vector component", with(std::vector<float>(12, 0.5f), 10, inf), 2, kDsetAnyNumber,
+       {"  Cell 5, component 2: Infinity"}},
+  };
+  Array1<real> vy(grid.ncellsD);
+  int n = 0;
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = "Check/" + std::to_string(++n);
+    write_dataset(file, path, {0.0}, {c.values}, c.components, 2451545.0, true);
+    int st = 0;
+    auto read = [&] {
+      if (c.components == 2) read_vec_dataset(file, path, values, vy, st, c.range);
+      else read_scal_dataset(file, path, values, st, c.range);
+    };
+    if (c.says.empty()) {
+      read();
+      EXPECT_EQ(st, 0);
+      continue;
+    }
+    const std::string text = fatal_text(read);
+    for (const std::string& l : c.says) EXPECT_NE(text.find(l), std::string::npos) << l << "\n" << text;
+    EXPECT_NE(text.find("  File: " + file), std::string::npos) << text;
+    EXPECT_NE(text.find("  Path: " + path), std::string::npos) << text;
+  }
+  // On a mesh the values are node values: a node that is not a number is named as a node.
+  read_mesh(gridtest::skewed_square());
+  const std::string mesh = dir.file("mesh_check.h5");
+  write_dataset(mesh, "Bed", {0.0}, {with(std::vector<float>(9, 1.0f), 6, nan)});
+  values.resize(grid.ncellsD);
+  int st = 0;
+  const std::string text = fatal_text([&] { read_scal_dataset(mesh, "Bed", values, st); });
+  EXPECT_NE(text.find("  Node 6: NaN"), std::string::npos) << text;
 }

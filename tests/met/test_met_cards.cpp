@@ -153,13 +153,28 @@ TEST_F(MetCards, StationBlock) {
   EXPECT_EQ(met.settings.proj.hproj, 0);
 }
 
+// Unreadable values, and blocks the card file ends in (named with the line they begin on), stop
+// the run.
 TEST_F(MetCards, UnreadableValueStops) {
-  const char* bad[] = {"WIND_DRAG_SCALE_FACTOR two\n", "MET_STATION_BEGIN\nCOORDINATES 10 north\nEND\n",
-                       "AMBIENT_ATM_PRESSURE\n"};
-  for (const char* text : bad) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  const Case bad[] = {
+      {"WIND_DRAG_SCALE_FACTOR two\n", "ERROR"},
+      {"MET_STATION_BEGIN\nCOORDINATES 10 north\nEND\n", "ERROR"},
+      {"AMBIENT_ATM_PRESSURE\n", "ERROR"},
+      {"MET_STATION_BEGIN\nNAME A\nCOORDINATES 10 20\n",
+       "ERROR: Block without its end card: MET_STATION_BEGIN\n  The card file ends before MET_STATION_END\n  Line 1"},
+      {"! wind\nWIND_CURVE_BEGIN\n", "ERROR: Block without its end card: WIND_CURVE_BEGIN\n"
+                                     "  The card file ends before WIND_CURVE_END\n  Line 2"},
+      {"OCEANWEATHER_BEGIN\nWIND_FILE storm.win\n", "ERROR: Block without its end card: OCEANWEATHER_BEGIN"},
+      {"WIND_PRESSURE_SINGLE_BEGIN\nFILE wp.txt\n", "ERROR: Block without its end card: WIND_PRESSURE_SINGLE_BEGIN"},
+  };
+  for (const Case& c : bad) {
     tavtest::Console con;
-    EXPECT_THROW(read(text), FatalError) << text;
-    EXPECT_TRUE(tavtest::contains(con.text(), "ERROR")) << con.text();
+    EXPECT_THROW(read(c.text), FatalError) << c.text;
+    EXPECT_TRUE(tavtest::contains(con.text(), c.says)) << con.text();
   }
 }
 

@@ -21,6 +21,7 @@
 #include "output/hotstart.hpp"
 #include "output/out_dataset.hpp"
 #include "run/run_setup.hpp"
+#include "salinity/sal_vars.hpp"
 #include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
@@ -342,21 +343,36 @@ TEST_F(HotRead, StateNotOfTheRunStops) {
   huge_pres[0] = 1e30f;
   wet[2] = 7.5f;
   vel[6] = 1e30f;  // u of cell 4
+  std::vector<float> neg_sal(6, 30.0f);
+  neg_sal[3] = -40.0f;
+  // The dataset readers refuse datasets of another grid and values that are not numbers (or out
+  // of the quantity's range) with their own message; the hot-start checks follow them.
+  const std::string reader_grid = "ERROR: Dataset does not match the grid";
+  const std::string reader_value = "ERROR: Invalid value in dataset";
   struct Case {
     const char* what;
     std::vector<RawDataset> sets;
     std::vector<std::string> message;
+    std::string title = "Invalid initial condition file:";
+    bool salinity = false;  // salinity transport on
   };
   const Case cases[] = {
       {"pressure of another grid",
        {good_level, {"Water_Pressure", 1, std::vector<float>(60, 5.0f), 1.0}},
-       {"Dataset: Datasets/Water_Pressure", "Values: 60, grid cells: 6"}},
+       {"Path: Datasets/Water_Pressure", "Values: 60, expected: 6"},
+       reader_grid},
+      {"salinity below zero",
+       {good_level, {"Salinity", 1, neg_sal, 1.0}},
+       {"Path: Datasets/Salinity", "  Cell 4: -4.000000E+01", "  Salinity must be from 0 to 1000 ppt"},
+       reader_value,
+       true},
       {"times not numbers",
        {{"Water_Elevation", 1, level, static_cast<double>(nan)}},
        {"Dataset: Datasets/Water_Elevation", "Time of step 1 is not a number: nan"}},
       {"level not a number",
        {{"Water_Elevation", 1, nan_level, 1.0}},
-       {"Dataset: Datasets/Water_Elevation", "Value of cell 2 is not a number: nan"}},
+       {"Path: Datasets/Water_Elevation", "  Cell 2: NaN"},
+       reader_value},
       {"pressure of 1e30",
        {good_level, {"Water_Pressure", 1, huge_pres, 1.0}},
        {"Dataset: Datasets/Water_Pressure", "Value of cell 1 is beyond +-", "m^2/s^2: 1e+30"}},
@@ -376,9 +392,12 @@ TEST_F(HotRead, StateNotOfTheRunStops) {
     const std::string file = h5("bad" + std::to_string(++n) + ".h5");
     write_raw(file, c.sets);
     const std::size_t from = con.text().size();
+    sal.settings.on = c.salinity;
+    sal.state.sal = cells(0.0f);
     EXPECT_THROW(read_ic(file), FatalError);
+    sal.settings.on = false;
     const std::string log = con.text().substr(from);
-    EXPECT_TRUE(contains(log, "Invalid initial condition file:")) << log;
+    EXPECT_TRUE(contains(log, c.title)) << log;
     EXPECT_TRUE(contains(log, "File: " + file)) << log;
     for (const std::string& m : c.message) EXPECT_TRUE(contains(log, m)) << m << "\n" << log;
   }

@@ -2,6 +2,7 @@
 // each step, the refusal of bad input, and the salinity through a hot start.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -120,6 +121,15 @@ TEST_F(SalRun, BadInputStops) {
     datafile_close(f);
   }
   data.write("w.bid", "1\n3\n1 6 11\n");
+  // Initial salinity datasets of 15 cells: one holding NaN in cell 7, one of -40 ppt in cell 2,
+  // and one of another grid (150 values).
+  std::vector<float> nan_sal(15, 20.0f), neg_sal(15, 20.0f);
+  nan_sal[6] = std::nanf("");
+  neg_sal[1] = -40.0f;
+  interptest::write_dataset(data.file("ic.h5"), "Datasets/NaN", {0.0}, {nan_sal});
+  interptest::write_dataset(data.file("ic.h5"), "Datasets/Negative", {0.0}, {neg_sal}, 1, 2451545.0, true);
+  interptest::write_dataset(data.file("ic.h5"), "Datasets/Long", {0.0}, {std::vector<float>(150, 20.0f)}, 1, 2451545.0,
+                            true);
   struct Case {
     const char* name;
     std::string cards;
@@ -139,6 +149,18 @@ TEST_F(SalRun, BadInputStops) {
       {"unreadable dataset",
        "SALINITY_IC_DATASET " + data.file("empty.h5") + " Datasets/Salinity\n",
        {"ERROR: Check path for salinity initial concentration dataset"}},
+      {"initial salinity not a number",
+       "SALINITY_IC_DATASET " + data.file("ic.h5") + " Datasets/NaN\n",
+       {"ERROR: Invalid value in dataset", "  File: " + data.file("ic.h5"), "  Path: Datasets/NaN", "  Cell 7: NaN",
+        "  Salinity must be from 0 to 1000 ppt"}},
+      {"initial salinity below zero",
+       "SALINITY_IC_DATASET " + data.file("ic.h5") + " Datasets/Negative\n",
+       {"ERROR: Invalid value in dataset", "  File: " + data.file("ic.h5"), "  Path: Datasets/Negative",
+        "  Cell 2: -4.000000E+01", "  Salinity must be from 0 to 1000 ppt"}},
+      {"initial salinity of another grid",
+       "SALINITY_IC_DATASET " + data.file("ic.h5") + " Datasets/Long\n",
+       {"ERROR: Dataset does not match the grid", "  File: " + data.file("ic.h5"), "  Path: Datasets/Long",
+        "  Values: 150, expected: 15 (one per cell of the full grid, or per mesh node)"}},
       {"boundary without a salinity curve",
        "BOUNDARY_BEGIN\nCELLSTRING " + data.file("w.bid") + " 1\nWSE_BEGIN\nWSE_CONSTANT 0\nEND\nBOUNDARY_END\n",
        {"ERROR: Salinity must be specified at multi-wse boundary conditions",

@@ -115,6 +115,9 @@ TEST_F(SalUnits, BadCardValuesStop) {
       {"SALINITY_IC_ASCII\n", "SALINITY_IC_ASCII", "Line 1"},
       {"SALINITY_CELLSTRING one\n", "SALINITY_CELLSTRING", "Line 1"},
       {"SALINITY_BOUNDARY_BEGIN\nSALINITY_CONSTANT high\n", "SALINITY_CONSTANT", "Line 2"},
+      // The card file ends inside the block.
+      {"! c\nSALINITY_BOUNDARY_BEGIN\nSALINITY_CONSTANT 30\n",
+       "Block without its end card: SALINITY_BOUNDARY_BEGIN\n  The card file ends before SALINITY_BOUNDARY_END", "Line 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

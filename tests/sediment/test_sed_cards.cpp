@@ -467,7 +467,24 @@ TEST_F(SedCards, PhysicalValuesOutsideTheirRangeStop) {
   const Bad cases[] = {
       {"BED_LOAD_SCALE_FACTOR -1", {"  -1.0000E+00", "  BED_LOAD_SCALE_FACTOR must be 0 or more"}},
       {"CONCENTRATION_CAPACITY_MAX -5", {"  -5.0000E+00", "  CONCENTRATION_CAPACITY_MAX must be 0 or more"}},
-      {"SEDIMENT_DENSITY 0", {"  0.0000E+00 kg/m^3", "  SEDIMENT_DENSITY must be above 0 kg/m^3"}},
+      {"SEDIMENT_DENSITY 0", {"  0.0000E+00 kg/m^3", "  SEDIMENT_DENSITY must be above 1000 and up to 8000 kg/m^3"}},
+      // Grains that float, or denser than any bed mineral, are outside the formulas' range.
+      {"SEDIMENT_DENSITY 500", {"  5.0000E+02 kg/m^3", "  SEDIMENT_DENSITY must be above 1000 and up to 8000 kg/m^3"}},
+      {"SEDIMENT_DENSITY 19.3 g/cm^3",
+       {"  1.9300E+04 kg/m^3", "  SEDIMENT_DENSITY must be above 1000 and up to 8000 kg/m^3"}},
+      // A grain of 1 km, and one finer than silt, in every card and block that gives a diameter.
+      {"CONSTANT_GRAIN_SIZE 1e6 mm", {"  1.0000E+06 mm", "  CONSTANT_GRAIN_SIZE must be from 0.01 to 128 mm"}},
+      {"SEDIMENT_GRAIN_SIZE 1 km", {"  1.0000E+06 mm", "  SEDIMENT_GRAIN_SIZE must be from 0.01 to 128 mm"}},
+      {"TRANSPORT_GRAIN_SIZE 0.001", {"  1.0000E-03 mm", "  TRANSPORT_GRAIN_SIZE must be from 0.01 to 128 mm"}},
+      {"MULTIPLE_GRAIN_SIZES 2 0.2 500", {"  5.0000E+02 mm", "  MULTIPLE_GRAIN_SIZES must be from 0.01 to 128 mm"}},
+      {"SEDIMENT_SIZE_CLASS_DIAMETERS 2 0.2 500",
+       {"  5.0000E+02 mm", "  SEDIMENT_SIZE_CLASS_DIAMETERS must be from 0.01 to 128 mm"}},
+      {"SEDIMENT_SIZE_CLASS_LIMITS 3 0.1 0.2 1000",
+       {"  1.0000E+03 mm", "  SEDIMENT_SIZE_CLASS_LIMITS must be from 0.01 to 128 mm"}},
+      {"SEDIMENT_SIZE_CLASS_BEGIN\n DIAMETER 1e6\nSEDIMENT_SIZE_CLASS_END",
+       {"  1.0000E+06 mm", "  DIAMETER must be from 0.01 to 128 mm"}},
+      {"SEDIMENT_SIZE_CLASS_BEGIN\n DIAMETER 0.2\n DIAMETER_LIMITS 0.1 300\nSEDIMENT_SIZE_CLASS_END",
+       {"  3.0000E+02 mm", "  DIAMETER_LIMITS must be from 0.01 to 128 mm"}},
       {"UNDERTOW_SED_TRANS_SCALE_FACTOR -0.5",
        {"  -5.0000E-01", "  UNDERTOW_SED_TRANS_SCALE_FACTOR must be 0 or more"}},
       {"SEDIMENT_CONSTANT_MIX_COEFF -0.1", {"  -1.0000E-01", "  SEDIMENT_CONSTANT_MIX_COEFF must be 0 or more"}},
@@ -504,6 +521,9 @@ TEST_F(SedCards, PhysicalValuesOutsideTheirRangeStop) {
   const CardCase good[] = {
       {"SEDIMENT_POROSITY 0", [] { return S.poros; }, 0},
       {"REPOSE_ANGLE 90", [] { return S.repose_angle; }, 90},
+      {"CONSTANT_GRAIN_SIZE 128 mm", [] { return S.d50_mm; }, 128},
+      {"CONSTANT_GRAIN_SIZE 0.01 mm", [] { return S.d50_mm; }, 0.01f},
+      {"SEDIMENT_DENSITY 8000", [] { return S.rhosed; }, 8000},
       {"BED_LOAD_SCALE_FACTOR 0", [] { return S.scale_bed; }, 0},
       {"EROSION_FRACTION_DRY_NEIGHBORS 1", [] { return S.dryero_frac; }, 1},
   };

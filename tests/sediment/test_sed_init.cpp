@@ -314,6 +314,17 @@ TEST(SedInit, BadInput) {
       {"CONSTANT_GRAIN_SIZE 0.2 mm\nADAPTATION_METHOD_TOTAL SPATIAL_LENGTH\nADAPTATION_LENGTH_DATASET bed.h5 Zero\n",
        {"ERROR: Invalid adaptation length", "  File: bed.h5", "  Path: Zero"}},
       {"D50_DATASET bed.h5 Zero\n", {"ERROR: Invalid percentile diameter in dataset"}},
+      // Hard-bottom datasets of another grid and with a value that is not a number.
+      {"CONSTANT_GRAIN_SIZE 0.2 mm\nHARDBOTTOM_DATASET bed.h5 Long\n",
+       {"ERROR: Dataset does not match the grid", "  File: bed.h5", "  Path: Long",
+        "  Values: 500, expected: 50 (one per cell of the full grid, or per mesh node)"}},
+      {"CONSTANT_GRAIN_SIZE 0.2 mm\nHARDBOTTOM_DATASET bed.h5 NaN\n",
+       {"ERROR: Invalid value in dataset", "  File: bed.h5", "  Path: NaN", "  Cell 3: NaN",
+        "  Hard-bottom depth must be from -10000 to 10000 m (or -999 where there is no value)"}},
+      // Grains lighter than the sea water would rise: the message names both densities.
+      {"CONSTANT_GRAIN_SIZE 0.2 mm\nSEDIMENT_DENSITY 1010\n",
+       {"ERROR: Problem specifying sediment fall velocity", "  SEDIMENT_DENSITY must be larger than WATER_DENSITY",
+        "  Size class 1, diameter 2.0000E-01 mm"}},
       {"CONSTANT_GRAIN_SIZE 0.2 mm\nERODE_DRY_CELLS ON\nEROSION_DRY_CELLS_MIN_SLOPE 0.6\n",
        {"ERROR: Minimum slope of dry-cell erosion is above the maximum slope",
         "  Check cards: EROSION_DRY_CELLS_MIN_SLOPE = 0.6, EROSION_DRY_CELLS_MAX_SLOPE = 0.5"}},
@@ -323,6 +334,11 @@ TEST(SedInit, BadInput) {
     b.empty_dataset("empty.h5", "D50");
     b.dataset("bed.h5", "D50", 0.3f);
     b.dataset("bed.h5", "Zero", 0.0f, true);
+    std::vector<float> nan_depth(static_cast<std::size_t>(b.cells()), 3.0f);
+    nan_depth[2] = std::nanf("");
+    interptest::write_dataset(b.dir.file("bed.h5"), "NaN", {0.0}, {nan_depth}, 1, 2451545.0, true);
+    interptest::write_dataset(b.dir.file("bed.h5"), "Long", {0.0}, {std::vector<float>(500, 3.0f)}, 1, 2451545.0,
+                              true);
     const RunResult r = b.run(kOn + c.cards);
     EXPECT_NE(r.status, 0) << c.cards << r.output;
     EXPECT_TRUE(has(r.output, c.lines)) << c.cards << r.output;

@@ -366,8 +366,9 @@ TEST(SedRun, FatalCards) {
   }
 }
 
-// A block ends at its end card, after its last counted line (10 for a size class, 30 for a bed
-// layer; the lines after it are read as cards), or at the end of the card file.
+// A block ends at its end card or after its last counted line (10 for a size class, 30 for a bed
+// layer; the lines after it are read as cards); a card file that ends inside a block stops the
+// run naming the block and the line it begins on.
 TEST(SedRun, BlockLimits) {
   std::string comments9, comments29;
   for (int k = 0; k < 9; ++k) comments9 += "! line\n";
@@ -376,6 +377,7 @@ TEST(SedRun, BlockLimits) {
     std::string cards;
     bool tail;
     const char* not_found;  // the card reported as not found, or null for none
+    std::vector<std::string> error = {};  // the message of a run that stops
   };
   const Case cases[] = {
       {"SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER 0.2\n" + comments9 + "SEDIMENT_SIZE_CLASS_END\n", false,
@@ -384,12 +386,22 @@ TEST(SedRun, BlockLimits) {
        nullptr},
       {"BED_LAYER_BEGIN\n  THICKNESS 0.1\n" + comments29 + "BED_LAYER_END\n", false, " BED_LAYER_END not found"},
       {"BED_LAYER_BEGIN\n  THICKNESS 0.1\n" + comments29.substr(7) + "END\n", false, nullptr},
-      {"SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER 0.2\n", true, nullptr},
+      {"SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER 0.2\n", true, nullptr,
+       {"ERROR: Block without its end card: SEDIMENT_SIZE_CLASS_BEGIN",
+        "  The card file ends before SEDIMENT_SIZE_CLASS_END"}},
+      {"BED_LAYER_BEGIN\n  THICKNESS 0.1\n! the end card is missing\n", true, nullptr,
+       {"ERROR: Block without its end card: BED_LAYER_BEGIN", "  The card file ends before BED_LAYER_END"}},
       // END_PARAMETERS inside a block ends the block and the cards: nothing after it is read.
       {"SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER 0.2\nEND_PARAMETERS\nNOT_A_CARD 1\n", true, nullptr},
   };
   for (const Case& c : cases) {
     const RunResult r = run_basin(c.cards, c.tail);
+    if (!c.error.empty()) {
+      EXPECT_EQ(r.status, 1) << c.cards << r.output;
+      EXPECT_TRUE(has(r, c.error)) << c.cards << r.output;
+      EXPECT_TRUE(tavtest::contains(r.output, " of basin.tacards")) << c.cards << r.output;
+      continue;
+    }
     EXPECT_EQ(r.status, 0) << c.cards << r.output;
     EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << c.cards << r.output;
     if (c.not_found) {

@@ -172,6 +172,13 @@ TEST_F(StructUnits, BadCardsAreRefused) {
       {"RUBBLE_MOUND 1 1 7 0.5 0.4 5\n", "method"},
       {"TIDE_GATE_BEGIN\nCELLS 1 2\nEND\n", "NUM_CELL_TIDE_GATE"},
       {"CULVERT 1 3 4 1 0 2.0\n", "before all of its values"},
+      // Blocks the card file ends in.
+      {"WEIR_BEGIN\nNUMBER_WEIRS 1\n", "Block without its end card: WEIR_BEGIN\n  The card file ends before WEIR_END"},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\n", "Block without its end card: TIDE_GATE_BEGIN"},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nSCHEDULE_BEGIN\nNUM_CONTROL_ELEMENT 2\n",
+       "Block without its end card: SCHEDULE_BEGIN\n  The card file ends before SCHEDULE_END\n  Line 3"},
+      {"CULVERT_BEGIN\nNUMBER_CULVERTS 1\n", "Block without its end card: CULVERT_BEGIN"},
+      {"RUBBLE_MOUND_BEGIN\nROCK_SIZE 2\n", "Block without its end card: RUBBLE_MOUND_BEGIN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,0 +1,70 @@
+#include "input/dset_check.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/fixfmt.hpp"
+#include "common/diag.hpp"
+
+namespace tav {
+
+namespace {
+
+std::string number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// "must be ..." of a range, as the card checks word it.
+std::string allowed(const DsetRange& r) {
+  const std::string u = r.unit.empty() ? std::string() : " " + std::string(r.unit);
+  const bool no_lo = r.lo <= -3.4028235e38f, no_hi = r.hi >= 3.4028235e38f;
+  std::string a;
+  if (no_lo && no_hi) a = "a number";
+  else if (no_hi) a = r.lo_open ? "above " + number(r.lo) : number(r.lo) + " or more";
+  else if (no_lo) a = r.hi_open ? "below " + number(r.hi) : number(r.hi) + " or less";
+  else
+    a = (r.lo_open ? "above " + number(r.lo) + (r.hi_open ? " and below " : " and up to ")
+                   : "from " + number(r.lo) + (r.hi_open ? " to below " : " to ")) +
+        number(r.hi);
+  a += u;
+  if (r.null_ok) a += " (or " + number(kDsetNull) + " where there is no value)";
+  return a;
+}
+
+}  // namespace
+
+bool DsetRange::holds(real v) const {
+  if (!std::isfinite(v)) return false;
+  if (null_ok && std::fabs(v - kDsetNull) <= 1e-4f) return true;
+  return (lo_open ? v > lo : v >= lo) && (hi_open ? v < hi : v <= hi);
+}
+
+void dset_check_length(const std::string& file, const std::string& path, int found, int expected) {
+  if (found == expected) return;
+  diag_print_error("Dataset does not match the grid", "  File: " + rtrim(file), "  Path: " + rtrim(path),
+                   "  Values: " + std::to_string(found) + ", expected: " + std::to_string(expected) +
+                       " (one per cell of the full grid, or per mesh node)");
+}
+
+void dset_check_values(const std::string& file, const std::string& path, std::span<const real> values, int ncomp,
+                       const DsetRange& range, std::span<const int> used, std::string_view what) {
+  const std::size_t nc = static_cast<std::size_t>(ncomp < 1 ? 1 : ncomp);
+  const std::size_t npts = values.size() / nc;
+  for (std::size_t j = 0; j < npts; ++j) {
+    if (!used.empty() && (j >= used.size() || used[j] <= 0)) continue;
+    for (std::size_t c = 0; c < nc; ++c) {
+      const real v = values[j * nc + c];
+      if (range.holds(v)) continue;
+      const std::string point = "  " + std::string(what) + " " + std::to_string(j + 1) +
+                                (nc > 1 ? ", component " + std::to_string(c + 1) : std::string()) + ": " +
+                                (std::isfinite(v) ? trim(fmt_es(v, 14, 6)) : std::string(std::isnan(v) ? "NaN" : "Infinity"));
+      const std::string rule = "  " + (range.quantity.empty() ? std::string("A value") : std::string(range.quantity)) +
+                               " must be " + allowed(range);
+      diag_print_error("Invalid value in dataset", "  File: " + rtrim(file), "  Path: " + rtrim(path), point, rule);
+    }
+  }
+}
+
+}  // namespace tav
