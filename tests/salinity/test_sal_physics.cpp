@@ -1,8 +1,8 @@
 // Salinity transport against what is known independently of the code: diffusion of a step
 // against the error-function solution with the salt mass kept, a front carried by a steady
-// current at the current speed with the salt that entered, the salt a boundary curve brings
-// into a basin, and the scatter-set initial field as the solution of the discrete Laplace
-// problem.
+// current at the current speed with the salt that entered, a front carried and spread as Ogata
+// and Banks' solution under every solution scheme, the salt a boundary curve brings into a
+// basin, and the scatter-set initial field as the solution of the discrete Laplace problem.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,7 +187,8 @@ TEST_P(SalOgataBanks, FrontFollowsTheAnalyticSolution) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SalOgataBanks,
                          ::testing::Values(OgataBanksCase{"IMPLICIT", 20}, OgataBanksCase{"EXPLICIT", 2},
-                                           OgataBanksCase{"SEMI_IMPLICIT", 2}));
+                                           OgataBanksCase{"SEMI_IMPLICIT", 2}),
+                         [](const ::testing::TestParamInfo<OgataBanksCase>& i) { return std::string(i.param.scheme); });
 
 // 100 m^3/s into a closed basin 100 m x 100 m, 10 m deep, from 0 ppt, with salinity 30, 32,
 // 36 ppt at 0, 1, 2 h on the inflow string and neither ramp nor mixing: the salt is Q times the
@@ -210,7 +211,10 @@ TEST(SalCurve, SaltFromABoundaryCurve) {
 }
 
 // 10 ppt measured in column 2 and 30 ppt in column 9 of a closed 10 x 3 basin: the smoothed
-// initial field is 10 + 20 (i - 2) / 7 between them and 10 or 30 beyond.
+// initial field is 10 + 20 (i - 2) / 7 between them and 10 or 30 beyond, and the previous level
+// the first step starts from is the same. Without ponding the basin is wet only from the start
+// of the run on (every cell is cut off from an open boundary until the start finds none wet),
+// and the field is the same.
 TEST(SalScatter, SolvesTheDiscreteLaplaceProblem) {
   const int ni = 10, nj = 3;
   TempDir data;
@@ -219,11 +223,16 @@ TEST(SalScatter, SolvesTheDiscreteLaplaceProblem) {
     pts += std::to_string(15.0) + " " + std::to_string((j - 0.5) * 10.0) + " 10\n" + std::to_string(85.0) + ", " +
            std::to_string((j - 0.5) * 10.0) + ", 30\n";
   data.write("pts.txt", pts);
-  flowtest::BasinRun basin(ni, nj, 10.0, [](int, int) { return 2.0; },
-                           "CALC_SALINITY ON\nSALINITY_IC_ASCII " + data.file("pts.txt") + "\nHYDRO_TIMESTEP 60\n");
-  for (int i = 1; i <= ni; ++i) {
-    const double want = i <= 2 ? 10.0 : i >= 9 ? 30.0 : 10.0 + 20.0 * (i - 2) / 7.0;
-    for (int j = 1; j <= nj; ++j) EXPECT_NEAR(at(ni, i, j), want, 0.01) << i << " " << j;
+  for (const char* ponding : {"WATER_PONDING ON\n", "WATER_PONDING OFF\n"}) {
+    SCOPED_TRACE(ponding);
+    flowtest::BasinRun basin(ni, nj, 10.0, [](int, int) { return 2.0; },
+                             std::string(ponding) + "CALC_SALINITY ON\nSALINITY_IC_ASCII " + data.file("pts.txt") +
+                                 "\nHYDRO_TIMESTEP 60\n");
+    for (int i = 1; i <= ni; ++i) {
+      const double want = i <= 2 ? 10.0 : i >= 9 ? 30.0 : 10.0 + 20.0 * (i - 2) / 7.0;
+      for (int j = 1; j <= nj; ++j) EXPECT_NEAR(at(ni, i, j), want, 0.01) << i << " " << j;
+    }
+    for (int c = 1; c <= grid.ncells; ++c) ASSERT_EQ(sal.state.sal1(c), sal.state.sal(c)) << c;
   }
 }
 
