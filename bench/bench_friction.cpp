@@ -118,6 +118,19 @@ void BM_FrictionCoefDrag(benchmark::State& state) {
 }
 BENCHMARK(BM_FrictionCoefDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The linear law: its coefficient on the previous effective velocity, the bed stress, then the
+// coefficient, roughness length and stress again on the effective velocity of the call.
+void BM_FrictionCoefLinear(benchmark::State& state) {
+  make_islands(kTurbSubgrid, kRoughLinear);
+  for (auto _ : state) {
+    fric_coef();
+    benchmark::DoNotOptimize(fric.work.taubm.data());
+    benchmark::ClobberMemory();
+  }
+  report(state);
+}
+BENCHMARK(BM_FrictionCoefLinear)->Unit(benchmark::kMillisecond);
+
 void BM_DynamicRoughness(benchmark::State& state) {
   make_islands(kTurbSubgrid, kRoughDynamic);
   for (auto _ : state) {

@@ -144,6 +144,11 @@ void narrow_values(int n, real c0, View1<const int> ncface, View2<const int> cel
   }
 }
 
+void face_copy(int n, View1<const int> ncface, View2<const real> from, View2<real> to) {
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= ncface(i); ++k) to(k, i) = from(k, i);
+}
+
 }  // namespace
 
 void eddy_cell_values(int model, const EddyCellIn& in, View1<real> vis) {
@@ -206,6 +211,10 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
   narrow_values(n, s.visc_const, grid.ncface, grid.cell2cell, f.state.iwet, f.work.iedge, f.work.vis);
   interp_cell2face(f.work.vis, kInterpWetOnly, f.state.iwet, false, f.work.visk);
   struct_visc_zero(f.work.visk);
+  // The transport steps that follow the flow step (sediment, salinity) diffuse with the face
+  // viscosity of the state the step ends with, whatever the scheme; the sediment step writes its
+  // own diffusivity into visk, so they read this copy.
+  face_copy(grid.ncells, grid.ncface, f.work.visk, f.work.difk);
 }
 
 }  // namespace tav

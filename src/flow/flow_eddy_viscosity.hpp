@@ -37,7 +37,8 @@ EddyCellIn eddy_cell_inputs();
 void eddy_cell_values(int model, const EddyCellIn& in, View1<real> vis);
 
 // flow.work.vis and flow.work.visk from the flow state and the bed friction of this iteration
-// (fric_coef first); for the mixing-length model also flow.work.walldist. Waves add their terms
+// (fric_coef first), and the face diffusivity of the transported scalars, flow.work.difk, a copy
+// of visk; for the mixing-length model also flow.work.walldist. Waves add their terms
 // when the run mode is 3 or more and wave fields are given.
 void flow_eddy_viscosity(const EddyWaveFields* waves = wave_eddy_fields());
 

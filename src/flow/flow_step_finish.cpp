@@ -55,10 +55,6 @@ void cell_state() {
     }
     eta(i) = p(i) * gi;
   }
-  View2<const real> visk = f.work.visk;
-  View2<real> difk = f.work.difk;
-  for (int i = 1; i <= g.ncells; ++i)
-    for (int k = 1; k <= g.ncface(i); ++k) difk(k, i) = visk(k, i);
 }
 
 std::string cell_report(int i, real hold, real h, real zb) {

@@ -55,11 +55,21 @@ void measures_from_manning(int n, real g, View1<const real> h, View1<const real>
 }
 
 // Linear law: the bed stress rho r h U, written as a drag coefficient on the effective velocity
-// of the previous call.
+// ue, so that rho cd U ue is that stress.
 void measures_linear(int n, real r, View1<const real> h, View1<const real> ue, View1<real> cd, View1<real> z0) {
   for (int i = 1; i <= n; ++i) {
     cd(i) = r * h(i) / std::max(ue(i), 1e-15f);
     z0(i) = fric_z0_from_cd(cd(i), h(i));
+  }
+}
+
+// The linear law's bed stress and friction velocity once its drag coefficient follows the
+// effective velocity of the same call: rho cd U ue = rho r h U.
+void stress_linear(int n, real rho, View1<const real> uv, View1<const real> ue, View1<const real> cd,
+                   View1<real> taubm, View1<real> taubmax) {
+  for (int i = 1; i <= n; ++i) {
+    taubm(i) = rho * cd(i) * uv(i) * ue(i);
+    taubmax(i) = fric_shear_velocity(taubm(i), rho);
   }
 }
 
@@ -235,13 +245,31 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
   const int n = grid.ncells;
   const real g = f.settings.grav;
   const View1<const real> h = f.state.h;
+  const bool linear = s.rough_type == kRoughLinear;
   switch (s.rough_type) {
     case kRoughDynamic:
     case kRoughHeight: measures_from_z0(n, h, w.kstot, w.cfrict); break;
     case kRoughDrag: measures_from_cd(n, h, w.cfrict, w.kstot); break;
     case kRoughManning: measures_from_manning(n, g, h, w.manning, w.cfrict, w.kstot); break;
+    // The linear law's coefficient of the previous effective velocity: only the wave-current
+    // models that weigh the current stress against the wave stress read it, below.
     case kRoughLinear: measures_linear(n, s.const_value, h, w.uelwc, w.cfrict, w.kstot); break;
     default: break;
+  }
+  if (s.bedslope_apply) bedslope_factor(n, grid.state.dzbx, grid.state.dzby, w.bedslope);
+
+  const real rho = f.settings.rhow;
+  const StressOut o{flow.work.uv, w.uelwc, w.taubm, w.taubmax};
+  if (run_with_waves(run.run_mode) && waves) stress_with_waves(n, rho, *waves, o);
+  else stress_nowave(n, rho, f.state.u, f.state.v, w.cfrict, o);
+
+  // The linear law's coefficient then follows the effective velocity of this call, so that the
+  // stress is rho r h U from the first call on: on the previous call's velocity it would divide by
+  // the speed of the step before (zero at a start in motion, a bed stress without bound) and lag
+  // a changing current by a step.
+  if (linear) {
+    measures_linear(n, s.const_value, h, w.uelwc, w.cfrict, w.kstot);
+    stress_linear(n, rho, flow.work.uv, w.uelwc, w.cfrict, w.taubm, w.taubmax);
   }
   if (with_manning) {
     manning_from_stored_cd(n, g, s.rough_type, h, w.cfrict, w.manning);
@@ -250,12 +278,6 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
     for (int i = 1; i <= n; ++i) w.manning_depth(i) = h(i);
   }
   w.manning_behind = !with_manning;
-  if (s.bedslope_apply) bedslope_factor(n, grid.state.dzbx, grid.state.dzby, w.bedslope);
-
-  const real rho = f.settings.rhow;
-  const StressOut o{flow.work.uv, w.uelwc, w.taubm, w.taubmax};
-  if (run_with_waves(run.run_mode) && waves) stress_with_waves(n, rho, *waves, o);
-  else stress_nowave(n, rho, f.state.u, f.state.v, w.cfrict, o);
 }
 
 void fric_manning_update() {

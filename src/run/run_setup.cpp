@@ -328,6 +328,7 @@ void run_setup() {
   if (!hot.settings.cold_start) hot_init();
 
   initial_wet_dry(iwet_built);
+  if (sal.settings.on && hot.settings.cold_start) sal_start();
 
   // Initial derived fields: bed slopes from the bed elevation (no limiter) and the bed
   // elevation at the faces. The slopes go with it, so that on skewed joint and polygonal faces

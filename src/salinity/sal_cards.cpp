@@ -34,8 +34,10 @@ struct PlainCard {
 const PlainCard kPlainCards[] = {
     // The diffusivity is the eddy viscosity divided by this number: zero or less has no meaning.
     {{"SALINITY_SCHMIDT_NUMBER", ""}, &S::schmidt, nullptr, kCardPositive},
-    // At least one iteration solves the salinity equation at all.
-    {{"SALINITY_MAX_ITERATIONS", "SALINITY_MAX_ITER"}, nullptr, &S::maxit, CardRange{1.0f}},
+    // At least one iteration solves the salinity equation at all; a thousand (three thousand
+    // smoothing sweeps of a scatter-set start) are far past any that converges, and a count
+    // without bound would turn a step that does not converge into a run that never ends.
+    {{"SALINITY_MAX_ITERATIONS", "SALINITY_MAX_ITER"}, nullptr, &S::maxit, CardRange{1.0f, 1000.0f}},
 };
 
 // A salinity in parts per thousand lies between fresh water and salt alone.

@@ -193,13 +193,19 @@ void sal_init() {
     if (status < 0)
       diag_print_error("Check path for salinity initial concentration dataset", "  File: " + s.ic_dset_file,
                        "  Path: " + s.ic_dset_path);
-  } else {
-    sal_ic_scatter(s.ic_file);
   }
+  // A scatter set spreads over the wet cells, which are known only once the starting state is:
+  // sal_start forms it.
   st.sal1 = st.sal;
   // The level two back exists whenever the flow may step with three levels.
   if (flow.settings.theta > kThetaTwoLevels) st.sal2 = st.sal1;
   sal_bnd_set_ref(st.sal);
+}
+
+void sal_start() {
+  if (sal.settings.ic_kind != 3) return;
+  sal_ic_scatter(sal.settings.ic_file);
+  sal_hot_continue();
 }
 
 void sal_hot_continue() {

@@ -16,8 +16,15 @@ namespace tav {
 inline constexpr DsetRange kSalDsetRange{"Salinity", "ppt", 0.0f, 1000.0f};
 
 // Builds the boundary records, sizes the arrays (ncellsD entries; the level two back when the
-// three-level time scheme is in force) and sets the initial salinity. Only when salinity is on.
+// three-level time scheme is in force) and sets the initial salinity of a constant or a dataset.
+// Only when salinity is on.
 void sal_init();
+
+// The initial salinity of a scatter set, spread over the cells that are wet at the start of the
+// run, with the older levels and the boundary reference salinities that follow it; nothing for
+// the other kinds. Run control calls it on a cold start once the starting wet and dry cells are
+// set: before, a closed basin without ponding has every cell dry, and the set would reach none.
+void sal_start();
 
 // A point (x, y) in the coordinates of the grid file in the grid's local frame: shifted to the
 // origin (x0, y0) and turned by the stored grid angle [deg].

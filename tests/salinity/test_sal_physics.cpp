@@ -1,10 +1,11 @@
 // Salinity transport against what is known independently of the code: diffusion of a step
 // against the error-function solution with the salt mass kept, a front carried by a steady
-// current at the current speed with the salt that entered, the salt a boundary curve brings
-// into a basin, and the scatter-set initial field as the solution of the discrete Laplace
-// problem.
+// current at the current speed with the salt that entered, a front carried and spread as Ogata
+// and Banks' solution under every solution scheme, the salt a boundary curve brings into a
+// basin, and the scatter-set initial field as the solution of the discrete Laplace problem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "common/run_vars.hpp"
 #include "datafile/datafile.hpp"
 #include "flow/flow_run_case.hpp"
+#include "flow/flow_start_fields.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/dataset_writer.hpp"
@@ -119,6 +121,75 @@ TEST(SalFront, FrontMovesWithTheCurrent) {
   EXPECT_NEAR(salt(), 35.0 * 30.0 * 900.0, 0.005 * 35.0 * 30.0 * 900.0);
 }
 
+// Ogata & Banks (1961): a semi-infinite column free of salt, held at C0 at x = 0 from t = 0 on,
+// with a steady velocity u and diffusivity D: C/C0 = 0.5 [erfc((x - ut)/(2 sqrt(Dt)))
+// + exp(ux/D) erfc((x + ut)/(2 sqrt(Dt)))].
+double ogata_banks(double x, double u, double d, double t) {
+  const double w = 2.0 * std::sqrt(d * t);
+  return 0.5 * (std::erfc((x - u * t) / w) + std::exp(u * x / d) * std::erfc((x + u * t) / w));
+}
+
+// Where a profile falling along x first passes c, by linear interpolation between samples.
+double crossing(const std::vector<double>& x, const std::vector<double>& c, double level) {
+  for (std::size_t i = 0; i + 1 < x.size(); ++i)
+    if (c[i] >= level && c[i + 1] < level) return x[i] + (x[i + 1] - x[i]) * (c[i] - level) / (c[i] - c[i + 1]);
+  return -1.0;
+}
+
+// A frictionless channel 600 m long, 30 m wide and 1 m deep carries a steady 0.25 m/s from a
+// discharge boundary at the west to a level boundary at the east; 35 ppt enters fresh water
+// with an eddy diffusivity of 10 m^2/s (eddy viscosity 10, Schmidt number 1). After 800 s the
+// middle row follows Ogata and Banks under every solution scheme: the 50 % point (234 m) within
+// a cell, the 16 % to 84 % width (226 m) within 10 %, and no cell more than 3 % of C0 off. The
+// cells (10 m, Peclet number 0.25) and steps (2 s, 20 s for the implicit scheme) add less than
+// 7 % to the diffusivity; a front carried by the grid's diffusion alone is half as wide.
+struct OgataBanksCase {
+  const char* scheme;
+  int dt;  // time step [s]
+};
+class SalOgataBanks : public ::testing::TestWithParam<OgataBanksCase> {};
+
+TEST_P(SalOgataBanks, FrontFollowsTheAnalyticSolution) {
+  const OgataBanksCase c = GetParam();
+  const int ni = 60, nj = 3;
+  const double dx = 10.0, u = 0.25, d = 10.0, t = 800.0;
+  TempDir data;
+  const std::string bc = boundary_file(data, {{"BC/In", {1, 61, 121}, {0, 1}, {35, 35}},
+                                              {"BC/Out", {60, 120, 180}, {0, 1}, {0, 0}}});
+  flowtest::BasinRun basin(ni, nj, dx, [](int, int) { return 1.0; },
+                           std::string("SOLUTION_SCHEME ") + c.scheme + "\nHYDRO_TIMESTEP " + std::to_string(c.dt) +
+                               "\nCALC_SALINITY ON\nSALINITY_IC 0\nBOTTOM_FRICTION_COEF_CONSTANT 0\n"
+                               "USE_WALL_FRICTION_TERMS OFF\nTURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 10\n"
+                               "SALINITY_SCHMIDT_NUMBER 1\nDURATION_RUN 1\nDURATION_RAMP 0\n"
+                               "BOUNDARY_BEGIN\nCELLSTRING " + bc + " BC/In\nFLUX_BEGIN\nFLUX_VALUE 7.5 m^3/s/boundary\n"
+                               "END\nBOUNDARY_END\nBOUNDARY_BEGIN\nCELLSTRING " + bc + " BC/Out\nWSE_BEGIN\n"
+                               "WSE_CONSTANT 0.0\nEND\nBOUNDARY_END\n");
+  basin.set_state([](double, double) { return 0.0; }, [u](double, double) { return u; });
+  flowtest::derive_start_fields();
+  basin.step(static_cast<int>(t) / c.dt);
+  ASSERT_NEAR(static_cast<double>(run.timesec), t, 1e-3);
+  std::vector<double> xs, model, exact;
+  double worst = 0.0;
+  for (int i = 1; i <= ni; ++i) {
+    xs.push_back((i - 0.5) * dx);
+    model.push_back(at(ni, i, 2) / 35.0);
+    exact.push_back(ogata_banks(xs.back(), u, d, t));
+    worst = std::max(worst, std::fabs(model.back() - exact.back()));
+    EXPECT_NEAR(flow.state.u(grid.idact(ni + i)), u, 0.01 * u) << "column " << i;
+  }
+  const double front = crossing(xs, model, 0.5), want_front = crossing(xs, exact, 0.5);
+  const double width = crossing(xs, model, 0.16) - crossing(xs, model, 0.84);
+  const double want_width = crossing(xs, exact, 0.16) - crossing(xs, exact, 0.84);
+  EXPECT_NEAR(front, want_front, dx);
+  EXPECT_NEAR(width, want_width, 0.1 * want_width);
+  EXPECT_LT(worst, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SalOgataBanks,
+                         ::testing::Values(OgataBanksCase{"IMPLICIT", 20}, OgataBanksCase{"EXPLICIT", 2},
+                                           OgataBanksCase{"SEMI_IMPLICIT", 2}),
+                         [](const ::testing::TestParamInfo<OgataBanksCase>& i) { return std::string(i.param.scheme); });
+
 // 100 m^3/s into a closed basin 100 m x 100 m, 10 m deep, from 0 ppt, with salinity 30, 32,
 // 36 ppt at 0, 1, 2 h on the inflow string and neither ramp nor mixing: the salt is Q times the
 // integral of the curve, 31 ppt h after 1 h and 65 ppt h after 2 h (the level rises by 72 m).
@@ -140,7 +211,10 @@ TEST(SalCurve, SaltFromABoundaryCurve) {
 }
 
 // 10 ppt measured in column 2 and 30 ppt in column 9 of a closed 10 x 3 basin: the smoothed
-// initial field is 10 + 20 (i - 2) / 7 between them and 10 or 30 beyond.
+// initial field is 10 + 20 (i - 2) / 7 between them and 10 or 30 beyond, and the previous level
+// the first step starts from is the same. Without ponding the basin is wet only from the start
+// of the run on (every cell is cut off from an open boundary until the start finds none wet),
+// and the field is the same.
 TEST(SalScatter, SolvesTheDiscreteLaplaceProblem) {
   const int ni = 10, nj = 3;
   TempDir data;
@@ -149,11 +223,16 @@ TEST(SalScatter, SolvesTheDiscreteLaplaceProblem) {
     pts += std::to_string(15.0) + " " + std::to_string((j - 0.5) * 10.0) + " 10\n" + std::to_string(85.0) + ", " +
            std::to_string((j - 0.5) * 10.0) + ", 30\n";
   data.write("pts.txt", pts);
-  flowtest::BasinRun basin(ni, nj, 10.0, [](int, int) { return 2.0; },
-                           "CALC_SALINITY ON\nSALINITY_IC_ASCII " + data.file("pts.txt") + "\nHYDRO_TIMESTEP 60\n");
-  for (int i = 1; i <= ni; ++i) {
-    const double want = i <= 2 ? 10.0 : i >= 9 ? 30.0 : 10.0 + 20.0 * (i - 2) / 7.0;
-    for (int j = 1; j <= nj; ++j) EXPECT_NEAR(at(ni, i, j), want, 0.01) << i << " " << j;
+  for (const char* ponding : {"WATER_PONDING ON\n", "WATER_PONDING OFF\n"}) {
+    SCOPED_TRACE(ponding);
+    flowtest::BasinRun basin(ni, nj, 10.0, [](int, int) { return 2.0; },
+                             std::string(ponding) + "CALC_SALINITY ON\nSALINITY_IC_ASCII " + data.file("pts.txt") +
+                                 "\nHYDRO_TIMESTEP 60\n");
+    for (int i = 1; i <= ni; ++i) {
+      const double want = i <= 2 ? 10.0 : i >= 9 ? 30.0 : 10.0 + 20.0 * (i - 2) / 7.0;
+      for (int j = 1; j <= nj; ++j) EXPECT_NEAR(at(ni, i, j), want, 0.01) << i << " " << j;
+    }
+    for (int c = 1; c <= grid.ncells; ++c) ASSERT_EQ(sal.state.sal1(c), sal.state.sal(c)) << c;
   }
 }
 

@@ -129,7 +129,9 @@ TEST_F(SalUnits, BadCardValuesStop) {
 }
 
 // Salinities outside fresh water to salt alone, a Schmidt number that is not positive and an
-// iteration count below one stop the run naming the card, the value, the range and the line.
+// iteration count below one or above a thousand (with no bound, three times the count of the
+// scatter-set smoothing would not fit an integer) stop the run naming the card, the value, the
+// range and the line.
 TEST_F(SalUnits, ValuesOutsideTheirRangeStop) {
   struct Case {
     const char* text;
@@ -139,7 +141,8 @@ TEST_F(SalUnits, ValuesOutsideTheirRangeStop) {
       {"SALINITY_IC 2000", {"  2.0000E+03 ppt", "  SALINITY_IC must be from 0 to 1000 ppt"}},
       {"SALINITY_IC_CONSTANT -0.1", {"  -1.0000E-01 ppt", "  SALINITY_IC_CONSTANT must be from 0 to 1000 ppt"}},
       {"SALINITY_SCHMIDT_NUMBER -1", {"  -1.0000E+00", "  SALINITY_SCHMIDT_NUMBER must be above 0"}},
-      {"SALINITY_MAX_ITER 0", {"  0.0000E+00", "  SALINITY_MAX_ITER must be 1 or more"}},
+      {"SALINITY_MAX_ITER 0", {"  0.0000E+00", "  SALINITY_MAX_ITER must be from 1 to 1000"}},
+      {"SALINITY_MAX_ITERATIONS 2147483647", {"  2.1475E+09", "  SALINITY_MAX_ITERATIONS must be from 1 to 1000"}},
       {"SALINITY_BOUNDARY_BEGIN\nSALINITY_CONSTANT -3\nEND",
        {"  -3.0000E+00 ppt", "  SALINITY_CONSTANT must be from 0 to 1000 ppt"}},
   };
