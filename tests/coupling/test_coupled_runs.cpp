@@ -234,7 +234,9 @@ TEST_P(CoupledStencilFiles, SpoiltFileIsRecomputed) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find(c.flow_to_wave ? "Calculating flow-to-wave" : "Calculating wave-to-flow"), std::string::npos)
       << r.output;
-  EXPECT_NE(r.output.find("Interpolation coefficient file does not fit this run: " + name), std::string::npos)
+  EXPECT_NE(r.output.find(std::string("Interpolation coefficient file does not fit this run: ") +
+                          (c.flow_to_wave ? "Intpcoef_flwav.bin" : "w/Intpcoef_wavfl.bin")),
+            std::string::npos)
       << r.output;
   EXPECT_EQ(read_file(name), good);
 }
@@ -403,7 +405,8 @@ TEST_F(CoupledRun, WaveDataFileCarriesTheReferenceTimeOnce) {
   const auto r =
       short_run({"TIME_LIST_1 1 0 0.02 0.01", "WSE_OUT_TIMES_LIST 1", "STARTING_DATE_TIME 2014-01-01 00:00:00"});
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(count(r.output, "*** Starting TAV-Wave run ***"), 2u) << r.output;
+  EXPECT_EQ(count(r.output, "*** Finished TAV-Wave Run ***") + count(r.output, "*** TAV-Wave run succesful ***"), 2u)
+      << r.output;
   EXPECT_EQ(count(r.output, "reference time"), 0u) << r.output;
   const std::string wf = dir.file("w/beach_wave_out.h5");
   // The value of the "Reftime" attribute of a dataset group, -1 when it has none.

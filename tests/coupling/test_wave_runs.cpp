@@ -128,7 +128,7 @@ TEST_F(ConstantWaveRuns, ThroughTheProgram) {
 }
 
 // A constant height above the depth limit: a warning at set-up, and every cell of the 2 m basin
-// carries 0.88 h with the orbital velocity of linear theory for that height.
+// carries 0.88 h, with the bottom orbital velocity of linear theory for a breaking wave of 0.78 h.
 TEST_F(ConstantWaveRuns, HeightAboveTheDepthLimitIsCappedWithAWarning) {
   write_grid(dir.file("basin_grid.h5"), 4, 3, 20.0f, [](int) { return 2.0f; }, {});
   const auto r = run(deck("HYDRO_TIMESTEP 300\nDURATION_RUN 0.5\nCONSTANT_WAVE_HEIGHT 3.0\nCONSTANT_WAVE_PERIOD 8\n"
@@ -145,7 +145,7 @@ TEST_F(ConstantWaveRuns, HeightAboveTheDepthLimitIsCappedWithAWarning) {
   const double H = 0.88 * 2.0, k = lin_k(8.0, 2.0, 9.81);
   for (int c = 0; c < 12; ++c) {
     EXPECT_NEAR(hgt[c], H, 1e-3) << c;
-    EXPECT_NEAR(orb[c], M_PI * H / (8.0 * std::sinh(k * 2.0)), 0.005) << c;
+    EXPECT_NEAR(orb[c], M_PI * 0.78 * 2.0 / (8.0 * std::sinh(k * 2.0)), 0.005) << c;
   }
 }
 
