@@ -4,8 +4,10 @@
 // records, each framed by its length in bytes as a 4-byte little-endian integer before and after
 // the data; integers and reals are 4-byte little-endian. A file is read back when its header
 // matches this run (format code, grid modification number, cell and point counts, extrapolation
-// distance, stencil width) and every record is whole and addresses only cells and points that
-// exist; otherwise it is deleted, the stencil is computed and the file written anew.
+// distance, stencil width), every record is whole and addresses only cells and points that exist,
+// the file ends with its last record, and its weights fit the geometry of the present grids (a
+// wave grid moved or of other cell sizes keeps its counts); otherwise a note says why, the file is
+// deleted, the stencil is computed and the file written anew.
 #include <algorithm>
 #include <bit>
 #include <cmath>
