@@ -92,11 +92,12 @@ class WaveRuns : public ::testing::Test {
   tavtest::TempDir dir;
 };
 
-// Three suites, so that each ctest entry stays short: constant waves, wave datasets, and the
-// set-up of the surf-zone basin.
+// Four suites, so that each ctest entry stays short: constant waves, wave datasets, the set-up of
+// the surf-zone basin, and wave-induced sediment transport.
 using ConstantWaveRuns = WaveRuns;
 using WaveDatasetRuns = WaveRuns;
 using SurfZoneSetUp = WaveRuns;
+using WaveInducedSedRuns = WaveRuns;
 
 std::vector<float> filled(int n, float v) { return std::vector<float>(static_cast<std::size_t>(n), v); }
 
@@ -299,7 +300,7 @@ TEST_F(ConstantWaveRuns, BundledExampleRuns) {
 // through, and where the water is at least three wave heights deep (the first four columns) only
 // the asymmetry bed load acts, carried onshore along the wave direction. With SOULSBY, which
 // gives no wave-induced rate, the term is turned off with a warning.
-TEST_F(ConstantWaveRuns, WaveInducedSedimentTransportPointsOnshoreOffTheSurfZone) {
+TEST_F(WaveInducedSedRuns, PointsOnshoreOffTheSurfZoneUnderConstantWaves) {
   std::filesystem::copy(std::string(TAV_SOURCE_DIR) + "/examples/beach_waves", dir.path(),
                         std::filesystem::copy_options::recursive);
   std::string cards = tavtest::read_file(dir.file("beach.tacards"));
