@@ -22,6 +22,14 @@ struct BndFlowFields {
   View1<const real> dvx, dux;   // x gradients of v and u [1/s]
   View1<const real> us, vs;     // Stokes velocity [m/s]
   View1<const real> fcor;       // Coriolis parameter [1/s]; empty: none
+  // Bed friction under waves (bound only in a run with waves): the drag coefficient times the
+  // effective velocity of current and waves [m/s] by the flow model's wave-current stress model,
+  // with the roughness length [m] and the wave fields it reads.
+  using WavecurStressFn = real (*)(real h, real cd, real z0, real u, real v, real us, real vs, real worb,
+                                   real worbrep, real wper, real wang);
+  WavecurStressFn wavecur_stress = nullptr;
+  View1<const real> kstot;                        // roughness length [m]
+  View1<const real> worb, worbrep, wper, wang;    // orbital velocities [m/s], period [s], direction [rad]
   // Equations (momentum, then pressure correction).
   View2<real> acoef;
   View1<real> su, sv, sp, spu, spv, pp;

@@ -86,6 +86,9 @@ void wse_face(const Face& e, const BndFlowFields& f, bool damped) {
   normal_face(e, along_y, vn, f);
 }
 
+// Least effective velocity of the longshore-current friction under waves [m/s].
+constexpr real kMinSpeed = 0.01f;
+
 // Direction code opposite to d (1 N, 2 E, 3 S, 4 W).
 int opposite_dir(int d) { return (d + 1) % 4 + 1; }
 
@@ -241,6 +244,20 @@ void bnd_xshore_current(const BndFlowFields& f) {
     Array1<real>& w = along_x ? r.xs_v_cell : r.xs_u_cell;
     (along_x ? r.xs_u_cell : r.xs_v_cell).fill(0.0f);
     const Array1<real>& s = along_x ? grid.dy : grid.dx;
+    // Bed friction of string cell j (cell c) on the longshore current w(j) [m/s]: with waves the
+    // drag coefficient times the effective velocity of current and waves, the same bed stress
+    // the interior cells feel, with the cross-shore component of the ghost. The effective
+    // velocity is floored at kMinSpeed so that a current still at rest is not divided by a
+    // vanishing friction (the sweeps then take w down to the balance); without waves the bare
+    // drag coefficient.
+    auto friction = [&](int j, int c) {
+      if (!f.wavecur_stress) return f.cfrict(c);
+      const int g = grid.cell2cell(r.cs_faces(j), c);
+      const real uc = along_x ? f.u(g) : w(j), vc = along_x ? w(j) : f.v(g);
+      const real a = f.wavecur_stress(f.h(c), f.cfrict(c), f.kstot(c), uc, vc, f.us(c), f.vs(c), f.worb(c),
+                                      f.worbrep(c), f.wper(c), f.wang(c));
+      return std::max(a, f.cfrict(c) * kMinSpeed);
+    };
     for (int it = 0; it < nsweep; ++it)
       for (int j = 1; j <= m; ++j) {
         const int c = r.cs_cells(j);
@@ -252,7 +269,7 @@ void bnd_xshore_current(const BndFlowFields& f) {
         const real dp = j < m ? mix(r.cs_cells(j + 1)) : 0.0f;
         const real wm = j > 1 ? w(j - 1) : 0.0f, wp = j < m ? w(j + 1) : 0.0f;
         const real fr = along_x ? bnd_force_y(c) : bnd_force_x(c);
-        w(j) = 0.5f * ((fr + dm * wm + dp * wp) / (dm + dp + f.cfrict(c) + 1e-15f) + w(j)) *
+        w(j) = 0.5f * ((fr + dm * wm + dp * wp) / (dm + dp + friction(j, c) + 1e-15f) + w(j)) *
                static_cast<real>(f.iwet(c));
       }
   }

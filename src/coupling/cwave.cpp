@@ -1,5 +1,6 @@
 #include "coupling/cwave.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -35,15 +36,22 @@ struct CwaveCard {
   std::string_view unit;
   CardRange range;  // values that make sense
 };
-// A height of zero means calm water; a period of zero or below has no frequency, so every
-// wavelength would be undefined.
+// A height of zero means calm water; no sea or swell wave is higher than 30 m. A period of zero
+// or below has no frequency, so every wavelength would be undefined; beyond 100 s (far past swell)
+// the first guess of the dispersion solver loses its single-precision digits on shallow cells
+// and the wavenumber comes out as no number.
 constexpr CwaveCard kCards[] = {
     {{"CONSTANT_WAVE_HEIGHT", "WAVE_HEIGHT_CONSTANT", "SIGNIFICANT_WAVE_HEIGHT_CONSTANT"}, &S::hgt, "m",
-     kCardNonNegative},
-    {{"CONSTANT_WAVE_PERIOD", "WAVE_PERIOD_CONSTANT", "PEAK_WAVE_PERIOD_CONSTANT"}, &S::per, "s", kCardPositive},
+     CardRange{0.0f, 30.0f}},
+    {{"CONSTANT_WAVE_PERIOD", "WAVE_PERIOD_CONSTANT", "PEAK_WAVE_PERIOD_CONSTANT"}, &S::per, "s",
+     CardRange{0.0f, 100.0f, true}},
     {{"CONSTANT_WAVE_DIRECTION", "WAVE_DIRECTION_CONSTANT", "MEAN_WAVE_DIRECTION_CONSTANT"}, &S::dir, "deg",
      CardRange{-360.0f, 360.0f}},
 };
+
+// Depth-limited wave height as a fraction of the depth: the same limit the wave fields of the
+// wave model or wave datasets get on the flow cells.
+constexpr real kDepthLimit = 0.88f;
 
 // The direction of the constant waves in the grid frame [rad].
 real grid_theta() { return (cwave.settings.dir - grid.settings.angle) * kDegToRad; }
@@ -100,6 +108,8 @@ void cwave_step() {
   const S& s = cwave.settings;
   WaveFieldVars::Work& w = wavefl.work;
   const FlowVars::State& f = flow.state;
+  // The constant height, limited by the depth of each cell as it changes.
+  for (int i = 1; i <= grid.ncells; ++i) w.whgt(i) = std::min(s.hgt, kDepthLimit * f.h(i));
   cwave_props_kernel(grid.ncells, s.hgt > 0.0f, kTwoPi / s.per, grid_theta(), flow.settings.grav, f.h, f.u, f.v,
                      w.whgt, w.wper, w.wlen, w.worb, w.worbrep);
 }
@@ -121,6 +131,13 @@ void cwave_init() {
     w.wunity(i) = cy;
   }
   cwave_step();
+  // Say so when the given height does not fit the water depth of the start.
+  int capped = 0;
+  for (int i = 1; i <= grid.ncells; ++i) capped += w.whgt(i) < s.hgt ? 1 : 0;
+  if (capped > 0)
+    diag_print_warning("Constant wave height above the depth limit of " + fmt_f(kDepthLimit, 4, 2) + " times the depth",
+                       "  CONSTANT_WAVE_HEIGHT " + trim(fmt_f(s.hgt, 12, 2)) + " m is capped in " +
+                           std::to_string(capped) + " of " + std::to_string(grid.ncells) + " cells");
 }
 
 }  // namespace tav

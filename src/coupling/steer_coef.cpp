@@ -4,8 +4,11 @@
 // records, each framed by its length in bytes as a 4-byte little-endian integer before and after
 // the data; integers and reals are 4-byte little-endian. A file is read back when its header
 // matches this run (format code, grid modification number, cell and point counts, extrapolation
-// distance, stencil width) and every record is whole and addresses only cells and points that
-// exist; otherwise it is deleted, the stencil is computed and the file written anew.
+// distance, stencil width), every record is whole and addresses only cells and points that exist,
+// the file ends with its last record, and its weights fit the geometry of the present grids (a
+// wave grid moved or of other cell sizes keeps its counts); otherwise a note says why, the file is
+// deleted, the stencil is computed and the file written anew.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -98,21 +101,62 @@ void remove_file(const std::string& name) {
   std::filesystem::remove(name, ec);
 }
 
-// The four counts of record 3.
-bool counts_match(RecordReader& r) {
-  const SteerWaveVars::Settings& s = steer_wg.settings;
-  std::int32_t c[4] = {};
-  return r.words(c, 4) && c[0] == grid.ncells && c[1] == grid.ncellsD && c[2] == s.ni && c[3] == s.nj;
+constexpr const char* kShort = "the file is cut short or unreadable";
+
+std::string point_line(int i, int j) {
+  return "wave point (" + std::to_string(i) + ", " + std::to_string(j) + ")";
 }
 
-// Records 1 to 4 (and 5 for the flow-to-wave file): format code, grid modification number,
-// counts, extrapolation distance within the tolerance.
-bool header_matches(RecordReader& r, int format, real distance, real tol) {
-  std::int32_t code = 0, nmod = 0;
+// Records 1 to 4: format code, grid modification number, counts, extrapolation distance within
+// the tolerance. Empty when all match, else why not.
+std::string header_mismatch(RecordReader& r, int format, real distance, real tol) {
+  const SteerWaveVars::Settings& s = steer_wg.settings;
+  std::int32_t code = 0, nmod = 0, c[4] = {};
   float d = 0.0f;
-  return r.words(&code, 1) && code == format && r.words(&nmod, 1) && nmod == grid.settings.nmod && counts_match(r) &&
-         r.words(&d, 1) && std::fabs(d - distance) < tol;
+  if (!r.words(&code, 1)) return kShort;
+  if (code != format) return "format code " + std::to_string(code) + " instead of " + std::to_string(format);
+  if (!r.words(&nmod, 1)) return kShort;
+  if (nmod != grid.settings.nmod) return "written for grid modification number " + std::to_string(nmod);
+  if (!r.words(c, 4)) return kShort;
+  if (c[0] != grid.ncells || c[1] != grid.ncellsD || c[2] != s.ni || c[3] != s.nj)
+    return "written for grids of other sizes (" + std::to_string(c[0]) + " cells, " + std::to_string(c[1]) +
+           " with ghosts, wave grid " + std::to_string(c[2]) + " x " + std::to_string(c[3]) + ")";
+  if (!r.words(&d, 1)) return kShort;
+  if (!(std::fabs(d - distance) < tol)) return "written for the extrapolation distance " + trim(fmt_f(d, 12, 4)) + " m";
+  return {};
 }
+
+// Wave-frame position of a point (xg, yg) of the plane: distances along the wave grid's axes
+// from its origin [m].
+struct WaveAxes {
+  real x0, y0, ca, sa;
+  void local(real xg, real yg, real& xl, real& yl) const {
+    xl = (xg - x0) * ca + (yg - y0) * sa;
+    yl = (yg - y0) * ca - (xg - x0) * sa;
+  }
+  void plane(real xl, real yl, real& xg, real& yg) const {
+    xg = x0 + xl * ca - yl * sa;
+    yg = y0 + xl * sa + yl * ca;
+  }
+};
+WaveAxes wave_axes() {
+  const SteerWaveVars::Settings& s = steer_wg.settings;
+  const real a = s.azimuth * 0.017453292f;
+  return {s.x0, s.y0, std::cos(a), std::sin(a)};
+}
+
+// Plane position of flow cell c (1..ncellsD).
+void cell_plane(const CartGridDesc& g, real cb, real sb, int c, real& xg, real& yg) {
+  if (grid.ncellsimple > 0) {
+    xg = g.x0 + g.x(c) * cb - g.y(c) * sb;
+    yg = g.y0 + g.x(c) * sb + g.y(c) * cb;
+  } else {
+    xg = grid.xglob(c);
+    yg = grid.yglob(c);
+  }
+}
+
+constexpr real kTaperTol = 0.002f;  // a stored taper weight may differ from its distance's by [-]
 
 bool finite_all(const float* w, int n) {
   for (int k = 0; k < n; ++k)
@@ -121,8 +165,8 @@ bool finite_all(const float* w, int n) {
 }
 
 // Point records of the flow-to-wave file, i outer and j inner. A count outside -1..width, or a
-// cell outside the cells of this grid, makes the file invalid.
-bool read_f2w_points(RecordReader& r, int width) {
+// cell outside the cells of this grid, makes the file invalid (the reason returned).
+std::string read_f2w_points(RecordReader& r, int width) {
   SteerWaveVars::Work& w = steer_wg.work;
   const int ni = steer_wg.settings.ni, nj = steer_wg.settings.nj;
   std::vector<std::int32_t> cells(static_cast<std::size_t>(width));
@@ -130,39 +174,60 @@ bool read_f2w_points(RecordReader& r, int width) {
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {
       std::int32_t n = 0;
-      if (!r.words(&n, 1) || n < -1 || n > width) return false;
+      if (!r.words(&n, 1)) return kShort;
+      if (n < -1 || n > width) return point_line(i, j) + " has the count " + std::to_string(n);
       const int m = std::max(1, static_cast<int>(n));
-      if (!r.words(cells.data(), m) || !r.words(wgt.data(), m) || !finite_all(wgt.data(), m)) return false;
+      if (!r.words(cells.data(), m) || !r.words(wgt.data(), m)) return kShort;
+      if (!finite_all(wgt.data(), m)) return point_line(i, j) + " has a weight that is no number";
       const int lo = n < 0 ? 0 : 1;
       for (int k = 0; k < m; ++k)
-        if (cells[static_cast<std::size_t>(k)] < lo || cells[static_cast<std::size_t>(k)] > grid.ncellsD) return false;
+        if (cells[static_cast<std::size_t>(k)] < lo || cells[static_cast<std::size_t>(k)] > grid.ncellsD)
+          return point_line(i, j) + " names cell " + std::to_string(cells[static_cast<std::size_t>(k)]) +
+                 ", outside the flow grid";
       w.f2w_idx(1, i, j) = n;
       for (int k = 1; k <= m; ++k) {
         w.f2w_idx(k + 1, i, j) = cells[static_cast<std::size_t>(k - 1)];
         w.f2w_wgt(k, i, j) = wgt[static_cast<std::size_t>(k - 1)];
       }
     }
-  return true;
+  return {};
 }
 
 // Cell records of the wave-to-flow file. Indices must name a point of the wave grid, both
-// positive (interpolated) or both negative (extrapolated).
-bool read_w2f_cells(RecordReader& r) {
+// positive (interpolated) or both negative (extrapolated); the reason when they do not.
+std::string read_w2f_cells(RecordReader& r) {
   SteerWaveVars::Work& w = steer_wg.work;
   const int ni = steer_wg.settings.ni, nj = steer_wg.settings.nj;
   for (int c = 1; c <= grid.ncellsD; ++c) {
     std::int32_t ij[2] = {};
     float wgt[4] = {};
-    if (!r.words(ij, 2) || !r.words(wgt, 4) || !finite_all(wgt, 4)) return false;
+    if (!r.words(ij, 2) || !r.words(wgt, 4)) return kShort;
+    if (!finite_all(wgt, 4)) return "cell " + std::to_string(c) + " has a weight that is no number";
     const bool inside = ij[0] >= 1 && ij[0] <= ni && ij[1] >= 1 && ij[1] <= nj;
     const bool outside = ij[0] <= -1 && ij[0] >= -ni && ij[1] <= -1 && ij[1] >= -nj;
-    if (!inside && !outside) return false;
+    if (!inside && !outside)
+      return "cell " + std::to_string(c) + " names wave point (" + std::to_string(ij[0]) + ", " +
+             std::to_string(ij[1]) + "), outside the wave grid";
     w.w2f_ij(1, c) = ij[0];
     w.w2f_ij(2, c) = ij[1];
     for (int k = 1; k <= 4; ++k) w.w2f_wgt(k, c) = wgt[k - 1];
   }
-  return true;
+  return {};
 }
+
+// Whether the file ends after its last record.
+bool at_end(std::FILE* f) {
+  return std::fgetc(f) == EOF;
+}
+
+
+// The note of a stored file that is not used; it is then computed anew.
+void not_fitting(const std::string& name, const std::string& why) {
+  diag_print_message(" ");
+  diag_print_message("Interpolation coefficient file does not fit this run: " + name);
+  diag_print_message("  " + why);
+}
+
 
 // Records 1 to 4: format code, grid modification number, counts, extrapolation distance.
 void write_header(RecordWriter& out, std::int32_t format, real distance) {
@@ -200,6 +265,104 @@ WaveGridDesc wave_desc() {
 // mesh node on unstructured grids.
 int stencil_width() { return grid.ncellsimple > 0 ? 4 : grid.nmaxcellsnode; }
 
+// A stencil read back that does not fit the present grids (a wave grid moved, turned or of other
+// cell sizes with the same counts): the reason, or empty. Interpolation weights must give back
+// the position they interpolate to, a point taken whole must lie within its cell, and a taper
+// weight must be that of the distance to its source.
+std::string w2f_misfit(real dext) {
+  const SteerWaveVars::Settings& s = steer_wg.settings;
+  const SteerWaveVars::Work& w = steer_wg.work;
+  const WaveAxes ax = wave_axes();
+  CartGridDesc g;
+  if (grid.ncellsimple > 0) g = interp_cart_desc(grid);
+  const real cb = std::cos(g.angle * 0.017453292f), sb = std::sin(g.angle * 0.017453292f);
+  real big = 0.0f;
+  for (int i = 1; i <= s.ni; ++i) big = std::max(big, w.dx(i));
+  for (int j = 1; j <= s.nj; ++j) big = std::max(big, w.dy(j));
+  const real tol = 0.005f * big + 0.01f;  // bilinear weights give the position back
+  for (int c = 1; c <= grid.ncellsD; ++c) {
+    real xg, yg, xl, yl;
+    cell_plane(g, cb, sb, c, xg, yg);
+    ax.local(xg, yg, xl, yl);
+    const int i = w.w2f_ij(1, c), j = w.w2f_ij(2, c);
+    const std::string cell = "cell " + std::to_string(c);
+    if (i < 0) {
+      const real d = interp_dist(xl - w.xc(-i), yl - w.yc(-j));
+      if (std::fabs(w.w2f_wgt(1, c) - interp_taper8(d, dext)) > kTaperTol)
+        return cell + " has a taper weight that does not fit its distance to the wave grid";
+      continue;
+    }
+    // Corners (i, j), (i+1, j), (i+1, j+1), (i, j+1).
+    const int ci[4] = {i, i + 1, i + 1, i}, cj[4] = {j, j, j + 1, j + 1};
+    real sum = 0.0f, xr = 0.0f, yr = 0.0f;
+    int used = 0;
+    for (int k = 0; k < 4; ++k) {
+      const real a = w.w2f_wgt(k + 1, c);
+      if (a == 0.0f) continue;
+      if (ci[k] > s.ni || cj[k] > s.nj) return cell + " weighs a wave point outside the wave grid";
+      ++used;
+      sum += a;
+      xr += a * w.xc(ci[k]);
+      yr += a * w.yc(cj[k]);
+    }
+    bool fits = std::fabs(sum - 1.0f) <= 1e-3f;
+    if (fits && used == 1 && w.w2f_wgt(1, c) == 1.0f) {
+      // One point taken whole: the cell sits on it (within the matching distance, with the
+      // rounding of the plane coordinates), or, off the rectangle of the wave points, within half
+      // a wave cell of it (the edge band).
+      const real dx = std::fabs(xr - xl), dy = std::fabs(yr - yl);
+      const real near = 0.002f + 2e-7f * (std::fabs(xg) + std::fabs(yg));
+      const bool off = xl < w.xc(1) || xl > w.xc(s.ni) || yl < w.yc(1) || yl > w.yc(s.nj);
+      fits = (dx <= near && dy <= near) ||
+             (off && dx <= 0.5f * w.dx(i) + near && dy <= 0.5f * w.dy(j) + near);
+    } else if (fits) {
+      fits = std::fabs(xr - xl) <= tol && std::fabs(yr - yl) <= tol;
+    }
+    if (!fits) return cell + " is not where its wave points put it";
+  }
+  return {};
+}
+
+std::string f2w_misfit(real dext) {
+  if (grid.ncellsimple <= 0) return {};  // the stencils of mesh cells are checked by their records only
+  const SteerWaveVars::Settings& s = steer_wg.settings;
+  const SteerWaveVars::Work& w = steer_wg.work;
+  const WaveAxes ax = wave_axes();
+  const CartGridDesc g = interp_cart_desc(grid);
+  const real cb = std::cos(g.angle * 0.017453292f), sb = std::sin(g.angle * 0.017453292f);
+  for (int i = 1; i <= s.ni; ++i)
+    for (int j = 1; j <= s.nj; ++j) {
+      real xg, yg;
+      ax.plane(w.xc(i), w.yc(j), xg, yg);
+      // Into the flow grid's frame.
+      const real xp = (xg - g.x0) * cb + (yg - g.y0) * sb;
+      const real yp = (yg - g.y0) * cb - (xg - g.x0) * sb;
+      const int n = w.f2w_idx(1, i, j);
+      if (n <= 0) {
+        const int c = w.f2w_idx(2, i, j);
+        const real want = c > 0 ? interp_taper8(interp_dist(xp - g.x(c), yp - g.y(c)), dext) : 0.0f;
+        if (std::fabs(w.f2w_wgt(1, i, j) - want) > kTaperTol)
+          return point_line(i, j) + " has a taper weight that does not fit its distance to the flow grid";
+        continue;
+      }
+      real sum = 0.0f, xr = 0.0f, yr = 0.0f, ext = 0.0f;
+      for (int k = 1; k <= n; ++k) {
+        const int c = w.f2w_idx(k + 1, i, j);
+        const real a = w.f2w_wgt(k, i, j);
+        sum += a;
+        xr += a * g.x(c);
+        yr += a * g.y(c);
+        ext = std::max({ext, g.dx(c), g.dy(c)});
+      }
+      // A matching cell lies within a hundredth of its size of the point; blocks and triangles
+      // give the point back.
+      const real tol = 0.011f * ext + 0.001f;
+      if (std::fabs(sum - 1.0f) > 1e-3f || std::fabs(xr - xp) > tol || std::fabs(yr - yp) > tol)
+        return point_line(i, j) + " is not where its flow cells put it";
+    }
+  return {};
+}
+
 }  // namespace
 
 void steer_coef_flow2wave() {
@@ -210,26 +373,34 @@ void steer_coef_flow2wave() {
   const int ni = steer_wg.settings.ni, nj = steer_wg.settings.nj;
   if (st.steer_f2w_extrap_mode == 2) st.steer_f2w_extrap = 2.0f * std::sqrt(grid.geom_area_mean);
   if (file_exists(name)) {
-    bool ok = false;
+    std::string why;
     {
       FilePtr f(std::fopen(name.c_str(), "rb"));
       if (f) {
         RecordReader r(f.get());
         std::int32_t s = 0;
-        if (header_matches(r, kF2wFormat, st.steer_f2w_extrap, kF2wTolerance) && r.words(&s, 1) && s == width) {
+        why = header_mismatch(r, kF2wFormat, st.steer_f2w_extrap, kF2wTolerance);
+        if (why.empty() && !r.words(&s, 1)) why = kShort;
+        if (why.empty() && s != width) why = "written for the stencil width " + std::to_string(s);
+        if (why.empty()) {
           lines({" ", "Reading flow-to-wave interpolation coefficients", " "});
           w.f2w_idx.resize(width + 1, ni, nj);
           w.f2w_wgt.resize(width, ni, nj);
           w.f2w_idx.fill(0);
           w.f2w_wgt.fill(0.0f);
-          ok = read_f2w_points(r, width);
+          why = read_f2w_points(r, width);
+          if (why.empty() && !at_end(f.get())) why = "the file holds more than its records";
+          if (why.empty()) why = f2w_misfit(st.steer_f2w_extrap);
         }
+      } else {
+        why = kShort;
       }
     }
-    if (ok) {
+    if (why.empty()) {
       steer_wg.settings.width = width;
       return;
     }
+    not_fitting(name, why);
     remove_file(name);
   }
   diag_print_message(" ");
@@ -278,20 +449,26 @@ void steer_coef_wave2flow() {
     st.steer_w2f_extrap = 2.0f * big;
   }
   if (file_exists(name)) {
-    bool ok = false;
+    std::string why;
     {
       FilePtr f(std::fopen(name.c_str(), "rb"));
       if (f) {
         RecordReader r(f.get());
-        if (header_matches(r, kW2fFormat, st.steer_w2f_extrap, kW2fTolerance)) {
+        why = header_mismatch(r, kW2fFormat, st.steer_w2f_extrap, kW2fTolerance);
+        if (why.empty()) {
           lines({" ", "Reading wave-to-flow interpolation coefficients", " "});
           w.w2f_ij.resize(2, grid.ncellsD);
           w.w2f_wgt.resize(4, grid.ncellsD);
-          ok = read_w2f_cells(r);
+          why = read_w2f_cells(r);
+          if (why.empty() && !at_end(f.get())) why = "the file holds more than its records";
+          if (why.empty()) why = w2f_misfit(st.steer_w2f_extrap);
         }
+      } else {
+        why = kShort;
       }
     }
-    if (ok) return;
+    if (why.empty()) return;
+    not_fitting(name, why);
     remove_file(name);
   }
   diag_print_message("Calculating wave-to-flow interpolation coefficients");

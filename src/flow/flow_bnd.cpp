@@ -40,6 +40,14 @@ BndFlowFields flow_bnd_fields() {
   f.us = fl.work.us;
   f.vs = fl.work.vs;
   if (fl.settings.fcor.allocated()) f.fcor = fl.settings.fcor;
+  if (const FricWaveFields* w = wave_fric_fields()) {
+    f.wavecur_stress = fric_wavecur_stress;
+    f.kstot = fric.work.kstot;
+    f.worb = w->worb;
+    f.worbrep = w->worbrep;
+    f.wper = w->wper;
+    f.wang = w->wang;
+  }
   f.acoef = fl.work.acoef;
   f.su = fl.work.su;
   f.sv = fl.work.sv;

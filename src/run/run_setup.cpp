@@ -63,6 +63,7 @@
 #include "structures/struct_cards.hpp"
 #include "structures/struct_init.hpp"
 #include "structures/struct_vars.hpp"
+#include "wave/wave_break.hpp"
 #include "common/out_vars.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
@@ -311,6 +312,7 @@ void run_setup() {
     if (!s.on || s.on()) s.call();
   flow_imp.links.diag_write = out_diag_write;
   flow_imp.links.restore_levels = run_restore_levels;
+  sed.links.break_prob = wave_break_prob;
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();

@@ -54,6 +54,7 @@ void sed_capacity_update(bool wave_transport) {
     ls.wfac_sus_on = s.wfac_sus_on;
     ls.wfac_sus_off = s.wfac_sus_off;
     ls.wfac_bed_off = s.wfac_bed_off;
+    ls.break_prob = sed.links.break_prob;
     SedLkFields lf{f.state.h, f.work.uv, f.state.u, f.state.v, w.d50, f.state.iwet,
                    wave(wv.worb), wave(wv.wper), wave(wv.wang), wave(wv.wdiss),
                    wave(wv.whgt), wave(wv.whgt), wave(wv.wlen), wave(wv.worbrep)};

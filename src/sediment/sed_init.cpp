@@ -18,6 +18,7 @@
 #include "sediment/sed_bedcomp.hpp"
 #include "sediment/sed_bedread.hpp"
 #include "sediment/sed_bnd_read.hpp"
+#include "sediment/sed_capacity.hpp"
 #include "sediment/sed_corr.hpp"
 #include "sediment/sed_dryero.hpp"
 #include "sediment/sed_grain.hpp"
@@ -568,6 +569,14 @@ void sed_init() {
   s.maxit = sed_maxit_default(s.maxit, grid.ncells, s.nsed, s.morfac);
 
   if (!run_with_waves(run.run_mode)) s.wave_on = false;
+  // Only the LUND-KEMO formula gives a wave-induced transport rate; with another formula the term
+  // would carry nothing while its output claimed a result.
+  if (s.wave_on && s.capform != kSedCapLundKemo) {
+    diag_print_warning("Wave-induced sediment transport needs the LUND-KEMO transport formula",
+                       "  TRANSPORT_FORMULA " + std::string(kSedCapformNames.at(static_cast<std::size_t>(s.capform))) +
+                           ": WAVE_INDUCED_SED_TRANS is turned off");
+    s.wave_on = false;
+  }
   if (s.wave_on) {
     s.wfac_sus_on = s.scale_onshore * s.scale_susp * s.scale_roller;
     s.wfac_bed_on = s.scale_bed * s.scale_onshore * s.scale_asym;

@@ -138,9 +138,15 @@ real wavenumber(real omega, real theta, real h, real u, real v, real tol) {
     knew = k - (g * k * t - s * s) / (2.0f * un * s + g * (t - (t * t - 1.0f) * k * h));
     if (knew < 1e-6f || knew > 1e6f) return 2.0f * k0;
     if (std::isnan(knew)) {
-      diag_print_message("ERROR: Calculated NaN value for wk in wavenumber", fmt::format(" wa= {}", omega),
-                         fmt::format(" wd= {}", theta), fmt::format(" h= {}", h), fmt::format(" u= {}", u),
-                         fmt::format(" v= {}", v));
+      // Reported once per run: the same inputs come back for every cell and step, and the report
+      // would bury the rest of the log.
+      static bool reported = false;
+      if (!reported) {
+        reported = true;
+        diag_print_message("ERROR: Calculated NaN value for wk in wavenumber", fmt::format(" wa= {}", omega),
+                           fmt::format(" wd= {}", theta), fmt::format(" h= {}", h), fmt::format(" u= {}", u),
+                           fmt::format(" v= {}", v), "  Further such values are not reported.");
+      }
       return k0;
     }
     if (std::fabs(knew - k) < tol) return knew;

@@ -149,7 +149,13 @@ void wave_out_append(xid group, const std::string& file, const WaveOutRule& rule
     check(vector ? dset_write_location_ij(g, rule.vector_loc_i, rule.vector_loc_j) : dset_write_location(g, 0),
           "write the location", file, name);
   }
-  if (rule.reftime_each_step) check(dset_write_reftime(g, rule.reftime), "write the reference time", file, name);
+  // The reference time is an attribute made once and never overwritten: a step appended to a
+  // dataset that already carries it (from an earlier wave run of this file) leaves it as it is.
+  if (rule.reftime_each_step) {
+    bool stamped = false;
+    if (dset_reftime_exists(g, stamped) < 0 || !stamped)
+      check(dset_write_reftime(g, rule.reftime), "write the reference time", file, name);
+  }
   check(vector ? dset_write_vector_step(g, time, points, 2, values) : dset_write_scalar_step(g, time, points, values),
         "write a time step", file, name);
   check(group_close(g), "close the dataset", file, name);
@@ -207,7 +213,7 @@ void wave_out_xmdf() {
   if (!wave_out_open_group(file, WaveOutFail::pause, f, group)) return;
   // The stamp of the spectrum, in single precision as the time of the step [h].
   const double time = static_cast<double>(static_cast<float>(sp.wave_spc_index));
-  // A coupled run stamps every step with the run's reference time.
+  // A coupled run stamps its datasets with the run's reference time.
   WaveOutRule rule;
   rule.reftime_each_step = coupled;
   rule.reftime = out.settings.time_ref_julian;

@@ -16,6 +16,7 @@
 #include "boundary/bnd_test_fields.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
+#include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "support/module_reset.hpp"
 #include "support/test_grid.hpp"
@@ -303,6 +304,67 @@ TEST_F(BndApply, CrossShoreSweeps) {
     bnd_xshore_current(fl.f);
     EXPECT_FLOAT_EQ(r.xs_v_cell(1), 1.0f - std::ldexp(1.0f, -c.sweeps)) << c.iter;
   }
+}
+
+// Under waves the longshore current of a cross-shore string meets the bed stress of the
+// wave-current model (QUAD: tau/rho = cd V sqrt(k Uw^2 + V^2), k = 0.65), the stress the interior
+// cells feel: without mixing each cell settles where cd V sqrt(k Uw^2 + V^2) = F, so
+// V^2 = (sqrt(k^2 Uw^4 + 4 (F/cd)^2) - k Uw^2) / 2, not at F/cd; with mixing along the string the
+// bed stress summed over the string equals the force summed over it (mixing only moves momentum
+// along the string).
+TEST_F(BndApply, CrossShoreCurrentUnderWavesMeetsTheWaveCurrentBedStress) {
+  tavtest::cart_rows({"....", "...."}, 10.0, -2.0);
+  Fields fl(2.0f);
+  const real cd = 0.003f, uw = 0.8f, k = 0.65f;
+  fl.cfrict.fill(cd);
+  fric.settings.wc_model = kWcQuad;
+  fric.settings.wave_coef = k;
+  const int nd = grid.ncellsD;
+  Array1<real> fy(nd), zero(nd), worb(nd), per(nd), z0(nd);
+  fy.fill(0.0f);
+  zero.fill(0.0f);
+  worb.fill(uw);
+  per.fill(8.0f);
+  z0.fill(1e-3f);
+  for (int j = 1; j <= 4; ++j) fy(j) = 5e-4f * static_cast<real>(j);
+  BndForceFields& bf = bnd.work.force;
+  bf.waves = true;
+  bf.wavestrx = zero;
+  bf.wavestry = fy;
+  fl.f.wavecur_stress = fric_wavecur_stress;
+  fl.f.kstot = z0;
+  fl.f.worb = worb;
+  fl.f.worbrep = worb;
+  fl.f.wper = per;
+  fl.f.wang = zero;
+  BndXshoreRec& r = bnd_xshore_grow();
+  r.cs_ncells = 4;
+  r.cs_cells = Array1<int>(4);
+  r.cs_faces = Array1<int>(4);
+  for (int j = 1; j <= 4; ++j) r.cs_cells(j) = j;  // south row, faces south: the current is v
+  r.cs_faces.fill(3);
+  r.xs_u_cell = vals({0.0f, 0.0f, 0.0f, 0.0f});
+  r.xs_v_cell = vals({0.0f, 0.0f, 0.0f, 0.0f});
+  r.xs_wse_cell = vals({0.0f, 0.0f, 0.0f, 0.0f});
+  auto settle = [&] {
+    fl.f.flow_iter = 1;
+    for (int call = 0; call < 10; ++call) bnd_xshore_current(fl.f);
+  };
+  settle();
+  for (int j = 1; j <= 4; ++j) {
+    const double a = k * uw * uw, b = fy(j) / cd;
+    const double v = std::sqrt(0.5 * (std::sqrt(a * a + 4.0 * b * b) - a));
+    EXPECT_NEAR(r.xs_v_cell(j), v, 1e-3 * v) << j;
+  }
+  fl.vis.fill(0.5f);
+  settle();
+  double stress = 0.0, force = 0.0;
+  for (int j = 1; j <= 4; ++j) {
+    const double v = r.xs_v_cell(j);
+    stress += cd * v * std::sqrt(k * uw * uw + v * v);
+    force += fy(j);
+  }
+  EXPECT_NEAR(stress, force, 1e-3 * force);
 }
 
 }  // namespace

@@ -234,7 +234,45 @@ TEST_P(CoupledStencilFiles, SpoiltFileIsRecomputed) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find(c.flow_to_wave ? "Calculating flow-to-wave" : "Calculating wave-to-flow"), std::string::npos)
       << r.output;
+  EXPECT_NE(r.output.find(std::string("Interpolation coefficient file does not fit this run: ") +
+                          (c.flow_to_wave ? "Intpcoef_flwav.bin" : "w/Intpcoef_wavfl.bin")),
+            std::string::npos)
+      << r.output;
   EXPECT_EQ(read_file(name), good);
+}
+
+// Files left from a wave grid of other cell sizes or another origin, with the same counts and
+// given extrapolation distances, are rebuilt with a note, into the files a first run of the new
+// grids writes.
+TEST_F(CoupledRun, StencilFilesOfAnotherWaveGridAreRebuilt) {
+  struct Case {
+    const char* what;
+    std::string file, from, to;
+  };
+  for (const Case& c : {Case{"cell size", "w/dep.in", "35 5 10.0", "35 5 12.0"},
+                        Case{"origin", "w/beach.sim", "TAV-WAVE  0.0 0.0 0.0", "TAV-WAVE  5.0 0.0 0.0"}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(f2w());
+    std::filesystem::remove(w2f());
+    const std::string original = read_file(dir.file(c.file));
+    ASSERT_NE(original.find(c.from), std::string::npos) << original.substr(0, 80);
+    const std::vector<std::string> distances{"FLOW_EXTRAPOLATION_DISTANCE 20", "WAVE_EXTRAPOLATION_DISTANCE 20"};
+    ASSERT_EQ(short_run(distances).status, 0);
+    std::string moved = original;
+    moved.replace(moved.find(c.from), c.from.size(), c.to);
+    dir.write(c.file, moved);
+    const auto r = short_run(distances);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(count(r.output, "Interpolation coefficient file does not fit this run: "), 2u) << r.output;
+    EXPECT_EQ(count(r.output, "Calculating"), 2u) << r.output;
+    const std::string a = read_file(f2w()), b = read_file(w2f());
+    std::filesystem::remove(f2w());
+    std::filesystem::remove(w2f());
+    ASSERT_EQ(short_run(distances).status, 0);
+    EXPECT_EQ(read_file(f2w()), a);
+    EXPECT_EQ(read_file(w2f()), b);
+    dir.write(c.file, original);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -357,6 +395,32 @@ TEST_F(CoupledRun, RollerWithoutWaveDataFileWritesNoDatasets) {
   EXPECT_EQ(count(r.output, "*** Roller Finished ****"), 2u) << r.output;
   EXPECT_EQ(count(r.output, "CREATED DATASET"), 0u);
   EXPECT_FALSE(std::filesystem::exists(dir.file("w/beach_wave_out.h5")));
+}
+
+// The wave model's data file over two wave runs: each dataset made by the first run carries the
+// run's reference time (Julian day 2456658.5 for 2014-01-01 00:00, as the flow output), and the
+// second run appends its step without a warning about that attribute.
+TEST_F(CoupledRun, WaveDataFileCarriesTheReferenceTimeOnce) {
+  wave_option(22, "1");
+  const auto r =
+      short_run({"TIME_LIST_1 1 0 0.02 0.01", "WSE_OUT_TIMES_LIST 1", "STARTING_DATE_TIME 2014-01-01 00:00:00"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(count(r.output, "*** Finished TAV-Wave Run ***") + count(r.output, "*** TAV-Wave run succesful ***"), 2u)
+      << r.output;
+  EXPECT_EQ(count(r.output, "reference time"), 0u) << r.output;
+  const std::string wf = dir.file("w/beach_wave_out.h5");
+  // The value of the "Reftime" attribute of a dataset group, -1 when it has none.
+  auto reftime = [](const std::string& file, const std::string& group) {
+    const std::string t = tavtest::command_output("h5dump -m %.17g -a " + group + "/Reftime " + file);
+    const std::size_t p = t.find("(0): ");
+    return p == std::string::npos ? -1.0 : std::stod(t.substr(p + 5));
+  };
+  const double flow_ref = reftime(dir.file("beach_wse.h5"), "/Simulation/Water_Elevation");
+  ASSERT_EQ(flow_ref, 2456658.5) << tavtest::h5dump("-A", dir.file("beach_wse.h5"));
+  for (const char* name : {"Wave", "Height", "Period", "Direction", "Water_Level", "Currents"}) {
+    EXPECT_EQ(tavtest::h5_values(wf, std::string("/Dataset/") + name + "/Times").size(), 2u) << name;
+    EXPECT_EQ(reftime(wf, std::string("/Dataset/") + name), flow_ref) << name;
+  }
 }
 
 // A coefficient file that cannot be written stops the run naming it.

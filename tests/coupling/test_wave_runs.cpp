@@ -92,11 +92,12 @@ class WaveRuns : public ::testing::Test {
   tavtest::TempDir dir;
 };
 
-// Three suites, so that each ctest entry stays short: constant waves, wave datasets, and the
-// set-up of the surf-zone basin.
+// Four suites, so that each ctest entry stays short: constant waves, wave datasets, the set-up of
+// the surf-zone basin, and wave-induced sediment transport.
 using ConstantWaveRuns = WaveRuns;
 using WaveDatasetRuns = WaveRuns;
 using SurfZoneSetUp = WaveRuns;
+using WaveInducedSedRuns = WaveRuns;
 
 std::vector<float> filled(int n, float v) { return std::vector<float>(static_cast<std::size_t>(n), v); }
 
@@ -125,6 +126,41 @@ TEST_F(ConstantWaveRuns, ThroughTheProgram) {
     EXPECT_NEAR(len[c], 2 * M_PI / k, 0.002 * len[c]);
     EXPECT_NEAR(orb[c], M_PI * 1.0 / (8.0 * std::sinh(k * 2.0)), 0.003);
   }
+}
+
+// A constant height above the depth limit: a warning at set-up, and every cell of the 2 m basin
+// carries 0.88 h, with the bottom orbital velocity of linear theory for a breaking wave of 0.78 h.
+TEST_F(ConstantWaveRuns, HeightAboveTheDepthLimitIsCappedWithAWarning) {
+  write_grid(dir.file("basin_grid.h5"), 4, 3, 20.0f, [](int) { return 2.0f; }, {});
+  const auto r = run(deck("HYDRO_TIMESTEP 300\nDURATION_RUN 0.5\nCONSTANT_WAVE_HEIGHT 3.0\nCONSTANT_WAVE_PERIOD 8\n"
+                          "TIME_LIST_1 1 0.5 0.5 1\nWAVE_OUT_TIMES_LIST 1\nWAVE_BOT_ORB_VEL_OUTPUT ON\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("WARNING: Constant wave height above the depth limit of 0.88 times the depth\n"
+                          "  CONSTANT_WAVE_HEIGHT 3.00 m is capped in 12 of 12 cells"),
+            std::string::npos)
+      << r.output;
+  const std::vector<double> hgt = out_step("basin_wave.h5", "Wave_Height", 0, 12);
+  const std::vector<double> orb = out_step("basin_wave.h5", "Wave_Bot_Orb_Vel", 0, 12);
+  ASSERT_EQ(hgt.size(), 12u) << tavtest::h5dump("-n", dir.file("basin_wave.h5"));
+  ASSERT_EQ(orb.size(), 12u);
+  const double H = 0.88 * 2.0, k = lin_k(8.0, 2.0, 9.81);
+  for (int c = 0; c < 12; ++c) {
+    EXPECT_NEAR(hgt[c], H, 1e-3) << c;
+    EXPECT_NEAR(orb[c], M_PI * 0.78 * 2.0 / (8.0 * std::sinh(k * 2.0)), 0.005) << c;
+  }
+}
+
+// The longest period the cards take runs without a wavenumber failure; the wavelength is that of
+// shallow water, T sqrt(g h).
+TEST_F(ConstantWaveRuns, LongestPeriodKeepsTheShallowWaterWavelength) {
+  write_grid(dir.file("basin_grid.h5"), 4, 3, 20.0f, [](int) { return 2.0f; }, {});
+  const auto r = run(deck("HYDRO_TIMESTEP 300\nDURATION_RUN 0.5\nCONSTANT_WAVE_HEIGHT 0.5\nCONSTANT_WAVE_PERIOD 100\n"
+                          "TIME_LIST_1 1 0.5 0.5 1\nWAVE_OUT_TIMES_LIST 1\nWAVE_LENGTH_OUTPUT ON\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("NaN"), std::string::npos) << r.output;
+  const std::vector<double> len = out_step("basin_wave.h5", "Wave_Length", 0, 12);
+  ASSERT_EQ(len.size(), 12u) << tavtest::h5dump("-n", dir.file("basin_wave.h5"));
+  for (int c = 0; c < 12; ++c) EXPECT_NEAR(len[c], 100.0 * std::sqrt(9.81 * 2.0), 0.005 * len[c]) << c;
 }
 
 // Heights of 0.5 m at 0 h and 1.5 m at 2 h (the dataset's times in hours): 0.75 m at 0.5 h and
@@ -287,6 +323,43 @@ TEST_F(ConstantWaveRuns, BundledExampleRuns) {
     const double h = 4.0 - 0.3 * i;
     EXPECT_NEAR(len[20 + i], 2 * M_PI / lin_k(8.0, h, 9.81), 0.01 * len[20 + i]) << i;
   }
+}
+
+// Wave-induced sediment transport under the bundled constant waves (1 m, 8 s, towards 10 degrees
+// over a bed shoaling eastward from 4 m to 1.3 m) with the default LUND-KEMO formula: the run goes
+// through, and where the water is at least three wave heights deep (the first four columns) only
+// the asymmetry bed load acts, carried onshore along the wave direction. With SOULSBY, which
+// gives no wave-induced rate, the term is turned off with a warning.
+TEST_F(WaveInducedSedRuns, PointsOnshoreOffTheSurfZoneUnderConstantWaves) {
+  std::filesystem::copy(std::string(TAV_SOURCE_DIR) + "/examples/beach_waves", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  std::string cards = tavtest::read_file(dir.file("beach.tacards"));
+  cards.replace(cards.find("DURATION_RUN"), cards.find('\n', cards.find("DURATION_RUN")) - cards.find("DURATION_RUN"),
+                "DURATION_RUN 0.5 hours");
+  cards.insert(cards.find("END_PARAMETERS"), "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 0.2 mm\n"
+                                             "WAVE_INDUCED_SED_TRANS ON\nSED_OUT_TIMES_LIST 1\n");
+  dir.write("beach.tacards", cards);
+  const auto r = tavtest::run_tav("beach.tacards", dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<double> q = out_step("beach_sed.h5", "Wave_Sed_Trans", 2, 100);
+  ASSERT_EQ(q.size(), 100u) << tavtest::h5dump("-n", dir.file("beach_sed.h5"));
+  const double t = std::tan(10.0 * M_PI / 180.0);
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 4; ++i) {
+      const double qx = q[2 * (10 * j + i)], qy = q[2 * (10 * j + i) + 1];
+      EXPECT_GT(qx, 1e-9) << i << ", " << j;
+      EXPECT_NEAR(qy, t * qx, 1e-3 * qx) << i << ", " << j;
+    }
+
+  cards.insert(cards.find("END_PARAMETERS"), "TRANSPORT_FORMULA SOULSBY\n");
+  dir.write("beach.tacards", cards);
+  const auto soulsby = tavtest::run_tav("beach.tacards", dir.path().string());
+  ASSERT_EQ(soulsby.status, 0) << soulsby.output;
+  EXPECT_NE(soulsby.output.find("WARNING: Wave-induced sediment transport needs the LUND-KEMO transport formula\n"
+                                "  TRANSPORT_FORMULA SOULSBY: WAVE_INDUCED_SED_TRANS is turned off"),
+            std::string::npos)
+      << soulsby.output;
+  EXPECT_TRUE(out_step("beach_sed.h5", "Wave_Sed_Trans", 0, 100).empty());
 }
 
 }  // namespace

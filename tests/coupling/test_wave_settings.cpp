@@ -110,8 +110,11 @@ TEST_F(WaveSettings, ValuesOutsideTheirRangeStop) {
     CardReaderFn reader;
     std::vector<std::string> lines;
   } const cases[] = {
-      {"CONSTANT_WAVE_HEIGHT -1", cwave_cards, {"  -1.0000E+00 m", "  CONSTANT_WAVE_HEIGHT must be 0 or more m"}},
-      {"WAVE_PERIOD_CONSTANT 0", cwave_cards, {"  0.0000E+00 s", "  WAVE_PERIOD_CONSTANT must be above 0 s"}},
+      {"CONSTANT_WAVE_HEIGHT -1", cwave_cards, {"  -1.0000E+00 m", "  CONSTANT_WAVE_HEIGHT must be from 0 to 30 m"}},
+      {"CONSTANT_WAVE_HEIGHT 100", cwave_cards, {"  1.0000E+02 m", "  CONSTANT_WAVE_HEIGHT must be from 0 to 30 m"}},
+      {"WAVE_PERIOD_CONSTANT 0", cwave_cards, {"  0.0000E+00 s", "  WAVE_PERIOD_CONSTANT must be above 0 and up to 100 s"}},
+      {"CONSTANT_WAVE_PERIOD 1e6", cwave_cards,
+       {"  1.0000E+06 s", "  CONSTANT_WAVE_PERIOD must be above 0 and up to 100 s"}},
       {"MEAN_WAVE_DIRECTION_CONSTANT 720", cwave_cards,
        {"  7.2000E+02 deg", "  MEAN_WAVE_DIRECTION_CONSTANT must be from -360 to 360 deg"}},
       {"ROLLER_DISSIPATION_COEFFICIENT -0.1", roller_cards,
