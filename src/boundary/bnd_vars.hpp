@@ -390,6 +390,10 @@ struct BndForceFields {
   View1<const real> worbrep, wper, wlen, wunitx, wunity, kstot;
   real (*bbl_streaming)(real rho, real z0, real uw, real t, real l) = nullptr;
   real rhow = 1025.0f;             // water density [kg/m^3]
+  // Quasi-3D dispersion fed back to the flow (a coupled run's wave forcing includes it).
+  bool q3d_disp = false;           // quasi-3D mode on with its dispersion in the momentum equations
+  View1<const real> f3dxx, f3dxy, f3dyy;  // dispersion terms, h times depth means of u'u', u'v', v'v' [m^3/s^2]
+  real ramp = 1.0f;                // ramp factor of the forcing [-]
   // Wind and atmospheric pressure.
   bool wind_lagrangian = false;    // wind stress from the wind relative to the current
   bool wind_curve_on = false;      // one wind curve for the whole grid
