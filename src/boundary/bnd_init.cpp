@@ -306,7 +306,7 @@ void init_tdb(int kind, int i, Rec& r, int start_year) {
                        "  a the tidal database which contains current velocities", "  such as EC2001 or ENPAC2003",
                        who(kind, i, r));
   }
-  tide_db_bnd_init(r, start_year);
+  tide_db_bnd_init(r, start_year, who(kind, i, r));
 }
 
 template <class Rec>
