@@ -339,6 +339,7 @@ void bnd_init(const BndInitRun& run) {
   BndVars& b = bnd;
   b.work.grav = run.grav;
   b.work.start_day = bnd_start_day(run.start);
+  b.work.end_hrs = run.end_hrs;
   if (b.nmwsevel > 0) remove_duplicated_mwse();
   check_legacy_pairing();
   for (int i = 1; i <= b.nflux; ++i) init_flux(i, b.flux(i));

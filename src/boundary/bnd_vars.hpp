@@ -426,6 +426,7 @@ struct BndVars {
     // Taken from the flow module by the initialisation (bnd_init).
     real grav = 9.81f;                 // gravitational acceleration [m/s^2]
     double start_day = 0.0;            // run start as a day number: TSD series times count from it [d]
+    double end_hrs = 1.0e30;           // end of the run [h after its start]; far off until set up
     BndForceFields force;              // surface forcing of the forcing correction and cross-shore set-up
   } work;
 
