@@ -636,8 +636,8 @@ TEST_F(BndNestRefusals, WholeRuns) {
        "  Number of nodes: -144", 0.2, fort63_at(g, -144, {0, 1, 2})},
       // Records out of time order, from a record file and from a model data file.
       {"", adcirc(0), "ERROR: Parent solution records out of time order\n  File: p.63\n"
-       "  Record 4: 1.5 h after the model start\n  Record 3 before it: 2 h after the model start\n", 3.0,
-       fort63_at(g, 144, {0, 1, 2, 1.5, 3})},
+       "  Record 3: 0.5 h after the model start\n  Record 2 before it: 1 h after the model start\n", 0.2,
+       fort63_at(g, 144, {0, 1, 0.5, 3})},
       {xmdf + "WSE_OUT_FILE back_sol.h5\n", block,
        "ERROR: Parent solution records out of time order\n  File: back_sol.h5\n  Record 2: "},
       // A parent start that puts the whole run before the first record, or past the last.
