@@ -20,8 +20,11 @@ void bnd_flux_distribute(const BndFlowFields& f) {
     real t = 0.0f;
     for (int j = 1; j <= r.cs_ncells; ++j) {
       const int i = r.cs_cells(j), k = r.cs_faces(j), gh = g.cell2cell(k, i);
-      const real w = std::pow(f.hk(k, i), r.flux_conv) * static_cast<real>(f.iwet(i) * f.iwet(gh)) /
-                     std::max(f.manning(i), 1e-5f);
+      // A face with a dry side conveys nothing. Its weight is zero without reading the depth or
+      // the friction of the cell, which a dry cell need not hold as numbers (a roughness formed
+      // at zero depth), so that a string of dry cells carries nothing rather than no number.
+      const bool wet = f.iwet(i) != 0 && f.iwet(gh) != 0;
+      const real w = wet ? std::pow(f.hk(k, i), r.flux_conv) / std::max(f.manning(i), 1e-5f) : 0.0f;
       f.u(gh) = c * w;
       f.v(gh) = s * w;
       t += g.ds(k, i) * f.hk(k, i) * (g.fnx(k, i) * f.u(gh) + g.fny(k, i) * f.v(gh));

@@ -4,6 +4,8 @@
 
 #include "boundary/bnd_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "numerics/der_eval.hpp"
+#include "numerics/der_vars.hpp"
 
 namespace tav {
 
@@ -18,6 +20,14 @@ real force(int i, bool x) {
     if (f.streaming && f.bbl_streaming) {
       const real s = f.bbl_streaming(f.rhow, f.kstot(i), f.worbrep(i), f.wper(i), f.wlen(i));
       F += s * (x ? f.wunitx(i) : f.wunity(i)) / f.rhow;
+    }
+    if (f.q3d_disp) {
+      // Divergence of the dispersion of the current's vertical profile, ramped like the forcing:
+      // the same source the momentum equations take from it.
+      real a = 0.0f, b = 0.0f;
+      der_sumx(der.opts2, i, x ? f.f3dxx : f.f3dxy, a);
+      der_sumy(der.opts2, i, x ? f.f3dxy : f.f3dyy, b);
+      F -= (a + b) * f.ramp;
     }
     if (f.wave_mass_flux && f.fric_aux1.size() > 0) F += f.fric_aux1(i) * (x ? f.us(i) : f.vs(i)) / grid.areap(i);
   }

@@ -10,9 +10,10 @@
 namespace tav {
 
 // Forcing per unit area over water density at active cell i, x and y components [m^2/s^2]:
-// wave forcing (with streaming and the friction on the Stokes velocity), wind stress (Eulerian,
+// wave forcing (with streaming, the divergence of the quasi-3D dispersion and the friction on the
+// Stokes velocity), wind stress (Eulerian,
 // or from the wind relative to the current in the Lagrangian frame) and minus h grad(p_atm)/rho.
-// Reads bnd.work.force; no side effects.
+// Reads bnd.work.force (and the derivative stencils der.opts2 for the dispersion); no side effects.
 real bnd_force_x(int i);
 real bnd_force_y(int i);
 

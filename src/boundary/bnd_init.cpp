@@ -306,7 +306,7 @@ void init_tdb(int kind, int i, Rec& r, int start_year) {
                        "  a the tidal database which contains current velocities", "  such as EC2001 or ENPAC2003",
                        who(kind, i, r));
   }
-  tide_db_bnd_init(r, start_year);
+  tide_db_bnd_init(r, start_year, who(kind, i, r));
 }
 
 template <class Rec>
@@ -339,6 +339,7 @@ void bnd_init(const BndInitRun& run) {
   BndVars& b = bnd;
   b.work.grav = run.grav;
   b.work.start_day = bnd_start_day(run.start);
+  b.work.end_hrs = run.end_hrs;
   if (b.nmwsevel > 0) remove_duplicated_mwse();
   check_legacy_pairing();
   for (int i = 1; i <= b.nflux; ++i) init_flux(i, b.flux(i));

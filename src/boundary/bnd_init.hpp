@@ -15,6 +15,7 @@ namespace tav {
 struct BndInitRun {
   real grav = 9.81f;  // [m/s^2]
   BndRunStart start;
+  double end_hrs = 1.0e30;  // end of the run [h after its start]
 };
 
 // The order: drop multiple water-level boundaries that a water-level and velocity boundary

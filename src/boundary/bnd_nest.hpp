@@ -39,6 +39,9 @@ void nest_read_parent_grid(const std::string& file, const std::string& celltypes
 // Brings the parent's level window (par_wse_order + 1 steps) up to the model time timehrs [h]:
 // the first call reads the first steps, later calls read one step more per slide while
 // timehrs >= the time of window slot max(order, 2). XMDF ("h5" extension) or ADCIRC ("63").
+// Refused with a message naming the file: an ADCIRC header whose node count is not the parent
+// mesh's, records out of time order, a first record after the end of the run (bnd.work.end_hrs)
+// and a model time past the last record.
 void nest_read_wse(NestParentRec& p, real timehrs);
 // The same for the velocity window (XMDF vector dataset or ADCIRC "64").
 void nest_read_vel(NestParentRec& p, real timehrs);

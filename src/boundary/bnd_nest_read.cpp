@@ -14,6 +14,7 @@
 #include "common/strings.hpp"
 #include "datafile/datafile.hpp"
 #include "input/adcirc_records.hpp"
+#include "input/text_read.hpp"
 
 namespace tav {
 
@@ -41,16 +42,37 @@ bool is_h5(const std::string& file) {
 
 View1<real> slot(Array2<real>& t, int n, int k) { return View1<real>(&t(1, k), 1, n); }
 
-// Reads parent record w.nrec into slot k; the time stays in the file's units.
-void read_record(const NestParentRec& p, Window& w, bool h5, int k) {
+// Where a parent's records stand in the model's time, for the messages that refuse them.
+std::string hours_line(const char* what, double h) {
+  return std::string(what) + text_real(static_cast<real>(h)) + " h after the model start";
+}
+std::string start_line(const NestParentRec& p) {
+  return hours_line("  Parent start (RELATIVE_START_TIME or STARTING_DATE_TIME): ", p.par_time_offset);
+}
+
+// Reads parent record w.nrec into slot k; the time stays in the file's units. A model time past
+// the last record (an XMDF solution with fewer steps, a record file at its end) stops the run.
+void read_record(const NestParentRec& p, Window& w, bool h5, int k, real timehrs) {
   const int n = p.par_npts;
   real t = 0.0f;
   int st = 0;
+  const bool sliding = w.nrec > w.order + 1;  // slot k - 1 holds the record before, in model hours
+  if (!h5 && sliding && w.records.at_end())
+    diag_print_error("Parent solution ends before the model time", "  File: " + rtrim(w.file),
+                     "  Records read: " + text_int(w.nrec - 1),
+                     hours_line("  Last parent record: ", w.times(k - 1)), hours_line("  Model time: ", timehrs),
+                     start_line(p));
   if (h5) {
     if (w.b)
       nest_read_vel_step(w.file, w.path, n, w.nrec, t, slot(w.a, n, k), slot(*w.b, n, k), st);
     else
       nest_read_wse_step(w.file, w.path, n, w.nrec, t, slot(w.a, n, k), st);
+    if (st == -999 && sliding)
+      diag_print_error("Dataset not found: ", w.name, "   File: ", rtrim(w.file), " Path: ", rtrim(w.path),
+                       "  The parent solution ends before the model time",
+                       "  Steps in the dataset: " + text_int(w.nrec - 1),
+                       hours_line("  Last parent step: ", w.times(k - 1)), hours_line("  Model time: ", timehrs),
+                       start_line(p));
     if (st < 0) bnd_dataset_not_found(w.file, w.path, w.name);
   } else if (w.b) {
     read_fort64_step(w.records, n, t, slot(w.a, n, k), slot(*w.b, n, k), st);
@@ -65,6 +87,28 @@ real child_hours(const NestParentRec& p, real t) {
   return static_cast<real>(static_cast<double>(t) * p.par_time_scale + p.par_time_offset);
 }
 
+// The record file of an ADCIRC parent, past its header, whose records hold one value per node of
+// the parent mesh.
+void open_records(const NestParentRec& p, Window& w) {
+  if (!w.records.open(rtrim(w.file))) diag_print_error("Could not open parent solution file: ", rtrim(w.file));
+  long long nrec = 0, nodes = 0;
+  const std::string kind = std::string("  ADCIRC fort.") + w.adcirc_ext + " file";
+  read_fort6x_header(w.records, kind.c_str(), nrec, nodes);
+  if (nodes != p.par_npts)
+    diag_print_error("Parent solution file does not fit the parent mesh: ", rtrim(w.file),
+                     "  Nodes of each record (file header, line 2): " + text_int(nodes),
+                     "  Nodes of the parent mesh: " + text_int(p.par_npts), "  Grid file: " + rtrim(p.par_grid_file));
+}
+
+// Parent records follow one another in time: the window interpolates between neighbours, so a
+// record at or before the one it follows is refused. record is the number of slot k's record.
+void check_order(const Window& w, int k, int record) {
+  if (k < 2 || w.times(k) > w.times(k - 1)) return;
+  diag_print_error("Parent solution records out of time order", "  File: " + rtrim(w.file),
+                   hours_line(("  Record " + text_int(record) + ": ").c_str(), w.times(k)),
+                   hours_line(("  Record " + text_int(record - 1) + " before it: ").c_str(), w.times(k - 1)));
+}
+
 void advance(NestParentRec& p, Window w, real timehrs) {
   const int q = w.order + 1;
   const bool h5 = is_h5(w.file);
@@ -76,17 +120,22 @@ void advance(NestParentRec& p, Window w, real timehrs) {
         diag_print_error("Format not understood for file: ", rtrim(w.file),
                          std::string("  Parent solutions are model data files (h5) or ADCIRC records (") +
                              w.adcirc_ext + ")");
-      if (!w.records.open(rtrim(w.file))) diag_print_error("Could not open parent solution file: ", rtrim(w.file));
-      std::string header;
-      for (int i = 0; i < 2; ++i)
-        if (!w.records.read_line(header))
-          diag_print_error("Parent solution file ends in its header: ", rtrim(w.file));
+      open_records(p, w);
     }
     for (int k = 1; k <= q; ++k) {
       ++w.nrec;
-      read_record(p, w, h5, k);
+      read_record(p, w, h5, k, timehrs);
     }
-    for (int k = 1; k <= q; ++k) w.times(k) = child_hours(p, w.times(k));
+    for (int k = 1; k <= q; ++k) {
+      w.times(k) = child_hours(p, w.times(k));
+      check_order(w, k, k);
+    }
+    // A parent whose first record comes after the end of the run would hold its first values
+    // over the whole run.
+    if (bnd.work.end_hrs < w.times(1))
+      diag_print_error("Parent solution starts after the end of the run", "  File: " + rtrim(w.file),
+                       hours_line("  First parent record: ", w.times(1)),
+                       hours_line("  End of the run: ", bnd.work.end_hrs), start_line(p));
   }
   const int m = std::max(w.order, 2);
   const int n = p.par_npts;
@@ -97,8 +146,9 @@ void advance(NestParentRec& p, Window w, real timehrs) {
       std::copy_n(&w.a(1, k + 1), n, &w.a(1, k));
       if (w.b) std::copy_n(&(*w.b)(1, k + 1), n, &(*w.b)(1, k));
     }
-    read_record(p, w, h5, q);
+    read_record(p, w, h5, q, timehrs);
     w.times(q) = child_hours(p, w.times(q));
+    check_order(w, q, w.nrec);
   }
 }
 

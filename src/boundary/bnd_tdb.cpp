@@ -110,8 +110,23 @@ void to_radians_smoothed(Array2<real>& amp, Array2<real>& phase, int n, int ncon
   for (int j = 1; j <= ncon; ++j) smooth_angle(iter, width, n, column(amp, j, n), column(phase, j, n));
 }
 
+// A boundary that lies wholly outside the database mesh would get no tide at all; one partly
+// outside gets none on the cells outside.
+void check_coverage(const TideDbOut& o, int n, const std::string& db, const std::string& path,
+                    const std::string& who) {
+  if (o.ncovered < 0 || o.ncovered == n) return;
+  if (o.ncovered == 0)
+    diag_print_error("No tidal database element holds the boundary", "  Tidal Database: " + rtrim(db),
+                     "  Database folder: " + rtrim(path), who,
+                     "  Boundary cells: " + std::to_string(n) + ", none inside the database mesh",
+                     "  Check the database's horizontal projection and the boundary's position");
+  diag_print_warning("Tidal database does not cover the whole boundary", "  Tidal Database: " + rtrim(db), who,
+                     "  Boundary cells outside the database mesh: " + std::to_string(n - o.ncovered) + " of " +
+                         std::to_string(n) + "; they get no tide");
+}
+
 template <class Rec>
-void setup(Rec& r, int start_year) {
+void setup(Rec& r, int start_year, const std::string& who) {
   constexpr bool currents = std::is_same_v<Rec, BndTdbWsevelRec>;
   TideTable t;
   tide_const_table(start_year, t);
@@ -127,6 +142,7 @@ void setup(Rec& r, int start_year) {
 
   TideDbOut o;
   read_database(r.tdb_name, r.tdb_path, n, x, y, r.tdb_nreq, r.tdb_req, currents, o);
+  check_coverage(o, n, r.tdb_name, r.tdb_path, who);
   table_values(t, r.tdb_name, o, r.tdb_nodal, r.tdb_eqarg);
   for (real& e : r.tdb_eqarg) e *= kRadPerDeg;
   for (real& s : o.speed) s *= kRadPerDeg;  // deg/h to rad/h
@@ -150,7 +166,7 @@ void setup(Rec& r, int start_year) {
 
 }  // namespace
 
-void tide_db_bnd_init(BndTdbWseRec& r, int start_year) { setup(r, start_year); }
-void tide_db_bnd_init(BndTdbWsevelRec& r, int start_year) { setup(r, start_year); }
+void tide_db_bnd_init(BndTdbWseRec& r, int start_year, const std::string& who) { setup(r, start_year, who); }
+void tide_db_bnd_init(BndTdbWsevelRec& r, int start_year, const std::string& who) { setup(r, start_year, who); }
 
 }  // namespace tav

@@ -3,6 +3,8 @@
 // for the run's start year, and per entry the amplitude and phase of the water level (and of the
 // two current components of kind 10), ready for the tidal synthesis of every time step.
 #pragma once
+#include <string>
+
 #include "boundary/bnd_vars.hpp"
 
 namespace tav {
@@ -12,8 +14,10 @@ namespace tav {
 // geographic NAD83 degrees, with a warning, and kept so in the record; the entries are converted
 // to it on copies. Afterwards speeds are in rad/h, equilibrium arguments and phases in radians;
 // an even smoothing width that is used is raised by one in the record. Kind 10 also gets the
-// turn of the database currents onto the grid axes (the grid angle [deg]).
-void tide_db_bnd_init(BndTdbWseRec& r, int start_year);
-void tide_db_bnd_init(BndTdbWsevelRec& r, int start_year);
+// turn of the database currents onto the grid axes (the grid angle [deg]). A boundary wholly
+// outside a mesh database stops the run, one partly outside warns; `who` names the boundary in
+// those messages.
+void tide_db_bnd_init(BndTdbWseRec& r, int start_year, const std::string& who = "");
+void tide_db_bnd_init(BndTdbWsevelRec& r, int start_year, const std::string& who = "");
 
 }  // namespace tav

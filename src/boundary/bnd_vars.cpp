@@ -18,6 +18,7 @@ void bnd_default() {
   b.work.par_ctl_folder.clear();
   b.work.grav = 9.81f;
   b.work.start_day = 0.0;
+  b.work.end_hrs = 1.0e30;
   b.flux.clear();
   b.tidal.clear();
   b.wse.clear();

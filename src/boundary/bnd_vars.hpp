@@ -390,6 +390,10 @@ struct BndForceFields {
   View1<const real> worbrep, wper, wlen, wunitx, wunity, kstot;
   real (*bbl_streaming)(real rho, real z0, real uw, real t, real l) = nullptr;
   real rhow = 1025.0f;             // water density [kg/m^3]
+  // Quasi-3D dispersion fed back to the flow (a coupled run's wave forcing includes it).
+  bool q3d_disp = false;           // quasi-3D mode on with its dispersion in the momentum equations
+  View1<const real> f3dxx, f3dxy, f3dyy;  // dispersion terms, h times depth means of u'u', u'v', v'v' [m^3/s^2]
+  real ramp = 1.0f;                // ramp factor of the forcing [-]
   // Wind and atmospheric pressure.
   bool wind_lagrangian = false;    // wind stress from the wind relative to the current
   bool wind_curve_on = false;      // one wind curve for the whole grid
@@ -422,6 +426,7 @@ struct BndVars {
     // Taken from the flow module by the initialisation (bnd_init).
     real grav = 9.81f;                 // gravitational acceleration [m/s^2]
     double start_day = 0.0;            // run start as a day number: TSD series times count from it [d]
+    double end_hrs = 1.0e30;           // end of the run [h after its start]; far off until set up
     BndForceFields force;              // surface forcing of the forcing correction and cross-shore set-up
   } work;
 

@@ -11,6 +11,7 @@
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
+#include "flow/q3d_setup.hpp"
 #include "flow/flow_struct.hpp"
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
@@ -69,6 +70,13 @@ BndFlowFields flow_bnd_fields() {
   bf.fric_aux1 = fric.work.aux1;
   bf.wave_mass_flux = fl.settings.wave_mass_flux;
   bf.rhow = fl.settings.rhow;
+  bf.ramp = run.ramp;
+  bf.q3d_disp = q3d.settings.on && q3d.settings.to_flow;
+  if (bf.q3d_disp) {
+    bf.f3dxx = q3d.work.f3dxx;
+    bf.f3dxy = q3d.work.f3dxy;
+    bf.f3dyy = q3d.work.f3dyy;
+  }
   wave_fields_bind_bnd(bf);
   return f;
 }

@@ -327,6 +327,13 @@ real fric_bbl_streaming(real rho, real /*z0*/, real Uw, real T, real L) {
 
 void fric_dune_dims(real h, real d50, real T, real& hgt, real& len) {
   len = 7.3f * h;
+  // No water, no dunes: the height goes to zero with the depth (as h^0.7), and a dry cell's zero
+  // depth would otherwise give 0 times infinity.
+  if (!(h > 0.0f)) {
+    len = 0.0f;
+    hgt = 0.0f;
+    return;
+  }
   hgt = std::max(0.11f * h * std::pow(d50 / h, 0.3f) * (1.0f - std::exp(-0.5f * T)) * (25.0f - T), 0.0f);
 }
 
@@ -528,7 +535,10 @@ real ripple_fit_orbit(real g, real rho, real rhos, real a, real b) {
 }
 
 real fric_ks_bedform(real H, real L) { return 8.01f * H * H / std::max({L, H, 1e-4f}); }
-real fric_ks_dune(real H, real L) { return 1.1f * H * (1.0f - std::exp(-25.0f * H / L)); }
+real fric_ks_dune(real H, real L) {
+  if (!(H > 0.0f)) return 0.0f;  // no dune (also none of zero length, in a dry cell)
+  return 1.1f * H * (1.0f - std::exp(-25.0f * H / L));
+}
 real fric_ks_grain(real d90) { return 3.0f * d90; }
 
 real fric_ks_transp1(real d50, real theta, real theta_cr) {

@@ -12,6 +12,12 @@
 
 namespace tav {
 
+// The two header lines of a record file, read from its start: a title, then the counts line,
+// which begins with the number of records and the number of nodes of each record. kind names
+// the file in messages ("  ADCIRC fort.63 file"). A counts line that does not begin with two
+// whole numbers of 0 or more stops the run naming the file, the line and the value.
+void read_fort6x_header(CardFile& file, const char* kind, long long& nrec, long long& nnodes);
+
 // Next water-level record: its time [s] and the levels of nodes 1..n [m]. status 0.
 void read_fort63_step(CardFile& file, int n, real& time, View1<real> wse, int& status);
 

@@ -98,6 +98,13 @@ void implicit_start_fields() {
   if (q3d.settings.on) q3d_dispersion();
 }
 
+// Another step is due while the steps taken so far fall short of the end of the run by more
+// than a hundredth of a step. The test reads the accumulated model time, not the time the last
+// step was written under (an output step takes its listed time, which a list whose increment is
+// rounded leaves a little short of the step's own), and the tolerance keeps a sum of steps that
+// meets the end only to rounding from taking one step more.
+bool run_before_end() { return static_cast<double>(run.stimet) - run.timesec8 > 0.01 * run.dtime8; }
+
 }  // namespace
 
 void run_flow_step() {
@@ -237,7 +244,7 @@ void run_flow() {
   run_setup();
   run_print_start();
   run_output();
-  while (run.stimet > run.timesec) run_flow_step();
+  while (run_before_end()) run_flow_step();
   fric_manning_update();  // the run ends with every friction measure of its last step
   out_tecplot_close();
   if (out.settings.obsflow) savept_close();

@@ -144,7 +144,8 @@ constexpr Step kInits[] = {
     {grid_init, nullptr},
     {[] {
        const FlowVars::Settings& fs = flow.settings;
-       bnd_init({fs.grav, {fs.start_year, fs.start_month, fs.start_day, fs.start_hour, fs.start_min, fs.start_sec}});
+       bnd_init({fs.grav, {fs.start_year, fs.start_month, fs.start_day, fs.start_hour, fs.start_min, fs.start_sec},
+               fs.duration_hrs});
      },
      nullptr},
     {solv_init, nullptr},

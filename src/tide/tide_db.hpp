@@ -25,6 +25,7 @@ struct TideDbOut {
   Array2<real> amp, phase;       // water level: amplitude [m], phase [deg]
   Array2<real> u_amp, u_phase;   // current along x (mesh databases, when asked) [m/s], [deg]
   Array2<real> v_amp, v_phase;   // current along y [m/s], [deg]
+  int ncovered = -1;             // points inside the database mesh (mesh databases); -1 not counted
 };
 
 // The file `file` in the database folder `folder`: the two joined as they stand, "\" read as the
@@ -33,9 +34,10 @@ struct TideDbOut {
 std::string tide_db_file(const std::string& folder, const std::string& file);
 
 // A mesh database (name beginning with "EC2001" or "ENPAC2003"): reads the mesh, keeps the
-// elements with a node in the box of the n points (x, y) (database coordinates, the mesh's own),
-// reads the constants of the kept nodes and interpolates them linearly in each triangle as
-// phasors. nreq = 0 delivers every constituent of the file in file order, otherwise the requested
+// elements with a node in the box of the n points (x, y) (database coordinates, the mesh's own)
+// widened by the extent of the elements that reach it, so that every element holding a point is
+// kept; reads the constants of the kept nodes and interpolates them linearly in each triangle as
+// phasors; counts the points inside the mesh in out.ncovered. nreq = 0 delivers every constituent of the file in file order, otherwise the requested
 // names found in it, in the requested order (a missing one is skipped with a warning). With
 // `currents` the u and v tables are read and interpolated too. A point in no kept triangle gets
 // amplitude 0 and phase 0.

@@ -57,6 +57,34 @@ void skip_line(CardFile& cf, const std::string& file, const std::string& what) {
   if (!cf.read_line(line)) tdb_fail(file, "  The file ends before " + what);
 }
 
+// The box of the boundary points widened so that every element holding a point keeps a node in
+// it. An element holds a point only if its own extent reaches the points' box, and then all its
+// nodes lie within that extent of the point: the box grows on each side by the largest extent
+// (along x and along y) of the elements that reach it, and by a hair for points that rounding
+// puts just off an element's edge. Points on one straight line between nodes, which give a box
+// of no width, then still find their elements.
+TideBox widened_box(TideBox b, int ne, double x0, double y0, const Array1<real>& x, const Array1<real>& y,
+                    const Array2<int>& elem) {
+  if (b.xmin > b.xmax) return b;  // no points
+  const double hair = 1.0e-5 * std::max({1.0, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin),
+                                         std::fabs(b.ymax)});
+  double wx = 0.0, wy = 0.0;
+  for (int e = 1; e <= ne; ++e) {
+    double ex0 = std::numeric_limits<double>::max(), ex1 = -ex0, ey0 = ex0, ey1 = -ex0;
+    for (int k = 1; k <= 3; ++k) {
+      const int n = elem(k, e);
+      ex0 = std::min(ex0, x0 + x(n));
+      ex1 = std::max(ex1, x0 + x(n));
+      ey0 = std::min(ey0, y0 + y(n));
+      ey1 = std::max(ey1, y0 + y(n));
+    }
+    if (ex1 < b.xmin - hair || ex0 > b.xmax + hair || ey1 < b.ymin - hair || ey0 > b.ymax + hair) continue;
+    wx = std::max(wx, ex1 - ex0);
+    wy = std::max(wy, ey1 - ey0);
+  }
+  return {b.xmin - wx - hair, b.xmax + wx + hair, b.ymin - wy - hair, b.ymax + wy + hair};
+}
+
 }  // namespace
 
 std::string tide_db_file(const std::string& folder, const std::string& file) {
@@ -234,7 +262,7 @@ void tide_db_adcirc(const std::string& name, const std::string& folder, int n, V
   grid_read_adcirc(grd, ne, np, x0, y0, xn, yn, zn, elem);
   console_free(count_line(ne, np));
 
-  const TideBox box = tide_points_box(n, x, y);
+  const TideBox box = widened_box(tide_points_box(n, x, y), ne, x0, y0, xn, yn, elem);
 
   console_free("Extracting Subgrid ...");
   int ne_sub = 0, np_sub = 0;
@@ -260,6 +288,8 @@ void tide_db_adcirc(const std::string& name, const std::string& folder, int n, V
   Array2<int> idx;
   Array2<real> wgt;
   interp_coef_mesh(ne_sub, xs, ys, elem_sub, n, px, py, kTaper, idx, wgt);
+  out.ncovered = 0;
+  for (int i = 1; i <= n; ++i) out.ncovered += idx(1, i) == 3 ? 1 : 0;
 
   console_free("Interpolating Tidal Constituents ...");
   const int ncon = node.ncon;

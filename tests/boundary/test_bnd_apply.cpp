@@ -16,7 +16,12 @@
 #include "boundary/bnd_test_fields.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_bnd.hpp"
+#include "flow/flow_run_case.hpp"
+#include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
+#include "flow/q3d_setup.hpp"
 #include "grid/grid_vars.hpp"
 #include "support/module_reset.hpp"
 #include "support/test_grid.hpp"
@@ -226,6 +231,56 @@ TEST_F(BndApply, ForcingCorrectionSetUp) {
   fl.h.fill(0.0f);
   bnd_wse_forcing_correct(2, cells, faces, in, out);
   EXPECT_EQ(out(2), 0.3f);
+}
+
+// A coupled run in quasi-3D mode: the divergence of the dispersion terms pushes the water like a
+// wave forcing. With f3dxx = a x the steady balance g h d(eta)/dx = -ramp d(f3dxx)/dx gives a
+// level falling by ramp a dx / (g h) per cell along a string that runs along x; without waves
+// the term is absent and the levels stay as evaluated.
+TEST(BndForcing, Quasi3dDispersionSetsUpTheLevel) {
+  const int ni = 6, nj = 5;
+  const double dx = 10.0, depth = 2.0;
+  flowtest::BasinRun basin(ni, nj, dx, [&](int, int) { return depth; },
+                           "HYDRO_TIMESTEP 5\nDURATION_RUN 1\nQUASI3D_MODE ON\nBOTTOM_FRICTION_COEF_CONSTANT 0.0025\n");
+  basin.set_state([](double, double) { return 0.0; });
+  ASSERT_TRUE(q3d.settings.on && q3d.settings.to_flow);
+  const real a = 2e-3f, c = -7e-4f, ramp = 0.5f;
+  Q3dVars::Work& w = q3d.work;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    w.f3dxx(i) = a * static_cast<real>(grid.x(i));
+    w.f3dxy(i) = c * static_cast<real>(grid.x(i));  // no y derivative: the x component is -ramp a
+    w.f3dyy(i) = 0.0f;
+  }
+  run.ramp = ramp;
+  flow_bnd_fields();  // binds the forcing fields of the step
+  bnd.work.grav = flow.settings.grav;
+  // The four inner cells of the north row, their north faces on the boundary.
+  const int n = ni - 2;
+  Array1<int> cells(n), faces(n);
+  for (int j = 1; j <= n; ++j) {
+    cells(j) = grid.idact((nj - 1) * ni + j + 1);
+    for (int k = 1; k <= grid.ncface(cells(j)); ++k)
+      if (grid.ry(k, cells(j)) > 0.999f) faces(j) = k;
+  }
+  const Array1<real> in = vals({0.1f, 0.1f, 0.1f, 0.1f});
+  Array1<real> out(n);
+  bnd_wse_forcing_correct(n, cells, faces, in, out);  // no waves: no dispersion term
+  for (int j = 1; j <= n; ++j) EXPECT_EQ(out(j), 0.1f) << j;
+
+  Array1<real> zero(grid.ncellsD);
+  zero.fill(0.0f);
+  BndForceFields& f = bnd.work.force;
+  f.waves = true;
+  f.wavestrx = zero;
+  f.wavestry = zero;
+  f.streaming = false;
+  for (int j = 1; j <= n; ++j) {
+    EXPECT_NEAR(bnd_force_x(cells(j)), -ramp * a, 1e-6f) << j;
+    EXPECT_NEAR(bnd_force_y(cells(j)), -ramp * c, 1e-6f) << j;
+  }
+  bnd_wse_forcing_correct(n, cells, faces, in, out);
+  const double step = -ramp * a * dx / (9.81 * depth);  // -5.097e-4 m per cell
+  for (int j = 1; j <= n; ++j) EXPECT_NEAR(out(j) - 0.1f, (j - n / 2) * step, 2e-6) << j;
 }
 
 // --- Equation terms ---------------------------------------------------------------------------

@@ -588,15 +588,34 @@ TEST_F(BndNestBasin, FollowsTheParentLevel) {
   }
 }
 
+// ADCIRC water-level records of the parent grid's cells at the given times [h], under a header
+// that declares `nodes` nodes.
+std::string fort63_at(const ParentGrid& g, long long nodes, const std::vector<double>& hours) {
+  std::string s = "parent run\n" + std::to_string(hours.size()) + " " + std::to_string(nodes) + " 3600 1 1\n";
+  for (double t : hours) {
+    s += std::to_string(t * 3600.0) + " 1\n";
+    for (int n = 1; n <= g.ncells(); ++n) s += std::to_string(n) + " " + std::to_string(level(g.xc(n), g.yc(n), t)) + "\n";
+  }
+  return s;
+}
+
 // Bad input in a whole run stops it with a message naming the file.
 TEST_F(BndNestRefusals, WholeRuns) {
   struct Case {
     std::string parent_cards, block, message;
     double hours = 0.2;
+    std::string records = "";  // the ADCIRC water-level file p.63 of the case
   };
   const std::string xmdf = "GRID_ORIGIN_X -500\nGRID_ORIGIN_Y -500\nGRID_FILE p_grid.h5\n"
                            "GRID_CELL_TYPES Grid/PROPERTIES/CellTypes\nSTARTING_DATE_TIME 2021-01-31 23:07:00\n";
   const std::string block = "PARENT_BEGIN\nCONTROL_FILE parent.tacards\nGRID_FILE p_grid.h5\nEND\n";
+  // An ADCIRC parent whose time zero is `start` hours after the model start.
+  auto adcirc = [](int start) {
+    return "PARENT_BEGIN\nCONTROL_FILE p.15\nGRID_FILE p.grd\nWSE_FILE p.63\nRELATIVE_START_TIME " +
+           std::to_string(start) + "\nHORIZONTAL_PROJECTION_BEGIN\nDATUM LOCAL\nSYSTEM LOCAL\nUNITS METERS\n"
+           "HORIZONTAL_PROJECTION_END\nEND\n";
+  };
+  const ParentGrid g;
   const std::vector<Case> cases = {
       {xmdf, block, "ERROR: Dataset not found:\nWater Elevation\n", 8.0},
       {xmdf + "WSE_OUT_FILE parent_sol.H5\n", block, "ERROR: Format not understood for file:\nparent_sol.H5\n"},
@@ -608,16 +627,38 @@ TEST_F(BndNestRefusals, WholeRuns) {
        "ERROR: Parent simulation has no start date\n  Parent control file: parent.tacards\n"},
       {"", "PARENT_BEGIN\nCONTROL_FILE p.15\nGRID_FILE p.grd\nWSE_FILE p.63\nEND\n",
        "ERROR: ADCIRC parent simulation has no start time\n  Parent control file: p.15\n"},
+      // A record file whose header does not count the mesh's nodes: the values would be taken
+      // from the wrong nodes, or read far past the records.
+      {"", adcirc(0), "ERROR: Parent solution file does not fit the parent mesh:\np.63\n"
+       "  Nodes of each record (file header, line 2): 2000000000\n  Nodes of the parent mesh: 144\n", 0.2,
+       fort63_at(g, 2000000000, {0, 1, 2})},
+      {"", adcirc(0), "ERROR: Invalid header of parent solution file:\np.63\n  ADCIRC fort.63 file\n"
+       "  Number of nodes: -144", 0.2, fort63_at(g, -144, {0, 1, 2})},
+      // Records out of time order, from a record file and from a model data file.
+      {"", adcirc(0), "ERROR: Parent solution records out of time order\n  File: p.63\n"
+       "  Record 3: 0.5 h after the model start\n  Record 2 before it: 1 h after the model start\n", 0.2,
+       fort63_at(g, 144, {0, 1, 0.5, 3})},
+      {xmdf + "WSE_OUT_FILE back_sol.h5\n", block,
+       "ERROR: Parent solution records out of time order\n  File: back_sol.h5\n  Record 2: "},
+      // A parent start that puts the whole run before the first record, or past the last.
+      {"", adcirc(100), "ERROR: Parent solution starts after the end of the run\n  File: p.63\n"
+       "  First parent record: 100 h after the model start\n  End of the run: 0.2 h after the model start\n"
+       "  Parent start (RELATIVE_START_TIME or STARTING_DATE_TIME): 100 h after the model start\n"},
+      {"", adcirc(-100), "ERROR: Parent solution ends before the model time\n  File: p.63\n  Records read: 6\n"
+       "  Last parent record: -95 h after the model start\n"},
+      {xmdf, block, "ERROR: Dataset not found:\nWater Elevation\n   File:\nparent_sol.h5\n Path:\n"
+       "Simulation/Water_Elevation\n  The parent solution ends before the model time\n  Steps in the dataset: 6\n", 8.0},
   };
-  const ParentGrid g;
   nesttest::write_xmdf_grid(dir.file("p_grid.h5"), g);
   nesttest::write_xmdf_solution(dir.file("parent_sol.h5"), g, 6, 0.0, 1.0, level, vel_u, vel_v);
+  nesttest::write_xmdf_solution(dir.file("back_sol.h5"), g, 6, 5.0, -1.0, level, vel_u, vel_v);
   dir.write("c_grid.cart", child_grid());
   dir.write("c.bid", "2\n2\n7 13\n2\n12 18\n");
   dir.write("p.grd", nesttest::adcirc_mesh_text(g));
   dir.write("p.15", "ADCIRC control\n");
   for (const Case& c : cases) {
     dir.write("parent.tacards", c.parent_cards);
+    dir.write("p.63", c.records.empty() ? fort63_at(g, 144, {0, 1, 2, 3, 4, 5}) : c.records);
     dir.write("c.tacards", child_deck(c.block, c.hours));
     const auto r = tavtest::run_tav("c.tacards", dir.path().string());
     EXPECT_EQ(r.status, 1) << c.message;

@@ -149,7 +149,61 @@ TEST_P(BndRuns, TideAmplifiedAtClosedEnd) {
   EXPECT_NEAR(phase, 0.0, 4.0);
 }
 
+// A river whose flux boundary lies on a bank 1 m above the still water of a closed basin, under
+// the dynamic roughness (which a dry cell forms at zero depth): no face of the string is wet, so
+// the boundary warns that it carries nothing and the run goes on to its end with the basin's
+// water unchanged, dry bank included.
+TEST_P(BndRuns, FluxOnDryCellsCarriesNothing) {
+  TempDir strings;
+  const int ni = 6, nj = 5;
+  const std::string bid = strings.write("bank.bid", "1\n3\n7 13 19\n");  // the west column, inner rows
+  flowtest::BasinRun basin(ni, nj, 100.0, [](int i, int) { return i == 1 ? -1.0 : 2.0; },
+                           scheme_cards(GetParam().dt_river) +
+                               "DURATION_RUN 0.2\nDURATION_RAMP 0 hrs\nBOTTOM_ROUGHNESS_METHOD DYNAMIC\n" + kPlain +
+                               block(bid, 1, "FLUX_BEGIN\nFLUX_VALUE 100 m^3/s/boundary\nEND\n"));
+  basin.set_state([](double, double) { return 0.0; }, nullptr, true);  // the bank holds no water
+  const double v0 = flowtest::BasinRun::volume();
+  EXPECT_NEAR(v0, 2.0 * 1e4 * (ni - 1) * nj, 1e-3);
+  basin.step(720 / GetParam().dt_river);
+  EXPECT_NEAR(run.timehrs, 0.2f, 1e-5f);
+  EXPECT_NEAR(flowtest::BasinRun::volume(), v0, 1e-6 * v0);
+  for (int i = 1; i <= grid.ncells; ++i) ASSERT_TRUE(std::isfinite(flow.state.eta(i))) << i;
+  const std::string con = basin.console();
+  EXPECT_TRUE(contains(con, "Problem distributing flow at flux boundary")) << con.substr(0, 3000);
+  EXPECT_TRUE(contains(con, "  Calculated Flux:   0.000000E+00 m^3/s")) << con.substr(0, 3000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, BndRuns, ::testing::ValuesIn(kSchemes),
                          [](const ::testing::TestParamInfo<Scheme>& i) { return std::string(i.param.name); });
+
+// A sand channel 2 m deep between dry banks 1 m above the still water, fed 60 m^3/s at the west
+// and held at level 0 at the east, under the dynamic roughness: the clear inflow erodes the
+// channel bed while the banks, whose roughness is formed at zero depth, keep theirs; every level
+// and bed stays a number to the end of the run.
+TEST(BndDryRuns, DryBankBesideAnErodingChannel) {
+  TempDir strings;
+  const int ni = 10, nj = 5;
+  const std::string bid = strings.write("ch.bid", "2\n3\n11 21 31\n3\n20 30 40\n");
+  flowtest::BasinRun basin(ni, nj, 10.0, [&](int, int j) { return j == 1 || j == nj ? -1.0 : 2.0; },
+                           "HYDRO_TIMESTEP 60\nDURATION_RUN 0.5\nDURATION_RAMP 0.1 hrs\nBOTTOM_ROUGHNESS_METHOD DYNAMIC\n"
+                           "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 0.2 mm\nTRANSPORT_FORMULA SOULSBY\n"
+                           "SEDIMENT_INFLOW_BC CLEAR_WATER\nADAPTATION_LENGTH_TOTAL 50.0\n" +
+                               block(bid, 1, "FLUX_BEGIN\nFLUX_VALUE 60 m^3/s/boundary\nEND\n") +
+                               block(bid, 2, "WSE_BEGIN\nWSE_CONSTANT 0.0\nEND\n"));
+  basin.set_state([](double, double) { return 0.0; }, nullptr, true);
+  const Array1<real> zb0 = grid.state.zb;
+  basin.step(30);
+  EXPECT_NEAR(run.timehrs, 0.5f, 1e-5f);
+  double deepest = 0.0;
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) {
+      const int c = grid.idact((j - 1) * ni + i);
+      ASSERT_TRUE(std::isfinite(grid.state.zb(c)) && std::isfinite(flow.state.eta(c))) << c;
+      const double dz = grid.state.zb(c) - zb0(c);
+      if (j == 1 || j == nj) EXPECT_EQ(dz, 0.0) << "bank cell " << c;
+      else deepest = std::min(deepest, dz);
+    }
+  EXPECT_LT(deepest, -1e-5);
+}
 
 }  // namespace

@@ -60,8 +60,7 @@ class BndTdb : public ::testing::Test {
     // cells at x = 50 m, y = 50, 150, 250 m.
     tavtest::cart_rows({"....", "....", "...."}, 100.0, -10.0);
     // The centres lie on whole metres; the turn of the unrotated grid (held as 360 deg) leaves
-    // them some 1e-5 m off, and along this straight string the sub-mesh box has no width, so a
-    // node on the string's line is inside it only at the exact coordinate.
+    // them some 1e-5 m off, rounded here so that the entry coordinates compare exactly.
     for (int i = 1; i <= grid.ncellsD; ++i) {
       grid.xglob(i) = std::round(grid.xglob(i));
       grid.yglob(i) = std::round(grid.yglob(i));
@@ -125,13 +124,13 @@ void expect_row(const std::vector<double>& got, const std::vector<double>& want,
     EXPECT_NEAR(got[k], want[k], k == 8 ? eqarg_tol : 0.0006) << "item " << k;
 }
 
-// EC2001 on the grid's projection: the sub-mesh of 10 elements and 10 nodes, M2 0.55..0.75 m at
+// EC2001 on the grid's projection: the sub-mesh of the whole mesh (12 elements), M2 0.55..0.75 m at
 // 30 deg with the 2000 row of the table (f 1.022, V0+u 134.705), K1 0.2 m at 120 deg (0.944,
 // 2.060); speeds kept in rad/h, phases and arguments in radians.
 TEST_F(BndTdb, MeshDatabaseWaterLevel) {
   const std::string con = setup(tdb_block("EC2001"));
   EXPECT_TRUE(contains(con, " Reading Tidal Database Grid ...\n")) << con;
-  EXPECT_TRUE(contains(con, " Extracting Subgrid ...\n   Elements:           10 Nodes:           10\n")) << con;
+  EXPECT_TRUE(contains(con, " Extracting Subgrid ...\n   Elements:           12 Nodes:           12\n")) << con;
   EXPECT_FALSE(contains(con, "WARNING")) << con;
   ASSERT_EQ(bnd.ntdbwse, 1);
   const BndTdbWseRec& r = bnd.tdb_wse(1);
@@ -324,9 +323,28 @@ TEST_F(BndTdb, BadInput) {
     const std::string text = fatal(c.cards);
     EXPECT_TRUE(contains(text, c.says)) << c.cards << text;
   }
+  // A database mesh 1 km away from the boundary: no element holds any of its cells; one triangle
+  // in the south-west corner holds the southern cell only and leaves the two northern cells of
+  // the string (y 150, 250 m) outside, with a warning.
+  SetUp();
+  dir.write("db/ec2001.grd", "far mesh\n1 3\n1 1000 1000 10\n2 1100 1000 10\n3 1000 1100 10\n1 3 1 2 3\n");
+  std::string text = fatal(tdb_block("EC2001"));
+  EXPECT_TRUE(contains(text, "ERROR: No tidal database element holds the boundary\n  Tidal Database: EC2001\n"
+                             "  Database folder: db"))
+      << text;
+  EXPECT_TRUE(contains(text, "  Boundary: tidal database water level 1, Boundary ID 1 of ")) << text;
+  EXPECT_TRUE(contains(text, "  Boundary cells: 3, none inside the database mesh\n")) << text;
+  SetUp();
+  dir.write("db/ec2001.grd", "south mesh\n1 3\n1 0 0 10\n2 150 0 10\n3 0 150 10\n1 3 1 2 3\n");
+  text = setup(tdb_block("EC2001"));
+  EXPECT_TRUE(contains(text, "WARNING: Tidal database does not cover the whole boundary\n  Tidal Database: EC2001\n"
+                             "  Boundary: tidal database water level 1, Boundary ID 1 of "))
+      << text;
+  EXPECT_TRUE(contains(text, "  Boundary cells outside the database mesh: 2 of 3; they get no tide\n")) << text;
+
   SetUp();
   grid.settings.proj.hdatum = 0;  // NAD27
-  std::string text = fatal(tdb_block("EC2001", false, "", ""));
+  text = fatal(tdb_block("EC2001", false, "", ""));
   EXPECT_TRUE(contains(text, "WARNING: Tidal Database Horizontal Projection not specified\n"
                              " Assuming Projection: Geographic, NAD83, degrees\n"))
       << text;

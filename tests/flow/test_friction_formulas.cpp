@@ -95,6 +95,16 @@ TEST(FrictionFormulas, FiniteAtTheEdges) {
   EXPECT_TRUE(std::isfinite(hgt) && std::isfinite(len));
   EXPECT_NEAR(len, leq, 1e-6f);
   EXPECT_GT(heq, 0.0f);
+  // Dunes of a dry cell (zero depth): none, and no roughness from them, rather than 0 times
+  // infinity; a thin film has dunes of height going to zero with the depth.
+  real dh = -1, dl = -1;
+  fric_dune_dims(0.0f, 2e-4f, 10.0f, dh, dl);
+  EXPECT_EQ(dh, 0.0f);
+  EXPECT_EQ(dl, 0.0f);
+  EXPECT_EQ(fric_ks_dune(dh, dl), 0.0f);
+  fric_dune_dims(1e-4f, 2e-4f, 10.0f, dh, dl);
+  EXPECT_NEAR(dh, 0.11 * 1e-4 * std::pow(2.0, 0.3) * (1 - std::exp(-5.0)) * 15, 1e-9);
+  EXPECT_TRUE(std::isfinite(fric_ks_dune(dh, dl)));
 }
 
 // The mean-stress ratio of the table models grows with the wave share and stays 1 without a

@@ -6,6 +6,7 @@
 
 #include "flow/flow_vars.hpp"
 #include "numerics/solver_settings.hpp"
+#include "output/h5dump_util.hpp"
 #include "common/listread.hpp"
 #include "run/run_flow.hpp"
 #include "run/run_setup.hpp"
@@ -193,6 +194,27 @@ TEST(FlowRun, RunsTheLoopOverASmallGridToTheEnd) {
   EXPECT_NE(log.find(" FOO not found"), std::string::npos);
   EXPECT_NE(log.find("END OF SIMULATION"), std::string::npos);
   EXPECT_NE(log.find("Hydrodynamics"), std::string::npos);
+}
+
+// One hour at 30 s steps with the water level written every 30 s: 120 steps however the list
+// gives its increment. An increment of 0.008333333 h (29.9999988 s) lists 121 times, the last
+// 0.99999996 h, a little short of the end: each listed time is written at its step and the run
+// still ends at 3600 s, after step 120.
+TEST(FlowRun, TimeListOfARoundedIncrementEndsAtTheLastStep) {
+  for (const char* list : {"0 1.0 0.008333333", "0 1.0 0.0083333333333", "0 60 0.5 min"}) {
+    tavtest::TempDir dir;
+    dir.write("t_grid.cart", "GRID_TYPE REGULAR\nGRID_NUMBER_CELLS_X 3\nGRID_NUMBER_CELLS_Y 2\nGRID_RESOLUTION_X 100\n"
+                             "GRID_RESOLUTION_Y 100\nGRID_DEPTHS_BEGIN\n2\n2\n2\n2\n2\n2\nGRID_DEPTHS_END\n");
+    dir.write("t.tacards", "GRID_FILE t_grid.cart\nHYDRO_TIMESTEP 30\nDURATION_RUN 1.0\nDURATION_RAMP 0 hrs\n"
+                           "TIME_LIST_1 1 " + std::string(list) + "\nWSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
+    const auto r = tavtest::run_tav("t.tacards", dir.path().string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("ntime=     120,"), std::string::npos) << list;
+    EXPECT_EQ(r.output.find("ntime=     121,"), std::string::npos) << list;
+    const std::vector<double> times = tavtest::h5_values(dir.file("t_sol.h5"), "/Simulation/Water_Elevation/Times");
+    ASSERT_EQ(times.size(), 121u) << list;
+    for (std::size_t j = 0; j < times.size(); ++j) EXPECT_NEAR(times[j], j / 120.0, 1e-6) << list << " record " << j;
+  }
 }
 
 TEST(FlowRun, GridSummaryAndAsciiEchoOfTheGrid) {

@@ -85,8 +85,9 @@ TEST_F(TideDb, PhasorOfTinyValues) {
 }
 
 // The mesh database at three points on x = 50: the sub-mesh of the elements with a node in the
-// box (10 elements, 10 nodes), the constants of those nodes and linear interpolation: amplitudes
-// 0.55, 0.65, 0.75 m at 30 deg; currents as given. A point outside every kept triangle gets 0.
+// box of the points widened by the elements that reach it (here the whole mesh), the constants
+// of those nodes and linear interpolation: amplitudes 0.55, 0.65, 0.75 m at 30 deg; currents as
+// given. A point off the mesh gets 0.
 TEST_F(TideDb, MeshDatabase) {
   dir.write("ec2001.grd", grd_text());
   dir.write("ec2001.tdb", tdb_text(kM2K1, all_nodes(), m2k1));
@@ -96,7 +97,7 @@ TEST_F(TideDb, MeshDatabase) {
   tide_db_adcirc("EC2001", "", 3, x, y, 0, names({}), true, o);
   const std::string text = con.text();
   EXPECT_TRUE(contains(text, " Reading Tidal Database Grid ...\n   Elements:           12 Nodes:           12\n"
-                             " Extracting Subgrid ...\n   Elements:           10 Nodes:           10\n"))
+                             " Extracting Subgrid ...\n   Elements:           12 Nodes:           12\n"))
       << text;
   EXPECT_TRUE(contains(text, " Reading Tidal Database: " + dir.file("ec2001.tdb") + "\n")) << text;
   EXPECT_TRUE(contains(text, " Percent Read:  25.0\n")) << text;
@@ -116,17 +117,51 @@ TEST_F(TideDb, MeshDatabase) {
     EXPECT_EQ(o.u_amp(i, 2), 0.0f);
   }
 
-  // A point in a triangle whose nodes all lie outside the box, and one off the mesh.
+  EXPECT_EQ(o.ncovered, 3);
+
+  // A point in a triangle whose nodes all lie outside the points' box still finds it; one off
+  // the mesh gets 0.
   TideDbOut q;
   const Array1<real> qx = vals({50, 10, 500}), qy = vals({150, 5, 150});
   tide_db_adcirc("EC2001xx", "", 3, qx, qy, 0, names({}), false, q);
   EXPECT_NEAR(q.amp(1, 1), 0.65, 1e-5);
-  for (int i : {2, 3})
-    for (int j : {1, 2}) {
-      EXPECT_EQ(q.amp(i, j), 0.0f);
-      EXPECT_EQ(q.phase(i, j), 0.0f);
-    }
+  EXPECT_NEAR(q.amp(2, 1), 0.505, 1e-5);
+  EXPECT_NEAR(q.phase(2, 1), 30.0, 1e-3);
+  for (int j : {1, 2}) {
+    EXPECT_EQ(q.amp(3, j), 0.0f);
+    EXPECT_EQ(q.phase(3, j), 0.0f);
+  }
+  EXPECT_EQ(q.ncovered, 2);
   EXPECT_EQ(q.u_amp.size(), 0);  // currents neither read nor interpolated
+}
+
+// A straight boundary, as an unrotated grid gives, whose points lie between the mesh nodes (a
+// box of no width that holds no node) or a rounding off a line of nodes: every point finds its
+// triangle and the linear M2 amplitude 0.5 + 0.001 y at 30 deg.
+TEST_F(TideDb, StraightBoundaryBetweenNodes) {
+  dir.write("ec2001.grd", grd_text());
+  dir.write("ec2001.tdb", tdb_text(kM2K1, all_nodes(), m2k1));
+  struct Line {
+    std::vector<real> x, y;
+  };
+  const Line lines[] = {
+      {{10, 30, 70, 90}, {150, 150, 150, 150}},        // along y = 150, between node rows
+      {{50.00001f, 50.00001f}, {120, 280}},             // just east of the nodes' line x = 50
+      {{99.99999f, 99.99999f, 99.99999f}, {40, 160, 299.99999f}},  // just inside the mesh's east edge
+  };
+  for (const Line& l : lines) {
+    const int n = static_cast<int>(l.x.size());
+    const Array1<real> x = vals(l.x), y = vals(l.y);
+    Console con;
+    TideDbOut o;
+    tide_db_adcirc("EC2001", "", n, x, y, 1, names({"M2"}), false, o);
+    ASSERT_EQ(o.ncon, 1);
+    EXPECT_EQ(o.ncovered, n) << l.x[0];
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_NEAR(o.amp(i, 1), 0.5 + 0.001 * y(i), 1e-5) << x(i) << " " << y(i);
+      EXPECT_NEAR(o.phase(i, 1), 30.0, 1e-3) << x(i) << " " << y(i);
+    }
+  }
 }
 
 // The requested constituents, in the requested order; a name missing from the file is skipped
