@@ -110,12 +110,14 @@ void wave_props_kernel(const WavePropsIn& in) {
   if (in.mass_flux) {
     // Depth-averaged mass-flux velocity along the wave direction: the wave energy per unit density
     // g H^2 / 16 (plus the roller's) over the depth and the phase speed L / T. A dry cell has none.
+    // A wet cell holds only the water its faces brought: one just wetted can hold none, so the
+    // flux is spread over at least hmin (the depth its momentum is stored over), not over nothing.
     for (int i = 1; i <= in.n; ++i) {
       real q = 0.0f;
       if (in.iwet(i) == 1) {
         real e = 0.0625f * in.grav * in.whgt(i) * in.whgt(i);
         if (in.roller_flux) e += in.rolenergy(i) / in.rhow;
-        q = e / in.h(i) / (in.wlen(i) / in.wper(i));
+        q = e / std::max(in.h(i), in.hmin) / (in.wlen(i) / in.wper(i));
       } else if (in.roller_flux) {
         in.rolenergy(i) = 0.0f;
       }
@@ -134,6 +136,7 @@ void wave_props_flowgrid() {
   in.n = grid.ncells;
   in.grav = f.settings.grav;
   in.rhow = f.settings.rhow;
+  in.hmin = f.settings.hmin;
   in.mass_flux = f.settings.wave_mass_flux;
   in.roller_flux = roller.settings.on && f.settings.roller_mass_flux;
   in.wet_history = sed.settings.on && steer.levels.wetflag.allocated();

@@ -21,6 +21,7 @@ struct WavePropsIn {
   int n = 0;                 // active cells
   real grav = 9.81f;         // gravitational acceleration [m/s^2]
   real rhow = 1025.0f;       // water density [kg/m^3]
+  real hmin = 0.05f;         // least depth a wet cell's mass flux is spread over [m]
   bool mass_flux = false;    // the wave mass flux enters the flow
   bool roller_flux = false;  // the roller adds its mass flux
   bool wet_history = false;  // keep the record of cells wet since the last wave run

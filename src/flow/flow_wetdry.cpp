@@ -48,6 +48,27 @@ void wd_depth_flags(View1<const real> p, View1<const real> zb, View1<const int> 
   }
 }
 
+// A wet cell whose own water fell below hdry stays wet while a wet neighbour's level stands
+// hdry or more above its bed: that is the level at which it would wet again were it dry, and
+// water runs in from there. Without this a cell wetted from no water (its level drops to the
+// little it holds) dried at the next step, then wetted again from its neighbour's level, its
+// faces opening every other step, and it filled a millimetre or so a step.
+void wd_keep_filling(int n, View1<const int> ncface, View2<const int> cell2cell, View1<const real> p,
+                     View1<const real> zb, View1<const int> iwet1, View1<int> iwet, real gravinv, real hdry) {
+  for (int i = 1; i <= n; ++i) {
+    if (iwet1(i) != 1 || iwet(i) != 0) continue;
+    const real wets = zb(i) + hdry;  // the level that wets the cell [m]
+    const int nf = ncface(i);
+    for (int k = 1; k <= nf; ++k) {
+      const int nb = cell2cell(k, i);
+      if (nb >= 1 && nb <= n && iwet(nb) == 1 && p(nb) * gravinv >= wets) {
+        iwet(i) = 1;
+        break;
+      }
+    }
+  }
+}
+
 // Cells wetted from dry start from the water they hold: their level drops to it, so that water
 // reaches them only through their faces, which open now.
 void wd_wetted_levels(int n, View1<const int> iwet1, View1<const int> iwet, View1<const real> zb,
@@ -347,6 +368,8 @@ void flow_wetdry() {
   // Depth and wet flag of every cell, ghost cells included.
   wd_depth_flags(f.state.p, grid.state.zb, f.state.iwet1, f.state.h, f.state.iwet, g.ncells, g.ncellsD,
                  f.settings.gravinv, f.settings.hdry);
+  wd_keep_filling(g.ncells, g.ncface, g.cell2cell, f.state.p, grid.state.zb, f.state.iwet1, f.state.iwet,
+                  f.settings.gravinv, f.settings.hdry);
 
   // Ghost cells behind closed boundaries are dry.
   for (int j = 1; j <= bnd.ncell; ++j) f.state.iwet(g.cell2cell(bnd.kface(j), bnd.icell(j))) = 0;

@@ -1,5 +1,6 @@
 // Wetting and drying of the implicit scheme: depth and wet flag of every cell from the water
-// level and the bed, removal of wet cells that the flow cannot sustain (behind closed boundaries,
+// level and the bed (a wet cell still filling from a neighbour whose level would wet it stays
+// wet below the drying depth), removal of wet cells that the flow cannot sustain (behind closed boundaries,
 // in one- and two-cell-wide channels that are too shallow, and, without ponding, wet areas cut
 // off from every open boundary and structure), start values of newly wetted cells, and closure
 // of every face between a wet and a dry cell.

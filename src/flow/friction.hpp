@@ -74,6 +74,7 @@ struct FricVars {
     Array1<real> aux1;      // linearised bed friction of the implicit momentum equations (implicit scheme)
     Array1<real> aux2;      // the same for the explicit and semi-implicit schemes
     Array1<real> bedslope;  // bed-slope friction factor [-]
+    Array1<real> depth;     // the depth the formulas see: the water depth, at least hmin [m]
     // Manning's n lags the drag coefficient: the last fric_coef was asked not to form it (a
     // derived Manning's n only; fric_manning_update brings it level from the depth that call saw,
     // kept in manning_depth, cells 1..ncells; allocated with a derived Manning's n only).

@@ -127,7 +127,7 @@ void stress_waves(int n, real rho, StressOut o, Model model) {
 void stress_with_waves(int n, real rho, const FricWaveFields& wv, StressOut o) {
   const FricVars::Settings& s = fric.settings;
   const FricWcCoef& c = s.wc;
-  const View1<const real> u = flow.state.u, v = flow.state.v, h = flow.state.h;
+  const View1<const real> u = flow.state.u, v = flow.state.v, h = fric.work.depth;  // as fric_coef formed it
   const View1<const real> us = flow.work.us, vs = flow.work.vs;
   const View1<const real> cd = fric.work.cfrict, z0 = fric.work.kstot;
   const View1<const real> worb = wv.worb, wrep = wv.worbrep, wper = wv.wper, wang = wv.wang;
@@ -236,6 +236,19 @@ void roughness_transp(bool waves, const RoughIn& in, const RoughOut& o, const Fr
   }
 }
 
+// The depth the roughness and drag formulas see: the water depth, at least hmin. A cell keeps
+// only the water its faces brought, so a cell just wetted, or one left nearly dry, can hold less
+// than hmin (none at all); the formulas (ln(h / z0), the bedform heights over d50 / h) are made
+// for a water column, and a film's drag is that of the thinnest column the model carries.
+View1<const real> coef_depth(int n) {
+  FricVars::Work& w = fric.work;
+  if (w.depth.size() < grid.ncellsD) w.depth.resize(grid.ncellsD);
+  const View1<const real> h = flow.state.h;
+  const real hmin = flow.settings.hmin;
+  for (int i = 1; i <= n; ++i) w.depth(i) = std::max(h(i), hmin);
+  return w.depth;
+}
+
 }  // namespace
 
 void fric_coef(const FricWaveFields* waves, bool with_manning) {
@@ -244,7 +257,7 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
   const FlowVars& f = flow;
   const int n = grid.ncells;
   const real g = f.settings.grav;
-  const View1<const real> h = f.state.h;
+  const View1<const real> h = coef_depth(n);
   const bool linear = s.rough_type == kRoughLinear;
   switch (s.rough_type) {
     case kRoughDynamic:
@@ -310,7 +323,7 @@ void fric_roughness_update(const FricBedMaterial& bed, const FricWaveFields* wav
   const FlowVars& f = flow;
   const bool wv = run_with_waves(run.run_mode) && waves;
   RoughIn in{grid.ncells,  f.settings.grav, f.settings.rhow, bed.rhosed, f.settings.viscos, run.dtime,
-             f.state.h,    f.work.uv,       grid.areap,      bed.d50,    bed.d90,
+             coef_depth(grid.ncells), f.work.uv, grid.areap, bed.d50,  bed.d90,
              {},           {},              {},              bed.shields_crit};
   if (wv) {
     in.wrep = waves->worbrep;

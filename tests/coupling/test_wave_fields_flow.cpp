@@ -168,6 +168,33 @@ TEST_F(WaveProps, MassFluxVelocity) {
   EXPECT_FLOAT_EQ(us(1), -9.0f);
 }
 
+// A wet cell holding no water (wetted this step by its neighbours' level) or a film: its height
+// is cut to 0.88 h, and the mass flux is spread over hmin (0.05 m), not over the water it holds:
+// none from the waves in the empty cell, the roller's 3 J/m^2 as 3 / 1025 / 0.05 / (L / T) there
+// and in the film of 0.01 m alike.
+TEST_F(WaveProps, MassFluxOfAnEmptyWetCellIsSpreadOverTheLeastDepth) {
+  cells(2, 0.0f, 1.0f, 8.0f);
+  d(2) = 0.01f;
+  in.hmin = 0.05f;
+  in.rhow = 1025.0f;
+  in.mass_flux = true;
+  wave_props_kernel(in);
+  EXPECT_EQ(H(1), 0.0f);
+  EXPECT_EQ(us(1), 0.0f);
+  EXPECT_NEAR(us(2), 0.0625f * 9.81f * H(2) * H(2) / 0.05f / (len(2) / 8.0f), 1e-9f);
+  cells(2, 0.0f, 1.0f, 8.0f);
+  d(2) = 0.01f;
+  in.mass_flux = true;
+  in.roller_flux = true;
+  wave_props_kernel(in);
+  for (int i = 1; i <= 2; ++i) {
+    const real e = 0.0625f * 9.81f * H(i) * H(i) + 3.0f / 1025.0f;
+    EXPECT_TRUE(std::isfinite(us(i))) << i;
+    EXPECT_NEAR(us(i), e / 0.05f / (len(i) / 8.0f), 1e-6f * us(i)) << i;
+    EXPECT_EQ(vs(i), 0.0f) << i;
+  }
+}
+
 // Constant waves, H 1 m, T 8 s: L 70.90 m over 10 m and 53.08 m over 5 m, Ub = pi H / (T sinh kh)
 // = 0.390 and 0.626 m/s.
 TEST_F(WaveProps, ConstantWaveLengthAndOrbitalVelocity) {

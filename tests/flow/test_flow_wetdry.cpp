@@ -104,6 +104,39 @@ TEST_F(WetDry, CellDryBeforeKeepsItsWaterAndWetsWithIt) {
   EXPECT_EQ(flow.state.p(stays), 0.0f);
 }
 
+// A wet cell whose own water fell below the drying depth stays wet, with that water, while a wet
+// neighbour's level stands the drying depth (0.05 m) or more above its bed: water runs in from
+// there, as it would wet the cell were it dry. Neighbours at 0.04 m: the cell 0.02 m below that
+// level (bed -0.02) stays wet; the cell whose bed is at 0 holds no water and dries.
+TEST_F(WetDry, WetCellBelowTheDryingDepthStaysWetWhileItsNeighboursWouldWetIt) {
+  Ids id = make_grid({"...", "...", "..."});
+  fresh_flow();
+  flow.settings.narrow = true;
+  flow.settings.ponding = true;
+  const real g = flow.settings.grav;
+  for (int c = 1; c <= grid.ncellsD; ++c) {
+    set_depth(c, 1.0f);
+    flow.state.p(c) = 0.04f * g;
+  }
+  const int fills = id[1][0], dries = id[1][2];
+  set_depth(fills, 0.02f);
+  set_depth(dries, 0.0f);
+  flow.state.p(fills) = 0.0f;  // its own level: 0.02 m of water
+  flow.state.p(dries) = 0.0f;  // no water
+  flow_wetdry();
+  EXPECT_EQ(flow.state.iwet(fills), 1);
+  EXPECT_FLOAT_EQ(flow.state.h(fills), 0.02f);
+  EXPECT_EQ(flow.state.p(fills), 0.0f);
+  EXPECT_EQ(flow.state.iwet(dries), 0);
+  // Once the neighbours' level falls below 0.03 m (the cell's bed plus the drying depth) the
+  // cell dries too.
+  for (int c = 1; c <= grid.ncellsD; ++c)
+    if (c != fills && c != dries) flow.state.p(c) = 0.029f * g;
+  flow_wetdry();
+  EXPECT_EQ(flow.state.iwet(fills), 0);
+  EXPECT_FLOAT_EQ(flow.state.h(fills), 0.02f);
+}
+
 // One-cell-wide channels with narrow channels off and on; water 1 m deep unless stated, an open
 // boundary along the north side of the basin.
 TEST_F(WetDry, NarrowChannelRules) {

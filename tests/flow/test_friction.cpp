@@ -262,6 +262,50 @@ TEST_F(Friction, DynamicRoughnessInStillWater) {
   }
 }
 
+// A cell holds only the water its faces brought: one just wetted from dry, or one left nearly
+// dry, can hold nothing or a film. Its roughness, drag and bed stress are those of a column hmin
+// deep (0.05 m), finite and not zero, for every roughness input, the dynamic roughness (whose
+// dune height goes with (d50 / h)^0.3) included. Cells 1 and 3 hold 0 and 0.01 m, cell 2 hmin.
+TEST_F(Friction, EmptyAndFilmCellsTakeTheDragOfTheLeastDepth) {
+  const char* const inputs[] = {"", "MANNINGS_N_CONSTANT 0.02\n", "ROUGHNESS_HEIGHT_CONSTANT 5 mm\n",
+                                "BOTTOM_FRICTION_COEF_CONSTANT 0.0025\n", "LINEAR_BOTTOM_FRICTION_COEF_CONSTANT 0.001\n"};
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    fric = FricVars();
+    fric_default();
+    cards(input);
+    fric_init();
+    const bool dynamic = fric.settings.rough_type == kRoughDynamic;
+    if (dynamic) sed_friction_init();
+    ASSERT_FLOAT_EQ(flow.settings.hmin, 0.05f);
+    flow.state.h.fill(1.0f);
+    flow.state.h(1) = 0.0f;
+    flow.state.h(2) = 0.05f;
+    flow.state.h(3) = 0.01f;
+    flow.state.u.fill(0.3f);
+    flow.state.v.fill(0.0f);
+    fric.work.uelwc.fill(0.3f);
+    run.dtime = 60.0f;
+    fric_coef();
+    if (dynamic) {
+      fric_roughness_update(sed_bed_material());
+      fric_coef();
+    }
+    const FricVars::Work& w = fric.work;
+    for (int i : {1, 3}) {
+      EXPECT_TRUE(std::isfinite(w.cfrict(i)) && std::isfinite(w.kstot(i)) && std::isfinite(w.taubm(i))) << i;
+      EXPECT_EQ(w.cfrict(i), w.cfrict(2)) << i;
+      EXPECT_EQ(w.kstot(i), w.kstot(2)) << i;
+      EXPECT_EQ(w.taubm(i), w.taubm(2)) << i;
+      if (dynamic) EXPECT_EQ(w.ksdune(i), w.ksdune(2)) << i;
+    }
+    EXPECT_GT(w.cfrict(2), 0.0f);
+    // Over a log or Manning law the thin column is the rougher one.
+    if (fric.settings.rough_type != kRoughLinear && fric.settings.rough_type != kRoughDrag)
+      EXPECT_GT(w.cfrict(2), w.cfrict(4));
+  }
+}
+
 // The vegetation drag of the defaults: K = 0.0024, N 100 per m^2 in 2 m of water, ue 0.5 m/s,
 // 100 m^2: the implicit source falls by 0.0024 x 1 x 100 / 2 x 0.5 x 100 = 6.
 TEST_F(Friction, VegetationDrag) {
