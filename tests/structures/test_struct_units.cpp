@@ -173,6 +173,24 @@ TEST_F(StructUnits, BadCardsAreRefused) {
       {"RUBBLE_MOUND 1 1 7 0.5 0.4 5\n", "method"},
       {"TIDE_GATE_BEGIN\nCELLS 1 2\nEND\n", "NUM_CELL_TIDE_GATE"},
       {"CULVERT 1 3 4 1 0 2.0\n", "before all of its values"},
+      // A culvert from a cell to itself, a block without structures or with a structure of no
+      // cells, an opening of negative length, a method or operation code that means nothing.
+      {"CULVERT_BEGIN\nNUMBER_CULVERTS 2\nCELLS 3 4 7 7\nEND\n", "Culvert 2 joins cell 7 to itself"},
+      {"CULVERT 1 5 5 2 0 2.0 1.0 0 0 10 0.5 0.5 0.5 0.5 0.02 0.02 0 0\n", "Culvert 1 joins cell 5 to itself"},
+      {"WEIR_BEGIN\nNUMBER_WEIRS 0\nWEIR_END\n", "NUMBER_WEIRS\n  The count must be 1 to 10000000: 0"},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 0\nEND\n", "NUMBER_TIDE_GATE\n  The count must be 1 to 10000000: 0"},
+      {"CULVERT_BEGIN\nNUMBER_CULVERTS 0\nEND\n", "NUMBER_CULVERTS\n  The count must be 1 to 10000000: 0"},
+      {"WEIR_BEGIN\nNUMBER_WEIRS 2\nNUM_CELL_WEIRS 3 0\nEND\n", "NUM_CELL_WEIRS\n  The count must be 1 to 10000000: 0"},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nSCHEDULE_BEGIN\nNUM_CONTROL_ELEMENT 3\nREG_START_TIME 0\n"
+       "REG_OPEN_FREQUENCY 12\nREG_OPEN_DURATION -2\nSCHEDULE_END\nEND\n",
+       "  -2.0000E+00 h\n  REG_OPEN_DURATION must be 0 or more h"},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nSCHEDULE_BEGIN\nNUM_CONTROL_ELEMENT 4\nDES_START_TIME 1 5\n"
+       "DES_OPEN_DURATION 2 -1\nSCHEDULE_END\nEND\n",
+       "  -1.0000E+00 h\n  DES_OPEN_DURATION must be 0 or more h"},
+      {"WEIR_BEGIN\nNUMBER_WEIRS 2\nORIENTATION 2 2\nMETH 1 3\nEND\n", "METH\n  The method must be 1 or 2: 3"},
+      {"TIDE_GATE 1 1 5 1.0 2 0.6 0.6 1.0 0.0 0\n", "TIDE_GATE\n  The method must be 1 or 2: 0"},
+      {"TIDE_GATE 1 1 5 1.0 2 0.6 0.6 1.0 0.0 1\nTIDE_GATE_OPERATION_SCHEDULE 5 0\n",
+       "Gate 1: the operation code must be 1 to 4: 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
