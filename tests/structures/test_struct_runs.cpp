@@ -473,8 +473,10 @@ TEST_F(CulvertRun, FillsTheBayOverItsHigherInvertThroughATide) {
     moved += q * (run.timesec8 - t0);
     moved_abs += std::fabs(q) * (run.timesec8 - t0);
   }
-  // The sea rises at most 9 mm in a step of 30 s: over a sill that low the broad-crested flow
-  // 1.705 b H^1.5 of the 2 m barrel is a few litres a second.
+  // The culvert opens once the sea stands the minimum depth (at most 5 cm) over the sill, and the
+  // sea rises at most 9 mm in a step of 30 s: the broad-crested flow 1.705 b H^1.5 of the 2 m
+  // barrel over such a head is below 0.05 m^3/s (the full barrel below the sill would give more
+  // than a cubic metre a second).
   EXPECT_LT(first, 0.0);
   EXPECT_GT(first, -0.05);
   // The bay has filled from the sea, by the water the culvert reports.
