@@ -299,8 +299,8 @@ TEST(StructRuns, TideGateWorksThroughSlackWater) {
         ++closed_steps;
         EXPECT_NEAR(volume_of(1, 5, 12), v, 1e-6 * v);  // a shut gate holds the bay's water
       }
-      if (c.dt == 30 && open) {
-        EXPECT_LE(q, 1e-6);  // an ebb gate never lets the sea in
+      if (c.dt == 30) {
+        EXPECT_LT(bay, 0.005);  // an ebb gate never lets the flood into the bay
       }
       // At the end of an opening the bay has followed the sea to within a centimetre or two.
       if (c.dt == 120 && open && std::fmod(t + 1e-3, 2.0) > 0.74 && std::fmod(t + 1e-3, 2.0) < 0.76) {
