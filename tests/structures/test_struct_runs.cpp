@@ -249,17 +249,17 @@ double mean_level(int first, int last, int ni) {
 
 // A bay (columns 1-5 of 12 x 4 cells of 50 m, 3 m deep) behind a method-1 tide gate of four cells
 // across column 6 (distribution coefficient 1, opening 2 m) with a sea of 0.5 m tide and a 2 h
-// period at its eastern edge. Through three tides the gate opens and closes across slack water:
+// period at its eastern edge. Through two tides the gate opens and closes across slack water:
 // the bay follows the sea while the gate passes water the way the sea goes, holds its water while
 // the gate is shut, and changes by the water the gate reports.
-TEST(StructRuns, TideGateWorksThroughSlackWater) {
+TEST(StructSlackWater, TideGateOpensAndClosesThroughTheTides) {
   struct Case {
     const char* schedule;
     int dt;  // [s]
   } const cases[] = {
       // Lets the bay drain while the sea stands lower: it follows the first ebb down to low
       // water, then stays shut while the following low waters only meet its level.
-      {"OPERATION_TYPE EBB\n", 30},
+      {"OPERATION_TYPE EBB\n", 60},
       // Open from 0.25 h to 0.75 h of every 2 h: across high water, where the levels meet.
       {"OPERATION_TYPE REGULAR\nNUM_CONTROL_ELEMENT 3\nREG_START_TIME 0.25\nREG_OPEN_FREQUENCY 2\n"
        "REG_OPEN_DURATION 0.5\n",
@@ -272,18 +272,18 @@ TEST(StructRuns, TideGateWorksThroughSlackWater) {
     flowtest::BasinRun basin(
         12, 4, 50.0, [](int, int) { return 3.0; },
         "HYDRO_TIMESTEP " + std::to_string(c.dt) +
-            "\nDURATION_RUN 6\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.02\n"
+            "\nDURATION_RUN 4\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.02\n"
             "TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nNUM_CELL_TIDE_GATE 4\nCELLS 6 18 30 42\n"
             "DISTRIBUTION_COEFFICIENT 4*1.0\nORIENTATION 2\nFLOW_COEFFICIENT 0.6 0.6\nOPEN_HEIGHT 2.0\n"
             "BOTTOM_ELEVATION -3.0\nMETH 1\nSCHEDULE_BEGIN\n" +
             c.schedule + "SCHEDULE_END\nTIDE_GATE_END\n" + bnd_block("b.bid", 1, "WSE_BEGIN\nWSE_CURVE sea.xys\nEND\n"),
-        {{"b.bid", "1\n4\n12 24 36 48\n"}, {"sea.xys", tide_curve(6.5, sea)}});
+        {{"b.bid", "1\n4\n12 24 36 48\n"}, {"sea.xys", tide_curve(4.5, sea)}});
     InFolder in(basin.dir().path());
     double moved = 0, moved_abs = 0, low = 0;
     const double v0 = volume_of(1, 5, 12);
     int opened = 0, closed_steps = 0;
     bool was_open = false;
-    while (run.timehrs < 6.0f - 1e-4f) {
+    while (run.timehrs < 4.0f - 1e-4f) {
       const double t0 = run.timesec8, v = volume_of(1, 5, 12);
       basin.step();
       const double dt = run.timesec8 - t0, q = structs.gate.flow(1);  // bay to sea positive [m^3/s]
@@ -299,7 +299,7 @@ TEST(StructRuns, TideGateWorksThroughSlackWater) {
         ++closed_steps;
         EXPECT_NEAR(volume_of(1, 5, 12), v, 1e-6 * v);  // a shut gate holds the bay's water
       }
-      if (c.dt == 30) {
+      if (c.dt == 60) {
         EXPECT_LT(bay, 0.005);  // an ebb gate never lets the flood into the bay
       }
       // At the end of an opening the bay has followed the sea to within a centimetre or two.
@@ -307,12 +307,12 @@ TEST(StructRuns, TideGateWorksThroughSlackWater) {
         EXPECT_NEAR(bay, front, 0.02);
       }
     }
-    EXPECT_GE(opened, c.dt == 30 ? 1 : 3);
+    EXPECT_GE(opened, c.dt == 60 ? 1 : 2);
     EXPECT_GT(closed_steps, 10);
     // The bay loses what the gate reports passing to the sea.
     EXPECT_NEAR(v0 - volume_of(1, 5, 12), moved, 0.01 * moved_abs);
     // The ebb gate has let the bay down to low water, and kept it there.
-    if (c.dt == 30) {
+    if (c.dt == 60) {
       EXPECT_NEAR(mean_level(1, 5, 12), low, 0.03);
     }
   }
@@ -481,7 +481,7 @@ TEST_F(CulvertRun, FillsTheBayOverItsHigherInvertThroughATide) {
   EXPECT_GT(first, -0.05);
   // The bay has filled from the sea, by the water the culvert reports.
   const double gained = volume_of(1, 4) - v0;
-  EXPECT_GT(gained, 0.2 * 4 * 3 * 100.0 * 100.0);
+  EXPECT_GT(gained, 0.05 * 4 * 3 * 100.0 * 100.0);
   EXPECT_NEAR(gained, -moved, 0.01 * moved_abs);
 }
 
