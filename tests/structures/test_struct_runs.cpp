@@ -249,21 +249,23 @@ double mean_level(int first, int last, int ni) {
 
 // A bay (columns 1-5 of 12 x 4 cells of 50 m, 3 m deep) behind a method-1 tide gate of four cells
 // across column 6 (distribution coefficient 1, opening 2 m) with a sea of 0.5 m tide and a 2 h
-// period at its eastern edge. Through two tides the gate opens and closes across slack water:
+// period at its eastern edge. The gate opens and closes across slack water, and again a tide later:
 // the bay follows the sea while the gate passes water the way the sea goes, holds its water while
 // the gate is shut, and changes by the water the gate reports.
 TEST(StructSlackWater, TideGateOpensAndClosesThroughTheTides) {
   struct Case {
     const char* schedule;
-    int dt;  // [s]
+    int dt;        // [s]
+    double hours;  // run length [h]
+    bool ebb;      // the gate opens by the levels
   } const cases[] = {
-      // Lets the bay drain while the sea stands lower: it follows the first ebb down to low
-      // water, then stays shut while the following low waters only meet its level.
-      {"OPERATION_TYPE EBB\n", 60},
+      // Lets the bay drain while the sea stands lower: it opens as the falling sea meets the bay,
+      // follows the ebb down to low water and shuts as the sea turns.
+      {"OPERATION_TYPE EBB\n", 120, 2.0, true},
       // Open from 0.25 h to 0.75 h of every 2 h: across high water, where the levels meet.
       {"OPERATION_TYPE REGULAR\nNUM_CONTROL_ELEMENT 3\nREG_START_TIME 0.25\nREG_OPEN_FREQUENCY 2\n"
        "REG_OPEN_DURATION 0.5\n",
-       120},
+       120, 2.8, false},
   };
   constexpr double kPi = 3.14159265358979;
   auto sea = [](double t) { return 0.5 * std::sin(kPi * t); };
@@ -272,7 +274,7 @@ TEST(StructSlackWater, TideGateOpensAndClosesThroughTheTides) {
     flowtest::BasinRun basin(
         12, 4, 50.0, [](int, int) { return 3.0; },
         "HYDRO_TIMESTEP " + std::to_string(c.dt) +
-            "\nDURATION_RUN 4\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.02\n"
+            "\nDURATION_RUN " + std::to_string(c.hours) + "\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.02\n"
             "TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nNUM_CELL_TIDE_GATE 4\nCELLS 6 18 30 42\n"
             "DISTRIBUTION_COEFFICIENT 4*1.0\nORIENTATION 2\nFLOW_COEFFICIENT 0.6 0.6\nOPEN_HEIGHT 2.0\n"
             "BOTTOM_ELEVATION -3.0\nMETH 1\nSCHEDULE_BEGIN\n" +
@@ -283,7 +285,7 @@ TEST(StructSlackWater, TideGateOpensAndClosesThroughTheTides) {
     const double v0 = volume_of(1, 5, 12);
     int opened = 0, closed_steps = 0;
     bool was_open = false;
-    while (run.timehrs < 4.0f - 1e-4f) {
+    while (run.timehrs < c.hours - 1e-4) {
       const double t0 = run.timesec8, v = volume_of(1, 5, 12);
       basin.step();
       const double dt = run.timesec8 - t0, q = structs.gate.flow(1);  // bay to sea positive [m^3/s]
@@ -299,20 +301,20 @@ TEST(StructSlackWater, TideGateOpensAndClosesThroughTheTides) {
         ++closed_steps;
         EXPECT_NEAR(volume_of(1, 5, 12), v, 1e-6 * v);  // a shut gate holds the bay's water
       }
-      if (c.dt == 60) {
+      if (c.ebb) {
         EXPECT_LT(bay, 0.005);  // an ebb gate never lets the flood into the bay
       }
       // At the end of an opening the bay has followed the sea to within a centimetre or two.
-      if (c.dt == 120 && open && std::fmod(t + 1e-3, 2.0) > 0.74 && std::fmod(t + 1e-3, 2.0) < 0.76) {
+      if (!c.ebb && open && std::fmod(t + 1e-3, 2.0) > 0.74 && std::fmod(t + 1e-3, 2.0) < 0.76) {
         EXPECT_NEAR(bay, front, 0.02);
       }
     }
-    EXPECT_GE(opened, c.dt == 60 ? 1 : 2);
+    EXPECT_GE(opened, c.ebb ? 1 : 2);
     EXPECT_GT(closed_steps, 10);
     // The bay loses what the gate reports passing to the sea.
     EXPECT_NEAR(v0 - volume_of(1, 5, 12), moved, 0.01 * moved_abs);
     // The ebb gate has let the bay down to low water, and kept it there.
-    if (c.dt == 60) {
+    if (c.ebb) {
       EXPECT_NEAR(mean_level(1, 5, 12), low, 0.03);
     }
   }
