@@ -455,7 +455,7 @@ TEST_F(CulvertRun, FillsTheBayOverItsHigherInvertThroughATide) {
   constexpr double kPi = 3.14159265358979;
   basin_ = std::make_unique<flowtest::BasinRun>(
       9, 3, 100.0, [](int i, int) { return i == 5 ? -5.0 : 2.0; },
-      "HYDRO_TIMESTEP 30\nDURATION_RUN 3\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.02\n"
+      "HYDRO_TIMESTEP 60\nDURATION_RUN 3\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.02\n"
       "CULVERT_BEGIN\nNUMBER_CULVERTS 1\nCELLS 13 15\nWIDTH 2\nHEIGHT 1\nLENGTH 10\nINVERT_ELEVATIONS 0 -1\n"
       "CULVERT_END\n" +
           bnd_block("b.bid", 1, "WSE_BEGIN\nWSE_CURVE sea.xys\nEND\n"),
@@ -476,7 +476,7 @@ TEST_F(CulvertRun, FillsTheBayOverItsHigherInvertThroughATide) {
     moved_abs += std::fabs(q) * (run.timesec8 - t0);
   }
   // The culvert opens once the sea stands the minimum depth (at most 5 cm) over the sill, and the
-  // sea rises at most 9 mm in a step of 30 s: the broad-crested flow 1.705 b H^1.5 of the 2 m
+  // sea rises at most 18 mm in a step of 60 s: the broad-crested flow 1.705 b H^1.5 of the 2 m
   // barrel over such a head is below 0.05 m^3/s (the full barrel below the sill would give more
   // than a cubic metre a second).
   EXPECT_LT(first, 0.0);
