@@ -59,6 +59,13 @@ class CardValues {
     check();
     return w;
   }
+  // The method of a tide gate or weir: 1 (blocked cells with face discharges) or 2 (friction in
+  // the cells); any other number would leave the cells blocked with no flow through them.
+  int method() {
+    const int m = get<int>();
+    if (m != 1 && m != 2) bad(cards_, card_, "The method must be 1 or 2: " + std::to_string(m));
+    return m;
+  }
   // A count: whole, at least lo, and at most kMaxCount.
   int count(int lo) {
     const int n = get<int>();
@@ -197,13 +204,14 @@ void schedule_block(CardFile& cards, StructLineRec& g) {
       need(have_ctrl, cards, card, "NUM_CONTROL_ELEMENT");
       if (p + 1 > total) bad(cards, card, "More control elements than NUM_CONTROL_ELEMENT gives");
       CardValues v(cards, card, 34);
-      g.ctrl(++p) = v.get<real>();
+      // An opening lasts no negative time (the period is checked with the whole schedule).
+      g.ctrl(++p) = card == "REG_OPEN_DURATION" ? v.within(kCoef, "h") : v.get<real>();
     } else if (card == "DES_START_TIME" || card == "DES_OPEN_DURATION") {
       need(have_ctrl, cards, card, "NUM_CONTROL_ELEMENT");
       if (p + 1 > total) bad(cards, card, "More control elements than NUM_CONTROL_ELEMENT gives");
       ++p;
       CardValues v(cards, card, 34);
-      for (int i = p; i <= total; i += 2) g.ctrl(i) = v.get<real>();
+      for (int i = p; i <= total; i += 2) g.ctrl(i) = card == "DES_OPEN_DURATION" ? v.within(kCoef, "h") : v.get<real>();
     } else if (card == "SCHEDULE_END" || card == "END") {
       return;
     } else {
@@ -226,14 +234,15 @@ void line_block(CardFile& cards, StructLineRec& r, bool gate) {
     const std::string card = line_card(line, 34);
     if (card.empty() || card[0] == '!' || card[0] == '#') continue;
     if (card == count_card) {
+      // A block gives at least one structure, each of at least one cell.
       CardValues v(cards, card, 34);
-      size_lines(r, v.count(0), gate);
+      size_lines(r, v.count(1), gate);
       have_n = true;
     } else if (card == cells_card) {
       need(have_n, cards, card, count_card);
       CardValues v(cards, card, 34);
       r.cell_start(0) = 0;
-      for (int s = 1; s <= r.n; ++s) r.cell_start(s) = r.cell_start(s - 1) + v.count(0);
+      for (int s = 1; s <= r.n; ++s) r.cell_start(s) = r.cell_start(s - 1) + v.count(1);
       if (r.cell_start(r.n) > kMaxCount) bad(cards, card, "Too many cells");
       size_entries(r);
       have_cells = true;
@@ -259,7 +268,7 @@ void line_block(CardFile& cards, StructLineRec& r, bool gate) {
           r.flow_coef(s, 2) = v.within(kCoef);
         }
       } else if (card == "METH") {
-        read_into(v, r.meth, 1, r.n);
+        for (int s = 1; s <= r.n; ++s) r.meth(s) = v.method();
         set_sides(r);
       } else if (card == "OPEN_HEIGHT") {
         read_into(v, r.open_height, 1, r.n, kCoef, "m");
@@ -306,7 +315,7 @@ void line_card_single(CardFile& cards, const std::string& card, StructLineRec& r
     } else {
       r.crest_elev(s) = v.get<real>();
     }
-    r.meth(s) = v.get<int>();
+    r.meth(s) = v.method();
   }
   set_sides(r);
 }
@@ -320,7 +329,11 @@ void schedule_card(CardFile& cards, const std::string& card) {
   CardValues v(cards, card, 37);
   g.op_type = Array1<int>(g.n);
   g.ctrl_start = Array1<int>(0, g.n);
-  read_into(v, g.op_type, 1, g.n);
+  for (int s = 1; s <= g.n; ++s) {
+    g.op_type(s) = v.get<int>();
+    if (g.op_type(s) < 1 || g.op_type(s) > 4)
+      bad(cards, card, "Gate " + std::to_string(s) + ": the operation code must be 1 to 4: " + std::to_string(g.op_type(s)));
+  }
   read_totals(v, g.ctrl_start, g.n, cards, card);
   g.ctrl = Array1<real>(g.ctrl_start(g.n));
   read_into(v, g.ctrl, 1, g.ctrl_start(g.n));
@@ -357,6 +370,14 @@ void read_pairs(CardValues& v, Array1<real>& bay, Array1<real>& sea, int n, real
   }
 }
 
+// A culvert joins two cells: one from a cell to itself would move no water and take its
+// discharge out of and back into the same cell.
+void two_ends(const StructCulvertRec& c, int j, const CardFile& cards, const std::string& card) {
+  if (c.cells(j, 1) == c.cells(j, 2))
+    bad(cards, card, "Culvert " + std::to_string(j) + " joins cell " + std::to_string(c.cells(j, 1)) +
+                         " to itself: its bay cell and sea cell must differ");
+}
+
 constexpr real kNoLimit = -3.0e38f;
 constexpr real kDegToRad = 0.017453292f;
 
@@ -373,7 +394,7 @@ void culvert_block(CardFile& cards) {
     if (card == "CULVERT_END" || card == "END") return;
     if (card == "NUMBER_CULVERTS") {
       CardValues v(cards, card, 37);
-      size_culverts(c, v.count(0));
+      size_culverts(c, v.count(1));
       culvert_defaults(c);
       have_n = true;
       continue;
@@ -394,6 +415,7 @@ void culvert_block(CardFile& cards) {
       if (card == "CELLS") {
         c.cells(j, 1) = v.get<int>();
         c.cells(j, 2) = v.get<int>();
+        two_ends(c, j, cards, card);
       } else if (card == "TYPE") {
         c.type(j) = v.word(200).substr(0, 3) == "CIR" ? 1 : 2;
       } else if (card == "FLAP_GATE") {
@@ -433,6 +455,7 @@ void culvert_card(CardFile& cards, const std::string& card) {
   for (int j = 1; j <= n; ++j) {
     c.cells(j, 1) = v.get<int>();
     c.cells(j, 2) = v.get<int>();
+    two_ends(c, j, cards, card);
     c.type(j) = v.get<int>();
     c.flap_gate(j) = v.get<int>();
     c.width(j) = v.within(kSize, "m");

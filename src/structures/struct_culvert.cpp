@@ -48,29 +48,46 @@ void full(const CulvertBarrel& b, real& area, real& rh) {
 
 }  // namespace
 
+HeadRoot struct_head_root(real dh) {
+  const real h0 = kStructLinearHead;
+  if (dh >= h0) {
+    const real r = std::sqrt(dh);
+    return {r, 0.5f / r};
+  }
+  const real s0 = std::sqrt(h0), x = std::max(dh, 0.0f) / h0;
+  return {s0 * x * (1.25f - 0.25f * x * x), (1.25f - 0.75f * x * x) / s0};
+}
+
 CulvertFlow culvert_discharge(const CulvertBarrel& b, real eta_u, real eta_w, real inv_u, real inv_w, real entry_u,
                               real exit_w, real g) {
   const real d = b.height, len = b.length;
+  // Water passes a culvert over its higher invert, the sill: the water below the sill stands
+  // still, and the depths that carry the flow are counted from it. Flow towards the higher invert
+  // (a barrel laid against the flow, or water running back over the sill of the other end) thus
+  // starts from zero as the upstream level rises over the sill, and the regimes below never take
+  // a head over the outlet soffit that the upstream level has not reached; a tailwater standing
+  // below the sill does not widen the flow through it as the upstream level drops to the sill.
+  inv_u = std::max(inv_u, inv_w);
   CulvertFlow out;
   if (eta_w <= inv_w + d) {
     if (eta_u <= inv_u + 1.5f * d) {
       // Inlet and outlet free: part-full barrel at the larger of the critical-depth estimate
-      // (2/3 of the upstream head) and the tailwater depth, limited by critical flow.
-      const real y = std::max(0.6666f * (eta_u - inv_u), eta_w - inv_w);
+      // (2/3 of the upstream head) and the tailwater depth over the sill, limited by critical flow.
+      const real y = std::max(0.6666f * (eta_u - inv_u), eta_w - inv_u);
       const Section s = part_full(b, y);
       const real rh = s.area / (s.perim + 1e-15f);
       const real qc = s.area * std::sqrt(g * s.area / s.top);
       const real k = s.area * std::sqrt(2.0f * g / (entry_u + exit_w + 2.0f * g * b.manning * b.manning * len /
                                                                           std::pow(rh, 1.3333f)));
-      const real dh = std::sqrt(eta_u - eta_w);
+      const HeadRoot dh = struct_head_root(eta_u - eta_w);
       out.area = s.area;
-      out.q = k * dh;
+      out.q = k * dh.r;
       if (eta_w <= inv_w || qc < out.q) {
         out.q = qc;
         out.dq_u = 0.5f * std::sqrt(g * s.area / (s.top * s.top * s.top)) * (3.0f * s.top * s.top - s.area * s.dtop);
         out.dq_w = 0.0f;
       } else {
-        out.dq_u = 0.5f * k / (dh + 1e-15f);
+        out.dq_u = k * dh.dr;
         out.dq_w = -out.dq_u;
       }
       return out;
@@ -91,10 +108,10 @@ CulvertFlow culvert_discharge(const CulvertBarrel& b, real eta_u, real eta_w, re
   real area, rh;
   full(b, area, rh);
   const real k = area * std::sqrt(2.0f * g / (entry_u + exit_w + b.darcy * 0.25f * len / rh));
-  const real dh = std::sqrt(eta_u - eta_w);
+  const HeadRoot dh = struct_head_root(eta_u - eta_w);
   out.area = area;
-  out.q = k * dh;
-  out.dq_u = 0.5f * k / (dh + 1e-15f);
+  out.q = k * dh.r;
+  out.dq_u = k * dh.dr;
   out.dq_w = -out.dq_u;
   return out;
 }

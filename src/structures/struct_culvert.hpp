@@ -1,10 +1,26 @@
 // Culvert hydraulics: the discharge of a barrel between an upstream and a downstream water level
 // by flow regime (part-full barrel with its critical limit, inlet-controlled full barrel, full
-// barrel), with its derivatives for the implicit coupling.
+// barrel), with its derivatives for the implicit coupling; and the square-root head law that the
+// culverts and the tide-gate orifices share.
 #pragma once
 #include "base/types.hpp"
 
 namespace tav {
+
+// Head below which the square-root law of an orifice or a full barrel, q = K sqrt(dh), gives way
+// to a smooth cubic through zero [m]. The root's slope 0.5 / sqrt(dh) grows without bound as the
+// levels on the two sides meet (slack water); that slope is the coupling of the two sides in the
+// pressure correction, and an unbounded one stalls the outer iterations until the run stops.
+constexpr real kStructLinearHead = 0.05f;
+
+// The factor r(dh) of q = K r(dh) and its slope dr/d(dh), for a head dh >= 0 [m]: sqrt(dh) at
+// and above kStructLinearHead; below it sqrt(h0) (1.25 x - 0.25 x^3) with x = dh / h0, which meets
+// the root with the same value and slope at h0 and has the finite slope 1.25 / sqrt(h0) at zero.
+struct HeadRoot {
+  real r = 0.0f;   // [m^(1/2)]
+  real dr = 0.0f;  // [m^(-1/2)]
+};
+HeadRoot struct_head_root(real dh);
 
 struct CulvertBarrel {
   int type = 2;         // 1 circular, 2 box

@@ -109,6 +109,12 @@ void check_schedules(const StructLineRec& g) {
       if (ne < 3) refuse("Tide gate", s, "A regular schedule needs three control elements: " + std::to_string(ne));
       if (!(g.ctrl(i0 + 2) > 0.0f))
         refuse("Tide gate", s, "REG_OPEN_FREQUENCY must be above zero: " + std::to_string(g.ctrl(i0 + 2)));
+      if (!(g.ctrl(i0 + 3) >= 0.0f))
+        refuse("Tide gate", s, "REG_OPEN_DURATION must be zero or more: " + std::to_string(g.ctrl(i0 + 3)));
+    } else if (g.op_type(s) == 2) {
+      for (int i = i0 + 2; i <= g.ctrl_start(s); i += 2)
+        if (!(g.ctrl(i) >= 0.0f))
+          refuse("Tide gate", s, "DES_OPEN_DURATION must be zero or more: " + std::to_string(g.ctrl(i)));
     }
   }
 }

@@ -74,7 +74,9 @@ void each_method1(Fn fn) {
 // --- Discharges ------------------------------------------------------------------------------
 
 // Orifice discharge of an open method-1 gate entry: q = K sqrt(delta) with
-// K = r1 C r2 sqrt(2g) H dist, the opening H reduced where the upstream water does not fill it.
+// K = r1 C r2 sqrt(2g) H dist, the opening H reduced where the upstream water does not fill it;
+// below a small head the root gives way to a cubic of finite slope (struct_head_root), so that
+// the gate passes slack water.
 void gate_flux(StructLineRec& r, const StructFlowFields& f) {
   const real g = f.grav, sq2g = std::sqrt(2.0f * g);
   for (int s = 1; s <= r.n; ++s) {
@@ -93,8 +95,9 @@ void gate_flux(StructLineRec& r, const StructFlowFields& f) {
       const real cf = fwd ? r.flow_coef(s, 1) : r.flow_coef(s, 2);
       const real k = r1 * cf * r2 * sq2g * h * r.dist_coef(e) * (m.all_wet ? 1.0f : 0.0f);
       const real sgn = fwd ? 1.0f : -1.0f;
-      r.q(e) = sgn * k * std::sqrt(delta);
-      r.dq_up(e) = sgn * 0.5f * k / (std::sqrt(delta) + 1e-15f);
+      const HeadRoot hr = struct_head_root(delta);
+      r.q(e) = sgn * k * hr.r;
+      r.dq_up(e) = sgn * k * hr.dr;
       r.dq_down(e) = -r.dq_up(e);
     }
   }

@@ -3,8 +3,10 @@
 // and barrel formulas and against the water and salt they move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +226,100 @@ TEST(StructRuns, TideGateFollowsItsScheduleAndKeepsTheWater) {
   }
 }
 
+// A tidal curve eta(t) [m] sampled every 0.05 h over `hours`, as an XY series file.
+std::string tide_curve(double hours, const std::function<double(double)>& eta) {
+  const int n = static_cast<int>(hours / 0.05 + 0.5) + 1;
+  std::string t = "XYS 1 " + std::to_string(n) + " sea\n";
+  for (int k = 0; k < n; ++k) t += std::to_string(0.05 * k) + " " + std::to_string(eta(0.05 * k)) + "\n";
+  return t;
+}
+
+// Mean water level [m] of the wet cells of columns first..last of a grid ni cells wide.
+double mean_level(int first, int last, int ni) {
+  double s = 0;
+  int n = 0;
+  for (int c = 1; c <= grid.ncells; ++c) {
+    const int col = (grid.idfull(c) - 1) % ni + 1;
+    if (col < first || col > last || flow.state.iwet(c) == 0) continue;
+    s += static_cast<double>(flow.state.eta(c));
+    ++n;
+  }
+  return n > 0 ? s / n : 0.0;
+}
+
+// A bay (columns 1-5 of 12 x 4 cells of 50 m, 3 m deep) behind a method-1 tide gate of four cells
+// across column 6 (distribution coefficient 1, opening 2 m) with a sea of 0.5 m tide and a 2 h
+// period at its eastern edge. The gate opens and closes across slack water, and again a tide later:
+// the bay follows the sea while the gate passes water the way the sea goes, holds its water while
+// the gate is shut, and changes by the water the gate reports.
+TEST(StructSlackWater, TideGateOpensAndClosesThroughTheTides) {
+  struct Case {
+    const char* schedule;
+    int dt;        // [s]
+    double hours;  // run length [h]
+    bool ebb;      // the gate opens by the levels
+  } const cases[] = {
+      // Lets the bay drain while the sea stands lower: it opens as the falling sea meets the bay,
+      // follows the ebb down to low water and shuts as the sea turns.
+      {"OPERATION_TYPE EBB\n", 120, 2.0, true},
+      // Open from 0.25 h to 0.75 h of every 2 h: across high water, where the levels meet.
+      {"OPERATION_TYPE REGULAR\nNUM_CONTROL_ELEMENT 3\nREG_START_TIME 0.25\nREG_OPEN_FREQUENCY 2\n"
+       "REG_OPEN_DURATION 0.5\n",
+       120, 2.8, false},
+  };
+  constexpr double kPi = 3.14159265358979;
+  auto sea = [](double t) { return 0.5 * std::sin(kPi * t); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.schedule);
+    flowtest::BasinRun basin(
+        12, 4, 50.0, [](int, int) { return 3.0; },
+        "HYDRO_TIMESTEP " + std::to_string(c.dt) +
+            "\nDURATION_RUN " + std::to_string(c.hours) + "\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.02\n"
+            "TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nNUM_CELL_TIDE_GATE 4\nCELLS 6 18 30 42\n"
+            "DISTRIBUTION_COEFFICIENT 4*1.0\nORIENTATION 2\nFLOW_COEFFICIENT 0.6 0.6\nOPEN_HEIGHT 2.0\n"
+            "BOTTOM_ELEVATION -3.0\nMETH 1\nSCHEDULE_BEGIN\n" +
+            c.schedule + "SCHEDULE_END\nTIDE_GATE_END\n" + bnd_block("b.bid", 1, "WSE_BEGIN\nWSE_CURVE sea.xys\nEND\n"),
+        {{"b.bid", "1\n4\n12 24 36 48\n"}, {"sea.xys", tide_curve(4.5, sea)}});
+    InFolder in(basin.dir().path());
+    double moved = 0, moved_abs = 0, low = 0;
+    const double v0 = volume_of(1, 5, 12);
+    int opened = 0, closed_steps = 0;
+    bool was_open = false;
+    while (run.timehrs < c.hours - 1e-4) {
+      const double t0 = run.timesec8, v = volume_of(1, 5, 12);
+      basin.step();
+      const double dt = run.timesec8 - t0, q = structs.gate.flow(1);  // bay to sea positive [m^3/s]
+      moved += q * dt;
+      moved_abs += std::fabs(q) * dt;
+      const bool open = structs.gate.open(1) == 1;
+      if (open && !was_open) ++opened;
+      was_open = open;
+      const double t = run.timehrs, bay = mean_level(1, 5, 12), front = mean_level(7, 7, 12);
+      low = std::min(low, front);
+      SCOPED_TRACE(t);
+      if (!open && q == 0.0) {
+        ++closed_steps;
+        EXPECT_NEAR(volume_of(1, 5, 12), v, 1e-6 * v);  // a shut gate holds the bay's water
+      }
+      if (c.ebb) {
+        EXPECT_LT(bay, 0.005);  // an ebb gate never lets the flood into the bay
+      }
+      // At the end of an opening the bay has followed the sea to within a centimetre or two.
+      if (!c.ebb && open && std::fmod(t + 1e-3, 2.0) > 0.74 && std::fmod(t + 1e-3, 2.0) < 0.76) {
+        EXPECT_NEAR(bay, front, 0.02);
+      }
+    }
+    EXPECT_GE(opened, c.ebb ? 1 : 2);
+    EXPECT_GT(closed_steps, 10);
+    // The bay loses what the gate reports passing to the sea.
+    EXPECT_NEAR(v0 - volume_of(1, 5, 12), moved, 0.01 * moved_abs);
+    // The ebb gate has let the bay down to low water, and kept it there.
+    if (c.ebb) {
+      EXPECT_NEAR(mean_level(1, 5, 12), low, 0.03);
+    }
+  }
+}
+
 // A closed basin of 15 x 3 cells of 10 m, 2 m deep, with a rubble mound of 0.5 m rock (porosity
 // 0.4, Forchheimer method 3) filling column 8 from wall to wall; the water starts 0.1 m high west of
 // the mound and 0.1 m low east of it.
@@ -349,6 +445,46 @@ TEST_F(CulvertRun, SaltPassesWithTheWater) {
   EXPECT_NEAR(salt(6, 9) - sea0, 30.0 * moved, 0.01 * 30.0 * moved);
   EXPECT_NEAR(salt(1, 9), total0, 1e-4 * total0) << "bay " << salt(1, 4) - (total0 - sea0) << " sea " << salt(6, 9) - sea0
                                                  << " moved " << moved << " bar " << salt(5, 5);
+}
+
+// A bay (columns 1-4) behind a dry bar, joined to the sea (columns 6-9) by a box culvert whose
+// bay invert (0 m) stands 1 m above its sea invert; the sea rises from -0.2 m to 0.8 m and falls
+// again over 3 h. The flood runs towards the higher invert: the culvert starts passing water as
+// the sea rises over the bay invert, from nothing, and fills the bay by the water it reports.
+TEST_F(CulvertRun, FillsTheBayOverItsHigherInvertThroughATide) {
+  constexpr double kPi = 3.14159265358979;
+  basin_ = std::make_unique<flowtest::BasinRun>(
+      9, 3, 100.0, [](int i, int) { return i == 5 ? -5.0 : 2.0; },
+      "HYDRO_TIMESTEP 60\nDURATION_RUN 3\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.02\n"
+      "CULVERT_BEGIN\nNUMBER_CULVERTS 1\nCELLS 13 15\nWIDTH 2\nHEIGHT 1\nLENGTH 10\nINVERT_ELEVATIONS 0 -1\n"
+      "CULVERT_END\n" +
+          bnd_block("b.bid", 1, "WSE_BEGIN\nWSE_CURVE sea.xys\nEND\n"),
+      std::vector<std::pair<std::string, std::string>>{
+          {"b.bid", "1\n3\n9 18 27\n"},
+          {"sea.xys", tide_curve(3.5, [&](double t) { return 0.3 - 0.5 * std::cos(2.0 * kPi * t / 3.0); })}});
+  in_ = std::make_unique<InFolder>(basin_->dir().path());
+  basin_->set_state([](double x, double) { return x < 400.0 ? 0.0 : -0.2; });
+  dry_bar(5, 9);
+  const double v0 = volume_of(1, 4);
+  double moved = 0, moved_abs = 0, first = 0;
+  while (run.timehrs < 3.0f - 1e-4f) {
+    const double t0 = run.timesec8;
+    basin_->step();
+    const double q = structs.culv.q(1);  // bay to sea positive [m^3/s]
+    if (first == 0.0) first = q;
+    moved += q * (run.timesec8 - t0);
+    moved_abs += std::fabs(q) * (run.timesec8 - t0);
+  }
+  // The culvert opens once the sea stands the minimum depth (at most 5 cm) over the sill, and the
+  // sea rises at most 18 mm in a step of 60 s: the broad-crested flow 1.705 b H^1.5 of the 2 m
+  // barrel over such a head is below 0.05 m^3/s (the full barrel below the sill would give more
+  // than a cubic metre a second).
+  EXPECT_LT(first, 0.0);
+  EXPECT_GT(first, -0.05);
+  // The bay has filled from the sea, by the water the culvert reports.
+  const double gained = volume_of(1, 4) - v0;
+  EXPECT_GT(gained, 0.05 * 4 * 3 * 100.0 * 100.0);
+  EXPECT_NEAR(gained, -moved, 0.01 * moved_abs);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // transport hooks, on cases worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -179,6 +180,24 @@ TEST_F(StructUnits, BadCardsAreRefused) {
        "Block without its end card: SCHEDULE_BEGIN\n  The card file ends before SCHEDULE_END\n  Line 3"},
       {"CULVERT_BEGIN\nNUMBER_CULVERTS 1\n", "Block without its end card: CULVERT_BEGIN"},
       {"RUBBLE_MOUND_BEGIN\nROCK_SIZE 2\n", "Block without its end card: RUBBLE_MOUND_BEGIN"},
+      // A culvert from a cell to itself, a block without structures or with a structure of no
+      // cells, an opening of negative length, a method or operation code that means nothing.
+      {"CULVERT_BEGIN\nNUMBER_CULVERTS 2\nCELLS 3 4 7 7\nEND\n", "Culvert 2 joins cell 7 to itself"},
+      {"CULVERT 1 5 5 2 0 2.0 1.0 0 0 10 0.5 0.5 0.5 0.5 0.02 0.02 0 0\n", "Culvert 1 joins cell 5 to itself"},
+      {"WEIR_BEGIN\nNUMBER_WEIRS 0\nWEIR_END\n", "NUMBER_WEIRS\n  The count must be 1 to 10000000: 0"},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 0\nEND\n", "NUMBER_TIDE_GATE\n  The count must be 1 to 10000000: 0"},
+      {"CULVERT_BEGIN\nNUMBER_CULVERTS 0\nEND\n", "NUMBER_CULVERTS\n  The count must be 1 to 10000000: 0"},
+      {"WEIR_BEGIN\nNUMBER_WEIRS 2\nNUM_CELL_WEIRS 3 0\nEND\n", "NUM_CELL_WEIRS\n  The count must be 1 to 10000000: 0"},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nSCHEDULE_BEGIN\nNUM_CONTROL_ELEMENT 3\nREG_START_TIME 0\n"
+       "REG_OPEN_FREQUENCY 12\nREG_OPEN_DURATION -2\nSCHEDULE_END\nEND\n",
+       "  -2.0000E+00 h\n  REG_OPEN_DURATION must be 0 or more h"},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nSCHEDULE_BEGIN\nNUM_CONTROL_ELEMENT 4\nDES_START_TIME 1 5\n"
+       "DES_OPEN_DURATION 2 -1\nSCHEDULE_END\nEND\n",
+       "  -1.0000E+00 h\n  DES_OPEN_DURATION must be 0 or more h"},
+      {"WEIR_BEGIN\nNUMBER_WEIRS 2\nORIENTATION 2 2\nMETH 1 3\nEND\n", "METH\n  The method must be 1 or 2: 3"},
+      {"TIDE_GATE 1 1 5 1.0 2 0.6 0.6 1.0 0.0 0\n", "TIDE_GATE\n  The method must be 1 or 2: 0"},
+      {"TIDE_GATE 1 1 5 1.0 2 0.6 0.6 1.0 0.0 1\nTIDE_GATE_OPERATION_SCHEDULE 5 0\n",
+       "Gate 1: the operation code must be 1 to 4: 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -230,6 +249,35 @@ TEST_F(StructUnits, ValuesOutsideTheirRangeStop) {
   // A mound of pores only is refused as one without pores is.
   tavtest::reset_modules();
   EXPECT_TRUE(contains(error_of("RUBBLE_MOUND 1 1 7 0.5 1.0 1\n"), "the porosity must be above 0 and below 1"));
+}
+
+// The square-root law q = K sqrt(dh) of orifices and barrels gives way below a small head to a
+// cubic that meets the root with its value and slope and keeps a finite slope at zero head.
+TEST(StructCulvert, HeadRootHasAFiniteSlopeAtSlackWater) {
+  const real h0 = kStructLinearHead;
+  for (real dh : {h0, 2.0f * h0, 0.25f, 1.0f}) {
+    const HeadRoot r = struct_head_root(dh);
+    EXPECT_FLOAT_EQ(r.r, std::sqrt(dh));
+    EXPECT_FLOAT_EQ(r.dr, 0.5f / std::sqrt(dh));
+  }
+  const HeadRoot below = struct_head_root(0.999f * h0);
+  EXPECT_NEAR(below.r, std::sqrt(h0), 1e-3f * std::sqrt(h0));
+  EXPECT_NEAR(below.dr, 0.5f / std::sqrt(h0), 1e-2f / std::sqrt(h0));
+  const HeadRoot zero = struct_head_root(0.0f);
+  EXPECT_EQ(zero.r, 0.0f);
+  EXPECT_FLOAT_EQ(zero.dr, 1.25f / std::sqrt(h0));
+  // Rising with the head, never above the root, its slope that of its values.
+  real last = 0.0f;
+  for (int k = 1; k <= 100; ++k) {
+    const real dh = h0 * static_cast<real>(k) / 100.0f;
+    const HeadRoot r = struct_head_root(dh);
+    EXPECT_GT(r.r, last);
+    EXPECT_LE(r.r, std::sqrt(dh) * (1.0f + 1e-6f));
+    const real step = 1e-3f * h0;
+    EXPECT_NEAR(r.dr, (struct_head_root(dh + step).r - struct_head_root(dh - step).r) / (2.0f * step),
+                2e-2f * r.dr);
+    last = r.r;
+  }
 }
 
 TEST_F(StructUnits, ForchheimerMethods) {
@@ -347,6 +395,27 @@ TEST_F(GateRow, OrificeDischargeAndBedHooks) {
   EXPECT_EQ(dzb(id[0][0]), 0.01f);
 }
 
+// With the levels equal on both sides an open gate passes nothing and couples the two sides by
+// the finite slope of its orifice law; a head of a millimetre passes less than the root would.
+TEST_F(GateRow, SlackWaterGivesNoFlowAndAFiniteCoupling) {
+  p(id[0][0]) = p(id[0][2]) = 0.25f * kG;
+  open_at(0.0f);
+  StructFlowFields f;
+  f.p = p;
+  f.iwet = iwet;
+  f.grav = kG;
+  struct_face_flux(f);
+  const real K = 0.6f * std::sqrt(2.0f * kG) * 1.0f * 0.1f;  // C sqrt(2g) H dist, opening full
+  const StructLineRec& g = structs.gate;
+  EXPECT_EQ(g.q(1), 0.0f);
+  EXPECT_NEAR(g.dq_up(1), 1.25f * K / std::sqrt(kStructLinearHead), 1e-4f);
+  EXPECT_EQ(g.dq_down(1), -g.dq_up(1));
+  p(id[0][2]) = 0.249f * kG;
+  struct_face_flux(f);
+  EXPECT_GT(g.q(1), 0.0f);
+  EXPECT_LT(g.q(1), K * std::sqrt(0.001f));
+}
+
 // Sediment through an open gate: the front side receives the back side's mean concentration
 // times the discharge, nothing when the back side carries none of the class; the links to the
 // blocked cell are cut.
@@ -419,6 +488,35 @@ TEST_F(StructUnits, WeirFlowReducedBySubmergence) {
   p(id[0][0]) = -5.0f * kG;  // reverse flow
   struct_face_flux(f);
   EXPECT_NEAR(structs.weir.q(1), -qfree, 1e-6f);
+}
+
+// Water passes a culvert over its higher invert: with the lower water below that sill the flow
+// is that of a broad-crested weir on the sill, Q = sqrt(g) (2H/3)^1.5 b = 1.705 b H^1.5, and it
+// starts from nothing as the upstream level rises over the sill, whichever end the sill is at.
+TEST(StructCulvert, FlowOverTheHigherInvertStartsFromNothing) {
+  const CulvertBarrel box{2, 1.0f, 2.0f, 1.0f, 10.0f, 0.04f, 0.02f};
+  struct Case {
+    real inv_u, inv_w, eta_w;  // [m]
+  } const cases[] = {
+      {-1.0f, 0.0f, -0.5f},  // towards the higher invert, tailwater below it
+      {0.0f, -1.0f, -0.2f},  // from the higher invert, tailwater below it but above the outlet invert
+      {0.0f, 0.0f, -0.5f},   // level barrel with a free outfall
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.inv_u << " " << c.inv_w << " " << c.eta_w);
+    const real sill = std::max(c.inv_u, c.inv_w);
+    EXPECT_LT(culvert_discharge(box, sill + 0.001f, c.eta_w, c.inv_u, c.inv_w, 0.5f, 0.5f, kG).q, 1e-3f);
+    EXPECT_NEAR(culvert_discharge(box, sill + 0.3f, c.eta_w, c.inv_u, c.inv_w, 0.5f, 0.5f, kG).q,
+                1.705f * 2.0f * std::pow(0.3f, 1.5f), 0.005f * 0.56f);
+    // Up to an inlet submerged over the sill the discharge rises with the level.
+    real last = 0.0f;
+    for (real eta = sill + 0.01f; eta <= sill + 1.5f; eta += 0.01f) {
+      const CulvertFlow f = culvert_discharge(box, eta, c.eta_w, c.inv_u, c.inv_w, 0.5f, 0.5f, kG);
+      ASSERT_TRUE(std::isfinite(f.q) && std::isfinite(f.dq_u)) << eta;
+      EXPECT_GT(f.q, last) << eta;
+      last = f.q;
+    }
+  }
 }
 
 TEST(StructCulvert, RegimesAgainstTheBarrelFormulas) {
