@@ -98,6 +98,13 @@ void implicit_start_fields() {
   if (q3d.settings.on) q3d_dispersion();
 }
 
+// The sediment hard bottom that a dredge cutting through it moves down (none without sediment).
+DredgeHardBottom sed_hard_bottom() {
+  if (!sed.settings.on || !sed.settings.hardbottom) return {};
+  SedVars::Work& w = sed.work;
+  return {w.idhard, w.hardaux, w.hardzb};
+}
+
 }  // namespace
 
 void run_flow_step() {
@@ -126,7 +133,7 @@ void run_flow_step() {
   if (sal.settings.on) sal_step();
   // Dredging moves bed from its source to its placement areas; the face beds and bed slopes
   // that the flow reads follow a changed bed, and the depths with the suspended mass kept.
-  if (dredge.settings.on && dredge_update()) {
+  if (dredge.settings.on && dredge_update(sed_hard_bottom())) {
     dredge_bed_follow();
     if (sed.settings.on) sed_depth_update();
   }
