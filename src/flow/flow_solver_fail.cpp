@@ -35,6 +35,14 @@ void flow_solver_fail(int i, int ieq, void (*sed_block)(int)) {
   diag_solver_fail(i, ieq);
   const FlowVars& f = flow;
   const GridVars& g = grid;
+  auto sediment_block = [&] {
+    if (!sed_block) sed_block = flow_imp.links.sed_fail_block;
+    if (ieq == 4 && sed_block) sed_block(i);
+  };
+  if (i > g.ncells || !f.state.h.allocated() || !f.state.iwet.allocated()) {
+    sediment_block();
+    return;
+  }
   const int n = g.ncface(i);
   std::vector<std::string> b;
   auto item = [&](const char* label, const std::string& vals) {
@@ -51,14 +59,6 @@ void flow_solver_fail(int i, int ieq, void (*sed_block)(int)) {
     for (int k = 1; k <= n; ++k) s += " " + free_real(static_cast<double>(a(g.cell2cell(k, i))));
     return s;
   };
-  auto sediment_block = [&] {
-    if (!sed_block) sed_block = flow_imp.links.sed_fail_block;
-    if (ieq == 4 && sed_block) sed_block(i);
-  };
-  if (i > g.ncells || !f.state.h.allocated() || !f.state.iwet.allocated()) {
-    sediment_block();
-    return;
-  }
   std::string ids, wets;
   for (int k = 1; k <= n; ++k) {
     ids += " " + free_int(g.cell2cell(k, i));
