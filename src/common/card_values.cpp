@@ -131,6 +131,13 @@ std::vector<std::string> card_read_words(CardFile& cards, int nwords, std::size_
   return words;
 }
 
+void card_check_name_cut(const CardFile& cards, const ListReader& rd, std::string_view card) {
+  if (!rd.cut()) return;
+  diag_print_error("File name too long on card: " + std::string(card), card_line_ref(cards),
+                   "  A file name (with its folder) may hold at most 200 characters",
+                   "  Give a shorter folder or file name, or a name relative to the card file's folder");
+}
+
 void card_read_real(CardFile& cards, std::string_view default_unit, std::string_view internal_unit,
                     real& value, int& status) {
   real work = kCardMissing;
@@ -198,6 +205,7 @@ void card_read_dataset(CardFile& cards, std::string_view default_file, std::stri
   {
     ListReader rd(line);
     rd(name, 37)(item, 200);
+    card_check_name_cut(cards, rd, name);
     // A null item or a slash leaves the file name blank: unreadable as well.
     if (!rd.ok() || item.empty()) diag_print_error("Could not read dataset card: ", name);
   }
@@ -271,7 +279,9 @@ void card_read_bid_file(std::string_view folder, std::string& file, std::string&
   std::string name, fname, text;
   {
     ListReader rd(cards);
-    rd(name, 37)(fname, 200)(text, 200);
+    rd(name, 37)(fname, 200);
+    card_check_name_cut(cards, rd, name);
+    rd(text, 200);
     if (!rd.ok() || fname.empty() || text.empty())
       diag_print_error("Could not read Boundary ID file card: ", line, card_line_ref(cards, line_number),
                        "  The card needs a Boundary ID file and a boundary identifier");

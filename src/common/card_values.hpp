@@ -25,6 +25,10 @@ std::string card_reread_line(CardFile& cards, std::size_t maxlen = std::string::
 std::string card_line_ref(const CardFile& cards);
 std::string card_line_ref(const CardFile& cards, int line_number);
 
+// A file name longer than the 200 characters a name holds would be cut to another name: when
+// the reader's last text item was cut, stops the run naming the card, the line and the length.
+void card_check_name_cut(const CardFile& cards, const ListReader& rd, std::string_view card);
+
 // The physical range of a card value: lo to hi, lo itself excluded when lo_open, hi when hi_open.
 struct CardRange {
   real lo = -3.4028235e38f;
@@ -38,6 +42,9 @@ struct CardRange {
 // and above (a coefficient, rate or thickness that may vanish).
 constexpr CardRange kCardPositive{0.0f, 3.4028235e38f, true};
 constexpr CardRange kCardNonNegative{0.0f};
+// Iteration counts of a card: a solve or loop of more than 10,000 iterations in one step would
+// hold a run for hours on any grid; such a count is a typing error.
+constexpr CardRange kCardIterations{0.0f, 10000.0f};
 
 // Stops the run when `value` (in `unit`) lies outside `range`: the message names the card, the
 // value, the range and the card line. `title` replaces the first line "Invalid value for card: ".

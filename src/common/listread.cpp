@@ -25,6 +25,9 @@ bool CardFile::open(const std::string& path) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A byte-order mark that some editors put before the first line of a UTF-8 file is no part
+    // of the first card.
+    if (lines_.empty() && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     lines_.push_back(std::move(line));
   }
   pos_ = 0;
@@ -274,8 +277,12 @@ ListReader& ListReader::text(std::string& s, std::size_t maxlen) {
   std::string tok;
   bool q;
   Tok k;
+  cut_ = false;
   if (!next(tok, q, k) || k != Tok::Value) return *this;
-  if (tok.size() > maxlen) tok.resize(maxlen);
+  if (tok.size() > maxlen) {
+    tok.resize(maxlen);
+    cut_ = true;
+  }
   s = std::move(tok);
   got_ = true;
   quoted_ = q;

@@ -88,6 +88,8 @@ class ListReader {
   bool got() const { return got_; }
   // The most recent item came in quotes.
   bool quoted() const { return quoted_; }
+  // The most recent text item was longer than its maxlen and was cut to it.
+  bool cut() const { return cut_; }
   // The text of the item that could not be read (a malformed number, a bad repeat count).
   const std::string& bad_item() const { return bad_; }
   // The current line holds a further item (a read may take it without going on to the next line).
@@ -112,6 +114,7 @@ class ListReader {
   bool finished_ = false;
   bool got_ = false;
   bool quoted_ = false;
+  bool cut_ = false;
   std::string bad_;
   std::string last_;  // text of the last number read, for the range check of narrower targets
   // Copies of a repeated item still to hand out.

@@ -219,10 +219,15 @@ bool update_op(int i) {
   return changed;
 }
 
-// A hard bottom that dredging cut through moves down to the new bed.
+// A hard bottom that dredging cut through moves down to the new bed: its elevation is the lower
+// of itself and the bed, in the list and in the per-cell field the transport step reads.
 void hard_bottom_follow(const DredgeHardBottom& hard) {
   const Array1<real>& zb = grid.state.zb;
-  for (int j = 1; j <= hard.idhard.size(); ++j) hard.hardaux(j) = std::max(hard.hardaux(j), -zb(hard.idhard(j)));
+  for (int j = 1; j <= hard.idhard.size(); ++j) {
+    const int c = hard.idhard(j);
+    hard.hardaux(j) = std::min(hard.hardaux(j), zb(c));
+    if (hard.hardzb.size() >= c) hard.hardzb(c) = hard.hardaux(j);
+  }
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 namespace tav {
 
 // What the update needs of the sediment module's hard bottom: the active cell of each
-// hard-bottom cell and its hard-bottom depth [m, positive down]; empty views when there is none.
+// hard-bottom cell and its hard-bottom elevation [m], and the per-cell hard-bottom elevation
+// the transport step reads [m] (-999 where there is none); empty views when there is none.
 struct DredgeHardBottom {
   View1<const int> idhard;
   View1<real> hardaux;
+  View1<real> hardzb;
 };
 
 // One call per time step while dredging is on. Returns true when an update changed the bed.

@@ -37,6 +37,7 @@ struct PlainCard {
   std::string_view internal;              // unit the setting is held in
   CardRange range;                        // values that make sense
   bool clamp = false;                     // a value outside is raised or lowered into the range
+  real refuse_above = 0;                  // on a clamped card: a value above it stops the run (0: none)
 };
 
 // Ranges of physical values.
@@ -53,8 +54,9 @@ constexpr PlainCard number(std::array<std::string_view, 6> names, real S::*m, re
 constexpr PlainCard clamped_number(std::array<std::string_view, 6> names, real S::*m, real dflt, CardRange range) {
   return {names, m, nullptr, nullptr, dflt, {}, {}, range, true};
 }
-constexpr PlainCard clamped_count(std::array<std::string_view, 6> names, int S::*m, int dflt, CardRange range = {}) {
-  return {names, nullptr, m, nullptr, static_cast<real>(dflt), {}, {}, range, true};
+constexpr PlainCard clamped_count(std::array<std::string_view, 6> names, int S::*m, int dflt, CardRange range = {},
+                                  real refuse_above = 0) {
+  return {names, nullptr, m, nullptr, static_cast<real>(dflt), {}, {}, range, true, refuse_above};
 }
 constexpr PlainCard on_off_card(std::array<std::string_view, 6> names, bool S::*m, bool dflt) {
   return {names, nullptr, nullptr, m, dflt ? 1.0f : 0.0f};
@@ -72,7 +74,8 @@ const PlainCard kPlainCards[] = {
     on_off_card({"ONE_CELL_WIDE_CHANNELS", "ONE-CELL-WIDE_CHANNELS", "NARROW_CHANNELS"}, &S::narrow, false),
     // Time stepping.
     on_off_card({"VARIABLE_TIMESTEP", "ADAPTATIVE_TIMESTEP"}, &S::var_dt, true),
-    clamped_count({"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"}, &S::spinup, 0, CardRange{0.0f}),
+    // Negative counts become 0; a count beyond any iteration limit is refused.
+    clamped_count({"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"}, &S::spinup, 0, CardRange{0.0f}, kCardIterations.hi),
     // Schemes. The weighting default -1 means not given (the temporal scheme then decides).
     clamped_number({"IMPLICIT_WEIGHTING_FACTOR"}, &S::theta, -1.0f, CardRange{0.0f, 1.0f}),
     on_off_card({"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"}, &S::pred_corr, false),
@@ -270,6 +273,7 @@ void read_plain(CardFile& cards, const PlainCard& c, const std::string& card) {
   if (c.i) {
     int v = 0;
     read_number(cards, v);
+    if (c.refuse_above > 0) card_check_range(cards, card, static_cast<real>(v), CardRange{CardRange{}.lo, c.refuse_above});
     if (v < static_cast<double>(c.range.lo)) v = static_cast<int>(c.range.lo);
     if (v > static_cast<double>(c.range.hi)) v = static_cast<int>(c.range.hi);
     st.*c.i = v;
@@ -509,14 +513,17 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       if (f.settings.maxit < 0)
         diag_print_error("Invalid outer iteration count: " + std::to_string(f.settings.maxit), card_line_ref(cards),
                          "  " + card_name + " must be 0 or more");
+      card_check_range(cards, card, static_cast<real>(f.settings.maxit), kCardIterations);
       f.settings.maxit0 = f.settings.maxit;
       break;
     case Card::PressureIter:
       read_number(cards, solv.maxit(1));
+      card_check_range(cards, card, static_cast<real>(solv.maxit(1)), kCardIterations);
       solv.maxit0(1) = solv.maxit(1);
       break;
     case Card::VelocityIter:
       read_number(cards, solv.maxit(2));
+      card_check_range(cards, card, static_cast<real>(solv.maxit(2)), kCardIterations);
       solv.maxit(3) = solv.maxit(2);
       solv.maxit0(2) = solv.maxit0(3) = solv.maxit(2);
       break;

@@ -7,6 +7,7 @@
 #include "flow/flow_bnd.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_implicit.hpp"
+#include "flow/flow_step_diag.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
 #include "flow/friction.hpp"
@@ -63,7 +64,7 @@ void flow_step_reduce() {
   // The halving count bounds the repetitions even for a card step that does not compare (NaN).
   if (n >= kMaxHalvings || run.dtime_card * kDivergentFraction >= static_cast<double>(run.dtime)) {
     flow_diag_write();
-    diag_print_error("Model is divergent", "  Please check model setup and restart run");
+    flow_stop_divergent();
   }
   console_line("");
   console_line("Time Step Reduced. Recalculating ...");

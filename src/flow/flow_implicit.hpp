@@ -45,6 +45,8 @@ struct FlowImplicitVars {
     void (*met_update)() = nullptr;
     void (*met_wind_stress)() = nullptr;
     void (*wave_props)() = nullptr;
+    // The sediment block of a failure report at a cell (set while sediment transport is on).
+    void (*sed_fail_block)(int i) = nullptr;
   } links;
 };
 extern FlowImplicitVars flow_imp;

@@ -6,6 +6,7 @@
 #include "common/diag.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/wave_fields.hpp"
@@ -30,10 +31,18 @@ std::string values(std::initializer_list<real> v) {
 
 }  // namespace
 
-void flow_solver_fail(int i, int ieq) {
+void flow_solver_fail(int i, int ieq, void (*sed_block)(int)) {
   diag_solver_fail(i, ieq);
   const FlowVars& f = flow;
   const GridVars& g = grid;
+  auto sediment_block = [&] {
+    if (!sed_block) sed_block = flow_imp.links.sed_fail_block;
+    if (ieq == 4 && sed_block) sed_block(i);
+  };
+  if (i > g.ncells || !f.state.h.allocated() || !f.state.iwet.allocated()) {
+    sediment_block();
+    return;
+  }
   const int n = g.ncface(i);
   std::vector<std::string> b;
   auto item = [&](const char* label, const std::string& vals) {
@@ -75,6 +84,9 @@ void flow_solver_fail(int i, int ieq) {
   item("dpx(i),dpy(i)", values({at(f.work.dpx, i), at(f.work.dpy, i)}));
   item("dppx(i),dppy(i)", values({at(f.work.dppx, i), at(f.work.dppy, i)}));
   item("dux(i),duy(i),dvx(i),dvy(i)", values({at(f.work.dux, i), at(f.work.duy, i), at(f.work.dvx, i), at(f.work.dvy, i)}));
+  diag_write_block(b);
+  b.clear();
+  sediment_block();
   // Wave block while waves act on the flow (run mode 3 or more).
   if (run_with_waves(run.run_mode)) {
     const WaveFieldVars::Work& w = wavefl.work;
@@ -83,8 +95,8 @@ void flow_solver_fail(int i, int ieq) {
     item("wunitx(i),wunity(i)", values({at(w.wunitx, i), at(w.wunity, i)}));
     item("Worb(i),Worbrep(i)", values({at(w.worb, i), at(w.worbrep, i)}));
     item("us(i),vs(i)", values({at(f.work.us, i), at(f.work.vs, i)}));
+    diag_write_block(b);
   }
-  diag_write_block(b);
 }
 
 }  // namespace tav

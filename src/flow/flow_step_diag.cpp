@@ -60,6 +60,84 @@ FlowCourantMax flow_courant_max(View1<const real> h, View1<const real> u, View1<
 
 int flow_cell_id(int i) { return i >= 1 && grid.idfull.size() >= i && grid.idfull(i) > 0 ? grid.idfull(i) : i; }
 
+namespace {
+
+// "cell 17 (i=3, j=5) at x=120.0, y=40.0 m": the id as messages show it, the column and row where
+// the grid has them, and the cell centre in the grid frame.
+std::string cell_place(int i) {
+  std::string s = "cell " + std::to_string(flow_cell_id(i));
+  if (grid.icol.size() >= i && grid.jrow.size() >= i && grid.icol(i) > 0)
+    s += " (i=" + std::to_string(grid.icol(i)) + ", j=" + std::to_string(grid.jrow(i)) + ")";
+  if (grid.x.size() >= i && grid.y.size() >= i)
+    s += " at x=" + trim(fmt_f(grid.x(i), 14, 1)) + ", y=" + trim(fmt_f(grid.y(i), 14, 1)) + " m";
+  return s;
+}
+
+std::string value_text(real v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "+Infinity" : "-Infinity";
+  return trim(fmt_es(v, 12, 4));
+}
+
+}  // namespace
+
+std::vector<std::string> flow_divergence_lines() {
+  const FlowVars& f = flow;
+  const std::string when = "  Model time: " + trim(fmt_f(run.timesec8, 16, 2)) + " sec (" +
+                           trim(fmt_f(run.timesec8 / 3600.0, 14, 4)) + " hrs)";
+  struct Field {
+    const char* name;
+    const Array1<real>* a;
+    real scale;
+  };
+  const Field fields[] = {{"Water level [m]", &f.state.p, f.settings.gravinv},
+                          {"Total depth [m]", &f.state.h, 1.0f},
+                          {"Current u [m/s]", &f.state.u, 1.0f},
+                          {"Current v [m/s]", &f.state.v, 1.0f}};
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (const Field& q : fields) {
+      if (q.a->size() < i || std::isfinite((*q.a)(i))) continue;
+      return {"  First non-finite value: " + std::string(q.name) + " = " + value_text((*q.a)(i)) + " in " +
+                  cell_place(i),
+              when};
+    }
+  // Everything finite: the runaway is the fastest wet current.
+  int cell = 0;
+  real speed = -1.0f;
+  for (int i = 1; i <= grid.ncells && i <= f.state.u.size(); ++i) {
+    if (f.state.iwet(i) != 1) continue;
+    const real s = std::hypot(f.state.u(i), f.state.v(i));
+    if (s > speed) {
+      speed = s;
+      cell = i;
+    }
+  }
+  if (cell == 0) return {"  No wet cell holds a finite current", when};
+  return {"  Largest current: " + value_text(speed) + " m/s in " + cell_place(cell) + ", water level " +
+              value_text(f.state.p(cell) * f.settings.gravinv) + " m, depth " + value_text(f.state.h(cell)) + " m",
+          when};
+}
+
+void flow_stop_divergent() {
+  const std::vector<std::string> where = flow_divergence_lines();
+  std::vector<std::string_view> lines = {"Model is divergent", "  Please check model setup and restart run"};
+  for (const std::string& l : where) lines.push_back(l);
+  diag_print_error_lines(lines);
+}
+
+void flow_check_level_limit() {
+  const FlowVars& f = flow;
+  if (!diag.debug_mode || f.settings.solution_scheme != kSchemeImplicit) return;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (f.state.iwet(i) != 1 || std::fabs(f.state.p(i)) <= f.settings.wse_max) continue;
+    diag_print_error("WSE_MAX lies below the starting water level",
+                     "  WSE_MAX:      " + trim(fmt_f(f.settings.wse_max * f.settings.gravinv, 14, 3)) + " m",
+                     "  Water level:  " + trim(fmt_f(f.state.p(i) * f.settings.gravinv, 14, 3)) + " m in " +
+                         cell_place(i),
+                     "  The limit is the largest water level (above or below 0) the run may reach");
+  }
+}
+
 void flow_check_timestep() {
   const FlowVars& f = flow;
   const int scheme = f.settings.solution_scheme;

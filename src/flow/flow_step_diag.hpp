@@ -5,6 +5,9 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 
+#include <string>
+#include <vector>
+
 namespace tav {
 
 struct FlowDiagVars {
@@ -41,6 +44,20 @@ int flow_cell_id(int i);
 // u -+ c): a warning when HYDRO_TIMESTEP exceeds the stable step of the grid at the initial
 // state, dt over the largest Courant number. Call it once the initial state is known.
 void flow_check_timestep();
+
+// Where a diverging run went wrong, for its stop message: the first cell (in the active
+// numbering) whose level, depth or current is not finite, or failing that the wet cell of the
+// largest current, named by its id (with column and row on Cartesian grids), its centre and
+// the model time, with the value. Two lines.
+std::vector<std::string> flow_divergence_lines();
+
+// Stops the run "Model is divergent", with the lines of flow_divergence_lines beneath.
+[[noreturn]] void flow_stop_divergent();
+
+// At set-up: the level limit of the divergence test (WSE_MAX, read by the implicit scheme in
+// debug mode) must lie above every starting water level of a wet cell, or the first step would
+// stop as divergent; the run stops at once naming the card, the limit and the cell.
+void flow_check_level_limit();
 
 // Finds the maxima over the wet active cells (ties keep the lower cell); print != 0 also writes
 //   "  WSE(", I6, ")=", F9.4, ", U(", I6, ")=", F7.3, ", V(", I6, ")=", F7.3

@@ -82,7 +82,7 @@ bool diverged() {
   flow_step_diag(1);
   flow_diag_write();
   if (flow.settings.var_dt) return false;
-  diag_print_error("Model is divergent", "  Please check model setup and restart run");
+  flow_stop_divergent();
 }
 
 // A failed linear solve: repeated at once and without a word under the variable time step;

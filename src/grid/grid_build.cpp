@@ -2,6 +2,7 @@
 
 #include "base/fixfmt.hpp"
 #include "grid/grid_connect.hpp"
+#include "grid/grid_init.hpp"
 #include "grid/grid_vars.hpp"
 #include "common/diag.hpp"
 
@@ -137,7 +138,11 @@ void grid_build_active() {
     bool isolated = true;
     for (int f = 1; f <= 4; ++f) isolated = isolated && grid.cell2cell(f, a) > grid.ncells;
     if (isolated)
-      diag_print_error("Invalid ocean cell at:", "i=" + fmt_i(grid.icol(a), 6) + " j=" + fmt_i(grid.jrow(a), 6));
+      diag_print_error("Invalid ocean cell at:", "i=" + fmt_i(grid.icol(a), 6) + " j=" + fmt_i(grid.jrow(a), 6),
+                       "  The cell has no active neighbour on any side, so no water can reach or leave it",
+                       grid.ncells == 1 ? "  The grid has a single active cell: a flow grid needs at least two"
+                                        : "  Make a neighbouring cell active, or this cell inactive",
+                       "  Grid file: " + grid_file_name());
   }
 }
 

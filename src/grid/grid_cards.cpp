@@ -84,6 +84,7 @@ void read_texts(CardFile& cards, const std::string& card, std::string& a, std::s
   ListReader r(line);
   std::string name, va, vb;
   r.text(name, 37).text(va);
+  card_check_name_cut(cards, r, card);
   bool ok = r.ok() && !va.empty();
   if (ok && b) {
     r.text(vb);

@@ -133,7 +133,9 @@ void read_count(CardFile& cf, const std::string& line, int& count) {
   int v = count;
   r.text(w, 37)(v);
   if (r.out_of_range()) read_fail(cf, "Invalid number of grid cells", rtrim(line));
-  if (!r.ok()) return;  // an unreadable count keeps its previous value
+  // A count that is not a whole number ("10.7") or no number at all names the line, rather than
+  // leave the count unset for a later section to find missing.
+  if (!r.ok()) read_fail(cf, "Invalid number of grid cells", rtrim(line) + ": the count must be a whole number");
   if (v < 1) read_fail(cf, "Invalid number of grid cells", w + " " + free_int(v));
   count = v;
 }

@@ -13,6 +13,7 @@
 #include "grid/grid_vars.hpp"
 #include "grid/grid_xmdf.hpp"
 #include "common/diag.hpp"
+#include "common/run_vars.hpp"
 #include "common/strings.hpp"
 
 namespace tav {
@@ -31,6 +32,14 @@ void grid_read_file() {
     grid_read_telescoping();
     return;
   }
+  // No GRID_FILE card: the grid is looked for under the name the card file's name gives. When
+  // that file is not there either, the user is told the card file names no grid, rather than
+  // shown a file name they never wrote.
+  if (grid.settings.type == 0 && grid.settings.file == run.grid_file && !file_exists(rtrim(grid.settings.file)))
+    diag_print_error("The card file names no grid: " + run.flow_card_file,
+                     "  Give the grid file on a GRID_FILE card (*.h5, *.cart or *.2dm)",
+                     "  Without one the grid is read from " + rtrim(grid.settings.file) + " or " +
+                         rtrim(grid.settings.tel_file) + ", and neither exists");
   switch (grid.settings.type) {
     case 0: {
       std::string folder, base, ext;

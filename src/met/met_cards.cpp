@@ -327,6 +327,15 @@ void met_cards(CardFile& cards, const std::string& card_name, bool& found) {
   } else if (wind_constant_card(cards, card, false)) {
   } else if (card == "WIND_INPUT_CURVE") {
     card_read_dataset(cards, "", run.flow_path, s.wind_file, s.wind_path);
+    // The card names one file that holds both speed and direction; a speed curve in an .xys file
+    // has its direction in a second file, which this card cannot name.
+    std::string folder, base, ext;
+    fileparts(s.wind_file, folder, base, ext);
+    if (ext == "xys")
+      diag_print_error("Invalid Card Specification: " + card, "  Found the .xys file " + s.wind_file,
+                       "  WIND_INPUT_CURVE takes one file of speed and direction: file.h5 /path, or file.tsd",
+                       "  For .xys curves give WIND_SPEED_CURVE speed.xys and WIND_DIRECTION_CURVE direction.xys",
+                       card_line_ref(cards));
     s.wind_curve_on = true;
   } else if (card == "WIND_SPEED_CURVE") {
     curve_file(cards, card, s.wind_file, s.wind_path, true);

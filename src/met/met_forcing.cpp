@@ -70,6 +70,10 @@ void met_wind_curve_read() {
     met_read_station_file(id, s.wind_path, t0, end_day(t0), w.wind_crv_n, w.wind_crv_time, w.wind_crv_vx,
                           w.wind_crv_vy);
   } else {
+    // An .xys speed curve has its direction in the file of WIND_DIRECTION_CURVE.
+    if (ext == "xys" && s.wind_path.empty())
+      diag_print_error("No wind direction curve for the wind speed curve: ", s.wind_file,
+                       "  Give the directions on a WIND_DIRECTION_CURVE card (an .xys file of the same times)");
     if (ext == "xys" || ext == "tsd") {
       s.wind_file = beside_cards(s.wind_file);
       if (ext == "xys") s.wind_path = beside_cards(s.wind_path);

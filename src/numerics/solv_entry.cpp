@@ -195,7 +195,8 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
     for (int i = 1; i <= n; ++i) {
       if (isnan_r4(phi(i))) {
         console_free("isnan(phi(i))");
-        diag_solver_fail(i, ieq);
+        if (solv.fail_report) solv.fail_report(i, ieq);
+        else diag_solver_fail(i, ieq);
         solv.status = 0;
         break;
       }

@@ -111,6 +111,9 @@ struct SolverVars {
   real droptol = 0.001f;  // drop tolerance of the incomplete factorisation [-]
   real permtol = 0.5f;    // pivoting tolerance of the incomplete factorisation [-]
   SolverWork work;        // storage of the solvers (solv_init)
+  // The report of a failed solve at cell i of equation ieq; null: the header of diag_solver_fail
+  // alone. The run points it at the full report of the flow, sediment and wave state.
+  void (*fail_report)(int i, int ieq) = nullptr;
 };
 extern SolverVars solv;
 

@@ -10,6 +10,7 @@
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "datafile/datafile.hpp"
+#include "dredging/dredge_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
@@ -68,7 +69,8 @@ void adjust_to_modules(const OutCouplingState& c) {
   if (!sed.settings.on) {
     g(kOutSed).list_id = g(kOutBedcomp).list_id = g(kOutSedfrac).list_id = 0;
     s.morph_on = false;
-    if (!grid.settings.bathyupd) g(kOutMorph).list_id = 0;
+    // The bed changes with a bathymetry-update dataset or dredging alone too: their runs write it.
+    if (!grid.settings.bathyupd && !dredge.settings.on) g(kOutMorph).list_id = 0;
     if (!sal.settings.on) g(kOutTrans).list_id = 0;
   } else if (sed.settings.single) {
     g(kOutBedcomp).list_id = g(kOutSedfrac).list_id = 0;

@@ -105,6 +105,13 @@ void implicit_start_fields() {
 // meets the end only to rounding from taking one step more.
 bool run_before_end() { return static_cast<double>(run.stimet) - run.timesec8 > 0.01 * run.dtime8; }
 
+// The sediment hard bottom that a dredge cutting through it moves down (none without sediment).
+DredgeHardBottom sed_hard_bottom() {
+  if (!sed.settings.on || !sed.settings.hardbottom) return {};
+  SedVars::Work& w = sed.work;
+  return {w.idhard, w.hardaux, w.hardzb};
+}
+
 }  // namespace
 
 void run_flow_step() {
@@ -133,7 +140,7 @@ void run_flow_step() {
   if (sal.settings.on) sal_step();
   // Dredging moves bed from its source to its placement areas; the face beds and bed slopes
   // that the flow reads follow a changed bed, and the depths with the suspended mass kept.
-  if (dredge.settings.on && dredge_update()) {
+  if (dredge.settings.on && dredge_update(sed_hard_bottom())) {
     dredge_bed_follow();
     if (sed.settings.on) sed_depth_update();
   }

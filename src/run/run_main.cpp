@@ -16,6 +16,7 @@
 #include "datafile/xf_frame.hpp"
 #include "common/listread.hpp"
 #include "run/run_flow.hpp"
+#include "run/run_lock.hpp"
 #include "run/run_report.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
@@ -124,6 +125,8 @@ void accept_card_file(const std::string& folder, const std::string& base) {
   run.flow_path = folder;
   run.out_label = base;
   run.flow_on = true;
+  // Before the log is started afresh: a run already writing in this folder keeps its log.
+  run_lock_folder(folder, base + ".tacards");
   start_log_in(folder);
   steer_prepass(folder + base + ".tacards");
 }
@@ -319,6 +322,8 @@ void run_command_line(const std::vector<std::string>& args) {
   diag.file = kLogName;
   if (run.flow_on) diag.file = run.flow_path + kLogName;
   else if (steer.steer_on && !steer.wave_path.empty()) diag.file = steer.wave_path + kLogName;
+  // The wave model writes beside its simulation file.
+  if (steer.steer_on) run_lock_folder(steer.wave_path, steer.wave_sim_name);
   if (run.run_mode != kRunWaveOnly) {
     run.flow_card_file = run.flow_path + run.flow_card_file;
     run.grid_file = run.flow_path + run.out_label + "_grid.h5";
@@ -377,6 +382,10 @@ int run_main(int argc, char** argv) {
 
   datafile_lib_close_explicitly();
   xf_set_message_sink(diag_console_text);
+  // The folder locks the command line takes are given back however the run ends.
+  struct Unlock {
+    ~Unlock() { run_unlock_folders(); }
+  } unlock;
   steer_default();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

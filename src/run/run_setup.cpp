@@ -6,6 +6,7 @@
 #endif
 #include <string_view>
 
+#include "base/fixfmt.hpp"
 #include "boundary/bnd_cards.hpp"
 #include "boundary/bnd_init.hpp"
 #include "boundary/bnd_print.hpp"
@@ -25,6 +26,7 @@
 #include "flow/q3d_setup.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_init.hpp"
+#include "flow/flow_solver_fail.hpp"
 #include "flow/flow_step_diag.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
@@ -58,6 +60,7 @@
 #include "salinity/sal_init.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_cards.hpp"
+#include "sediment/sed_diag.hpp"
 #include "sediment/sed_init.hpp"
 #include "sediment/sed_vars.hpp"
 #include "structures/struct_cards.hpp"
@@ -264,25 +267,81 @@ void link_q3d_output() {
   out_q3d.layer_velocity = [] { q3d_layer_velocity(); };
 }
 
+// The most time steps one run may take. A year at a one-second step is about 3e7 steps; beyond
+// 1e8 a run outlasts any reasonable wait on a small grid, and is far more likely a time step or
+// duration given in the wrong unit than a run someone means to wait for.
+constexpr double kMaxRunSteps = 1e8;
+
+// Stops a run whose duration and time step ask for more steps than kMaxRunSteps (a duration of
+// 1e30 hours, a step of 1e-5 s), naming both cards.
+void check_step_count() {
+  const double steps = (static_cast<double>(run.stimet) - run.timesec8) / run.dtime8;
+  if (steps <= kMaxRunSteps) return;
+  diag_print_error("The run would take " + trim(fmt_es(steps, 12, 3)) + " time steps",
+                   "  DURATION_RUN:    " + free_real(run.stimet / 3600.0f) + " hrs",
+                   "  HYDRO_TIMESTEP:  " + free_real(run.dtime) + " sec",
+                   "  A run may take at most " + trim(fmt_es(kMaxRunSteps, 10, 1)) +
+                       " steps: check the two cards and their units");
+}
+
+// Printable form of a card name for a message: bytes outside printable ASCII as \xNN.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// A card file in which no card was recognised (an empty file, a file that is not a card file)
+// would otherwise run on every default and stop at a grid file it never named.
+void check_cards_read(const CardsRead& got) {
+  if (got.known > 0) return;
+  if (got.unknown == 0)
+    diag_print_error("The card file holds no cards: " + run.flow_card_file,
+                     "  A card file has one card per line: a card name and its values",
+                     "  (GRID_FILE, HYDRO_TIMESTEP, DURATION_RUN, ...)");
+  diag_print_error("No card of the card file was recognised: " + run.flow_card_file,
+                   "  Its first card could not be read: " + printable(got.first_unknown),
+                   "  Is it a TAV card file (text, one card per line, such as GRID_FILE name)?");
+}
+
 }  // namespace
 
 bool run_card_skipped(const std::string& card) { return card == "TAV_VERSION" || steer_is_card(card); }
 
-void run_read_cards(CardFile& cards) {
+CardsRead run_read_cards(CardFile& cards) {
+  CardsRead got;
   std::string card;
   // The whole file is read, however long, so that no card after a fixed line count is lost.
   while (next_card(cards, card)) {
     if (card == "END_PARAMETERS") break;
     if (card[0] == '!' || card[0] == '#') continue;
-    if (run_card_skipped(card)) continue;
+    if (run_card_skipped(card)) {
+      ++got.known;
+      continue;
+    }
     bool found = false;
     for (CardReader reader : kCardReaders) {
       found = false;
       reader(cards, card, found);
       if (found) break;
     }
-    if (!found) diag_print_message(" " + card + " not found");
+    if (found) {
+      ++got.known;
+    } else {
+      if (got.unknown++ == 0) got.first_unknown = card;
+      diag_print_message(" " + card + " not found");
+    }
   }
+  return got;
 }
 
 void run_setup() {
@@ -296,7 +355,7 @@ void run_setup() {
   console_free("Reading TAV-Flow Card File: " + base + "." + ext);
   if (!card_file.open(run.flow_card_file))
     diag_print_error("Could not open the card file: ", run.flow_card_file);
-  run_read_cards(card_file);
+  check_cards_read(run_read_cards(card_file));
   card_file.close();
   // Constant waves act on the flow from the start: the output and statistics set-up, which run
   // before the wave forcing is set up, count them as waves.
@@ -314,6 +373,9 @@ void run_setup() {
   flow_imp.links.diag_write = out_diag_write;
   flow_imp.links.restore_levels = run_restore_levels;
   sed.links.break_prob = wave_break_prob;
+  // A failed solve reports the flow, sediment and wave state of its cell.
+  flow_imp.links.sed_fail_block = sed.settings.on ? sed_fail_block : nullptr;
+  solv.fail_report = [](int i, int ieq) { flow_solver_fail(i, ieq); };
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();
@@ -368,6 +430,8 @@ void run_setup() {
 
   // The time step against the stable step of the starting state (explicit and semi-implicit).
   flow_check_timestep();
+  flow_check_level_limit();
+  check_step_count();
 }
 
 }  // namespace tav

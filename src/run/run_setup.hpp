@@ -11,9 +11,17 @@ class CardFile;
 // Prepares a flow run before its first time step.
 void run_setup();
 
+// What the card loop found: the cards that a module accepted or the loop passed over (comments
+// not counted), and the first card that nobody accepted.
+struct CardsRead {
+  int known = 0;
+  int unknown = 0;
+  std::string first_unknown;
+};
+
 // Reads the card file to END_PARAMETERS or its end and offers each card to the module readers;
 // a card nobody accepts is reported as "<card> not found" on the console and in the log.
-void run_read_cards(CardFile& cards);
+CardsRead run_read_cards(CardFile& cards);
 
 // True for the cards that the card loop passes over silently: TAV_VERSION and the steering cards
 // that the command-line pass has already read.

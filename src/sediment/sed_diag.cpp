@@ -12,7 +12,7 @@
 #include "flow/wave_fields.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
-#include "numerics/diag_solver_fail.hpp"
+#include "flow/flow_solver_fail.hpp"
 #include "sediment/sed_vars.hpp"
 
 namespace tav {
@@ -187,9 +187,9 @@ void sed_fail_block(int i) {
 }
 
 void sed_coef_fail(int i) {
-  // Equation 4 is the sediment concentration in the solver's tables.
-  diag_solver_fail(i, 4);
-  sed_fail_block(i);
+  // Equation 4 is the sediment concentration in the solver's tables: header, flow, sediment and
+  // wave blocks of the cell.
+  flow_solver_fail(i, 4, sed_fail_block);
   diag_print_error("Problem calculating transport capacity");
 }
 

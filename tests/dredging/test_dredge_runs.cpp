@@ -3,6 +3,7 @@
 // flow following a dredged bed in an in-process run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "dredging/dredge_fixture.hpp"
 #include "flow/flow_run_case.hpp"
 #include "input/dataset_writer.hpp"
+#include "output/h5dump_util.hpp"
 #include "support/module_reset.hpp"
 #include "support/test_grid.hpp"
 #include "support/testutil.hpp"
@@ -113,9 +115,21 @@ TEST_F(DredgeRun, FourOperations) {
                     {"Pa4a", {{26, 1.0f}}},
                     {"Pa4b", {{27, 1.0f}, {28, 1.0f}, {5, 1.0f}, {6, 1.0f}, {7, 1.0f}}},
                     {"Pa4c", {{29, 1.0f}, {30, 1.0f}, {8, 1.0f}, {9, 1.0f}, {10, 1.0f}}}});
-  const auto r = run(four_operations());
+  // The bed the dredges change goes to the results, though no sediment is transported.
+  const auto r = run(four_operations() + "TIME_LIST_1 1 0 0.75 0.75\nMORPH_OUT_TIMES_LIST 1\n");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(contains(r.output, " ndredge_operations =            4\n")) << r.output;
+  {
+    const std::vector<double> depth = tavtest::h5_values(dir.file("d_sol.h5"), "/Simulation/Depth/Values");
+    ASSERT_EQ(depth.size(), 60u);  // the start and the end of the run, 30 cells each
+    double deepest = 0.0, shallowest = 10.0;
+    for (std::size_t c = 30; c < 60; ++c) {
+      deepest = std::max(deepest, depth[c]);
+      shallowest = std::min(shallowest, depth[c]);
+    }
+    EXPECT_GT(deepest, 2.1);     // a source cut below the 2 m of the start
+    EXPECT_LT(shallowest, 1.9);  // a placement area raised above it
+  }
 
   const std::string summary = tavtest::read_file(dir.file("dredge_module_setup.txt"));
   for (const char* l : {"\n dredging =  T\n", "\n Number of dredge operations =            4\n",

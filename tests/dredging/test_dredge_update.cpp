@@ -112,12 +112,14 @@ TEST(DredgeUpdate, PercentSharesExcessAndHardBottom) {
                      "AREA areas.h5 P2\nDISTRIBUTION_PERCENTAGE 25\n",
                      "AREA areas.h5 P3\nDISTRIBUTION_PERCENTAGE 25\n"}));
   k.init();
-  // Hard bottom under source cell 1 at 2.2 m (cut through) and under cell 8 at 4 m (untouched).
+  // Hard bottom under source cell 1 at -2.2 m (cut through) and under cell 8 at -4 m (untouched).
   Array1<int> idhard(2);
-  Array1<real> hardaux(2);
+  Array1<real> hardaux(2), hardzb(grid.ncellsD);
   idhard(1) = 1, idhard(2) = 8;
-  hardaux(1) = 2.2f, hardaux(2) = 4.0f;
-  const DredgeHardBottom hard{idhard, hardaux};
+  hardaux(1) = -2.2f, hardaux(2) = -4.0f;
+  hardzb.fill(-999.0f);
+  hardzb(1) = -2.2f, hardzb(8) = -4.0f;
+  const DredgeHardBottom hard{idhard, hardaux, hardzb};
   k.step(300.0, 300.0, hard);
   k.step(300.0, 600.0, hard);
   const auto lines = k.detail(1);
@@ -132,8 +134,10 @@ TEST(DredgeUpdate, PercentSharesExcessAndHardBottom) {
     EXPECT_NEAR(f[3], 0.0, 1e-3);                   // the later areas took it all
     for (int c = 0; c < 6; ++c) EXPECT_NEAR(f[9 + static_cast<std::size_t>(c)], want[u][c], 1e-3) << "column " << c;
   }
-  EXPECT_NEAR(hardaux(1), 3.0f, 1e-5);  // two updates of 100 m^3 over 200 m^2
-  EXPECT_FLOAT_EQ(hardaux(2), 4.0f);
+  EXPECT_NEAR(hardaux(1), -3.0f, 1e-5);  // two updates of 100 m^3 over 200 m^2
+  EXPECT_NEAR(hardzb(1), -3.0f, 1e-5);
+  EXPECT_FLOAT_EQ(hardaux(2), -4.0f);
+  EXPECT_FLOAT_EQ(hardzb(8), -4.0f);
 }
 
 // Sediment moved from the dredge to the placement areas is conserved: over a run of updates

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -487,6 +488,49 @@ TEST_F(Basin, SolverFailReport) {
     EXPECT_NE(text.find(" dux(i),duy(i),dvx(i),dvy(i)\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Whgt(i)"), std::string::npos) << text;
   }
+}
+
+// A sediment failure's report holds the flow block and then the sediment block; other equations
+// carry no sediment block.
+TEST_F(Basin, SolverFailReportOfSedimentHoldsFlowThenSedimentBlock) {
+  setup(cart_grid(3, 3, 50.0, [](int, int) { return 3.0; }), "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n");
+  flow_imp.links.sed_fail_block = [](int i) { diag_write_block({" sediment block of cell " + std::to_string(i)}); };
+  for (int ieq : {1, 4}) {
+    tavtest::Console c;
+    flow_solver_fail(5, ieq);
+    const std::string text = c.text();
+    const std::size_t flow_at = text.find(" dux(i),duy(i),dvx(i),dvy(i)\n");
+    const std::size_t sed_at = text.find(" sediment block of cell 5");
+    ASSERT_NE(flow_at, std::string::npos) << text;
+    if (ieq == 4) {
+      ASSERT_NE(sed_at, std::string::npos) << text;
+      EXPECT_LT(flow_at, sed_at) << text;
+    } else {
+      EXPECT_EQ(sed_at, std::string::npos) << text;
+    }
+  }
+}
+
+// A diverging run names where it went wrong: the first non-finite value with its cell (column,
+// row, centre) and the model time, or failing that the fastest current.
+TEST_F(Basin, DivergenceNamesTheCellAndQuantity) {
+  setup(cart_grid(3, 3, 50.0, [](int, int) { return 3.0; }), "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n");
+  run.timesec8 = 7200.0;
+  const int cell = grid.idact(5);  // the middle cell, column 2 and row 2
+  flow.state.u(cell) = 12.5f;
+  std::vector<std::string> lines = flow_divergence_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Largest current: 1.2500E+01 m/s in cell 5 (i=2, j=2) at x=75.0, y=75.0 m"), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find("7200.00 sec (2.0000 hrs)"), std::string::npos) << lines[1];
+  flow.state.v(cell) = std::numeric_limits<real>::quiet_NaN();
+  lines = flow_divergence_lines();
+  EXPECT_NE(lines[0].find("First non-finite value: Current v [m/s] = NaN in cell 5 (i=2, j=2)"), std::string::npos)
+      << lines[0];
+  EXPECT_THROW(flow_stop_divergent(), FatalError);
+  const std::string text = con.text();
+  EXPECT_NE(text.find("Model is divergent"), std::string::npos) << text;
+  EXPECT_NE(text.find("First non-finite value"), std::string::npos) << text;
 }
 
 }  // namespace
