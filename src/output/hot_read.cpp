@@ -31,6 +31,7 @@
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_bedcomp.hpp"
 #include "sediment/sed_bedread.hpp"
+#include "sediment/sed_step.hpp"
 #include "sediment/sed_vars.hpp"
 
 namespace tav {
@@ -223,6 +224,12 @@ void read_bed(IcFile& ic, Array1<real>& tmp) {
   diag_print_message("Read initial water depths: " + ic.at("Depth"));
   for (int i = 1; i <= grid.ncells; ++i) grid.state.zb(i) = -tmp(i);
   sed.work.zb1 = grid.state.zb;
+  // The double-precision bed of the earlier run, where its file holds what "Depth" leaves out.
+  sed_bed_exact_from(grid.state.zb);
+  if (!ic.scalar(kHotDepthRemainder, tmp)) return;
+  ic.check(kHotDepthRemainder, tmp, kLevelBound, "m");
+  for (int i = 1; i <= grid.ncells; ++i) sed.state.zbd(i) -= tmp(i);
+  sed.work.zbd1 = sed.state.zbd;
 }
 
 // Thickness of every bed layer; one missing layer sets them all to the maximum thickness,
