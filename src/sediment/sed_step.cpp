@@ -399,6 +399,22 @@ void bed_change_discard() {
       for (int i = 1; i <= n; ++i) w.dzbk(i, k) = 0.0f;
 }
 
+// The derived fields of the output: total concentration and capacity, suspended fraction and
+// the total-load transport.
+void totals() {
+  SedVars& s = sed;
+  const SedVars::Settings& set = s.settings;
+  SedVars::Work& w = s.work;
+  const FlowVars& f = flow;
+  const bool waves = set.wave_on && run_with_waves(run.run_mode);
+  const SedTotalsFields tf{f.state.h,       f.state.u,       f.state.v,   f.work.vis, f.state.iwet,
+                           grid.state.dzbx, grid.state.dzby, s.state.ctk, w.ctkstar,  w.rsk,
+                           w.dcx,           w.dcy,           w.slopework, w.qwon,     wavefl.work.wunitx,
+                           wavefl.work.wunity};
+  sed_transport_totals(grid.ncells, set.nsed, set.schmidt, set.bedslope_coef, waves, tf,
+                       {w.ctot, w.cstot, w.fsus, w.qtx, w.qty});
+}
+
 // The derived fields of the output and the extreme-value line.
 void reports() {
   SedVars& s = sed;
@@ -406,12 +422,7 @@ void reports() {
   SedVars::Work& w = s.work;
   const FlowVars& f = flow;
   const int n = grid.ncells, nsed = set.nsed;
-  const bool waves = set.wave_on && run_with_waves(run.run_mode);
-  const SedTotalsFields tf{f.state.h,       f.state.u,       f.state.v,   f.work.vis, f.state.iwet,
-                           grid.state.dzbx, grid.state.dzby, s.state.ctk, w.ctkstar,  w.rsk,
-                           w.dcx,           w.dcy,           w.slopework, w.qwon,     wavefl.work.wunitx,
-                           wavefl.work.wunity};
-  sed_transport_totals(n, nsed, set.schmidt, set.bedslope_coef, waves, tf, {w.ctot, w.cstot, w.fsus, w.qtx, w.qty});
+  totals();
   const View1<const int> ids = report_ids();
   const View2<const real> p1 = nsed > 1 ? View2<const real>(w.pbk1) : View2<const real>();
   const View2<const real> p = nsed > 1 ? View2<const real>(sed_layer(s.state.pbk, 1)) : View2<const real>();
@@ -491,6 +502,24 @@ void sed_bnd_inflow() {
     diag_print_message(sed_bnd_line(true, t.specified));
     diag_print_message(sed_bnd_line(false, t.calculated));
   }
+}
+
+void sed_continue_fields() {
+  SedVars& s = sed;
+  SedVars::Work& w = s.work;
+  const int n = grid.ncells, nsed = s.settings.nsed;
+  sed_capacity_all();
+  corrections();
+  const View2<const real> pb = sed_layer(s.state.pbk, 1);
+  for (int k = 1; k <= nsed; ++k) {
+    for (int i = 1; i <= n; ++i) w.ctkstar(i, k) = pb(i, k) * w.ctstarp(i, k);
+    const View1<real> conc = sed_col(View2<real>(s.state.ctk), k);
+    der_grad_eval(der.opts2, der.limiter, conc, sed_col(View2<real>(w.dcx), k), sed_col(View2<real>(w.dcy), k));
+    if (s.settings.bedslope_on)
+      for (int i = 1; i <= n; ++i)
+        w.slopework(i, k) = flow.state.h(i) * flow.work.uv(i) * (1.0f - w.rsk(i, k)) * conc(i);
+  }
+  totals();
 }
 
 void sed_bed_exact_from(View1<const real> zb) {
