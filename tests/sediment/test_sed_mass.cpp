@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "boundary/bnd_vars.hpp"
 #include "common/run_vars.hpp"
@@ -64,17 +66,20 @@ double step_efflux() {
   return v;
 }
 
+// The cards of the closed sloshing basin below.
+const char* const kBasinCards =
+    "HYDRO_TIMESTEP 10\nDURATION_RUN 10\nTURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 0.1\n"
+    "BOTTOM_FRICTION_COEF_CONSTANT 0.003\n"
+    "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA SOULSBY\nCONSTANT_GRAIN_SIZE 0.2 mm\n"
+    "TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT 1\nADAPTATION_LENGTH_TOTAL 10\n";
+
 // The closed basin of 200 m x 30 m (20 x 3 cells of 10 m), 2 m deep, set sloshing with
 // u = 0.8 sin(pi x / L) over 0.2 mm sand, for 500 steps of 10 s: the bed gives the water what the
 // water holds, to 1e-5 of all the bed has exchanged in the steps (the single-precision bed alone
 // loses the changes of a step below half its last digit, 1.2e-7 m at 2 m, a percent of the
 // exchange within minutes).
 TEST(SedMass, ClosedBasinKeepsItsSediment) {
-  flowtest::BasinRun b(20, 3, 10.0, [](int, int) { return 2.0; },
-                       "HYDRO_TIMESTEP 10\nDURATION_RUN 10\nTURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 0.1\n"
-                       "BOTTOM_FRICTION_COEF_CONSTANT 0.003\n"
-                       "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA SOULSBY\nCONSTANT_GRAIN_SIZE 0.2 mm\n"
-                       "TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT 1\nADAPTATION_LENGTH_TOTAL 10\n");
+  flowtest::BasinRun b(20, 3, 10.0, [](int, int) { return 2.0; }, kBasinCards);
   b.set_state([](double, double) { return 0.0; }, [](double x, double) { return 0.8 * std::sin(kPi * x / 200.0); });
   const double s0 = suspended();
   double exchanged = 0.0;
@@ -88,6 +93,36 @@ TEST(SedMass, ClosedBasinKeepsItsSediment) {
   // The sediment did move: a hundred times what rounding the bed to 1.2e-7 m in every cell once
   // would make of it.
   EXPECT_GT(exchanged, 100.0 * 1.2e-7 * 6000.0 * 0.6);
+}
+
+// The basin sloshing for 100 s writes a hot-start file; a run continued from it starts from the
+// bed the first run reached in double precision, not from its single-precision rounding (which
+// differs from it in some cell).
+TEST(SedMass, HotStartCarriesTheBed) {
+  tavtest::TempDir keep;
+  std::vector<double> bed;
+  bool rounded = false;
+  {
+    flowtest::BasinRun a(20, 3, 10.0, [](int, int) { return 2.0; },
+                         std::string(kBasinCards) + "HOT_START_TIME 0.0277777778\n");
+    a.set_state([](double, double) { return 0.0; },
+                [](double x, double) { return 0.8 * std::sin(kPi * x / 200.0); });
+    a.step(10);
+    ASSERT_TRUE(std::filesystem::exists(a.dir().file("Hot_Start.h5")));
+    std::filesystem::copy_file(a.dir().file("Hot_Start.h5"), keep.file("hot.h5"));
+    for (int i = 1; i <= grid.ncells; ++i) {
+      bed.push_back(sed.state.zbd(i));
+      rounded = rounded || sed.state.zbd(i) != static_cast<double>(grid.state.zb(i));
+    }
+  }
+  ASSERT_TRUE(rounded);
+  flowtest::BasinRun c(20, 3, 10.0, [](int, int) { return 2.0; },
+                       std::string(kBasinCards) + "INITIAL_CONDITION_FILE " + keep.file("hot.h5") + "\n");
+  ASSERT_EQ(static_cast<std::size_t>(grid.ncells), bed.size());
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_NEAR(sed.state.zbd(i), bed[static_cast<std::size_t>(i - 1)], 1e-12) << "cell " << i;
+    EXPECT_EQ(static_cast<real>(sed.state.zbd(i)), grid.state.zb(i)) << "cell " << i;
+  }
 }
 
 // A hump 0.2 m high and 50 m long on the bed of a channel 200 m x 10 m (20 cells of 10 m), 2 m
