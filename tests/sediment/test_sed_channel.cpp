@@ -267,7 +267,7 @@ StepTrace short_channel(bool sediment) {
   return t;
 }
 
-TEST(SedChannel, FlowVerdictOnTheTimeStepStands) {
+TEST(SedChannelTimeStep, FlowVerdictStands) {
   const StepTrace flow_alone = short_channel(false);
   ASSERT_TRUE(flow_alone.stopped);
   ASSERT_TRUE(tavtest::contains(flow_alone.screen, "ERROR: Model is divergent")) << flow_alone.screen;
