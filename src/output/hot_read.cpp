@@ -1,6 +1,7 @@
 // Reading of the initial state: an ASCII dataset file (water level, velocity, wet flags) or a
 // model data file with the datasets of a hot-start file, and the last time an earlier run has
 // already written to the water-level output file.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -33,6 +34,7 @@
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_bedcomp.hpp"
 #include "sediment/sed_bedread.hpp"
+#include "sediment/sed_step.hpp"
 #include "sediment/sed_vars.hpp"
 
 namespace tav {
@@ -228,6 +230,18 @@ void read_bed(IcFile& ic, Array1<real>& tmp) {
   diag_print_message("Read initial water depths: " + ic.at("Depth"));
   for (int i = 1; i <= grid.ncells; ++i) grid.state.zb(i) = -tmp(i);
   sed.work.zb1 = grid.state.zb;
+  // The double-precision bed of the earlier run, where its file holds what "Depth" leaves out
+  // (below half the last digit of each depth). The time of the state does not come from it.
+  sed_bed_exact_from(grid.state.zb);
+  IcFile rest = ic;
+  if (!rest.scalar(kHotDepthRemainder, tmp)) return;
+  rest.check(kHotDepthRemainder, tmp, kNoBound, "m");
+  for (int i = 1; i <= grid.ncells; ++i)
+    if (!(std::fabs(tmp(i)) <= 1e-6f * std::max(1.0f, std::fabs(grid.state.zb(i)))))
+      bad_ic(rest.file, rest.at(kHotDepthRemainder),
+             "Value of cell " + free_int(i) + " is out of range: " + free_real(tmp(i)) + " m");
+  for (int i = 1; i <= grid.ncells; ++i) sed.state.zbd(i) -= tmp(i);
+  sed.work.zbd1 = sed.state.zbd;
 }
 
 // Thickness of every bed layer; one missing layer sets them all to the maximum thickness,

@@ -39,6 +39,14 @@ void write_sediment(const std::string& file, real t, Array1<real>& buf) {
   const int nD = grid.ncellsD;
   for (int i = 1; i <= nD; ++i) buf(i) = -grid.state.zb(i);
   out_write_scalar(file, path, "Depth", buf, "m", t, 1);
+  // The part of the double-precision bed that its single-precision value leaves out (below half
+  // the last digit of "Depth"), so that the continued run accumulates the bed from where this
+  // one stands. Depth in double = "Depth" + "Depth_Remainder".
+  const Array1<double>& zbd = sed.state.zbd;
+  if (zbd.size() == nD) {
+    for (int i = 1; i <= nD; ++i) buf(i) = static_cast<real>(static_cast<double>(grid.state.zb(i)) - zbd(i));
+    out_write_scalar(file, path, kHotDepthRemainder, buf, "m", t, 1);
+  }
   auto column = [&](const real* p) {
     for (int i = 1; i <= nD; ++i) buf(i) = p[i - 1];
   };

@@ -75,6 +75,8 @@ void hot_init();
 std::vector<int> hot_string_ghosts();
 // Name of the dataset of those levels in the hot-start file (points of their own, not grid cells).
 inline constexpr const char* kHotGhostPressure = "Boundary_Ghost_Pressure";
+// What the single-precision "Depth" of a sediment run leaves out of its double-precision bed [m].
+inline constexpr const char* kHotDepthRemainder = "Depth_Remainder";
 
 // The ripple method whose ripples carry over from step to step (SOULSBY_WHITEHOUSE): with the
 // dynamic roughness, its ripple heights, lengths and directions go into the hot-start file beside

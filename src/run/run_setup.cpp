@@ -62,6 +62,7 @@
 #include "sediment/sed_cards.hpp"
 #include "sediment/sed_diag.hpp"
 #include "sediment/sed_init.hpp"
+#include "sediment/sed_step.hpp"
 #include "sediment/sed_vars.hpp"
 #include "structures/struct_cards.hpp"
 #include "structures/struct_init.hpp"
@@ -427,6 +428,9 @@ void run_setup() {
     q3d_dispersion();
     link_q3d_output();
   }
+  // A continued sediment run writes its first record from the state it continues from: the
+  // fields its last step derived, derived again from that state with the friction above.
+  if (!hot.settings.cold_start && sed.settings.on) sed_continue_fields();
 
   // The time step against the stable step of the starting state (explicit and semi-implicit).
   flow_check_timestep();

@@ -11,14 +11,23 @@ namespace tav {
 
 namespace {
 
-// Adds bed volume d to a record: to the net change, and to erosion or deposition by its sign.
-inline void add_bed(SedBudgetRec& r, real d) {
-  r.bed_change += d;
-  if (d <= 0.0f)
-    r.erosion += d;
-  else
-    r.deposition += d;
-}
+// Bed volumes of a budget, summed in double precision: a large grid adds many small changes.
+struct BedSum {
+  double change = 0.0, erosion = 0.0, deposition = 0.0;
+  // Adds bed volume d: to the net change, and to erosion or deposition by its sign.
+  void add(double d) {
+    change += d;
+    if (d <= 0.0)
+      erosion += d;
+    else
+      deposition += d;
+  }
+  void add_to(SedBudgetRec& r) const {
+    r.bed_change += static_cast<real>(change);
+    r.erosion += static_cast<real>(erosion);
+    r.deposition += static_cast<real>(deposition);
+  }
+};
 
 inline void clear_terms(SedBudgetRec& r) { r = SedBudgetRec{}; }
 
@@ -46,45 +55,59 @@ void sed_budget_compute(const SedBudgetIn& in, std::span<SedBudgetRec> step, std
     clear_terms(net[k]);
   }
   // Suspended sediment: dry cells hold none. Storage change over the step by the flow
-  // scheme's own time weights.
-  for (int i = 1; i <= in.ncells; ++i) {
-    const real w = static_cast<real>(in.iwet(i) != 0 ? 1 : 0) * in.areap(i) / in.rhosed;
-    if (w == 0.0f) continue;
-    for (int k = 1; k <= nsed; ++k) {
-      const real m0 = in.h(i) * in.ctk(i, k) / in.btk(i, k);
-      const real m1 = in.h1(i) * in.ctk1(i, k) / in.btk1(i, k);
-      const real s = in.tlev == 1
-                         ? w * (m0 - m1)
-                         : w * (in.tfac1 * m0 - in.tfac2 * m1 + in.tfac3 * in.h2(i) * in.ctk2(i, k) / in.btk2(i, k));
-      net[0].storage += w * m0;
-      net[k].storage += w * m0;
-      step[0].storage += s;
-      step[k].storage += s;
+  // scheme's own time weights. Sums in double precision.
+  double net_all = 0.0, step_all = 0.0;
+  for (int k = 1; k <= nsed; ++k) {
+    double sn = 0.0, ss = 0.0;
+    for (int i = 1; i <= in.ncells; ++i) {
+      if (in.iwet(i) == 0) continue;
+      const double w = static_cast<double>(in.areap(i)) / in.rhosed;
+      const double m0 = static_cast<double>(in.h(i)) * in.ctk(i, k) / in.btk(i, k);
+      const double m1 = static_cast<double>(in.h1(i)) * in.ctk1(i, k) / in.btk1(i, k);
+      sn += w * m0;
+      ss += in.tlev == 1 ? w * (m0 - m1)
+                         : w * (in.tfac1 * m0 - in.tfac2 * m1 +
+                                in.tfac3 * static_cast<double>(in.h2(i)) * in.ctk2(i, k) / in.btk2(i, k));
     }
+    net[k].storage = static_cast<real>(sn);
+    step[k].storage = static_cast<real>(ss);
+    net_all += sn;
+    step_all += ss;
   }
-  // Net bed change since the start, wet and dry cells alike, all classes together.
-  for (int i = 1; i <= in.ncells; ++i) add_bed(net[0], (in.zb(i) - in.zb0(i)) * in.solid * in.areap(i));
+  net[0].storage = static_cast<real>(net_all);
+  step[0].storage = static_cast<real>(step_all);
+  // Net bed change since the start, wet and dry cells alike, all classes together, from the
+  // double-precision bed where there is one.
+  const bool exact = in.zbd.size() >= in.ncells;
+  BedSum bn;
+  for (int i = 1; i <= in.ncells; ++i) {
+    const double z = exact ? in.zbd(i) : static_cast<double>(in.zb(i));
+    bn.add((z - in.zb0(i)) * in.solid * in.areap(i));
+  }
+  bn.add_to(net[0]);
   // Bed change of the step.
   if (nsed < 2) {
-    for (int i = 1; i <= in.ncells; ++i) {
-      const real d = in.dzb(i) * in.solid * in.areap(i);
-      add_bed(step[0], d);
-      if (nsed == 1) add_bed(step[1], d);
-    }
+    BedSum b;
+    for (int i = 1; i <= in.ncells; ++i) b.add(static_cast<double>(in.dzb(i)) * in.solid * in.areap(i));
+    b.add_to(step[0]);
+    if (nsed == 1) b.add_to(step[1]);
   } else {
-    for (int k = 1; k <= nsed; ++k)
-      for (int i = 1; i <= in.ncells; ++i) {
-        const real d = in.dzbk(i, k) * in.solid * in.areap(i);
-        add_bed(step[0], d);
-        add_bed(step[k], d);
-      }
+    for (int k = 1; k <= nsed; ++k) {
+      BedSum b;
+      for (int i = 1; i <= in.ncells; ++i) b.add(static_cast<double>(in.dzbk(i, k)) * in.solid * in.areap(i));
+      b.add_to(step[0]);
+      b.add_to(step[k]);
+    }
   }
-  // Efflux through the boundary faces: the boundary cell's flow, the ghost cell's concentration,
-  // outflow positive.
+  // Efflux through the boundary faces: the water flux of the face, as the transport equation
+  // carries it (the cell's velocity and depth where no face fluxes are given), with the ghost
+  // cell's concentration, outflow positive.
   for (int m = 1; m <= in.nbnd; ++m) {
     const int i = in.bcell(m), f = in.bface(m);
     const int g = in.cell2cell(f, i);
-    const real q = (in.fnx(f, i) * in.u(i) + in.fny(f, i) * in.v(i)) * in.ds(f, i) * in.h(i) * in.dtime / in.rhosed;
+    const real q = (in.flux.size(2) > 0 ? in.flux(f, i)
+                                        : (in.fnx(f, i) * in.u(i) + in.fny(f, i) * in.v(i)) * in.ds(f, i) * in.h(i)) *
+                   in.dtime / in.rhosed;
     for (int k = 1; k <= nsed; ++k) {
       step[0].efflux += q * in.ctk(g, k);
       step[k].efflux += q * in.ctk(g, k);

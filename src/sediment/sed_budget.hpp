@@ -36,8 +36,10 @@ struct SedBudgetIn {
   View1<const real> dzb;               // bed change of the step [m]
   View2<const real> dzbk;              // bed change of the step per class [m]
   View1<const real> zb, zb0;           // bed now and at the start of the run [m]
+  View1<const double> zbd;             // the bed now in double precision [m]; zb when empty
   View1<const real> h, h1, h2;         // depth at the three levels [m]
   View1<const real> u, v;              // velocity [m/s]
+  View2<const real> flux;              // (f,i) water flux through face f, out of cell i [m^3/s]; u, v when empty
   View1<const int> iwet;               // wet flag
   View1<const real> areap;             // cell area [m^2]
   View2<const int> cell2cell;          // (f,i) neighbour (the ghost behind a boundary face)

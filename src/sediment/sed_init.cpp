@@ -474,6 +474,7 @@ void state_arrays() {
   cells({&w.ctot, &w.cstot, &w.resid, &w.cres, &w.qtx, &w.qty, &w.dzb}, 0.0f);
   cells({&w.fsus, &w.alphat}, 1.0f);
   w.zb1 = grid.state.zb;
+  sed_bed_exact_from(grid.state.zb);
   if (!grid.state.zb0.allocated()) grid.state.zb0 = grid.state.zb;
 }
 

@@ -304,6 +304,18 @@ void dry_erosion() {
                   set.dryero_slopemax);
 }
 
+// The bed of the step from the previous level and the bed change, accumulated in double
+// precision; the single-precision bed is its rounded value.
+void bed_from_change() {
+  SedVars::Work& w = sed.work;
+  Array1<double>& zbd = sed.state.zbd;
+  Array1<real>& zb = grid.state.zb;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    zbd(i) = w.zbd1(i) + static_cast<double>(w.dzb(i));
+    zb(i) = static_cast<real>(zbd(i));
+  }
+}
+
 // The bed change applied to the bed (a warning and a cell dump where it exceeds half the depth
 // of a wet cell), avalanching and dry-cell erosion on the new bed, the bed gradients and face
 // values, the depth that follows.
@@ -318,9 +330,11 @@ void bed_update() {
       sed_cell_dump(i, 1);
     }
   }
-  for (int i = 1; i <= n; ++i) grid.state.zb(i) = w.zb1(i) + w.dzb(i);
+  bed_from_change();
   if (set.aval_on) avalanche();
   if (set.dryero_on) dry_erosion();
+  // Both move bed between cells through the bed change of the step and the bed itself.
+  if (set.aval_on || set.dryero_on) bed_from_change();
   der_grad_eval(der_all_wet(), 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
   interp_cell2face(grid.state.zb, kInterpLinear, f.state.iwet, f.settings.skew_corr, grid.state.zbk,
                    &grid.state.dzbx, &grid.state.dzby);
@@ -347,10 +361,12 @@ void budget() {
   in.dzb = w.dzb;
   in.dzbk = w.dzbk;
   in.zb = grid.state.zb;
+  in.zbd = s.state.zbd;
   in.zb0 = grid.state.zb0;
   in.h = f.state.h;
   in.h1 = f.state.h1;
   in.h2 = three ? View1<const real>(f.state.h2) : View1<const real>(f.state.h1);
+  in.flux = f.state.flux;
   in.u = f.state.u;
   in.v = f.state.v;
   in.iwet = f.state.iwet;
@@ -383,6 +399,22 @@ void bed_change_discard() {
       for (int i = 1; i <= n; ++i) w.dzbk(i, k) = 0.0f;
 }
 
+// The derived fields of the output: total concentration and capacity, suspended fraction and
+// the total-load transport.
+void totals() {
+  SedVars& s = sed;
+  const SedVars::Settings& set = s.settings;
+  SedVars::Work& w = s.work;
+  const FlowVars& f = flow;
+  const bool waves = set.wave_on && run_with_waves(run.run_mode);
+  const SedTotalsFields tf{f.state.h,       f.state.u,       f.state.v,   f.work.vis, f.state.iwet,
+                           grid.state.dzbx, grid.state.dzby, s.state.ctk, w.ctkstar,  w.rsk,
+                           w.dcx,           w.dcy,           w.slopework, w.qwon,     wavefl.work.wunitx,
+                           wavefl.work.wunity};
+  sed_transport_totals(grid.ncells, set.nsed, set.schmidt, set.bedslope_coef, waves, tf,
+                       {w.ctot, w.cstot, w.fsus, w.qtx, w.qty});
+}
+
 // The derived fields of the output and the extreme-value line.
 void reports() {
   SedVars& s = sed;
@@ -390,12 +422,7 @@ void reports() {
   SedVars::Work& w = s.work;
   const FlowVars& f = flow;
   const int n = grid.ncells, nsed = set.nsed;
-  const bool waves = set.wave_on && run_with_waves(run.run_mode);
-  const SedTotalsFields tf{f.state.h,       f.state.u,       f.state.v,   f.work.vis, f.state.iwet,
-                           grid.state.dzbx, grid.state.dzby, s.state.ctk, w.ctkstar,  w.rsk,
-                           w.dcx,           w.dcy,           w.slopework, w.qwon,     wavefl.work.wunitx,
-                           wavefl.work.wunity};
-  sed_transport_totals(n, nsed, set.schmidt, set.bedslope_coef, waves, tf, {w.ctot, w.cstot, w.fsus, w.qtx, w.qty});
+  totals();
   const View1<const int> ids = report_ids();
   const View2<const real> p1 = nsed > 1 ? View2<const real>(w.pbk1) : View2<const real>();
   const View2<const real> p = nsed > 1 ? View2<const real>(sed_layer(s.state.pbk, 1)) : View2<const real>();
@@ -417,6 +444,9 @@ void sed_step_alloc() {
     w.bcell.resize(nb);
     w.bface.resize(nb);
   }
+  // The double-precision bed, for a state set up without it.
+  if (sed.state.zbd.size() != grid.state.zb.size() || w.zbd1.size() != grid.state.zb.size())
+    sed_bed_exact_from(grid.state.zb);
   w.nbface = 0;
   for (int j = 1; j <= bnd.nstr; ++j) {
     const BndCellStringRec& r = bnd.cellstring(j);
@@ -474,9 +504,44 @@ void sed_bnd_inflow() {
   }
 }
 
+void sed_continue_fields() {
+  SedVars& s = sed;
+  SedVars::Work& w = s.work;
+  const int n = grid.ncells, nsed = s.settings.nsed;
+  sed_capacity_all();
+  corrections();
+  const View2<const real> pb = sed_layer(s.state.pbk, 1);
+  for (int k = 1; k <= nsed; ++k) {
+    for (int i = 1; i <= n; ++i) w.ctkstar(i, k) = pb(i, k) * w.ctstarp(i, k);
+    const View1<real> conc = sed_col(View2<real>(s.state.ctk), k);
+    der_grad_eval(der.opts2, der.limiter, conc, sed_col(View2<real>(w.dcx), k), sed_col(View2<real>(w.dcy), k));
+    if (s.settings.bedslope_on)
+      for (int i = 1; i <= n; ++i)
+        w.slopework(i, k) = flow.state.h(i) * flow.work.uv(i) * (1.0f - w.rsk(i, k)) * conc(i);
+  }
+  totals();
+}
+
+void sed_bed_exact_from(View1<const real> zb) {
+  Array1<double>& zbd = sed.state.zbd;
+  zbd.resize(zb.size());
+  for (int i = 1; i <= zb.size(); ++i) zbd(i) = zb(i);
+  sed.work.zbd1 = zbd;
+}
+
 void sed_save_levels() {
   SedVars& s = sed;
   SedVars::Work& w = s.work;
+  // A bed that another module set since the last step (dredging, a bathymetry update, the
+  // ghost cells of the boundaries) no longer rounds to the double-precision bed: the latter
+  // takes it over there.
+  Array1<double>& zbd = s.state.zbd;
+  const Array1<real>& zb = grid.state.zb;
+  if (zbd.size() == zb.size()) {
+    for (int i = 1; i <= zb.size(); ++i)
+      if (static_cast<real>(zbd(i)) != zb(i)) zbd(i) = zb(i);
+    std::copy(zbd.begin(), zbd.end(), w.zbd1.begin());
+  }
   if (w.ctk2.allocated() && w.ctk1.allocated()) std::copy(w.ctk1.begin(), w.ctk1.end(), w.ctk2.begin());
   if (w.ctk1.allocated()) std::copy(s.state.ctk.begin(), s.state.ctk.end(), w.ctk1.begin());
   if (w.btk2.allocated() && w.btk1.allocated()) std::copy(w.btk1.begin(), w.btk1.end(), w.btk2.begin());
@@ -496,6 +561,7 @@ void sed_restore_levels() {
   if (!s.settings.on || !s.state.ctk.allocated() || !w.ctk1.allocated()) return;
   std::copy(w.ctk1.begin(), w.ctk1.end(), s.state.ctk.begin());
   if (w.zb1.allocated()) std::copy(w.zb1.begin(), w.zb1.end(), grid.state.zb.begin());
+  if (w.zbd1.size() == s.state.zbd.size()) std::copy(w.zbd1.begin(), w.zbd1.end(), s.state.zbd.begin());
   if (!s.settings.single && w.pbk1.allocated() && w.db1.allocated()) {
     const View2<real> pb = sed_layer(s.state.pbk, 1);
     for (int k = 1; k <= s.settings.nsed; ++k)
@@ -511,6 +577,11 @@ void sed_step() {
   FlowVars& f = flow;
   const int n = grid.ncells, nsed = set.nsed;
   sed_step_alloc();
+  // The hydrodynamic step leaves in the solver status whether the time loop must shorten the
+  // next step (its pressure iterations ended unconverged); the concentration solves below reset
+  // the status, so the flow's verdict is put back at the end. Without it a sediment run would go
+  // on at a time step the flow cannot carry.
+  const int flow_status = solv.status;
 
   // Capacity and exchange coefficients of the step.
   sed_hiding_update();
@@ -572,6 +643,7 @@ void sed_step() {
   reports();
   if (set.budget_on && set.morph_ramp) budget();
   sed_bed_ghost(bnd.cellstring, bnd.nstr, grid.cell2cell, grid.state.zb, w.dzb);
+  solv.status = flow_status;
 }
 
 }  // namespace tav

@@ -5,6 +5,7 @@
 // bed in the boundary ghost cells. Works on the sediment module's state and reads the flow, grid
 // and friction modules.
 #pragma once
+#include "base/array.hpp"
 #include "base/types.hpp"
 
 namespace tav {
@@ -41,5 +42,15 @@ void sed_save_levels();
 
 // The current level back to the previous one, for a flow step repeated with a smaller step.
 void sed_restore_levels();
+
+// The fields a continued run derives from the state it continues from, as its last step derived
+// them: capacity and suspended fraction, total-load correction factors, equilibrium
+// concentrations, concentration gradients, and the output's total concentration, capacity and
+// total-load transport.
+void sed_continue_fields();
+
+// The double-precision bed (and its previous level) set to the single-precision bed zb of every
+// cell, at set-up and when a run is continued.
+void sed_bed_exact_from(View1<const real> zb);
 
 }  // namespace tav

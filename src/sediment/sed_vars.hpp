@@ -218,6 +218,11 @@ struct SedVars {
     Array2<real> ctk;         // concentration per cell and class [kg/m^3] (ncellsD, nsed)
     Array3<real> pbk;         // bed fraction per cell, class and layer [-] (ncellsD, nsed, nlay)
     Array2<real> db;          // bed-layer thickness per cell and layer [m] (ncellsD, nlay)
+    // Bed elevation [m] (ncellsD) carried in double precision beside the single-precision bed
+    // the flow, the formulas and the files read (grid.state.zb, its rounded value): the bed
+    // change of one step is often below half the last digit of a single-precision elevation
+    // and would be lost from it, step after step.
+    Array1<double> zbd;
   } state;
   struct Work {
     // Previous time levels, saved by the time loop at the end of a step (suffix 2 only with a
@@ -227,6 +232,7 @@ struct SedVars {
     Array2<real> pbk1;        // mixing-layer fractions one level back [-] (ncellsD, nsed)
     Array2<real> db1;         // layer thickness one level back [m] (ncellsD, nlay)
     Array1<real> zb1;         // bed elevation one level back [m]
+    Array1<double> zbd1;      // the double-precision bed one level back [m]
     // Several sizes: the composition crossing the bottom of the mixing layer in the step [-] and
     // the bed change of each class [m] (ncellsD, nsed).
     Array2<real> pbkint, dzbk;

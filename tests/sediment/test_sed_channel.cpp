@@ -2,7 +2,8 @@
 // wide and 2 m deep, carrying 1 m/s from a discharge boundary at the west to a level boundary at
 // the east, with the set-up and time loop of the model. Against the steady upwind solution of the
 // transport equation, against the capacity itself where the inflow brings it, with an inflow
-// series read from the boundary's cell-string group, and the statistics of the transport.
+// series read from the boundary's cell-string group, and the statistics of the transport. A
+// shorter channel that the flow cannot carry at its card time step.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.hpp"
 #include "common/run_vars.hpp"
 #include "datafile/datafile.hpp"
 #include "flow/flow_run_case.hpp"
@@ -224,6 +226,56 @@ TEST(SedChannel, StatisticsOfTheTransport) {
     EXPECT_NEAR(net(i), q, 0.02 * q) << "cell " << n;
     EXPECT_LT(std::fabs(res(i)), 1e-3f) << "cell " << n;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A channel the flow cannot carry at a time step of 60 s: 10 x 3 cells of 1 m, 2 m deep, 1 m/s
+// fed at the west, level 0 at the east. With the bed held (bed change only after 10 h) the
+// sediment cannot act on the flow, so a run with sediment must take the very steps of the flow
+// alone: the same shortened steps the flow asks for after an unconverged step, and the same stop
+// "Model is divergent" once the shortest step fails.
+struct StepTrace {
+  std::vector<double> times;
+  bool stopped = false;
+  std::string screen;
+};
+// The model times of the steps taken, whether the run stopped, and the screen.
+StepTrace short_channel(bool sediment) {
+  flowtest::BasinRun b(10, 3, 1.0, [](int, int) { return 2.0; },
+                       "MANNINGS_N_CONSTANT 0.02\nUSE_WALL_FRICTION_TERMS OFF\nHYDRO_TIMESTEP 60\n"
+                       "DURATION_RUN 0.5\nDURATION_RAMP 0\n"
+                       "BOUNDARY_BEGIN\nCELLSTRING c.bid 1\nFLUX_BEGIN\nFLUX_VALUE 6 m^3/s/boundary\nEND\nBOUNDARY_END\n"
+                       "BOUNDARY_BEGIN\nCELLSTRING c.bid 2\nWSE_BEGIN\nWSE_CONSTANT 0.0\nEND\nBOUNDARY_END\n" +
+                           std::string(sediment ? "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 0.2 mm\n"
+                                                  "TRANSPORT_FORMULA SOULSBY\nADAPTATION_LENGTH_TOTAL 50\n"
+                                                  "SEDIMENT_INFLOW_BC CLEAR_WATER\nMORPH_START_TIME 10\n"
+                                                : ""),
+                       {{"c.bid", "2\n3\n1 11 21\n3\n10 20 30\n"}});
+  StepTrace t;
+  try {
+    for (int k = 0; k < 2000 && run.timesec < 1800.0f - 1e-3f; ++k) {
+      b.step();
+      t.times.push_back(run.timesec8);
+    }
+  } catch (const FatalError&) {
+    t.stopped = true;
+  }
+  t.screen = b.console();
+  return t;
+}
+
+TEST(SedChannelTimeStep, FlowVerdictStands) {
+  const StepTrace flow_alone = short_channel(false);
+  ASSERT_TRUE(flow_alone.stopped);
+  ASSERT_TRUE(tavtest::contains(flow_alone.screen, "ERROR: Model is divergent")) << flow_alone.screen;
+  ASSERT_TRUE(tavtest::contains(flow_alone.screen, "\n Time Step Reduced\n"));
+  const StepTrace with_sed = short_channel(true);
+  EXPECT_TRUE(with_sed.stopped);
+  EXPECT_TRUE(tavtest::contains(with_sed.screen, "ERROR: Model is divergent"));
+  EXPECT_EQ(with_sed.times, flow_alone.times);
 }
 
 }  // namespace
