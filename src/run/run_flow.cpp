@@ -136,8 +136,14 @@ void run_flow_step() {
   const int scheme = flow.settings.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
     kSchemeSteps[scheme]();
+  // The hydrodynamic step leaves in the solver status whether the next step must be shorter (its
+  // iterations ended unconverged); the transport solves reset the status, so the flow's verdict is
+  // put back after them. Without it a run with sediment or salinity would go on at a time step
+  // the flow cannot carry, and never reach "Model is divergent".
+  const int flow_status = solv.status;
   if (sed.settings.on) sed_step();
   if (sal.settings.on) sal_step();
+  solv.status = flow_status;
   // Dredging moves bed from its source to its placement areas; the face beds and bed slopes
   // that the flow reads follow a changed bed, and the depths with the suspended mass kept.
   if (dredge.settings.on && dredge_update(sed_hard_bottom())) {

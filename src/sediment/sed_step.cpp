@@ -577,11 +577,6 @@ void sed_step() {
   FlowVars& f = flow;
   const int n = grid.ncells, nsed = set.nsed;
   sed_step_alloc();
-  // The hydrodynamic step leaves in the solver status whether the time loop must shorten the
-  // next step (its pressure iterations ended unconverged); the concentration solves below reset
-  // the status, so the flow's verdict is put back at the end. Without it a sediment run would go
-  // on at a time step the flow cannot carry.
-  const int flow_status = solv.status;
 
   // Capacity and exchange coefficients of the step.
   sed_hiding_update();
@@ -643,7 +638,6 @@ void sed_step() {
   reports();
   if (set.budget_on && set.morph_ramp) budget();
   sed_bed_ghost(bnd.cellstring, bnd.nstr, grid.cell2cell, grid.state.zb, w.dzb);
-  solv.status = flow_status;
 }
 
 }  // namespace tav
