@@ -314,6 +314,14 @@ class GateRow : public StructUnits {
     struct_gate_state(iwet, p, grid.state.zb, kG, 0.05f, hours, hours * 3600.0f);
     return structs.gate.open(1) == 1;
   }
+  // The flow fields the face discharges read: the levels and wet flags of the row.
+  StructFlowFields fields() {
+    StructFlowFields f;
+    f.p = p;
+    f.iwet = iwet;
+    f.grav = kG;
+    return f;
+  }
   std::string meth = "1", op = "REGULAR", nctrl = "3", ctrl = "REG_START_TIME 0\nREG_OPEN_FREQUENCY 8\nREG_OPEN_DURATION 2\n";
   tavtest::CellIds id;
   Array1<real> p;
@@ -371,10 +379,7 @@ TEST_F(GateRow, OrificeDischargeAndBedHooks) {
   p(id[0][0]) = 0.25f * kG;
   p(id[0][2]) = 0.0f;
   open_at(0.0f);
-  StructFlowFields f;
-  f.p = p;
-  f.iwet = iwet;
-  f.grav = kG;
+  StructFlowFields f = fields();
   struct_face_flux(f);
   // q = C sqrt(2g) H dist sqrt(delta) per width; times the 100 m face.
   EXPECT_NEAR(structs.gate.q(1) * 100.0f, 0.6f * std::sqrt(2.0f * kG) * 1.0f * 0.1f * 0.5f * 100.0f, 1e-3f);
@@ -400,10 +405,7 @@ TEST_F(GateRow, OrificeDischargeAndBedHooks) {
 TEST_F(GateRow, SlackWaterGivesNoFlowAndAFiniteCoupling) {
   p(id[0][0]) = p(id[0][2]) = 0.25f * kG;
   open_at(0.0f);
-  StructFlowFields f;
-  f.p = p;
-  f.iwet = iwet;
-  f.grav = kG;
+  StructFlowFields f = fields();
   struct_face_flux(f);
   const real K = 0.6f * std::sqrt(2.0f * kG) * 1.0f * 0.1f;  // C sqrt(2g) H dist, opening full
   const StructLineRec& g = structs.gate;
@@ -422,10 +424,7 @@ TEST_F(GateRow, SlackWaterGivesNoFlowAndAFiniteCoupling) {
 TEST_F(GateRow, SedimentFollowsTheGateDischarge) {
   p(id[0][0]) = 0.25f * kG;
   open_at(0.0f);
-  StructFlowFields f;
-  f.p = p;
-  f.iwet = iwet;
-  f.grav = kG;
+  StructFlowFields f = fields();
   struct_face_flux(f);
   const real q = structs.gate.q(1);
   ASSERT_GT(q, 0.0f);
