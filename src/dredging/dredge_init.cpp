@@ -160,11 +160,50 @@ void check_percent(const DredgeOpRec& op, int k) {
                      "  and the percentages must add up to 100", op_ref(k), "  Percentages:" + list);
 }
 
+// A source dataset that marks no cell only because its values are not numbers (NaN where the
+// dredge depths should stand) leaves nothing to dredge: refused rather than run as an empty area.
+void check_not_all_nan(const Array1<real>& depths, const DredgeOpRec& op, int k) {
+  int nan = 0;
+  for (int j = 1; j <= depths.size(); ++j)
+    if (std::isnan(depths(j))) ++nan;
+  if (nan > 0)
+    diag_print_error("The dredge depth dataset holds no dredge depth: nothing can be dredged", op_ref(k),
+                     "  File: " + op.src_file, "  Path: " + op.src_path,
+                     "  Values NaN: " + std::to_string(nan) + " of " + std::to_string(depths.size()));
+}
+
+// Full-grid number of active cell c, for messages.
+int full_of(int c) { return grid.idfull.size() >= c && grid.idfull(c) > 0 ? grid.idfull(c) : c; }
+
+// Material taken from a cell and put back on the same cell moves nothing and spoils the volume
+// totals: no placement area may share a cell with its operation's source area.
+void check_overlap(const DredgeOpRec& op, int k) {
+  if (op.nsrc_cells == 0 || op.npa == 0) return;
+  std::vector<unsigned char> in_source(static_cast<std::size_t>(grid.ncells) + 1, 0);
+  for (int j = 1; j <= op.nsrc_cells; ++j) in_source[static_cast<std::size_t>(op.src_cells(j))] = 1;
+  for (int a = 1; a <= op.npa; ++a) {
+    const DredgeAreaRec& pa = op.pa(a);
+    int shared = 0, first = 0;
+    for (int j = 1; j <= pa.ncells; ++j)
+      if (in_source[static_cast<std::size_t>(pa.cells(j))]) {
+        if (shared++ == 0) first = pa.cells(j);
+      }
+    if (shared > 0)
+      diag_print_error("Placement area " + std::to_string(a) + " of a dredge operation overlaps its source area",
+                       op_ref(k), "  Source: " + op.src_file + " " + op.src_path,
+                       "  Placement area: " + pa.file + " " + pa.path,
+                       "  Cells in both: " + std::to_string(shared) + ", the first full-grid cell " +
+                           std::to_string(full_of(first)));
+  }
+}
+
 void source_area(DredgeOpRec& op, int k) {
   if (op.src_file.empty() || op.src_path.empty())
     diag_print_error("A dredge operation has no DEPTH_DATASET", op_ref(k));
-  area_cells(read_area(op.src_file, op.src_path, "dredge depth", k), op.src_cells, op.src_depth);
+  const Array1<real> depths = read_area(op.src_file, op.src_path, "dredge depth", k);
+  area_cells(depths, op.src_cells, op.src_depth);
   op.nsrc_cells = op.src_cells.size();
+  if (op.nsrc_cells == 0) check_not_all_nan(depths, op, k);
   if (op.start_method == kDredgeStartCell) {
     console_free("srt cell " + dredge_free_int(k) + dredge_free_int(op.start_cell));
     op.start_cell = active_start(op.start_cell, k, "START_CELL");
@@ -247,6 +286,7 @@ void dredge_init() {
       placement_area(op.pa(a), k, a);
       most = std::max(most, op.pa(a).ncells);
     }
+    check_overlap(op, k);
     op.dredge_rate /= 86400.0f;  // m^3 per day to m^3/s
 
     DredgeOpState& st = d.state.op(k);

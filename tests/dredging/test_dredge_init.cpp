@@ -3,6 +3,7 @@
 // and the refusal of datasets, start cells and shares that cannot be used.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -208,12 +209,22 @@ TEST(DredgeInit, BadInputStops) {
                                "DISTRIBUTION_PERCENTAGE 50\nPLACEMENT_END\nPLACEMENT_BEGIN\nAREA areas.h5 S\n"
                                "DISTRIBUTION_PERCENTAGE 40\nPLACEMENT_END\nDREDGE_OPERATION_END\n",
        {"  Percentages: 50.00000 40.00000"}},
+      {"placement on the source", src + "DREDGE_END\nPLACEMENT_BEGIN\nAREA areas.h5 P\nPLACEMENT_END\n"
+                                         "PLACEMENT_BEGIN\nAREA areas.h5 S\nPLACEMENT_END\nDREDGE_OPERATION_END\n",
+       {"Placement area 2 of a dredge operation overlaps its source area", "  Placement area: areas.h5 S",
+        "  Cells in both: 1, the first full-grid cell 1"}},
+      {"source depths all NaN",
+       "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET areas.h5 N\nDREDGE_END\nDREDGE_OPERATION_END\n",
+       {"The dredge depth dataset holds no dredge depth: nothing can be dredged", "  Path: N",
+        "  Values NaN: 2 of 3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Cell 3 is land.
     DredgeCase k(3, 1, 10.0, {2.0, 2.0, 2.0}, {1, 1, 0});
     k.area("S", {{1, 3.0f}});
+    k.area("P", {{2, 1.0f}});
+    k.area("N", {{1, std::nanf("")}, {2, std::nanf("")}});
     k.cards(c.cards);
     tavtest::Console console;
     EXPECT_THROW(k.init(), FatalError);
