@@ -50,6 +50,11 @@ void check_ascending(int n, const Array1<real>& t, const std::string& what, cons
                        "  Point " + std::to_string(k) + ": " + g_real(t(k)) + " after " + g_real(t(k - 1)), who);
 }
 
+// A series for messages: its file, and the group inside a model data file.
+std::string series_name(const std::string& file, const std::string& path) {
+  return rtrim(path).empty() ? rtrim(file) : rtrim(file) + " " + rtrim(path);
+}
+
 [[noreturn]] void unreadable(const std::string& file, const std::string& path, const std::string& name,
                              const std::string& who) {
   diag_print_error("Could not read boundary forcing data", "  File: " + rtrim(file), "  Path: " + rtrim(path),
@@ -124,6 +129,7 @@ void bnd_read_curve(const std::string& file, const std::string& path, const std:
     }
   }
   check_ascending(npts, first, first_what, file, path, who);
+  if (first_what == "times") series_warn_end(series_name(file, path), npts, first);
 }
 
 void bnd_read_flux_series(const std::string& file, const std::string& path, const std::string& who, bool rating,
@@ -161,6 +167,7 @@ void bnd_read_mwse_series(const std::string& file, const std::string& path, cons
     tsd_hours(ntimes, times, ref);
   }
   check_ascending(ntimes, times, "times", file, path, who);
+  series_warn_end(series_name(file, path), ntimes, times);
 }
 
 void bnd_read_mwsevel_series(const std::string& file, const std::string& path, const std::string& who, int n,
@@ -212,6 +219,7 @@ void bnd_read_mwsevel_series(const std::string& file, const std::string& path, c
     tsd_hours(ntimes, times, ref);
   }
   check_ascending(ntimes, times, "times", file, path, who);
+  series_warn_end(series_name(file, path), ntimes, times);
 }
 
 }  // namespace tav

@@ -160,6 +160,10 @@ bool source_card(CardFile& cards, const std::string& word) {
   } else if (word == "TRIGGER_DEPTH") {
     check_trigger_word(cards, {"DEPTH", "PERCENT"});
     op.trigger_depth = read_real_unit(cards, "m");
+    // Depths count positive down; a negative trigger depth (an elevation given in its place)
+    // lies above the water and would never let the operation start.
+    card_check_range(cards, "TRIGGER_DEPTH", op.trigger_depth, kCardNonNegative, "m",
+                     "Invalid value for card: TRIGGER_DEPTH (a depth, positive down)");
     op.trigger_method = kDredgeTriggerDepth;
   } else if (word == "TRIGGER_VOLUME") {
     check_trigger_word(cards, {"VOLUME"});
@@ -200,6 +204,11 @@ bool placement_card(CardFile& cards, const std::string& word, int k) {
     a.thickness_limit = read_real_unit(cards, "m");
   } else if (word == "DEPTH_LIMIT") {
     a.depth_limit = read_real_unit(cards, "m");
+    // Depths count positive down; a negative limit (an elevation given in its place) would pile
+    // the material above the water. The no-limit marker itself is accepted.
+    if (a.depth_limit != kDredgeUnset)
+      card_check_range(cards, "DEPTH_LIMIT", a.depth_limit, kCardNonNegative, "m",
+                       "Invalid value for card: DEPTH_LIMIT (a depth, positive down)");
   } else {
     console_free(word + " not recognized");
   }
@@ -242,6 +251,8 @@ void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
   DredgeVars::Settings& s = dredge.settings;
   if (card == "DREDGE_UPDATE_INTERVAL") {
     card_read_number(cards, s.update_interval);
+    // Zero or less is no interval at all: it would dredge in every time step.
+    card_check_range(cards, "DREDGE_UPDATE_INTERVAL", s.update_interval, kCardPositive, "min");
   } else if (card == "DREDGE_OPERATION_BEGIN") {
     s.nops += 1;
     s.on = true;

@@ -169,6 +169,31 @@ void check_percent(const DredgeOpRec& op, int k) {
                      "  and the percentages must add up to 100", op_ref(k), "  Percentages:" + list);
 }
 
+// Full-grid number of active cell c, for messages.
+int full_of(int c) { return grid.idfull.size() >= c && grid.idfull(c) > 0 ? grid.idfull(c) : c; }
+
+// Material taken from a cell and put back on the same cell moves nothing and spoils the volume
+// totals: no placement area may share a cell with its operation's source area.
+void check_overlap(const DredgeOpRec& op, int k) {
+  if (op.nsrc_cells == 0 || op.npa == 0) return;
+  std::vector<unsigned char> in_source(static_cast<std::size_t>(grid.ncells) + 1, 0);
+  for (int j = 1; j <= op.nsrc_cells; ++j) in_source[static_cast<std::size_t>(op.src_cells(j))] = 1;
+  for (int a = 1; a <= op.npa; ++a) {
+    const DredgeAreaRec& pa = op.pa(a);
+    int shared = 0, first = 0;
+    for (int j = 1; j <= pa.ncells; ++j)
+      if (in_source[static_cast<std::size_t>(pa.cells(j))]) {
+        if (shared++ == 0) first = pa.cells(j);
+      }
+    if (shared > 0)
+      diag_print_error("Placement area " + std::to_string(a) + " of a dredge operation overlaps its source area",
+                       op_ref(k), "  Source: " + op.src_file + " " + op.src_path,
+                       "  Placement area: " + pa.file + " " + pa.path,
+                       "  Cells in both: " + std::to_string(shared) + ", the first full-grid cell " +
+                           std::to_string(full_of(first)));
+  }
+}
+
 void source_area(DredgeOpRec& op, int k) {
   if (op.src_file.empty() || op.src_path.empty())
     diag_print_error("A dredge operation has no DEPTH_DATASET", op_ref(k));
@@ -256,6 +281,7 @@ void dredge_init() {
       placement_area(op.pa(a), k, a);
       most = std::max(most, op.pa(a).ncells);
     }
+    check_overlap(op, k);
     op.dredge_rate /= 86400.0f;  // m^3 per day to m^3/s
 
     DredgeOpState& st = d.state.op(k);

@@ -7,6 +7,7 @@
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_vars.hpp"
 #include "common/time.hpp"
 #include "input/text_read.hpp"
 
@@ -40,6 +41,11 @@ void read_xys(const std::string& file, int& n, Array1<real>& x, Array1<real>& y)
       diag_print_error("Problem reading header of XYS file: ", name, text_read_failure(cf, r));
   }
 
+  // A negative count is no count of points at all (a damaged or hand-edited header).
+  if (n < 0)
+    diag_print_error("Problem reading header of XYS file: ", name,
+                     "  Line " + text_int(cf.line_number()) + ": the number of points is negative: " + text_int(n));
+
   // The pairs as one run from the line after the header, which is read even without points.
   std::vector<real> xs, ys;
   ListReader r(cf);
@@ -61,6 +67,18 @@ void read_xys(const std::string& file, int& n, Array1<real>& x, Array1<real>& y)
     x(k) = xs[static_cast<std::size_t>(k - 1)];
     y(k) = ys[static_cast<std::size_t>(k - 1)];
   }
+}
+
+void series_warn_end(const std::string& what, int n, const Array1<real>& times) {
+  const double end_hrs = static_cast<double>(run.stimet) / 3600.0;
+  if (n <= 0 || end_hrs <= 0.0) return;
+  const double last = times(n);
+  // A last time within a second of the end reaches it.
+  if (last >= end_hrs - 1.0 / 3600.0) return;
+  diag_print_warning("Forcing series ends before the end of the run: " + what,
+                     "  Last time: " + trim(fmt_f(last, 16, 4)) + " hrs, the run ends at " +
+                         trim(fmt_f(end_hrs, 16, 4)) + " hrs",
+                     "  Its last value is held from then on");
 }
 
 bool tsd_decode_datetime(const std::string& text, int& year, int& month, int& day, int& hour, int& minute,

@@ -14,7 +14,8 @@
 namespace tav {
 
 // Points of an XYS file: x is the model time [hrs], y the forcing value. n is the count of the
-// header; n <= 0 gives no points (the line after the header must still exist).
+// header; 0 gives no points (the line after the header must still exist), a negative count stops
+// the run naming the file and the count.
 void read_xys(const std::string& file, int& n, Array1<real>& x, Array1<real>& y);
 
 // A TSD file: title and label as read, the number of value columns (ncol - 1), the number of rows
@@ -26,6 +27,12 @@ void read_tsd(const std::string& file, std::string& title, std::string& label, i
 // 45000 (a 32-bit day number there steps by 5.6 minutes).
 void read_tsd(const std::string& file, std::string& title, std::string& label, int& ncols, int& nrows,
               double& start_date, Array1<real>& times, Array2<real>& values);
+
+// A forcing series that ends before the run does holds its last value to the end of the run,
+// which is seldom what the user meant: one warning naming the series (`what`: the file, and the
+// dataset or curve inside it) and the time of its last point. `times` are model hours,
+// ascending; a series without points, or a run without an end time, gives no warning.
+void series_warn_end(const std::string& what, int n, const Array1<real>& times);
 
 // Decodes a start date-time "MM/DD/YYYY HH:MM:SS" by its columns (blank fields are 0, so a date
 // alone is midnight; the separator columns are not looked at). False when a field holds other

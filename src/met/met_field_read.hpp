@@ -12,23 +12,38 @@
 
 namespace tav {
 
+// What the values of a record may be: numbers; wind speeds of 0 to 100 m/s and pressures of
+// 85000 to 110000 Pa, except nodes that carry the undefined marker (within 0.001), which the
+// interpolation leaves out. Stress files carry stresses: their vector is only checked to be a
+// number. A value outside stops the run naming the file, the line and the node.
+struct MetFieldLimits {
+  real wind_undef = -9999.0f;
+  real press_undef = -9999.0f;
+  bool stress = false;
+};
+
 // Oceanweather record: a header line whose date group (year 4, month, day, hour, minute 2 columns
 // each) fills columns 69 to 80, then the field values in free format, first index fastest. A
-// closed file gives -4 and reads nothing; a header that cannot be read -1; missing x values -2,
-// missing y values -3 (the pressure reader: missing values -2). Pressures come in millibars and
-// are returned in Pa.
-int met_read_ow_wind(CardFile& f, int ni, int nj, real& time, Array2<real>& u, Array2<real>& v);
-int met_read_ow_pres(CardFile& f, int ni, int nj, real& time, Array2<real>& p);
+// closed file gives -4 and reads nothing; the end of the file before a header -1 (closed, with
+// a warning). A header line whose date cannot be read, and a record whose values end before
+// ni x nj ("Missing data in ..."), stop the run naming file and line. Pressures come in
+// millibars and are returned in Pa.
+int met_read_ow_wind(CardFile& f, int ni, int nj, real& time, Array2<real>& u, Array2<real>& v,
+                     const MetFieldLimits& lim = {});
+int met_read_ow_pres(CardFile& f, int ni, int nj, real& time, Array2<real>& p, const MetFieldLimits& lim = {});
 
 // Single file: time += dt first; then ni x nj lines of u, v, p (second index fastest). The end of
-// the file closes it with a warning (-1); a malformed line stops the run naming file and line.
+// the file before a record closes it with a warning (-1); the end inside a record, or a malformed
+// line, stops the run naming file and line.
 int met_read_single(CardFile& f, int ni, int nj, real& time, real dt, Array2<real>& u, Array2<real>& v,
-                    Array2<real>& p);
+                    Array2<real>& p, const MetFieldLimits& lim = {});
 
 // Fleet file: a header (year 4 columns, month, day, hour 2 each), ni x nj speeds and ni x nj
 // directions (wind from, degrees clockwise from north), one per line, second index fastest;
-// each point becomes u = -W sin(theta), v = -W cos(theta).
-int met_read_fleet(CardFile& f, int ni, int nj, real& time, Array2<real>& u, Array2<real>& v);
+// each point becomes u = -W sin(theta), v = -W cos(theta). The end of the file before a header
+// gives -1 (closed, with a warning); inside a record it stops the run as a malformed line does.
+int met_read_fleet(CardFile& f, int ni, int nj, real& time, Array2<real>& u, Array2<real>& v,
+                   const MetFieldLimits& lim = {});
 
 // A number in the fixed columns col..col+width-1 (1-based) of a header line: false when the
 // field is blank, cut short or not a number.

@@ -118,6 +118,36 @@ void read_xy_file(Array2<real>& x, Array2<real>& y) {
     }
 }
 
+// Size of a file in bytes; 0 when it cannot be told.
+std::uintmax_t file_bytes(const std::string& file) {
+  std::error_code ec;
+  const std::uintmax_t n = std::filesystem::file_size(file, ec);
+  return ec ? 0 : n;
+}
+
+// The grid counts come from the cards or a record header before anything is read: a grid larger
+// than one record of the file holds (or than the coordinate file lists) would reserve its arrays
+// for nothing, gigabytes for a mistyped count. Each value takes at least two bytes.
+void check_grid_fits_files(int ni, int nj) {
+  const MetVars::Settings& s = met.settings;
+  const std::uintmax_t nodes = static_cast<std::uintmax_t>(ni) * static_cast<std::uintmax_t>(nj);
+  auto need = [&](const std::string& file, int values_per_node, const char* what) {
+    const std::uintmax_t bytes = file_bytes(file);
+    if (!file_exists(file) || bytes >= 2u * static_cast<std::uintmax_t>(values_per_node) * nodes) return;
+    diag_print_error("The wind grid is larger than the " + std::string(what) + " holds",
+                     "  Grid: " + std::to_string(ni) + " rows x " + std::to_string(nj) + " columns",
+                     "  File: " + file,
+                     "  The file has " + std::to_string(bytes) + " bytes, too few for " + std::to_string(nodes) +
+                         " nodes of " + std::to_string(values_per_node) + " values");
+  };
+  if (s.wind_xy_on) need(resolve(s.wind_xy_file), 2, "coordinate file");
+  if (!s.wind_field_on && !s.press_field_on) return;
+  // Oceanweather wind and fleet records give two values per node, single files three.
+  const int per_node = s.wind_field_fmt == kFmtOceanweather || s.wind_field_fmt == kFmtFleet ? 2 : 3;
+  need(resolve(s.wind_file), per_node, "first record of the field file");
+  if (s.wind_field_fmt == kFmtOceanweather && s.press_field_on) need(resolve(s.press_file), 1, "pressure file");
+}
+
 void field_grid() {
   MetVars::Settings& s = met.settings;
   MetVars::Work& w = met.work;
@@ -126,6 +156,16 @@ void field_grid() {
     diag_print_error("Must specify wind grid size", "  Rows: " + std::to_string(s.wind_grid_nrow),
                      "  Columns: " + std::to_string(s.wind_grid_ncol));
   const int ni = s.wind_grid_nrow, nj = s.wind_grid_ncol;
+  check_grid_fits_files(ni, nj);
+  // Nodes generated from the origin by the spacing must be apart, in order: a spacing of 0 puts
+  // every node on one point and no cell finds its quadrilateral.
+  if (!s.wind_xy_on && !(s.wind_grid_dx > 0.0f && s.wind_grid_dy > 0.0f && std::isfinite(s.wind_grid_dx) &&
+                         std::isfinite(s.wind_grid_dy)))
+    diag_print_error("Wind grid spacing must be positive",
+                     s.wind_field_fmt == kFmtOceanweather ? "  File: " + resolve(s.wind_file) + ", line 2"
+                                                          : std::string("  Card: the grid parameters of the field"),
+                     "  Row spacing: " + trim(fmt_es(s.wind_grid_dy, 14, 4)) +
+                         ", column spacing: " + trim(fmt_es(s.wind_grid_dx, 14, 4)));
   w.wind_grid_x = Array2<real>(ni, nj);
   w.wind_grid_y = Array2<real>(ni, nj);
   if (s.wind_xy_on) {
@@ -223,6 +263,18 @@ void wind_coef() {
 
 // --- Records ------------------------------------------------------------------------------------
 
+MetFieldLimits limits() {
+  const MetVars::Settings& s = met.settings;
+  return {s.wind_undef, s.press_undef, s.wind_field_fmt == kFmtStress};
+}
+
+// A field file that ends before its first complete record would leave the whole run without the
+// forcing it was given for.
+[[noreturn]] void no_record(const CardFile& f, const std::string& what) {
+  diag_print_error("The " + what + " file holds no complete record", "  File: " + f.name(),
+                   "  The file ends after line " + std::to_string(f.line_number()));
+}
+
 // Copies the later cell record into the earlier one (the file has nothing more to give).
 void hold_last(Array1<real>& a1, const Array1<real>& a2) {
   for (int i = 1; i <= a1.size(); ++i) a1(i) = a2(i);
@@ -263,8 +315,10 @@ void read_wind_records(real T, real f) {
   while (w.wind_rec_t2 < T && w.wind_src.is_open()) {
     w.wind_rec_t1 = w.wind_rec_t2;
     real t = w.wind_rec_t2;
-    const int st = s.wind_field_fmt == kFmtFleet ? met_read_fleet(w.wind_src, ni, nj, t, w.wind_fld_u, w.wind_fld_v)
-                                                 : met_read_ow_wind(w.wind_src, ni, nj, t, w.wind_fld_u, w.wind_fld_v);
+    const int st = s.wind_field_fmt == kFmtFleet
+                       ? met_read_fleet(w.wind_src, ni, nj, t, w.wind_fld_u, w.wind_fld_v, limits())
+                       : met_read_ow_wind(w.wind_src, ni, nj, t, w.wind_fld_u, w.wind_fld_v, limits());
+    if (st != 0 && w.wind_nrec == 0) no_record(w.wind_src, "wind field");
     if (st != 0) {
       // The file has ended: the fields stay at the last complete record.
       w.wind_src.close();
@@ -273,6 +327,7 @@ void read_wind_records(real T, real f) {
       return;
     }
     w.wind_rec_t2 = t;
+    ++w.wind_nrec;
     wind_record_to_cells(f);
   }
 }
@@ -284,10 +339,12 @@ void read_press_records(real T) {
     w.press_rec_t1 = w.press_rec_t2;
     hold_last(w.press_rec_p1, w.press_rec_p2);
     real t = w.press_rec_t2;
-    if (met_read_ow_pres(w.press_src, s.wind_grid_nrow, s.wind_grid_ncol, t, w.press_fld) != 0) {
+    if (met_read_ow_pres(w.press_src, s.wind_grid_nrow, s.wind_grid_ncol, t, w.press_fld, limits()) != 0) {
+      if (w.press_nrec == 0) no_record(w.press_src, "pressure field");
       w.press_src.close();
       return;
     }
+    ++w.press_nrec;
     w.press_rec_t2 = t;
     press_record_to_cells();
   }
@@ -303,7 +360,8 @@ void read_single_records(real T, real f) {
     w.wind_rec_t1 = w.wind_rec_t2;
     w.press_rec_t1 = w.wind_rec_t2;
     const int st = met_read_single(w.wind_src, s.wind_grid_nrow, s.wind_grid_ncol, w.wind_rec_t2, s.wind_time_inc,
-                           w.wind_fld_u, w.wind_fld_v, w.press_fld);
+                           w.wind_fld_u, w.wind_fld_v, w.press_fld, limits());
+    if (st != 0 && w.wind_nrec == 0) no_record(w.wind_src, "wind/pressure field");
     if (st != 0) {
       w.wind_rec_t2 = w.wind_rec_t1;
       hold_last(w.wind_rec_u1, w.wind_rec_u2);
@@ -312,6 +370,7 @@ void read_single_records(real T, real f) {
       return;
     }
     hold_last(w.press_rec_p1, w.press_rec_p2);
+    ++w.wind_nrec;
     w.press_rec_t2 = w.wind_rec_t2;
     wind_record_to_cells(f);
     press_record_to_cells();
@@ -498,6 +557,7 @@ void met_field_setup() {
   }
   w.smooth_tmp = Array1<real>(std::max(grid.ncells, 1));
   w.wind_rec_t1 = w.wind_rec_t2 = w.press_rec_t1 = w.press_rec_t2 = -1.0f;
+  w.wind_nrec = w.press_nrec = 0;
 
   // The field files, held open for the run.
   const std::string wind_file = resolve(s.wind_file);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
@@ -110,6 +111,16 @@ void met_pres_curve_read() {
   }
   // A curve without points has no pressure to give at any time.
   if (w.press_crv_n <= 0) diag_print_error("No points in atmospheric pressure curve file: ", s.press_file);
+  // The curve gives the pressure itself in Pa: a value outside the range of sea-level pressures
+  // (none, a sign lost, millibars or kPa) would set a level offset of metres at the boundaries.
+  for (int i = 1; i <= w.press_crv_n; ++i) {
+    const real p = w.press_crv_val(i);
+    if (!(p >= kMetPressLo && p <= kMetPressHi))
+      diag_print_error("Atmospheric pressure curve holds a pressure outside " + met_press_range() + ": ",
+                       s.press_file,
+                       "  Point " + std::to_string(i) + " at " + trim(fmt_f(w.press_crv_time(i), 16, 4)) +
+                           " hrs: " + trim(fmt_f(p, 16, 2)) + " Pa");
+  }
 }
 
 void met_wind_curve_update() {

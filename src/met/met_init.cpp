@@ -8,6 +8,7 @@
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "input/time_series.hpp"
 #include "met/met_fields.hpp"
 #include "met/met_forcing.hpp"
 #include "met/met_vars.hpp"
@@ -23,6 +24,18 @@ Array1<real> cells(real value) {
   Array1<real> a(grid.ncellsD);
   a.fill(value);
   return a;
+}
+
+// Curves and station series that end before the run does: a warning each.
+void warn_short_series() {
+  const MetVars::Settings& s = met.settings;
+  const MetVars::Work& w = met.work;
+  if (s.sta_on)
+    for (const MetStationRec& r : w.sta)
+      series_warn_end("met station " + r.name + ", file " + r.file, r.ntimes, r.times);
+  if (s.wind_curve_on) series_warn_end("wind curve " + s.wind_file, w.wind_crv_n, w.wind_crv_time);
+  if (s.press_curve_on)
+    series_warn_end("atmospheric pressure curve " + s.press_file, w.press_crv_n, w.press_crv_time);
 }
 
 // A file's name without its folder.
@@ -71,6 +84,7 @@ void met_init() {
   if (s.sta_on) met_station_init();
   if (s.wind_curve_on) met_wind_curve_read();
   if (s.press_curve_on) met_pres_curve_read();
+  warn_short_series();
   if (s.wind_field_on || s.press_field_on) {
     if (diag.debug_mode) s.wind_grid_out = true;
     met_field_setup();

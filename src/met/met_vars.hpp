@@ -34,6 +34,14 @@ struct MetStationRec {
   int smooth_width = 0;      // width of the time-smoothing window [points], odd
 };
 
+// Physical ranges of the wind and pressure that field files and curves give: wind speeds up to
+// 100 m/s and sea-level pressures from 85000 to 110000 Pa. Values outside them are refused where
+// they are read, naming the file and the value.
+constexpr real kMetWindMax = 100.0f;
+constexpr real kMetPressLo = 85000.0f, kMetPressHi = 110000.0f;
+inline std::string met_press_range() { return "85000 to 110000 Pa"; }
+inline std::string met_wind_range() { return "0 to 100 m/s"; }
+
 struct MetVars {
   struct Settings {
     // Wind sources and constants.
@@ -116,6 +124,7 @@ struct MetVars {
     Array1<real> press_rec_p1, press_rec_p2;  // earlier, later pressure [Pa]
     real wind_rec_t1 = -1.0f, wind_rec_t2 = -1.0f;    // their times [h from the start]; -1 none
     real press_rec_t1 = -1.0f, press_rec_t2 = -1.0f;
+    int wind_nrec = 0, press_nrec = 0;        // records read from the wind and pressure files
     Array1<real> smooth_tmp;                  // scratch of the wet-cell smoothing (ncells)
   } work;
 };

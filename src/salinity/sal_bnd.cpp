@@ -10,6 +10,7 @@
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "datafile/datafile.hpp"
+#include "input/time_series.hpp"
 
 namespace tav {
 
@@ -64,6 +65,7 @@ void sal_bnd_file_read(const std::string& file_in, const std::string& path_in, i
   r.ntimes = ntimes;
   read_curve(g.id(), "Sal_Times", ntimes, r.times, file, path);
   read_curve(g.id(), "Salinity", ntimes, r.salts, file, path);
+  series_warn_end("salinity curve " + file + " " + path, ntimes, r.times);
   r.ncell = ncell;
   r.cells = Array1<int>(ncell);
   r.faces = Array1<int>(ncell);

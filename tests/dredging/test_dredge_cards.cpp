@@ -209,6 +209,7 @@ TEST_F(DredgeCards, BadInputStops) {
     std::string place;   // cards of a placement block
     std::vector<std::string> lines;
     std::string text = {};  // the whole card text, when the blocks are not the usual ones
+    std::string top = "";   // cards before the operation
   };
   const Case cases[] = {
       // A card file that ends inside a block: the innermost open block is named.
@@ -241,11 +242,22 @@ TEST_F(DredgeCards, BadInputStops) {
       {"negative rate", "DREDGE_RATE -5\n", "", {"Invalid Card Specification:", "must not be negative"}},
       {"rate not a number", "DREDGE_RATE fast\n", "", {"Invalid Card Specification:", "fast"}},
       {"dataset without path", "DEPTH_DATASET areas.h5\n", "", {"Invalid Card Specification:", "Missing Card Value"}},
+      // Depths count positive down: an elevation given as a trigger depth or depth limit.
+      {"trigger depth negative", "TRIGGER_METHOD DEPTH\nTRIGGER_DEPTH -3.5\n", "",
+       {"Invalid value for card: TRIGGER_DEPTH (a depth, positive down)", "  -3.5000E+00 m",
+        "  TRIGGER_DEPTH must be 0 or more m", "  Line 4 of dredge.tacards"}},
+      {"trigger depth in cm negative", "TRIGGER_METHOD PERCENT\nTRIGGER_DEPTH -50 cm\n", "", {"  -5.0000E-01 m"}},
+      {"depth limit negative", "", "AREA areas.h5 A\nDEPTH_LIMIT -2\n",
+       {"Invalid value for card: DEPTH_LIMIT (a depth, positive down)", "  -2.0000E+00 m",
+        "  Line 6 of dredge.tacards"}},
+      {"update interval zero", "", "", {"Invalid value for card: DREDGE_UPDATE_INTERVAL", "  0.0000E+00 min",
+        "  DREDGE_UPDATE_INTERVAL must be above 0 min", "  Line 1 of dredge.tacards"}, "DREDGE_UPDATE_INTERVAL 0\n"},
+      {"update interval negative", "", "", {"  -5.0000E+00 min"}, "DREDGE_UPDATE_INTERVAL -5\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tavtest::reset_modules();
-    std::string text = "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\n" + c.source + "DREDGE_END\n";
+    std::string text = c.top + "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\n" + c.source + "DREDGE_END\n";
     if (!c.place.empty()) text += "PLACEMENT_BEGIN\n" + c.place + "PLACEMENT_END\n";
     text += "DREDGE_OPERATION_END\n";
     const std::string out = refused(c.text.empty() ? text : c.text);

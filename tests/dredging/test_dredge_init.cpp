@@ -220,6 +220,10 @@ TEST(DredgeInit, BadInputStops) {
                                "DISTRIBUTION_PERCENTAGE 50\nPLACEMENT_END\nPLACEMENT_BEGIN\nAREA areas.h5 S\n"
                                "DISTRIBUTION_PERCENTAGE 40\nPLACEMENT_END\nDREDGE_OPERATION_END\n",
        {"  Percentages: 50.00000 40.00000"}},
+      {"placement on the source", src + "DREDGE_END\nPLACEMENT_BEGIN\nAREA areas.h5 P\nPLACEMENT_END\n"
+                                         "PLACEMENT_BEGIN\nAREA areas.h5 S\nPLACEMENT_END\nDREDGE_OPERATION_END\n",
+       {"Placement area 2 of a dredge operation overlaps its source area", "  Placement area: areas.h5 S",
+        "  Cells in both: 1, the first full-grid cell 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +231,7 @@ TEST(DredgeInit, BadInputStops) {
     DredgeCase k(3, 1, 10.0, {2.0, 2.0, 2.0}, {1, 1, 0});
     k.area("S", {{1, 3.0f}});
     k.area("NaN", {{1, 3.0f}, {2, std::nanf("")}});
+    k.area("P", {{2, 1.0f}});
     interptest::write_dataset(k.dir.file("areas.h5"), "Long", {0.0}, {std::vector<float>(6, 2.0f)}, 1, 2451545.0, true);
     k.cards(c.cards);
     tavtest::Console console;

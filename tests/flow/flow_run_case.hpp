@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fatal.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
@@ -99,8 +100,19 @@ class BasinRun {
     dir_.write("basin_grid.cart", g);
     dir_.write("basin.tacards", "GRID_FILE basin_grid.cart\nWATER_PONDING ON\n" + cards + "END_PARAMETERS\n");
     for (const auto& [name, text] : files) dir_.write(name, text);
-    run_setup();
+    try {
+      run_setup();
+    } catch (const FatalError&) {
+      // The console goes with the run: keep its text for the test that looks at the message.
+      failed_setup_console() = con_.text();
+      throw;
+    }
     diag_log_close();
+  }
+  // The console text of the last set-up that stopped with a fatal error.
+  static std::string& failed_setup_console() {
+    static std::string text;
+    return text;
   }
   ~BasinRun() { reset_run_modules(); }
 

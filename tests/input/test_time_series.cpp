@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "common/run_vars.hpp"
 #include "common/time.hpp"
 #include "input/lagrange.hpp"
 #include "input/time_series.hpp"
@@ -76,6 +77,8 @@ TEST_F(TimeSeries, XysBadInputStopsNamingFileLineAndValue) {
       {"XYS 1 2\n0 1\n1 2x\n", {"ERROR: Problem reading data in XYS file: ", "  Line 3: \"2x\" is not a valid value"}},
       {"XYS 1 2\n0 1 1, ,\n", {"ERROR: Problem reading data in XYS file: ", "  Line 2: a value is missing"}},
       {"XYS 1 2\n0 1 -3*1\n", {"ERROR: Problem reading data in XYS file: ", "  Line 2: \"-3*1\" is not a valid value"}},
+      {"XYS 1 -3\n0 1\n", {"ERROR: Problem reading header of XYS file: ",
+                           "  Line 1: the number of points is negative: -3"}},
   };
   for (const Case& c : cases) {
     const std::string file = dir.write("bad.xys", c.text);
@@ -230,4 +233,34 @@ TEST_F(TimeSeries, SeriesEvaluatedAtModelTimes) {
     EXPECT_NEAR(plagr_eval(y, wv, nord, s), st.value, 2e-4) << st.hrs;
   }
   EXPECT_EQ(con.text(), "");
+}
+
+// A series that ends before the run warns once, naming it and its last time; one that reaches
+// the end (within a second), one without points, and a run without an end time do not.
+TEST_F(TimeSeries, SeriesEndingBeforeTheRunWarns) {
+  const real saved = run.stimet;
+  run.stimet = 6.0f * 3600.0f;
+  Array1<real> t(3);
+  t(1) = 0.0f;
+  t(2) = 2.0f;
+  t(3) = 4.5f;
+  {
+    tavtest::Console con;
+    series_warn_end("tide.xys", 3, t);
+    EXPECT_TRUE(tavtest::contains(con.text(), "WARNING: Forcing series ends before the end of the run: tide.xys\n"
+                                              "  Last time: 4.5000 hrs, the run ends at 6.0000 hrs\n"
+                                              "  Its last value is held from then on\n"))
+        << con.text();
+  }
+  {
+    tavtest::Console con;
+    t(3) = 6.0f - 0.5f / 3600.0f;
+    series_warn_end("tide.xys", 3, t);
+    series_warn_end("tide.xys", 0, t);
+    run.stimet = 0.0f;
+    t(3) = 1.0f;
+    series_warn_end("tide.xys", 3, t);
+    EXPECT_EQ(con.text(), "");
+  }
+  run.stimet = saved;
 }

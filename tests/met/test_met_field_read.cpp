@@ -57,10 +57,11 @@ TEST_F(MetFieldRead, OceanweatherRecords) {
   EXPECT_FLOAT_EQ(u(2, 1), 2.0f);
   EXPECT_FLOAT_EQ(u(1, 2), 3.0f);
   EXPECT_FLOAT_EQ(v(2, 3), -6.0f);
-  EXPECT_EQ(met_read_ow_wind(f, 2, 3, t, u, v), -2);  // values missing
-  EXPECT_FALSE(f.is_open());
-  EXPECT_EQ(met_read_ow_wind(f, 2, 3, t, u, v), -4);  // closed
+  // The second record ends after 3 of its 6 x values: a record cut short stops the run.
+  EXPECT_THROW(met_read_ow_wind(f, 2, 3, t, u, v), FatalError);
   EXPECT_TRUE(tavtest::contains(con_.text(), "Missing data in Oceanweather Wind File"));
+  f.close();
+  EXPECT_EQ(met_read_ow_wind(f, 2, 3, t, u, v), -4);  // closed
 
   CardFile p;
   p.open_text(mettest::ow_header(1, 2, 0.25, 40, -72, "201308280130") + "\n1013.25 1000\n");
@@ -120,7 +121,7 @@ struct MalformedCase {
 };
 
 const MalformedCase kMalformed[] = {
-    {"1 2 3\n4 x 6\n", false, "Invalid format for Meteorologic Single File"},
+    {"1 2 101000\n4 x 6\n", false, "Invalid format for Meteorologic Single File"},
     {"2013082701\n10\nten\n", true, "Invalid format for Meteorologic Fleet File"},
     {"2013-08-27\n10\n", true, "Invalid format for Meteorologic Fleet File"},
 };

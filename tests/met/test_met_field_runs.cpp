@@ -293,7 +293,22 @@ struct FieldBadCase {
   const char* file;  // a file written beside the cards ("" none)
   const char* text;
   const char* message;
+  const char* named = "";  // a further line of the message
 };
+
+#define SINGLE_3X3 "WIND_PRESSURE_SINGLE_FILE w.txt\nWIND_PRESSURE_GRID_PARAM 3 3 600 -200 400 400\n" \
+                   "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n"
+#define CALM "0 0 101325\n"
+// An Oceanweather wind file whose first record ends after 5 of its 25 x values, and one whose
+// grid has no spacing.
+const std::string kOwCut =
+    "Oceanweather WIN/PRE Format\n" + mettest::ow_header(5, 5, 0.25, 40.0, -72.0, "201308271800") + "\n10 10 10 10 10\n";
+const std::string kOwFlat = "Oceanweather WIN/PRE Format\n" +
+                            mettest::ow_header(5, 5, 0.0, 40.0, -72.0, "201308271800") + "\n" + ow_file("10", "0");
+
+// One calm record of a 3 x 3 field grid.
+const char* const kNineCalm =
+    "0 0 101325\n0 0 101325\n0 0 101325\n0 0 101325\n0 0 101325\n0 0 101325\n0 0 101325\n0 0 101325\n0 0 101325\n";
 
 const FieldBadCase kFieldBad[] = {
     {"OCEANWEATHER_PRES_FILE storm.pre\n", "", "", "Cannot have variable pressure field without variable wind field"},
@@ -302,20 +317,50 @@ const FieldBadCase kFieldBad[] = {
      "Could not find wind/pressure file: "},
     {"WIND_PRESSURE_SINGLE_FILE w.txt\nWIND_PRESSURE_GRID_PARAM 3 3 600 -200 400 400\n"
      "WIND_PRESSURE_TIME_INCREMENT 1 hrs\nWIND_PRESSURE_XY_FILE xy.txt\n",
-     "w.txt", "0 0 101325\n", "Could not find wind location/coordinate file: "},
+     "w.txt", kNineCalm, "Could not find wind location/coordinate file: "},
     {"WIND_PRESSURE_SINGLE_FILE w.txt\nWIND_PRESSURE_GRID_PARAM 3 3 600 -200 400 400\n"
      "WIND_PRESSURE_TIME_INCREMENT 1 hrs\nWIND_PRESSURE_XY_FILE xy.txt\n",
-     "xy.txt", "0 0\n1 1\n2 x\n", "Problem reading wind location/coordinate file: "},
+     "xy.txt", "0 0\n1 1\n2 x\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n", "Problem reading wind location/coordinate file: "},
     {"OCEANWEATHER_WIND_FILE storm.win\n", "storm.win", "title\niLat=  xx\n",
      "Problem reading wind grid from Oceanweather file"},
     {"WIND_PRESSURE_SINGLE_FILE w.txt\nWIND_PRESSURE_GRID_PARAM 3 3 600 -200 400 400\n"
      "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
-     "w.txt", "0 0 101325\n0 zero 101325\n", "Invalid format for Meteorologic Single File"},
+     "w.txt", "0 0 101325\n0 zero 101325\n0 0 101325\n0 0 101325\n0 0 101325\n0 0 101325\n0 0 101325\n0 0 101325\n"
+     "0 0 101325\n", "Invalid format for Meteorologic Single File"},
     {"WIND_FLEET_FILE f.txt\nWIND_GRID_PARAMETERS 1 1 600 -200 400 400\nWIND_TIME_INCREMENT 1 hrs\n", "f.txt",
      "2013082700\n10\nninety\n", "Invalid format for Meteorologic Fleet File"},
     {"WIND_PRESSURE_SINGLE_FILE w.txt\nWIND_PRESSURE_GRID_PARAM 3 3 600 -200 400 400\n", "w.txt", "0 0 101325\n",
      "Wind/pressure time increment must be positive for a single file: "},
+    // Values no wind or air pressure has: refused naming file, line and node.
+    {SINGLE_3X3, "w.txt", CALM CALM CALM CALM "10000 0 101325\n" CALM CALM CALM CALM,
+     "Invalid value in Meteorologic Single File: wind speed 1.0000E+04 m/s outside 0 to 100 m/s (x 1.0000E+04, "
+     "y 0.0000E+00)",
+     "  Line: 5"},
+    {SINGLE_3X3, "w.txt", CALM CALM "0 0 0\n" CALM CALM CALM CALM CALM CALM,
+     "Invalid value in Meteorologic Single File: pressure 0.0000E+00 Pa outside 85000 to 110000 Pa",
+     "  Node: row 1, column 3"},
+    {SINGLE_3X3, "w.txt", CALM CALM CALM CALM CALM CALM CALM CALM "5 0 1013\n",
+     "Invalid value in Meteorologic Single File: pressure 1.0130E+03 Pa outside 85000 to 110000 Pa", "  Line: 9"},
+    {"WIND_FLEET_FILE f.txt\nWIND_GRID_PARAMETERS 1 1 600 -200 400 400\nWIND_TIME_INCREMENT 1 hrs\n", "f.txt",
+     "2013082700\n-5\n90\n", "Invalid value in Meteorologic Fleet File: wind speed -5.0000E+00 m/s outside 0 to 100 m/s",
+     "  Line: 2"},
+    // A file cut inside its first record, or inside a later one, leaves no record to run on.
+    {SINGLE_3X3, "w.txt", CALM CALM CALM CALM CALM, "Invalid format for Meteorologic Single File",
+     "  The file ends inside a record, at row 2, column 3 of 3 x 3"},
+    {SINGLE_3X3, "w.txt", CALM CALM CALM CALM CALM CALM CALM CALM CALM CALM CALM,
+     "Invalid format for Meteorologic Single File", "  The file ends inside a record, at row 1, column 3 of 3 x 3"},
+    {"OCEANWEATHER_WIND_FILE storm.win\n", "storm.win", kOwCut.c_str(), "Missing data in Oceanweather Wind File",
+     "  The record ends before its 5 x 5 x values"},
+    // A grid without spacing, and one far larger than its file.
+    {"OCEANWEATHER_WIND_FILE storm.win\n", "storm.win", kOwFlat.c_str(), "Wind grid spacing must be positive",
+     "  Row spacing: 0.0000E+00, column spacing: 0.0000E+00"},
+    {"WIND_PRESSURE_SINGLE_FILE w.txt\nWIND_PRESSURE_GRID_PARAM 50000 50000 600 -200 400 400\n"
+     "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
+     "w.txt", CALM, "The wind grid is larger than the first record of the field file holds",
+     "  Grid: 50000 rows x 50000 columns"},
 };
+#undef SINGLE_3X3
+#undef CALM
 
 // Each stops the set-up with its message (its first line; the file is named on the next).
 TEST_F(MetFieldRuns, BadInputStops) {
@@ -323,14 +368,17 @@ TEST_F(MetFieldRuns, BadInputStops) {
     Files files;
     if (*c.file) files.emplace_back(c.file, c.text);
     if (std::string(c.message).find("coordinate file") != std::string::npos && std::string(c.file) == "xy.txt")
-      files.emplace_back("w.txt", "0 0 101325\n");
+      files.emplace_back("w.txt", kNineCalm);
     std::string what = "no error";
+    flowtest::BasinRun::failed_setup_console().clear();
     try {
       flowtest::BasinRun run(3, 3, 100.0, [](int, int) { return 2.0; }, basic(1, 300) + c.cards, files);
     } catch (const FatalError& e) {
       what = e.what();
     }
     EXPECT_EQ(what, rtrim(c.message)) << c.cards;
+    const std::string& out = flowtest::BasinRun::failed_setup_console();
+    EXPECT_TRUE(tavtest::contains(out, c.named)) << out;
   }
 }
 
@@ -366,10 +414,10 @@ TEST_F(MetFieldUnits, RampZeroGivesCalmAndAmbient) {
 }
 
 // An anemometer at 5 m scales the winds by (10/5)^(1/7); a node at 100 m/s is left out and the
-// weights of the others renormalised; pressures in millibars lie outside 100000-110000 Pa and
-// give the default pressure everywhere.
-TEST_F(MetFieldUnits, HeightBoundsAndMillibars) {
-  UniformField f([](int k) { return std::string(k == 5 ? "100 0" : "5 0") + " 1013"; });
+// weights of the others renormalised; pressures below 100000 Pa lie outside the interpolation's
+// bounds and give the default pressure everywhere (millibars are refused on reading).
+TEST_F(MetFieldUnits, HeightBoundsAndLowPressure) {
+  UniformField f([](int k) { return std::string(k == 5 ? "100 0" : "5 0") + " 99000"; });
   flowtest::BasinRun basin(4, 3, 100.0, [](int, int) { return 2.0; },
                            basic(1, 600) + "ANEMOMETER_HEIGHT 5 m\n" + f.cards());
   const double scale = std::pow(2.0, 1.0 / 7.0);

@@ -222,6 +222,7 @@ struct BadCase {
   const char* file;  // a file written beside the cards ("" none)
   const char* text;
   const char* message;
+  const char* named = "";  // a further line of the message
 };
 
 const BadCase kBad[] = {
@@ -234,6 +235,13 @@ const BadCase kBad[] = {
      "Time series length in wind speed and direction "},
     {"WIND_SPEED_CURVE w.dat\n", "w.dat", "0 5\n", "Invalid file format for wind curve:"},
     {"OCEANWEATHER_WIND_FILE storm.win\n", "", "", "Could not find wind/pressure file: "},
+    // Pressure curves give Pa: none, or millibars, would move the boundary levels by metres.
+    {"PRESSURE_CURVE p.xys\n", "p.xys", "XYS 1 3\n0 101325\n1 0\n2 101325\n",
+     "Atmospheric pressure curve holds a pressure outside 85000 to 110000 Pa: ", "  Point 2 at 1.0000 hrs: 0.00 Pa"},
+    {"PRESSURE_CURVE p.xys\n", "p.xys", "XYS 1 2\n0 1013\n1 1013\n",
+     "Atmospheric pressure curve holds a pressure outside 85000 to 110000 Pa: ", "  Point 1 at 0.0000 hrs: 1013.00 Pa"},
+    {"PRESSURE_CURVE p.xys\n", "p.xys", "XYS 1 -2\n0 101325\n", "Problem reading header of XYS file: ",
+     "  Line 1: the number of points is negative: -2"},
 };
 
 // Each stops the set-up with its message (its first line; the file is named on the next).
@@ -243,6 +251,7 @@ TEST(MetRuns, BadInputStops) {
     if (*c.file) files.emplace_back(c.file, c.text);
     if (std::string(c.message).rfind("Time series", 0) == 0) files.emplace_back("d.xys", "XYS 1 2\n0 5\n1 5\n");
     std::string what = "no error";
+    flowtest::BasinRun::failed_setup_console().clear();
     try {
       flowtest::BasinRun run(3, 3, 100.0, [](int, int) { return 2.0; }, std::string("HYDRO_TIMESTEP 300\nDURATION_RUN 1\n") + c.cards,
                              files);
@@ -250,7 +259,34 @@ TEST(MetRuns, BadInputStops) {
       what = e.what();
     }
     EXPECT_EQ(what, rtrim(c.message)) << c.cards;
+    const std::string& out = flowtest::BasinRun::failed_setup_console();
+    EXPECT_TRUE(tavtest::contains(out, c.named)) << out;
   }
+}
+
+// A pressure curve and a wind curve that end before the run warn once each at the set-up, naming
+// the file and the last time, and not again as the steps pass their end.
+TEST(MetRuns, CurvesEndingBeforeTheRunWarnOnce) {
+  flowtest::BasinRun basin(3, 3, 100.0, [](int, int) { return 2.0; },
+                           "HYDRO_TIMESTEP 300\nDURATION_RUN 1\nPRESSURE_CURVE p.xys\nWIND_SPEED_CURVE s.xys\n"
+                           "WIND_DIRECTION_CURVE d.xys\n",
+                           {{"p.xys", "XYS 1 2\n0 101325\n0.5 101325\n"},
+                            {"s.xys", "XYS 1 2\n0 5\n0.25 5\n"},
+                            {"d.xys", "XYS 1 2\n0 90\n0.25 90\n"}});
+  basin.step(12);
+  const std::string out = basin.console();
+  const std::string folder = basin.dir().folder();
+  const std::string pw = "WARNING: Forcing series ends before the end of the run: atmospheric pressure curve " +
+                         folder + "p.xys\n  Last time: 0.5000 hrs, the run ends at 1.0000 hrs\n";
+  const std::string sw = "WARNING: Forcing series ends before the end of the run: wind curve " + folder +
+                         "s.xys\n  Last time: 0.2500 hrs";
+  EXPECT_TRUE(tavtest::contains(out, pw)) << out;
+  EXPECT_TRUE(tavtest::contains(out, sw)) << out;
+  int warnings = 0;
+  for (std::size_t p = out.find("Forcing series ends"); p != std::string::npos;
+       p = out.find("Forcing series ends", p + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 2) << out;
 }
 
 // The explicit and semi-implicit steps apply no wind stress: the set-up says so.
