@@ -319,12 +319,9 @@ void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<con
   in.hmin = f.settings.hmin;
   in.wave_mass_flux = run_with_waves(run.run_mode) && f.settings.wave_mass_flux;
   const ExplicitUpdateOut out{h, u, v, eta, f.state.iwet, f.work.su, f.work.sv, f.work.sp, fric.work.aux2};
-  // No cell gives more water over the stage than it holds at its start, and water it cannot give
-  // carries no momentum: a cell wetted with next to no water, whose reconstructed face state
-  // offers water it does not hold, would else pass its neighbour momentum without mass, and that
-  // neighbour's velocity would grow without bound.
+  // No cell gives more water over the stage than it holds at its start.
   wd_limit_outflow(grid.ncells, grid.ncface, grid.cell2cell, grid.geom_kback, grid.areap, h0, h0, {}, run.dtime,
-                   f.state.flux, {}, f.work.momflux_x, f.work.momflux_y);
+                   f.state.flux);
   explicit_update_cells(in, out);
   if (fric.settings.wall_on) {
     WallFrictionIn w;

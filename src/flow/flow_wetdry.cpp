@@ -236,7 +236,7 @@ void limit_sums(const real* q, int m, real* out, real* in) {
 
 void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
                       View1<const real> areap, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
-                      View2<real> flux, View1<const real> stor, View2<real> mfx, View2<real> mfy) {
+                      View2<real> flux, View1<const real> stor) {
   // A cell can give what it holds plus what flows in over the step: a cell that water passes
   // through (a current crossing it in less than a step) is not a cell running dry. Limiting one
   // cell lowers its neighbours' inflow, so the pass repeats until no cell needs a limit.
@@ -291,22 +291,11 @@ void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell
       const int i = i0 + j;
       limited = true;
       const real s = avail[j] / (out[j] * dt);
-      const bool carried = mfx.data() != nullptr;
       for (int k = 1; k <= ncface(i); ++k) {
         if (flux(k, i) <= 0.0f) continue;
         flux(k, i) *= s;
-        if (carried) {
-          mfx(k, i) *= s;
-          mfy(k, i) *= s;
-        }
         const int kb = kback(k, i);
-        if (kb <= 0) continue;
-        const int nb = cell2cell(k, i);
-        flux(kb, nb) = -flux(k, i);
-        if (carried) {
-          mfx(kb, nb) = -mfx(k, i);
-          mfy(kb, nb) = -mfy(k, i);
-        }
+        if (kb > 0) flux(kb, cell2cell(k, i)) = -flux(k, i);
       }
       i0 = i + 1;
       span = kRestartBlock;

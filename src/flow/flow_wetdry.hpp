@@ -21,12 +21,9 @@ struct WdContinuity {
 // cell drains below its bed. Each face keeps opposite fluxes on its two sides; a limit lowers a
 // neighbour's inflow, so the passes repeat (a few at most) until no cell needs one. stor, when
 // given, is the part of each cell's area that holds water (below 1 in porous cells) [-].
-// mfx and mfy, when given, are face fluxes carried by the water (momentum fluxes [m^4/s^2]): a
-// face whose volume flux is scaled down passes that share of them, so that water a cell cannot
-// give takes no momentum with it.
 void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
                       View1<const real> areap, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
-                      View2<real> flux, View1<const real> stor = {}, View2<real> mfx = {}, View2<real> mfy = {});
+                      View2<real> flux, View1<const real> stor = {});
 
 // Depth of the active cells 1..n from continuity with the face fluxes, so that water enters or
 // leaves a cell only through its faces (and rain); the water level of a wet cell follows its

@@ -247,9 +247,9 @@ TEST(ExplicitDamBreak, WetDryFaceCarriesNothing) {
 // centred at x = eta0 cos(omega t), which is therefore the centroid of the water. Here h0 = 10 m,
 // eta0 = a / 5 (speeds of 2.8 m/s), 40 x 40 cells over 2.6 a, so the shoreline sweeps over
 // three cells each way. At default drying depths the two-stage step lost half the excursion
-// within a period here, and on larger bowls stopped "not finite" (a cell wetted with next to no
-// water passed momentum without mass to its neighbour; a cell that ended the step dry on more
-// than the drying depth walled in a wet one, which then gained speed without moving water). The first-order step damps the motion on
+// within a period here, and on larger bowls stopped "not finite": a cell that ended the step dry
+// on more than the drying depth was never wetted again and walled in a wet one, which then gained
+// speed without moving water. The first-order step damps the motion on
 // so coarse a grid (a quarter of the excursion in three periods), hence its wider band.
 struct ThackerCase {
   int order;
