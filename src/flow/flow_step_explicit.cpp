@@ -146,11 +146,17 @@ void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, Vie
   // would come from nowhere). Every cell's level on its water is formed and kept where dry. The
   // pass also finds whether any active cell holds no more than hdry (or a depth that is not a
   // number).
+  // A cell that holds more than hdry is wet, whatever its flag: the two-stage step can end a
+  // cell dry on more water than that (its second stage left it dry, the mean depth is more), and
+  // no wet neighbour would ever wet it, both standing above hdry. Left dry, such a cell walls its
+  // neighbours in for good, and a wet cell so penned in gains speed from the surface slope
+  // without moving any water. (Ghost flags are set below.)
   int shallow = 0;
   for (int i = 1; i <= ncellsD; ++i) {
     const int dry = (h(i) < hdry) | (iwet(i) == 0);
     eta(i) = select_bits(select_mask(dry), h(i) + zb(i), eta(i));
     shallow |= (i <= ncells) & !(h(i) > hdry);
+    iwet(i) |= static_cast<int>(h(i) > hdry);
   }
   // A dry cell is wetted when a wet neighbour's surface stands higher than its own and more than
   // hdry above its bed. Cells are never dried here. Nothing wets across a face whose two cells

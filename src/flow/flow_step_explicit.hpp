@@ -76,8 +76,9 @@ void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, Vie
 // The current level starts as the previous one: depth, level, velocity and wet flags (the level
 // rotation leaves the oldest values there).
 void flow_step_start_level();
-// Dry cells to at least hmin, wetting across faces toward a higher wet surface, ghost cells dry
-// except those of the boundary cell strings, which follow their cells.
+// Dry cells keep their water and a cell holding more than hdry is wet; wetting across faces
+// toward a higher wet surface; ghost cells dry except those of the boundary cell strings, which
+// follow their cells.
 void flow_explicit_wetdry();
 // The wet/dry-aware gradient stencils follow the wet flags, ghost cells included: rebuilt where a
 // flag changed since they were last built (the flags they hold are kept in the wetting and

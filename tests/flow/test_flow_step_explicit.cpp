@@ -236,6 +236,76 @@ TEST(ExplicitDamBreak, WetDryFaceCarriesNothing) {
   }
 }
 
+// --- A moving shoreline: Thacker's planar oscillation in a paraboloid bowl ---------------------
+
+// A frictionless bowl with the bed zb = -h0 (1 - r^2 / a^2) about its centre. Thacker (1981,
+// J. Fluid Mech. 107, the planar solution) moves the water in it as a rigid body: with
+// omega = sqrt(2 g h0) / a and the excursion eta0 of the centre of the water,
+//   eta(x, t) = eta0 h0 / a^2 (2 x cos(omega t) - eta0 cos^2(omega t)),
+//   u(t) = -eta0 omega sin(omega t), v = 0,
+// and the depth is h0 (1 - ((x - eta0 cos(omega t))^2 + y^2) / a^2) inside the disc of radius a
+// centred at x = eta0 cos(omega t), which is therefore the centroid of the water. Here h0 = 10 m,
+// eta0 = a / 5 (speeds of 2.8 m/s), 40 x 40 cells over 2.6 a, so the shoreline sweeps over
+// three cells each way. At default drying depths the two-stage step lost half the excursion
+// within a period here, and on larger bowls stopped "not finite": a cell that ended the step dry
+// on more than the drying depth was never wetted again and walled in a wet one, which then gained
+// speed without moving water. The first-order step damps the motion on
+// so coarse a grid (a quarter of the excursion in three periods), hence its wider band.
+struct ThackerCase {
+  int order;
+  double amp_tol;  // share of eta0 the centroid's extremes may lose or gain [-]
+};
+class ExplicitThackerBowl : public ::testing::TestWithParam<ThackerCase> {};
+
+TEST_P(ExplicitThackerBowl, KeepsItsVolumeAndCentroidAmplitudeForThreePeriods) {
+  const ThackerCase c = GetParam();
+  const int n = 40;
+  const double h0 = 10.0, a = 1000.0, eta0 = a / 5.0, dx = 2.6 * a / n, dt = 2.0;
+  const double centre = 0.5 * n * dx, omega = std::sqrt(2.0 * kG * h0) / a, period = 2.0 * M_PI / omega;
+  BasinRun b(n, n, dx,
+             [&](int i, int j) {
+               const double x = (i - 0.5) * dx - centre, y = (j - 0.5) * dx - centre;
+               return h0 * (1.0 - (x * x + y * y) / (a * a));
+             },
+             scheme_cards("EXPLICIT", "HLL", c.order) + kFrictionless + "HYDRO_TIMESTEP " + std::to_string(dt) +
+                 "\nDURATION_RUN 1\n");
+  b.set_state([&](double x, double) { return eta0 * h0 / (a * a) * (2.0 * (x - centre) - eta0); }, nullptr, true);
+  const double v0 = BasinRun::volume();
+  // Centroid of the water along x from the centre, every cell counted, dry ones too [m].
+  auto centroid = [&] {
+    double m = 0.0;
+    for (int i = 1; i <= grid.ncells; ++i) m += static_cast<double>(flow.state.h(i)) * grid.areap(i) * grid.x(i);
+    return m / BasinRun::volume() - centre;
+  };
+  ASSERT_NEAR(centroid(), eta0, 0.05 * eta0);
+  const int per = static_cast<int>(std::lround(period / dt));  // steps per period
+  double worst = 0.0, umax = 0.0;
+  for (int p = 1; p <= 3; ++p) {
+    double hi = -1e30, lo = 1e30;
+    for (int s = 0; s < per; ++s) {
+      b.step();
+      const double xc = centroid();
+      hi = std::max(hi, xc);
+      lo = std::min(lo, xc);
+      worst = std::max(worst, std::fabs(BasinRun::volume() - v0) / v0);
+      for (int i = 1; i <= grid.ncells; ++i)
+        umax = std::max(umax, std::hypot(static_cast<double>(flow.state.u(i)), static_cast<double>(flow.state.v(i))));
+    }
+    SCOPED_TRACE(p);
+    EXPECT_NEAR(hi, eta0, c.amp_tol * eta0);
+    EXPECT_NEAR(lo, -eta0, c.amp_tol * eta0);
+  }
+  EXPECT_LT(worst, 1e-5);
+  // No cell runs faster than the water's bore into dry ground, u + 2 sqrt(g h0) = 22.6 m/s.
+  EXPECT_LT(umax, eta0 * omega + 2.0 * std::sqrt(kG * h0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ExplicitThackerBowl,
+                         ::testing::Values(ThackerCase{1, 0.3}, ThackerCase{2, 0.1}),
+                         [](const ::testing::TestParamInfo<ThackerCase>& i) {
+                           return "order" + std::to_string(i.param.order);
+                         });
+
 // --- Failures and semi-implicit details ------------------------------------------------------
 
 // Beyond the Courant limit the explicit step blows up; the run stops with a fatal error that
