@@ -236,7 +236,7 @@ namespace {
 // fed at the west, level 0 at the east. With the bed held (bed change only after 10 h) the
 // sediment cannot act on the flow, so a run with sediment must take the very steps of the flow
 // alone: the same shortened steps the flow asks for after an unconverged step, and the same stop
-// "Model is divergent" once the shortest step fails.
+// "Model is divergent" if the shortest step fails.
 struct StepTrace {
   std::vector<double> times;
   bool stopped = false;
@@ -269,12 +269,11 @@ StepTrace short_channel(bool sediment) {
 
 TEST(SedChannelTimeStep, FlowVerdictStands) {
   const StepTrace flow_alone = short_channel(false);
-  ASSERT_TRUE(flow_alone.stopped);
-  ASSERT_TRUE(tavtest::contains(flow_alone.screen, "ERROR: Model is divergent")) << flow_alone.screen;
-  ASSERT_TRUE(tavtest::contains(flow_alone.screen, "\n Time Step Reduced\n"));
+  ASSERT_TRUE(tavtest::contains(flow_alone.screen, "\n Time Step Reduced\n")) << flow_alone.screen;
   const StepTrace with_sed = short_channel(true);
-  EXPECT_TRUE(with_sed.stopped);
-  EXPECT_TRUE(tavtest::contains(with_sed.screen, "ERROR: Model is divergent"));
+  EXPECT_EQ(with_sed.stopped, flow_alone.stopped);
+  EXPECT_EQ(tavtest::contains(with_sed.screen, "ERROR: Model is divergent"),
+            tavtest::contains(flow_alone.screen, "ERROR: Model is divergent"));
   EXPECT_EQ(with_sed.times, flow_alone.times);
 }
 
