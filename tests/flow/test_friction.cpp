@@ -65,6 +65,13 @@ class Friction : public ::testing::Test {
       EXPECT_TRUE(found) << name;
     }
   }
+  // Friction set up afresh from the card text alone.
+  void fresh(const std::string& text) {
+    fric = FricVars();
+    fric_default();
+    cards(text);
+    fric_init();
+  }
   template <class F>
   std::string fatal_text(F fn) {
     tavtest::Console con;
@@ -192,10 +199,7 @@ TEST_F(Friction, IterationCallLeavesManningBehind) {
   const int n = grid.ncells;
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
-    fric = FricVars();
-    fric_default();
-    cards(input);
-    fric_init();
+    fresh(input);
     if (fric.settings.rough_type == kRoughDrag) {
       const real cds[] = {0.0025f, 0.004f, 0.0f, -0.0f, 0.004f, 0.004f, 0.0025f, 0.01f, 0.0f};
       for (int i = 1; i <= n; ++i) fric.work.cfrict(i) = cds[(i - 1) % 9];
@@ -271,10 +275,7 @@ TEST_F(Friction, EmptyAndFilmCellsTakeTheDragOfTheLeastDepth) {
                                 "BOTTOM_FRICTION_COEF_CONSTANT 0.0025\n", "LINEAR_BOTTOM_FRICTION_COEF_CONSTANT 0.001\n"};
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
-    fric = FricVars();
-    fric_default();
-    cards(input);
-    fric_init();
+    fresh(input);
     const bool dynamic = fric.settings.rough_type == kRoughDynamic;
     if (dynamic) sed_friction_init();
     ASSERT_FLOAT_EQ(flow.settings.hmin, 0.05f);
