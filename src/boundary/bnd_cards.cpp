@@ -7,6 +7,7 @@
 
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
+#include "common/card_blocks.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
@@ -374,8 +375,11 @@ void bnd_cards(CardFile& cards, const std::string& card_name, bool& found, const
 void bnd_block(CardFile& cards, const BndRunStart& start) {
   BndBlock blk;
   std::string word;
+  const int begin_line = cards.line_number();
   for (int n = 1; n <= kBlockLines; ++n) {
-    if (!bnd_next_word(cards, word)) break;
+    // The card file ending inside the block (or inside one of its forcing blocks) leaves the
+    // boundary half read: the run stops naming the block rather than go on without it.
+    if (!bnd_next_word(cards, word)) card_block_unended(cards, "BOUNDARY_BEGIN", "BOUNDARY_END", begin_line);
     if (bnd_is_comment(word)) continue;
     const BlockKey* k = find_block_key(word);
     if (!k) continue;

@@ -6,6 +6,7 @@
 #include "base/fixfmt.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
+#include "common/card_blocks.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -150,8 +151,9 @@ std::string head(const std::string& s, std::size_t n) { return rtrim(std::string
 
 void proj_read_horiz_block(CardFile& cards, ProjRec& rec) {
   std::string line;
+  const int begin_line = cards.line_number();
   for (int n = 1; n <= 10; ++n) {
-    if (!cards.read_line(line)) break;
+    if (!cards.read_line(line)) card_block_unended(cards, "HORIZONTAL_PROJECTION_BEGIN", "HORIZONTAL_PROJECTION_END", begin_line);
     std::string word = first_word(line);
     if (!word.empty() && (word[0] == '!' || word[0] == '#')) continue;
     if (is_one_of(word, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
@@ -197,8 +199,9 @@ void proj_read_horiz_block(CardFile& cards, ProjRec& rec) {
 
 void proj_read_vert_block(CardFile& cards, ProjRec& rec) {
   std::string line;
+  const int begin_line = cards.line_number();
   for (int n = 1; n <= 10; ++n) {
-    if (!cards.read_line(line)) break;
+    if (!cards.read_line(line)) card_block_unended(cards, "VERTICAL_PROJECTION_BEGIN", "VERTICAL_PROJECTION_END", begin_line);
     std::string word = first_word(line);
     if (!word.empty() && (word[0] == '!' || word[0] == '#')) continue;
     if (is_one_of(word, {"DATUM", "VERTICAL_DATUM"})) {

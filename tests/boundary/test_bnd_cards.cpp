@@ -221,6 +221,10 @@ TEST_F(BndCards, FaultsStopTheRun) {
        "ERROR: Invalid value for card VEL_CONSTITUENTS\n  Only valid options is:\n    TIDAL_DATABASE\n"
        "  Value given: TIDAL\n  Line 4 of t.tacards\n"},
       {"BOUNDARY_BEGIN\nCELLSTRING none.bid 1\n", "ERROR: Could not find Boundary ID file:\n"},
+      // The card file ends inside the block, or inside one of its forcing blocks.
+      {"BOUNDARY_BEGIN\nNAME river\n",
+       "ERROR: Block without its end card: BOUNDARY_BEGIN\n  The card file ends before BOUNDARY_END\n"},
+      {"! a comment\nBOUNDARY_BEGIN\nFLUX_BEGIN\nFLUX_VALUE 1\n", "Block without its end card: BOUNDARY_BEGIN\n"},
       {"BOUNDARY_BEGIN\nCELLSTRING t_mp.h5x 1\n", "ERROR: Unsupported Boundary ID File type:\n"},
       {block("PARENT_BEGIN\n"),
        "ERROR: Found conflicing boundary specifications\n  Parent block specification conflicts with the boundary type\n"
@@ -289,10 +293,9 @@ TEST_F(BndCards, LineLimitsHandLinesOn) {
     EXPECT_FALSE(contains(out, "MARKER_IN")) << out;
     EXPECT_EQ(contains(out, " MARKER_AFTER not found"), c.after_in_loop) << c.cards << out;
   }
-  // The end of the file inside a block ends it quietly, with its record.
+  // The end of the file inside a block stops the run (FaultsStopTheRun names the block).
   SetUp();
-  EXPECT_TRUE(read("BOUNDARY_BEGIN\nCELLSTRING b.bid 1\nWSE_BEGIN\nWSE_CONSTANT 1\n").empty());
-  EXPECT_EQ(bnd.nwse, 1);
+  EXPECT_THROW(read("BOUNDARY_BEGIN\nCELLSTRING b.bid 1\nWSE_BEGIN\nWSE_CONSTANT 1\n"), FatalError);
 }
 
 // A nested boundary left without a parent simulation is refused when the boundaries are

@@ -185,3 +185,20 @@ TEST_F(GridCards, BlockStopsAfterTenLinesAndSkipsComments) {
   // without effect, by the output cards.
   EXPECT_EQ(found, (std::vector<bool>{true, false, true}));
 }
+
+// A projection block that the card file ends inside stops the run naming the block and its line.
+TEST_F(GridCards, ProjectionBlockWithoutItsEndStops) {
+  for (const char* begin : {"HORIZONTAL_PROJECTION_BEGIN", "VERTICAL_PROJECTION_BEGIN"}) {
+    CardFile cf;
+    cf.open_text(std::string("GRID_ANGLE 0\n") + begin + "\nUNITS METERS\n", "c.tacards");
+    std::string line;
+    cf.read_line(line);
+    cf.read_line(line);
+    ProjRec rec;
+    tavtest::Console con;
+    if (begin[0] == 'H') EXPECT_THROW(proj_read_horiz_block(cf, rec), FatalError);
+    else EXPECT_THROW(proj_read_vert_block(cf, rec), FatalError);
+    EXPECT_NE(con.text().find(std::string("Block without its end card: ") + begin), std::string::npos) << con.text();
+    EXPECT_NE(con.text().find("Line 2 of c.tacards"), std::string::npos) << con.text();
+  }
+}
