@@ -126,30 +126,11 @@ std::string header_mismatch(RecordReader& r, int format, real distance, real tol
   return {};
 }
 
-// Wave-frame position of a point (xg, yg) of the plane: distances along the wave grid's axes
-// from its origin [m].
-struct WaveAxes {
-  real x0, y0, ca, sa;
-  void local(real xg, real yg, real& xl, real& yl) const {
-    xl = (xg - x0) * ca + (yg - y0) * sa;
-    yl = (yg - y0) * ca - (xg - x0) * sa;
-  }
-  void plane(real xl, real yl, real& xg, real& yg) const {
-    xg = x0 + xl * ca - yl * sa;
-    yg = y0 + xl * sa + yl * ca;
-  }
-};
-WaveAxes wave_axes() {
-  const SteerWaveVars::Settings& s = steer_wg.settings;
-  const real a = s.azimuth * 0.017453292f;
-  return {s.x0, s.y0, std::cos(a), std::sin(a)};
-}
-
-// Plane position of flow cell c (1..ncellsD).
-void cell_plane(const CartGridDesc& g, real cb, real sb, int c, real& xg, real& yg) {
+// Plane position of flow cell c (1..ncellsD): through the frame of a Cartesian grid, or the
+// plane coordinates a mesh keeps.
+void cell_plane(const CartGridDesc& g, const GridFrame& gf, int c, real& xg, real& yg) {
   if (grid.ncellsimple > 0) {
-    xg = g.x0 + g.x(c) * cb - g.y(c) * sb;
-    yg = g.y0 + g.x(c) * sb + g.y(c) * cb;
+    gf.to_plane(g.x(c), g.y(c), xg, yg);
   } else {
     xg = grid.xglob(c);
     yg = grid.yglob(c);
@@ -272,18 +253,18 @@ int stencil_width() { return grid.ncellsimple > 0 ? 4 : grid.nmaxcellsnode; }
 std::string w2f_misfit(real dext) {
   const SteerWaveVars::Settings& s = steer_wg.settings;
   const SteerWaveVars::Work& w = steer_wg.work;
-  const WaveAxes ax = wave_axes();
+  const GridFrame wf(wave_desc());
   CartGridDesc g;
   if (grid.ncellsimple > 0) g = interp_cart_desc(grid);
-  const real cb = std::cos(g.angle * 0.017453292f), sb = std::sin(g.angle * 0.017453292f);
+  const GridFrame gf(g);
   real big = 0.0f;
   for (int i = 1; i <= s.ni; ++i) big = std::max(big, w.dx(i));
   for (int j = 1; j <= s.nj; ++j) big = std::max(big, w.dy(j));
   const real tol = 0.005f * big + 0.01f;  // bilinear weights give the position back
   for (int c = 1; c <= grid.ncellsD; ++c) {
     real xg, yg, xl, yl;
-    cell_plane(g, cb, sb, c, xg, yg);
-    ax.local(xg, yg, xl, yl);
+    cell_plane(g, gf, c, xg, yg);
+    wf.to_local(xg, yg, xl, yl);
     const int i = w.w2f_ij(1, c), j = w.w2f_ij(2, c);
     const std::string cell = "cell " + std::to_string(c);
     if (i < 0) {
@@ -327,16 +308,14 @@ std::string f2w_misfit(real dext) {
   if (grid.ncellsimple <= 0) return {};  // the stencils of mesh cells are checked by their records only
   const SteerWaveVars::Settings& s = steer_wg.settings;
   const SteerWaveVars::Work& w = steer_wg.work;
-  const WaveAxes ax = wave_axes();
+  const GridFrame wf(wave_desc());
   const CartGridDesc g = interp_cart_desc(grid);
-  const real cb = std::cos(g.angle * 0.017453292f), sb = std::sin(g.angle * 0.017453292f);
+  const GridFrame gf(g);
   for (int i = 1; i <= s.ni; ++i)
     for (int j = 1; j <= s.nj; ++j) {
-      real xg, yg;
-      ax.plane(w.xc(i), w.yc(j), xg, yg);
-      // Into the flow grid's frame.
-      const real xp = (xg - g.x0) * cb + (yg - g.y0) * sb;
-      const real yp = (yg - g.y0) * cb - (xg - g.x0) * sb;
+      real xg, yg, xp, yp;
+      wf.to_plane(w.xc(i), w.yc(j), xg, yg);
+      gf.to_local(xg, yg, xp, yp);  // into the flow grid's frame
       const int n = w.f2w_idx(1, i, j);
       if (n <= 0) {
         const int c = w.f2w_idx(2, i, j);

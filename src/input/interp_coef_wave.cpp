@@ -17,18 +17,6 @@ namespace tav {
 
 namespace {
 
-constexpr real kDegToRad = 0.017453292f;
-
-// Plane position of wave point (i, j).
-struct WaveFrame {
-  real ca, sa;
-  explicit WaveFrame(const WaveGridDesc& w) : ca(std::cos(w.azimuth * kDegToRad)), sa(std::sin(w.azimuth * kDegToRad)) {}
-  void point(const WaveGridDesc& w, int i, int j, real& xg, real& yg) const {
-    xg = w.x0 + w.xc(i) * ca - w.yc(j) * sa;
-    yg = w.y0 + w.xc(i) * sa + w.yc(j) * ca;
-  }
-};
-
 std::string percent(double v, int width) { return fmt_f(v, width, 2); }
 
 // Zeroed records of s cells per wave point.
@@ -140,18 +128,15 @@ void interp_coef_f2w(const CartGridDesc& g, const WaveGridDesc& w, real dext, Vi
   active.build(1, n, bin_load, xy);
   ghosts.build(n + 1, g.ncellsD, bin_load, xy);
 
-  const WaveFrame wf(w);
-  const real cb = std::cos(g.angle * kDegToRad), sb = std::sin(g.angle * kDegToRad);
+  const GridFrame wf(w), gf(g);
   const long npts = static_cast<long>(w.ni) * w.nj;
   for (int i = 1; i <= w.ni; ++i)
     for (int j = 1; j <= w.nj; ++j) {
       const long np = static_cast<long>(i - 1) * w.nj + j;
       if (np % 50000 == 0) console_line("  Percent complete: " + percent(100.0 * np / npts, 6));
-      real xg, yg;
-      wf.point(w, i, j, xg, yg);
-      // Into the flow grid's frame.
-      const real xp = (xg - g.x0) * cb + (yg - g.y0) * sb;
-      const real yp = (yg - g.y0) * cb - (xg - g.x0) * sb;
+      real xg, yg, xp, yp;
+      wf.to_plane(w.xc(i), w.yc(j), xg, yg);
+      gf.to_local(xg, yg, xp, yp);  // into the flow grid's frame
 
       const int m = match.first(xp, yp, [&](int c) {
         return std::fabs(g.x(c) - xp) <= 0.01f * g.dx(c) && std::fabs(g.y(c) - yp) <= 0.01f * g.dy(c);
@@ -297,14 +282,14 @@ void interp_coef_f2w_poly(const PolyGridDesc& g, const WaveGridDesc& w, real dex
   console_line(" Percent   Matching  Interp.    Interp.   ");
   console_line(" Complete   Points   Triangles  Polygons  Extrap.");
 
-  const WaveFrame wf(w);
+  const GridFrame wf(w);
   const long npts = static_cast<long>(w.ni) * w.nj;
   for (int i = 1; i <= w.ni; ++i)
     for (int j = 1; j <= w.nj; ++j) {
       const long npt = static_cast<long>(i - 1) * w.nj + j;
       if (npt % 5000 == 0) row(100.0 * npt / npts);
       real xg, yg;
-      wf.point(w, i, j, xg, yg);
+      wf.to_plane(w.xc(i), w.yc(j), xg, yg);
       // The mesh's centres are held relative to its origin; the wave grid is in plane coordinates.
       xg = static_cast<real>(static_cast<double>(xg) - g.x0);
       yg = static_cast<real>(static_cast<double>(yg) - g.y0);
@@ -370,7 +355,7 @@ void interp_coef_f2w_poly(const PolyGridDesc& g, const WaveGridDesc& w, real dex
   for (int i = 1; i <= w.ni; ++i)
     for (int j = 1; j <= w.nj; ++j) {
       real xg, yg;
-      wf.point(w, i, j, xg, yg);
+      wf.to_plane(w.xc(i), w.yc(j), xg, yg);
       const std::string l = " " + free_real(xg) + " " + free_real(yg) + " " + free_int(cls(i, j)) + "\n";
       std::fputs(l.c_str(), f);
     }
@@ -435,7 +420,7 @@ void w2f_build(const WaveGridDesc& w, int count, Pos pos, real dext, int every, 
   ij.resize(2, count);
   wgt.resize(4, count);
   const int ni = w.ni, nj = w.nj;
-  const real ca = std::cos(w.azimuth * kDegToRad), sa = std::sin(w.azimuth * kDegToRad);
+  const GridFrame wf(w);
   real hx = 0.0f, hy = 0.0f;
   for (int i = 1; i <= ni; ++i) hx = std::max(hx, 0.5f * w.dx(i));
   for (int j = 1; j <= nj; ++j) hy = std::max(hy, 0.5f * w.dy(j));
@@ -445,8 +430,8 @@ void w2f_build(const WaveGridDesc& w, int count, Pos pos, real dext, int every, 
     if (c % every == 0) console_line("  Percent complete: " + percent(100.0 * c / count, 6));
     real xg, yg;
     pos(c, xg, yg);
-    const real xl = (xg - w.x0) * ca + (yg - w.y0) * sa;
-    const real yl = (yg - w.y0) * ca - (xg - w.x0) * sa;
+    real xl, yl;
+    wf.to_local(xg, yg, xl, yl);
     auto dist = [&](int i, int j) { return interp_dist(xl - w.xc(i), yl - w.yc(j)); };
 
     // Matching wave point: only centres within 2 mm of the cell along both axes can be
@@ -525,13 +510,9 @@ void w2f_build(const WaveGridDesc& w, int count, Pos pos, real dext, int every, 
 }  // namespace
 
 void interp_coef_w2f(const WaveGridDesc& w, const CartGridDesc& g, real dext, Array2<int>& ij, Array2<real>& wgt) {
-  const real cb = std::cos(g.angle * kDegToRad), sb = std::sin(g.angle * kDegToRad);
+  const GridFrame gf(g);
   w2f_build(
-      w, g.ncellsD,
-      [&](int c, real& xg, real& yg) {
-        xg = g.x0 + g.x(c) * cb - g.y(c) * sb;
-        yg = g.y0 + g.x(c) * sb + g.y(c) * cb;
-      },
+      w, g.ncellsD, [&](int c, real& xg, real& yg) { gf.to_plane(g.x(c), g.y(c), xg, yg); },
       dext, 10000, true, ij, wgt);
 }
 

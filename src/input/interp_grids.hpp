@@ -37,6 +37,25 @@ struct CartGridDesc {
   View1<const int> ncface;          // faces of each cell
 };
 
+// The frame of a rotated grid: its origin in plane coordinates [m] and the cosine and sine of its
+// rotation. Positions go between the grid's own axes (local) and the plane.
+struct GridFrame {
+  real x0 = 0.0f, y0 = 0.0f, c = 1.0f, s = 0.0f;
+  GridFrame() = default;
+  GridFrame(real ox, real oy, real deg)
+      : x0(ox), y0(oy), c(std::cos(deg * 0.017453292f)), s(std::sin(deg * 0.017453292f)) {}
+  explicit GridFrame(const WaveGridDesc& w) : GridFrame(w.x0, w.y0, w.azimuth) {}
+  explicit GridFrame(const CartGridDesc& g) : GridFrame(g.x0, g.y0, g.angle) {}
+  void to_plane(real xl, real yl, real& xg, real& yg) const {
+    xg = x0 + xl * c - yl * s;
+    yg = y0 + xl * s + yl * c;
+  }
+  void to_local(real xg, real yg, real& xl, real& yl) const {
+    xl = (xg - x0) * c + (yg - y0) * s;
+    yl = (yg - y0) * c - (xg - x0) * s;
+  }
+};
+
 // Unstructured grid: cell centres in plane coordinates and the cells around each mesh node.
 struct PolyGridDesc {
   int ncells = 0, ncellsD = 0;
