@@ -129,7 +129,7 @@ int met_read_ow_wind(CardFile& f, int ni, int nj, real& time, Array2<real>& u, A
                      const MetFieldLimits& lim) {
   static const std::string kind = "Oceanweather Wind File";
   if (!f.is_open()) return kOwClosed;
-  if (!ow_header(f, time, "Oceanweather Wind File")) {
+  if (!ow_header(f, time, kind.c_str())) {
     diag_print_warning("End of Oceanweather Wind File Reached");
     f.close();
     return -1;
@@ -152,7 +152,7 @@ int met_read_ow_wind(CardFile& f, int ni, int nj, real& time, Array2<real>& u, A
 int met_read_ow_pres(CardFile& f, int ni, int nj, real& time, Array2<real>& p, const MetFieldLimits& lim) {
   static const std::string kind = "Oceanweather Pressure File";
   if (!f.is_open()) return kOwClosed;
-  if (!ow_header(f, time, "Oceanweather Pressure File")) {
+  if (!ow_header(f, time, kind.c_str())) {
     diag_print_warning("End of Oceanweather Pressure File Reached");
     f.close();
     return -1;
