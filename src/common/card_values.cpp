@@ -38,25 +38,30 @@ void card_block_unended(const CardFile& cards, std::string_view begin, std::stri
                    "  The card file ends before " + std::string(end), card_line_ref(cards, begin_line));
 }
 
-void card_check_range(const CardFile& cards, std::string_view card, real value, const CardRange& range,
-                      std::string_view unit, std::string_view title) {
-  if (range.holds(value)) return;
-  const std::string u = unit.empty() ? std::string() : " " + std::string(unit);
+std::string card_range_text(const CardRange& range) {
   const auto bound = [](real b) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", static_cast<double>(b));
     return std::string(buf);
   };
-  std::string allowed;
-  if (range.hi >= 3.4028235e38f) allowed = range.lo_open ? "above " + bound(range.lo) : bound(range.lo) + " or more";
-  else if (range.hi_open)
-    allowed = (range.lo_open ? "above " + bound(range.lo) + " and below " : "from " + bound(range.lo) + " to below ") +
-              bound(range.hi);
-  else allowed = (range.lo_open ? "above " + bound(range.lo) + " and up to " : "from " + bound(range.lo) + " to ") +
-                 bound(range.hi);
+  const bool no_lo = range.lo <= -3.4028235e38f, no_hi = range.hi >= 3.4028235e38f;
+  if (no_lo && no_hi) return "a number";
+  if (no_hi) return range.lo_open ? "above " + bound(range.lo) : bound(range.lo) + " or more";
+  if (no_lo) return range.hi_open ? "below " + bound(range.hi) : bound(range.hi) + " or less";
+  if (range.hi_open)
+    return (range.lo_open ? "above " + bound(range.lo) + " and below " : "from " + bound(range.lo) + " to below ") +
+           bound(range.hi);
+  return (range.lo_open ? "above " + bound(range.lo) + " and up to " : "from " + bound(range.lo) + " to ") +
+         bound(range.hi);
+}
+
+void card_check_range(const CardFile& cards, std::string_view card, real value, const CardRange& range,
+                      std::string_view unit, std::string_view title) {
+  if (range.holds(value)) return;
+  const std::string u = unit.empty() ? std::string() : " " + std::string(unit);
   diag_print_error(title.empty() ? "Invalid value for card: " + std::string(card) : std::string(title),
-                   "  " + trim(fmt_es(value, 12, 4)) + u, "  " + std::string(card) + " must be " + allowed + u,
-                   card_line_ref(cards));
+                   "  " + trim(fmt_es(value, 12, 4)) + u,
+                   "  " + std::string(card) + " must be " + card_range_text(range) + u, card_line_ref(cards));
 }
 
 namespace {

@@ -46,6 +46,10 @@ constexpr CardRange kCardNonNegative{0.0f};
 // hold a run for hours on any grid; such a count is a typing error.
 constexpr CardRange kCardIterations{0.0f, 10000.0f};
 
+// The values a range allows, as the messages word them: "from 0 to 1000", "above 0 and below 1",
+// "0 or more", "10 or less", "a number" (bounds in %g form).
+std::string card_range_text(const CardRange& range);
+
 // Stops the run when `value` (in `unit`) lies outside `range`: the message names the card, the
 // value, the range and the card line. `title` replaces the first line "Invalid value for card: ".
 void card_check_range(const CardFile& cards, std::string_view card, real value, const CardRange& range,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/fixfmt.hpp"
+#include "common/card_values.hpp"
 #include "common/diag.hpp"
 
 namespace tav {
@@ -16,19 +17,13 @@ std::string number(double v) {
   return buf;
 }
 
+// The bounds of a dataset range, as a card range: one wording and one test for both.
+CardRange bounds(const DsetRange& r) { return CardRange{r.lo, r.hi, r.lo_open, r.hi_open}; }
+
 // "must be ..." of a range, as the card checks word it.
 std::string allowed(const DsetRange& r) {
-  const std::string u = r.unit.empty() ? std::string() : " " + std::string(r.unit);
-  const bool no_lo = r.lo <= -3.4028235e38f, no_hi = r.hi >= 3.4028235e38f;
-  std::string a;
-  if (no_lo && no_hi) a = "a number";
-  else if (no_hi) a = r.lo_open ? "above " + number(r.lo) : number(r.lo) + " or more";
-  else if (no_lo) a = r.hi_open ? "below " + number(r.hi) : number(r.hi) + " or less";
-  else
-    a = (r.lo_open ? "above " + number(r.lo) + (r.hi_open ? " and below " : " and up to ")
-                   : "from " + number(r.lo) + (r.hi_open ? " to below " : " to ")) +
-        number(r.hi);
-  a += u;
+  std::string a = card_range_text(bounds(r));
+  if (!r.unit.empty()) a += " " + std::string(r.unit);
   if (r.null_ok) a += " (or " + number(kDsetNull) + " where there is no value)";
   return a;
 }
@@ -38,7 +33,7 @@ std::string allowed(const DsetRange& r) {
 bool DsetRange::holds(real v) const {
   if (!std::isfinite(v)) return false;
   if (null_ok && std::fabs(v - kDsetNull) <= 1e-4f) return true;
-  return (lo_open ? v > lo : v >= lo) && (hi_open ? v < hi : v <= hi);
+  return bounds(*this).holds(v);
 }
 
 void dset_check_length(const std::string& file, const std::string& path, int found, int expected) {
