@@ -10,6 +10,7 @@
 #include "common/diag.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
+#include "coupling/wave_forcing.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
 #include "grid/grid_connect.hpp"
@@ -48,10 +49,6 @@ constexpr CwaveCard kCards[] = {
     {{"CONSTANT_WAVE_DIRECTION", "WAVE_DIRECTION_CONSTANT", "MEAN_WAVE_DIRECTION_CONSTANT"}, &S::dir, "deg",
      CardRange{-360.0f, 360.0f}},
 };
-
-// Depth-limited wave height as a fraction of the depth: the same limit the wave fields of the
-// wave model or wave datasets get on the flow cells.
-constexpr real kDepthLimit = 0.88f;
 
 // The direction of the constant waves in the grid frame [rad].
 real grid_theta() { return (cwave.settings.dir - grid.settings.angle) * kDegToRad; }
@@ -109,7 +106,7 @@ void cwave_step() {
   WaveFieldVars::Work& w = wavefl.work;
   const FlowVars::State& f = flow.state;
   // The constant height, limited by the depth of each cell as it changes.
-  for (int i = 1; i <= grid.ncells; ++i) w.whgt(i) = std::min(s.hgt, kDepthLimit * f.h(i));
+  for (int i = 1; i <= grid.ncells; ++i) w.whgt(i) = std::min(s.hgt, kBreakerRatio * f.h(i));
   cwave_props_kernel(grid.ncells, s.hgt > 0.0f, kTwoPi / s.per, grid_theta(), flow.settings.grav, f.h, f.u, f.v,
                      w.whgt, w.wper, w.wlen, w.worb, w.worbrep);
 }
@@ -135,7 +132,7 @@ void cwave_init() {
   int capped = 0;
   for (int i = 1; i <= grid.ncells; ++i) capped += w.whgt(i) < s.hgt ? 1 : 0;
   if (capped > 0)
-    diag_print_warning("Constant wave height above the depth limit of " + fmt_f(kDepthLimit, 4, 2) + " times the depth",
+    diag_print_warning("Constant wave height above the depth limit of " + fmt_f(kBreakerRatio, 4, 2) + " times the depth",
                        "  CONSTANT_WAVE_HEIGHT " + trim(fmt_f(s.hgt, 12, 2)) + " m is capped in " +
                            std::to_string(capped) + " of " + std::to_string(grid.ncells) + " cells");
 }

@@ -24,7 +24,6 @@ namespace tav {
 namespace {
 
 constexpr real kTwoPi = 6.2831855f;
-constexpr real kBreakerRatio = 0.88f;  // largest height over depth a cell carries [-]
 
 // The roller runs only where the wave model runs in the flow run; with constant waves or wave
 // datasets there is no breaking-wave transfer to feed it.

@@ -9,6 +9,10 @@
 
 namespace tav {
 
+// Largest wave height over depth a flow cell carries [-]: wave fields from the wave model, wave
+// datasets and constant waves are all limited by it.
+inline constexpr real kBreakerRatio = 0.88f;
+
 // Once, after the settings summaries and the initial condition or hot start, before the first
 // wet/dry pass. Constant waves take precedence over steering and dataset cards (with a warning).
 void wave_forcing_init();
