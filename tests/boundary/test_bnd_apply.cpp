@@ -334,6 +334,22 @@ TEST_F(BndApply, VelocityFaceAndGhostFill) {
   EXPECT_FLOAT_EQ(fl.u(g), 0.3f);
 }
 
+// A cross-shore record over the first m cells of the south row, their south faces open: the
+// string runs along x and its current is v, at rest.
+BndXshoreRec& south_string(int m) {
+  BndXshoreRec& r = bnd_xshore_grow();
+  r.cs_ncells = m;
+  r.cs_cells = Array1<int>(m);
+  r.cs_faces = Array1<int>(m);
+  for (int j = 1; j <= m; ++j) r.cs_cells(j) = j;
+  r.cs_faces.fill(3);
+  for (Array1<real>* a : {&r.xs_u_cell, &r.xs_v_cell, &r.xs_wse_cell}) {
+    *a = Array1<real>(m);
+    a->fill(0.0f);
+  }
+  return r;
+}
+
 // The longshore current relaxes by one half per sweep towards F/C; the number of sweeps falls
 // with the outer iteration: 14 in the fourth, 5 from the fifth on.
 TEST_F(BndApply, CrossShoreSweeps) {
@@ -342,16 +358,7 @@ TEST_F(BndApply, CrossShoreSweeps) {
   fl.cfrict.fill(1.0f);
   bnd.work.force.wind_curve_on = true;
   bnd.work.force.wind_tauy = 1.0f;
-  BndXshoreRec& r = bnd_xshore_grow();
-  r.cs_ncells = 2;
-  r.cs_cells = Array1<int>(2);
-  r.cs_faces = Array1<int>(2);
-  r.cs_cells(1) = 1;  // south row, faces south: the string runs along x, the current is v
-  r.cs_cells(2) = 2;
-  r.cs_faces.fill(3);
-  r.xs_u_cell = vals({0.0f, 0.0f});
-  r.xs_v_cell = vals({0.0f, 0.0f});
-  r.xs_wse_cell = vals({0.0f, 0.0f});
+  BndXshoreRec& r = south_string(2);
   struct Case { int iter, sweeps; };
   for (const Case& c : {Case{4, 14}, Case{5, 5}, Case{9, 5}}) {
     r.xs_v_cell.fill(0.0f);
@@ -382,16 +389,7 @@ TEST_F(BndApply, CrossShoreCurrentSpinsUpWithItsCell) {
   fl.f.h1 = h1;
   fl.f.u1 = u1;
   fl.f.v1 = v1;
-  BndXshoreRec& r = bnd_xshore_grow();
-  r.cs_ncells = 2;
-  r.cs_cells = Array1<int>(2);
-  r.cs_faces = Array1<int>(2);
-  r.cs_cells(1) = 1;  // south row, faces south: the string runs along x, the current is v
-  r.cs_cells(2) = 2;
-  r.cs_faces.fill(3);
-  r.xs_u_cell = vals({0.0f, 0.0f});
-  r.xs_v_cell = vals({0.0f, 0.0f});
-  r.xs_wse_cell = vals({0.0f, 0.0f});
+  BndXshoreRec& r = south_string(2);
   // One time step: the outer iterations of the step each sweep again.
   auto step = [&] {
     for (int it = 1; it <= 6; ++it) {
@@ -423,12 +421,7 @@ TEST_F(BndApply, CrossShoreCurrentSpinsUpWithItsCell) {
 TEST_F(BndApply, CrossShoreOutflowGhostKeepsItsLevelCorrection) {
   tavtest::cart_rows({"...."}, 100.0, -10.0);
   Fields fl(2.0f);
-  BndXshoreRec& r = bnd_xshore_grow();
-  r.cs_ncells = 3;
-  r.cs_cells = Array1<int>(3);
-  r.cs_faces = Array1<int>(3);
-  for (int j = 1; j <= 3; ++j) r.cs_cells(j) = j;
-  r.cs_faces.fill(3);
+  south_string(3);
   BndFluxRec& q = bnd_flux_grow();
   q.cs_ncells = 1;
   q.cs_cells = Array1<int>(1);
@@ -477,15 +470,7 @@ TEST_F(BndApply, CrossShoreCurrentUnderWavesMeetsTheWaveCurrentBedStress) {
   fl.f.worbrep = worb;
   fl.f.wper = per;
   fl.f.wang = zero;
-  BndXshoreRec& r = bnd_xshore_grow();
-  r.cs_ncells = 4;
-  r.cs_cells = Array1<int>(4);
-  r.cs_faces = Array1<int>(4);
-  for (int j = 1; j <= 4; ++j) r.cs_cells(j) = j;  // south row, faces south: the current is v
-  r.cs_faces.fill(3);
-  r.xs_u_cell = vals({0.0f, 0.0f, 0.0f, 0.0f});
-  r.xs_v_cell = vals({0.0f, 0.0f, 0.0f, 0.0f});
-  r.xs_wse_cell = vals({0.0f, 0.0f, 0.0f, 0.0f});
+  BndXshoreRec& r = south_string(4);
   auto settle = [&] {
     fl.f.flow_iter = 1;
     for (int call = 0; call < 10; ++call) bnd_xshore_current(fl.f);

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "coupling/plane_beach_deck.hpp"
 #include "output/h5dump_util.hpp"
 #include "support/testutil.hpp"
 
@@ -55,31 +55,8 @@ class CrossShoreBeach : public ::testing::Test {
               "WATER_BALANCE ON\nBOUNDARY_BEGIN\nCELLSTRING strings.bid 1\nWSE_BEGIN\nWSE_CONSTANT 0.0\nEND\n"
               "BOUNDARY_END\nCROSS-SHORE_CELLSTRING strings.bid 2\nCROSS-SHORE_CELLSTRING strings.bid 3\n"
               "END_PARAMETERS\n");
-    std::ostringstream g;
-    g << "GRID_TYPE REGULAR\nGRID_VERSION 1.0\nGRID_ANGLE 0.0 deg\nGRID_ORIGIN_X 0.0 m\nGRID_ORIGIN_Y 0.0 m\n"
-      << "GRID_NUMBER_CELLS_X " << kNx << "\nGRID_NUMBER_CELLS_Y " << kNy << "\nGRID_RESOLUTION_X " << kDx
-      << " m\nGRID_RESOLUTION_Y " << kDx << " m\nGRID_DEPTHS_BEGIN\n";
-    for (int j = 1; j <= kNy; ++j)
-      for (int i = 1; i <= kNx; ++i) g << depth_text(i) << "\n";
-    g << "GRID_DEPTHS_END\n";
-    dir.write("beach_grid.cart", g.str());
-    std::filesystem::create_directory(dir.file("w"));
-    dir.write("w/beach.sim", "TAV-WAVE  0.0 0.0 0.0\nOPTS  beach.std\nDEP   dep.in\nSPEC  spec.in\nWAVE  beach_wave.out\n");
-    dir.write("w/beach.std", " 1 0 1 1 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 0 0 0 0 1 0 0\n");
-    std::ostringstream d;
-    d << kNx << " " << kNy << " " << kDx << "\n";
-    for (int j = 1; j <= kNy; ++j) {
-      for (int i = 1; i <= kNx; ++i) d << (i > 1 ? " " : "") << depth_text(i);
-      d << "\n";
-    }
-    dir.write("w/dep.in", d.str());
-    // Three frequencies by five directions, all the energy in 0.125 Hz and the second direction
-    // bin, oblique to the shore.
-    std::ostringstream s;
-    s << "3 5\n 0.100 0.125 0.150\n";
-    for (int k = 1; k <= 5; ++k)
-      s << k << " 0.0 0.0 0.125 0.0\n 0.0 0.0 0.0 0.0 0.0\n 0.0 4.7746 0.0 0.0 0.0\n 0.0 0.0 0.0 0.0 0.0\n";
-    dir.write("w/spec.in", s.str());
+    // Waves of the second direction bin, oblique to the shore.
+    coupletest::write_plane_beach(dir, kNx, kNy, kDx, depth_text, 2);
   }
   tavtest::TempDir dir;
 };
