@@ -133,7 +133,7 @@ void met_wind_curve_update() {
   } else {
     w.wind_velx = w.wind_vely = 0.0f;
   }
-  if (s.wind_lagrangian != 0) return;
+  if (s.wind_lagrangian == MetWindFrame::kLagrangian) return;
   const real W = std::sqrt(w.wind_velx * w.wind_velx + w.wind_vely * w.wind_vely);
   const real c = run.ramp * s.wind_rho_ratio * W * wind_drag_coef(W, s.wind_drag_kappa);
   w.wind_taux = c * w.wind_velx;
@@ -267,7 +267,7 @@ void met_stations_update() {
     w.sta_v(k) = r.vcur;
   }
   met_stations_kernel(grid.ncells, w.nsta, w.sta_wt, w.sta_u, w.sta_v, w.wind_u, w.wind_v);
-  if (s.wind_lagrangian == 0)
+  if (s.wind_lagrangian == MetWindFrame::kEulerian)
     met_cell_stress_kernel(grid.ncells, s.wind_rho_ratio, s.wind_drag_kappa, w.wind_u, w.wind_v, w.wind_tauxc,
                            w.wind_tauyc);
 }
@@ -313,7 +313,7 @@ void met_step_update() {
   if (s.sta_on) met_stations_update();
   // What the boundary forcing and the implicit momentum equations read of the wind.
   BndForceFields& bf = bnd.work.force;
-  bf.wind_lagrangian = s.wind_lagrangian != 0;
+  bf.wind_lagrangian = s.wind_lagrangian == MetWindFrame::kLagrangian;
   bf.wind_curve_on = s.wind_curve_on;
   bf.wind_field_on = met_cell_wind_on();
   bf.wind_velx = w.wind_velx;

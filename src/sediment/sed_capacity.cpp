@@ -115,7 +115,7 @@ void drained_cap(const SedCapSettings& s, real u, int i, int nsed, View2<real> c
 }
 
 // SOULSBY and VAN_RIJN; the hiding coefficient from xi when Hide.
-template <int Formula, bool Waves, bool Hide>
+template <SedCapForm Formula, bool Waves, bool Hide>
 void cap_vanrijn_family(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
                         View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
   const real sg = s.rhos / s.rhow;
@@ -130,18 +130,18 @@ void cap_vanrijn_family(int ncells, const SedCapSettings& s, const SedCapFields&
       continue;
     }
     real cd = 0.0f, urms = 0.0f;
-    if constexpr (Waves && Formula == kSedCapSoulsby) {
+    if constexpr (Waves && Formula == SedCapForm::kSoulsby) {
       // Drag coefficient of a bed of roughness length 0.0006 m (Soulsby 1997, eq. 37).
       const real a = 0.4f / (std::log(h / std::min(0.0006f, h)) - 1.0f);
       cd = a * a;
       urms = f.worbrep(i) / 1.414214f;
     }
-    const real uh = std::max(u * h, Formula == kSedCapSoulsby ? 1e-5f : 1e-15f);
+    const real uh = std::max(u * h, Formula == SedCapForm::kSoulsby ? 1e-5f : 1e-15f);
     for (int k = 1; k <= c.nsed; ++k) {
       const real x = Hide ? xi(i, k) : 1.0f;
       const real d = c.diam(k);
       SedRates r;
-      if constexpr (Formula == kSedCapSoulsby) {
+      if constexpr (Formula == SedCapForm::kSoulsby) {
         r = Waves ? sed_rate_svr_wc(s.g, h, u, cd, urms, sg, d, d, c.dstar(k), x)
                   : sed_rate_svr_c(s.g, h, u, sg, d, d, c.dstar(k), x);
       } else {
@@ -258,16 +258,16 @@ template <bool Waves, bool Hide>
 void capacity(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c, View2<const real> xi,
               View2<real> ctstarp, View2<real> rsk) {
   switch (s.formula) {
-    case kSedCapSoulsby:
-      cap_vanrijn_family<kSedCapSoulsby, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+    case SedCapForm::kSoulsby:
+      cap_vanrijn_family<SedCapForm::kSoulsby, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
-    case kSedCapVanRijn:
-      cap_vanrijn_family<kSedCapVanRijn, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+    case SedCapForm::kVanRijn:
+      cap_vanrijn_family<SedCapForm::kVanRijn, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
-    case kSedCapWatanabe:
+    case SedCapForm::kWatanabe:
       cap_watanabe<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
-    case kSedCapWu:
+    case SedCapForm::kWu:
       cap_wu<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
     default:

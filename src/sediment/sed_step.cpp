@@ -52,9 +52,6 @@ namespace {
 constexpr int kEqSed = 4;
 // Iterations at which a line goes to the screen besides the first.
 constexpr int kLineEvery = 10;
-// Bed-slope formulations applied in the step.
-constexpr int kSlopeDey = 1;
-constexpr int kSlopeBailard = 2;
 
 void log_lines(const std::string& a, const std::string& b) {
   const bool opened = diag_log_open();
@@ -196,7 +193,7 @@ void adaptation() {
 void corrections() {
   const SedVars::Settings& s = sed.settings;
   SedVars::Work& w = sed.work;
-  if (s.profile < 1 || s.profile > 2) return;
+  if (s.profile != SedProfile::kExponential && s.profile != SedProfile::kRouse) return;
   const FlowVars& f = flow;
   const SedCorrFields cf{f.state.h,         f.work.uv,         f.state.iwet,    fric.work.taubmax, fric.work.taubm,
                          fric.work.manning, fric.work.cfrict, fric.work.uelwc, w.d50};
@@ -580,11 +577,11 @@ void sed_step() {
 
   // Capacity and exchange coefficients of the step.
   sed_hiding_update();
-  if (set.bedslope_form == kSlopeDey) sed_bedslope_dey(n, nsed, set.repose_angle, slope_fields(), w.varsigma);
+  if (set.bedslope_form == SedBedSlope::kDey) sed_bedslope_dey(n, nsed, set.repose_angle, slope_fields(), w.varsigma);
   sed_capacity_update(true);
-  if (set.capform != kSedCapLundKemo) vertical_mixing();
+  if (set.capform != SedCapForm::kLundKemo) vertical_mixing();
   face_diffusivity();
-  if (set.bedslope_form == kSlopeBailard)
+  if (set.bedslope_form == SedBedSlope::kBailard)
     sed_bedslope_bailard(n, nsed, set.bedslope_cb, set.bedslope_cs, slope_fields(), fric.work.uelwc, w.wsfall,
                          w.ctstarp, w.rsk);
   sed_bnd_inflow();

@@ -15,7 +15,7 @@ struct Section {
 
 // Part-full cross-section at depth y. A circular barrel is never fuller than its diameter.
 Section part_full(const CulvertBarrel& b, real y) {
-  if (b.type == 1) {
+  if (b.type == CulvertShape::kCircular) {
     const real r = b.radius;
     y = std::min(std::max(y, 0.0f), 2.0f * r);
     real a, theta, area, dtop;
@@ -37,7 +37,7 @@ Section part_full(const CulvertBarrel& b, real y) {
 
 // Full barrel: area [m^2] and hydraulic radius [m].
 void full(const CulvertBarrel& b, real& area, real& rh) {
-  if (b.type == 1) {
+  if (b.type == CulvertShape::kCircular) {
     area = kPi * b.radius * b.radius;
     rh = 0.5f * b.radius;
   } else {

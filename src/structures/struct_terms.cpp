@@ -65,7 +65,7 @@ template <class Fn>
 void each_method1(Fn fn) {
   for (const StructLineRec* r : {&structs.gate, &structs.weir})
     for (int s = 1; s <= r->n; ++s) {
-      if (r->meth(s) != 1) continue;
+      if (r->meth(s) != StructMethod::kFaceDischarge) continue;
       for (int e = r->cell_start(s - 1) + 1; e <= r->cell_start(s); ++e)
         if (r->open(e) == 1) fn(*r, s, e, r->cells(e));
     }
@@ -80,7 +80,7 @@ void each_method1(Fn fn) {
 void gate_flux(StructLineRec& r, const StructFlowFields& f) {
   const real g = f.grav, sq2g = std::sqrt(2.0f * g);
   for (int s = 1; s <= r.n; ++s) {
-    if (r.meth(s) != 1) continue;
+    if (r.meth(s) != StructMethod::kFaceDischarge) continue;
     for (int e = r.cell_start(s - 1) + 1; e <= r.cell_start(s); ++e) {
       r.q(e) = r.dq_up(e) = r.dq_down(e) = 0.0f;
       if (r.open(e) != 1) continue;
@@ -109,7 +109,7 @@ void gate_flux(StructLineRec& r, const StructFlowFields& f) {
 void weir_flux(StructLineRec& r, const StructFlowFields& f) {
   const real g = f.grav, sqg = std::sqrt(g);
   for (int s = 1; s <= r.n; ++s) {
-    if (r.meth(s) != 1) continue;
+    if (r.meth(s) != StructMethod::kFaceDischarge) continue;
     for (int e = r.cell_start(s - 1) + 1; e <= r.cell_start(s); ++e) {
       const int c = r.cells(e);
       const SideMeans m = side_means(r, s, c, f.p, f.iwet);
@@ -141,7 +141,7 @@ void culvert_flux(const StructFlowFields& f) {
     if (!(eb <= es + 1e-15f && es <= eb + 1e-15f)) {
       const bool bay_up = eb > es;
       const real eu = bay_up ? eb : es;
-      if ((!bay_up && c.flap_gate(j) == 1) || eu <= std::max(c.invert_bay(j), c.invert_sea(j)) + f.hmin) {
+      if ((!bay_up && c.flap_gate(j) == FlapGate::kOn) || eu <= std::max(c.invert_bay(j), c.invert_sea(j)) + f.hmin) {
         c.q(j) = c.dq_bay(j) = c.dq_sea(j) = 0.0f;
         continue;
       }
@@ -201,7 +201,7 @@ void line_friction(const StructFlowFields& f) {
   };
   for (const StructLineRec* r : {&structs.gate, &structs.weir})
     for (int s = 1; s <= r->n; ++s) {
-      if (r->meth(s) != 2) continue;
+      if (r->meth(s) != StructMethod::kCellFriction) continue;
       for (int e = r->cell_start(s - 1) + 1; e <= r->cell_start(s); ++e) {
         if (r->open(e) != 1) continue;
         const int c = r->cells(e);
@@ -304,18 +304,19 @@ void report_line(int slot, int number, real t, real q) {
 
 void report_lines(StructLineRec& r, int slot1, int number1, View2<const real> flux, real t) {
   for (int s = 1; s <= r.n; ++s) {
-    if (r.meth(s) != 1 && r.meth(s) != 2) continue;
+    if (r.meth(s) != StructMethod::kFaceDischarge && r.meth(s) != StructMethod::kCellFriction) continue;
     real sum = 0.0f;
     for (int e = r.cell_start(s - 1) + 1; e <= r.cell_start(s); ++e) {
       if (r.open(e) != 1) continue;
       const int c = r.cells(e);
       for (int k = 1; k <= grid.ncface(c); ++k) {
         if (grid.geom_idir(k, c) != r.orient_back(s)) continue;
-        sum += r.meth(s) == 1 ? r.q(e) * grid.ds(k, c) : -flux(k, c);
+        sum += r.meth(s) == StructMethod::kFaceDischarge ? r.q(e) * grid.ds(k, c) : -flux(k, c);
       }
     }
     r.flow(s) = sum;
-    report_line(r.meth(s) == 1 ? slot1 : slot1 + 1, r.meth(s) == 1 ? number1 : number1 + 100, t, sum);
+    const bool faces = r.meth(s) == StructMethod::kFaceDischarge;
+    report_line(faces ? slot1 : slot1 + 1, faces ? number1 : number1 + 100, t, sum);
   }
 }
 

@@ -77,7 +77,7 @@ void block_cells(const StructLineRec& r, View1<int> iwet, View1<const real> p, V
     for (int e = r.cell_start(s - 1) + 1; e <= r.cell_start(s); ++e) {
       const int c = r.cells(e);
       iwet(c) = 0;
-      if (r.open(e) == 0 || r.meth(s) != 2) continue;
+      if (r.open(e) == 0 || r.meth(s) != StructMethod::kCellFriction) continue;
       for (int k = 1; k <= grid.ncface(c); ++k) {
         const int j = grid.cell2cell(k, c);
         if (j > 0 && iwet(j) == 1 && zb(c) + hmin < p(j) / grav) iwet(c) = 1;
@@ -96,10 +96,18 @@ void struct_gate_state(View1<int> iwet, View1<const real> p, View1<const real> z
       const int i0 = g.ctrl_start(s - 1), i1 = g.ctrl_start(s);
       bool open = false;
       switch (g.op_type(s)) {
-        case 1: open = regular_open(timehrs, g.ctrl(i0 + 1), g.ctrl(i0 + 2), g.ctrl(i0 + 3)); break;
-        case 2: open = designated_open(g.ctrl, i0, i1, timesec / 3600.0f); break;
-        case 3: open = ebb_open(g, s, p, grav); break;
-        case 4: open = true; break;
+        case GateOperation::kRegular:
+          open = regular_open(timehrs, g.ctrl(i0 + 1), g.ctrl(i0 + 2), g.ctrl(i0 + 3));
+          break;
+        case GateOperation::kDesignated:
+          open = designated_open(g.ctrl, i0, i1, timesec / 3600.0f);
+          break;
+        case GateOperation::kEbb:
+          open = ebb_open(g, s, p, grav);
+          break;
+        case GateOperation::kAlwaysOpen:
+          open = true;
+          break;
         default: open = false;  // an unknown code of the single schedule card keeps the gate shut
       }
       if (open)
