@@ -10,6 +10,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "common/run_vars.hpp"
 #include "datafile/datafile.hpp"
 #include "dredging/dredge_text.hpp"
@@ -53,11 +54,6 @@ void shell_sort(View1<K> keys, View1<int> comp, int n, bool round_single) {
 }
 
 std::string op_ref(int k) { return "  Dredge operation " + std::to_string(k) + ": " + dredge.settings.op(k).name; }
-
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(name, ec);
-}
 
 // Values of an area dataset on the cells it describes: the full grid where the grid keeps the
 // full-grid map, the cells themselves on an unstructured mesh. A file named relative to the

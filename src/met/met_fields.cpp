@@ -40,11 +40,6 @@ constexpr std::int32_t kCoefTag = 4;
 // Tolerance of a cached weight against the one the grids give now.
 constexpr real kCoefTol = 1e-3f;
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
-
 // A name without a folder part lies in the card file's folder.
 std::string resolve(const std::string& name) {
   if (name.find_first_of("\\/") != std::string::npos || run.flow_path.empty()) return name;

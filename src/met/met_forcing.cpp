@@ -39,11 +39,6 @@ struct CurveFit {
   real operator()(View1<const real> y) const { return plagr_eval(y, View1<const real>(w.data(), 1, 3), nord, s); }
 };
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
-
 // A curve file named without a folder that is not in the working folder lies beside the cards.
 std::string beside_cards(const std::string& name) {
   std::string folder, base, ext;

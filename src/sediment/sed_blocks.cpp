@@ -7,6 +7,7 @@
 #include "common/card_blocks.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "sediment/sed_card_read.hpp"
 #include "sediment/sed_cards.hpp"
 #include "sediment/sed_vars.hpp"
@@ -18,10 +19,6 @@ namespace {
 // Lines a block reads at most after its begin card, its end card included.
 constexpr int kClassBlockLines = 10;
 constexpr int kLayerBlockLines = 30;
-
-bool is_one_of(const std::string& word, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), word) != names.end();
-}
 
 // Reads the lines of a block after its begin card and hands each block card to `card`. Every
 // line read counts (comments and unknown cards too; blank lines do not); the block ends after
