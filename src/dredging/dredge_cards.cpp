@@ -217,8 +217,14 @@ bool placement_card(CardFile& cards, const std::string& word, int k) {
   return false;
 }
 
+// The source block DREDGE_BEGIN ... DREDGE_END of the last operation.
+void dredge_source_cards(CardFile& cards) {
+  read_block(cards, "DREDGE_BEGIN", "DREDGE_END", kWordLen,
+             [&](const std::string& w) { return source_card(cards, w); });
+}
+
 // A placement block: a new area of the last operation, then its cards.
-void placement_block(CardFile& cards) {
+void dredge_placement_cards(CardFile& cards) {
   DredgeVars::Settings& s = dredge.settings;
   DredgeOpRec& op = last_op();
   console_free("IN placement block num areas = " + dredge_free_int(s.npa_read));
@@ -237,9 +243,9 @@ bool operation_card(CardFile& cards, const std::string& word) {
   if (word == "NAME") {
     last_op().name = need_words(cards, 1, kNameLen)[0];
   } else if (word == "DREDGE_BEGIN") {
-    read_block(cards, "DREDGE_BEGIN", "DREDGE_END", kWordLen, [&](const std::string& w) { return source_card(cards, w); });
+    dredge_source_cards(cards);
   } else if (word == "PLACEMENT_BEGIN") {
-    placement_block(cards);
+    dredge_placement_cards(cards);
   } else {
     console_free(word + " not recognized");
   }

@@ -184,6 +184,35 @@ void sal_restore_level() {
   if (st.sal.allocated() && st.sal1.allocated()) copy(st.sal1, st.sal, st.sal.size());
 }
 
+namespace {
+
+// Time terms and face coefficients of the salinity equation; three levels only where the flow
+// keeps them.
+void sal_coef(const SalMesh& m) {
+  FlowVars& f = flow;
+  SalVars::State& st = sal.state;
+  const int n = grid.ncells;
+  const bool three = run.flow_tlev == 2 && st.sal2.allocated() && f.state.h2.allocated();
+  sal_time_terms(n, three, run.dtime, f.settings.tfac2, f.settings.tfac3, grid.areap, f.state.h1,
+                 three ? View1<const real>(f.state.h2) : View1<const real>(f.state.h1), st.sal1,
+                 three ? View1<const real>(st.sal2) : View1<const real>(st.sal1), f.work.sp, sal.work.sal_aux);
+  sal_face_coef(acoef_select(f.settings.conv_scheme, false), m, 1.0f / sal.settings.schmidt, f.work.difk, f.work.hk,
+                f.state.flux, f.work.acoef);
+}
+
+// Wet and dry cells, open boundaries, walls and structures.
+void sal_bnd_terms(const SalMesh& m) {
+  FlowVars& f = flow;
+  SalVars::State& st = sal.state;
+  SalVars::Work& w = sal.work;
+  sal_wetdry_terms(m, f.state.iwet, st.sal, w.sal_aux, f.work.sp, f.work.acoef);
+  sal_bnd_faces(w.bnd, run.ramp, grid.cell2cell, f.state.flux, st.sal, w.sal_aux, f.work.sp, f.work.acoef);
+  sal_close_walls(m, f.work.acoef);
+  struct_sal_coef(st.sal, w.sal_aux, f.work.sp, f.work.acoef);
+}
+
+}  // namespace
+
 void sal_step() {
   FlowVars& f = flow;
   SalVars::State& st = sal.state;
@@ -196,19 +225,8 @@ void sal_step() {
   copy(st.sal1, st.sal, grid.ncellsD);
   sal_bnd_update();
 
-  // Time terms and face coefficients; three levels only where the flow keeps them.
-  const bool three = run.flow_tlev == 2 && st.sal2.allocated() && f.state.h2.allocated();
-  sal_time_terms(n, three, run.dtime, f.settings.tfac2, f.settings.tfac3, grid.areap, f.state.h1,
-                 three ? View1<const real>(f.state.h2) : View1<const real>(f.state.h1), st.sal1,
-                 three ? View1<const real>(st.sal2) : View1<const real>(st.sal1), f.work.sp, w.sal_aux);
-  sal_face_coef(acoef_select(f.settings.conv_scheme, false), m, 1.0f / set.schmidt, f.work.difk, f.work.hk,
-                f.state.flux, f.work.acoef);
-
-  // Wet and dry cells, open boundaries, walls and structures.
-  sal_wetdry_terms(m, f.state.iwet, st.sal, w.sal_aux, f.work.sp, f.work.acoef);
-  sal_bnd_faces(w.bnd, run.ramp, grid.cell2cell, f.state.flux, st.sal, w.sal_aux, f.work.sp, f.work.acoef);
-  sal_close_walls(m, f.work.acoef);
-  struct_sal_coef(st.sal, w.sal_aux, f.work.sp, f.work.acoef);
+  sal_coef(m);
+  sal_bnd_terms(m);
 
   if (diag.debug_mode) {
     copy(w.sal_aux, f.work.su, n);

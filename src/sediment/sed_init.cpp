@@ -531,7 +531,7 @@ void hiding() {
 }
 
 // Hard bottom from its dataset of depths: elevations, lowered to the bed where they lie above it.
-void hardbottom_init() {
+void sed_hardbottom_init() {
   S& s = sed.settings;
   W& w = sed.work;
   int status = 0;
@@ -580,7 +580,7 @@ void sed_init() {
   hiding();
 
   cells({&w.hardzb}, -999.0f);
-  if (s.hardbottom) hardbottom_init();
+  if (s.hardbottom) sed_hardbottom_init();
   struct_hardbottom_init(w.hardzb);
 
   s.maxit = sed_maxit_default(s.maxit, grid.ncells, s.nsed, s.morfac);

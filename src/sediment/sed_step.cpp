@@ -412,18 +412,24 @@ void totals() {
                        {w.ctot, w.cstot, w.fsus, w.qtx, w.qty});
 }
 
-// The derived fields of the output and the extreme-value line.
-void reports() {
+// The line of the step's largest concentration, bed change and change of bed composition, on
+// the screen and in the log.
+void sed_print_extremes() {
   SedVars& s = sed;
   const SedVars::Settings& set = s.settings;
   SedVars::Work& w = s.work;
   const FlowVars& f = flow;
   const int n = grid.ncells, nsed = set.nsed;
-  totals();
   const View1<const int> ids = report_ids();
   const View2<const real> p1 = nsed > 1 ? View2<const real>(w.pbk1) : View2<const real>();
   const View2<const real> p = nsed > 1 ? View2<const real>(sed_layer(s.state.pbk, 1)) : View2<const real>();
   diag_print_message(sed_extremes_line(n, nsed, f.state.iwet, w.ctot, w.dzb, p1, p, ids));
+}
+
+// The derived fields of the output and the extreme-value line.
+void reports() {
+  totals();
+  sed_print_extremes();
 }
 
 }  // namespace
