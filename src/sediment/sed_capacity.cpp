@@ -157,8 +157,8 @@ void cap_vanrijn_family(int ncells, const SedCapSettings& s, const SedCapFields&
 
 // WATANABE: the total load split by the van Rijn ratio of the same cell and class.
 template <bool Waves, bool Hide>
-void cap_watanabe(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
-                  View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
+void sed_cap_watanabe(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
+                      View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
   const real sg = s.rhos / s.rhow;
   for (int i = 1; i <= ncells; ++i) {
     const real h = f.h(i), u = f.uv(i);
@@ -191,8 +191,8 @@ void cap_watanabe(int ncells, const SedCapSettings& s, const SedCapFields& f, co
 
 // WU (Wu et al. 2000, with the wave extension of Wu and Lin 2014): both rates carry the wet flag.
 template <bool Waves, bool Hide>
-void cap_wu(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c, View2<const real> xi,
-            View2<real> ctstarp, View2<real> rsk) {
+void sed_cap_wu(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
+                View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
   const real rg = (s.rhos / s.rhow - 1.0f) * s.g;
   for (int i = 1; i <= ncells; ++i) {
     const real h = f.h(i), u = f.uv(i), wet = static_cast<real>(f.iwet(i));
@@ -254,21 +254,33 @@ void cap_wu(int ncells, const SedCapSettings& s, const SedCapFields& f, const Se
   }
 }
 
+// VAN_RIJN and SOULSBY (Soulsby-van Rijn): the two members of the van Rijn family.
+template <bool Waves, bool Hide>
+void sed_cap_vanrijn(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
+                     View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
+  cap_vanrijn_family<SedCapForm::kVanRijn, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+}
+template <bool Waves, bool Hide>
+void sed_cap_soulsby(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
+                     View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
+  cap_vanrijn_family<SedCapForm::kSoulsby, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+}
+
 template <bool Waves, bool Hide>
 void capacity(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c, View2<const real> xi,
               View2<real> ctstarp, View2<real> rsk) {
   switch (s.formula) {
     case SedCapForm::kSoulsby:
-      cap_vanrijn_family<SedCapForm::kSoulsby, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+      sed_cap_soulsby<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
     case SedCapForm::kVanRijn:
-      cap_vanrijn_family<SedCapForm::kVanRijn, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+      sed_cap_vanrijn<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
     case SedCapForm::kWatanabe:
-      cap_watanabe<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+      sed_cap_watanabe<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
     case SedCapForm::kWu:
-      cap_wu<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+      sed_cap_wu<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
     default:
       break;

@@ -169,14 +169,25 @@ void corr_cells(int ncells, const SedBetasTable& tab, real g, real s, const SedC
   }
 }
 
+// The correction factors of the exponential and of the Rouse profile.
+void sed_corr_exp(int ncells, const SedBetasTable& tab, real g, real s, const SedCorrFields& f, const SedCorrClasses& c,
+                  View2<const real> rsk, View2<const real> eps, View2<real> betas, View2<real> ub, View2<real> btk) {
+  corr_cells<SedProfile::kExponential>(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
+}
+void sed_corr_rouse(int ncells, const SedBetasTable& tab, real g, real s, const SedCorrFields& f,
+                    const SedCorrClasses& c, View2<const real> rsk, View2<const real> eps, View2<real> betas,
+                    View2<real> ub, View2<real> btk) {
+  corr_cells<SedProfile::kRouse>(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
+}
+
 }  // namespace
 
 void sed_corr(int ncells, const SedBetasTable& tab, real g, real s, const SedCorrFields& f, const SedCorrClasses& c,
               View2<const real> rsk, View2<const real> eps, View2<real> betas, View2<real> ub, View2<real> btk) {
   if (tab.shape == SedProfile::kRouse)
-    corr_cells<SedProfile::kRouse>(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
+    sed_corr_rouse(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
   else
-    corr_cells<SedProfile::kExponential>(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
+    sed_corr_exp(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
 }
 
 }  // namespace tav

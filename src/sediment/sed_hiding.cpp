@@ -55,6 +55,28 @@ void hiding_cells(int ncells, int nsed, View1<const real> diam, View2<const real
   }
 }
 
+// The formulas' kernels: varsigma of every cell and class by one formula.
+void sed_hiding_egiazaroff(int ncells, int nsed, View1<const real> diam, View2<const real> frac, View1<const real> d50,
+                           real m, real lo, real hi, View2<real> varsigma) {
+  hiding_cells<SedHiding::kEgiazaroff>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+}
+void sed_hiding_parker(int ncells, int nsed, View1<const real> diam, View2<const real> frac, View1<const real> d50,
+                       real m, real lo, real hi, View2<real> varsigma) {
+  hiding_cells<SedHiding::kParker>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+}
+void sed_hiding_wu(int ncells, int nsed, View1<const real> diam, View2<const real> frac, View1<const real> d50, real m,
+                   real lo, real hi, View2<real> varsigma) {
+  hiding_cells<SedHiding::kWu>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+}
+void sed_hiding_ashida_michiue(int ncells, int nsed, View1<const real> diam, View2<const real> frac,
+                               View1<const real> d50, real m, real lo, real hi, View2<real> varsigma) {
+  hiding_cells<SedHiding::kAshidaMichiue>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+}
+void sed_hiding_hayashi(int ncells, int nsed, View1<const real> diam, View2<const real> frac, View1<const real> d50,
+                        real m, real lo, real hi, View2<real> varsigma) {
+  hiding_cells<SedHiding::kHayashi>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+}
+
 }  // namespace
 
 real sed_hide_egiazaroff(real dk, real dm) { return egiazaroff_ratio(dk / dm); }
@@ -91,19 +113,19 @@ void sed_hiding(SedHiding formula, int ncells, int nsed, View1<const real> diam,
                 View1<const real> d50, real m, real lo, real hi, View2<real> varsigma) {
   switch (formula) {
     case SedHiding::kEgiazaroff:
-      hiding_cells<SedHiding::kEgiazaroff>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+      sed_hiding_egiazaroff(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
       break;
     case SedHiding::kParker:
-      hiding_cells<SedHiding::kParker>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+      sed_hiding_parker(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
       break;
     case SedHiding::kWu:
-      hiding_cells<SedHiding::kWu>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+      sed_hiding_wu(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
       break;
     case SedHiding::kAshidaMichiue:
-      hiding_cells<SedHiding::kAshidaMichiue>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+      sed_hiding_ashida_michiue(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
       break;
     case SedHiding::kHayashi:
-      hiding_cells<SedHiding::kHayashi>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+      sed_hiding_hayashi(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
       break;
     default:
       break;
