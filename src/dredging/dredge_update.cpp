@@ -23,6 +23,7 @@ namespace {
 
 // Volume [m^3] above the dredge depth (or the room above the fill limit) of one cell: its plan
 // area times the height of bed above the depth, none when the bed lies below.
+// (prism volume, V = A max(0, zb + depth))
 inline real above(real area, real zb, real depth) { return area * std::max(0.0f, zb + depth); }
 
 // Moves the beds of list positions s.. one cell after the other to their target depths t
@@ -87,6 +88,7 @@ bool trigger_fires(const DredgeOpRec& op, DredgeOpState& st, real vall) {
         total += grid.areap(c);
         if (zb(c) > -op.trigger_depth) shallow += grid.areap(c);
       }
+      // (share of the source plan area shallower than the trigger depth, 100 A_shallow / A)
       return 100.0f * shallow / (total + 1e-20f) >= op.trigger_percent;
     }
     case DredgeTrigger::kTimePeriods:
@@ -266,6 +268,7 @@ double dredge_remove_shallow(View1<const int> cells, View1<real> zb, View1<const
     }
     wprev = w;
   }
+  // (volume balance of a common cut level, level = d_k + (V - W_(k-1)) / A_k)
   const double level = d(k) + (vol - wprev) / ak;
   for (int j = 1; j <= k; ++j) {
     const real cut = static_cast<real>(level - d(j));
@@ -305,6 +308,7 @@ double dredge_place_uniform(View1<const int> cells, View1<const real> lim, View1
   for (int jj = 1; jj <= n; ++jj) {
     const int p = perm(jj);
     const real a = area(cells(p));
+    // (volume balance of an even rise, dz = V / A over the cells that still have room)
     const real dz = static_cast<real>(std::max(0.0, rest / arem));
     if (key(jj) < dz) {
       if (d(p) > lim(p)) {
@@ -349,6 +353,7 @@ void dredge_remove(int i) {
   View1<real> zb = grid.state.zb;
   View1<const real> area = grid.areap;
   const int n = op.nsrc_cells;
+  // (dredged volume of the interval, V = rate x elapsed time)
   const real ask = op.dredge_rate * dredge.state.elapsed;
   double removed = 0.0;
   if (op.start_method == DredgeStart::kShallow) {

@@ -129,6 +129,7 @@ void met_wind_curve_update() {
     w.wind_velx = w.wind_vely = 0.0f;
   }
   if (s.wind_lagrangian == MetWindFrame::kLagrangian) return;
+  // (quadratic drag law, tau / rho_w = (rho_a / rho_w) Cd |W| W)
   const real W = std::sqrt(w.wind_velx * w.wind_velx + w.wind_vely * w.wind_vely);
   const real c = run.ramp * s.wind_rho_ratio * W * wind_drag_coef(W, s.wind_drag_kappa);
   w.wind_taux = c * w.wind_velx;
@@ -157,6 +158,7 @@ void met_station_weights(int n, int nsta, View1<const real> sx, View1<const real
       const double dx = static_cast<double>(sx(k)) - x(i), dy = static_cast<double>(sy(k)) - y(i);
       const double d = std::sqrt(dx * dx + dy * dy);
       if (d <= 0.0 && at == 0) at = k;
+      // (inverse-distance weighting, w_k = d_k^-p)
       const double wk = d > 0.0 ? std::pow(d, -static_cast<double>(pw(k))) : 0.0;
       wt(k, i) = static_cast<real>(wk);
       sum += wk;
@@ -239,6 +241,7 @@ void met_stations_kernel(int n, int nsta, View2<const real> wt, View1<const real
 void met_cell_stress_kernel(int n, real rho_ratio, real kappa, View1<const real> wu, View1<const real> wv,
                             View1<real> tx, View1<real> ty) {
   for (int i = 1; i <= n; ++i) {
+    // (quadratic drag law, tau / rho_w = (rho_a / rho_w) Cd |W| W)
     const real W = std::sqrt(wu(i) * wu(i) + wv(i) * wv(i));
     const real c = rho_ratio * W * wind_drag_coef(W, kappa);
     tx(i) = c * wu(i);
@@ -270,6 +273,7 @@ void met_stations_update() {
 void met_aux_kernel(int n, real c, real kappa, View1<const real> wu, View1<const real> wv, View1<const real> u,
                     View1<const real> v, View1<const real> us, View1<const real> vs, View1<const real> areap,
                     View1<real> aux) {
+  // (quadratic drag law on the wind relative to the flow, Wr = W - U + Us: Cd |Wr| A)
   for (int i = 1; i <= n; ++i) {
     const real rx = wu(i) - u(i) + us(i), ry = wv(i) - v(i) + vs(i);
     const real W = std::sqrt(rx * rx + ry * ry);
@@ -279,6 +283,7 @@ void met_aux_kernel(int n, real c, real kappa, View1<const real> wu, View1<const
 
 void met_aux_uniform_kernel(int n, real c, real kappa, real wx, real wy, View1<const real> u, View1<const real> v,
                             View1<const real> us, View1<const real> vs, View1<const real> areap, View1<real> aux) {
+  // (quadratic drag law on the wind relative to the flow, Wr = W - U + Us: Cd |Wr| A)
   for (int i = 1; i <= n; ++i) {
     const real rx = wx - u(i) + us(i), ry = wy - v(i) + vs(i);
     const real W = std::sqrt(rx * rx + ry * ry);

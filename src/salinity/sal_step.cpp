@@ -68,6 +68,7 @@ SalMesh sal_mesh() { return {grid.ncells, grid.ncface, grid.cell2cell, grid.dsxy
 void sal_time_terms(int n, bool three, real dt, real tfac2, real tfac3, View1<const real> areap,
                     View1<const real> h1, View1<const real> h2, View1<const real> s1, View1<const real> s2,
                     View1<real> sp, View1<real> aux) {
+  // (finite-volume time derivative of h S, backward Euler: A h S / dt)
   if (!three) {
     for (int i = 1; i <= n; ++i) {
       const real a = areap(i) * h1(i) / dt;
@@ -76,6 +77,7 @@ void sal_time_terms(int n, bool three, real dt, real tfac2, real tfac3, View1<co
     }
     return;
   }
+  // (three-level backward difference of h S, weights tfac2 and tfac3 of the flow step)
   for (int i = 1; i <= n; ++i) {
     const real c = areap(i) / dt;
     sp(i) = (tfac3 * h2(i) - tfac2 * h1(i)) * c;
@@ -88,6 +90,7 @@ void sal_face_coef(AcoefFn f, const SalMesh& m, real rschmidt, View2<const real>
   for (int i = 1; i <= m.ncells; ++i) {
     const int nf = m.ncface(i);
     for (int k = 1; k <= nf; ++k) {
+      // (Fickian diffusion by the eddy viscosity over the Schmidt number, D = nu_t / Sc h ds / dx)
       const real d = difk(k, i) * rschmidt * hk(k, i) * m.dsxy(k, i);
       acoef(k, i) = f(d, flux(k, i));
     }
@@ -134,6 +137,7 @@ void sal_bnd_faces(const std::vector<SalBndRec>& recs, real ramp, View2<const in
       const int w = r.cells(i), c = r.faces(i);
       const int g = cell2cell(c, w);
       if (flux(c, w) < 0.0f) {
+        // (inflow: upwind advection of the boundary salinity, ramped from the initial one)
         const real sb = ramp * r.salbnd + (1.0f - ramp) * r.salref(i);
         s(g) = sb;
         aux(w) += sb * acoef(c, w);

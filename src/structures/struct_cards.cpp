@@ -573,18 +573,22 @@ void once(bool& given, const CardFile& cards, const std::string& card) {
 void struct_forchheimer(StructForchheimer method, real d, real n, real nu, real g, real& a, real& b) {
   switch (method) {
     case StructForchheimer::kKozenyCarman:
+      // (Kozeny-Carman form, a = 255 nu (1 - n) / (g n^3.7 d^2), b = 2 (1 - n) / (g n^3 d))
       a = 255.0f * nu * (1.0f - n) / (g * std::pow(n, 3.7f) * d * d);
       b = 2.0f * (1.0f - n) / (g * n * n * n * d);
       break;
     case StructForchheimer::kDiameterOnly:
+      // (laminar and turbulent resistance of the grain size alone, a = 360 nu / (g d^2), b = 10.44 / (g d))
       a = 360.0f * nu / (g * d * d);
       b = 10.44f / (g * d);
       break;
     case StructForchheimer::kPorosityScaled:
+      // (porosity-scaled form, a = nu n / d, b = n^2 / sqrt(d))
       a = nu * n / d;
       b = n * n / std::sqrt(d);
       break;
-    default:  // the fitted power law, method 1
+    default:
+      // (fitted power law of method 1, a = 0.00333 d^-1.5 n^0.06, b = 0.194 d^-1.265 n^-1.14)
       a = 0.00333f * std::pow(d, -1.5f) * std::pow(n, 0.06f);
       b = 0.194f * std::pow(d, -1.265f) * std::pow(n, -1.14f);
   }

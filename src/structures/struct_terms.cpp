@@ -93,6 +93,7 @@ void gate_flux(StructLineRec& r, const StructFlowFields& f) {
       const real r1 = std::min(1.0f, d / h);
       const real r2 = std::min(1.0f, d / std::max(1e-15f, up - r.bottom_elev(s)));
       const real cf = fwd ? r.flow_coef(s, 1) : r.flow_coef(s, 2);
+      // (orifice equation, q = C H sqrt(2 g delta) per unit width)
       const real k = r1 * cf * r2 * sq2g * h * r.dist_coef(e) * (m.all_wet ? 1.0f : 0.0f);
       const real sgn = fwd ? 1.0f : -1.0f;
       const HeadRoot hr = struct_head_root(delta);
@@ -117,6 +118,7 @@ void weir_flux(StructLineRec& r, const StructFlowFields& f) {
       const bool fwd = eb >= ef;
       const real up = std::max(eb, ef), delta = std::fabs(eb - ef);
       const real h = std::max(0.0f, up - grid.state.zb(c)), hd = h + 1e-15f;
+      // (broad-crested weir, critical flow q = C sqrt(g) H^1.5, reduced by submergence 1 - exp(-8.5 delta / H))
       const real ex = std::exp(-8.5f * delta / hd);
       const real cf = fwd ? r.flow_coef(s, 1) : r.flow_coef(s, 2);
       const real b = cf * sqg * r.dist_coef(e) * (m.all_wet ? 1.0f : 0.0f) * std::sqrt(h);
@@ -195,6 +197,7 @@ void line_momentum(const StructFlowFields& f) {
 void line_friction(const StructFlowFields& f) {
   auto fric = [&](int x, real n) {
     if (f.iwet(x) == 0) return;  // a dry cell (or a wall's ghost) holds no current to resist
+    // (Manning's law, bed stress / rho = g n^2 |U| U / h^(1/3))
     const real F = f.uv(x) * grid.areap(x) * static_cast<real>(f.iwet(x)) * f.grav * n * n / std::pow(f.h(x), 0.33333f);
     f.spu(x) -= F;
     f.spv(x) -= F;
@@ -261,6 +264,7 @@ void rubble_momentum(const StructFlowFields& f) {
       }
       f.su(c) = f.aux3(c) - f.dpx(c) * f.h(c) * A;
       f.sv(c) = f.aux2(c) - f.dpy(c) * f.h(c) * A;
+      // (Forchheimer law of flow through a porous medium, hydraulic gradient a U + b U^2)
       const real F = (f.uv(c) * r.forch_b(m) + r.forch_a(m)) * g * f.h(c) * A * static_cast<real>(f.iwet(c));
       f.spu(c) -= F;
       f.spv(c) -= F;
