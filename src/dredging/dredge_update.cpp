@@ -65,7 +65,7 @@ void unknown_approach(const char* what, Choice method) {
 }
 
 bool any_above(const DredgeOpRec& op) {
-  const Array1<real>& zb = grid.state.zb;
+  const View1<const real> zb = grid.state.zb;
   for (int j = 1; j <= op.nsrc_cells; ++j)
     if (zb(op.src_cells(j)) + op.src_depth(j) > 0.0f) return true;
   return false;
@@ -73,7 +73,8 @@ bool any_above(const DredgeOpRec& op) {
 
 // Whether the trigger of an idle operation fires; vall is the volume above the dredge depths.
 bool trigger_fires(const DredgeOpRec& op, DredgeOpState& st, real vall) {
-  const Array1<real>& zb = grid.state.zb;
+  const View1<const real> zb = grid.state.zb;
+  const View1<const real> area = grid.areap;
   switch (op.trigger_method) {
     case DredgeTrigger::kDepth:
       for (int j = 1; j <= op.nsrc_cells; ++j)
@@ -85,8 +86,8 @@ bool trigger_fires(const DredgeOpRec& op, DredgeOpState& st, real vall) {
       real total = 0.0f, shallow = 0.0f;
       for (int j = 1; j <= op.nsrc_cells; ++j) {
         const int c = op.src_cells(j);
-        total += grid.areap(c);
-        if (zb(c) > -op.trigger_depth) shallow += grid.areap(c);
+        total += area(c);
+        if (zb(c) > -op.trigger_depth) shallow += area(c);
       }
       // (share of the source plan area shallower than the trigger depth, 100 A_shallow / A)
       return 100.0f * shallow / (total + 1e-20f) >= op.trigger_percent;
@@ -225,7 +226,7 @@ bool update_op(int i) {
 // A hard bottom that dredging cut through moves down to the new bed: its elevation is the lower
 // of itself and the bed, in the list and in the per-cell field the transport step reads.
 void hard_bottom_follow(const DredgeHardBottom& hard) {
-  const Array1<real>& zb = grid.state.zb;
+  const View1<const real> zb = grid.state.zb;
   for (int j = 1; j <= hard.idhard.size(); ++j) {
     const int c = hard.idhard(j);
     hard.hardaux(j) = std::min(hard.hardaux(j), zb(c));
