@@ -244,13 +244,6 @@ void append_record(const BndBlock& blk, int parent_id) {
   }
 }
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(name, ec);
-}
-
-bool starts_with(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
-
 // The parent simulation of a nested block: the parent with the block's grid file, or a new one.
 // Missing file names are derived from the other one. Returns the parent index.
 int resolve_parent(CardFile& cards, BndBlock& blk) {
@@ -266,10 +259,10 @@ int resolve_parent(CardFile& cards, BndBlock& blk) {
     if (blk.par_grid_file.empty()) {
       fileparts(blk.par_ctl_file, folder, base, ext);
       const std::string stem = rtrim(folder) + rtrim(base);
-      if (starts_with(ext, "15") || starts_with(ext, "ctl")) {
+      if (ext.starts_with("15") || ext.starts_with("ctl")) {
         blk.par_grid_file = stem + ".14";
         if (!file_exists(blk.par_grid_file)) blk.par_grid_file = stem + ".grd";
-      } else if (starts_with(ext, "tacards")) {
+      } else if (ext.starts_with("tacards")) {
         blk.par_grid_file = stem + "_grid.h5";
       } else {
         diag_print_error("Invalid Parent Control File Name: ", blk.par_ctl_file, card_line_ref(cards));
@@ -280,10 +273,10 @@ int resolve_parent(CardFile& cards, BndBlock& blk) {
     if (blk.par_ctl_file.empty()) {
       fileparts(blk.par_grid_file, folder, base, ext);
       const std::string stem = rtrim(folder) + rtrim(base);
-      if (starts_with(ext, "14") || starts_with(ext, "grd")) {
+      if (ext.starts_with("14") || ext.starts_with("grd")) {
         blk.par_ctl_file = stem + ".15";
         if (!file_exists(blk.par_ctl_file)) blk.par_ctl_file = stem + ".ctl";
-      } else if (starts_with(ext, "h5")) {
+      } else if (ext.starts_with("h5")) {
         blk.par_ctl_file = stem + ".tacards";
       } else {
         diag_print_error("Invalid Parent Grid File Name", blk.par_grid_file, card_line_ref(cards));

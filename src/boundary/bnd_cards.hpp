@@ -141,6 +141,17 @@ bool bnd_next_word(CardFile& cards, std::string& word);
 inline bool bnd_is_comment(const std::string& word) {
   return !word.empty() && (word[0] == '!' || word[0] == '#');
 }
+// Reads the lines of a sub-block: at most `limit` lines, comment lines included; `on_word` gets
+// the first word of every other line and returns true for an end word.
+template <class F>
+void bnd_read_lines(CardFile& cards, int limit, F on_word) {
+  std::string word;
+  for (int n = 1; n <= limit; ++n) {
+    if (!bnd_next_word(cards, word)) return;
+    if (bnd_is_comment(word)) continue;
+    if (on_word(word)) return;
+  }
+}
 // The numbers after the keyword of the line just read. A missing or unreadable number stops the
 // run naming the line and the text.
 void bnd_read_value(CardFile& cards, int& v);

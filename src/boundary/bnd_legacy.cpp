@@ -11,6 +11,7 @@
 #include "boundary/bnd_vars.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "common/run_vars.hpp"
 #include "tide/tide_const.hpp"
 
@@ -19,12 +20,6 @@ namespace tav {
 namespace {
 
 constexpr real kDegToRad = 0.017453292f;
-
-bool is_one_of(const std::string& word, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (word == n) return true;
-  return false;
-}
 
 // Reads the card's Boundary ID file into a new record; the string is a cell string.
 template <class Rec>

@@ -57,11 +57,6 @@ constexpr std::array<std::string_view, 5> kSmoothStr{"WAVE_STRESSES_SMOOTHING_IT
 constexpr std::array<std::string_view, 3> kSmoothPer{"WAVE_PERIOD_SMOOTHING_ITERATIONS",
                                                      "WAVE_PERIOD_SMOOTHING_ITER", "WAVE_PERIOD_SMOOTH_ITER"};
 
-template <std::size_t N>
-bool is_one_of(std::string_view card, const std::array<std::string_view, N>& names) {
-  return std::find(names.begin(), names.end(), card) != names.end();
-}
-
 [[noreturn]] void bad_card(const std::string& line, const char* why) {
   diag_print_error("Invalid Card Specification: ", rtrim(line), why);
 }

@@ -10,6 +10,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "common/run_vars.hpp"
 #include "datafile/datafile.hpp"
 #include "dredging/dredge_text.hpp"
@@ -53,11 +54,6 @@ void shell_sort(View1<K> keys, View1<int> comp, int n, bool round_single) {
 }
 
 std::string op_ref(int k) { return "  Dredge operation " + std::to_string(k) + ": " + dredge.settings.op(k).name; }
-
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(name, ec);
-}
 
 // Values of an area dataset on the cells it describes: the full grid where the grid keeps the
 // full-grid map, the cells themselves on an unstructured mesh. A file named relative to the
@@ -154,7 +150,7 @@ void order_by_distance(int s, int n, Array1<int>& cells, Array1<T>& with) {
 
 // PERCENT shares every area: each given, and together the whole dredged volume.
 void check_percent(const DredgeOpRec& op, int k) {
-  if (op.distribution != kDredgePercent || op.npa < 2) return;
+  if (op.distribution != DredgeDistribution::kPercent || op.npa < 2) return;
   real sum = 0.0f;
   std::string list;
   bool given = true;
@@ -199,7 +195,7 @@ void source_area(DredgeOpRec& op, int k) {
     diag_print_error("A dredge operation has no DEPTH_DATASET", op_ref(k));
   area_cells(read_area(op.src_file, op.src_path, "dredge depth", k), op.src_cells, op.src_depth);
   op.nsrc_cells = op.src_cells.size();
-  if (op.start_method == kDredgeStartCell) {
+  if (op.start_method == DredgeStart::kCell) {
     console_free("srt cell " + dredge_free_int(k) + dredge_free_int(op.start_cell));
     op.start_cell = active_start(op.start_cell, k, "START_CELL");
     console_free("srt cell " + dredge_free_int(k) + dredge_free_int(op.start_cell));
@@ -228,7 +224,7 @@ void placement_area(DredgeAreaRec& a, int k, int n) {
     else if (by_thickness) a.cell_limit(j) = thick;
     else a.cell_limit(j) = a.depth_limit;
   }
-  if (a.method == kDredgePlaceCell) {
+  if (a.method == DredgePlacement::kCell) {
     a.start_cell = active_start(a.start_cell, k, "START_CELL of placement area " + std::to_string(n));
     order_by_distance(a.start_cell, a.ncells, a.cells, a.cell_limit);
   }

@@ -110,12 +110,6 @@ void read_real(CardFile& cards, std::string_view unit, real& v) {
   card_read_real(cards, unit, unit, v, status);
 }
 
-bool is_one_of(const std::string& name, std::initializer_list<std::string_view> names) {
-  for (auto n : names)
-    if (name == n) return true;
-  return false;
-}
-
 // The first word of a line (blank for an empty line) and the item that follows it.
 std::string first_word(const std::string& line) {
   ListReader r(line);

@@ -65,7 +65,7 @@ void curve_file(CardFile& cards, const std::string& card, std::string& file, std
 // The wind reference frame: LAGRANGIAN (its first three capitals) or Eulerian.
 void read_frame(CardFile& cards, const std::string& card) {
   const std::string w = read_item(cards, card);
-  met.settings.wind_lagrangian = w.compare(0, 3, "LAG") == 0 ? 1 : 0;
+  met.settings.wind_lagrangian = w.compare(0, 3, "LAG") == 0 ? MetWindFrame::kLagrangian : MetWindFrame::kEulerian;
 }
 
 // A real of a card with optional units, stored in the internal unit; a value outside `range`
@@ -184,7 +184,7 @@ void wind_curve_block(CardFile& cards) {
 
 void ow_block(CardFile& cards) {
   S& s = met.settings;
-  s.wind_field_fmt = 0;
+  s.wind_field_fmt = MetFieldFormat::kOceanweather;
   const bool proj_read = walk_block(cards, "OCEANWEATHER_BEGIN", "OCEANWEATHER_END", kOwBlockLines, [&](const std::string& w) {
     if (is(w, {"OCEANWEATHER_END", "END"})) return 1;
     if (w == "WIND_FILE") {
@@ -212,7 +212,7 @@ void ow_block(CardFile& cards) {
 void single_block(CardFile& cards) {
   S& s = met.settings;
   s.wind_field_on = s.press_field_on = true;
-  s.wind_field_fmt = 6;
+  s.wind_field_fmt = MetFieldFormat::kSingle;
   walk_block(cards, "WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_SINGLE_END", kSingleBlockLines, [&](const std::string& w) {
     if (is(w, {"WIND_PRESSURE_SINGLE_END", "WIND_PRESSURE_END", "END"})) return 1;
     if (is(w, {"FILE", "WIND_PRESSURE_FILE"})) {
@@ -351,30 +351,30 @@ void met_cards(CardFile& cards, const std::string& card_name, bool& found) {
   } else if (card == "OCEANWEATHER_WIND_FILE") {
     s.wind_file = read_item(cards, card);
     s.wind_field_on = true;
-    s.wind_field_fmt = 0;
+    s.wind_field_fmt = MetFieldFormat::kOceanweather;
   } else if (is(card, {"OCEANWEATHER_PRES_FILE", "OCEANWEATHER_PRESSURE_FILE"})) {
     s.press_file = read_item(cards, card);
     s.press_field_on = true;
-    s.wind_field_fmt = 0;
+    s.wind_field_fmt = MetFieldFormat::kOceanweather;
   } else if (card == "OCEANWEATHER_XY_FILE") {
     s.wind_xy_file = read_item(cards, card);
     s.wind_xy_on = true;
-    s.wind_field_fmt = 0;
+    s.wind_field_fmt = MetFieldFormat::kOceanweather;
   } else if (card == "OCEANWEATHER_BEGIN") {
     ow_block(cards);
   } else if (card == "WIND_FLEET_FILE") {
     s.wind_file = read_item(cards, card);
     s.wind_field_on = true;
     s.press_field_on = false;  // a fleet file carries no pressure
-    s.wind_field_fmt = 3;
+    s.wind_field_fmt = MetFieldFormat::kFleet;
   } else if (is(card, {"WIND_PRESSURE_SINGLE_FILE", "WIND_PRESSURE_FLEET_FILE", "WIND_AND_PRESSURE_FILE"})) {
     s.wind_file = read_item(cards, card);
     s.wind_field_on = s.press_field_on = true;
-    s.wind_field_fmt = 6;
+    s.wind_field_fmt = MetFieldFormat::kSingle;
   } else if (card == "STRESS_PRESSURE_SINGLE_FILE") {
     s.wind_file = read_item(cards, card);
     s.wind_field_on = s.press_field_on = true;
-    s.wind_field_fmt = 7;
+    s.wind_field_fmt = MetFieldFormat::kStress;
   } else if (is(card, {"WIND_PRESSURE_XY_FILE", "WIND_PRES_XY_FILE", "WIND_PRESSURE_COORDINATES_FILE"})) {
     s.wind_xy_file = read_item(cards, card);
     s.wind_xy_on = true;

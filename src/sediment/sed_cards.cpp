@@ -372,7 +372,7 @@ void class_diameters(CardFile& cards, const std::string& card, Array1<real>& d) 
   sort_index(d.size(), d);
   for (int k = 1; k <= s.nsed; ++k) {
     s.sclass(k).diam = d(k);
-    s.sclass(k).diam_mode = 1;
+    s.sclass(k).diam_mode = SedDiamInput::kDiameter;
   }
   s.single = false;
 }
@@ -393,15 +393,16 @@ void check_fraction_sum(CardFile& cards, const Array1<real>& f) {
 }
 
 // A word that none of a table's keywords matches leaves the setting; the user is told.
+template <class Choice>
 bool keyword_card(CardFile& cards, const std::string& card, std::span<const std::string_view> table, int first,
-                  int nletters, int& setting) {
+                  int nletters, Choice& setting) {
   const std::string w = sed_read_word(cards);
   const int k = sed_keyword(w, table, first, nletters);
   if (k < 0) {
     sed_word_warning(cards, card, w);
     return false;
   }
-  setting = k;
+  setting = static_cast<Choice>(k);
   return true;
 }
 
@@ -422,12 +423,16 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       int k = sed_keyword(w, kSedModelNames, 1, 3);
       if (k < 0) {
         sed_word_warning(cards, card, w);
-        k = s.model;
+        k = static_cast<int>(s.model);
       }
-      if (k == 2) diag_print_error("A-D model is currently not supported in the inline model", card_line_ref(cards));
-      if (k == 4) s.capform = 3;  // WATANABE: the Watanabe formula within the Exner formulation
-      if (k == 5) s.capform = 2;  // LUND_KEMO
-      s.model = std::min(k, 3);
+      // The words past EXNER name the Exner formulation with a capacity formula. The word LUND_KEMO
+      // selects the VAN_RIJN formula, not LUND-KEMO: this is as intended.
+      constexpr int kWordWatanabe = 4, kWordLundKemo = 5;
+      if (k == static_cast<int>(SedModel::kAdvectionDiffusion))
+        diag_print_error("A-D model is currently not supported in the inline model", card_line_ref(cards));
+      if (k == kWordWatanabe) s.capform = SedCapForm::kWatanabe;
+      if (k == kWordLundKemo) s.capform = SedCapForm::kVanRijn;
+      s.model = static_cast<SedModel>(std::min(k, static_cast<int>(SedModel::kExner)));
       break;
     }
     case Card::Hardbottom:
@@ -480,7 +485,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
         c = 0.01f;
       }
       s.totcorr = c;
-      s.profile = 0;
+      s.profile = SedProfile::kConstant;
       break;
     }
     case Card::Profile: {
@@ -488,10 +493,13 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       int k = sed_keyword(w, kSedProfileNames, 1, 3);
       if (k < 0) {
         sed_word_warning(cards, card, w, "  Using EXPONENTIAL");
-        k = 1;
+        k = static_cast<int>(SedProfileKeyword::kExponential);
       }
-      s.profile_kw = k;
-      s.profile = (k == 1 || k == 3) ? 1 : 2;
+      // LUND-KEMO runs the exponential profile and VAN_RIJN the Rouse profile.
+      s.profile_kw = static_cast<SedProfileKeyword>(k);
+      s.profile = (s.profile_kw == SedProfileKeyword::kExponential || s.profile_kw == SedProfileKeyword::kLundKemo)
+                      ? SedProfile::kExponential
+                      : SedProfile::kRouse;
       break;
     }
     case Card::ReposeAngle: {
@@ -511,9 +519,12 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       break;
     case Card::BedslopeForm: {
       const std::string w = sed_read_word(cards);
-      if (w.compare(0, 3, "DEY") == 0) s.bedslope_form = 1;
-      else if (w.compare(0, 2, "BA") == 0) s.bedslope_form = 2;
-      else if (w.compare(0, 2, "WU") == 0) s.bedslope_form = 3;
+      if (w.compare(0, 3, "DEY") == 0)
+        s.bedslope_form = SedBedSlope::kDey;
+      else if (w.compare(0, 2, "BA") == 0)
+        s.bedslope_form = SedBedSlope::kBailard;
+      else if (w.compare(0, 2, "WU") == 0)
+        s.bedslope_form = SedBedSlope::kWu;
       else sed_word_warning(cards, card, w);
       break;
     }
@@ -522,7 +533,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       const int m = soulsby_or_wu(w);
       if (m == 0) sed_word_warning(cards, card, w);
       else
-        for (SedClassRec& c : s.sclass) c.fall_method = m + 1;  // 2 SOULSBY, 3 WU
+        for (SedClassRec& c : s.sclass) c.fall_method = m == 1 ? SedFallMethod::kSoulsby : SedFallMethod::kWuWang;
       break;
     }
     case Card::FallVelocity: {
@@ -534,7 +545,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       s.nsed = 1;
       sed_class_grow();
       s.sclass(1).fall_vel = w;
-      s.sclass(1).fall_method = 1;
+      s.sclass(1).fall_method = SedFallMethod::kValue;
       break;
     }
     case Card::FallVelocities: {
@@ -544,19 +555,19 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       sed_class_grow();
       for (int k = 1; k <= s.nsed; ++k) {
         s.sclass(k).fall_vel = w(k);
-        s.sclass(k).fall_method = 1;
+        s.sclass(k).fall_method = SedFallMethod::kValue;
       }
       break;
     }
     case Card::InflowBc: {
       const std::string w = sed_read_word(cards);
       if (w == "CLEAR_WATER") {
-        s.inflow_bc = 1;
+        s.inflow_bc = SedInflowRule::kCapacity;
         s.inflow_factor = 0.0f;
       } else if (w == "INFLOW_RATE") {
-        s.inflow_bc = 2;
+        s.inflow_bc = SedInflowRule::kRate;
       } else if (w == "CAPACITY") {
-        s.inflow_bc = 1;
+        s.inflow_bc = SedInflowRule::kCapacity;
       } else {
         sed_word_warning(cards, card, w);
       }
@@ -572,12 +583,15 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
     }
     case Card::HidingFormula: {
       const std::string w = sed_read_word(cards);
-      if (w.compare(0, 2, "EG") == 0) s.hidexp = 1;
-      else if (w.compare(0, 2, "PA") == 0) s.hidexp = 2;
-      else if (w.compare(0, 2, "WU") == 0) s.hidexp = 3;
+      if (w.compare(0, 2, "EG") == 0)
+        s.hidexp = SedHiding::kEgiazaroff;
+      else if (w.compare(0, 2, "PA") == 0)
+        s.hidexp = SedHiding::kParker;
+      else if (w.compare(0, 2, "WU") == 0)
+        s.hidexp = SedHiding::kWu;
       else {
         diag_print_warning("Invalid Sediment Hiding and Exposure Formula: " + w);
-        s.hidexp = 0;
+        s.hidexp = SedHiding::kNone;
       }
       break;
     }
@@ -605,9 +619,10 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       const std::string w = sed_read_word(cards);
       sed_layer_grow();
       const int k = sed_keyword(w, kSedCompNames, 1, 3);
-      if (k > 0) s.layer(1).comp_mode = k;
+      if (k > 0)
+        s.layer(1).comp_mode = static_cast<SedCompInput>(k);
       else sed_word_warning(cards, card, w);
-      const int mode = s.layer(1).comp_mode;
+      const SedCompInput mode = s.layer(1).comp_mode;
       every_layer([&](SedLayerRec& l) {
         l.comp_mode = mode;
         l.given = true;
@@ -622,7 +637,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       every_layer([&](SedLayerRec& l) {
         l.frac_file = file;
         l.frac_path = path;
-        l.comp_mode = 5;
+        l.comp_mode = SedCompInput::kFractionsDataset;
         l.given = true;
       });
       s.single = false;
@@ -633,7 +648,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       sed_layer_grow();
       every_layer([&](SedLayerRec& l) {
         l.sigma = sd;
-        l.comp_mode = 1;
+        l.comp_mode = SedCompInput::kD50Sigma;
         l.given = true;
       });
       break;
@@ -663,7 +678,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       for (int k = 1; k <= s.nsed; ++k) {
         s.sclass(k).diam_lo = d(k);
         s.sclass(k).diam_hi = d(k + 1);
-        s.sclass(k).diam_mode = 2;
+        s.sclass(k).diam_mode = SedDiamInput::kLimits;
       }
       s.single = false;
       break;
@@ -678,7 +693,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       // Every layer is marked as given by class fractions, so every layer takes them.
       every_layer([&](SedLayerRec& l) {
         l.frac = f;
-        l.comp_mode = 4;
+        l.comp_mode = SedCompInput::kSizeClassFractions;
         l.given = true;
       });
       break;
@@ -690,7 +705,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
         sed_word_warning(cards, card, w);
         break;
       }
-      every_layer([&](SedLayerRec& l) { l.thick_mode = k; });
+      every_layer([&](SedLayerRec& l) { l.thick_mode = static_cast<SedThickInput>(k); });
       s.single = false;
       break;
     }
@@ -701,7 +716,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       every_layer([&](SedLayerRec& l) {
         l.thick_file = file;
         l.thick_path = path;
-        l.thick_mode = 3;
+        l.thick_mode = SedThickInput::kLayerDataset;
       });
       s.single = false;
       break;
@@ -725,7 +740,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       sed_layer_grow();
       every_layer([&](SedLayerRec& l) {
         l.thick = t;
-        l.thick_mode = 1;
+        l.thick_mode = SedThickInput::kConstant;
       });
       break;
     }
@@ -740,7 +755,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       // Layers below the last one given take its thickness.
       for (int j = 1; j <= s.nlay; ++j) {
         s.layer(j).thick = t(std::min(j, n));
-        s.layer(j).thick_mode = 1;
+        s.layer(j).thick_mode = SedThickInput::kConstant;
       }
       break;
     }
@@ -755,12 +770,12 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       const real l = sed_read_units(cards, "m", "m");
       s.alen_tot = l;
       if (std::fabs(1.0f + l) < 0.1f) {
-        s.adapt_tot = kSedAdaptMaxBedSusp;
+        s.adapt_tot = SedAdaptTotal::kMaxBedSuspLength;
       } else if (l < -1.9f) {
-        s.adapt_tot = kSedAdaptWghtAvgBedSusp;
+        s.adapt_tot = SedAdaptTotal::kWghtAvgBedSuspLength;
       } else {
         if (l < 0.1f) s.alen_tot = 0.1f;
-        s.adapt_tot = kSedAdaptConstantLength;
+        s.adapt_tot = SedAdaptTotal::kConstantLength;
       }
       break;
     }
@@ -768,7 +783,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       const real t = sed_read_units(cards, "s", "s");
       sed_require_positive(cards, t);
       s.atime_tot = t;
-      s.adapt_tot = kSedAdaptConstantTime;
+      s.adapt_tot = SedAdaptTotal::kConstantTime;
       break;
     }
     case Card::AdaptLengthDataset:
@@ -779,8 +794,10 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       break;
     case Card::AdaptCoefSusp: {
       const int i = sed_read_int(cards);
-      if (i == 2) s.adapt_susp = 5;       // ARMANINI_DISILVIO
-      else if (i == 1) s.adapt_susp = 6;  // LIN
+      if (i == 2)
+        s.adapt_susp = SedAdaptSusp::kArmaniniDiSilvio;
+      else if (i == 1)
+        s.adapt_susp = SedAdaptSusp::kLin;
       else sed_word_warning(cards, card, std::to_string(i));
       break;
     }
@@ -791,19 +808,19 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       // A negative length is a multiple of the water depth.
       const real l = sed_read_units(cards, "m", "m");
       if (l == 0.0f) sed_require_positive(cards, l);
-      if (l < 0.0f || s.adapt_bed == kSedAdaptBedDepth) {
+      if (l < 0.0f || s.adapt_bed == SedAdaptBed::kDepthDependant) {
         s.alen_bed = std::fabs(l);
-        s.adapt_bed = kSedAdaptBedDepth;
+        s.adapt_bed = SedAdaptBed::kDepthDependant;
         s.adepth_bed = std::max(std::fabs(l), 0.1f);
       } else {
         s.alen_bed = l;
-        s.adapt_bed = kSedAdaptConstantLength;
+        s.adapt_bed = SedAdaptBed::kConstantLength;
       }
       break;
     }
     case Card::AdaptDepthFactorBed:
       s.adepth_bed = std::max(std::fabs(sed_read_real(cards)), 0.1f);
-      s.adapt_bed = kSedAdaptBedDepth;
+      s.adapt_bed = SedAdaptBed::kDepthDependant;
       break;
     case Card::ConcIterations: {
       // Equation 4 of the common solve is the sediment equation; the marker keeps the card value
