@@ -106,6 +106,9 @@ double bnd_start_day(const BndRunStart& start);
 
 // Defaults of the boundary settings that plain-value cards set (called by bnd_default).
 void bnd_card_defaults();
+// The card reference of the module: its plain cards from their rows, then its other cards.
+struct CardDoc;
+std::vector<CardDoc> bnd_card_reference();
 
 // Card reader of the boundary module: takes BOUNDARY_VELOCITY_DAMPING (VELOCITY_DAMPING) and
 // BOUNDARY_BEGIN; found is false for any other card.

@@ -84,7 +84,12 @@ CardDoc card_row_doc(const CardRowText& row) {
   const std::string held = row.internal.empty() ? std::string() : " " + std::string(row.internal);
   switch (row.kind) {
     case CardKind::Real:
-      d.value = row.unit.empty() ? "number" : "number, " + std::string(row.family) + " [" + std::string(row.unit) + "]";
+      if (!row.unit.empty())
+        d.value = "number, " + std::string(row.family) + " [" + std::string(row.unit) + "]";
+      else if (!row.internal.empty())
+        d.value = "number, " + std::string(row.family) + " in " + std::string(row.internal) + " (no unit item)";
+      else
+        d.value = "number";
       d.dflt = number_text(row.dflt) + held;
       break;
     case CardKind::Int:
@@ -104,7 +109,8 @@ CardDoc card_row_doc(const CardRowText& row) {
   }
   std::vector<std::string> parts;
   if (row.positive) parts.push_back("must be above 0");
-  if (bounded(row.refuse)) parts.push_back("must be " + card_range_text(row.refuse) + held);
+  if (bounded(row.refuse))
+    parts.push_back("must be " + card_range_text(row.refuse) + (held.empty() ? "" : " [" + held.substr(1) + "]"));
   if (bounded(row.bring)) parts.push_back(bring_text(row.bring));
   for (const std::string& p : parts) d.range += (d.range.empty() ? "" : "; ") + p;
   d.what = std::string(row.what);

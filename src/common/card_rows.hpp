@@ -122,6 +122,13 @@ struct CardRow {
     c.internal = held.empty() ? given : held;
     return c;
   }
+  // A plain number (no unit item is read) held in `held`, which the messages and the reference name.
+  constexpr CardRow held(std::string_view fam, std::string_view unit_held) const {
+    CardRow c = *this;
+    c.family = fam;
+    c.internal = unit_held;
+    return c;
+  }
   constexpr CardRow within(CardRange range) const {
     CardRow c = *this;
     c.refuse = range;
@@ -281,6 +288,13 @@ std::string card_row_summary(const CardRow<S>& row, const S& s) {
     case CardKind::Word: v = card_word_of(row.words, row.get_code(s)); break;
   }
   return std::string(row.show.label) + v + std::string(row.show.suffix);
+}
+
+// The summary line of the row of a table that has the card name `name` (empty when none has).
+template <class S, std::size_t N>
+std::string card_rows_summary(const CardRow<S> (&rows)[N], std::string_view name, const S& s) {
+  const CardRow<S>* row = card_row_find(rows, name);
+  return row ? card_row_summary(*row, s) : std::string();
 }
 
 // One card of the card reference: its names, what value it takes, its default, the values it

@@ -190,7 +190,7 @@ TEST_F(CardRows, ReferenceEntriesSayValueDefaultAndRange) {
   EXPECT_EQ(d[0].names, (std::vector<std::string>{"DEPTH", "WATER_DEPTH"}));
   EXPECT_EQ(d[0].value, "number, length [m]");
   EXPECT_EQ(d[0].dflt, "0.5 m");
-  EXPECT_EQ(d[0].range, "must be 0 or more m");
+  EXPECT_EQ(d[0].range, "must be 0 or more [m]");
   EXPECT_EQ(d[0].what, "depth of the test");
   EXPECT_EQ(d[1].dflt, "1 hours");
   EXPECT_EQ(d[1].range, "must be above 0");
