@@ -374,8 +374,8 @@ void end_block(CardFile& cards, BndBlock& blk) {
 void bnd_card_defaults() { card_rows_default(kPlainCards, bnd.settings); }
 
 std::vector<CardDoc> bnd_card_reference() {
-  std::vector<CardDoc> d = card_rows_doc(kPlainCards);
-  for (CardDoc& c : card_specials_doc(kSpecialCards)) d.push_back(std::move(c));
+  std::vector<CardDoc> d = card_reference(kPlainCards, kSpecialCards);
+  for (CardDoc& c : bnd_legacy_reference()) d.push_back(std::move(c));
   return d;
 }
 

@@ -136,6 +136,8 @@ void bnd_block_tdb(CardFile& cards, BndBlock& blk);
 // Legacy cards (TIDAL_CELLSTRING, HDRIVER_CELLSTRING, TIDAL_CONSTITUENTS_BEGIN, ...): true when
 // `card` is one of them, which is then read.
 bool bnd_legacy_cards(CardFile& cards, const std::string& card, int start_year);
+// The card reference of the legacy cards.
+std::vector<CardDoc> bnd_legacy_reference();
 
 // Line reading shared by the block readers.
 // The first word of the next line (37 characters); false at the end of the file.

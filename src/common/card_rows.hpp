@@ -111,6 +111,7 @@ struct CardRow {
   bool positive = false;                     // values at or below zero stop the run
   bool S::*also = nullptr;                   // a switch the card also sets,
   bool also_value = false;                   // to this value
+  void (*after)(const CardFile&, S&) = nullptr;  // what else the card does once its value is stored
   CardShow show{};                           // its line of the settings summary
   std::string_view what;                     // what the card sets, in one line
 
@@ -150,6 +151,11 @@ struct CardRow {
     c.also_value = value;
     return c;
   }
+  constexpr CardRow then(void (*f)(const CardFile&, S&)) const {
+    CardRow c = *this;
+    c.after = f;
+    return c;
+  }
   constexpr CardRow shown(std::string_view label, char form = 0, int width = 0, int decimals = 0,
                           std::string_view suffix = {}) const {
     CardRow c = *this;
@@ -163,31 +169,31 @@ struct CardRow {
   }
 };
 
+// A row of kind `kind` with its names and default; the factories below set the member.
 template <class S>
-constexpr CardRow<S> card_real(std::array<std::string_view, 6> names, real S::*m, real dflt) {
+constexpr CardRow<S> card_row_of(std::array<std::string_view, 6> names, CardKind kind, real dflt) {
   CardRow<S> c;
   c.names = names;
-  c.kind = CardKind::Real;
-  c.r = m;
+  c.kind = kind;
   c.dflt = dflt;
   return c;
 }
 template <class S>
+constexpr CardRow<S> card_real(std::array<std::string_view, 6> names, real S::*m, real dflt) {
+  CardRow<S> c = card_row_of<S>(names, CardKind::Real, dflt);
+  c.r = m;
+  return c;
+}
+template <class S>
 constexpr CardRow<S> card_int(std::array<std::string_view, 6> names, int S::*m, int dflt) {
-  CardRow<S> c;
-  c.names = names;
-  c.kind = CardKind::Int;
+  CardRow<S> c = card_row_of<S>(names, CardKind::Int, static_cast<real>(dflt));
   c.i = m;
-  c.dflt = static_cast<real>(dflt);
   return c;
 }
 template <class S>
 constexpr CardRow<S> card_switch(std::array<std::string_view, 6> names, bool S::*m, bool dflt) {
-  CardRow<S> c;
-  c.names = names;
-  c.kind = CardKind::Switch;
+  CardRow<S> c = card_row_of<S>(names, CardKind::Switch, dflt ? 1.0f : 0.0f);
   c.b = m;
-  c.dflt = dflt ? 1.0f : 0.0f;
   return c;
 }
 // A word-valued card setting member M: `words` (whole words, or their first `letters` letters)
@@ -195,14 +201,12 @@ constexpr CardRow<S> card_switch(std::array<std::string_view, 6> names, bool S::
 template <auto M>
 constexpr auto card_word(std::array<std::string_view, 6> names, std::span<const CardWord> words, int dflt,
                          int letters = 0) {
-  CardRow<typename CardMemberOf<decltype(M)>::settings> c;
-  c.names = names;
-  c.kind = CardKind::Word;
+  using S = typename CardMemberOf<decltype(M)>::settings;
+  CardRow<S> c = card_row_of<S>(names, CardKind::Word, static_cast<real>(dflt));
   c.set_code = &card_set_code<M>;
   c.get_code = &card_get_code<M>;
   c.words = words;
   c.letters = letters;
-  c.dflt = static_cast<real>(dflt);
   return c;
 }
 
@@ -246,6 +250,7 @@ void card_row_read(CardFile& cards, const CardRow<S>& row, std::string_view card
     }
   }
   if (row.also) s.*row.also = row.also_value;
+  if (row.after) row.after(cards, s);
 }
 
 // Sets every member of a table's rows to its default.
@@ -259,6 +264,24 @@ void card_rows_default(const CardRow<S> (&rows)[N], S& s) {
       case CardKind::Word: c.set_code(s, static_cast<int>(c.dflt)); break;
     }
   }
+}
+
+// A card read by code: its names, the tag its reader switches on, and one line saying what it
+// gives, for the card reference.
+template <class Tag>
+struct CardSpecial {
+  std::array<std::string_view, 7> names;
+  Tag card;
+  std::string_view what;
+};
+
+// The row of a table of cards read by code that has the card name `name`; null when none has.
+template <class Tag, std::size_t N>
+const CardSpecial<Tag>* card_special_find(const CardSpecial<Tag> (&rows)[N], std::string_view name) {
+  for (const CardSpecial<Tag>& c : rows)
+    for (std::string_view n : c.names)
+      if (!n.empty() && n == name) return &c;
+  return nullptr;
 }
 
 // The row of a table that has the card name `name`; null when none has.
@@ -347,6 +370,14 @@ std::vector<CardDoc> card_specials_doc(const Row (&rows)[N]) {
     }
   }
   return docs;
+}
+
+// The reference entries of a module: its plain cards from their rows, then its cards read by code.
+template <class S, std::size_t N, class Special, std::size_t M>
+std::vector<CardDoc> card_reference(const CardRow<S> (&rows)[N], const Special (&specials)[M]) {
+  std::vector<CardDoc> d = card_rows_doc(rows);
+  for (CardDoc& c : card_specials_doc(specials)) d.push_back(std::move(c));
+  return d;
 }
 
 }  // namespace tav

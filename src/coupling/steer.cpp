@@ -144,13 +144,7 @@ constexpr CardRow<S> kSteerRows[] = {
 // Steering cards read by code.
 enum class SteerCard { SimFile, Wse, Vel, Zb, F2wExtrap, W2fExtrap, Rstress, Height, Period, Direction, Diss };
 
-struct SteerSpecial {
-  std::array<std::string_view, 7> names;
-  SteerCard card;
-  std::string_view what;
-};
-
-constexpr SteerSpecial kSteerSpecials[] = {
+constexpr CardSpecial<SteerCard> kSteerSpecials[] = {
     {{"TAV-WAVE_SIM_FILE", "TAV_WAVE_SIM_FILE", "TAVWAVE_SIM_FILE", "WAVE_SIM_FILE"}, SteerCard::SimFile,
      "the wave model's .sim file (turns steering on)"},
     {{"WAVE_WATER_LEVEL", "FLOW-TO-WAVE_WATER_LEVEL", "FLOW_TO_WAVE_WATER_LEVEL", "FLOW-TO-WAVE_WATER_ELEVATION",
@@ -173,12 +167,7 @@ constexpr SteerSpecial kSteerSpecials[] = {
     {{"WAVE_DISS_DATASET"}, SteerCard::Diss, "file and path of a wave dissipation dataset"},
 };
 
-const SteerSpecial* find_special(std::string_view card) {
-  for (const SteerSpecial& c : kSteerSpecials)
-    for (std::string_view n : c.names)
-      if (!n.empty() && n == card) return &c;
-  return nullptr;
-}
+const CardSpecial<SteerCard>* find_special(std::string_view card) { return card_special_find(kSteerSpecials, card); }
 
 }  // namespace
 
@@ -196,7 +185,7 @@ void steer_cards(CardFile& cards, const std::string& card_text) {
     card_row_read(cards, *row, card, steer, kSteerReaders);
     return;
   }
-  const SteerSpecial* c = find_special(card);
+  const CardSpecial<SteerCard>* c = find_special(card);
   if (!c) return;
   switch (c->card) {
     case SteerCard::SimFile: {
@@ -251,9 +240,7 @@ bool steer_is_card(const std::string& card_text) {
 }
 
 std::vector<CardDoc> steer_card_reference() {
-  std::vector<CardDoc> d = card_rows_doc(kSteerRows);
-  for (CardDoc& c : card_specials_doc(kSteerSpecials)) d.push_back(std::move(c));
-  return d;
+  return card_reference(kSteerRows, kSteerSpecials);
 }
 
 }  // namespace tav

@@ -287,9 +287,7 @@ void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
 }
 
 std::vector<CardDoc> dredge_card_reference() {
-  std::vector<CardDoc> d = card_rows_doc(kDredgeRows);
-  for (CardDoc& c : card_specials_doc(kDredgeSpecials)) d.push_back(std::move(c));
-  return d;
+  return card_reference(kDredgeRows, kDredgeSpecials);
 }
 
 }  // namespace tav

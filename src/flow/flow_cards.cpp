@@ -169,13 +169,7 @@ enum class Card {
   WseMax,
 };
 
-struct SpecialCard {
-  std::array<std::string_view, 4> names;
-  Card card;
-  std::string_view what;
-};
-
-constexpr SpecialCard kSpecialCards[] = {
+constexpr CardSpecial<Card> kSpecialCards[] = {
     {{"WATER_DENSITY"}, Card::WaterDensity, "water density [kg/m^3] (else from temperature and salinity)"},
     {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"}, Card::WaterViscosity,
      "kinematic viscosity [m^2/s] (else from temperature)"},
@@ -245,13 +239,6 @@ std::string read_word(CardFile& cards, std::size_t maxlen = 37) {
   return word;
 }
 
-// A word that names none of a card's choices leaves the setting as it was; the user is told,
-// so that a misspelt scheme does not run silently with another one.
-void unknown_word_warning(const CardFile& cards, const std::string& card, const std::string& word) {
-  diag_print_warning("Invalid value for card: ", card, "  Value not recognised: " + word, card_line_ref(cards),
-                     "  The setting keeps its previous value");
-}
-
 real read_real_units(CardFile& cards, std::string_view default_unit, std::string_view internal_unit) {
   real v = 0.0f;
   int status = 0;
@@ -288,13 +275,7 @@ void flow_card_defaults() { card_rows_default(kPlainCards, flow.settings); }
 std::string flow_card_summary(std::string_view card) { return card_rows_summary(kPlainCards, card, flow.settings); }
 
 std::vector<CardDoc> flow_card_reference() {
-  std::vector<CardDoc> d = card_rows_doc(kPlainCards);
-  for (CardDoc& c : card_specials_doc(kSpecialCards)) d.push_back(std::move(c));
-  return d;
-}
-
-void flow_card_word_warning(const CardFile& cards, const std::string& card, const std::string& word) {
-  unknown_word_warning(cards, card, word);
+  return card_reference(kPlainCards, kSpecialCards);
 }
 
 int flow_advection_index(const std::string& name) {
@@ -399,7 +380,7 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       const std::string w = read_word(cards);
       const int i = flow_advection_index(w);
       if (i >= 0) f.settings.conv_scheme = i;
-      else unknown_word_warning(cards, card_name, w);
+      else card_row_unknown_word(cards, card_name, w);
       if (f.settings.conv_scheme == 0) advection_off_warning();
       break;
     }
@@ -464,7 +445,7 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       const std::string w = read_word(cards);
       const int t = solv_type_from_name(w);
       if (t < 0) {
-        unknown_word_warning(cards, card_name, w);
+        card_row_unknown_word(cards, card_name, w);
         break;
       }
       if (!solv_type_solves(t)) {

@@ -26,9 +26,6 @@ std::string flow_card_summary(std::string_view card);
 // The card reference of the module: its plain cards from their rows, then its other cards.
 std::vector<CardDoc> flow_card_reference();
 
-// The warning of a card whose word names none of its choices; the setting keeps its value.
-void flow_card_word_warning(const CardFile& cards, const std::string& card, const std::string& word);
-
 // Index of an advection scheme name (0..18), -1 when the name is none of them.
 int flow_advection_index(const std::string& name);
 

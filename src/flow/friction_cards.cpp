@@ -76,13 +76,7 @@ struct FricCard {
   int type = 0;
 };
 
-struct SpecialCard {
-  std::array<std::string_view, 6> names;
-  FricCard card;
-  std::string_view what;
-};
-
-constexpr SpecialCard kSpecialCards[] = {
+constexpr CardSpecial<FricCard> kSpecialCards[] = {
     {{"BOTTOM_ROUGHNESS_METHOD"}, {Card::RoughnessMethod},
      "DYNAMIC (AUTOMATIC), COEFFICIENT, MANNINGS, ROUGHNESS (HEIGHT) or LINEAR_FRICTION_COEFFICIENT"},
     {{"RIPPPLE_METHOD"}, {Card::RippleMethod}, "wave-ripple method: SOULSBY, RAUDKIVI, SOULSBY_WHITEHOUSE or VAN_RIJN"},
@@ -141,9 +135,7 @@ void fric_default() {
 }
 
 std::vector<CardDoc> fric_card_reference() {
-  std::vector<CardDoc> d = card_rows_doc(kPlainCards);
-  for (CardDoc& c : card_specials_doc(kSpecialCards)) d.push_back(std::move(c));
-  return d;
+  return card_reference(kPlainCards, kSpecialCards);
 }
 
 void fric_cards(CardFile& cards, const std::string& card_name, bool& found) {

@@ -132,26 +132,16 @@ constexpr CardRow<S> kMetRows[] = {
         .says("constant evaporation rate"),
 };
 
-// Names of a card or block line read by code, and what it is.
-template <class Tag>
-struct NamedCard {
-  std::array<std::string_view, 5> names;
-  Tag card;
-  std::string_view what;
-};
-
-// The tag of `word` in a table of named cards; `none` when the word names none of them.
+// The tag of `word` in a table of cards read by code; `none` when the word names none of them.
 template <class Tag, std::size_t N>
-Tag find_card(const NamedCard<Tag> (&table)[N], std::string_view word, Tag none) {
-  for (const NamedCard<Tag>& c : table)
-    for (std::string_view n : c.names)
-      if (!n.empty() && n == word) return c.card;
-  return none;
+Tag find_card(const CardSpecial<Tag> (&table)[N], std::string_view word, Tag none) {
+  const CardSpecial<Tag>* c = card_special_find(table, word);
+  return c ? c->card : none;
 }
 
 // Wind constants read by code.
 enum class WindCard { None, Frame, DragScale };
-constexpr NamedCard<WindCard> kWindSpecials[] = {
+constexpr CardSpecial<WindCard> kWindSpecials[] = {
     {{"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"}, WindCard::Frame,
      "wind stress from the wind relative to the current: LAGRANGIAN (else Eulerian)"},
     {{"WIND_DRAG_SCALE_FACTOR"}, WindCard::DragScale, "scale factor of the wind drag (0.4 times it is the numerator)"},
@@ -399,7 +389,7 @@ enum class MetCard {
   EvapCurve,
 };
 
-constexpr NamedCard<MetCard> kMetSpecials[] = {
+constexpr CardSpecial<MetCard> kMetSpecials[] = {
     {{"WIND_OUT_TIMES_LIST"}, MetCard::OutTimesList, "output time list (0 to 4) of the wind and pressure fields"},
     {{"WIND_INPUT_CURVE"}, MetCard::InputCurve, "wind speed and direction curve: file.h5 /path, or file.tsd"},
     {{"WIND_SPEED_CURVE"}, MetCard::SpeedCurve, "wind speed curve (file.h5 path, or file.xys)"},

@@ -222,13 +222,7 @@ enum class Card {
   CustomDataset,
 };
 
-struct SpecialCard {
-  std::array<std::string_view, 4> names;
-  Card card;
-  std::string_view what;
-};
-
-constexpr SpecialCard kSpecialCards[] = {
+constexpr CardSpecial<Card> kSpecialCards[] = {
     {{"SED_TRAN_CALC_INTERVAL", "MORPH_UPDATE_INTERVAL"}, Card::Ignored, "read for older card files and ignored"},
     {{"SED_TRAN_FORMULATION", "SED_TRANS_FORMULATION"}, Card::Formulation, "transport model: NET, EXNER, WATANABE or LUND_KEMO (first three letters)"},
     {{"HARDBOTTOM_DATASET"}, Card::Hardbottom, "dataset of the hard-bottom elevation (path NONE: no hard bottom)"},
@@ -834,8 +828,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
 void sed_card_defaults() { card_rows_default(kPlainCards, sed.settings); }
 
 std::vector<CardDoc> sed_card_reference() {
-  std::vector<CardDoc> d = card_rows_doc(kPlainCards);
-  for (CardDoc& c : card_specials_doc(kSpecialCards)) d.push_back(std::move(c));
+  std::vector<CardDoc> d = card_reference(kPlainCards, kSpecialCards);
   d.push_back({{"Dpp_DATASET"}, {}, {}, {}, "dataset of the grain size of percentile pp (05 to 95)"});
   return d;
 }

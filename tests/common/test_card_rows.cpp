@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "base/fatal.hpp"
 #include "common/card_rows.hpp"
@@ -174,6 +175,21 @@ TEST_F(CardRows, ModuleReadersReplaceTheCommonOnes) {
   ASSERT_TRUE(cards.read_line(line));
   const std::string out = fatal_text([&] { card_row_read(cards, *card_row_find(kRows, "DURATION"), "DURATION", s, rd); });
   EXPECT_NE(out.find("own check -48"), std::string::npos) << out;
+}
+
+TEST_F(CardRows, WhatElseACardDoesRunsAfterItsValueIsStored) {
+  // A factor that switches an effect on above a threshold, as the wave-current factor does.
+  static constexpr CardRow<S> row = card_real({"FACTOR"}, &S::factor, 0.0f).then([](const CardFile&, S& st) {
+    st.on = st.factor > 1e-6f;
+  });
+  for (const auto& [line, on] : {std::pair{"FACTOR 0.5", true}, std::pair{"FACTOR 0", false}}) {
+    cards.open_text(std::string(line) + "\n", "rows.tacards");
+    std::string l;
+    ASSERT_TRUE(cards.read_line(l));
+    s.on = !on;
+    card_row_read(cards, row, "FACTOR", s);
+    EXPECT_EQ(s.on, on) << line;
+  }
 }
 
 TEST_F(CardRows, SummaryLinesComeFromTheRows) {
