@@ -293,6 +293,16 @@ const CardRow<S>* card_row_find(const CardRow<S> (&rows)[N], std::string_view na
   return nullptr;
 }
 
+// Reads `card` when it is the name of one of the rows of a table (true); false, reading nothing,
+// when it is none of them.
+template <class S, std::size_t N>
+bool card_rows_take(CardFile& cards, const CardRow<S> (&rows)[N], std::string_view card, S& s,
+                    const CardReaders& rd = kCardReaders) {
+  const CardRow<S>* row = card_row_find(rows, card);
+  if (row) card_row_read(cards, *row, card, s, rd);
+  return row != nullptr;
+}
+
 // The word of `words` that stands for `code`; empty when none does.
 std::string card_word_of(std::span<const CardWord> words, int code);
 

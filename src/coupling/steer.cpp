@@ -181,10 +181,7 @@ void steer_default() {
 
 void steer_cards(CardFile& cards, const std::string& card_text) {
   const std::string card = rtrim(card_text);
-  if (const CardRow<S>* row = card_row_find(kSteerRows, card)) {
-    card_row_read(cards, *row, card, steer, kSteerReaders);
-    return;
-  }
+  if (card_rows_take(cards, kSteerRows, card, steer, kSteerReaders)) return;
   const CardSpecial<SteerCard>* c = find_special(card);
   if (!c) return;
   switch (c->card) {

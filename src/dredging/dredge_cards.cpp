@@ -273,9 +273,8 @@ constexpr DredgeSpecial kDredgeSpecials[] = {
 void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   DredgeVars::Settings& s = dredge.settings;
-  if (const CardRow<S>* row = card_row_find(kDredgeRows, card)) {
-    card_row_read(cards, *row, card, s);
-  } else if (card == kDredgeSpecials[0].name) {
+  if (card_rows_take(cards, kDredgeRows, card, s)) return;
+  if (card == kDredgeSpecials[0].name) {
     s.nops += 1;
     s.on = true;
     dredge_grow_ops();

@@ -47,10 +47,7 @@ void veg_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name);
   S& s = veg.settings;
-  if (const CardRow<S>* row = card_row_find(kVegRows, card)) {
-    card_row_read(cards, *row, card, s);
-    return;
-  }
+  if (card_rows_take(cards, kVegRows, card, s)) return;
   const CardSpecial<VegCard>* c = card_special_find(kVegSpecials, card);
   if (!c) {
     found = false;

@@ -279,10 +279,7 @@ constexpr CardSpecial<GridCard> kSpecialCards[] = {
 void grid_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   const std::string name = rtrim(card);
-  if (const CardRow<S>* row = card_row_find(kPlainCards, name)) {
-    card_row_read(cards, *row, name, grid.settings);
-    return;
-  }
+  if (card_rows_take(cards, kPlainCards, name, grid.settings)) return;
   const CardSpecial<GridCard>* c = card_special_find(kSpecialCards, name);
   if (!c) {
     found = false;

@@ -150,10 +150,7 @@ constexpr CardSpecial<WindCard> kWindSpecials[] = {
 // A wind constant card; false when `card` is none of them.
 bool wind_constant_card(CardFile& cards, const std::string& card) {
   S& s = met.settings;
-  if (const CardRow<S>* row = card_row_find(kWindRows, card)) {
-    card_row_read(cards, *row, card, s);
-    return true;
-  }
+  if (card_rows_take(cards, kWindRows, card, s)) return true;
   switch (find_card(kWindSpecials, card, WindCard::None)) {
     case WindCard::Frame:
       read_frame(cards, card);
@@ -435,10 +432,7 @@ void met_cards(CardFile& cards, const std::string& card_name, bool& found) {
   const std::string card = rtrim(card_name).substr(0, 37);
   S& s = met.settings;
   if (wind_constant_card(cards, card)) return;
-  if (const CardRow<S>* row = card_row_find(kMetRows, card)) {
-    card_row_read(cards, *row, card, s);
-    return;
-  }
+  if (card_rows_take(cards, kMetRows, card, s)) return;
   switch (find_card(kMetSpecials, card, MetCard::None)) {
     case MetCard::None:
       found = false;

@@ -182,10 +182,7 @@ constexpr CardSpecial<DerCard> kDerSpecials[] = {
 void der_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name);
-  if (const CardRow<DerVars>* row = card_row_find(kDerRows, card)) {
-    card_row_read(cards, *row, card, der, kDerReaders);
-    return;
-  }
+  if (card_rows_take(cards, kDerRows, card, der, kDerReaders)) return;
   const CardSpecial<DerCard>* c = card_special_find(kDerSpecials, card);
   if (!c) found = false;
   else if (c->card == DerCard::Scheme) read_scheme(cards, card);

@@ -107,10 +107,7 @@ void sal_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name).substr(0, 32);
   S& s = sal.settings;
-  if (const CardRow<S>* row = card_row_find(kPlainCards, card)) {
-    card_row_read(cards, *row, card, s);
-    return;
-  }
+  if (card_rows_take(cards, kPlainCards, card, s)) return;
   const CardSpecial<SalCard>* c = card_special_find(kSpecialCards, card);
   if (!c) {
     found = false;
