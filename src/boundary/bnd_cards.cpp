@@ -8,6 +8,7 @@
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/card_blocks.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
@@ -17,17 +18,34 @@ namespace tav {
 
 namespace {
 
-// A card whose value is one number of the boundary settings, brought into lo..hi; its default
-// is applied by bnd_default.
-struct PlainCard {
-  std::array<std::string_view, 2> names;  // card name and its alias
-  real BndVars::Settings::*r;
-  real dflt, lo, hi;
+using S = BndVars::Settings;
+
+// Cards that set one number of the boundary settings, brought into their range; bnd_default
+// applies their defaults.
+constexpr CardRow<S> kPlainCards[] = {
+    card_real({"BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING"}, &S::vel_damping, 0.0f)
+        .clamped(CardRange{0.0f, 100.0f})
+        .says("damping of the velocity at open water-level boundaries"),
 };
 
-const PlainCard kPlainCards[] = {
-    // Damping of the velocity at open water-level boundaries [0..100].
-    {{"BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING"}, &BndVars::Settings::vel_damping, 0.0f, 0.0f, 100.0f},
+// The boundary cards read their numbers with the reader of the boundary blocks.
+constexpr CardReaders kBndReaders = [] {
+  CardReaders r = kCardReaders;
+  r.number = [](CardFile& cards, real& v) { bnd_read_value(cards, v); };
+  return r;
+}();
+
+// The cards read by code: the boundary block and the cards of older card files.
+struct SpecialCard {
+  std::string_view name;
+  int card;
+  std::string_view what;
+};
+constexpr SpecialCard kSpecialCards[] = {
+    {"BOUNDARY_BEGIN", 0,
+     "block of one boundary: its string (CELLSTRING or NODESTRING), forcing sub-blocks (FLUX_BEGIN, WSE_BEGIN, "
+     "VEL_BEGIN, TIDAL_BEGIN, HARMONIC_BEGIN, TIDAL_STATION_BEGIN, PARENT_BEGIN, TIDAL_DATABASE_BEGIN), ends with "
+     "BOUNDARY_END"},
 };
 
 // What a line of a boundary block does.
@@ -346,21 +364,18 @@ void end_block(CardFile& cards, BndBlock& blk) {
 
 }  // namespace
 
-void bnd_card_defaults() {
-  for (const PlainCard& c : kPlainCards) bnd.settings.*c.r = c.dflt;
+void bnd_card_defaults() { card_rows_default(kPlainCards, bnd.settings); }
+
+std::vector<CardDoc> bnd_card_reference() {
+  std::vector<CardDoc> d = card_reference(kPlainCards, kSpecialCards);
+  for (CardDoc& c : bnd_legacy_reference()) d.push_back(std::move(c));
+  return d;
 }
 
 void bnd_cards(CardFile& cards, const std::string& card_name, bool& found, const BndRunStart& start) {
   found = true;
   const std::string card = rtrim(card_name);
-  for (const PlainCard& c : kPlainCards)
-    for (std::string_view n : c.names)
-      if (!n.empty() && n == card) {
-        real v = 0.0f;
-        bnd_read_value(cards, v);
-        bnd.settings.*c.r = std::min(c.hi, std::max(c.lo, v));
-        return;
-      }
+  if (card_rows_take(cards, kPlainCards, card, bnd.settings, kBndReaders)) return;
   if (card == "BOUNDARY_BEGIN") bnd_block(cards, start);
   else found = bnd_legacy_cards(cards, card, start.year);
 }

@@ -106,6 +106,9 @@ double bnd_start_day(const BndRunStart& start);
 
 // Defaults of the boundary settings that plain-value cards set (called by bnd_default).
 void bnd_card_defaults();
+// The card reference of the module: its plain cards from their rows, then its other cards.
+struct CardDoc;
+std::vector<CardDoc> bnd_card_reference();
 
 // Card reader of the boundary module: takes BOUNDARY_VELOCITY_DAMPING (VELOCITY_DAMPING) and
 // BOUNDARY_BEGIN; found is false for any other card.
@@ -133,6 +136,8 @@ void bnd_block_tdb(CardFile& cards, BndBlock& blk);
 // Legacy cards (TIDAL_CELLSTRING, HDRIVER_CELLSTRING, TIDAL_CONSTITUENTS_BEGIN, ...): true when
 // `card` is one of them, which is then read.
 bool bnd_legacy_cards(CardFile& cards, const std::string& card, int start_year);
+// The card reference of the legacy cards.
+std::vector<CardDoc> bnd_legacy_reference();
 
 // Line reading shared by the block readers.
 // The first word of the next line (37 characters); false at the end of the file.

@@ -6,6 +6,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/card_blocks.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -254,14 +255,34 @@ bool operation_card(CardFile& cards, const std::string& word) {
 
 }  // namespace
 
+namespace {
+
+using S = DredgeVars::Settings;
+
+constexpr CardRow<S> kDredgeRows[] = {
+    // Zero or less is no interval at all: it would dredge in every time step.
+    card_real({"DREDGE_UPDATE_INTERVAL"}, &S::update_interval, 5.0f).held("time", "min").within(kCardPositive)
+        .says("time between two updates of the dredging"),
+};
+
+struct DredgeSpecial {
+  std::string_view name;
+  int card;
+  std::string_view what;
+};
+constexpr DredgeSpecial kDredgeSpecials[] = {
+    {"DREDGE_OPERATION_BEGIN", 0,
+     "block of one dredging operation (NAME, a DREDGE_BEGIN block of its source, PLACEMENT_BEGIN blocks of its "
+     "placements), ends with DREDGE_OPERATION_END"},
+};
+
+}  // namespace
+
 void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   DredgeVars::Settings& s = dredge.settings;
-  if (card == "DREDGE_UPDATE_INTERVAL") {
-    card_read_number(cards, s.update_interval);
-    // Zero or less is no interval at all: it would dredge in every time step.
-    card_check_range(cards, "DREDGE_UPDATE_INTERVAL", s.update_interval, kCardPositive, "min");
-  } else if (card == "DREDGE_OPERATION_BEGIN") {
+  if (card_rows_take(cards, kDredgeRows, card, s)) return;
+  if (card == kDredgeSpecials[0].name) {
     s.nops += 1;
     s.on = true;
     dredge_grow_ops();
@@ -270,6 +291,10 @@ void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
   } else {
     found = false;
   }
+}
+
+std::vector<CardDoc> dredge_card_reference() {
+  return card_reference(kDredgeRows, kDredgeSpecials);
 }
 
 }  // namespace tav

@@ -7,6 +7,7 @@
 // the implicit step; q3d_dealloc at the end.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
@@ -15,6 +16,7 @@
 namespace tav {
 
 class CardFile;
+struct CardDoc;
 
 enum Q3dStreamProfile : int { kQ3dStreamNone = 0, kQ3dStreamLog = 1, kQ3dStreamPower = 2 };
 enum Q3dTransProfile : int { kQ3dTransNone = 0, kQ3dTransLinear = 1 };
@@ -65,6 +67,8 @@ extern const char* const q3d_effvel_names[4];
 void q3d_default();
 // Offered the name of the current card line; sets found to false when it is no quasi-3D card.
 void q3d_cards(CardFile& cards, const std::string& card, bool& found);
+// The card reference of the quasi-3D cards.
+std::vector<CardDoc> q3d_card_reference();
 // Creates the arrays, raises the background viscosity to the water's and keeps at most one of
 // the celerity and shear coefficients (celerity first).
 void q3d_init();

@@ -4,6 +4,7 @@
 // momentum assembly adds veg_drag to its implicit source; veg_dealloc at the end.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
@@ -11,6 +12,7 @@
 namespace tav {
 
 class CardFile;
+struct CardDoc;
 
 struct VegVars {
   struct Settings {
@@ -32,6 +34,8 @@ extern VegVars veg;
 void veg_default();
 // Offered the name of the current card line; sets found to false when it is no vegetation card.
 void veg_cards(CardFile& cards, const std::string& card, bool& found);
+// The card reference of the vegetation cards.
+std::vector<CardDoc> veg_card_reference();
 // Creates the stem density and reads it from the dataset; a failed read stops the run.
 void veg_init();
 void veg_print();

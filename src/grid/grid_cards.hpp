@@ -4,6 +4,7 @@
 // tidal databases, meteorological files) use on their own files and records.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "coords/proj.hpp"
 
@@ -19,6 +20,9 @@ void grid_default();
 // projection block that it opens) and sets found true; otherwise found is false and nothing
 // changes.
 void grid_cards(CardFile& cards, const std::string& card, bool& found);
+// The card reference of the module: its plain cards from their rows, then its other cards.
+struct CardDoc;
+std::vector<CardDoc> grid_card_reference();
 
 // Read a projection block into rec from the lines after the line that opened it: at most ten
 // lines, comment lines and the end line included.

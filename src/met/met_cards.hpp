@@ -3,6 +3,7 @@
 // single wind-pressure file and of one met station.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "common/listread.hpp"
 
@@ -11,6 +12,11 @@ namespace tav {
 // Handles `card` when it is a meteorological card (reading its values from the current line, or
 // the lines of the block it opens) and sets found; otherwise found is false.
 void met_cards(CardFile& cards, const std::string& card, bool& found);
+// Defaults of the plain-value cards (from their table rows); met_default calls it.
+void met_card_defaults();
+// The card reference of the module: its plain cards from their rows, then its other cards.
+struct CardDoc;
+std::vector<CardDoc> met_card_reference();
 
 // MET_STATION_BEGIN: one new station, filled from the lines of the block (at most 20).
 void met_station_block(CardFile& cards);

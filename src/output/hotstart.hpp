@@ -11,6 +11,7 @@
 namespace tav {
 
 class CardFile;
+struct CardDoc;
 
 struct HotVars {
   struct Settings {
@@ -53,6 +54,8 @@ extern HotVars hot;
 void hot_default();
 // Card reader: found is true when the card is one of the initial-condition or hot-start cards.
 void hot_cards(CardFile& cards, const std::string& card, bool& found);
+// The card reference of the hot-start cards.
+std::vector<CardDoc> hot_card_reference();
 // Settings summary: the start mode and, when on, the hot-start output (console, then log).
 void hot_print();
 

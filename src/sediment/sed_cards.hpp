@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/listread.hpp"
 
@@ -18,6 +19,9 @@ void sed_cards(CardFile& cards, const std::string& card, bool& found);
 
 // Defaults of the plain-value cards (from their table rows); sed_default calls it.
 void sed_card_defaults();
+// The card reference of the module: its plain cards from their rows, then its other cards.
+struct CardDoc;
+std::vector<CardDoc> sed_card_reference();
 
 // After SEDIMENT_SIZE_CLASS_BEGIN: reads the block into a new size class and keeps the classes
 // in ascending order of diameter.

@@ -8,6 +8,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/card_blocks.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -562,6 +563,43 @@ void rubble_card(CardFile& cards, const std::string& card, real grav, real visco
   }
 }
 
+// The structure cards: each gives all structures of one kind, as one card or as a block.
+enum class StructCard { Gate, GateSchedule, GateBlock, Weir, WeirBlock, Culvert, CulvertBlock, Rubble, RubbleBlock };
+
+struct StructCardRow {
+  std::string_view name;
+  StructCard card;
+  std::string_view what;
+};
+
+constexpr StructCardRow kStructCards[] = {
+    {"TIDE_GATE", StructCard::Gate,
+     "tide gates on one line: count, running cell totals, cells, distribution coefficients, then per gate "
+     "orientation, flow coefficients, opening height, bottom elevation and method"},
+    {"TIDE_GATE_OPERATION_SCHEDULE", StructCard::GateSchedule,
+     "after TIDE_GATE: operation code of each gate (1 to 4), running totals of control elements, the elements"},
+    {"TIDE_GATE_BEGIN", StructCard::GateBlock,
+     "block of the tide gates (NUMBER_TIDE_GATE, NUM_CELL_TIDE_GATE, CELLS, DISTRIBUTION_COEFFICIENT, ORIENTATION, "
+     "FLOW_COEFFICIENT, OPEN_HEIGHT, BOTTOM_ELEVATION, METH, SCHEDULE_BEGIN), ends with TIDE_GATE_END"},
+    {"WEIR", StructCard::Weir,
+     "weirs on one line: count, running cell totals, cells, distribution coefficients, then per weir orientation, "
+     "type, flow coefficients, crest elevation and method"},
+    {"WEIR_BEGIN", StructCard::WeirBlock,
+     "block of the weirs (NUMBER_WEIRS, NUM_CELL_WEIRS, CELLS, DISTRIBUTION_COEFFICIENT, ORIENTATION, TYPE, "
+     "FLOW_COEFFICIENT, CREST_ELEVATION, METH), ends with WEIR_END"},
+    {"CULVERT", StructCard::Culvert, "culverts on one line: count, then the seventeen values of each culvert"},
+    {"CULVERT_BEGIN", StructCard::CulvertBlock,
+     "block of the culverts (NUMBER_CULVERTS, CELLS, TYPE, FLAP_GATE, RADIUS, WIDTH, HEIGHT, LENGTH, "
+     "DARCY_FRICTION_FACTOR, MANNINGS_COEFFICIENT, INVERT_ELEVATIONS, ENTRY_HEAD_LOSSES, EXIT_HEAD_LOSSES, "
+     "OUTFLOW_ANGLES), ends with CULVERT_END"},
+    {"RUBBLE_MOUND", StructCard::Rubble,
+     "rubble mounds on one line: count, running cell totals, cells, then per mound rock diameter, porosity and "
+     "Forchheimer method"},
+    {"RUBBLE_MOUND_BEGIN", StructCard::RubbleBlock,
+     "block of the rubble mounds (datasets or constants of rock diameter, porosity, base depth and Forchheimer "
+     "method), ends with RUBBLE_MOUND_END"},
+};
+
 // A second block or card of a kind would size its arrays again over the first.
 void once(bool& given, const CardFile& cards, const std::string& card) {
   if (given) bad(cards, card, "The structures of this kind are already given: one block or card per kind");
@@ -595,38 +633,52 @@ void struct_forchheimer(StructForchheimer method, real d, real n, real nu, real 
 }
 
 void struct_cards(CardFile& cards, const std::string& card_name, bool& found, real grav, real viscos) {
-  found = true;
   const std::string card = rtrim(card_name);
+  const StructCardRow* row = nullptr;
+  for (const StructCardRow& r : kStructCards)
+    if (r.name == card) row = &r;
+  found = row != nullptr;
+  if (!row) return;
   StructVars& s = structs;
-  if (card == "TIDE_GATE") {
-    once(s.gate.given, cards, card);
-    line_card_single(cards, card, s.gate, true);
-  } else if (card == "TIDE_GATE_OPERATION_SCHEDULE") {
-    schedule_card(cards, card);
-  } else if (card == "TIDE_GATE_BEGIN") {
-    once(s.gate.given, cards, card);
-    line_block(cards, s.gate, true);
-  } else if (card == "WEIR") {
-    once(s.weir.given, cards, card);
-    line_card_single(cards, card, s.weir, false);
-  } else if (card == "WEIR_BEGIN") {
-    once(s.weir.given, cards, card);
-    line_block(cards, s.weir, false);
-  } else if (card == "CULVERT") {
-    once(s.culv.given, cards, card);
-    culvert_card(cards, card);
-  } else if (card == "CULVERT_BEGIN") {
-    once(s.culv.given, cards, card);
-    culvert_block(cards);
-  } else if (card == "RUBBLE_MOUND") {
-    once(s.rub.given, cards, card);
-    rubble_card(cards, card, grav, viscos);
-  } else if (card == "RUBBLE_MOUND_BEGIN") {
-    once(s.rub.given, cards, card);
-    rubble_block(cards);
-  } else {
-    found = false;
+  switch (row->card) {
+    case StructCard::Gate:
+      once(s.gate.given, cards, card);
+      line_card_single(cards, card, s.gate, true);
+      break;
+    case StructCard::GateSchedule:
+      schedule_card(cards, card);
+      break;
+    case StructCard::GateBlock:
+      once(s.gate.given, cards, card);
+      line_block(cards, s.gate, true);
+      break;
+    case StructCard::Weir:
+      once(s.weir.given, cards, card);
+      line_card_single(cards, card, s.weir, false);
+      break;
+    case StructCard::WeirBlock:
+      once(s.weir.given, cards, card);
+      line_block(cards, s.weir, false);
+      break;
+    case StructCard::Culvert:
+      once(s.culv.given, cards, card);
+      culvert_card(cards, card);
+      break;
+    case StructCard::CulvertBlock:
+      once(s.culv.given, cards, card);
+      culvert_block(cards);
+      break;
+    case StructCard::Rubble:
+      once(s.rub.given, cards, card);
+      rubble_card(cards, card, grav, viscos);
+      break;
+    case StructCard::RubbleBlock:
+      once(s.rub.given, cards, card);
+      rubble_block(cards);
+      break;
   }
 }
+
+std::vector<CardDoc> struct_card_reference() { return card_specials_doc(kStructCards); }
 
 }  // namespace tav
