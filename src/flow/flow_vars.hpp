@@ -14,6 +14,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "flow/flow_face_runs.hpp"
 
 namespace tav {
 
@@ -196,6 +197,8 @@ struct FlowVars {
     Array1<real> h_stage, u_stage, v_stage;   // depth [m] and velocity [m/s] the second stage reaches
     Array1<real> eta_stage;                   // its level [m]
     Array2<real> flux_stage;                  // face volume fluxes of the first stage [m^3/s]
+    // Runs of cells whose face loops reach their neighbours by stride (Riemann-solver schemes).
+    Array1<FaceRun> face_runs;
 
     // --- Water-volume balance totals [m^3] -----------------------------------------------
     double bal_stor = 0, bal_qbnd = 0, bal_qcell = 0, bal_prec = 0, bal_evap = 0;
