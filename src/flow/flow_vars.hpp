@@ -75,6 +75,9 @@ struct FlowVars {
     real visc_smag = 0.0f;          // Smagorinsky term visc_hor^2 x mean cell area [m^2]
     real visc_smag2 = 0.0f;         // visc_smag squared [m^4]
     bool vis_crossdiff{};         // cross-diffusion terms of the eddy viscosity (stored only)
+    // The face viscosity is copied for the transport steps (sediment, salinity): the run set-up
+    // clears this where neither runs, so that the copy is neither made nor given memory.
+    bool difk_copy = true;
     bool wave_mass_flux{};        // wave mass flux in the flow when waves are present
     bool roller_mass_flux{};      // roller mass flux in the flow (default OFF with the roller)
 
