@@ -98,6 +98,16 @@ inline void check_run([[maybe_unused]] const CellCols& cc, [[maybe_unused]] cons
 #endif
 }
 
+// True when both sides of face position q are wet for each of the n cells from i0 of run r (which
+// the checked build compares with the neighbour tables first).
+inline bool run_wet(const CellCols& cc, const FaceRun& r, int q, int i0, int n) {
+  check_run(cc, r, q, i0, n);
+  const int s = r.stride[q];
+  int wet = 1;
+  for (int m = 0; m < n; ++m) wet &= static_cast<int>(cc.iwet[i0 + m] * cc.iwet[i0 + m + s] != 0);
+  return wet != 0;
+}
+
 // Faces gathered per batch: the batch's arrays stay in the first-level cache.
 constexpr int kBatch = 64;
 using Batch = riemann_kernels::FaceBatch<kBatch>;
@@ -161,23 +171,28 @@ struct WetBatch {
   // face depth and viscous fluxes; true when the batch is full.
   bool add(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
            std::ptrdiff_t oa, std::ptrdiff_t ob, real ds, real h, real visx, real visy) {
-    fb.hL[n] = hL;
-    fb.hR[n] = hR;
-    fb.etaL[n] = etaL;
-    fb.etaR[n] = etaR;
-    fb.uL[n] = uL;
-    fb.uR[n] = uR;
-    fb.vL[n] = vL;
-    fb.vR[n] = vR;
-    fb.nx[n] = nx;
-    fb.ny[n] = ny;
-    a[n] = oa;
-    b[n] = ob;
-    d[n] = ds;
-    hk[n] = h;
-    vx[n] = visx;
-    vy[n] = visy;
+    put(n, hL, hR, etaL, etaR, uL, uR, vL, vR, nx, ny, oa, ob, ds, h, visx, visy);
     return ++n == kBatch;
+  }
+  // The same face as entry m (a loop filling the batch side by side; it sets n itself).
+  void put(int m, real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
+           std::ptrdiff_t oa, std::ptrdiff_t ob, real ds, real h, real visx, real visy) {
+    fb.hL[m] = hL;
+    fb.hR[m] = hR;
+    fb.etaL[m] = etaL;
+    fb.etaR[m] = etaR;
+    fb.uL[m] = uL;
+    fb.uR[m] = uR;
+    fb.vL[m] = vL;
+    fb.vR[m] = vR;
+    fb.nx[m] = nx;
+    fb.ny[m] = ny;
+    a[m] = oa;
+    b[m] = ob;
+    d[m] = ds;
+    hk[m] = h;
+    vx[m] = visx;
+    vy[m] = visy;
   }
   // Solves the faces gathered and writes them: the advective flux per unit length times the face
   // length, less the viscous flux.
@@ -301,10 +316,7 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
         const int k = r.k[q], s = r.stride[q];
         const std::ptrdiff_t a0 = cc.at(k, i0), b0 = cc.at(r.kb[q], i0 + s);
         detail::check_index(2, i0 + n - 1 + s, in.h.lbound(), in.h.ubound());
-        check_run(cc, r, q, i0, n);
-        int wet = 1;
-        for (int m = 0; m < n; ++m) wet &= static_cast<int>(cc.iwet[i0 + m] * cc.iwet[i0 + m + s] != 0);
-        if (wet == 0) {
+        if (!run_wet(cc, r, q, i0, n)) {
           for (int m = 0; m < n; ++m) face(i0 + m, k, i0 + m + s, a0 + cc.nf * m, b0 + cc.nf * m);
           continue;
         }
@@ -317,22 +329,8 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           const real w = col.wf[a];
           const real hk = (1.0f - w) * hi + w * hn;
           const real cv = hk * col.visk[a] * geom.dsxy(k, i);
-          rb.fb.hL[m] = hi;
-          rb.fb.hR[m] = hn;
-          rb.fb.etaL[m] = cc.eta[i];
-          rb.fb.etaR[m] = cc.eta[nb];
-          rb.fb.uL[m] = ui;
-          rb.fb.uR[m] = un;
-          rb.fb.vL[m] = vi;
-          rb.fb.vR[m] = vn;
-          rb.fb.nx[m] = geom.fnx(k, i);
-          rb.fb.ny[m] = geom.fny(k, i);
-          rb.a[m] = a;
-          rb.b[m] = b0 + cc.nf * m;
-          rb.d[m] = geom.ds(k, i);
-          rb.hk[m] = hk;
-          rb.vx[m] = cv * (un - ui);
-          rb.vy[m] = cv * (vn - vi);
+          rb.put(m, hi, hn, cc.eta[i], cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a, b0 + cc.nf * m,
+                 geom.ds(k, i), hk, cv * (un - ui), cv * (vn - vi));
         }
         rb.n = n;
         rb.finish(solver, in.rc, col);
@@ -418,10 +416,7 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
         const int k = r.k[q], kb = r.kb[q], s = r.stride[q];
         const std::ptrdiff_t a0 = cc.at(k, i0), b0 = cc.at(kb, i0 + s);
         detail::check_index(2, i0 + n - 1 + s, in.h.lbound(), in.h.ubound());
-        check_run(cc, r, q, i0, n);
-        int wet = 1;
-        for (int m = 0; m < n; ++m) wet &= static_cast<int>(cc.iwet[i0 + m] * cc.iwet[i0 + m + s] != 0);
-        if (wet == 0) {
+        if (!run_wet(cc, r, q, i0, n)) {
           fl.fill_run(cc, r, q, i0, n);
           faces();
           continue;
@@ -449,22 +444,9 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
           const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
           const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
-          rb.fb.hL[m] = hL;
-          rb.fb.hR[m] = hR;
-          rb.fb.etaL[m] = lowL ? zf + hmin : eL;
-          rb.fb.etaR[m] = lowR ? zf + hmin : eR;
-          rb.fb.uL[m] = uL;
-          rb.fb.uR[m] = uR;
-          rb.fb.vL[m] = vL;
-          rb.fb.vR[m] = vR;
-          rb.fb.nx[m] = geom.fnx(k, i);
-          rb.fb.ny[m] = geom.fny(k, i);
-          rb.a[m] = a;
-          rb.b[m] = b0 + static_cast<std::ptrdiff_t>(cc.nf) * m;
-          rb.d[m] = geom.ds(k, i);
-          rb.hk[m] = hk;
-          rb.vx[m] = cv * (uN - uP);
-          rb.vy[m] = cv * (vN - vP);
+          rb.put(m, hL, hR, lowL ? zf + hmin : eL, lowR ? zf + hmin : eR, uL, uR, vL, vR, geom.fnx(k, i),
+                 geom.fny(k, i), a, b0 + static_cast<std::ptrdiff_t>(cc.nf) * m, geom.ds(k, i), hk, cv * (uN - uP),
+                 cv * (vN - vP));
         }
         rb.n = n;
         rb.finish(solver, in.rc, col);

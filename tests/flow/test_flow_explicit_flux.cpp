@@ -171,7 +171,8 @@ TEST_P(FaceLoopPaths, StrideRunsAndNeighbourTablesGiveTheSameBits) {
 // to the cell the stride names, which sees it back as the listed face; runs are ascending and
 // apart, and the cells left out own a face toward a wall.
 TEST(FaceRuns, MatchTheNeighbourTables) {
-  BasinRun b(20, 9, 10.0, [](int, int) { return 5.0; }, "SOLUTION_SCHEME EXPLICIT\nDURATION_RUN 100\n");
+  BasinRun b(20, 9, 10.0, [](int, int) { return 5.0; },
+             "SOLUTION_SCHEME EXPLICIT\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
   const View1<const FaceRun> runs = flow.work.face_runs;
   ASSERT_GT(runs.size(), 0);
   std::vector<int> in_run(grid.ncells + 1, 0);
