@@ -264,6 +264,40 @@ struct LoopFrame {
   }
 };
 
+// Entry m of batch wb: the wet face k of cell i toward nb at offsets a and b at second order,
+// each side reconstructed linearly to the face centre with its own gradient and vector (the
+// neighbour's vectors rxr, ryr to the face centre and qx, qy to its viscous point given), its
+// depth taken over the face bed, a side left below hmin standing at hmin over the face bed (by
+// selects, so that a loop of faces runs side by side), and the viscous flux between the points
+// of the two cells offset along the face.
+template <class Geom>
+inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i,
+                     int nb, int k, std::ptrdiff_t a, std::ptrdiff_t b, real rxr, real ryr, real qx, real qy,
+                     const Geom& geom) {
+  const real hmin = in.hmin;
+  const real rxl = geom.rx(k, i), ryl = geom.ry(k, i);
+  const real uL = cc.u[i] + in.dux(i) * rxl + in.duy(i) * ryl;
+  const real vL = cc.v[i] + in.dvx(i) * rxl + in.dvy(i) * ryl;
+  const real eL = cc.eta[i] + in.detax(i) * rxl + in.detay(i) * ryl;
+  const real uR = cc.u[nb] + in.dux(nb) * rxr + in.duy(nb) * ryr;
+  const real vR = cc.v[nb] + in.dvx(nb) * rxr + in.dvy(nb) * ryr;
+  const real eR = cc.eta[nb] + in.detax(nb) * rxr + in.detay(nb) * ryr;
+  const real zf = in.zbk(k, i);
+  const real dL = eL - zf, dR = eR - zf;
+  const bool lowL = dL < hmin, lowR = dR < hmin;
+  const real hL = lowL ? hmin : dL, hR = lowR ? hmin : dR;
+  const real w = col.wf[a];
+  const real hk = (1.0f - w) * hL + w * hR;
+  const real cv = hk * col.visk[a] * geom.dsxy(k, i);  // viscous conductance [m^3/s]
+  const real px = geom.rpx(k, i), py = geom.rpy(k, i);
+  const real uP = cc.u[i] + in.dux(i) * px + in.duy(i) * py;
+  const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
+  const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
+  const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
+  wb.put(m, hL, hR, lowL ? zf + hmin : eL, lowR ? zf + hmin : eR, uL, uR, vL, vR, geom.fnx(k, i), geom.fny(k, i), a,
+         b, geom.ds(k, i), hk, cv * (uN - uP), cv * (vN - vP));
+}
+
 // The face loops with the batch solver and the geometry reader as template arguments. A wet face
 // is gathered into the batch, a face with a dry side written at once; a full batch is solved and
 // written together. The frame and the geometry table are copied into the loop's own frame, where
@@ -355,7 +389,6 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   const FaceFluxIn& in = lf.in;
   const CellCols& cc = lf.cc;
   const FaceCols& col = lf.col;
-  const real hmin = in.hmin;
   FaceList fl;
   WetBatch wb;
   // The faces listed, solved in batches.
@@ -368,37 +401,10 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
         col.store(a, b, 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
         continue;
       }
-      // Linear reconstruction of each side to the face centre, with its own gradient and vector.
-      const real rxl = geom.rx(k, i), ryl = geom.ry(k, i);
-      const real rxr = geom.rx_any(kb, nb), ryr = geom.ry_any(kb, nb);
-      const real uL = cc.u[i] + in.dux(i) * rxl + in.duy(i) * ryl;
-      const real vL = cc.v[i] + in.dvx(i) * rxl + in.dvy(i) * ryl;
-      real etaL = cc.eta[i] + in.detax(i) * rxl + in.detay(i) * ryl;
-      const real uR = cc.u[nb] + in.dux(nb) * rxr + in.duy(nb) * ryr;
-      const real vR = cc.v[nb] + in.dvx(nb) * rxr + in.dvy(nb) * ryr;
-      real etaR = cc.eta[nb] + in.detax(nb) * rxr + in.detay(nb) * ryr;
-      // Depths over the face bed; a side left below hmin stands at hmin over the face bed.
-      const real zf = in.zbk(k, i);
-      real hL = etaL - zf, hR = etaR - zf;
-      if (hL < hmin) {
-        hL = hmin;
-        etaL = zf + hmin;
-      }
-      if (hR < hmin) {
-        hR = hmin;
-        etaR = zf + hmin;
-      }
-      const real w = col.wf[a];
-      const real hk = (1.0f - w) * hL + w * hR;
-      const real cv = hk * col.visk[a] * geom.dsxy(k, i);
-      // Viscous flux between the points of the two cells offset along the face.
-      const real px = geom.rpx(k, i), py = geom.rpy(k, i), qx = geom.rpx_any(kb, nb), qy = geom.rpy_any(kb, nb);
-      const real uP = cc.u[i] + in.dux(i) * px + in.duy(i) * py;
-      const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
-      const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
-      const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
-      wb.add(hL, hR, etaL, etaR, uL, uR, vL, vR, geom.fnx(k, i), geom.fny(k, i), a, b, geom.ds(k, i), hk,
-             cv * (uN - uP), cv * (vN - vP));
+      // The neighbour may be a ghost, whose own geometry its view holds.
+      face_2nd(wb, wb.n, in, cc, col, i, nb, k, a, b, geom.rx_any(kb, nb), geom.ry_any(kb, nb), geom.rpx_any(kb, nb),
+               geom.rpy_any(kb, nb), geom);
+      if (++wb.n == kBatch) wb.finish(solver, in.rc, col);
     }
     wb.finish(solver, in.rc, col);
   };
@@ -423,30 +429,9 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
         }
         for (int m = 0; m < n; ++m) {
           const int i = i0 + m, nb = i + s;
-          const std::ptrdiff_t a = a0 + static_cast<std::ptrdiff_t>(cc.nf) * m;
-          const real rxl = geom.rx(k, i), ryl = geom.ry(k, i);
-          const real rxr = geom.rx(kb, nb), ryr = geom.ry(kb, nb);
-          const real uL = cc.u[i] + in.dux(i) * rxl + in.duy(i) * ryl;
-          const real vL = cc.v[i] + in.dvx(i) * rxl + in.dvy(i) * ryl;
-          const real eL = cc.eta[i] + in.detax(i) * rxl + in.detay(i) * ryl;
-          const real uR = cc.u[nb] + in.dux(nb) * rxr + in.duy(nb) * ryr;
-          const real vR = cc.v[nb] + in.dvx(nb) * rxr + in.dvy(nb) * ryr;
-          const real eR = cc.eta[nb] + in.detax(nb) * rxr + in.detay(nb) * ryr;
-          const real zf = in.zbk(k, i);
-          const real dL = eL - zf, dR = eR - zf;
-          const bool lowL = dL < hmin, lowR = dR < hmin;
-          const real hL = lowL ? hmin : dL, hR = lowR ? hmin : dR;
-          const real w = col.wf[a];
-          const real hk = (1.0f - w) * hL + w * hR;
-          const real cv = hk * col.visk[a] * geom.dsxy(k, i);
-          const real px = geom.rpx(k, i), py = geom.rpy(k, i), qx = geom.rpx(kb, nb), qy = geom.rpy(kb, nb);
-          const real uP = cc.u[i] + in.dux(i) * px + in.duy(i) * py;
-          const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
-          const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
-          const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
-          rb.put(m, hL, hR, lowL ? zf + hmin : eL, lowR ? zf + hmin : eR, uL, uR, vL, vR, geom.fnx(k, i),
-                 geom.fny(k, i), a, b0 + static_cast<std::ptrdiff_t>(cc.nf) * m, geom.ds(k, i), hk, cv * (uN - uP),
-                 cv * (vN - vP));
+          face_2nd(rb, m, in, cc, col, i, nb, k, a0 + static_cast<std::ptrdiff_t>(cc.nf) * m,
+                   b0 + static_cast<std::ptrdiff_t>(cc.nf) * m, geom.rx(kb, nb), geom.ry(kb, nb), geom.rpx(kb, nb),
+                   geom.rpy(kb, nb), geom);
         }
         rb.n = n;
         rb.finish(solver, in.rc, col);
