@@ -25,12 +25,13 @@
 
 namespace {
 
-// The closed seiche of the speed comparisons: 1000 x 100 cells of 10 m, 10 m deep, the surface
-// tilted as the first mode along x (0.05 m). Reports cell-steps per second.
-void run_seiche(benchmark::State& state, const std::string& cards) {
-  flowtest::BasinRun basin(1000, 100, 10.0, [](int, int) { return 10.0; },
+// The closed seiche of the speed comparisons: ni x nj cells of 10 m (1000 x 100 unless given),
+// 10 m deep, the surface tilted as the first mode along x (0.05 m). Reports cell-steps per second.
+void run_seiche(benchmark::State& state, const std::string& cards, int ni = 1000, int nj = 100) {
+  flowtest::BasinRun basin(ni, nj, 10.0, [](int, int) { return 10.0; },
                            cards + "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION_TERMS OFF\nDURATION_RUN 1000\n");
-  basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
+  const double len = 10.0 * ni;
+  basin.set_state([len](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / len); });
   for (auto _ : state) basin.step();
   const double cells = tav::grid.ncells;
   state.counters["cells"] = cells;
@@ -129,13 +130,16 @@ void BM_ImplicitIterationParts(benchmark::State& state) {
       benchmark::Counter(grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 // The explicit step of order 1 and 2 at dt 0.5 s (gravity-wave Courant number 0.5) and the
-// semi-implicit step at the same step.
+// semi-implicit step at the same step, on the seiche of 1000 x 100 cells (size 1) and of
+// 2000 x 200 cells (size 2), whose arrays outgrow the caches.
 void BM_StepExplicit(benchmark::State& state) {
+  const int m = static_cast<int>(state.range(1));
   run_seiche(state, "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER " + std::to_string(state.range(0)) +
-                        "\nHYDRO_TIMESTEP 0.5\n");
+                        "\nHYDRO_TIMESTEP 0.5\n", 1000 * m, 100 * m);
 }
 void BM_StepSemiImplicit(benchmark::State& state) {
-  run_seiche(state, "SOLUTION_SCHEME SEMI_IMPLICIT\nHYDRO_TIMESTEP 0.5\n");
+  const int m = static_cast<int>(state.range(0));
+  run_seiche(state, "SOLUTION_SCHEME SEMI_IMPLICIT\nHYDRO_TIMESTEP 0.5\n", 1000 * m, 100 * m);
 }
 
 // The end of the second-order explicit step alone on 1000 x 1000 cells: the mean of the start
@@ -248,5 +252,5 @@ BENCHMARK(BM_ImplicitIterationParts)
     ->Args({0, 50})
     ->Args({3, 50})
     ->Args({4, 50})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepExplicit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepSemiImplicit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepExplicit)->ArgsProduct({{1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepSemiImplicit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,20 @@
 # Writes the ctest entries of a GoogleTest program: one per test suite, each running the
 # program once with a filter for that suite. Run after every link of the program:
-#   cmake -D EXE=<program> -D OUT=<file> [-D SRC=<test source folder>] -P tav_test_suites.cmake
+#   cmake -D EXE=<program> -D OUT=<file> [-D SRC=<test source folder>] [-D SPEED=<suite>,<suite>...]
+#         [-D PREFIX=<text>] -P tav_test_suites.cmake
+# PREFIX goes before every entry's name (a second program holding the same suites).
 # A process per suite rather than per test: with sanitizers and HDF5, starting a process costs
 # far more than most tests.
 #
-# Labels, read from the test sources under SRC: the suites of a file that starts the tav program
-# (run_tav) are whole-program tests and carry the label "run" (ctest -L run / -LE run); a file
-# may name further labels for all its suites on a line "// ctest-labels: name name".
+# Labels. The suites named in SPEED (without a parameter prefix) get the label "speed": they check
+# fast paths against their plain forms, bit for bit, and run in the optimised build as well. From
+# the test sources under SRC: the suites of a file that starts the tav program (run_tav) are
+# whole-program tests and carry the label "run" (ctest -L run / -LE run); a file may name further
+# labels for all its suites on a line "// ctest-labels: name name".
+string(REPLACE "," ";" speed_suites "${SPEED}")
+foreach(name IN LISTS speed_suites)
+  list(APPEND "labels_${name}" speed)
+endforeach()
 if(SRC)
   file(GLOB_RECURSE sources "${SRC}/*.cpp")
   foreach(source IN LISTS sources)
@@ -32,6 +40,13 @@ if(SRC)
     endforeach()
   endforeach()
 endif()
+# Appends the labels of suite ${bare} (the suite name without a parameter prefix) to entry `entry`.
+macro(add_labels entry)
+  if(DEFINED "labels_${bare}")
+    list(REMOVE_DUPLICATES "labels_${bare}")
+    string(APPEND entries "set_tests_properties([=[${entry}]=] PROPERTIES LABELS [=[${labels_${bare}}]=])\n")
+  endif()
+endmacro()
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -43,13 +58,6 @@ string(REPLACE ";" "," listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 # A value-parameterised suite ("Prefix/Suite") runs the same long case once per parameter: each of
 # its tests gets an entry of its own, so that the cases run side by side.
-# Appends the labels of suite ${bare} (the suite name without a parameter prefix) to entry `entry`.
-macro(add_labels entry)
-  if(DEFINED "labels_${bare}")
-    list(REMOVE_DUPLICATES "labels_${bare}")
-    string(APPEND entries "set_tests_properties([=[${entry}]=] PROPERTIES LABELS [=[${labels_${bare}}]=])\n")
-  endif()
-endmacro()
 set(entries "")
 set(count 0)
 set(suite "")
@@ -61,18 +69,18 @@ foreach(line IN LISTS lines)
       set(split ON)
     else()
       set(split OFF)
-      string(APPEND entries "add_test([=[${suite}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.*]=])\n"
-                            "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT 600)\n")
+      string(APPEND entries "add_test([=[${PREFIX}${suite}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.*]=])\n"
+                            "set_tests_properties([=[${PREFIX}${suite}]=] PROPERTIES TIMEOUT 600)\n")
       set(bare "${suite}")
-      add_labels("${suite}")
+      add_labels("${PREFIX}${suite}")
       math(EXPR count "${count} + 1")
     endif()
   elseif(split AND line MATCHES "^  ([A-Za-z0-9_/]+)")
     set(name "${suite}.${CMAKE_MATCH_1}")
-    string(APPEND entries "add_test([=[${name}]=] [=[${EXE}]=] [=[--gtest_filter=${name}]=])\n"
-                          "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT 600)\n")
+    string(APPEND entries "add_test([=[${PREFIX}${name}]=] [=[${EXE}]=] [=[--gtest_filter=${name}]=])\n"
+                          "set_tests_properties([=[${PREFIX}${name}]=] PROPERTIES TIMEOUT 600)\n")
     string(REGEX REPLACE "^.*/" "" bare "${suite}")
-    add_labels("${name}")
+    add_labels("${PREFIX}${name}")
     math(EXPR count "${count} + 1")
   endif()
 endforeach()

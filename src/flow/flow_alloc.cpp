@@ -57,6 +57,9 @@ void flow_alloc() {
     f.work.bal_vol0 = -1.0;
   }
 
+  if (f.settings.solution_scheme != kSchemeImplicit)
+    f.work.face_runs = face_runs_find(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.geom_kback);
+
   switch (f.settings.solution_scheme) {
     case kSchemeExplicit:
       face(f.work.momflux_x, nf, nd);
@@ -161,6 +164,7 @@ void flow_dealloc() {
         &f.work.h_stage, &f.work.u_stage, &f.work.v_stage, &f.work.eta_stage})
     a->clear();
   f.work.wall = FlowVars::Work::WallBins();
+  f.work.face_runs.clear();
   for (Array2<real>* a :
        {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,
         &f.work.flux_stage})

@@ -213,8 +213,8 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
   struct_visc_zero(f.work.visk);
   // The transport steps that follow the flow step (sediment, salinity) diffuse with the face
   // viscosity of the state the step ends with, whatever the scheme; the sediment step writes its
-  // own diffusivity into visk, so they read this copy.
-  face_copy(grid.ncells, grid.ncface, f.work.visk, f.work.difk);
+  // own diffusivity into visk, so they read this copy (none is made for a run without them).
+  if (s.difk_copy) face_copy(grid.ncells, grid.ncface, f.work.visk, f.work.difk);
 }
 
 }  // namespace tav

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/riemann_kernels.hpp"
+
+// The gathers of a run's states into a batch are short copies (a batch at most): left as loops
+// they fuse with the face arithmetic beside them, where calls to memcpy would cost more than the
+// copies.
+#pragma GCC optimize("no-tree-loop-distribute-patterns")
 
 namespace tav {
 
@@ -79,6 +85,29 @@ struct CellCols {
   }
 };
 
+// The checked build compares a stretch of n cells from i0 of run r, face position q, with the
+// neighbour tables.
+inline void check_run([[maybe_unused]] const CellCols& cc, [[maybe_unused]] const FaceRun& r, [[maybe_unused]] int q,
+                      [[maybe_unused]] int i0, [[maybe_unused]] int n) {
+#ifdef TAV_BOUNDS_CHECK
+  for (int m = 0; m < n; ++m) {
+    const std::ptrdiff_t a = cc.at(r.k[q], i0 + m);
+    if (cc.cell2cell[a] != i0 + m + r.stride[q] || cc.kback[a] != r.kb[q])
+      throw std::logic_error("face run of cell " + std::to_string(i0 + m) + " does not match the grid");
+  }
+#endif
+}
+
+// True when both sides of face position q are wet for each of the n cells from i0 of run r (which
+// the checked build compares with the neighbour tables first).
+inline bool run_wet(const CellCols& cc, const FaceRun& r, int q, int i0, int n) {
+  check_run(cc, r, q, i0, n);
+  const int s = r.stride[q];
+  int wet = 1;
+  for (int m = 0; m < n; ++m) wet &= static_cast<int>(cc.iwet[i0 + m] * cc.iwet[i0 + m + s] != 0);
+  return wet != 0;
+}
+
 // Faces gathered per batch: the batch's arrays stay in the first-level cache.
 constexpr int kBatch = 64;
 using Batch = riemann_kernels::FaceBatch<kBatch>;
@@ -114,6 +143,21 @@ struct FaceList {
     }
     return i;
   }
+  // Lists face position q of the n cells i0 .. i0+n-1 of run r (n at most a batch), their
+  // neighbours and offsets by stride.
+  void fill_run(const CellCols& cc, const FaceRun& r, int q, int i0, int cells) {
+    const int s = r.stride[q];
+    const std::ptrdiff_t a0 = cc.at(r.k[q], i0), b0 = cc.at(r.kb[q], i0 + s);
+    for (int m = 0; m < cells; ++m) {
+      c[m] = i0 + m;
+      nb[m] = i0 + m + s;
+      k[m] = r.k[q];
+      kb[m] = r.kb[q];
+      a[m] = a0 + static_cast<std::ptrdiff_t>(cc.nf) * m;
+      b[m] = b0 + static_cast<std::ptrdiff_t>(cc.nf) * m;
+    }
+    n = cells;
+  }
 };
 
 // The wet faces of a batch with what each needs besides its Riemann flux: its two offsets,
@@ -127,23 +171,28 @@ struct WetBatch {
   // face depth and viscous fluxes; true when the batch is full.
   bool add(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
            std::ptrdiff_t oa, std::ptrdiff_t ob, real ds, real h, real visx, real visy) {
-    fb.hL[n] = hL;
-    fb.hR[n] = hR;
-    fb.etaL[n] = etaL;
-    fb.etaR[n] = etaR;
-    fb.uL[n] = uL;
-    fb.uR[n] = uR;
-    fb.vL[n] = vL;
-    fb.vR[n] = vR;
-    fb.nx[n] = nx;
-    fb.ny[n] = ny;
-    a[n] = oa;
-    b[n] = ob;
-    d[n] = ds;
-    hk[n] = h;
-    vx[n] = visx;
-    vy[n] = visy;
+    put(n, hL, hR, etaL, etaR, uL, uR, vL, vR, nx, ny, oa, ob, ds, h, visx, visy);
     return ++n == kBatch;
+  }
+  // The same face as entry m (a loop filling the batch side by side; it sets n itself).
+  void put(int m, real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
+           std::ptrdiff_t oa, std::ptrdiff_t ob, real ds, real h, real visx, real visy) {
+    fb.hL[m] = hL;
+    fb.hR[m] = hR;
+    fb.etaL[m] = etaL;
+    fb.etaR[m] = etaR;
+    fb.uL[m] = uL;
+    fb.uR[m] = uR;
+    fb.vL[m] = vL;
+    fb.vR[m] = vR;
+    fb.nx[m] = nx;
+    fb.ny[m] = ny;
+    a[m] = oa;
+    b[m] = ob;
+    d[m] = ds;
+    hk[m] = h;
+    vx[m] = visx;
+    vy[m] = visy;
   }
   // Solves the faces gathered and writes them: the advective flux per unit length times the face
   // length, less the viscous flux.
@@ -215,6 +264,40 @@ struct LoopFrame {
   }
 };
 
+// Entry m of batch wb: the wet face k of cell i toward nb at offsets a and b at second order,
+// each side reconstructed linearly to the face centre with its own gradient and vector (the
+// neighbour's vectors rxr, ryr to the face centre and qx, qy to its viscous point given), its
+// depth taken over the face bed, a side left below hmin standing at hmin over the face bed (by
+// selects, so that a loop of faces runs side by side), and the viscous flux between the points
+// of the two cells offset along the face.
+template <class Geom>
+inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i,
+                     int nb, int k, std::ptrdiff_t a, std::ptrdiff_t b, real rxr, real ryr, real qx, real qy,
+                     const Geom& geom) {
+  const real hmin = in.hmin;
+  const real rxl = geom.rx(k, i), ryl = geom.ry(k, i);
+  const real uL = cc.u[i] + in.dux(i) * rxl + in.duy(i) * ryl;
+  const real vL = cc.v[i] + in.dvx(i) * rxl + in.dvy(i) * ryl;
+  const real eL = cc.eta[i] + in.detax(i) * rxl + in.detay(i) * ryl;
+  const real uR = cc.u[nb] + in.dux(nb) * rxr + in.duy(nb) * ryr;
+  const real vR = cc.v[nb] + in.dvx(nb) * rxr + in.dvy(nb) * ryr;
+  const real eR = cc.eta[nb] + in.detax(nb) * rxr + in.detay(nb) * ryr;
+  const real zf = in.zbk(k, i);
+  const real dL = eL - zf, dR = eR - zf;
+  const bool lowL = dL < hmin, lowR = dR < hmin;
+  const real hL = lowL ? hmin : dL, hR = lowR ? hmin : dR;
+  const real w = col.wf[a];
+  const real hk = (1.0f - w) * hL + w * hR;
+  const real cv = hk * col.visk[a] * geom.dsxy(k, i);  // viscous conductance [m^3/s]
+  const real px = geom.rpx(k, i), py = geom.rpy(k, i);
+  const real uP = cc.u[i] + in.dux(i) * px + in.duy(i) * py;
+  const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
+  const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
+  const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
+  wb.put(m, hL, hR, lowL ? zf + hmin : eL, lowR ? zf + hmin : eR, uL, uR, vL, vR, geom.fnx(k, i), geom.fny(k, i), a,
+         b, geom.ds(k, i), hk, cv * (uN - uP), cv * (vN - vP));
+}
+
 // The face loops with the batch solver and the geometry reader as template arguments. A wet face
 // is gathered into the batch, a face with a dry side written at once; a full batch is solved and
 // written together. The frame and the geometry table are copied into the loop's own frame, where
@@ -229,29 +312,73 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   const FaceCols& col = lf.col;
   const real hmin = in.hmin;
   WetBatch wb;
-  for (int i = 1; i <= in.ncells; ++i) {
-    const real hi = cc.h[i], etai = cc.eta[i], ui = cc.u[i], vi = cc.v[i];
-    const int weti = cc.iwet[i];
+  // Face k of cell i to its neighbour nb, at offsets a (cell i's side) and b (the neighbour's).
+  auto face = [&](int i, int k, int nb, std::ptrdiff_t a, std::ptrdiff_t b) {
+    detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
+    if (cc.iwet[i] * cc.iwet[nb] == 0) {
+      col.store(a, b, 0.0f, 0.0f, 0.0f, hmin);
+      return;
+    }
+    const real hi = cc.h[i], ui = cc.u[i], vi = cc.v[i];
+    const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
+    const real w = col.wf[a];
+    const real hk = (1.0f - w) * hi + w * hn;
+    const real cv = hk * col.visk[a] * geom.dsxy(k, i);  // viscous conductance [m^3/s]
+    if (wb.add(hi, hn, cc.eta[i], cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a, b, geom.ds(k, i), hk,
+               cv * (un - ui), cv * (vn - vi)))
+      wb.finish(solver, in.rc, col);
+  };
+  // Every owned face of cell i, its neighbour found through the tables.
+  auto cell = [&](int i) {
     const int nfi = in.nfuniq(i);
     for (int j = 1; j <= nfi; ++j) {
       const int k = in.kfuniq(j, i);
       const std::ptrdiff_t a = cc.at(k, i);
       const int nb = cc.cell2cell[a];
-      const std::ptrdiff_t b = cc.at(cc.kback[a], nb);
-      detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
-      if (weti * cc.iwet[nb] == 0) {
-        col.store(a, b, 0.0f, 0.0f, 0.0f, hmin);
-        continue;
-      }
-      const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
-      const real w = col.wf[a];
-      const real hk = (1.0f - w) * hi + w * hn;
-      const real cv = hk * col.visk[a] * geom.dsxy(k, i);  // viscous conductance [m^3/s]
-      if (wb.add(hi, hn, etai, cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a, b, geom.ds(k, i), hk,
-                 cv * (un - ui), cv * (vn - vi)))
-        wb.finish(solver, in.rc, col);
+      face(i, k, nb, a, cc.at(cc.kback[a], nb));
     }
+  };
+  // A run of cells whose neighbours lie at fixed strides: the faces of one position of up to a
+  // batch of cells, wet on both sides, are gathered by consecutive loads into a batch of their
+  // own; a stretch with a dry cell on either side takes the face-by-face walk. Every face gets the
+  // same operations on the same values as in that walk, so the same bits.
+  WetBatch rb;
+  auto run = [&](const FaceRun& r) {
+    for (int j0 = 0; j0 < r.m; j0 += kBatch) {
+      const int n = std::min(kBatch, r.m - j0), i0 = r.i0 + j0;
+      for (int q = 0; q < r.nf; ++q) {
+        const int k = r.k[q], s = r.stride[q];
+        const std::ptrdiff_t a0 = cc.at(k, i0), b0 = cc.at(r.kb[q], i0 + s);
+        detail::check_index(2, i0 + n - 1 + s, in.h.lbound(), in.h.ubound());
+        if (!run_wet(cc, r, q, i0, n)) {
+          for (int m = 0; m < n; ++m) face(i0 + m, k, i0 + m + s, a0 + cc.nf * m, b0 + cc.nf * m);
+          continue;
+        }
+        for (int m = 0; m < n; ++m) {
+          const int i = i0 + m, nb = i + s;
+          detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
+          const std::ptrdiff_t a = a0 + cc.nf * m;
+          const real hi = cc.h[i], ui = cc.u[i], vi = cc.v[i];
+          const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
+          const real w = col.wf[a];
+          const real hk = (1.0f - w) * hi + w * hn;
+          const real cv = hk * col.visk[a] * geom.dsxy(k, i);
+          rb.put(m, hi, hn, cc.eta[i], cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a, b0 + cc.nf * m,
+                 geom.ds(k, i), hk, cv * (un - ui), cv * (vn - vi));
+        }
+        rb.n = n;
+        rb.finish(solver, in.rc, col);
+      }
+    }
+  };
+  int i = 1;
+  for (int r = 1; r <= in.runs.size(); ++r) {
+    const FaceRun& fr = in.runs(r);
+    for (; i < fr.i0; ++i) cell(i);
+    run(fr);
+    i = fr.i0 + fr.m;
   }
+  for (; i <= in.ncells; ++i) cell(i);
   wb.finish(solver, in.rc, col);
 }
 
@@ -262,11 +389,10 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   const FaceFluxIn& in = lf.in;
   const CellCols& cc = lf.cc;
   const FaceCols& col = lf.col;
-  const real hmin = in.hmin;
   FaceList fl;
   WetBatch wb;
-  for (int i0 = 1; i0 <= in.ncells;) {
-    i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, in.ncells);
+  // The faces listed, solved in batches.
+  auto faces = [&] {
     for (int m = 0; m < fl.n; ++m) {
       const int i = fl.c[m], nb = fl.nb[m], k = fl.k[m], kb = fl.kb[m];
       const std::ptrdiff_t a = fl.a[m], b = fl.b[m];
@@ -275,39 +401,55 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
         col.store(a, b, 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
         continue;
       }
-      // Linear reconstruction of each side to the face centre, with its own gradient and vector.
-      const real rxl = geom.rx(k, i), ryl = geom.ry(k, i);
-      const real rxr = geom.rx_any(kb, nb), ryr = geom.ry_any(kb, nb);
-      const real uL = cc.u[i] + in.dux(i) * rxl + in.duy(i) * ryl;
-      const real vL = cc.v[i] + in.dvx(i) * rxl + in.dvy(i) * ryl;
-      real etaL = cc.eta[i] + in.detax(i) * rxl + in.detay(i) * ryl;
-      const real uR = cc.u[nb] + in.dux(nb) * rxr + in.duy(nb) * ryr;
-      const real vR = cc.v[nb] + in.dvx(nb) * rxr + in.dvy(nb) * ryr;
-      real etaR = cc.eta[nb] + in.detax(nb) * rxr + in.detay(nb) * ryr;
-      // Depths over the face bed; a side left below hmin stands at hmin over the face bed.
-      const real zf = in.zbk(k, i);
-      real hL = etaL - zf, hR = etaR - zf;
-      if (hL < hmin) {
-        hL = hmin;
-        etaL = zf + hmin;
-      }
-      if (hR < hmin) {
-        hR = hmin;
-        etaR = zf + hmin;
-      }
-      const real w = col.wf[a];
-      const real hk = (1.0f - w) * hL + w * hR;
-      const real cv = hk * col.visk[a] * geom.dsxy(k, i);
-      // Viscous flux between the points of the two cells offset along the face.
-      const real px = geom.rpx(k, i), py = geom.rpy(k, i), qx = geom.rpx_any(kb, nb), qy = geom.rpy_any(kb, nb);
-      const real uP = cc.u[i] + in.dux(i) * px + in.duy(i) * py;
-      const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
-      const real uN = cc.u[nb] + in.dux(nb) * qx + in.duy(nb) * qy;
-      const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
-      wb.add(hL, hR, etaL, etaR, uL, uR, vL, vR, geom.fnx(k, i), geom.fny(k, i), a, b, geom.ds(k, i), hk,
-             cv * (uN - uP), cv * (vN - vP));
+      // The neighbour may be a ghost, whose own geometry its view holds.
+      face_2nd(wb, wb.n, in, cc, col, i, nb, k, a, b, geom.rx_any(kb, nb), geom.ry_any(kb, nb), geom.rpx_any(kb, nb),
+               geom.rpy_any(kb, nb), geom);
+      if (++wb.n == kBatch) wb.finish(solver, in.rc, col);
     }
     wb.finish(solver, in.rc, col);
+  };
+  // A run of cells whose neighbours lie at fixed strides: the faces of one position of up to a
+  // batch of cells, wet on both sides, are reconstructed from consecutive loads into a batch of
+  // their own, a side below hmin raised by a select; a stretch with a dry cell on either side is
+  // listed by stride for the face-by-face walk. Every face gets the same operations on the same
+  // values as in that walk (a neighbour in a run is active, so its geometry is that of the
+  // table), so the same bits.
+  WetBatch rb;
+  auto run = [&](const FaceRun& r) {
+    for (int j0 = 0; j0 < r.m; j0 += kBatch) {
+      const int n = std::min(kBatch, r.m - j0), i0 = r.i0 + j0;
+      for (int q = 0; q < r.nf; ++q) {
+        const int k = r.k[q], kb = r.kb[q], s = r.stride[q];
+        const std::ptrdiff_t a0 = cc.at(k, i0), b0 = cc.at(kb, i0 + s);
+        detail::check_index(2, i0 + n - 1 + s, in.h.lbound(), in.h.ubound());
+        if (!run_wet(cc, r, q, i0, n)) {
+          fl.fill_run(cc, r, q, i0, n);
+          faces();
+          continue;
+        }
+        for (int m = 0; m < n; ++m) {
+          const int i = i0 + m, nb = i + s;
+          face_2nd(rb, m, in, cc, col, i, nb, k, a0 + static_cast<std::ptrdiff_t>(cc.nf) * m,
+                   b0 + static_cast<std::ptrdiff_t>(cc.nf) * m, geom.rx(kb, nb), geom.ry(kb, nb), geom.rpx(kb, nb),
+                   geom.rpy(kb, nb), geom);
+        }
+        rb.n = n;
+        rb.finish(solver, in.rc, col);
+      }
+    }
+  };
+  // Cells outside runs are listed through the neighbour tables.
+  int i0 = 1;
+  for (int r = 1; r <= in.runs.size() + 1; ++r) {
+    const bool last = r > in.runs.size();
+    const int end = last ? in.ncells : in.runs(r).i0 - 1;
+    while (i0 <= end) {
+      i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, end);
+      faces();
+    }
+    if (last) break;
+    run(in.runs(r));
+    i0 = in.runs(r).i0 + in.runs(r).m;
   }
 }
 
@@ -368,6 +510,7 @@ FaceFluxIn faceflux_inputs() {
   in.fny = grid.fny;
   in.wf = interp.wf;
   in.dsxy = grid.dsxy;
+  in.runs = f.work.face_runs;
   in.equal_geom = grid.ds.compressed() && grid.fnx.compressed() && grid.fny.compressed() && grid.dsxy.compressed() &&
                   grid.rx.compressed() && grid.ry.compressed() && grid.rpx.compressed() && grid.rpy.compressed();
   in.visk = f.work.visk;

@@ -7,6 +7,7 @@
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "flow/flow_face_runs.hpp"
 #include "grid/face_geom.hpp"
 #include "numerics/riemann.hpp"
 
@@ -23,6 +24,9 @@ struct FaceFluxIn {
   View1<const real> h, eta, u, v;                 // depth [m], elevation [m], velocity [m/s]
   View1<const int> iwet;                          // wet flag
   real hmin = 0.0f;                               // minimum depth [m]
+  // Runs of cells whose owned faces lead to neighbours at fixed strides (none: every cell
+  // through the tables); the walk by stride gives the same bits.
+  View1<const FaceRun> runs;
   RiemannConst rc;
   // ds, fnx, fny, dsxy, rx, ry, rpx and rpy each hold one value per face position for every
   // active cell (a grid of equal cells): the loops read them from a table of the face positions.

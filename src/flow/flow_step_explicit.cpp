@@ -9,6 +9,7 @@
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
+#include "common/out_vars.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
@@ -384,16 +385,23 @@ void flow_step_report() {
 namespace {
 
 // Velocity and unlimited elevation gradients, the surface-slope term, and for second order the
-// depth gradient and the limited elevation gradient of the reconstruction.
+// depth gradient and the limited elevation gradient of the reconstruction. The first-order step
+// reads the elevation gradient only as the slope term: unless the output writes it, or joint or
+// polygonal cells correct it with its previous values, it is formed in place in dpx, dpy and
+// turned into that term there (the same product of the same values).
 void explicit_gradients() {
   FlowVars& f = flow;
   const int lim = der.limiter;
   der_gradvec_eval(der.opts2, lim, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
-  der_grad_eval(der.opts2, 0, f.state.eta, f.work.detax, f.work.detay);
+  const bool keep_eta = f.settings.explicit_order == 2 || out.settings.wsegrad_on || grid.ncelljoint > 0 ||
+                        grid.ncellpoly > 0;
+  Array1<real>& gx = keep_eta ? f.work.detax : f.work.dpx;
+  Array1<real>& gy = keep_eta ? f.work.detay : f.work.dpy;
+  der_grad_eval(der.opts2, 0, f.state.eta, gx, gy);
   const real g = f.settings.grav;
   for (int i = 1; i <= grid.ncells; ++i) {
-    f.work.dpx(i) = g * f.work.detax(i);
-    f.work.dpy(i) = g * f.work.detay(i);
+    f.work.dpx(i) = g * gx(i);
+    f.work.dpy(i) = g * gy(i);
   }
   if (f.settings.explicit_order == 2) {
     der_grad_eval(der.opts2, lim, f.state.h, f.work.dhx, f.work.dhy);

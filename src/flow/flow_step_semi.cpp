@@ -112,18 +112,14 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
   const int n = in.ncells;
   // Face flux of the predicted discharges, linearly interpolated to the face; nothing through a
   // face with a dry cell on either side.
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= in.nfuniq(i); ++j) {
-      const int k = in.kfuniq(j, i);
-      const int nb = in.cell2cell(k, i);
-      const real w = in.wf(k, i);
-      const real sx = in.dsx(k, i), sy = in.dsy(k, i);
-      const real q = ((1.0f - w) * (in.qx(i) * sx + in.qy(i) * sy) + w * (in.qx(nb) * sx + in.qy(nb) * sy)) *
-                     static_cast<real>(in.iwet(i) * in.iwet(nb));
-      flux_pred(k, i) = q;
-      flux_pred(in.kback(k, i), nb) = -q;
-    }
-  }
+  face_runs_walk(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, [&](int i, int k, int nb, int kb) {
+    const real w = in.wf(k, i);
+    const real sx = in.dsx(k, i), sy = in.dsy(k, i);
+    const real q = ((1.0f - w) * (in.qx(i) * sx + in.qy(i) * sy) + w * (in.qx(nb) * sx + in.qy(nb) * sy)) *
+                   static_cast<real>(in.iwet(i) * in.iwet(nb));
+    flux_pred(k, i) = q;
+    flux_pred(kb, nb) = -q;
+  });
   // Continuity: areap (p - p1)/(g dt) + sum [flux_pred - acoef (p(nb) - p)] = 0.
   const real rgdt = 1.0f / (in.grav * in.dt);
   for (int i = 1; i <= n; ++i) {
@@ -168,17 +164,12 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
     }
   }
   // The face relation of the level equation, so that each cell's volume balance closes.
-  for (int i = 1; i <= n; ++i) {
-    if (in.iwet(i) == 0) continue;
-    for (int j = 1; j <= in.nfuniq(i); ++j) {
-      const int k = in.kfuniq(j, i);
-      const int nb = in.cell2cell(k, i);
-      if (in.iwet(nb) == 0) continue;
-      const real q = in.flux_pred(k, i) - dt * in.hk(k, i) * in.dsxy(k, i) * (in.p(nb) - in.p(i));
-      flux(k, i) = q;
-      flux(in.kback(k, i), nb) = -q;
-    }
-  }
+  face_runs_walk(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, [&](int i, int k, int nb, int kb) {
+    if (in.iwet(i) == 0 || in.iwet(nb) == 0) return;
+    const real q = in.flux_pred(k, i) - dt * in.hk(k, i) * in.dsxy(k, i) * (in.p(nb) - in.p(i));
+    flux(k, i) = q;
+    flux(kb, nb) = -q;
+  });
 }
 
 void flow_semi_predict() {
@@ -265,6 +256,7 @@ void flow_semi_level() {
   in.iwet = f.state.iwet;
   in.dt = run.dtime;
   in.grav = f.settings.grav;
+  in.runs = f.work.face_runs;
   semi_level_equation(in, f.work.flux_pred, f.work.acoef, f.work.ap, f.work.su);
   for (const BndFluxRec& r : bnd.flux)
     semi_flux_string_level(r.cs_ncells, r.cs_cells, r.cs_faces, f.state.flux, f.work.acoef, f.work.flux_pred,
@@ -299,6 +291,7 @@ void flow_semi_correct() {
   in.gravinv = f.settings.gravinv;
   in.hdry = f.settings.hdry;
   in.hmin = f.settings.hmin;
+  in.runs = f.work.face_runs;
   semi_correct_cells(in, f.state.h, f.state.eta, f.state.u, f.state.v, f.state.flux);
 }
 

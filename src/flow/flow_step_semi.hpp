@@ -9,6 +9,7 @@
 // scheme (set-up warns above it).
 #pragma once
 #include "base/array.hpp"
+#include "flow/flow_face_runs.hpp"
 #include "base/types.hpp"
 #include "grid/face_geom.hpp"
 
@@ -49,6 +50,7 @@ struct SemiLevelIn {
   View1<const real> areap, p1, qx, qy;
   View1<const int> iwet;
   real dt = 0, grav = 0;
+  View1<const FaceRun> runs;  // cells whose owned faces are walked by stride (same bits; none: tables)
 };
 void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<real> acoef, View1<real> ap,
                          View1<real> su);
@@ -70,6 +72,7 @@ struct SemiCorrectIn {
   View1<const real> p, zb, h1, qx, qy, dpx, dpy;
   View1<const int> iwet;
   real dt = 0, gravinv = 0, hdry = 0, hmin = 0;
+  View1<const FaceRun> runs;  // cells whose owned faces are walked by stride (same bits; none: tables)
 };
 void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta, View1<real> u, View1<real> v,
                         View2<real> flux);

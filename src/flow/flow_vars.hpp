@@ -14,6 +14,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "flow/flow_face_runs.hpp"
 
 namespace tav {
 
@@ -74,6 +75,9 @@ struct FlowVars {
     real visc_smag = 0.0f;          // Smagorinsky term visc_hor^2 x mean cell area [m^2]
     real visc_smag2 = 0.0f;         // visc_smag squared [m^4]
     bool vis_crossdiff{};         // cross-diffusion terms of the eddy viscosity (stored only)
+    // The face viscosity is copied for the transport steps (sediment, salinity): the run set-up
+    // clears this where neither runs, so that the copy is neither made nor given memory.
+    bool difk_copy = true;
     bool wave_mass_flux{};        // wave mass flux in the flow when waves are present
     bool roller_mass_flux{};      // roller mass flux in the flow (default OFF with the roller)
 
@@ -196,6 +200,8 @@ struct FlowVars {
     Array1<real> h_stage, u_stage, v_stage;   // depth [m] and velocity [m/s] the second stage reaches
     Array1<real> eta_stage;                   // its level [m]
     Array2<real> flux_stage;                  // face volume fluxes of the first stage [m^3/s]
+    // Runs of cells whose face loops reach their neighbours by stride (Riemann-solver schemes).
+    Array1<FaceRun> face_runs;
 
     // --- Water-volume balance totals [m^3] -----------------------------------------------
     double bal_stor = 0, bal_qbnd = 0, bal_qcell = 0, bal_prec = 0, bal_evap = 0;

@@ -82,6 +82,9 @@ struct FricVars {
     // kept in manning_depth, cells 1..ncells; allocated with a derived Manning's n only).
     bool manning_behind = false;
     Array1<real> manning_depth;
+    // A full call found a drag coefficient of zero everywhere and formed what stays the same at
+    // every depth and current (see fric_coef).
+    bool zero_drag_formed = false;
     // Dynamic roughness only: bedforms (they develop from step to step) and roughness heights [m].
     Array1<real> ripple_len, ripple_hgt;
     Array1<real> ripple_aux;  // ripple direction of the Soulsby-Whitehouse ripples [rad]

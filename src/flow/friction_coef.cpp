@@ -251,12 +251,50 @@ View1<const real> coef_depth(int n) {
 
 }  // namespace
 
+namespace {
+
+// A constant drag coefficient of +0 without a bed-slope factor or waves: the roughness length
+// is then max(0 h, 1e-6) = 1e-6 m, the bed stress rho 0 U^2 = 0 and the friction velocity its
+// floor sqrt(1e-15) at every (finite) depth and current, Manning's n sqrt(0 ...) = 0.
+bool zero_drag(bool waves) {
+  const FricVars::Settings& s = fric.settings;
+  return s.rough_type == kRoughDrag && s.const_on && std::bit_cast<std::uint32_t>(s.const_value) == 0u &&
+         !s.bedslope_apply && !waves;
+}
+
+// The current speed, which is also the effective velocity without waves: the values
+// stress_nowave forms.
+void current_speed(int n, View1<const real> u, View1<const real> v, View1<real> uv, View1<real> uelwc) {
+  for (int i = 1; i <= n; ++i) {
+    const real U = std::sqrt(u(i) * u(i) + v(i) * v(i));
+    uv(i) = U;
+    uelwc(i) = U;
+  }
+}
+
+}  // namespace
+
 void fric_coef(const FricWaveFields* waves, bool with_manning) {
   const FricVars::Settings& s = fric.settings;
   FricVars::Work& w = fric.work;
   const FlowVars& f = flow;
   const int n = grid.ncells;
   const real g = f.settings.grav;
+  const bool with_waves = run_with_waves(run.run_mode) && waves;
+  // Without drag, once a full call has formed the roughness length, bed stress and friction
+  // velocity (the same at every depth and current), a call forms only the current speed; a
+  // Manning's n asked for is 0, as it was formed, and one left behind keeps its depth as below.
+  if (zero_drag(with_waves) && w.zero_drag_formed) {
+    current_speed(n, f.state.u, f.state.v, flow.work.uv, w.uelwc);
+    if (!with_manning && w.manning_depth.allocated()) {
+      const View1<const real> h = coef_depth(n);
+      for (int i = 1; i <= n; ++i) w.manning_depth(i) = h(i);
+    }
+    if (with_manning) manning_from_stored_cd(n, g, s.rough_type, coef_depth(n), w.cfrict, w.manning);
+    w.manning_behind = !with_manning;
+    return;
+  }
+  w.zero_drag_formed = zero_drag(with_waves);
   const View1<const real> h = coef_depth(n);
   const bool linear = s.rough_type == kRoughLinear;
   switch (s.rough_type) {
@@ -273,7 +311,7 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
 
   const real rho = f.settings.rhow;
   const StressOut o{flow.work.uv, w.uelwc, w.taubm, w.taubmax};
-  if (run_with_waves(run.run_mode) && waves) stress_with_waves(n, rho, *waves, o);
+  if (with_waves) stress_with_waves(n, rho, *waves, o);
   else stress_nowave(n, rho, f.state.u, f.state.v, w.cfrict, o);
 
   // The linear law's coefficient then follows the effective velocity of this call, so that the

@@ -422,6 +422,8 @@ void run_setup() {
   // roughness), then the eddy viscosity that follows from it. Flux boundaries and sediment read
   // Manning's n every step; without them the steps may leave it to the output that writes it.
   fric.settings.manning_each_step = bnd.nflux > 0 || sed.settings.on;
+  // Only the transport steps read the copy of the face viscosity.
+  flow.settings.difk_copy = sed.settings.on || sal.settings.on;
   fric_coef();
   flow_eddy_viscosity();
   if (q3d.settings.on) {

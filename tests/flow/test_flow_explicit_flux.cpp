@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_run_case.hpp"
+#include "flow/flow_step_semi.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/riemann.hpp"
@@ -123,6 +125,122 @@ TEST_P(FaceLoopPaths, UniformStreamOnATelescopingGrid) {
     }
   EXPECT_GT(wet_faces, 0);
   EXPECT_GT(dry_faces, 0);
+}
+
+// A wet/dry basin of equal cells long enough for runs of cells that reach their neighbours by
+// stride, some of them beside dry cells: the walk by stride writes the same bits as the walk
+// through the neighbour tables, with the geometry from the table of face positions and per face.
+TEST_P(FaceLoopPaths, StrideRunsAndNeighbourTablesGiveTheSameBits) {
+  const LoopCase c = GetParam();
+  // 30 x 12 cells of 40 m, a bed rising to dry land in the east, a wave and a current.
+  BasinRun b(30, 12, 40.0, [](int i, int j) { return 3.0 - 0.15 * i + 0.1 * std::sin(1.3 * j); },
+             std::string("SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER ") + c.solver +
+                 "\nEXPLICIT_ORDER " + std::to_string(c.order) + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
+  b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+              [](double x, double) { return 0.2 * std::sin(x / 70.0); });
+  b.step(2);
+  const View1<const FaceRun> runs = flow.work.face_runs;
+  ASSERT_GT(runs.size(), 0);
+  // The runs cover most cells, and some of their faces have a dry side.
+  int covered = 0, dry_in_runs = 0;
+  for (int r = 1; r <= runs.size(); ++r) {
+    covered += runs(r).m;
+    for (int i = runs(r).i0; i < runs(r).i0 + runs(r).m; ++i) dry_in_runs += flow.state.iwet(i) == 0;
+  }
+  EXPECT_GT(covered, grid.ncells / 2);
+  ASSERT_GT(dry_in_runs, 0);
+  for (const bool equal : {true, false}) {
+    SCOPED_TRACE(equal ? "geometry from the table" : "geometry per face");
+    FaceFluxIn in = faceflux_inputs();
+    in.equal_geom = equal;
+    flow.state.flux.fill(7.0f);
+    flow.work.hk.fill(7.0f);
+    run_loop(c, in);
+    const std::vector<std::uint32_t> by_stride = face_bits();
+    in.runs = {};
+    flow.state.flux.fill(7.0f);
+    flow.work.hk.fill(7.0f);
+    run_loop(c, in);
+    const std::vector<std::uint32_t> by_table = face_bits();
+    ASSERT_EQ(by_stride.size(), by_table.size());
+    for (std::size_t n = 0; n < by_stride.size(); ++n) ASSERT_EQ(by_stride[n], by_table[n]) << "entry " << n;
+  }
+}
+
+// The runs of a Cartesian basin: every cell of a run owns the faces the run lists, each leading
+// to the cell the stride names, which sees it back as the listed face; runs are ascending and
+// apart, and the cells left out own a face toward a wall.
+TEST(FaceRuns, MatchTheNeighbourTables) {
+  BasinRun b(20, 9, 10.0, [](int, int) { return 5.0; },
+             "SOLUTION_SCHEME EXPLICIT\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
+  const View1<const FaceRun> runs = flow.work.face_runs;
+  ASSERT_GT(runs.size(), 0);
+  std::vector<int> in_run(grid.ncells + 1, 0);
+  int last = 0;
+  for (int r = 1; r <= runs.size(); ++r) {
+    const FaceRun& fr = runs(r);
+    EXPECT_GT(fr.i0, last);
+    EXPECT_GE(fr.m, kFaceRunMin);
+    last = fr.i0 + fr.m - 1;
+    for (int i = fr.i0; i <= last; ++i) {
+      in_run[i] = 1;
+      ASSERT_EQ(grid.geom_nfuniq(i), fr.nf) << "cell " << i;
+      for (int q = 0; q < fr.nf; ++q) {
+        const int k = grid.geom_kfuniq(q + 1, i);
+        EXPECT_EQ(k, fr.k[q]);
+        EXPECT_EQ(grid.cell2cell(k, i), i + fr.stride[q]) << "cell " << i;
+        EXPECT_EQ(grid.geom_kback(k, i), fr.kb[q]) << "cell " << i;
+      }
+    }
+  }
+  // Interior cells (no wall face) lie in runs but for the short pieces at the ends of rows.
+  int interior = 0, interior_in = 0;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    bool wall = false;
+    for (int k = 1; k <= grid.ncface(i); ++k) wall |= grid.cell2cell(k, i) > grid.ncells;
+    if (wall) continue;
+    ++interior;
+    interior_in += in_run[i];
+  }
+  EXPECT_GT(interior_in, interior / 2);
+}
+
+// The semi-implicit step's face loops (the predicted face fluxes of the level equation, and the
+// face fluxes of the corrected level) walk the runs by stride: the same bits as the walk through
+// the neighbour tables, on a wet/dry basin.
+TEST(FaceRuns, SemiImplicitFaceLoopsGiveTheSameBits) {
+  BasinRun b(30, 12, 40.0, [](int i, int j) { return 3.0 - 0.15 * i + 0.1 * std::sin(1.3 * j); },
+             "SOLUTION_SCHEME SEMI_IMPLICIT\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
+  b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+              [](double x, double) { return 0.2 * std::sin(x / 70.0); });
+  b.step(2);
+  FlowVars& f = flow;
+  ASSERT_GT(f.work.face_runs.size(), 0);
+  int dry = 0;
+  for (int i = 1; i <= grid.ncells; ++i) dry += f.state.iwet(i) == 0;
+  ASSERT_GT(dry, 0);
+  const Array1<real> p0 = f.state.p;
+  auto bits = [](const auto& a, std::vector<std::uint32_t>& out) {
+    for (const real x : a) out.push_back(std::bit_cast<std::uint32_t>(x));
+  };
+  auto level_and_correct = [&] {
+    f.state.p = p0;
+    f.work.flux_pred.fill(7.0f);
+    f.state.flux.fill(7.0f);
+    flow_semi_level();
+    flow_semi_correct();
+    std::vector<std::uint32_t> out;
+    for (const Array2<real>* a : {&f.work.flux_pred, &f.work.acoef, &f.state.flux}) bits(*a, out);
+    for (const Array1<real>* a : {&f.work.ap, &f.work.su, &f.state.p, &f.state.h, &f.state.u, &f.state.v}) bits(*a, out);
+    return out;
+  };
+  const std::vector<std::uint32_t> by_stride = level_and_correct();
+  Array1<FaceRun> runs;
+  swap(runs, f.work.face_runs);
+  const std::vector<std::uint32_t> by_table = level_and_correct();
+  swap(runs, f.work.face_runs);
+  ASSERT_EQ(by_stride.size(), by_table.size());
+  for (std::size_t n = 0; n < by_stride.size(); ++n) ASSERT_EQ(by_stride[n], by_table[n]) << "entry " << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(SolversAndOrders, FaceLoopPaths,
