@@ -134,15 +134,27 @@ std::string flow_iter_line(int iter) {
 
 std::array<real, 4> flow_res_floor() {
   const FlowVars& f = flow;
-  View1<const real> p = f.state.p, u = f.state.u, v = f.state.v;
-  View1<const int> iwet = f.state.iwet;
+  const GridVars& g = grid;
+  View1<const real> p = f.state.p, u = f.state.u, v = f.state.v, h = f.state.h, d = f.work.dcoef, areap = g.areap;
+  View1<const int> iwet = f.state.iwet, ncface = g.ncface;
+  const FaceView dsx = g.dsx, dsy = g.dsy;
   double sp = 0.0, su = 0.0, sv = 0.0;
   int n = 0;
-  for (int i = 1; i <= grid.ncells; ++i) {
+  for (int i = 1; i <= g.ncells; ++i) {
     if (iwet(i) == 0) continue;
-    sp += static_cast<double>(p(i)) * p(i);
-    su += static_cast<double>(u(i)) * u(i);
-    sv += static_cast<double>(v(i)) * v(i);
+    // The momentum equations feel the level through the Green-Gauss pressure gradient of the
+    // face pressures: one unit in the last place of p on the faces moves the normalised momentum
+    // residual by |p| sum|ds| h/aP, with h/aP = h d/A from the velocity response d of the cell.
+    real ax = 0.0f, ay = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) {
+      ax += std::fabs(dsx(k, i));
+      ay += std::fabs(dsy(k, i));
+    }
+    const double pa = std::fabs(p(i)), c = static_cast<double>(h(i)) * d(i) / areap(i);
+    const double mu = std::fabs(u(i)) + pa * ax * c, mv = std::fabs(v(i)) + pa * ay * c;
+    sp += pa * pa;
+    su += mu * mu;
+    sv += mv * mv;
     ++n;
   }
   std::array<real, 4> fl{};

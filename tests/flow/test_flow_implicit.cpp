@@ -602,9 +602,10 @@ class ImplicitSpeed : public Basin {
 
 // The pressure target p_res_min (1e-8) is finer than the level can hold: over twenty iterations
 // the pressure residual of the plain iterations rests near the rounding of p and never meets it,
-// so every step runs on to the stagnation test of the second half. Stopping at the precision of
-// the level ends each step after the minimum of six iterations or one more, with the same state
-// to the precision of the level and to the solver's tolerance in the velocities.
+// so every step runs on to the limit of twenty. Stopping at the precision of
+// the level ends each step after the minimum of six iterations or a few more (the velocity
+// residuals too rest at the rounding of the level, through the pressure gradient), with the same
+// state to the precision of the level and to the solver's tolerance in the velocities.
 TEST_F(ImplicitSpeed, ConvergenceAtThePrecisionOfTheLevel) {
   const Outcome plain = run(false, false);
   const real floor_p = std::numeric_limits<real>::epsilon() * 49.0f;
@@ -617,7 +618,7 @@ TEST_F(ImplicitSpeed, ConvergenceAtThePrecisionOfTheLevel) {
   const Outcome fast = run(true, false);
   for (int it : fast.iters) {
     EXPECT_GE(it, 6);
-    EXPECT_LE(it, 7);
+    EXPECT_LE(it, 10);
   }
   real umax = 0.0f, dp = 0.0f, du = 0.0f;
   for (int i = 1; i <= grid.ncells; ++i) {
