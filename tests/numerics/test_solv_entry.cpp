@@ -372,7 +372,8 @@ TEST_F(SolvEntry, KrylovFactorIsKeptWhileItServesAndRenewedWhenItTires) {
 
 // The solve entry leaves a system alone whose start value meets res_skip of its equation in
 // every cell, and solves it as the plain entry does (bit for bit) when one cell misses it.
-TEST_F(SolvEntry, SkipsASystemItsStartValueAlreadySolves) {
+class SolvSkip : public SolvEntry {};
+TEST_F(SolvSkip, LeavesASystemItsStartValueAlreadySolves) {
   struct Case {
     const char* what;
     real level;      // start residual of every cell
