@@ -4,6 +4,7 @@
 // with the optional volume correction, the water-volume balance and the initial derived fields.
 // The module owns the bookkeeping of the outer iterations (flow_imp); the fields live in `flow`.
 #pragma once
+#include <array>
 #include <string>
 
 #include "base/array.hpp"
@@ -19,6 +20,12 @@ struct FlowImplicitVars {
     bool rain_evap_on = false;  // rain and evaporation act on the water level
     real precip_rate = 0.0f;    // precipitation rate [m/h]
     real evap_rate = 0.0f;      // evaporation rate [m/h]
+    // The two shortcuts of the outer iterations, on in every run; off, a test gets the plain
+    // iterations to hold them against: convergence of a residual at the precision of its field
+    // (flow_conv_check), and no momentum solve for start velocities that already meet v_res_min
+    // in every cell (solv.res_skip).
+    bool stop_at_precision = true;
+    bool skip_settled_solves = true;
   } settings;
   struct Work {
     int iter = 0;                                       // current outer iteration
@@ -26,6 +33,9 @@ struct FlowImplicitVars {
     real res_pn = 0.0f;                                 // pressure residual over its reference [-]
     real res_vn = 0.0f;                                 // larger velocity residual over its reference [-]
     real res_pdrop = 0.0f, res_vdrop = 0.0f;            // residual decreases since res_prev [-]
+    // Residual norms of the previous iteration (1 pressure, 2 u, 3 v), for the test of a residual
+    // that has come to rest at the precision of its field [-].
+    std::array<real, 4> res_last{};
     real bal_smax = 0.0f;                               // largest |cumulative storage change| [m^3]
     Array1<int> on_string;                              // 1 for a cell of any boundary cell string
   } work;
@@ -91,8 +101,14 @@ void flow_correct_skew();
 // Corrects u, v, flux, p and h with the solved pressure correction pp.
 void flow_correct();
 // Convergence test of the outer iterations: sets solv.status (0 divergent, 1 go on, 2 converged,
-// 3 last iteration missed the targets and the step is accepted).
+// 3 last iteration missed the targets and the step is accepted). A residual above its target
+// counts as met once it has come to rest at the precision of its field (flow_res_floor).
 void flow_conv_check();
+// Precision floors of the residual norms of the outer iterations (1 pressure correction, 2 u,
+// 3 v) in the current state: one unit in the last place of the rms over the wet cells of |p|,
+// and of |u| and |v| with the pressure-gradient force of one unit in the last place of the
+// level. Below it a residual holds only the rounding of the fields it is formed from.
+std::array<real, 4> flow_res_floor();
 // Closes a step: dry-cell state, velocity bounds, eta and uv, the face diffusivity copy, the
 // volume correction and the flux-boundary check.
 void flow_step_finish();

@@ -3,6 +3,7 @@
 // update after the loop.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "base/fixfmt.hpp"
@@ -131,6 +132,40 @@ std::string flow_iter_line(int iter) {
          fmt_es(r(3), 12, 4);
 }
 
+std::array<real, 4> flow_res_floor() {
+  const FlowVars& f = flow;
+  const GridVars& g = grid;
+  View1<const real> p = f.state.p, u = f.state.u, v = f.state.v, h = f.state.h, d = f.work.dcoef, areap = g.areap;
+  View1<const int> iwet = f.state.iwet, ncface = g.ncface;
+  const FaceView dsx = g.dsx, dsy = g.dsy;
+  double sp = 0.0, su = 0.0, sv = 0.0;
+  int n = 0;
+  for (int i = 1; i <= g.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    // The momentum equations feel the level through the Green-Gauss pressure gradient of the
+    // face pressures: one unit in the last place of p on the faces moves the normalised momentum
+    // residual by |p| sum|ds| h/aP, with h/aP = h d/A from the velocity response d of the cell.
+    real ax = 0.0f, ay = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) {
+      ax += std::fabs(dsx(k, i));
+      ay += std::fabs(dsy(k, i));
+    }
+    const double pa = std::fabs(p(i)), c = static_cast<double>(h(i)) * d(i) / areap(i);
+    const double mu = std::fabs(u(i)) + pa * ax * c, mv = std::fabs(v(i)) + pa * ay * c;
+    sp += pa * pa;
+    su += mu * mu;
+    sv += mv * mv;
+    ++n;
+  }
+  std::array<real, 4> fl{};
+  if (n == 0) return fl;
+  const double eps = std::numeric_limits<real>::epsilon();
+  fl[1] = static_cast<real>(eps * std::sqrt(sp / n));
+  fl[2] = static_cast<real>(eps * std::sqrt(su / n));
+  fl[3] = static_cast<real>(eps * std::sqrt(sv / n));
+  return fl;
+}
+
 void flow_conv_check() {
   FlowVars& f = flow;
   FlowImplicitVars::Work& w = flow_imp.work;
@@ -144,6 +179,9 @@ void flow_conv_check() {
     st = 0;
     return;
   }
+  // The residuals of the iteration before, for the test at the precision of the fields.
+  const std::array<real, 4> last = w.res_last;
+  w.res_last = {0.0f, rp, ru, rv};
   if (it <= 2) {
     for (int k = 1; k <= 3; ++k) f.work.res0(k) = std::max(f.work.res(k), 1e-15f);
     for (int k = 1; k <= 5; ++k) w.res_prev(k) = f.work.res0(k);
@@ -185,6 +223,29 @@ void flow_conv_check() {
   if (rp <= s.p_res_min && ruv <= s.v_res_min) {
     st = 2;
     debug_line(5, {rp, ruv});
+    return;
+  }
+  // Convergence at the precision of the fields. The normalised pressure residual is the level
+  // correction (as pressure) that each cell still asks for, a velocity residual the velocity
+  // change: a correction below one unit in the last place of the single-precision field is lost
+  // when it is added, so once a residual has fallen to about that size it stops falling (it
+  // wanders with the rounding of the fields and fluxes it is formed from) and further iterations
+  // change nothing that the fields can hold. p_res_min (1e-8 as pressure, 1e-9 m of level) is
+  // finer than that wherever the level lies more than about a centimetre from the datum. So a
+  // residual above its target counts as met when it is at most its floor (flow_res_floor) and
+  // fell by less than half over the last iteration; one still falling fast is left to the
+  // iterations, below its floor or not.
+  const bool precision = flow_imp.settings.stop_at_precision;
+  const std::array<real, 4> floor = precision ? flow_res_floor() : std::array<real, 4>{};
+  auto met = [&](int k, real target) {
+    const std::size_t e = static_cast<std::size_t>(k);
+    const real r = f.work.res(k);
+    return r <= target || (precision && r <= floor[e] && r > 0.5f * last[e]);
+  };
+  const bool at_rest = met(1, s.p_res_min) && met(2, s.v_res_min) && met(3, s.v_res_min);
+  if (at_rest) {
+    st = 2;
+    debug_line(10, {rp, ruv, floor[1], std::max(floor[2], floor[3])});
     return;
   }
   if (it == s.maxit) {
@@ -235,6 +296,10 @@ bool step_attempt() {
   const int maxit = f.settings.maxit;
   const AcoefFn afn = acoef_select(f.settings.conv_scheme, true);
   const auto solve = flow_imp.links.solve;
+  // A momentum system whose start velocities already meet the velocity target v_res_min in
+  // every cell is not solved: its solve would move them by less than the convergence test
+  // resolves (a still or settled component, the last iterations of a converging one).
+  solv.res_skip[kEqU] = solv.res_skip[kEqV] = flow_imp.settings.skip_settled_solves ? f.settings.v_res_min : 0.0f;
   for (; w.iter <= maxit; ++w.iter) {
     run.flow_iter = w.iter;
     const int it = w.iter;

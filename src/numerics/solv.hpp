@@ -77,6 +77,8 @@ void solv_init();
 // (0 in dry cells) and its rms over all active cells into flow_res(ieq), and hands the system to
 // the solver of solv.type with the limit solv.maxit(ieq). solv.status is 1 on return unless a
 // solver failed or, in debug mode, phi holds a non-number (then the first such cell is reported).
+// A system whose normalised start residual is at most solv.res_skip(ieq) in every cell is
+// already solved to that tolerance: phi is left as it is and no solver runs.
 void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, View1<real> res, View1<real> phi,
                 int ieq, View1<const int> iwet, View1<real> flow_res);
 

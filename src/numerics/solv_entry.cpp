@@ -1,4 +1,5 @@
 // Set-up of the solver storage and the common solve entry of every implicit equation.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -93,6 +94,7 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
     r0 = solv_work_vec(1);
   }
   real ss = 0.0f;  // sum of the squared residuals, in the order of vec_sumsq
+  real rmax = 0.0f;  // largest |normalised residual|
   solv_face_count_dispatch(solv_uniform_faces(c), [&](auto nfc) {
     constexpr int NF = decltype(nfc)::value;
     auto pass = [&](auto keep_c) {
@@ -106,6 +108,7 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
         const real nb = solv_nb_sum<NF>(c, acoef, phi, i);
         const real r = iwet(i) == 0 ? 0.0f : (su(i) + nb - ap(i) * phi(i)) / ap(i);
         res(i) = r;
+        rmax = std::max(rmax, std::fabs(r));
         if constexpr (decltype(keep_c)::value) r0(i) = su(i) - ap(i) * phi(i) + nb;
         return r * r;
       });
@@ -133,60 +136,67 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
   }
 
   solv.status = 1;
+  // A system that its start value already solves to the caller's tolerance in every cell (the
+  // maximum, not the rms, so that a few cells far from their solution still get one) is left as
+  // it is: the correction a solve would make is of the size of that residual. No solver runs.
+  const real skip = solv.res_skip[static_cast<std::size_t>(ieq)];
+  const bool solved = skip > 0.0f && rmax <= skip && std::isfinite(rnorm);
   const int nit = solv.maxit(ieq);
-  switch (solv.type) {
-    case kSolvGaussSeidel:
-      solv_gs(c, nit, acoef, ap, su, phi);
-      break;
-    case kSolvGaussSeidelSor:
-      if (ieq == 1 && rnorm < 0.001f)
-        solv_ssor(c, nit, solv.sor_relax, acoef, ap, su, phi);
-      else
-        solv_sgs(c, nit, acoef, ap, su, phi);
-      break;
-    case kSolvBicgstab:
-      solv_bicgstab(c, nit, acoef, ap, su, phi);
-      break;
-    case kSolvGmres:
-      solv.work.res_ready = keep;
-      solv_gmres(c, nit, acoef, ap, su, phi);
-      solv.work.res_ready = false;
-      break;
-    case kSolvHybrid:
-      if (ieq == 1 && rnorm > 1e-4f) {
-        solv_bicgstab(c, nit, acoef, ap, su, phi);
-      } else {
-        // Point sweeps with raised limits: four times the base for the flow equations, three
-        // times the velocity limits for sediment and salinity; the base limits come back after.
-        Array1<int>& m = solv.maxit;
-        const Array1<int>& base = solv.maxit0;
-        for (int k = 1; k <= 3; ++k) m(k) = 4 * base(k);
-        m(4) = 3 * base(2);
-        m(5) = 3 * base(3);
+  if (!solved) {
+    switch (solv.type) {
+      case kSolvGaussSeidel:
+        solv_gs(c, nit, acoef, ap, su, phi);
+        break;
+      case kSolvGaussSeidelSor:
         if (ieq == 1 && rnorm < 0.001f)
-          solv_sor(c, m(ieq), solv.sor_relax, acoef, ap, su, phi);
+          solv_ssor(c, nit, solv.sor_relax, acoef, ap, su, phi);
         else
-          solv_gs(c, m(ieq), acoef, ap, su, phi);
-        for (int k = 1; k <= kSolvNumEq; ++k) m(k) = base(k);
-      }
-      break;
-    case kSolvSip:
-      solv_sip(c, nit, acoef, ap, su, phi);
-      break;
-    case kSolvIccg:
-      if (ieq == 1)
-        solv_iccg(c, nit, acoef, ap, su, phi);
-      else
+          solv_sgs(c, nit, acoef, ap, su, phi);
+        break;
+      case kSolvBicgstab:
+        solv_bicgstab(c, nit, acoef, ap, su, phi);
+        break;
+      case kSolvGmres:
+        solv.work.res_ready = keep;
+        solv_gmres(c, nit, acoef, ap, su, phi);
+        solv.work.res_ready = false;
+        break;
+      case kSolvHybrid:
+        if (ieq == 1 && rnorm > 1e-4f) {
+          solv_bicgstab(c, nit, acoef, ap, su, phi);
+        } else {
+          // Point sweeps with raised limits: four times the base for the flow equations, three
+          // times the velocity limits for sediment and salinity; the base limits come back after.
+          Array1<int>& m = solv.maxit;
+          const Array1<int>& base = solv.maxit0;
+          for (int k = 1; k <= 3; ++k) m(k) = 4 * base(k);
+          m(4) = 3 * base(2);
+          m(5) = 3 * base(3);
+          if (ieq == 1 && rnorm < 0.001f)
+            solv_sor(c, m(ieq), solv.sor_relax, acoef, ap, su, phi);
+          else
+            solv_gs(c, m(ieq), acoef, ap, su, phi);
+          for (int k = 1; k <= kSolvNumEq; ++k) m(k) = base(k);
+        }
+        break;
+      case kSolvSip:
         solv_sip(c, nit, acoef, ap, su, phi);
-      break;
-    case kSolvIccgstab:
-      if (ieq == 1)
-        solv_iccg(c, nit, acoef, ap, su, phi);
-      else
-        solv_iccgstab(c, nit, acoef, ap, su, phi);
-      break;
-    default:  // ADI is a name without a solver: phi stays as it is
-      break;
+        break;
+      case kSolvIccg:
+        if (ieq == 1)
+          solv_iccg(c, nit, acoef, ap, su, phi);
+        else
+          solv_sip(c, nit, acoef, ap, su, phi);
+        break;
+      case kSolvIccgstab:
+        if (ieq == 1)
+          solv_iccg(c, nit, acoef, ap, su, phi);
+        else
+          solv_iccgstab(c, nit, acoef, ap, su, phi);
+        break;
+      default:  // ADI is a name without a solver: phi stays as it is
+        break;
+    }
   }
   wk.eq = 0;
 

@@ -104,6 +104,9 @@ struct SolverVars {
   Array1<int> maxit = Array1<int>(kSolvNumEq);    // iteration limit of each equation
   // Limits given by cards (0: none); after the flow set-up, the base limits the solve restores.
   Array1<int> maxit0 = Array1<int>(kSolvNumEq);
+  // Largest normalised start residual, in every cell, of a system of equation e (1..5) that the
+  // solve entry leaves as it is (0, the default: every system is solved) [-].
+  std::array<real, kSolvNumEq + 1> res_skip{};
   real sor_relax = 1.8f;  // over-relaxation factor of the SOR solver [-]
   real tol_min = 0.01f;   // tolerance of the common solve entry [-]
   int status = 1;         // 0 failure, 1 normal, 2 converged, 3 ended unconverged

@@ -3,6 +3,8 @@
 // face fluxes and the refusal of bad iteration cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -31,6 +33,7 @@
 #include "numerics/der_vars.hpp"
 #include "numerics/conv_test_grids.hpp"
 #include "numerics/tel_block_grid.hpp"
+#include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/hotstart.hpp"
 #include "run/run_flow.hpp"
@@ -552,3 +555,94 @@ TEST(ImplicitRun, BasinDeckRunsToItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Residual norms (pressure, u, v) of every outer iteration, recorded by traced_solve after the
+// pressure-correction solve that completes them.
+std::vector<std::array<real, 3>> g_res_trace;
+void traced_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, View1<real> res, View1<real> phi,
+                  int ieq, View1<const int> iwet, View1<real> flow_res) {
+  solv_solve(acoef, su, sp, res, phi, ieq, iwet, flow_res);
+  if (ieq == 1) g_res_trace.push_back({flow_res(1), flow_res(2), flow_res(3)});
+}
+
+// The implicit step's shortcuts against the plain outer iterations: a level 5 m above the datum
+// (the pressure p = g eta near 49, whose last place is about 4e-6) with a 0.1 m first-mode
+// seiche on it, 10 m of water, 30 s steps, three steps.
+class ImplicitSpeed : public Basin {
+ protected:
+  struct Outcome {
+    std::vector<int> iters;                      // outer iterations of each step
+    std::vector<std::array<real, 3>> res;        // residual norms of every iteration
+    Array1<real> p, u, v;                        // the state after the last step
+  };
+  Outcome run(bool precision, bool skip) {
+    setup(cart_grid(40, 4, 50.0, [](int, int) { return 10.0; }),
+          "HYDRO_TIMESTEP 30\nDURATION_RUN 1\nHYDRO_MAX_ITERATIONS 20\n");
+    set_level([](int i) { return 5.0 + 0.1 * std::cos(kPi * grid.x(i) / 2000.0); });
+    flow_imp.settings.stop_at_precision = precision;
+    flow_imp.settings.skip_settled_solves = skip;
+    flow_imp.links.solve = traced_solve;
+    g_res_trace.clear();
+    Outcome o;
+    for (int n = 0; n < 3; ++n) {
+      step();
+      o.iters.push_back(flow_imp.work.iter);
+    }
+    o.res = g_res_trace;
+    o.p = flow.state.p;
+    o.u = flow.state.u;
+    o.v = flow.state.v;
+    return o;
+  }
+};
+
+}  // namespace
+
+// The pressure target p_res_min (1e-8) is finer than the level can hold: over twenty iterations
+// the pressure residual of the plain iterations rests near the rounding of p and never meets it,
+// so every step runs on to the limit of twenty. Stopping at the precision of
+// the level ends each step after the minimum of six iterations or a few more (the velocity
+// residuals too rest at the rounding of the level, through the pressure gradient), with the same
+// state to the precision of the level and to the solver's tolerance in the velocities.
+TEST_F(ImplicitSpeed, ConvergenceAtThePrecisionOfTheLevel) {
+  const Outcome plain = run(false, false);
+  const real floor_p = std::numeric_limits<real>::epsilon() * 49.0f;
+  real rp_min = 1.0f;
+  for (std::size_t n = 0; n < plain.res.size(); ++n) rp_min = std::min(rp_min, plain.res[n][0]);
+  EXPECT_GT(rp_min, 10.0f * flow.settings.p_res_min);
+  EXPECT_LT(rp_min, floor_p);
+  for (int it : plain.iters) EXPECT_GT(it, 10);
+
+  const Outcome fast = run(true, false);
+  for (int it : fast.iters) {
+    EXPECT_GE(it, 6);
+    EXPECT_LE(it, 10);
+  }
+  real umax = 0.0f, dp = 0.0f, du = 0.0f;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    umax = std::max(umax, std::fabs(plain.u(i)));
+    dp = std::max(dp, std::fabs(fast.p(i) - plain.p(i)));
+    du = std::max({du, std::fabs(fast.u(i) - plain.u(i)), std::fabs(fast.v(i) - plain.v(i))});
+  }
+  ASSERT_GT(umax, 1e-3f);
+  EXPECT_LE(dp, 4.0f * floor_p);
+  EXPECT_LE(du, 1e-3f * umax);
+}
+
+// Momentum solves whose start velocities already meet v_res_min in every cell are left out: the
+// v component of a seiche along x stays still and is never solved, and the state is that of the
+// plain iterations to the velocity target.
+TEST_F(ImplicitSpeed, SettledMomentumSolvesAreLeftOut) {
+  const Outcome plain = run(true, false);
+  const Outcome fast = run(true, true);
+  EXPECT_EQ(fast.iters, plain.iters);
+  real dp = 0.0f, du = 0.0f;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    dp = std::max(dp, std::fabs(fast.p(i) - plain.p(i)));
+    du = std::max({du, std::fabs(fast.u(i) - plain.u(i)), std::fabs(fast.v(i) - plain.v(i))});
+  }
+  EXPECT_LE(dp, 4.0f * std::numeric_limits<real>::epsilon() * 49.0f);
+  EXPECT_LE(du, 10.0f * flow.settings.v_res_min);
+}

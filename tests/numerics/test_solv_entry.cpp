@@ -369,3 +369,44 @@ TEST_F(SolvEntry, KrylovFactorIsKeptWhileItServesAndRenewedWhenItTires) {
   const real dried = solve(1, 1.01f, -40.0f);
   EXPECT_FLOAT_EQ(w.alu(1), dried);
 }
+
+// The solve entry leaves a system alone whose start value meets res_skip of its equation in
+// every cell, and solves it as the plain entry does (bit for bit) when one cell misses it.
+class SolvSkip : public SolvEntry {};
+TEST_F(SolvSkip, LeavesASystemItsStartValueAlreadySolves) {
+  struct Case {
+    const char* what;
+    real level;      // start residual of every cell
+    real hot;        // start residual of cell 6 (0: level)
+    real skip;       // res_skip of the equation
+    bool untouched;  // phi stays as it came
+  };
+  const Case cases[] = {
+      {"every cell below the tolerance", 5e-8f, 0.0f, 1e-7f, true},
+      {"one cell above it", 5e-8f, 1e-5f, 1e-7f, false},
+      {"no tolerance", 5e-8f, 0.0f, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    System s = dispatch_system(c.level);
+    if (c.hot > 0.0f) s.su(6) = c.hot * s.ap(6);
+    solv.type = kSolvGmres;
+    System plain = s;
+    solv.res_skip = {};
+    solv_solve(plain.acoef, plain.su, plain.sp, plain.res, plain.phi, 2, plain.iwet, plain.flow_res);
+    solv_init();
+    solv.res_skip[2] = c.skip;
+    solv_solve(s.acoef, s.su, s.sp, s.res, s.phi, 2, s.iwet, s.flow_res);
+    solv.res_skip = {};
+    // The residuals are those of the start value either way.
+    EXPECT_EQ(s.flow_res(2), plain.flow_res(2)) << c.what;
+    EXPECT_EQ(s.res(6), plain.res(6)) << c.what;
+    EXPECT_EQ(solv.status, 1) << c.what;
+    bool zero = true, same = true;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      zero = zero && s.phi(i) == 0.0f;
+      same = same && s.phi(i) == plain.phi(i);
+    }
+    EXPECT_EQ(zero, c.untouched) << c.what;
+    EXPECT_TRUE(c.untouched || same) << c.what;
+  }
+}
