@@ -358,9 +358,10 @@ void out_cards(CardFile& cards, const std::string& card, bool& found) {
     return;
   }
   if (name == "OUTPUT_PATH") {
-    // The folder the output files go into, relative to the current folder. It must exist: the
-    // files would otherwise land somewhere the user did not ask for, or fail at the first write.
-    s.path = as_folder(card_read_words(cards, 1, 200)[0]);
+    // The folder the output files go into, relative to the card file's folder. It must exist:
+    // the files would otherwise land somewhere the user did not ask for, or fail at the first
+    // write.
+    s.path = file_beside(run.flow_path, as_folder(card_read_words(cards, 1, 200)[0]));
     std::error_code ec;
     if (!s.path.empty() && !std::filesystem::is_directory(s.path, ec))
       bad_card_value(cards, name, "Output folder does not exist: " + s.path);
