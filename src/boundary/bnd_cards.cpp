@@ -441,4 +441,14 @@ void bnd_block(CardFile& cards, const BndRunStart& start) {
   end_block(cards, blk);
 }
 
+CardNames bnd_card_names() {
+  CardNames n;
+  card_names_add(n, kPlainCards);
+  card_names_add_words(n, "BOUNDARY_BEGIN QDRIVER_CELLSTRING TIDAL_CELLSTRING TIDAL_CONSTITUENTS_BEGIN "
+                          "HARMONIC_CELLSTRING HARMONIC_BEGIN HARMONICS_BEGIN HARMONIC_COMPONENTS_BEGIN "
+                          "TIDAL_CORRECTIONS HDRIVER_CELLSTRING MULTI_HDRIVER_CELLSTRING MULTI_VDRIVER_CELLSTRING "
+                          "MULTI_HVDRIVER_CELLSTRING CROSS-SHORE_CELLSTRING CROSS_SHORE_CELLSTRING");
+  return n;
+}
+
 }  // namespace tav

@@ -11,6 +11,7 @@
 #include "base/types.hpp"
 #include "common/listread.hpp"
 #include "coords/proj.hpp"
+#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -111,6 +112,8 @@ void bnd_card_defaults();
 // BOUNDARY_BEGIN; found is false for any other card.
 // The legacy one-card-per-boundary cards and their constituent blocks are taken too.
 void bnd_cards(CardFile& cards, const std::string& card, bool& found, const BndRunStart& start);
+// The card names bnd_cards accepts, for the "did you mean" of a card no module knows.
+CardNames bnd_card_names();
 
 // Reads one boundary block, from the line after BOUNDARY_BEGIN, and appends at most one record
 // (and, for a nested boundary, at most one parent simulation).

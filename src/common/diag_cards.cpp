@@ -39,4 +39,10 @@ void diag_print() {
   if (opened) diag_log_close();
 }
 
+CardNames diag_card_names() {
+  CardNames n;
+  card_names_add_words(n, "DEBUG_MODE DIAGNOSTIC_MODE DIAGNOSTIC_FILE DIAGNOSTIC_LEVEL");
+  return n;
+}
+
 }  // namespace tav

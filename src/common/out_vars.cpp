@@ -380,4 +380,16 @@ void out_cards(CardFile& cards, const std::string& card, bool& found) {
   found = false;
 }
 
+CardNames out_card_names() {
+  CardNames n;
+  for (const OnOffRow& r : kOnOff) card_names_add_words(n, r.names);
+  for (const GroupListRow& r : kGroupLists) card_names_add_words(n, r.names);
+  card_names_add_words(n, "TIME_LIST_1 TIME_LIST_2 TIME_LIST_3 TIME_LIST_4 TIME_SERIES_1 TIME_SERIES_2 TIME_SERIES_3 "
+                          "TIME_SERIES_4 SIMULATION_LABEL OUTPUT_PATH XMDF_COMPRESSION");
+  card_names_add_words(n, kFileNameCards);
+  card_names_add_words(n, kNoValueCards);
+  out_point_card_names(n);
+  return n;
+}
+
 }  // namespace tav

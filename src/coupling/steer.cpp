@@ -213,4 +213,23 @@ bool steer_is_card(const std::string& card_text) {
          is_one_of(card, kSmoothPer);
 }
 
+CardNames steer_card_names() {
+  CardNames n;
+  card_names_add(n, kSimFile);
+  card_names_add(n, kInterval);
+  card_names_add(n, kTemporal);
+  card_names_add(n, kWse);
+  card_names_add(n, kVel);
+  card_names_add(n, kZb);
+  card_names_add(n, kF2wExtrap);
+  card_names_add(n, kW2fExtrap);
+  card_names_add(n, kSmoothBrk);
+  card_names_add(n, kSmoothDiss);
+  card_names_add(n, kSmoothStr);
+  card_names_add(n, kSmoothPer);
+  card_names_add_words(n, "WAVE_RSTRESS_DATASET WAVE_HEIGHT_DATASET WAVE_PERIOD_DATASET WAVE_DIRECTION_DATASET "
+                          "WAVE_DISS_DATASET");
+  return n;
+}
+
 }  // namespace tav

@@ -9,6 +9,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -84,6 +85,8 @@ void steer_default();
 // read from `cards` (37 characters at most). A steering card is read again from that line for its
 // values; any other word is ignored. `cards` is left after the line.
 void steer_cards(CardFile& cards, const std::string& card);
+// The card names steer_cards accepts, for the "did you mean" of a card no module knows.
+CardNames steer_card_names();
 
 // True when `card` is one of the steering card names that steer_cards reads; the card loop of the
 // flow set-up passes over these without a report.

@@ -264,4 +264,10 @@ void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
   }
 }
 
+CardNames dredge_card_names() {
+  CardNames n;
+  card_names_add_words(n, "DREDGE_UPDATE_INTERVAL DREDGE_OPERATION_BEGIN");
+  return n;
+}
+
 }  // namespace tav

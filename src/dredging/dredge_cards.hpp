@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "common/card_suggest.hpp"
+
 namespace tav {
 
 class CardFile;
@@ -13,5 +15,7 @@ class CardFile;
 // card (comment lines count, blank lines do not; a nested block counts as one line); an
 // operation block that has not ended by then leaves its further lines to the card loop.
 void dredge_cards(CardFile& cards, const std::string& card, bool& found);
+// The card names dredge_cards accepts, for the "did you mean" of a card no module knows.
+CardNames dredge_card_names();
 
 }  // namespace tav

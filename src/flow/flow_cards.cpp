@@ -551,4 +551,11 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
   }
 }
 
+CardNames flow_card_names() {
+  CardNames n;
+  card_names_add(n, kPlainCards);
+  card_names_add(n, kSpecialCards);
+  return n;
+}
+
 }  // namespace tav

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "common/card_suggest.hpp"
+
 namespace tav {
 
 class CardFile;
@@ -13,6 +15,8 @@ class CardFile;
 // `cards` (which is left after that line) and stores them. Malformed values stop the run
 // naming the card.
 void flow_cards(CardFile& cards, const std::string& card, bool& found);
+// The card names flow_cards accepts, for the "did you mean" of a card no module knows.
+CardNames flow_card_names();
 
 // Stores the default of every setting that a plain-value card sets (flow_default calls it).
 void flow_card_defaults();

@@ -13,6 +13,7 @@
 #include "base/types.hpp"
 #include "flow/friction_formulas.hpp"
 #include "flow/wave_fields.hpp"
+#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -112,6 +113,8 @@ struct FricBedMaterial {
 void fric_default();
 // Offered the name of the current card line; sets found to false when it is no friction card.
 void fric_cards(CardFile& cards, const std::string& card, bool& found);
+// The card names fric_cards accepts, for the "did you mean" of a card no module knows.
+CardNames fric_card_names();
 // Creates and fills the friction arrays from the roughness input; see the module comment.
 void fric_init();
 void fric_print();

@@ -283,4 +283,11 @@ void fric_print() {
   diag_write_block(l);
 }
 
+CardNames fric_card_names() {
+  CardNames n;
+  card_names_add(n, kPlainCards);
+  card_names_add(n, kSpecialCards);
+  return n;
+}
+
 }  // namespace tav

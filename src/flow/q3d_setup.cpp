@@ -216,4 +216,10 @@ Q3dViscCoef q3d_visc_coef() {
   return c;
 }
 
+CardNames q3d_card_names() {
+  CardNames n;
+  card_names_add(n, kCards);
+  return n;
+}
+
 }  // namespace tav

@@ -11,6 +11,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/q3d_profile.hpp"
+#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -65,6 +66,8 @@ extern const char* const q3d_effvel_names[4];
 void q3d_default();
 // Offered the name of the current card line; sets found to false when it is no quasi-3D card.
 void q3d_cards(CardFile& cards, const std::string& card, bool& found);
+// The card names q3d_cards accepts, for the "did you mean" of a card no module knows.
+CardNames q3d_card_names();
 // Creates the arrays, raises the background viscosity to the water's and keeps at most one of
 // the celerity and shear coefficients (celerity first).
 void q3d_init();

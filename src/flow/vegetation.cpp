@@ -68,4 +68,10 @@ void veg_drag(int n, real cd, real diam, real height, View1<const real> h, View1
   }
 }
 
+CardNames veg_card_names() {
+  CardNames n;
+  card_names_add_words(n, "INCLUDE_VEGETATION VEGETATION_STEM_DENSITY VEGETATION_DIAMETER VEGETATION_HEIGHT");
+  return n;
+}
+
 }  // namespace tav

@@ -7,6 +7,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -32,6 +33,8 @@ extern VegVars veg;
 void veg_default();
 // Offered the name of the current card line; sets found to false when it is no vegetation card.
 void veg_cards(CardFile& cards, const std::string& card, bool& found);
+// The card names veg_cards accepts, for the "did you mean" of a card no module knows.
+CardNames veg_card_names();
 // Creates the stem density and reads it from the dataset; a failed read stops the run.
 void veg_init();
 void veg_print();

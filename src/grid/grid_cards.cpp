@@ -295,4 +295,14 @@ void grid_cards(CardFile& cards, const std::string& card, bool& found) {
   }
 }
 
+CardNames grid_card_names() {
+  CardNames n;
+  card_names_add_words(n, "GRID_MODIFICATION_NUMBER GRID_FILE TELESCOPING TELESCOPING_FILE BATHYMETRY_DATASET "
+                          "BATHYMETRY_UPDATE_DATASET BATHYMETRY_DATASETS GRID_CELL_TYPES GRID_ANGLE GRID_ORIGIN_X "
+                          "GRID_ORIGIN_Y CELL_LATITUDES CELL_LONGITUDES AVERAGE_LATITUDE LATITUDE_AVERAGE "
+                          "AVERAGE_LONGITUDE HORIZONTAL_PROJECTION_BEGIN HORIZ_PROJ_BEGIN VERTICAL_PROJECTION_BEGIN "
+                          "VERT_PROJ_BEGIN");
+  return n;
+}
+
 }  // namespace tav

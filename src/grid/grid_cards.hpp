@@ -6,6 +6,7 @@
 #include <string>
 
 #include "coords/proj.hpp"
+#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -19,6 +20,8 @@ void grid_default();
 // projection block that it opens) and sets found true; otherwise found is false and nothing
 // changes.
 void grid_cards(CardFile& cards, const std::string& card, bool& found);
+// The card names grid_cards accepts, for the "did you mean" of a card no module knows.
+CardNames grid_card_names();
 
 // Read a projection block into rec from the lines after the line that opened it: at most ten
 // lines, comment lines and the end line included.

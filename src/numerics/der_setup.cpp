@@ -308,4 +308,11 @@ void der_update_wetdry(View1<const int> iwet, View1<const int> iwet1) {
   if (n > 0) build(der.opts2, der.nlist, der.list, iwet);
 }
 
+CardNames der_card_names() {
+  CardNames n;
+  card_names_add_words(n, "SPATIAL_DERIVATIVE_METHOD SPATIAL_DERIVATIVE_SCHEME SPATIAL_DERIVATIVE SPATIAL_DERIVATIVES "
+                          "INVERSE_DISTANCE_POWER SLOPE_LIMITER");
+  return n;
+}
+
 }  // namespace tav

@@ -136,4 +136,10 @@ void hot_print() {
   diag_write_block(l);
 }
 
+CardNames hot_card_names() {
+  CardNames n;
+  card_names_add(n, kCards);
+  return n;
+}
+
 }  // namespace tav

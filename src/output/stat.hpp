@@ -10,6 +10,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "numerics/der_vars.hpp"
+#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -96,6 +97,8 @@ StatPeriod& stat_period(int g);
 void stat_default();
 // Card reader of GLOBAL_STATISTICS and the group cards: "NAME start end interval [unit]".
 void stat_cards(CardFile& cards, const std::string& card, bool& found);
+// The card names stat_cards accepts, for the "did you mean" of a card no module knows.
+CardNames stat_card_names();
 // Set-up, after the output set-up: groups brought in line with the modules that run, periods
 // taken from the global card, accumulators allocated, the grid smoothness computed.
 void stat_init();

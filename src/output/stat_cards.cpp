@@ -109,4 +109,10 @@ void stat_print() {
   if (!l.empty()) diag_write_block(l);
 }
 
+CardNames stat_card_names() {
+  CardNames n;
+  card_names_add(n, kStatCards);
+  return n;
+}
+
 }  // namespace tav

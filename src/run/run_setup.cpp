@@ -316,6 +316,21 @@ void check_cards_read(const CardsRead& got) {
 
 }  // namespace
 
+CardNames run_card_names() {
+  CardNames all;
+  for (CardNames (*names)() :
+       {grid_card_names, flow_card_names, bnd_card_names, struct_card_names, fric_card_names, hot_card_names,
+        sed_card_names, sal_card_names, met_card_names, roller_card_names, out_card_names, diag_card_names,
+        cwave_card_names, q3d_card_names, veg_card_names, dredge_card_names, der_card_names, stat_card_names,
+        steer_card_names}) {
+    // The card loop reads at most 37 characters of a card name: a longer name can never be
+    // matched, and is not offered.
+    for (std::string_view n : names())
+      if (n.size() <= 37) all.push_back(n);
+  }
+  return all;
+}
+
 bool run_card_skipped(const std::string& card) { return card == "TAV_VERSION" || steer_is_card(card); }
 
 CardsRead run_read_cards(CardFile& cards) {
@@ -339,7 +354,10 @@ CardsRead run_read_cards(CardFile& cards) {
       ++got.known;
     } else {
       if (got.unknown++ == 0) got.first_unknown = card;
-      diag_print_message(" " + card + " not found");
+      static const CardNames known = run_card_names();
+      const std::string near = card_suggest(card, known);
+      if (near.empty()) diag_print_message(" " + card + " not found");
+      else diag_print_message(" " + card + " not found", " did you mean " + near + "?");
     }
   }
   return got;

@@ -158,4 +158,13 @@ void sal_print() {
   diag_write_block(l);
 }
 
+CardNames sal_card_names() {
+  CardNames n;
+  card_names_add(n, kPlainCards);
+  card_names_add_words(n, "CALC_SALINITY WATER_SALINITY SALINITY_IC_CONSTANT SALINITY_IC SALINITY_IC_DATASET "
+                          "SALINITY_IC_ASCII SALINITY_IC_SCATTERSET SALT_OUT_TIMES_LIST SALINITY_CELLSTRING "
+                          "SALINITY_BOUNDARY_BEGIN");
+  return n;
+}
+
 }  // namespace tav

@@ -886,4 +886,16 @@ void sed_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = false;
 }
 
+CardNames sed_card_names() {
+  // The percentile dataset cards of the percentiles a dataset may hold.
+  static constexpr std::string_view kPercentileCards[] = {
+      "D05_DATASET", "D10_DATASET", "D16_DATASET", "D20_DATASET", "D30_DATASET", "D35_DATASET", "D40_DATASET",
+      "D50_DATASET", "D65_DATASET", "D75_DATASET", "D84_DATASET", "D90_DATASET", "D95_DATASET"};
+  CardNames n;
+  card_names_add(n, kPlainCards);
+  card_names_add(n, kSpecialCards);
+  card_names_add(n, kPercentileCards);
+  return n;
+}
+
 }  // namespace tav

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/listread.hpp"
+#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -15,6 +16,8 @@ namespace tav {
 // still found. Values are read again from the card's own line; the block cards go on reading
 // the lines of their block.
 void sed_cards(CardFile& cards, const std::string& card, bool& found);
+// The card names sed_cards accepts, for the "did you mean" of a card no module knows.
+CardNames sed_card_names();
 
 // Defaults of the plain-value cards (from their table rows); sed_default calls it.
 void sed_card_defaults();

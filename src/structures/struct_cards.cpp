@@ -623,4 +623,11 @@ void struct_cards(CardFile& cards, const std::string& card_name, bool& found, re
   }
 }
 
+CardNames struct_card_names() {
+  CardNames n;
+  card_names_add_words(n, "TIDE_GATE TIDE_GATE_OPERATION_SCHEDULE TIDE_GATE_BEGIN WEIR WEIR_BEGIN CULVERT "
+                          "CULVERT_BEGIN RUBBLE_MOUND RUBBLE_MOUND_BEGIN");
+  return n;
+}
+
 }  // namespace tav

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/types.hpp"
+#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -14,6 +15,8 @@ class CardFile;
 // grav [m/s^2] and viscos [m^2/s] are the water properties as they stand, for the Forchheimer
 // coefficients of the RUBBLE_MOUND card.
 void struct_cards(CardFile& cards, const std::string& card, bool& found, real grav, real viscos);
+// The card names struct_cards accepts, for the "did you mean" of a card no module knows.
+CardNames struct_card_names();
 
 // Forchheimer coefficients of a rock fill (hydraulic gradient a U + b U^2) by method 1..4 from the
 // rock diameter d [m], porosity n [-], kinematic viscosity nu [m^2/s] and gravity g [m/s^2].
