@@ -63,6 +63,14 @@ std::string fmt_f(double v, int w, int d) {
   return right(s, w);
 }
 
+// A report value (a speed, a count) that outgrows its field is worth more in full than as a field
+// of asterisks: the field widens to the digits the value needs.
+std::string fmt_f_fit(double v, int w, int d) {
+  const std::string s = fmt_f(v, w, d);
+  if (!std::isfinite(v) || s.find('*') == std::string::npos) return s;
+  return fmt_f(v, static_cast<int>(fmt::format("{:.{}f}", v, d).size()), d);
+}
+
 static std::string fmt_exp(double v, int w, int d, int e, bool scientific) {
   if (!std::isfinite(v)) return right(std::isnan(v) ? "NaN" : (v < 0 ? "-Infinity" : "Infinity"), w);
   bool neg = std::signbit(v);

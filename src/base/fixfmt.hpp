@@ -9,6 +9,7 @@ namespace tav {
 std::string fmt_i(long long v, int w);                    // Iw, right-justified
 std::string fmt_i0(long long v, int w, int m);            // Iw.m: at least m digits, leading zeros
 std::string fmt_f(double v, int w, int d);                // Fw.d
+std::string fmt_f_fit(double v, int w, int d);            // Fw.d, widened to the value, never asterisks
 std::string fmt_e(double v, int w, int d, int e = 2);     // Ew.d(Ee): 0.ddddE+xx
 std::string fmt_es(double v, int w, int d, int e = 2);    // ESw.d(Ee): d.dddE+xx
 std::string fmt_a(std::string_view s, int w);             // Aw: leftmost w characters or right-justified

@@ -19,22 +19,6 @@ namespace tav {
 
 namespace {
 
-bool is_one_of(const std::string& word, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (word == n) return true;
-  return false;
-}
-
-template <class F>
-void read_lines(CardFile& cards, int limit, F on_word) {
-  std::string word;
-  for (int n = 1; n <= limit; ++n) {
-    if (!bnd_next_word(cards, word)) return;
-    if (bnd_is_comment(word)) continue;
-    if (on_word(word)) return;
-  }
-}
-
 // A parent file named in the sub-block lies beside the card file.
 std::string file_word(CardFile& cards) { return file_find(run.flow_path, BndLine(cards, 1).word(1)); }
 
@@ -54,7 +38,7 @@ double bnd_start_day(const BndRunStart& s) {
 
 void bnd_block_parent(CardFile& cards, BndBlock& blk, const BndRunStart& start) {
   BndVars::Work& m = bnd.work;
-  read_lines(cards, 10, [&](const std::string& word) {
+  bnd_read_lines(cards, 10, [&](const std::string& word) {
     if (is_one_of(word, {"CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE"})) {
       blk.par_ctl_file = file_word(cards);
       std::string base, ext;
@@ -101,7 +85,7 @@ void bnd_block_parent(CardFile& cards, BndBlock& blk, const BndRunStart& start) 
 }
 
 void bnd_block_tdb(CardFile& cards, BndBlock& blk) {
-  read_lines(cards, 10, [&](const std::string& word) {
+  bnd_read_lines(cards, 10, [&](const std::string& word) {
     if (word == "CONSTITUENTS") {
       const int count = BndLine(cards, 1).integer(1);
       const int n = std::max(0, count);

@@ -23,24 +23,6 @@ namespace {
 
 constexpr real kDegToRad = 0.017453292f;
 
-bool is_one_of(const std::string& word, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (word == n) return true;
-  return false;
-}
-
-// Reads the lines of a constituent sub-block: at most `limit` lines, comment lines included;
-// `on_word` gets the first word of every other line and returns true for an end word.
-template <class F>
-void read_lines(CardFile& cards, int limit, F on_word) {
-  std::string word;
-  for (int n = 1; n <= limit; ++n) {
-    if (!bnd_next_word(cards, word)) return;
-    if (bnd_is_comment(word)) continue;
-    if (on_word(word)) return;
-  }
-}
-
 bool incident_angle(CardFile& cards, const std::string& word, BndBlock& blk) {
   if (!is_one_of(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) return false;
   blk.tide_angle = bnd_incident_angle(BndLine(cards, 1).num(1));
@@ -80,7 +62,7 @@ void bnd_block_tidal(CardFile& cards, BndBlock& blk, int start_year) {
   std::vector<int> index;                        // table index of each constituent, as given
   std::vector<real> amp(kTideNcon + 1, 0.0f);    // amplitude read per table constituent
   std::vector<real> phase(kTideNcon + 1, 0.0f);  // phase read per table constituent
-  read_lines(cards, 10, [&](const std::string& word) {
+  bnd_read_lines(cards, 10, [&](const std::string& word) {
     if (word == "AMPLITUDE_UNITS") amp_units = units_word(cards);
     else if (word == "PHASE_UNITS") phase_units = units_word(cards);
     else if (incident_angle(cards, word, blk)) {
@@ -117,7 +99,7 @@ void bnd_block_harmonic(CardFile& cards, BndBlock& blk) {
   std::string amp_units = "m", phase_units = "deg", speed_units = "deg";
   blk.kind = 2;
   std::vector<real> speed, amp, phase;
-  read_lines(cards, 20, [&](const std::string& word) {
+  bnd_read_lines(cards, 20, [&](const std::string& word) {
     if (word == "AMPLITUDE_UNITS") amp_units = units_word(cards);
     else if (word == "PHASE_UNITS") phase_units = units_word(cards);
     else if (word == "SPEED_UNITS") speed_units = units_word(cards);
@@ -189,7 +171,7 @@ void bnd_block_station(CardFile& cards, BndBlock& blk, int start_year) {
   std::string db_name = "station_database.txt", db_path, db_file;
   std::vector<int> wanted;  // table indices named on a CONSTITUENTS line
   bool listed = false;      // a CONSTITUENTS line was given
-  read_lines(cards, 10, [&](const std::string& word) {
+  bnd_read_lines(cards, 10, [&](const std::string& word) {
     if (is_one_of(word, {"DATABASE_NAME", "STATION_DATABASE"})) {
       const BndLine l(cards, 1);
       db_name = text100(l, l.word(1));

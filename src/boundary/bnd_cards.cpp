@@ -8,6 +8,7 @@
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/card_blocks.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
@@ -17,17 +18,34 @@ namespace tav {
 
 namespace {
 
-// A card whose value is one number of the boundary settings, brought into lo..hi; its default
-// is applied by bnd_default.
-struct PlainCard {
-  std::array<std::string_view, 2> names;  // card name and its alias
-  real BndVars::Settings::*r;
-  real dflt, lo, hi;
+using S = BndVars::Settings;
+
+// Cards that set one number of the boundary settings, brought into their range; bnd_default
+// applies their defaults.
+constexpr CardRow<S> kPlainCards[] = {
+    card_real({"BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING"}, &S::vel_damping, 0.0f)
+        .clamped(CardRange{0.0f, 100.0f})
+        .says("damping of the velocity at open water-level boundaries"),
 };
 
-const PlainCard kPlainCards[] = {
-    // Damping of the velocity at open water-level boundaries [0..100].
-    {{"BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING"}, &BndVars::Settings::vel_damping, 0.0f, 0.0f, 100.0f},
+// The boundary cards read their numbers with the reader of the boundary blocks.
+constexpr CardReaders kBndReaders = [] {
+  CardReaders r = kCardReaders;
+  r.number = [](CardFile& cards, real& v) { bnd_read_value(cards, v); };
+  return r;
+}();
+
+// The cards read by code: the boundary block and the cards of older card files.
+struct SpecialCard {
+  std::string_view name;
+  int card;
+  std::string_view what;
+};
+constexpr SpecialCard kSpecialCards[] = {
+    {"BOUNDARY_BEGIN", 0,
+     "block of one boundary: its string (CELLSTRING or NODESTRING), forcing sub-blocks (FLUX_BEGIN, WSE_BEGIN, "
+     "VEL_BEGIN, TIDAL_BEGIN, HARMONIC_BEGIN, TIDAL_STATION_BEGIN, PARENT_BEGIN, TIDAL_DATABASE_BEGIN), ends with "
+     "BOUNDARY_END"},
 };
 
 // What a line of a boundary block does.
@@ -244,13 +262,6 @@ void append_record(const BndBlock& blk, int parent_id) {
   }
 }
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(name, ec);
-}
-
-bool starts_with(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
-
 // The parent simulation of a nested block: the parent with the block's grid file, or a new one.
 // Missing file names are derived from the other one. Returns the parent index.
 int resolve_parent(CardFile& cards, BndBlock& blk) {
@@ -266,10 +277,10 @@ int resolve_parent(CardFile& cards, BndBlock& blk) {
     if (blk.par_grid_file.empty()) {
       fileparts(blk.par_ctl_file, folder, base, ext);
       const std::string stem = rtrim(folder) + rtrim(base);
-      if (starts_with(ext, "15") || starts_with(ext, "ctl")) {
+      if (ext.starts_with("15") || ext.starts_with("ctl")) {
         blk.par_grid_file = stem + ".14";
         if (!file_exists(blk.par_grid_file)) blk.par_grid_file = stem + ".grd";
-      } else if (starts_with(ext, "tacards")) {
+      } else if (ext.starts_with("tacards")) {
         blk.par_grid_file = stem + "_grid.h5";
       } else {
         diag_print_error("Invalid Parent Control File Name: ", blk.par_ctl_file, card_line_ref(cards));
@@ -280,10 +291,10 @@ int resolve_parent(CardFile& cards, BndBlock& blk) {
     if (blk.par_ctl_file.empty()) {
       fileparts(blk.par_grid_file, folder, base, ext);
       const std::string stem = rtrim(folder) + rtrim(base);
-      if (starts_with(ext, "14") || starts_with(ext, "grd")) {
+      if (ext.starts_with("14") || ext.starts_with("grd")) {
         blk.par_ctl_file = stem + ".15";
         if (!file_exists(blk.par_ctl_file)) blk.par_ctl_file = stem + ".ctl";
-      } else if (starts_with(ext, "h5")) {
+      } else if (ext.starts_with("h5")) {
         blk.par_ctl_file = stem + ".tacards";
       } else {
         diag_print_error("Invalid Parent Grid File Name", blk.par_grid_file, card_line_ref(cards));
@@ -352,21 +363,18 @@ void end_block(CardFile& cards, BndBlock& blk) {
 
 }  // namespace
 
-void bnd_card_defaults() {
-  for (const PlainCard& c : kPlainCards) bnd.settings.*c.r = c.dflt;
+void bnd_card_defaults() { card_rows_default(kPlainCards, bnd.settings); }
+
+std::vector<CardDoc> bnd_card_reference() {
+  std::vector<CardDoc> d = card_reference(kPlainCards, kSpecialCards);
+  for (CardDoc& c : bnd_legacy_reference()) d.push_back(std::move(c));
+  return d;
 }
 
 void bnd_cards(CardFile& cards, const std::string& card_name, bool& found, const BndRunStart& start) {
   found = true;
   const std::string card = rtrim(card_name);
-  for (const PlainCard& c : kPlainCards)
-    for (std::string_view n : c.names)
-      if (!n.empty() && n == card) {
-        real v = 0.0f;
-        bnd_read_value(cards, v);
-        bnd.settings.*c.r = std::min(c.hi, std::max(c.lo, v));
-        return;
-      }
+  if (card_rows_take(cards, kPlainCards, card, bnd.settings, kBndReaders)) return;
   if (card == "BOUNDARY_BEGIN") bnd_block(cards, start);
   else found = bnd_legacy_cards(cards, card, start.year);
 }
@@ -439,16 +447,6 @@ void bnd_block(CardFile& cards, const BndRunStart& start) {
     }
   }
   end_block(cards, blk);
-}
-
-CardNames bnd_card_names() {
-  CardNames n;
-  card_names_add(n, kPlainCards);
-  card_names_add_words(n, "BOUNDARY_BEGIN QDRIVER_CELLSTRING TIDAL_CELLSTRING TIDAL_CONSTITUENTS_BEGIN "
-                          "HARMONIC_CELLSTRING HARMONIC_BEGIN HARMONICS_BEGIN HARMONIC_COMPONENTS_BEGIN "
-                          "TIDAL_CORRECTIONS HDRIVER_CELLSTRING MULTI_HDRIVER_CELLSTRING MULTI_VDRIVER_CELLSTRING "
-                          "MULTI_HVDRIVER_CELLSTRING CROSS-SHORE_CELLSTRING CROSS_SHORE_CELLSTRING");
-  return n;
 }
 
 }  // namespace tav

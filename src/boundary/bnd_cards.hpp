@@ -11,7 +11,6 @@
 #include "base/types.hpp"
 #include "common/listread.hpp"
 #include "coords/proj.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -107,13 +106,14 @@ double bnd_start_day(const BndRunStart& start);
 
 // Defaults of the boundary settings that plain-value cards set (called by bnd_default).
 void bnd_card_defaults();
+// The card reference of the module: its plain cards from their rows, then its other cards.
+struct CardDoc;
+std::vector<CardDoc> bnd_card_reference();
 
 // Card reader of the boundary module: takes BOUNDARY_VELOCITY_DAMPING (VELOCITY_DAMPING) and
 // BOUNDARY_BEGIN; found is false for any other card.
 // The legacy one-card-per-boundary cards and their constituent blocks are taken too.
 void bnd_cards(CardFile& cards, const std::string& card, bool& found, const BndRunStart& start);
-// The card names bnd_cards accepts, for the "did you mean" of a card no module knows.
-CardNames bnd_card_names();
 
 // Reads one boundary block, from the line after BOUNDARY_BEGIN, and appends at most one record
 // (and, for a nested boundary, at most one parent simulation).
@@ -136,6 +136,8 @@ void bnd_block_tdb(CardFile& cards, BndBlock& blk);
 // Legacy cards (TIDAL_CELLSTRING, HDRIVER_CELLSTRING, TIDAL_CONSTITUENTS_BEGIN, ...): true when
 // `card` is one of them, which is then read.
 bool bnd_legacy_cards(CardFile& cards, const std::string& card, int start_year);
+// The card reference of the legacy cards.
+std::vector<CardDoc> bnd_legacy_reference();
 
 // Line reading shared by the block readers.
 // The first word of the next line (37 characters); false at the end of the file.
@@ -143,6 +145,17 @@ bool bnd_next_word(CardFile& cards, std::string& word);
 // A word that marks a comment line.
 inline bool bnd_is_comment(const std::string& word) {
   return !word.empty() && (word[0] == '!' || word[0] == '#');
+}
+// Reads the lines of a sub-block: at most `limit` lines, comment lines included; `on_word` gets
+// the first word of every other line and returns true for an end word.
+template <class F>
+void bnd_read_lines(CardFile& cards, int limit, F on_word) {
+  std::string word;
+  for (int n = 1; n <= limit; ++n) {
+    if (!bnd_next_word(cards, word)) return;
+    if (bnd_is_comment(word)) continue;
+    if (on_word(word)) return;
+  }
 }
 // The numbers after the keyword of the line just read. A missing or unreadable number stops the
 // run naming the line and the text.

@@ -22,6 +22,8 @@ struct BndFlowFields {
   View1<const real> dvx, dux;   // x gradients of v and u [1/s]
   View1<const real> us, vs;     // Stokes velocity [m/s]
   View1<const real> fcor;       // Coriolis parameter [1/s]; empty: none
+  View1<const real> h1, u1, v1; // depth [m] and velocity [m/s] of the previous time level
+  real dt = 0.0f;               // time step [s]; 0: no time level (steady balances)
   // Bed friction under waves (bound only in a run with waves): the drag coefficient times the
   // effective velocity of current and waves [m/s] by the flow model's wave-current stress model,
   // with the roughness length [m] and the wave fields it reads.

@@ -44,9 +44,13 @@ void bnd_string_ghost_vel(int n, View1<const int> cells, View1<const int> faces,
   }
 }
 
-void bnd_ghost_pp_strings(View1<real> pp) {
+void bnd_ghost_pp_strings(View1<real> pp, View2<const real> flux) {
   for (const BndFluxRec& r : bnd.flux) ghost_pp(r.cs_ncells, r.cs_cells, r.cs_faces, pp);
-  for (const BndXshoreRec& r : bnd.xshore) ghost_pp(r.cs_ncells, r.cs_cells, r.cs_faces, pp);
+  for (const BndXshoreRec& r : bnd.xshore)
+    for (int j = 1; j <= r.cs_ncells; ++j) {
+      const int c = r.cs_cells(j), k = r.cs_faces(j);
+      if (!(flux(k, c) > 0.0f)) pp(grid.cell2cell(k, c)) = pp(c);
+    }
 }
 
 void bnd_ghost_level_strings(const BndFlowFields& f) {

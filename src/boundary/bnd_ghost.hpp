@@ -18,8 +18,10 @@ void bnd_string_ghost_level(int n, View1<const int> cells, View1<const int> face
 // (u, v)(g) = iwet(i) (u, v)(i) h(i)/h(g).
 void bnd_string_ghost_vel(int n, View1<const int> cells, View1<const int> faces, const BndFlowFields& f);
 
-// Zero-gradient pressure correction on the ghost cells of the flux and cross-shore strings.
-void bnd_ghost_pp_strings(View1<real> pp);
+// Zero-gradient pressure correction on the ghost cells of the flux strings and of the cross-shore
+// faces without outflow (flux(k, c) <= 0). The ghost of a cross-shore outflow face keeps the
+// correction that imposed its set-up level, so that the level update brings it to that level.
+void bnd_ghost_pp_strings(View1<real> pp, View2<const real> flux);
 
 // Ghost level and depth after the correction: every flux-string ghost, and the cross-shore
 // ghosts whose face does not carry outflow (an outflow ghost keeps its imposed set-up level).

@@ -258,6 +258,15 @@ void bnd_xshore_current(const BndFlowFields& f) {
                                       f.worbrep(c), f.wper(c), f.wang(c));
       return std::max(a, f.cfrict(c) * kMinSpeed);
     };
+    // Inertia of the current over the step [m/s]: the balance is that of the string cell's own
+    // alongshore momentum, h1 (w - w1)/dt = F - C w + mixing, with w1 the cell's current at the
+    // previous time level, as the interior cells take their time term. The boundary current then
+    // spins up with the water beside it: a steady balance alone would let water in at the
+    // equilibrium current of the present forcing while the interior is still at rest, a source
+    // that no step length removes. In a steady state the term vanishes; without a time step
+    // (dt = 0) the balance is the steady one.
+    const View1<const real> w1 = along_x ? f.v1 : f.u1;
+    const bool inertia = f.dt > 0.0f;
     for (int it = 0; it < nsweep; ++it)
       for (int j = 1; j <= m; ++j) {
         const int c = r.cs_cells(j);
@@ -269,7 +278,9 @@ void bnd_xshore_current(const BndFlowFields& f) {
         const real dp = j < m ? mix(r.cs_cells(j + 1)) : 0.0f;
         const real wm = j > 1 ? w(j - 1) : 0.0f, wp = j < m ? w(j + 1) : 0.0f;
         const real fr = along_x ? bnd_force_y(c) : bnd_force_x(c);
-        w(j) = 0.5f * ((fr + dm * wm + dp * wp) / (dm + dp + friction(j, c) + 1e-15f) + w(j)) *
+        const real lt = inertia ? std::max(f.h1(c), f.hmin) / f.dt : 0.0f;
+        const real src = inertia ? lt * w1(c) : 0.0f;
+        w(j) = 0.5f * ((fr + dm * wm + dp * wp + src) / (dm + dp + friction(j, c) + lt + 1e-15f) + w(j)) *
                static_cast<real>(f.iwet(c));
       }
   }

@@ -34,7 +34,8 @@ void bnd_vel_face_mom(int n, View1<const int> cells, View1<const int> faces, Vie
                       View1<const real> vb, const BndFlowFields& f);
 
 // Longshore current of every cross-shore string: Gauss-Seidel sweeps (max(5, 30 - iter^2)) of the
-// alongshore balance C w = F + sum D (w_nb - w), under-relaxed by one half.
+// alongshore balance h1 (w - w1)/dt + C w = F + sum D (w_nb - w), under-relaxed by one half, w1
+// the string cell's current at the previous time level (the steady balance when dt = 0).
 void bnd_xshore_current(const BndFlowFields& f);
 
 }  // namespace tav

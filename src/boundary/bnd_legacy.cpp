@@ -9,8 +9,10 @@
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_cards.hpp"
 #include "boundary/bnd_vars.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "common/run_vars.hpp"
 #include "tide/tide_const.hpp"
 
@@ -19,12 +21,6 @@ namespace tav {
 namespace {
 
 constexpr real kDegToRad = 0.017453292f;
-
-bool is_one_of(const std::string& word, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (word == n) return true;
-  return false;
-}
 
 // Reads the card's Boundary ID file into a new record; the string is a cell string.
 template <class Rec>
@@ -178,45 +174,89 @@ void constituent_block(F read) {
 
 }  // namespace
 
+namespace {
+
+enum class Legacy { Qdriver, Tidal, TidalBlock, BlockEnd, Harmonic, HarmonicBlock, Corrections, Hdriver, MultiH,
+                    MultiHv, CrossShore };
+
+constexpr CardSpecial<Legacy> kLegacyCards[] = {
+    {{"QDRIVER_CELLSTRING"}, Legacy::Qdriver,
+     "older form: a flux boundary; the string's file and path give the discharge curve"},
+    {{"TIDAL_CELLSTRING"}, Legacy::Tidal, "older form: a tidal boundary string (with a constituent block)"},
+    {{"TIDAL_CONSTITUENTS_BEGIN"}, Legacy::TidalBlock, "older form: the tidal constituents of a tidal boundary"},
+    {{"TIDAL_CONSTITUENTS_END", "END", "HARMONIC_END", "HARMONICS_END", "HARMONIC_COMPONENTS_END"},
+     Legacy::BlockEnd, "end lines of the older constituent blocks, passed over"},
+    {{"HARMONIC_CELLSTRING"}, Legacy::Harmonic, "older form: a harmonic boundary string (with a harmonic block)"},
+    {{"HARMONIC_BEGIN", "HARMONICS_BEGIN", "HARMONIC_COMPONENTS_BEGIN"}, Legacy::HarmonicBlock,
+     "older form: the harmonics (speed, amplitude, phase) of a harmonic boundary"},
+    {{"TIDAL_CORRECTIONS"}, Legacy::Corrections, "older form: ON or OFF, nodal corrections of the last tidal boundary"},
+    {{"HDRIVER_CELLSTRING"}, Legacy::Hdriver,
+     "older form: a water-level boundary; the string's file and path give the level curve"},
+    {{"MULTI_HDRIVER_CELLSTRING"}, Legacy::MultiH, "older form: a boundary of water levels that vary along it"},
+    {{"MULTI_VDRIVER_CELLSTRING", "MULTI_HVDRIVER_CELLSTRING"}, Legacy::MultiHv,
+     "older form: a boundary of water levels and velocities that vary along it"},
+    {{"CROSS-SHORE_CELLSTRING", "CROSS_SHORE_CELLSTRING"}, Legacy::CrossShore, "a cross-shore boundary string"},
+};
+
+}  // namespace
+
 bool bnd_legacy_cards(CardFile& cards, const std::string& card, int start_year) {
-  if (card == "QDRIVER_CELLSTRING") {
-    BndFluxRec& r = string_card(bnd_flux_grow());
-    // The discharge curve comes from the string's own file and path.
-    r.data_file = r.str_file;
-    r.data_path = r.str_path;
-  } else if (card == "TIDAL_CELLSTRING") {
-    tidal_string(cards, card);
-  } else if (card == "TIDAL_CONSTITUENTS_BEGIN") {
-    constituent_block([&] { legacy_tidal(cards, start_year); });
-  } else if (is_one_of(card, {"TIDAL_CONSTITUENTS_END", "END", "HARMONIC_END", "HARMONICS_END",
-                              "HARMONIC_COMPONENTS_END"})) {
-    // End lines that the legacy blocks leave for the card loop.
-  } else if (card == "HARMONIC_CELLSTRING") {
-    tidal_string(cards, card).tide_astro = false;
-  } else if (is_one_of(card, {"HARMONIC_BEGIN", "HARMONICS_BEGIN", "HARMONIC_COMPONENTS_BEGIN"})) {
-    constituent_block([&] { legacy_harmonic(cards); });
-  } else if (card == "TIDAL_CORRECTIONS") {
-    BndTidalRec& r = last_tidal(cards, card);
-    int status = 0;
-    card_read_on_off(cards, r.tide_astro, status);
-  } else if (card == "HDRIVER_CELLSTRING") {
-    BndWseRec& r = string_card(bnd_wse_grow());
-    r.data_file = r.str_file;
-    r.data_path = r.str_path;
-  } else if (card == "MULTI_HDRIVER_CELLSTRING") {
-    BndMwseRec& r = string_card(bnd_mwse_grow());
-    r.data_file = r.str_file;
-    r.data_path = r.str_path;
-  } else if (is_one_of(card, {"MULTI_VDRIVER_CELLSTRING", "MULTI_HVDRIVER_CELLSTRING"})) {
-    BndMwsevelRec& r = string_card(bnd_mwsevel_grow());
-    r.data_file = r.vel_file = r.str_file;
-    r.data_path = r.vel_path = r.str_path;
-  } else if (is_one_of(card, {"CROSS-SHORE_CELLSTRING", "CROSS_SHORE_CELLSTRING"})) {
-    string_card(bnd_xshore_grow());
-  } else {
-    return false;
+  const CardSpecial<Legacy>* c = card_special_find(kLegacyCards, card);
+  if (!c) return false;
+  switch (c->card) {
+    case Legacy::Qdriver: {
+      BndFluxRec& r = string_card(bnd_flux_grow());
+      // The discharge curve comes from the string's own file and path.
+      r.data_file = r.str_file;
+      r.data_path = r.str_path;
+      break;
+    }
+    case Legacy::Tidal:
+      tidal_string(cards, card);
+      break;
+    case Legacy::TidalBlock:
+      constituent_block([&] { legacy_tidal(cards, start_year); });
+      break;
+    case Legacy::BlockEnd:
+      // End lines that the legacy blocks leave for the card loop.
+      break;
+    case Legacy::Harmonic:
+      tidal_string(cards, card).tide_astro = false;
+      break;
+    case Legacy::HarmonicBlock:
+      constituent_block([&] { legacy_harmonic(cards); });
+      break;
+    case Legacy::Corrections: {
+      BndTidalRec& r = last_tidal(cards, card);
+      int status = 0;
+      card_read_on_off(cards, r.tide_astro, status);
+      break;
+    }
+    case Legacy::Hdriver: {
+      BndWseRec& r = string_card(bnd_wse_grow());
+      r.data_file = r.str_file;
+      r.data_path = r.str_path;
+      break;
+    }
+    case Legacy::MultiH: {
+      BndMwseRec& r = string_card(bnd_mwse_grow());
+      r.data_file = r.str_file;
+      r.data_path = r.str_path;
+      break;
+    }
+    case Legacy::MultiHv: {
+      BndMwsevelRec& r = string_card(bnd_mwsevel_grow());
+      r.data_file = r.vel_file = r.str_file;
+      r.data_path = r.vel_path = r.str_path;
+      break;
+    }
+    case Legacy::CrossShore:
+      string_card(bnd_xshore_grow());
+      break;
   }
   return true;
 }
+
+std::vector<CardDoc> bnd_legacy_reference() { return card_specials_doc(kLegacyCards); }
 
 }  // namespace tav

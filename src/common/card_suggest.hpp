@@ -1,6 +1,6 @@
-// The "did you mean" of a card that no module knows: the one known card name close to it. Each
-// module lists the names its reader accepts (`<module>_card_names`, next to the reader); the
-// helpers here gather them from a module's tables and lists.
+// The "did you mean" of a card that no module knows: the one known card name close to it. The
+// known names are those of the card reference; the few modules without one list the names their
+// reader accepts (`<module>_card_names`, next to the reader) with the helpers here.
 #pragma once
 #include <span>
 #include <string>

@@ -68,11 +68,6 @@ namespace {
 
 bool is_missing(real v) { return std::fabs(v - kCardMissing) < 1e-5f; }
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && std::filesystem::exists(name, ec) && !std::filesystem::is_directory(name, ec);
-}
-
 // One fixed-column integer field: blanks inside it are ignored; an optional sign and at least one
 // digit must remain.
 bool read_field(std::string_view field, int& v) {

@@ -15,12 +15,6 @@ namespace tav {
 
 namespace {
 
-bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (n == name) return true;
-  return false;
-}
-
 struct ObsBlock {
   std::initializer_list<std::string_view> open;
   const char* name;

@@ -119,4 +119,9 @@ std::string as_folder(std::string_view text) {
   return f;
 }
 
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
 }  // namespace tav

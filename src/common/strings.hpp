@@ -3,6 +3,8 @@
 // Texts are held without trailing blanks; file names may mix both folder separators, "\" and
 // "/", since they come from card files, command lines and model data files alike.
 #pragma once
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -57,5 +59,16 @@ std::string file_find(std::string_view folder, std::string_view name);
 
 // Deletes the file when it exists; a file that cannot be removed is left silently.
 void file_delete(const std::string& name);
+
+// Whether a regular file (or a link to one) of that name exists; a blank name, a folder or a
+// name that cannot be examined is none.
+bool file_exists(const std::string& name);
+
+// Whether the word is one of the names (whole words, case kept): a braced list of names, or any
+// range of texts such as a std::array of card names.
+template <class Names = std::initializer_list<std::string_view>>
+bool is_one_of(std::string_view word, const Names& names) {
+  return std::find(std::begin(names), std::end(names), word) != std::end(names);
+}
 
 }  // namespace tav

@@ -109,6 +109,7 @@ struct Transport<kRollerUpwind2, Edge> {
 template <int Scheme, bool Edge>
 inline void sweep_point(const RollerSweep& s, int i, int j, real& sum) {
   if (s.act(i, j) == 0) return;
+  // (roller dissipation of the roller energy balance, D_r = g beta R / c, beta the dissipation coefficient)
   const real dr = s.grav_beta * s.r(i, j) / s.c(i, j);
   s.rdiss(i, j) = dr;
   const real ti = Transport<Scheme, Edge>::ti(s, i, j, s.u(i, j));
@@ -177,6 +178,7 @@ void from_sweep(RollerField<const real> t, View2<real> a, int ni, int nj) {
 real pseudo_step(View1<const real> dxf, View1<const real> dyf, RollerField<const real> c, int ni, int nj,
                  real courant) {
   real m = 1e20f;
+  // (Courant-Friedrichs-Lewy condition, dt = Cr min(dx) / c)
   for (int i = 1; i <= ni - 1; ++i)
     for (int j = 1; j <= nj; ++j) m = std::min(m, std::min(dxf(i), dyf(j)) / std::max(c(i, j), kMinCelerity));
   return courant * m;
@@ -188,6 +190,7 @@ void roller_stresses(const RollerWaveFields& wg, View2<const real> r, View2<cons
                      View2<real> sxx, View2<real> sxy, View2<real> syy) {
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) {
+      // (roller radiation stresses, R e_x^2, R e_x e_y, R e_y^2)
       const real ex = wg.unitx(i, j), ey = wg.unity(i, j), rij = r(i, j);
       sxx(i, j) = rij * ex * ex;
       sxy(i, j) = rij * ex * ey;
@@ -208,6 +211,7 @@ void roller_forces(const RollerWaveFields& wg, View1<const real> dxc, View1<cons
     const int jp = std::min(j + 1, nj), jm = std::max(j - 1, 1);
     for (int i = 1; i <= ni; ++i) {
       const int ip = std::min(i + 1, ni), im = std::max(i - 1, 1);
+      // (force as minus the divergence of the stresses, F_i = -dS_ij/dx_j / rho, tapered by a cosine in shallow water)
       const real w = 0.5f - 0.5f * std::cos(pi * std::min(std::max(wg.h(i, j) - hr, 0.0f), hr) / hr);
       const real ax = (-(sxx(ip, j) - sxx(im, j)) / dxc(i) - (sxy(i, jp) - sxy(i, jm)) / dyc(j)) * w;
       const real ay = (-(sxy(ip, j) - sxy(im, j)) / dxc(i) - (syy(i, jp) - syy(i, jm)) / dyc(j)) * w;

@@ -7,6 +7,7 @@
 #include "base/fixfmt.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "common/listread.hpp"
 #include "flow/flow_vars.hpp"
 
@@ -37,11 +38,6 @@ constexpr std::array<std::string_view, 3> kOnCards{"CALC_ROLLER", "SURFACE_ROLLE
 constexpr std::array<std::string_view, 3> kSchemeCards{"ROLLER_SCHEME", "ROLLER_TRANSPORT_SCHEME",
                                                        "ROLLER_ADVECTION_SCHEME"};
 constexpr std::array<std::string_view, 2> kCourantCards{"ROLLER_COURANT", "ROLLER_COURANT_NUMBER"};
-
-template <std::size_t N>
-bool is_one_of(const std::string& card, const std::array<std::string_view, N>& names) {
-  return std::find(names.begin(), names.end(), card) != names.end();
-}
 
 // The first word after the card name on the card's own line; a card without one stops the run.
 std::string own_word(CardFile& cards, const std::string& card) {

@@ -6,10 +6,10 @@
 // these settings decide with live in run control (common/run_vars.hpp).
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -85,12 +85,14 @@ void steer_default();
 // read from `cards` (37 characters at most). A steering card is read again from that line for its
 // values; any other word is ignored. `cards` is left after the line.
 void steer_cards(CardFile& cards, const std::string& card);
-// The card names steer_cards accepts, for the "did you mean" of a card no module knows.
-CardNames steer_card_names();
 
 // True when `card` is one of the steering card names that steer_cards reads; the card loop of the
 // flow set-up passes over these without a report.
 bool steer_is_card(const std::string& card);
+
+// The card reference of the steering cards: plain cards from their rows, then the others.
+struct CardDoc;
+std::vector<CardDoc> steer_card_reference();
 
 // Sizes the wave fields of the flow cells (wave_fields_size) and both steering levels: zero,
 // except the periods and the wavelength (1); the wet record is 1 at every active cell whose bed

@@ -22,6 +22,7 @@
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "coupling/steer.hpp"
 #include "coupling/steer_wave.hpp"
 #include "grid/grid_vars.hpp"
@@ -90,11 +91,6 @@ class RecordWriter {
   std::string name_;
   FilePtr f_;
 };
-
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
 
 void remove_file(const std::string& name) {
   std::error_code ec;

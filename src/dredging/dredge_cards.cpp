@@ -6,6 +6,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/card_blocks.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -73,13 +74,15 @@ std::string method_word(CardFile& cards) {
   return dredge.settings.method_word;
 }
 
-// The number of a method card's word: 1 for the first of its two words, 2 for the second (the
-// words compared exactly); any other word stops the run with `message`, naming card and word.
-int method_number(CardFile& cards, const char* card, std::string_view first, std::string_view second,
-                  const char* message) {
+// The choice a method card's word names: number 1 for the first of its two words, 2 for the
+// second (the words compared exactly); any other word stops the run with `message`, naming card
+// and word.
+template <class Choice>
+Choice method_number(CardFile& cards, const char* card, std::string_view first, std::string_view second,
+                     const char* message) {
   const std::string m = method_word(cards);
-  if (m == first) return 1;
-  if (m == second) return 2;
+  if (m == first) return static_cast<Choice>(1);
+  if (m == second) return static_cast<Choice>(2);
   diag_print_error(message, std::string("  ") + card + " " + m,
                    "  The word is " + std::string(first) + " or " + std::string(second), card_line_ref(cards));
 }
@@ -128,7 +131,7 @@ void read_time_periods(CardFile& cards, DredgeOpRec& op) {
     start(i) = start(i) * f + c;
     end(i) = end(i) * f + c;
   }
-  op.trigger_method = kDredgeTriggerTime;
+  op.trigger_method = DredgeTrigger::kTimePeriods;
   op.ntrigger_periods = n;
   op.trigger_start = std::move(start);
   op.trigger_end = std::move(end);
@@ -145,8 +148,8 @@ bool source_card(CardFile& cards, const std::string& word) {
     diag_print_message(" " + std::string("  Dredge file: ") + rtrim(op.src_file),
                        " " + std::string("  Dredge path: ") + rtrim(op.src_path));
   } else if (word == "START_METHOD") {
-    op.start_method =
-        method_number(cards, "START_METHOD", "SHALLOW", "CELL", "DREDGING_METHOD CARD INPUT NOT RECOGNIZED");
+    op.start_method = method_number<DredgeStart>(cards, "START_METHOD", "SHALLOW", "CELL",
+                                                 "DREDGING_METHOD CARD INPUT NOT RECOGNIZED");
   } else if (word == "START_CELL") {
     card_read_number(cards, op.start_cell);
   } else if (word == "DREDGE_RATE") {
@@ -164,21 +167,21 @@ bool source_card(CardFile& cards, const std::string& word) {
     // lies above the water and would never let the operation start.
     card_check_range(cards, "TRIGGER_DEPTH", op.trigger_depth, kCardNonNegative, "m",
                      "Invalid value for card: TRIGGER_DEPTH (a depth, positive down)");
-    op.trigger_method = kDredgeTriggerDepth;
+    op.trigger_method = DredgeTrigger::kDepth;
   } else if (word == "TRIGGER_VOLUME") {
     check_trigger_word(cards, {"VOLUME"});
     op.trigger_volume = read_real_unit(cards, "m^3");
-    op.trigger_method = kDredgeTriggerVolume;
+    op.trigger_method = DredgeTrigger::kVolume;
   } else if (word == "TRIGGER_PERCENT") {
     check_trigger_word(cards, {"PERCENT"});
     card_read_number(cards, op.trigger_percent);
-    op.trigger_method = kDredgeTriggerPercent;
+    op.trigger_method = DredgeTrigger::kPercent;
   } else if (word == "TRIGGER_TIME_PERIODS") {
     check_trigger_word(cards, {"TIME_PERIODS"});
     read_time_periods(cards, op);
   } else if (word == "DISTRIBUTION") {
-    op.distribution =
-        method_number(cards, "DISTRIBUTION", "SEQUENTIAL", "PERCENT", "DISTRIBUTION CARD INPUT NOT RECOGNIZED");
+    op.distribution = method_number<DredgeDistribution>(cards, "DISTRIBUTION", "SEQUENTIAL", "PERCENT",
+                                                        "DISTRIBUTION CARD INPUT NOT RECOGNIZED");
   } else {
     diag_print_warning(" " + word + " not recognized", card_line_ref(cards));
   }
@@ -194,8 +197,8 @@ bool placement_card(CardFile& cards, const std::string& word, int k) {
     a.file = w[0];
     a.path = w[1];
   } else if (word == "PLACEMENT_METHOD") {
-    a.method =
-        method_number(cards, "PLACEMENT_METHOD", "UNIFORM", "CELL", "PLACEMENT_METHOD CARD INPUT NOT RECOGNIZED");
+    a.method = method_number<DredgePlacement>(cards, "PLACEMENT_METHOD", "UNIFORM", "CELL",
+                                              "PLACEMENT_METHOD CARD INPUT NOT RECOGNIZED");
   } else if (word == "DISTRIBUTION_PERCENTAGE") {
     card_read_number(cards, a.percent);
   } else if (word == "START_CELL") {
@@ -215,8 +218,14 @@ bool placement_card(CardFile& cards, const std::string& word, int k) {
   return false;
 }
 
+// The source block DREDGE_BEGIN ... DREDGE_END of the last operation.
+void dredge_source_cards(CardFile& cards) {
+  read_block(cards, "DREDGE_BEGIN", "DREDGE_END", kWordLen,
+             [&](const std::string& w) { return source_card(cards, w); });
+}
+
 // A placement block: a new area of the last operation, then its cards.
-void placement_block(CardFile& cards) {
+void dredge_placement_cards(CardFile& cards) {
   DredgeVars::Settings& s = dredge.settings;
   DredgeOpRec& op = last_op();
   console_free("IN placement block num areas = " + dredge_free_int(s.npa_read));
@@ -235,9 +244,9 @@ bool operation_card(CardFile& cards, const std::string& word) {
   if (word == "NAME") {
     last_op().name = need_words(cards, 1, kNameLen)[0];
   } else if (word == "DREDGE_BEGIN") {
-    read_block(cards, "DREDGE_BEGIN", "DREDGE_END", kWordLen, [&](const std::string& w) { return source_card(cards, w); });
+    dredge_source_cards(cards);
   } else if (word == "PLACEMENT_BEGIN") {
-    placement_block(cards);
+    dredge_placement_cards(cards);
   } else {
     console_free(word + " not recognized");
   }
@@ -246,14 +255,34 @@ bool operation_card(CardFile& cards, const std::string& word) {
 
 }  // namespace
 
+namespace {
+
+using S = DredgeVars::Settings;
+
+constexpr CardRow<S> kDredgeRows[] = {
+    // Zero or less is no interval at all: it would dredge in every time step.
+    card_real({"DREDGE_UPDATE_INTERVAL"}, &S::update_interval, 5.0f).held("time", "min").within(kCardPositive)
+        .says("time between two updates of the dredging"),
+};
+
+struct DredgeSpecial {
+  std::string_view name;
+  int card;
+  std::string_view what;
+};
+constexpr DredgeSpecial kDredgeSpecials[] = {
+    {"DREDGE_OPERATION_BEGIN", 0,
+     "block of one dredging operation (NAME, a DREDGE_BEGIN block of its source, PLACEMENT_BEGIN blocks of its "
+     "placements), ends with DREDGE_OPERATION_END"},
+};
+
+}  // namespace
+
 void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   DredgeVars::Settings& s = dredge.settings;
-  if (card == "DREDGE_UPDATE_INTERVAL") {
-    card_read_number(cards, s.update_interval);
-    // Zero or less is no interval at all: it would dredge in every time step.
-    card_check_range(cards, "DREDGE_UPDATE_INTERVAL", s.update_interval, kCardPositive, "min");
-  } else if (card == "DREDGE_OPERATION_BEGIN") {
+  if (card_rows_take(cards, kDredgeRows, card, s)) return;
+  if (card == kDredgeSpecials[0].name) {
     s.nops += 1;
     s.on = true;
     dredge_grow_ops();
@@ -264,10 +293,8 @@ void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
   }
 }
 
-CardNames dredge_card_names() {
-  CardNames n;
-  card_names_add_words(n, "DREDGE_UPDATE_INTERVAL DREDGE_OPERATION_BEGIN");
-  return n;
+std::vector<CardDoc> dredge_card_reference() {
+  return card_reference(kDredgeRows, kDredgeSpecials);
 }
 
 }  // namespace tav

@@ -3,8 +3,7 @@
 // PLACEMENT_END). Every card of a block fills the last operation read.
 #pragma once
 #include <string>
-
-#include "common/card_suggest.hpp"
+#include <vector>
 
 namespace tav {
 
@@ -15,7 +14,8 @@ class CardFile;
 // card (comment lines count, blank lines do not; a nested block counts as one line); an
 // operation block that has not ended by then leaves its further lines to the card loop.
 void dredge_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names dredge_cards accepts, for the "did you mean" of a card no module knows.
-CardNames dredge_card_names();
+// The card reference of the module: its plain cards from their rows, then its blocks.
+struct CardDoc;
+std::vector<CardDoc> dredge_card_reference();
 
 }  // namespace tav

@@ -8,6 +8,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "datafile/datafile.hpp"
@@ -146,7 +147,7 @@ void order_by_distance(int s, int n, Array1<int>& cells, Array1<T>& with) {
 
 // PERCENT shares every area: each given, and together the whole dredged volume.
 void check_percent(const DredgeOpRec& op, int k) {
-  if (op.distribution != kDredgePercent || op.npa < 2) return;
+  if (op.distribution != DredgeDistribution::kPercent || op.npa < 2) return;
   real sum = 0.0f;
   std::string list;
   bool given = true;
@@ -191,7 +192,7 @@ void source_area(DredgeOpRec& op, int k) {
     diag_print_error("A dredge operation has no DEPTH_DATASET", op_ref(k));
   area_cells(read_area(op.src_file, op.src_path, "dredge depth", k), op.src_cells, op.src_depth);
   op.nsrc_cells = op.src_cells.size();
-  if (op.start_method == kDredgeStartCell) {
+  if (op.start_method == DredgeStart::kCell) {
     console_free("srt cell " + dredge_free_int(k) + dredge_free_int(op.start_cell));
     op.start_cell = active_start(op.start_cell, k, "START_CELL");
     console_free("srt cell " + dredge_free_int(k) + dredge_free_int(op.start_cell));
@@ -220,7 +221,7 @@ void placement_area(DredgeAreaRec& a, int k, int n) {
     else if (by_thickness) a.cell_limit(j) = thick;
     else a.cell_limit(j) = a.depth_limit;
   }
-  if (a.method == kDredgePlaceCell) {
+  if (a.method == DredgePlacement::kCell) {
     a.start_cell = active_start(a.start_cell, k, "START_CELL of placement area " + std::to_string(n));
     order_by_distance(a.start_cell, a.ncells, a.cells, a.cell_limit);
   }

@@ -31,27 +31,29 @@ void op_lines(int k, std::vector<std::string>& out) {
   const real mean = op.nsrc_cells > 0 ? sum / static_cast<real>(op.nsrc_cells) : 0.0f;
   out.push_back(ff("Average dredge depth = " + dredge_free_real(mean)));
   out.push_back("Dredge Rate (m3/sec) = " + fmt_f(op.dredge_rate, 12, 4));
-  if (op.start_method == kDredgeStartCell) {
+  if (op.start_method == DredgeStart::kCell) {
     out.push_back(ff("Dredge Start method = 'CELL'"));
     out.push_back(ff("Cell number = " + dredge_free_int(op.start_cell)));
-  } else if (op.start_method == kDredgeStartShallow) {
+  } else if (op.start_method == DredgeStart::kShallow) {
     out.push_back(ff("Dredge Start method = 'UNIFORM'"));
   }
-  if (op.trigger_method == kDredgeTriggerDepth) {
+  if (op.trigger_method == DredgeTrigger::kDepth) {
     out.push_back(ff("Trigger Method = 'DEPTH'"));
     out.push_back("Trigger Depth (m) = " + fmt_f(op.trigger_depth, 10, 2));
-  } else if (op.trigger_method == kDredgeTriggerVolume) {
+  } else if (op.trigger_method == DredgeTrigger::kVolume) {
     out.push_back(ff("Trigger Method = 'VOLUME'"));
     out.push_back("Trigger Vol (m3) = " + fmt_f(op.trigger_volume, 15, 2));
-  } else if (op.trigger_method == kDredgeTriggerTime) {
+  } else if (op.trigger_method == DredgeTrigger::kTimePeriods) {
     out.push_back(ff("Trigger Method = 'TIME PERIODS'"));
     out.push_back("Number of Trigger Time Periods = " + fmt_i(op.ntrigger_periods, 4));
     for (int j = 1; j <= op.ntrigger_periods; ++j)
       out.push_back("Trigger S/F times (hrs) = " + fmt_i(j, 4) + fmt_f(op.trigger_start(j), 10, 2) +
                     fmt_f(op.trigger_end(j), 10, 2));
   }
-  if (op.distribution == kDredgeSequential) out.push_back(ff("Dredge Material Placement Method = 'SEQUENTIAL'"));
-  if (op.distribution == kDredgePercent) out.push_back(ff("Dredge Material Placement Method = 'PERCENT'"));
+  if (op.distribution == DredgeDistribution::kSequential)
+    out.push_back(ff("Dredge Material Placement Method = 'SEQUENTIAL'"));
+  if (op.distribution == DredgeDistribution::kPercent)
+    out.push_back(ff("Dredge Material Placement Method = 'PERCENT'"));
   out.push_back("Number of placement areas = " + fmt_i(op.npa, 3));
   for (int a = 1; a <= op.npa; ++a) {
     const DredgeAreaRec& pa = op.pa(a);
@@ -60,8 +62,8 @@ void op_lines(int k, std::vector<std::string>& out) {
     out.push_back("Placement Area File: " + rtrim(pa.file));
     out.push_back("Placement Area Path: " + rtrim(pa.path));
     out.push_back("Number of Placement Area Cells = " + fmt_i(pa.ncells, 6));
-    if (pa.method == kDredgePlaceUniform) out.push_back(ff("Placement Method = 'UNIFORM'"));
-    if (pa.method == kDredgePlaceCell) {
+    if (pa.method == DredgePlacement::kUniform) out.push_back(ff("Placement Method = 'UNIFORM'"));
+    if (pa.method == DredgePlacement::kCell) {
       out.push_back(ff("Placement Method = 'CELL'"));
       out.push_back(ff("Starting cell = " + dredge_free_int(pa.start_cell)));
       console_free(dredge_free_int(k) + dredge_free_int(a) + "Placement Method = 'CELL'");
@@ -70,7 +72,7 @@ void op_lines(int k, std::vector<std::string>& out) {
     if (pa.depth_limit > kDredgeUnset) out.push_back(ff("Depth Limit =" + dredge_free_real(pa.depth_limit)));
     if (pa.thickness_limit > kDredgeUnset)
       out.push_back(ff("Thickness Limit =" + dredge_free_real(pa.thickness_limit)));
-    if (op.distribution == kDredgePercent)
+    if (op.distribution == DredgeDistribution::kPercent)
       out.push_back(ff("Distribution Percentage = " + dredge_free_real(pa.percent)));
   }
   out.push_back("");

@@ -23,6 +23,7 @@ namespace {
 
 // Volume [m^3] above the dredge depth (or the room above the fill limit) of one cell: its plan
 // area times the height of bed above the depth, none when the bed lies below.
+// (prism volume, V = A max(0, zb + depth))
 inline real above(real area, real zb, real depth) { return area * std::max(0.0f, zb + depth); }
 
 // Moves the beds of list positions s.. one cell after the other to their target depths t
@@ -57,13 +58,14 @@ double sweep(View1<const int> cells, View1<const real> t, View1<real> zb, View1<
   return moved;
 }
 
-void unknown_approach(const char* what, int method) {
+template <class Choice>
+void unknown_approach(const char* what, Choice method) {
   console_free(std::string("Approach specified for ") + what + " is not recognized");
-  console_free("Approach specified is: " + dredge_free_int(method));
+  console_free("Approach specified is: " + dredge_free_int(static_cast<int>(method)));
 }
 
 bool any_above(const DredgeOpRec& op) {
-  const Array1<real>& zb = grid.state.zb;
+  const View1<const real> zb = grid.state.zb;
   for (int j = 1; j <= op.nsrc_cells; ++j)
     if (zb(op.src_cells(j)) + op.src_depth(j) > 0.0f) return true;
   return false;
@@ -71,24 +73,26 @@ bool any_above(const DredgeOpRec& op) {
 
 // Whether the trigger of an idle operation fires; vall is the volume above the dredge depths.
 bool trigger_fires(const DredgeOpRec& op, DredgeOpState& st, real vall) {
-  const Array1<real>& zb = grid.state.zb;
+  const View1<const real> zb = grid.state.zb;
+  const View1<const real> area = grid.areap;
   switch (op.trigger_method) {
-    case kDredgeTriggerDepth:
+    case DredgeTrigger::kDepth:
       for (int j = 1; j <= op.nsrc_cells; ++j)
         if (zb(op.src_cells(j)) > -op.trigger_depth) return true;
       return false;
-    case kDredgeTriggerVolume:
+    case DredgeTrigger::kVolume:
       return vall >= op.trigger_volume;
-    case kDredgeTriggerPercent: {
+    case DredgeTrigger::kPercent: {
       real total = 0.0f, shallow = 0.0f;
       for (int j = 1; j <= op.nsrc_cells; ++j) {
         const int c = op.src_cells(j);
-        total += grid.areap(c);
-        if (zb(c) > -op.trigger_depth) shallow += grid.areap(c);
+        total += area(c);
+        if (zb(c) > -op.trigger_depth) shallow += area(c);
       }
+      // (share of the source plan area shallower than the trigger depth, 100 A_shallow / A)
       return 100.0f * shallow / (total + 1e-20f) >= op.trigger_percent;
     }
-    case kDredgeTriggerTime:
+    case DredgeTrigger::kTimePeriods:
       for (int p = 1; p <= op.ntrigger_periods; ++p)
         if (op.trigger_start(p) <= run.timehrs && run.timehrs < op.trigger_end(p)) return true;
       if (op.ntrigger_periods <= 0) st.active = false;
@@ -133,7 +137,7 @@ void share(int i) {
     t(i, 3) = excess;
     st.placed_vol_total += placed;
     st.excess_vol_total += excess;
-  } else if (op.distribution == kDredgeSequential) {
+  } else if (op.distribution == DredgeDistribution::kSequential) {
     // Each area is offered what the areas before it could not take.
     t(i, 2) = 0.0f;
     real rest = v;
@@ -144,7 +148,7 @@ void share(int i) {
     }
     t(i, 3) = rest;
     st.excess_vol_total += rest;
-  } else if (op.distribution == kDredgePercent) {
+  } else if (op.distribution == DredgeDistribution::kPercent) {
     // Each area is offered its share of the volume and what it is owed of the excess of the
     // areas before it: an area's excess goes to all later areas by their shares rescaled to add
     // up to 100, so that placed plus excess is the dredged volume.
@@ -201,7 +205,7 @@ bool update_op(int i) {
   if (st.active) st.active = any_above(op);
   if (!st.active && trigger_fires(op, st, vall)) st.active = true;
   bool go = st.active;
-  if (go && op.trigger_method == kDredgeTriggerTime && outside_periods(op, run.timehrs)) {
+  if (go && op.trigger_method == DredgeTrigger::kTimePeriods && outside_periods(op, run.timehrs)) {
     st.active = false;
     go = false;
   }
@@ -222,7 +226,7 @@ bool update_op(int i) {
 // A hard bottom that dredging cut through moves down to the new bed: its elevation is the lower
 // of itself and the bed, in the list and in the per-cell field the transport step reads.
 void hard_bottom_follow(const DredgeHardBottom& hard) {
-  const Array1<real>& zb = grid.state.zb;
+  const View1<const real> zb = grid.state.zb;
   for (int j = 1; j <= hard.idhard.size(); ++j) {
     const int c = hard.idhard(j);
     hard.hardaux(j) = std::min(hard.hardaux(j), zb(c));
@@ -265,6 +269,7 @@ double dredge_remove_shallow(View1<const int> cells, View1<real> zb, View1<const
     }
     wprev = w;
   }
+  // (volume balance of a common cut level, level = d_k + (V - W_(k-1)) / A_k)
   const double level = d(k) + (vol - wprev) / ak;
   for (int j = 1; j <= k; ++j) {
     const real cut = static_cast<real>(level - d(j));
@@ -304,6 +309,7 @@ double dredge_place_uniform(View1<const int> cells, View1<const real> lim, View1
   for (int jj = 1; jj <= n; ++jj) {
     const int p = perm(jj);
     const real a = area(cells(p));
+    // (volume balance of an even rise, dz = V / A over the cells that still have room)
     const real dz = static_cast<real>(std::max(0.0, rest / arem));
     if (key(jj) < dz) {
       if (d(p) > lim(p)) {
@@ -348,15 +354,16 @@ void dredge_remove(int i) {
   View1<real> zb = grid.state.zb;
   View1<const real> area = grid.areap;
   const int n = op.nsrc_cells;
+  // (dredged volume of the interval, V = rate x elapsed time)
   const real ask = op.dredge_rate * dredge.state.elapsed;
   double removed = 0.0;
-  if (op.start_method == kDredgeStartShallow) {
+  if (op.start_method == DredgeStart::kShallow) {
     const real va = dredge_avail_volume(op.src_cells, op.src_depth, zb, area, 1, n);
     const real v = std::min(ask, va);
     t(i, 7) = va;
     t(i, 9) = v;
     removed = dredge_remove_shallow(op.src_cells, zb, area, n, v, w.dd, w.dd0, w.perm);
-  } else if (op.start_method == kDredgeStartCell) {
+  } else if (op.start_method == DredgeStart::kCell) {
     const int s = st.src_next;
     const real va = dredge_avail_volume(op.src_cells, op.src_depth, zb, area, s, n);
     const real v = std::min(ask, va);
@@ -395,9 +402,9 @@ void dredge_place(int i, int a, real v, real& placed, real& excess) {
   View1<real> zb = grid.state.zb;
   View1<const real> area = grid.areap;
   double p = 0.0;
-  if (pa.method == kDredgePlaceUniform) {
+  if (pa.method == DredgePlacement::kUniform) {
     p = dredge_place_uniform(pa.cells, pa.cell_limit, zb, area, pa.ncells, v, w.rd, w.rd0, w.key, w.perm);
-  } else if (pa.method == kDredgePlaceCell) {
+  } else if (pa.method == DredgePlacement::kCell) {
     p = dredge_place_cell(pa.cells, pa.cell_limit, zb, area, pa.ncells, v, dredge.state.op(i).pa_next(a));
   } else {
     unknown_approach("dredge material placement", pa.method);

@@ -14,17 +14,12 @@
 
 namespace tav {
 
-// Trigger methods, start methods, placement methods and distributions, as the cards number them.
-constexpr int kDredgeTriggerDepth = 1;
-constexpr int kDredgeTriggerVolume = 2;
-constexpr int kDredgeTriggerPercent = 3;
-constexpr int kDredgeTriggerTime = 4;
-constexpr int kDredgeStartShallow = 1;
-constexpr int kDredgeStartCell = 2;
-constexpr int kDredgePlaceUniform = 1;
-constexpr int kDredgePlaceCell = 2;
-constexpr int kDredgeSequential = 1;
-constexpr int kDredgePercent = 2;
+// Trigger methods, start methods, placement methods and distributions, with the numbers the cards
+// give them (the first or second word of a method card; the trigger by its value card).
+enum class DredgeTrigger : int { kDepth = 1, kVolume, kPercent, kTimePeriods };
+enum class DredgeStart : int { kShallow = 1, kCell };
+enum class DredgePlacement : int { kUniform = 1, kCell };
+enum class DredgeDistribution : int { kSequential = 1, kPercent };
 
 // Columns of the volume table of an update.
 constexpr int kDredgeColumns = 10;
@@ -35,7 +30,7 @@ constexpr real kDredgeUnset = -999.0f;
 // One placement area of an operation: what its block gives, and the cells its dataset names.
 struct DredgeAreaRec {
   std::string file, path;                 // dataset reference of the area (AREA)
-  int method = kDredgePlaceUniform;       // 1 UNIFORM, 2 CELL (PLACEMENT_METHOD)
+  DredgePlacement method = DredgePlacement::kUniform;  // PLACEMENT_METHOD
   int start_cell = 1;                     // CELL areas: full-grid cell as read, active after set-up
   real thickness_limit = kDredgeUnset;    // largest thickness placed on the initial bed [m]
   real depth_limit = kDredgeUnset;        // smallest depth the placement may leave [m]
@@ -52,16 +47,16 @@ struct DredgeAreaRec {
 struct DredgeOpRec {
   std::string name = "no_name";           // operation name (at most 32 characters kept)
   std::string src_file, src_path;         // dataset of the dredge depths of the source area
-  int trigger_method = kDredgeTriggerDepth;
+  DredgeTrigger trigger_method = DredgeTrigger::kDepth;
   int ntrigger_periods = 0;
   real trigger_depth = 0.0f;              // depth of the DEPTH and PERCENT triggers [m]
   real trigger_volume = 0.0f;             // volume of the VOLUME trigger [m^3]
   real trigger_percent = 0.0f;            // share of the source plan area of the PERCENT trigger [%]
   Array1<real> trigger_start, trigger_end;  // trigger periods [h], in the order given
-  int start_method = kDredgeStartShallow; // 1 SHALLOW, 2 CELL
+  DredgeStart start_method = DredgeStart::kShallow;  // START_METHOD
   real dredge_rate = 0.0f;                // m^3 per day as read; m^3/s after the set-up
   int start_cell = 1;                     // CELL: full-grid cell as read, active after the set-up
-  int distribution = kDredgeSequential;   // 1 SEQUENTIAL, 2 PERCENT
+  DredgeDistribution distribution = DredgeDistribution::kSequential;  // DISTRIBUTION
   int npa = 0;                            // placement areas
   // Areas 1..max(npa, 1): a new operation holds one area with the defaults before its first
   // placement block.

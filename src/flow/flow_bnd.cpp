@@ -41,6 +41,10 @@ BndFlowFields flow_bnd_fields() {
   f.us = fl.work.us;
   f.vs = fl.work.vs;
   if (fl.settings.fcor.allocated()) f.fcor = fl.settings.fcor;
+  f.h1 = fl.state.h1;
+  f.u1 = fl.state.u1;
+  f.v1 = fl.state.v1;
+  f.dt = run.dtime;
   if (const FricWaveFields* w = wave_fric_fields()) {
     f.wavecur_stress = fric_wavecur_stress;
     f.kstot = fric.work.kstot;

@@ -9,6 +9,7 @@
 #include "base/fixfmt.hpp"
 #include "flow/flow_vars.hpp"
 #include "numerics/solver_settings.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_table.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
@@ -23,89 +24,120 @@ namespace {
 
 using S = FlowVars::Settings;
 
-// A card whose value is a plain setting: a number (with or without a unit) or an ON/OFF switch,
-// stored in one member, with its default and the range of values that make sense. A value out
-// of the range stops the run, except on the few cards that bring it into the range (`clamp`).
-// Adding such a card is one row here; flow_default applies the defaults from the same rows.
-struct PlainCard {
-  std::array<std::string_view, 6> names;  // card name and its aliases
-  real S::*r = nullptr;                   // the member set, by kind: real,
-  int S::*i = nullptr;                    // integer
-  bool S::*b = nullptr;                   // or switch
-  real dflt = 0;                          // default (a switch: 0 OFF, 1 ON)
-  std::string_view unit;                  // default unit of the card value; empty: a plain number
-  std::string_view internal;              // unit the setting is held in
-  CardRange range;                        // values that make sense
-  bool clamp = false;                     // a value outside is raised or lowered into the range
-  real refuse_above = 0;                  // on a clamped card: a value above it stops the run (0: none)
-};
-
 // Ranges of physical values.
 constexpr CardRange kPositive = kCardPositive;
 constexpr CardRange kNonNegative = kCardNonNegative;
 
-constexpr PlainCard with_unit(std::array<std::string_view, 6> names, real S::*m, real dflt, std::string_view unit,
-                              CardRange range = {}) {
-  return {names, m, nullptr, nullptr, dflt, unit, unit, range};
-}
-constexpr PlainCard number(std::array<std::string_view, 6> names, real S::*m, real dflt, CardRange range = {}) {
-  return {names, m, nullptr, nullptr, dflt, {}, {}, range};
-}
-constexpr PlainCard clamped_number(std::array<std::string_view, 6> names, real S::*m, real dflt, CardRange range) {
-  return {names, m, nullptr, nullptr, dflt, {}, {}, range, true};
-}
-constexpr PlainCard clamped_count(std::array<std::string_view, 6> names, int S::*m, int dflt, CardRange range = {},
-                                  real refuse_above = 0) {
-  return {names, nullptr, m, nullptr, static_cast<real>(dflt), {}, {}, range, true, refuse_above};
-}
-constexpr PlainCard on_off_card(std::array<std::string_view, 6> names, bool S::*m, bool dflt) {
-  return {names, nullptr, nullptr, m, dflt ? 1.0f : 0.0f};
-}
+constexpr CardWord kSchemeWords[] = {
+    {"EXPLICIT", kSchemeExplicit}, {"IMPLICIT", kSchemeImplicit}, {"SEMI_IMPLICIT", kSchemeSemiImplicit}};
+constexpr CardWord kRiemannWords[] = {{"ROE", 1}, {"HLL", 2}, {"HLLC", 3}};
 
-const PlainCard kPlainCards[] = {
+// Cards that set one plain value. A value out of a row's range stops the run, except on the
+// few cards that bring it into the range. flow_card_defaults applies the defaults.
+constexpr CardRow<S> kPlainCards[] = {
     // Water properties, wetting and drying. Water between freezing and boiling.
-    number({"GRAVITY", "GRAVITATIONAL_CONSTANT"}, &S::grav, 9.81f, kPositive),
-    with_unit({"WATER_TEMPERATURE"}, &S::tempw, 15.0f, "C", CardRange{0.0f, 100.0f}),
-    with_unit({"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"}, &S::hmin, 0.05f, "m", kNonNegative),
-    with_unit({"DRYING_DEPTH"}, &S::hdry, 0.05f, "m", kNonNegative),
-    with_unit({"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"}, &S::hdry_one_cell, 0.25f, "m", kNonNegative),
-    with_unit({"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"}, &S::hdry_two_cell, 0.1f, "m", kNonNegative),
-    on_off_card({"WATER_PONDING"}, &S::ponding, false),
-    on_off_card({"ONE_CELL_WIDE_CHANNELS", "ONE-CELL-WIDE_CHANNELS", "NARROW_CHANNELS"}, &S::narrow, false),
+    card_real({"GRAVITY", "GRAVITATIONAL_CONSTANT"}, &S::grav, 9.81f).within(kPositive)
+        .says("gravitational acceleration [m/s^2]"),
+    card_real({"WATER_TEMPERATURE"}, &S::tempw, 15.0f).in("temperature", "C").within(CardRange{0.0f, 100.0f})
+        .shown("    Temperature:             ", 'f', 8, 2, " deg C")
+        .says("water temperature, for density and viscosity"),
+    card_real({"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"}, &S::hmin, 0.05f).in("length", "m")
+        .within(kNonNegative).shown("    Minimum Depth:           ", 'e', 11, 3, " m")
+        .says("smallest water depth kept in a cell"),
+    card_real({"DRYING_DEPTH"}, &S::hdry, 0.05f).in("length", "m").within(kNonNegative)
+        .shown("    Drying Depth:            ", 'f', 8, 3, " m")
+        .says("depth below which a cell is dry"),
+    card_real({"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"}, &S::hdry_one_cell, 0.25f).in("length", "m")
+        .within(kNonNegative).shown("    One-cell Drying Depth: ", 'f', 8, 3, " m")
+        .says("drying depth of one-cell-wide channels"),
+    card_real({"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"}, &S::hdry_two_cell, 0.1f).in("length", "m")
+        .within(kNonNegative).shown("    Two-cell Drying Depth: ", 'f', 8, 3, " m")
+        .says("drying depth of two-cell-wide channels"),
+    card_switch({"WATER_PONDING"}, &S::ponding, false).shown("    Water Ponding:              ", 'o')
+        .says("water left standing in dry cells"),
+    card_switch({"ONE_CELL_WIDE_CHANNELS", "ONE-CELL-WIDE_CHANNELS", "NARROW_CHANNELS"}, &S::narrow, false)
+        .shown("    Narrow Channels:            ", 'o')
+        .says("wetting and drying of narrow channels by their own drying depths"),
     // Time stepping.
-    on_off_card({"VARIABLE_TIMESTEP", "ADAPTATIVE_TIMESTEP"}, &S::var_dt, true),
+    card_switch({"VARIABLE_TIMESTEP", "ADAPTATIVE_TIMESTEP"}, &S::var_dt, true)
+        .says("time step reduced and raised by the solver's progress"),
     // Negative counts become 0; a count beyond any iteration limit is refused.
-    clamped_count({"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"}, &S::spinup, 0, CardRange{0.0f}, kCardIterations.hi),
+    card_int({"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"}, &S::spinup, 0)
+        .within(CardRange{CardRange{}.lo, kCardIterations.hi}).clamped(CardRange{0.0f})
+        .says("spin-up iterations (stored only)"),
     // Schemes. The weighting default -1 means not given (the temporal scheme then decides).
-    clamped_number({"IMPLICIT_WEIGHTING_FACTOR"}, &S::theta, -1.0f, CardRange{0.0f, 1.0f}),
-    on_off_card({"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"}, &S::pred_corr, false),
-    clamped_count({"EXPLICIT_ORDER", "EXPLICIT_SOLUTION_ORDER"}, &S::explicit_order, 1, CardRange{1.0f, 2.0f}),
-    on_off_card({"SKEWNESS_CORRECTION"}, &S::skew_corr, true),
-    on_off_card({"VOLUME_CONSERVATION_CORRECTION", "VOLUME_CORRECTION", "WATER_VOLUME_CORRECTION"}, &S::volcorr, false),
-    on_off_card({"WATER_BALANCE", "WATER_VOLUME_BALANCE"}, &S::volbal, false),
-    clamped_count({"MAKE_FLOW_1D"}, &S::flow_1d, 0),
+    card_word<&S::solution_scheme>({"SOLUTION_SCHEME"}, kSchemeWords, kSchemeImplicit, 3)
+        .says("solution scheme of the flow equations (first three letters count)"),
+    card_real({"IMPLICIT_WEIGHTING_FACTOR"}, &S::theta, -1.0f).clamped(CardRange{0.0f, 1.0f})
+        .shown("    Implicit Weighting Factor: ", 'f', 6, 3)
+        .says("weighting of the three-level implicit scheme (-1: set by the temporal scheme)"),
+    card_switch({"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"}, &S::pred_corr, false)
+        .shown("    Predictor-Corrector Scheme: ", 'o')
+        .says("predictor-corrector step of the implicit scheme"),
+    card_int({"EXPLICIT_ORDER", "EXPLICIT_SOLUTION_ORDER"}, &S::explicit_order, 1).clamped(CardRange{1.0f, 2.0f})
+        .shown("    Order Accuracy:            ", 'i', 3)
+        .says("spatial order of the explicit and semi-implicit schemes"),
+    card_word<&S::riemann_solver>({"RIEMANN_SOLVER"}, kRiemannWords, 2)
+        .shown("    Riemann Solver:             ")
+        .says("Riemann solver of the explicit scheme"),
+    card_switch({"SKEWNESS_CORRECTION"}, &S::skew_corr, true).shown("    Skewness Correction:        ", 'o')
+        .says("correction of fluxes across skewed faces"),
+    card_switch({"VOLUME_CONSERVATION_CORRECTION", "VOLUME_CORRECTION", "WATER_VOLUME_CORRECTION"}, &S::volcorr, false)
+        .says("correction of the water volume after each step"),
+    card_switch({"WATER_BALANCE", "WATER_VOLUME_BALANCE"}, &S::volbal, false).says("water volume balance in the log"),
+    card_int({"MAKE_FLOW_1D"}, &S::flow_1d, 0).says("one-dimensional mode flag (stored only)"),
     // Turbulence and wave mass flux: viscosities and their coefficients are not negative.
-    number({"EDDY_VISCOSITY_CONSTANT"}, &S::visc_const, 1e-6f, kNonNegative),
-    number({"EDDY_VISCOSITY_BOTTOM"}, &S::visc_bot, 0.0667f, kNonNegative),
-    number({"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"}, &S::visc_hor, 0.2f, kNonNegative),
-    number({"EDDY_VISCOSITY_WAVE"}, &S::visc_wave, 0.5f, kNonNegative),
-    number({"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"}, &S::visc_brk, 0.1f, kNonNegative),
-    number({"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"}, &S::visc_max, 20.0f,
-           kNonNegative),
-    on_off_card({"EDDY_VISCOSITY_CROSS_DIFFUSION", "CROSS_DIFFUSION"}, &S::vis_crossdiff, false),
-    on_off_card({"WAVE_FLUX", "WAVE_MASS_FLUX", "STOKES_VELOCITY", "STOKES_VELOCITIES", "WAVE_VOLUME_FLUX",
+    card_real({"EDDY_VISCOSITY_CONSTANT"}, &S::visc_const, 1e-6f).within(kNonNegative)
+        .shown("    Constant:                  ", 'e', 10, 3)
+        .says("constant part of the eddy viscosity [m^2/s]"),
+    card_real({"EDDY_VISCOSITY_BOTTOM"}, &S::visc_bot, 0.0667f).within(kNonNegative)
+        .shown("    Current Bottom Shear:      ", 'f', 6, 3)
+        .says("coefficient of the eddy viscosity from bottom shear"),
+    card_real({"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"}, &S::visc_hor, 0.2f).within(kNonNegative)
+        .shown("    Current Horizontal Shear:  ", 'f', 6, 3)
+        .says("coefficient of the eddy viscosity from horizontal shear"),
+    card_real({"EDDY_VISCOSITY_WAVE"}, &S::visc_wave, 0.5f).within(kNonNegative)
+        .shown("    Wave Bottom Shear:         ", 'f', 6, 3)
+        .says("coefficient of the eddy viscosity from wave bottom shear"),
+    card_real({"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"}, &S::visc_brk, 0.1f).within(kNonNegative)
+        .shown("    Wave Breaking:             ", 'f', 6, 3)
+        .says("coefficient of the eddy viscosity from wave breaking"),
+    card_real({"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"}, &S::visc_max, 20.0f)
+        .within(kNonNegative).says("largest eddy viscosity [m^2/s]"),
+    card_switch({"EDDY_VISCOSITY_CROSS_DIFFUSION", "CROSS_DIFFUSION"}, &S::vis_crossdiff, false)
+        .says("cross-diffusion terms of the eddy viscosity"),
+    card_switch({"WAVE_FLUX", "WAVE_MASS_FLUX", "STOKES_VELOCITY", "STOKES_VELOCITIES", "WAVE_VOLUME_FLUX",
                  "WAVE_TRANSPORT_VELOCITY"},
-                &S::wave_mass_flux, false),
-    on_off_card({"ROLLER_MASS_FLUX", "ROLLER_VOLUME_FLUX", "ROLLER_FLUX_VELOCITY"}, &S::roller_mass_flux, false),
+                &S::wave_mass_flux, false)
+        .shown("  Wave Mass Flux:               ", 'o')
+        .says("wave mass flux (Stokes drift) in the flow"),
+    card_switch({"ROLLER_MASS_FLUX", "ROLLER_VOLUME_FLUX", "ROLLER_FLUX_VELOCITY"}, &S::roller_mass_flux, false)
+        .shown("    Roller Mass Flux:           ", 'o')
+        .says("surface roller mass flux in the flow"),
     // Relaxation and residual limits of the implicit scheme.
-    number({"PRESSURE_RELAXATION", "PRESSURE_RELAX", "PRES_RELAX"}, &S::p_relax, 1.0f),
-    number({"PRESSURE_CORRECTION_FACTOR", "PRES_CORR_FAC", "PRES_COR_FAC"}, &S::pres_corr_fac, 0.2f),
-    number({"PRESSURE_MAX_RESIDUAL", "PRES_MAX_RES"}, &S::p_res_max, 0.001f),
-    number({"PRESSURE_TARGET_RESIDUAL", "PRES_TARGET_RES"}, &S::p_tol, 1e-4f),
-    number({"PRESSURE_MIN_RESIDUAL", "PRES_MIN_RES"}, &S::p_res_min, 1e-8f),
-    number({"VELOCITY_MAX_RESIDUAL", "VEL_MAX_RES"}, &S::v_res_max, 0.01f),
-    number({"VELOCITY_TARGET_RESIDUAL", "VEL_TARGET_RES"}, &S::v_tol, 0.001f),
-    number({"VELOCITY_MIN_RESIDUAL", "VEL_MIN_RES"}, &S::v_res_min, 1e-7f),
+    card_real({"PRESSURE_RELAXATION", "PRESSURE_RELAX", "PRES_RELAX"}, &S::p_relax, 1.0f)
+        .shown("    Pressure Relaxation:        ", 'f', 6, 3)
+        .says("relaxation of the pressure update"),
+    card_real({"PRESSURE_CORRECTION_FACTOR", "PRES_CORR_FAC", "PRES_COR_FAC"}, &S::pres_corr_fac, 0.2f)
+        .says("pressure-correction factor"),
+    card_real({"PRESSURE_MAX_RESIDUAL", "PRES_MAX_RES"}, &S::p_res_max, 0.001f)
+        .shown("    Pressure Max Residual:      ", 'e', 9, 2)
+        .says("largest pressure residual accepted"),
+    card_real({"PRESSURE_TARGET_RESIDUAL", "PRES_TARGET_RES"}, &S::p_tol, 1e-4f)
+        .shown("    Pressure Target Residual:   ", 'e', 9, 2)
+        .says("pressure residual the iterations aim at"),
+    card_real({"PRESSURE_MIN_RESIDUAL", "PRES_MIN_RES"}, &S::p_res_min, 1e-8f)
+        .shown("    Pressure Min Residual:      ", 'e', 9, 2)
+        .says("pressure residual below which the iterations stop"),
+    card_real({"VELOCITY_MAX_RESIDUAL", "VEL_MAX_RES"}, &S::v_res_max, 0.01f)
+        .shown("    Velocity Max Residual:      ", 'e', 9, 2)
+        .says("largest velocity residual accepted"),
+    card_real({"VELOCITY_TARGET_RESIDUAL", "VEL_TARGET_RES"}, &S::v_tol, 0.001f)
+        .shown("    Velocity Target Residual:   ", 'e', 9, 2)
+        .says("velocity residual the iterations aim at"),
+    card_real({"VELOCITY_MIN_RESIDUAL", "VEL_MIN_RES"}, &S::v_res_min, 1e-7f)
+        .shown("    Velocity Min Residual:      ", 'e', 9, 2)
+        .says("velocity residual below which the iterations stop"),
 };
 
 // Cards whose reading does more than store one value.
@@ -119,9 +151,7 @@ enum class Card {
   StartJdateHour,
   DurationRun,
   DurationRamp,
-  SolutionScheme,
   TemporalScheme,
-  RiemannSolver,
   AdvectionScheme,
   UseAdvection,
   Mode2d,
@@ -139,64 +169,44 @@ enum class Card {
   WseMax,
 };
 
-struct SpecialCard {
-  std::string_view name;
-  Card card;
-};
-
-constexpr SpecialCard kSpecialCards[] = {
-    {"WATER_DENSITY", Card::WaterDensity},
-    {"WATER_VISCOSITY_KINEMATIC", Card::WaterViscosity},
-    {"WATER_KINMATIC_VISCOSITY", Card::WaterViscosity},
-    {"CORIOLIS_APPROXIMATION", Card::Coriolis},
-    {"CORIOLIS_PLANE", Card::Coriolis},
-    {"HYDRO_TIMESTEP", Card::Timestep},
-    {"STARTING_DATE_TIME", Card::StartDateTime},
-    {"STARTING_JDATE", Card::StartJdate},
-    {"STARTING_JDATE_HOUR", Card::StartJdateHour},
-    {"DURATION_RUN", Card::DurationRun},
-    {"SIMULATION_DURATION", Card::DurationRun},
-    {"DURATION_RAMP", Card::DurationRamp},
-    {"RAMP_DURATION", Card::DurationRamp},
-    {"SOLUTION_SCHEME", Card::SolutionScheme},
-    {"TEMPORAL_SCHEME", Card::TemporalScheme},
-    {"IMPLICIT_SCHEME", Card::TemporalScheme},
-    {"RIEMANN_SOLVER", Card::RiemannSolver},
-    {"ADVECTION_SCHEME", Card::AdvectionScheme},
-    {"USE_ADVECTION_TERMS", Card::UseAdvection},
-    {"2D_MODE", Card::Mode2d},
-    {"NUM_THREADS", Card::NumThreads},
-    {"OPENMP_THREADS", Card::NumThreads},
-    {"PARAMS_FILE", Card::ParamsFile},
-    {"TURBULENCE_MODEL", Card::TurbulenceModel},
-    {"USE_MIXING_TERMS", Card::UseMixing},
-    {"MATRIX_SOLVER", Card::MatrixSolver},
-    {"SOLVER_TYPE", Card::MatrixSolver},
-    {"HYDRO_MAX_ITERATIONS", Card::HydroMaxIter},
-    {"HYDRO_MAX_ITER", Card::HydroMaxIter},
-    {"SOLVER_MAX_ITER", Card::HydroMaxIter},
-    {"PRESSURE_ITERATIONS", Card::PressureIter},
-    {"PRESSURE_ITER", Card::PressureIter},
-    {"PRES_ITER", Card::PressureIter},
-    {"PRESS_ITER", Card::PressureIter},
-    {"VELOCITY_ITERATIONS", Card::VelocityIter},
-    {"VELOCITY_ITER", Card::VelocityIter},
-    {"VEL_ITER", Card::VelocityIter},
-    {"VELOCITY_RELAXATION", Card::VelocityRelax},
-    {"VELOCITY_RELAX", Card::VelocityRelax},
-    {"VEL_RELAX", Card::VelocityRelax},
-    {"SUCCESSIVE_OVER_RELAXATION_CONSTANT", Card::SorConstant},
-    {"SOR_CONSTANT", Card::SorConstant},
-    {"VELOCITY_MAX", Card::VelocityMax},
-    {"VELOCITY_MAXIMUM", Card::VelocityMax},
-    {"WSE_MAX", Card::WseMax},
-    {"WATER_SURFACE_ELEVATION_MAXIMUM", Card::WseMax},
-    {"WATER_LEVEL_MAX", Card::WseMax},
-    {"WATER_LEVEL_MAXIMUM", Card::WseMax},
+constexpr CardSpecial<Card> kSpecialCards[] = {
+    {{"WATER_DENSITY"}, Card::WaterDensity, "water density [kg/m^3] (else from temperature and salinity)"},
+    {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"}, Card::WaterViscosity,
+     "kinematic viscosity [m^2/s] (else from temperature)"},
+    {{"CORIOLIS_APPROXIMATION", "CORIOLIS_PLANE"}, Card::Coriolis, "F-PLANE or BETA-PLANE Coriolis parameter"},
+    {{"HYDRO_TIMESTEP"}, Card::Timestep, "time step [sec], from a microsecond to a day"},
+    {{"STARTING_DATE_TIME"}, Card::StartDateTime, "start date and time, yyyy-mm-dd hh:mm:ss"},
+    {{"STARTING_JDATE"}, Card::StartJdate, "start date as YYDDD (two-digit year, day of the year)"},
+    {{"STARTING_JDATE_HOUR"}, Card::StartJdateHour, "start hour of the STARTING_JDATE day"},
+    {{"DURATION_RUN", "SIMULATION_DURATION"}, Card::DurationRun, "duration of the run [hrs], 0 or more"},
+    {{"DURATION_RAMP", "RAMP_DURATION"}, Card::DurationRamp, "duration of the ramp [days], 0 or more"},
+    {{"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"}, Card::TemporalScheme, "TWO-LEVEL or THREE-LEVEL implicit scheme"},
+    {{"ADVECTION_SCHEME"}, Card::AdvectionScheme, "advection scheme by name (NONE turns advection off)"},
+    {{"USE_ADVECTION_TERMS"}, Card::UseAdvection, "OFF turns advection off"},
+    {{"2D_MODE"}, Card::Mode2d, "accepted and ignored"},
+    {{"NUM_THREADS", "OPENMP_THREADS"}, Card::NumThreads, "read and ignored: the model runs on one thread"},
+    {{"PARAMS_FILE"}, Card::ParamsFile, "name of the model parameters file"},
+    {{"TURBULENCE_MODEL"}, Card::TurbulenceModel,
+     "CONSTANT, FALCONER, PARABOLIC, SUBGRID-WU, MIXING-LENGTH or SUBGRID (the default for any other word)"},
+    {{"USE_MIXING_TERMS"}, Card::UseMixing, "OFF turns turbulent mixing off"},
+    {{"MATRIX_SOLVER", "SOLVER_TYPE"}, Card::MatrixSolver, "matrix solver of the implicit scheme by name"},
+    {{"HYDRO_MAX_ITERATIONS", "HYDRO_MAX_ITER", "SOLVER_MAX_ITER"}, Card::HydroMaxIter,
+     "outer iterations of a step, 0 to 10000"},
+    {{"PRESSURE_ITERATIONS", "PRESSURE_ITER", "PRES_ITER", "PRESS_ITER"}, Card::PressureIter,
+     "solver iterations of the pressure equation, 0 to 10000"},
+    {{"VELOCITY_ITERATIONS", "VELOCITY_ITER", "VEL_ITER"}, Card::VelocityIter,
+     "solver iterations of the velocity equations, 0 to 10000"},
+    {{"VELOCITY_RELAXATION", "VELOCITY_RELAX", "VEL_RELAX"}, Card::VelocityRelax,
+     "relaxation of the velocity equations, above 0"},
+    {{"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"}, Card::SorConstant,
+     "over-relaxation of the SOR solvers"},
+    {{"VELOCITY_MAX", "VELOCITY_MAXIMUM"}, Card::VelocityMax, "speed above which a run is divergent [m/s]"},
+    {{"WSE_MAX", "WATER_SURFACE_ELEVATION_MAXIMUM", "WATER_LEVEL_MAX", "WATER_LEVEL_MAXIMUM"}, Card::WseMax,
+     "water level above which a run is divergent [m]"},
 };
 
 // Every card name of the module: a plain card by its row, or a special card.
-const CardLookup<PlainCard, Card>& card_table() {
+const CardLookup<CardRow<S>, Card>& card_table() {
   static const auto table = card_lookup(kPlainCards, kSpecialCards);
   return table;
 }
@@ -229,23 +239,11 @@ std::string read_word(CardFile& cards, std::size_t maxlen = 37) {
   return word;
 }
 
-// A word that names none of a card's choices leaves the setting as it was; the user is told,
-// so that a misspelt scheme does not run silently with another one.
-void unknown_word_warning(const CardFile& cards, const std::string& card, const std::string& word) {
-  diag_print_warning("Invalid value for card: ", card, "  Value not recognised: " + word, card_line_ref(cards),
-                     "  The setting keeps its previous value");
-}
-
 real read_real_units(CardFile& cards, std::string_view default_unit, std::string_view internal_unit) {
   real v = 0.0f;
   int status = 0;
   card_read_real(cards, default_unit, internal_unit, v, status);
   return v;
-}
-
-void on_off(CardFile& cards, bool& flag) {
-  int status = 0;
-  card_read_on_off(cards, flag, status);
 }
 
 // Day number, hours and hours since the start of the year of the start date and time.
@@ -262,44 +260,22 @@ void advection_off_warning() {
 
 bool begins_off(const std::string& word) { return word.compare(0, 3, "OFF") == 0; }
 
-// Reads a plain card's value from its line and stores it; a value out of the card's range stops
-// the run or, on a clamped card, is brought into the range.
-void read_plain(CardFile& cards, const PlainCard& c, const std::string& card) {
-  S& st = flow.settings;
-  if (c.b) {
-    on_off(cards, st.*c.b);
-    return;
-  }
-  if (c.i) {
-    int v = 0;
-    read_number(cards, v);
-    if (c.refuse_above > 0) card_check_range(cards, card, static_cast<real>(v), CardRange{CardRange{}.lo, c.refuse_above});
-    if (v < static_cast<double>(c.range.lo)) v = static_cast<int>(c.range.lo);
-    if (v > static_cast<double>(c.range.hi)) v = static_cast<int>(c.range.hi);
-    st.*c.i = v;
-    return;
-  }
-  real v = 0;
-  if (c.unit.empty()) read_number(cards, v);
-  else v = read_real_units(cards, c.unit, c.internal);
-  if (c.clamp) v = std::clamp(v, c.range.lo, c.range.hi);
-  else card_check_range(cards, card, v, c.range, c.internal);
-  st.*c.r = v;
-}
+// The hydrodynamic cards read their numbers with the flow reader above.
+constexpr CardReaders kFlowReaders = [] {
+  CardReaders r = kCardReaders;
+  r.number = [](CardFile& cards, real& v) { read_number(cards, v); };
+  r.count = [](CardFile& cards, int& v) { read_number(cards, v); };
+  return r;
+}();
 
 }  // namespace
 
-void flow_card_defaults() {
-  S& st = flow.settings;
-  for (const PlainCard& c : kPlainCards) {
-    if (c.r) st.*c.r = c.dflt;
-    else if (c.i) st.*c.i = static_cast<int>(c.dflt);
-    else st.*c.b = c.dflt != 0.0f;
-  }
-}
+void flow_card_defaults() { card_rows_default(kPlainCards, flow.settings); }
 
-void flow_card_word_warning(const CardFile& cards, const std::string& card, const std::string& word) {
-  unknown_word_warning(cards, card, word);
+std::string flow_card_summary(std::string_view card) { return card_rows_summary(kPlainCards, card, flow.settings); }
+
+std::vector<CardDoc> flow_card_reference() {
+  return card_reference(kPlainCards, kSpecialCards);
 }
 
 int flow_advection_index(const std::string& name) {
@@ -334,7 +310,7 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
     return;
   }
   if (it->second.plain) {
-    read_plain(cards, *it->second.plain, card);
+    card_row_read(cards, *it->second.plain, card, flow.settings, kFlowReaders);
     return;
   }
   FlowVars& f = flow;
@@ -397,38 +373,14 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       break;
 
     // --- Schemes ---
-    case Card::SolutionScheme: {
-      const std::string word = read_word(cards);
-      const std::string w = word.substr(0, 3);
-      if (w == "EXP")
-        f.settings.solution_scheme = kSchemeExplicit;
-      else if (w == "IMP")
-        f.settings.solution_scheme = kSchemeImplicit;
-      else if (w == "SEM")
-        f.settings.solution_scheme = kSchemeSemiImplicit;
-      else
-        unknown_word_warning(cards, card_name, word);
-      break;
-    }
     case Card::TemporalScheme:
       f.settings.theta = read_word(cards) == "THREE-LEVEL" ? 1.0f : 0.0f;
       break;
-    case Card::RiemannSolver: {
-      const std::string w = read_word(cards);
-      bool known = false;
-      for (int i = 1; i <= 3; ++i)
-        if (w == flow_riemann_names[i]) {
-          f.settings.riemann_solver = i;
-          known = true;
-        }
-      if (!known) unknown_word_warning(cards, card_name, w);
-      break;
-    }
     case Card::AdvectionScheme: {
       const std::string w = read_word(cards);
       const int i = flow_advection_index(w);
       if (i >= 0) f.settings.conv_scheme = i;
-      else unknown_word_warning(cards, card_name, w);
+      else card_row_unknown_word(cards, card_name, w);
       if (f.settings.conv_scheme == 0) advection_off_warning();
       break;
     }
@@ -490,7 +442,7 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       const std::string w = read_word(cards);
       const int t = solv_type_from_name(w);
       if (t < 0) {
-        unknown_word_warning(cards, card_name, w);
+        card_row_unknown_word(cards, card_name, w);
         break;
       }
       if (!solv_type_solves(t)) {
@@ -549,13 +501,6 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       break;
     }
   }
-}
-
-CardNames flow_card_names() {
-  CardNames n;
-  card_names_add(n, kPlainCards);
-  card_names_add(n, kSpecialCards);
-  return n;
 }
 
 }  // namespace tav

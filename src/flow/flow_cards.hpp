@@ -3,26 +3,28 @@
 // matrix solver with its iteration, relaxation and residual limits, and a few switches.
 #pragma once
 #include <string>
-
-#include "common/card_suggest.hpp"
+#include <string_view>
+#include <vector>
 
 namespace tav {
 
 class CardFile;
+struct CardDoc;
 
 // Offered the name of the current card line: sets found to false and changes nothing when the
 // card is not a hydrodynamic one; otherwise reads the card's values from the same line of
 // `cards` (which is left after that line) and stores them. Malformed values stop the run
 // naming the card.
 void flow_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names flow_cards accepts, for the "did you mean" of a card no module knows.
-CardNames flow_card_names();
 
 // Stores the default of every setting that a plain-value card sets (flow_default calls it).
 void flow_card_defaults();
 
-// The warning of a card whose word names none of its choices; the setting keeps its value.
-void flow_card_word_warning(const CardFile& cards, const std::string& card, const std::string& word);
+// The settings-summary line of the plain card `card` (from its row), with the value in force.
+std::string flow_card_summary(std::string_view card);
+
+// The card reference of the module: its plain cards from their rows, then its other cards.
+std::vector<CardDoc> flow_card_reference();
 
 // Index of an advection scheme name (0..18), -1 when the name is none of them.
 int flow_advection_index(const std::string& name);

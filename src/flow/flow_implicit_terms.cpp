@@ -442,9 +442,10 @@ void flow_correct() {
   FlowVars& f = flow;
   const GridVars& g = grid;
   View1<real> pp = f.work.pp, p = f.state.p, h = f.state.h, u = f.state.u, v = f.state.v;
-  // 1. Zero-gradient ghost values of pp behind the wall faces.
+  // 1. Zero-gradient ghost values of pp behind the wall faces and the flux and cross-shore
+  //    strings; a cross-shore outflow ghost keeps the correction that imposes its level.
   for (int n = 1; n <= bnd.ncell; ++n) pp(g.cell2cell(bnd.kface(n), bnd.icell(n))) = pp(bnd.icell(n));
-  bnd_ghost_pp_strings(pp);
+  bnd_ghost_pp_strings(pp, f.state.flux);
   // 2. Gradient of the correction.
   der_grad_eval(der.opts2, der.limiter, f.work.pp, f.work.dppx, f.work.dppy);
   // 3. Velocity and flux correction.

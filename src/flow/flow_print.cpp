@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/fixfmt.hpp"
+#include "flow/flow_cards.hpp"
 #include "flow/flow_init.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
@@ -22,8 +23,6 @@ void derivative_names(std::string& scheme, std::string& limiter) {
   limiter = std::string(der_limiter_name(der.limiter));
 }
 
-std::string on_off(bool b) { return b ? "ON" : "OFF"; }
-
 template <class T>
 std::string name_of(const T& table, int n, int i) {
   return (i >= 0 && i < n) ? rtrim(table[i]) : std::string();
@@ -41,7 +40,7 @@ void flow_print() {
   l.emplace_back();
   l.emplace_back("Hydrodynamics");
   l.emplace_back("  Water Properties:");
-  l.push_back("    Temperature:             " + fmt_f(f.settings.tempw, 8, 2) + " deg C");
+  l.push_back(flow_card_summary("WATER_TEMPERATURE"));
   if (f.settings.rhow_method > 0 || f.settings.viscos_method == kPropComputed) {
     l.push_back("    Salinity:                " + fmt_f(f.settings.salw, 8, 2) + " ppt");
     l.emplace_back("      Note: Used for constant viscosity and density if not specified");
@@ -59,24 +58,18 @@ void flow_print() {
   l.push_back("    Ramp Duration:          " + fmt_f(run.rampdur, 10, 3) + " hours");
 
   l.emplace_back("  Wetting and Drying");
-  l.push_back("    Minimum Depth:           " + fmt_es(f.settings.hmin, 11, 3) + " m");
-  l.push_back("    Drying Depth:            " + fmt_f(f.settings.hdry, 8, 3) + " m");
-  l.push_back("    Water Ponding:              " + on_off(f.settings.ponding));
+  l.push_back(flow_card_summary("MIN_DEPTH"));
+  l.push_back(flow_card_summary("DRYING_DEPTH"));
+  l.push_back(flow_card_summary("WATER_PONDING"));
+  l.push_back(flow_card_summary("NARROW_CHANNELS"));
   if (f.settings.narrow) {
-    l.emplace_back("    Narrow Channels:            ON");
-    l.push_back("    One-cell Drying Depth: " + fmt_f(f.settings.hdry_one_cell, 8, 3) + " m");
-    l.push_back("    Two-cell Drying Depth: " + fmt_f(f.settings.hdry_two_cell, 8, 3) + " m");
-  } else {
-    l.emplace_back("    Narrow Channels:            OFF");
+    l.push_back(flow_card_summary("DRYING_DEPTH_ONE_CELL"));
+    l.push_back(flow_card_summary("DRYING_DEPTH_TWO_CELL"));
   }
 
   if (waves) {
-    if (f.settings.wave_mass_flux) {
-      l.emplace_back("  Wave Mass Flux:               ON");
-      l.push_back("    Roller Mass Flux:           " + on_off(f.settings.roller_mass_flux));
-    } else {
-      l.emplace_back("  Wave Mass Flux:               OFF");
-    }
+    l.push_back(flow_card_summary("WAVE_MASS_FLUX"));
+    if (f.settings.wave_mass_flux) l.push_back(flow_card_summary("ROLLER_MASS_FLUX"));
   }
   if (f.settings.coriolis_mode == kCoriolisFPlane) {
     l.emplace_back("  Coriolis Approximation:       F-PLANE");
@@ -89,14 +82,14 @@ void flow_print() {
   }
   l.push_back("  Turbulence Model:             " + name_of(flow_turb_names, 6, f.settings.turb_model));
   l.emplace_back("    Coefficients");
-  l.push_back("    Constant:                  " + fmt_es(f.settings.visc_const, 10, 3));
+  l.push_back(flow_card_summary("EDDY_VISCOSITY_CONSTANT"));
   if (f.settings.turb_model >= kTurbParabolic) {
-    l.push_back("    Current Bottom Shear:      " + fmt_f(f.settings.visc_bot, 6, 3));
-    l.push_back("    Current Horizontal Shear:  " + fmt_f(f.settings.visc_hor, 6, 3));
+    l.push_back(flow_card_summary("EDDY_VISCOSITY_BOTTOM"));
+    l.push_back(flow_card_summary("EDDY_VISCOSITY_HORIZONTAL"));
   }
   if (waves) {
-    l.push_back("    Wave Bottom Shear:         " + fmt_f(f.settings.visc_wave, 6, 3));
-    l.push_back("    Wave Breaking:             " + fmt_f(f.settings.visc_brk, 6, 3));
+    l.push_back(flow_card_summary("EDDY_VISCOSITY_WAVE"));
+    l.push_back(flow_card_summary("EDDY_VISCOSITY_BREAKING"));
   }
 
   l.emplace_back("  Numerical Methods");
@@ -106,12 +99,12 @@ void flow_print() {
       l.emplace_back(" ");
       l.emplace_back(" WARNING: Extremely small time step for implicit scheme");
     }
-    l.push_back("    Predictor-Corrector Scheme: " + on_off(f.settings.pred_corr));
+    l.push_back(flow_card_summary("PREDICTOR_CORRECTOR_SCHEME"));
     if (run.flow_tlev == 1) {
       l.emplace_back("    Temporal Scheme:            TWO-LEVEL");
     } else {
       l.emplace_back("    Temporal Scheme:            THREE-LEVEL");
-      l.push_back("    Implicit Weighting Factor: " + fmt_f(f.settings.theta, 6, 3));
+      l.push_back(flow_card_summary("IMPLICIT_WEIGHTING_FACTOR"));
     }
     l.push_back("    Advection Scheme:           " +
                 name_of(flow_advection_names, kNumAdvectionSchemes, f.settings.conv_scheme));
@@ -121,24 +114,24 @@ void flow_print() {
     l.push_back("    Maximum Solver Iterations:  " + fmt_i(f.settings.maxit, 3));
     l.push_back("    Pressure Iterations:        " + fmt_i(solv.maxit(1), 3));
     l.push_back("    Velocity Iterations:        " + fmt_i(solv.maxit(2), 3));
-    l.push_back("    Pressure Relaxation:        " + fmt_f(f.settings.p_relax, 6, 3));
+    l.push_back(flow_card_summary("PRESSURE_RELAXATION"));
     l.push_back("    Velocity Relaxation:        " + fmt_f(solv.relax(2), 6, 3));
-    l.push_back("    Pressure Max Residual:      " + fmt_es(f.settings.p_res_max, 9, 2));
-    l.push_back("    Pressure Target Residual:   " + fmt_es(f.settings.p_tol, 9, 2));
-    l.push_back("    Pressure Min Residual:      " + fmt_es(f.settings.p_res_min, 9, 2));
-    l.push_back("    Velocity Max Residual:      " + fmt_es(f.settings.v_res_max, 9, 2));
-    l.push_back("    Velocity Target Residual:   " + fmt_es(f.settings.v_tol, 9, 2));
-    l.push_back("    Velocity Min Residual:      " + fmt_es(f.settings.v_res_min, 9, 2));
+    l.push_back(flow_card_summary("PRESSURE_MAX_RESIDUAL"));
+    l.push_back(flow_card_summary("PRESSURE_TARGET_RESIDUAL"));
+    l.push_back(flow_card_summary("PRESSURE_MIN_RESIDUAL"));
+    l.push_back(flow_card_summary("VELOCITY_MAX_RESIDUAL"));
+    l.push_back(flow_card_summary("VELOCITY_TARGET_RESIDUAL"));
+    l.push_back(flow_card_summary("VELOCITY_MIN_RESIDUAL"));
     l.push_back("    Water Level Max:            " + fmt_f(f.settings.wse_max * f.settings.gravinv, 7, 3) + " m");
     l.push_back("    Velocity Max:               " + fmt_f(f.settings.vel_max, 7, 3) + " m/s");
-    l.push_back("    Skewness Correction:        " + on_off(f.settings.skew_corr));
+    l.push_back(flow_card_summary("SKEWNESS_CORRECTION"));
     l.push_back("    Slope Limiter:              " + der_limiter);
     l.push_back("    Spatial Derivative Scheme:  " + der_scheme);
   } else {
     l.emplace_back(f.settings.solution_scheme == kSchemeExplicit ? "   Solution Scheme:             EXPLICIT"
                                                         : "   Solution Scheme:             SEMI_IMPLICIT");
-    l.push_back("    Order Accuracy:            " + fmt_i(f.settings.explicit_order, 3));
-    l.push_back("    Riemann Solver:             " + name_of(flow_riemann_names, 4, f.settings.riemann_solver));
+    l.push_back(flow_card_summary("EXPLICIT_ORDER"));
+    l.push_back(flow_card_summary("RIEMANN_SOLVER"));
     l.push_back("    Spatial Derivative Scheme:  " + der_scheme);
     l.push_back("    Slope Limiter:              " + der_limiter);
   }

@@ -8,16 +8,17 @@
 // fric_roughness_update (dynamic roughness only) and fric_coef; fric_dealloc at the end.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction_formulas.hpp"
 #include "flow/wave_fields.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
 class CardFile;
+struct CardDoc;
 
 // Bottom roughness input.
 enum FricRoughType : int {
@@ -113,8 +114,8 @@ struct FricBedMaterial {
 void fric_default();
 // Offered the name of the current card line; sets found to false when it is no friction card.
 void fric_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names fric_cards accepts, for the "did you mean" of a card no module knows.
-CardNames fric_card_names();
+// The card reference of the module: its plain cards from their rows, then its other cards.
+std::vector<CardDoc> fric_card_reference();
 // Creates and fills the friction arrays from the roughness input; see the module comment.
 void fric_init();
 void fric_print();

@@ -1,9 +1,10 @@
 // Friction module: instance, defaults, card reader and settings summary.
 #include <array>
 #include <string_view>
-#include <unordered_map>
 
 #include "base/fixfmt.hpp"
+#include "common/card_rows.hpp"
+#include "common/card_table.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -24,24 +25,36 @@ namespace {
 
 using S = FricVars::Settings;
 
-// A card that stores one plain value (number or ON/OFF) in one setting.
-struct PlainCard {
-  std::array<std::string_view, 4> names;
-  real S::*r = nullptr;
-  bool S::*b = nullptr;
-  real dflt = 0;
-};
-
-const PlainCard kPlainCards[] = {
-    {{"USE_WALL_FRICTION_TERMS", "USE_WALL_FRICTION"}, nullptr, &S::wall_on, 1},
-    {{"WALL_FRICTION_FACTOR"}, &S::wall_factor, nullptr, 1.0f},
-    {{"RIPPLE_ROUGHNESS_SCALE_FACTOR", "RIPPLE_ROUGHNESS_SCALING_FACTOR", "RIPPLE_ROUGH_SCALE_FACTOR"}, &S::ripple_scale, nullptr, 1.0f},
-    {{"DUNE_ROUGHNESS_SCALE_FACTOR", "DUEN_ROUGHNESS_SCALING_FACTOR", "DUNE_ROUGH_SCALE_FACTOR"}, &S::dune_scale, nullptr, 1.0f},
-    {{"GRAIN_ROUGHNESS_SCALE_FACTOR", "GRAIN_ROUGHNESS_SCALING_FACTOR", "GRAIN_ROUGH_SCALE_FACTOR"}, &S::grain_scale, nullptr, 1.0f},
-    {{"TRANSPORT_ROUGHNESS_SCALE_FACTOR", "TRANSPORT_ROUGHNESS_SCALING_FACTOR"}, &S::transp_scale, nullptr, 1.0f},
-    {{"FLOW_BBL_STREAMING"}, nullptr, &S::wave_on, 0},
-    {{"WAVE_BOTTOM_FRICTION_COEFFICIENT", "WAVE_BOTTOM_FRICTION_COEF"}, &S::wave_coef, nullptr, 0.65f},
-    {{"BED_SLOPE_FRICTION_FACTOR", "BEDSLOPE_FRICTION_FACTOR"}, nullptr, &S::bedslope_on, 0},
+// Cards that set one plain value.
+constexpr CardRow<S> kPlainCards[] = {
+    card_switch({"USE_WALL_FRICTION_TERMS", "USE_WALL_FRICTION"}, &S::wall_on, true)
+        .shown("    Wall Friction:              ", 'o')
+        .says("friction of the walls of dry cells and the grid edge"),
+    card_real({"WALL_FRICTION_FACTOR"}, &S::wall_factor, 1.0f).shown("    Wall Friction Factor:       ", 'f', 6, 3)
+        .says("scale factor of the wall friction"),
+    card_real({"RIPPLE_ROUGHNESS_SCALE_FACTOR", "RIPPLE_ROUGHNESS_SCALING_FACTOR", "RIPPLE_ROUGH_SCALE_FACTOR"},
+              &S::ripple_scale, 1.0f)
+        .shown("      Ripple:                  ", 'f', 8, 5)
+        .says("scale factor of the ripple roughness"),
+    card_real({"DUNE_ROUGHNESS_SCALE_FACTOR", "DUEN_ROUGHNESS_SCALING_FACTOR", "DUNE_ROUGH_SCALE_FACTOR"},
+              &S::dune_scale, 1.0f)
+        .shown("      Dune:                    ", 'f', 8, 5)
+        .says("scale factor of the dune roughness"),
+    card_real({"GRAIN_ROUGHNESS_SCALE_FACTOR", "GRAIN_ROUGHNESS_SCALING_FACTOR", "GRAIN_ROUGH_SCALE_FACTOR"},
+              &S::grain_scale, 1.0f)
+        .shown("      Grain:                   ", 'f', 8, 5)
+        .says("scale factor of the grain roughness"),
+    card_real({"TRANSPORT_ROUGHNESS_SCALE_FACTOR", "TRANSPORT_ROUGHNESS_SCALING_FACTOR"}, &S::transp_scale, 1.0f)
+        .shown("      Transport:               ", 'f', 8, 5)
+        .says("scale factor of the transport roughness"),
+    card_switch({"FLOW_BBL_STREAMING"}, &S::wave_on, false).shown("    Bottom boundary layer streaming: ", 'o')
+        .says("bottom boundary layer streaming of waves"),
+    card_real({"WAVE_BOTTOM_FRICTION_COEFFICIENT", "WAVE_BOTTOM_FRICTION_COEF"}, &S::wave_coef, 0.65f)
+        .shown("      Wave Bottom Friction Coefficient:        ", 'f', 6, 3)
+        .says("wave friction coefficient of the QUAD wave-current stress"),
+    card_switch({"BED_SLOPE_FRICTION_FACTOR", "BEDSLOPE_FRICTION_FACTOR"}, &S::bedslope_on, false)
+        .shown("    Bed-slope Friction Factor:  ", 'o')
+        .says("bottom friction raised on sloping beds"),
 };
 
 enum class Card {
@@ -56,60 +69,40 @@ enum class Card {
   WaveCurrentStress,
 };
 
-// Cards beyond a plain value; `type` is the roughness input that a dataset or constant card selects.
-struct SpecialCard {
-  std::string_view name;
-  Card card;
+// What a card beyond a plain value does; `type` is the roughness input that a dataset or
+// constant card selects.
+struct FricCard {
+  Card kind{};
   int type = 0;
 };
 
-constexpr SpecialCard kSpecialCards[] = {
-    {"BOTTOM_ROUGHNESS_METHOD", Card::RoughnessMethod},
-    {"RIPPPLE_METHOD", Card::RippleMethod},
-    {"TRANSPORT_ROUGHNESS_METHOD", Card::TransportRoughnessMethod},
-    {"MANNINGS_N_DATASET", Card::Dataset, kRoughManning},
-    {"MANNING_N_DATASET", Card::Dataset, kRoughManning},
-    {"MANNINGS_DATASET", Card::Dataset, kRoughManning},
-    {"MANNNING_DATASET", Card::Dataset, kRoughManning},
-    {"MANNINGS_N_CONSTANT", Card::Constant, kRoughManning},
-    {"MANNINGS_N_VALUE", Card::Constant, kRoughManning},
-    {"BOTTOM_FRICTION_COEF_DATASET", Card::Dataset, kRoughDrag},
-    {"BOTTOM_FRICTION_DATASET", Card::Dataset, kRoughDrag},
-    {"FRICTION_COEFFICIENT_DATASET", Card::Dataset, kRoughDrag},
-    {"BOTTOM_FRICTION_COEF_CONSTANT", Card::Constant, kRoughDrag},
-    {"BOTTOM_FRICTION_CONSTANT", Card::Constant, kRoughDrag},
-    {"FRICTION_COEFFICIENT_CONSTANT", Card::Constant, kRoughDrag},
-    {"BOTTOM_FRICTION_COEF_VALUE", Card::Constant, kRoughDrag},
-    {"BOTTOM_FRICTION_VALUE", Card::Constant, kRoughDrag},
-    {"FRICTION_COEFFICIENT_VALUE", Card::Constant, kRoughDrag},
-    {"LINEAR_BOTTOM_FRICTION_COEF_CONSTANT", Card::Constant, kRoughLinear},
-    {"LINEAR_FRICTION_COEF_CONSTANT", Card::Constant, kRoughLinear},
-    {"ROUGHNESS_HEIGHT_DATASET", Card::Dataset, kRoughHeight},
-    {"ROUGHNESS_DATASET", Card::Dataset, kRoughHeight},
-    {"ROUGHNESS_HEIGHT_CONSTANT", Card::RoughnessConstant, kRoughHeight},
-    {"ROUGHNESS_CONSTANT", Card::RoughnessConstant, kRoughHeight},
-    {"ROUGHNESS_HEIGHT_VALUE", Card::RoughnessConstant, kRoughHeight},
-    {"ROUGHNESS_VALUE", Card::RoughnessConstant, kRoughHeight},
-    {"BED_FRICTION_COEF", Card::BedFrictionCoef},
-    {"BOTTOM_FRICTION_INPUT", Card::FrictionInput},
-    {"WAVE-CURRENT_MEAN_STRESS", Card::WaveCurrentStress},
-    {"WAVE_CURRENT_MEAN_STRESS", Card::WaveCurrentStress},
+constexpr CardSpecial<FricCard> kSpecialCards[] = {
+    {{"BOTTOM_ROUGHNESS_METHOD"}, {Card::RoughnessMethod},
+     "DYNAMIC (AUTOMATIC), COEFFICIENT, MANNINGS, ROUGHNESS (HEIGHT) or LINEAR_FRICTION_COEFFICIENT"},
+    {{"RIPPPLE_METHOD"}, {Card::RippleMethod}, "wave-ripple method: SOULSBY, RAUDKIVI, SOULSBY_WHITEHOUSE or VAN_RIJN"},
+    {{"TRANSPORT_ROUGHNESS_METHOD"}, {Card::TransportRoughnessMethod},
+     "ripple method of the transport roughness: SOULSBY, RAUDKIVI or SOULSBY_WHITEHOUSE"},
+    {{"MANNINGS_N_DATASET", "MANNING_N_DATASET", "MANNINGS_DATASET", "MANNNING_DATASET"},
+     {Card::Dataset, kRoughManning}, "dataset of Manning's n"},
+    {{"MANNINGS_N_CONSTANT", "MANNINGS_N_VALUE"}, {Card::Constant, kRoughManning}, "constant Manning's n, 0 to 1"},
+    {{"BOTTOM_FRICTION_COEF_DATASET", "BOTTOM_FRICTION_DATASET", "FRICTION_COEFFICIENT_DATASET"},
+     {Card::Dataset, kRoughDrag}, "dataset of the bottom friction coefficient"},
+    {{"BOTTOM_FRICTION_COEF_CONSTANT", "BOTTOM_FRICTION_CONSTANT", "FRICTION_COEFFICIENT_CONSTANT",
+      "BOTTOM_FRICTION_COEF_VALUE", "BOTTOM_FRICTION_VALUE", "FRICTION_COEFFICIENT_VALUE"},
+     {Card::Constant, kRoughDrag}, "constant bottom friction coefficient, 0 or more"},
+    {{"LINEAR_BOTTOM_FRICTION_COEF_CONSTANT", "LINEAR_FRICTION_COEF_CONSTANT"}, {Card::Constant, kRoughLinear},
+     "constant linear friction coefficient, 0 or more"},
+    {{"ROUGHNESS_HEIGHT_DATASET", "ROUGHNESS_DATASET"}, {Card::Dataset, kRoughHeight}, "dataset of the roughness height"},
+    {{"ROUGHNESS_HEIGHT_CONSTANT", "ROUGHNESS_CONSTANT", "ROUGHNESS_HEIGHT_VALUE", "ROUGHNESS_VALUE"},
+     {Card::RoughnessConstant, kRoughHeight}, "constant roughness height [m], 0 or more"},
+    {{"BED_FRICTION_COEF"}, {Card::BedFrictionCoef}, "roughness input by number, 0 to 4"},
+    {{"BOTTOM_FRICTION_INPUT"}, {Card::FrictionInput}, "DYNAMIC, DRAG_COEF, MANNING_COEF or ROUGHNESS_HEIGHT"},
+    {{"WAVE-CURRENT_MEAN_STRESS", "WAVE_CURRENT_MEAN_STRESS"}, {Card::WaveCurrentStress},
+     "wave-current mean stress model: QUAD, DATA2, DATA13, HT91, F84, DSK88 or GM79"},
 };
 
-struct CardRef {
-  const PlainCard* plain = nullptr;
-  const SpecialCard* special = nullptr;
-};
-
-const std::unordered_map<std::string_view, CardRef>& card_table() {
-  static const std::unordered_map<std::string_view, CardRef> table = [] {
-    std::unordered_map<std::string_view, CardRef> t;
-    for (const PlainCard& c : kPlainCards)
-      for (std::string_view n : c.names)
-        if (!n.empty()) t.emplace(n, CardRef{&c, nullptr});
-    for (const SpecialCard& c : kSpecialCards) t.emplace(c.name, CardRef{nullptr, &c});
-    return t;
-  }();
+const CardLookup<CardRow<S>, FricCard>& card_table() {
+  static const auto table = card_lookup(kPlainCards, kSpecialCards);
   return table;
 }
 
@@ -137,12 +130,12 @@ std::string file_name_only(const std::string& file) {
 }  // namespace
 
 void fric_default() {
-  S& s = fric.settings;
-  s = S();
-  for (const PlainCard& c : kPlainCards) {
-    if (c.r) s.*c.r = c.dflt;
-    else s.*c.b = c.dflt != 0.0f;
-  }
+  fric.settings = S();
+  card_rows_default(kPlainCards, fric.settings);
+}
+
+std::vector<CardDoc> fric_card_reference() {
+  return card_reference(kPlainCards, kSpecialCards);
 }
 
 void fric_cards(CardFile& cards, const std::string& card_name, bool& found) {
@@ -154,17 +147,12 @@ void fric_cards(CardFile& cards, const std::string& card_name, bool& found) {
     return;
   }
   S& s = fric.settings;
-  if (const PlainCard* p = it->second.plain) {
-    if (p->b) {
-      int status = 0;
-      card_read_on_off(cards, s.*p->b, status);
-    } else {
-      card_read_number(cards, s.*p->r);
-    }
+  if (const CardRow<S>* p = it->second.plain) {
+    card_row_read(cards, *p, rtrim(card_name), s);
     return;
   }
-  const SpecialCard& c = *it->second.special;
-  switch (c.card) {
+  const FricCard c = it->second.special;
+  switch (c.kind) {
     case Card::RoughnessMethod: {
       const std::string w = read_word(cards);
       if (w == "DYNAMIC" || w == "AUTOMATIC") s.rough_type = kRoughDynamic;
@@ -231,6 +219,7 @@ void fric_cards(CardFile& cards, const std::string& card_name, bool& found) {
 
 void fric_print() {
   const S& s = fric.settings;
+  const auto summary = [&](std::string_view card) { return card_rows_summary(kPlainCards, card, s); };
   std::vector<std::string> l;
   l.emplace_back("  Bottom and Wall Friction");
   auto dataset_lines = [&](const char* file_label, const char* path_label) {
@@ -243,10 +232,9 @@ void fric_print() {
       l.emplace_back("    Wave-ripple method:         VAN_RIJN");
       l.emplace_back("    Current-ripple method:      SOULSBY");
       l.emplace_back("    Roughness scaling factors: ");
-      l.push_back("      Ripple:                  " + fmt_f(s.ripple_scale, 8, 5));
-      l.push_back("      Dune:                    " + fmt_f(s.dune_scale, 8, 5));
-      l.push_back("      Grain:                   " + fmt_f(s.grain_scale, 8, 5));
-      l.push_back("      Transport:               " + fmt_f(s.transp_scale, 8, 5));
+      for (std::string_view card : {"RIPPLE_ROUGHNESS_SCALE_FACTOR", "DUNE_ROUGHNESS_SCALE_FACTOR",
+                                    "GRAIN_ROUGHNESS_SCALE_FACTOR", "TRANSPORT_ROUGHNESS_SCALE_FACTOR"})
+        l.push_back(summary(card));
       break;
     case kRoughDrag:
       if (s.const_on) l.push_back("    Constant Friction Coeff    " + fmt_f(s.const_value, 6, 3) + " ");
@@ -267,27 +255,16 @@ void fric_print() {
     default:
       break;
   }
-  if (s.wall_on) {
-    l.emplace_back("    Wall Friction:              ON");
-    l.push_back("    Wall Friction Factor:       " + fmt_f(s.wall_factor, 6, 3));
-  } else {
-    l.emplace_back("    Wall Friction:              OFF");
-  }
-  l.emplace_back(s.bedslope_on ? "    Bed-slope Friction Factor:  ON" : "    Bed-slope Friction Factor:  OFF");
+  l.push_back(summary("USE_WALL_FRICTION"));
+  if (s.wall_on) l.push_back(summary("WALL_FRICTION_FACTOR"));
+  l.push_back(summary("BED_SLOPE_FRICTION_FACTOR"));
   if (run_with_waves(run.run_mode)) {
     const int m = s.wc_model >= 1 && s.wc_model <= 7 ? s.wc_model : 0;
     l.push_back("    Wave-Current Mean Bottom Shear Stress Model: " + pad(fric_wc_names[m], 32));
-    if (s.wc_model == kWcQuad) l.push_back("      Wave Bottom Friction Coefficient:        " + fmt_f(s.wave_coef, 6, 3));
+    if (s.wc_model == kWcQuad) l.push_back(summary("WAVE_BOTTOM_FRICTION_COEFFICIENT"));
   }
-  if (s.wave_on) l.emplace_back("    Bottom boundary layer streaming: ON");
+  if (s.wave_on) l.push_back(summary("FLOW_BBL_STREAMING"));
   diag_write_block(l);
-}
-
-CardNames fric_card_names() {
-  CardNames n;
-  card_names_add(n, kPlainCards);
-  card_names_add(n, kSpecialCards);
-  return n;
 }
 
 }  // namespace tav

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/fixfmt.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/strings.hpp"
-#include "flow/flow_cards.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 
@@ -26,120 +26,79 @@ namespace {
 
 using S = Q3dVars::Settings;
 
-// A quasi-3D card: a switch, a plain number, a count or a word of a list, stored in one member
-// with its default and the range its value is brought into; `after` does what else the card
-// sets. Defaults and card reading both come from these rows.
-struct Q3dCard {
-  std::array<std::string_view, 4> names;
-  bool S::*b = nullptr;                      // switch
-  real S::*r = nullptr;                      // number
-  int S::*i = nullptr;                       // count, or index of a word in `words`
-  const char* const* words = nullptr;        // the word list of a word card
-  int nwords = 0;
-  real dflt = 0;                             // default (a switch: 0 OFF, 1 ON)
-  real lo = -3.4028235e38f, hi = 3.4028235e38f;
-  void (*after)(S&) = nullptr;
-};
-
-constexpr Q3dCard sw(std::array<std::string_view, 4> n, bool S::*m, bool d) { return {n, m, nullptr, nullptr, nullptr, 0, d ? 1.0f : 0.0f}; }
-constexpr Q3dCard num(std::array<std::string_view, 4> n, real S::*m, real d, real lo = -3.4028235e38f,
-                      void (*after)(S&) = nullptr) {
-  return {n, nullptr, m, nullptr, nullptr, 0, d, lo, 3.4028235e38f, after};
-}
-constexpr Q3dCard cnt(std::array<std::string_view, 4> n, int S::*m, int d, real lo, real hi,
-                      void (*after)(S&) = nullptr) {
-  return {n, nullptr, nullptr, m, nullptr, 0, static_cast<real>(d), lo, hi, after};
-}
-constexpr Q3dCard word(std::array<std::string_view, 4> n, int S::*m, const char* const* w, int nw, int d) {
-  return {n, nullptr, nullptr, m, w, nw, static_cast<real>(d)};
-}
+constexpr CardWord kEffVelWords[] = {{"NONE", kQ3dEffNone}, {"MEAN", kQ3dEffMean}, {"SURFACE", kQ3dEffSurface},
+                                     {"WEIGHTED", kQ3dEffWeighted}};
+constexpr CardWord kStreamWords[] = {{"NONE", kQ3dStreamNone}, {"LOG", kQ3dStreamLog}, {"POWER", kQ3dStreamPower}};
+constexpr CardWord kTransWords[] = {{"NONE", kQ3dTransNone}, {"LINEAR", kQ3dTransLinear}};
+constexpr CardWord kSurfWords[] = {{"NONE", kQ3dSurfNone}, {"QUAD", kQ3dSurfQuad}, {"LOG", kQ3dSurfLog}};
 
 // The factor switches the interaction: on above 1e-6, off otherwise; the card read last wins.
-void factor_switch(S& s) { s.wave_cur_dev = s.wave_cur_factor > 1e-6f; }
-void layers_switch(S& s) { s.layers_on = true; }
+void factor_switch(const CardFile&, S& s) { s.wave_cur_dev = s.wave_cur_factor > 1e-6f; }
+void layers_switch(const CardFile&, S& s) { s.layers_on = true; }
+// No operation serves a depth-weighted velocity for the wave model: it gets the mean.
+void no_weighted(const CardFile& cards, S& s) {
+  if (s.wave_effvel != kQ3dEffWeighted) return;
+  s.wave_effvel = kQ3dEffMean;
+  diag_print_warning("WAVE_EFFECTIVE_VELOCITY WEIGHTED is not available", card_line_ref(cards), "  Using MEAN");
+}
 
-// In the order the cards are compared, the mode first and the layer switch last.
-const Q3dCard kCards[] = {
-    sw({"QUASI3D_MODE", "Q3D_MODE"}, &S::on, false),
-    sw({"QUASI3D_TO_FLOW"}, &S::to_flow, true),
-    sw({"QUASI3D_WAVE_CURRENT", "QUASI3D_WAVE_CURRENT_INTERACTION", "WAVE_CUR_DEV_INTER"}, &S::wave_cur_dev, false),
-    num({"WAVE_CUR_DEV_INTER_FACTOR"}, &S::wave_cur_factor, 0.5f, -3.4028235e38f, factor_switch),
-    word({"WAVE_EFFECTIVE_VELOCITY"}, &S::wave_effvel, q3d_effvel_names, 4, kQ3dEffMean),
-    word({"STREAMWISE_PROFILE"}, &S::prof_stream, q3d_stream_names, 3, kQ3dStreamLog),
-    word({"TRANSVERSE_PROFILE"}, &S::prof_trans, q3d_trans_names, 2, kQ3dTransNone),
-    word({"SURFZONE_PROFILE"}, &S::prof_surf, q3d_surf_names, 3, kQ3dSurfNone),
-    num({"EDDY_VISCOSITY_VERTICAL_BASE", "EDDY_VISCOSITY_VERTICAL_CONSTANT", "EDDY_VISCOSITY_VERTICAL_BACKGROUND"},
-        &S::visv_base, 1e-4f, 1e-6f),
-    num({"EDDY_VISCOSITY_VERTICAL_CELERITY"}, &S::visv_cel, 0.0f, 0.0f),
-    num({"EDDY_VISCOSITY_VERTICAL_SHEAR"}, &S::visv_shear, 0.067f, 0.0f),
-    num({"EDDY_VISCOSITY_VERTICAL_EFFICIENCY", "EDDY_VISCOSITY_VERTICAL_EFF"}, &S::visv_eff, 0.5f),
-    num({"EDDY_VISCOSITY_VERTICAL_SLOPE", "EDDY_VISCOSITY_VERTICAL_SLOPE_BASE"}, &S::visv_slope, 0.05f, 1e-6f),
-    num({"EDDY_VISCOSITY_VERTICAL_SLOPE_COEF", "EDDY_VISCOSITY_VERTICAL_SLOPE_COEFF"}, &S::visv_slope_coef, 0.0085f,
-        0.0f),
-    cnt({"VERTICAL_GRID_NUMBER", "VERTICAL_GRID_NUMBER_STATION", "STATION_VERTICAL_GRID_NUMBER",
-         "SAVEPOINT_VERTICAL_GRID_NUMBER"},
-        &S::nsig, 50, 5.0f, 100.0f),
-    cnt({"VERTICAL_GRID_NUMBER_LAYERS", "GLOBAL_VERTICAL_GRID_NUMBER", "VERTICAL_LAYERS_NUMBER"}, &S::nlay, 3, 2.0f,
-        10.0f, layers_switch),
-    sw({"QUASI3D_LAYERS"}, &S::layers_on, false),
+// The quasi-3D cards: each stores one value, with its default and the range it is brought into;
+// `then` does what else the card sets. In the order the cards are compared, the mode first and
+// the layer switch last.
+constexpr CardRow<S> kCards[] = {
+    card_switch({"QUASI3D_MODE", "Q3D_MODE"}, &S::on, false).says("quasi-3D mode: vertical velocity profiles"),
+    card_switch({"QUASI3D_TO_FLOW"}, &S::to_flow, true).says("dispersion of the profiles fed back to the flow"),
+    card_switch({"QUASI3D_WAVE_CURRENT", "QUASI3D_WAVE_CURRENT_INTERACTION", "WAVE_CUR_DEV_INTER"}, &S::wave_cur_dev,
+                false)
+        .says("wave-current interaction of the profile deviations"),
+    card_real({"WAVE_CUR_DEV_INTER_FACTOR"}, &S::wave_cur_factor, 0.5f).then(factor_switch)
+        .says("factor of the wave-current interaction (above 1e-6 turns it on)"),
+    card_word<&S::wave_effvel>({"WAVE_EFFECTIVE_VELOCITY"}, kEffVelWords, kQ3dEffMean).then(no_weighted)
+        .says("current velocity the waves see (WEIGHTED is taken as MEAN)"),
+    card_word<&S::prof_stream>({"STREAMWISE_PROFILE"}, kStreamWords, kQ3dStreamLog)
+        .says("streamwise velocity profile"),
+    card_word<&S::prof_trans>({"TRANSVERSE_PROFILE"}, kTransWords, kQ3dTransNone).says("transverse velocity profile"),
+    card_word<&S::prof_surf>({"SURFZONE_PROFILE"}, kSurfWords, kQ3dSurfNone).says("surf-zone velocity profile"),
+    card_real({"EDDY_VISCOSITY_VERTICAL_BASE", "EDDY_VISCOSITY_VERTICAL_CONSTANT", "EDDY_VISCOSITY_VERTICAL_BACKGROUND"},
+              &S::visv_base, 1e-4f)
+        .clamped(CardRange{1e-6f}).says("background vertical eddy viscosity [m^2/s]"),
+    card_real({"EDDY_VISCOSITY_VERTICAL_CELERITY"}, &S::visv_cel, 0.0f).clamped(CardRange{0.0f})
+        .says("coefficient of the vertical eddy viscosity from the wave celerity"),
+    card_real({"EDDY_VISCOSITY_VERTICAL_SHEAR"}, &S::visv_shear, 0.067f).clamped(CardRange{0.0f})
+        .says("coefficient of the vertical eddy viscosity from bottom shear"),
+    card_real({"EDDY_VISCOSITY_VERTICAL_EFFICIENCY", "EDDY_VISCOSITY_VERTICAL_EFF"}, &S::visv_eff, 0.5f)
+        .says("efficiency of the wave breaking in the vertical eddy viscosity"),
+    card_real({"EDDY_VISCOSITY_VERTICAL_SLOPE", "EDDY_VISCOSITY_VERTICAL_SLOPE_BASE"}, &S::visv_slope, 0.05f)
+        .clamped(CardRange{1e-6f}).says("base slope of the vertical eddy viscosity"),
+    card_real({"EDDY_VISCOSITY_VERTICAL_SLOPE_COEF", "EDDY_VISCOSITY_VERTICAL_SLOPE_COEFF"}, &S::visv_slope_coef,
+              0.0085f)
+        .clamped(CardRange{0.0f}).says("slope coefficient of the vertical eddy viscosity"),
+    card_int({"VERTICAL_GRID_NUMBER", "VERTICAL_GRID_NUMBER_STATION", "STATION_VERTICAL_GRID_NUMBER",
+              "SAVEPOINT_VERTICAL_GRID_NUMBER"},
+             &S::nsig, 50)
+        .clamped(CardRange{5.0f, 100.0f}).says("profile points of the observation output"),
+    card_int({"VERTICAL_GRID_NUMBER_LAYERS", "GLOBAL_VERTICAL_GRID_NUMBER", "VERTICAL_LAYERS_NUMBER"}, &S::nlay, 3)
+        .clamped(CardRange{2.0f, 10.0f}).then(layers_switch).says("layers of the global output (turns them on)"),
+    card_switch({"QUASI3D_LAYERS"}, &S::layers_on, false).says("layer velocities in the global output"),
 };
 
-const Q3dCard* find_card(const std::string& card) {
-  for (const Q3dCard& c : kCards)
-    for (std::string_view n : c.names)
-      if (!n.empty() && n == card) return &c;
-  return nullptr;
-}
-
-void read_word_card(CardFile& cards, const Q3dCard& c, const std::string& card, S& s) {
-  const std::string w = card_read_words(cards, 1)[0];
-  for (int k = 0; k < c.nwords; ++k)
-    if (w == c.words[k]) {
-      s.*c.i = k;
-      // No operation serves a depth-weighted velocity for the wave model: it gets the mean.
-      if (c.i == &S::wave_effvel && k == kQ3dEffWeighted) {
-        s.wave_effvel = kQ3dEffMean;
-        diag_print_warning("WAVE_EFFECTIVE_VELOCITY WEIGHTED is not available", card_line_ref(cards),
-                           "  Using MEAN");
-      }
-      return;
-    }
-  flow_card_word_warning(cards, card, w);
-}
+// The quasi-3D words are read up to 200 characters long.
+constexpr CardReaders kQ3dReaders = [] {
+  CardReaders r = kCardReaders;
+  r.word = [](CardFile& cards) { return card_read_words(cards, 1)[0]; };
+  return r;
+}();
 
 }  // namespace
 
-void q3d_default() {
-  S& s = q3d.settings;
-  for (const Q3dCard& c : kCards) {
-    if (c.b) s.*c.b = c.dflt != 0.0f;
-    else if (c.r) s.*c.r = c.dflt;
-    else s.*c.i = static_cast<int>(c.dflt);
-  }
-}
+void q3d_default() { card_rows_default(kCards, q3d.settings); }
 
 void q3d_cards(CardFile& cards, const std::string& card_name, bool& found) {
   const std::string card = rtrim(card_name);
-  const Q3dCard* c = find_card(card);
-  found = c != nullptr;
-  if (!c) return;
-  S& s = q3d.settings;
-  if (c->b) {
-    int status = 0;
-    card_read_on_off(cards, s.*c->b, status);
-  } else if (c->words) {
-    read_word_card(cards, *c, card, s);
-  } else if (c->r) {
-    real v = 0.0f;
-    card_read_number(cards, v);
-    s.*c->r = std::clamp(v, c->lo, c->hi);
-  } else {
-    int v = 0;
-    card_read_number(cards, v);
-    s.*c->i = std::clamp(v, static_cast<int>(c->lo), static_cast<int>(c->hi));
-  }
-  if (c->after) c->after(s);
+  found = card_rows_take(cards, kCards, card, q3d.settings, kQ3dReaders);
 }
+
+std::vector<CardDoc> q3d_card_reference() { return card_rows_doc(kCards); }
 
 void q3d_init() {
   S& s = q3d.settings;
@@ -214,12 +173,6 @@ Q3dViscCoef q3d_visc_coef() {
   c.viscos = flow.settings.viscos;
   c.grav = flow.settings.grav;
   return c;
-}
-
-CardNames q3d_card_names() {
-  CardNames n;
-  card_names_add(n, kCards);
-  return n;
 }
 
 }  // namespace tav

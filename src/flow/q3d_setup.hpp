@@ -7,15 +7,16 @@
 // the implicit step; q3d_dealloc at the end.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/q3d_profile.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
 class CardFile;
+struct CardDoc;
 
 enum Q3dStreamProfile : int { kQ3dStreamNone = 0, kQ3dStreamLog = 1, kQ3dStreamPower = 2 };
 enum Q3dTransProfile : int { kQ3dTransNone = 0, kQ3dTransLinear = 1 };
@@ -66,8 +67,8 @@ extern const char* const q3d_effvel_names[4];
 void q3d_default();
 // Offered the name of the current card line; sets found to false when it is no quasi-3D card.
 void q3d_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names q3d_cards accepts, for the "did you mean" of a card no module knows.
-CardNames q3d_card_names();
+// The card reference of the quasi-3D cards.
+std::vector<CardDoc> q3d_card_reference();
 // Creates the arrays, raises the background viscosity to the water's and keeps at most one of
 // the celerity and shear coefficients (celerity first).
 void q3d_init();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/fixfmt.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
@@ -22,25 +23,49 @@ void veg_default() {
   s.cd = 0.75f;
 }
 
+namespace {
+
+using S = VegVars::Settings;
+
+constexpr CardRow<S> kVegRows[] = {
+    card_real({"VEGETATION_DIAMETER"}, &S::diam, 0.0f).says("stem diameter of the vegetation [m]"),
+    card_real({"VEGETATION_HEIGHT"}, &S::height, 0.0f).says("stem height of the vegetation [m]"),
+};
+
+enum class VegCard { Include, StemDensity };
+
+constexpr CardSpecial<VegCard> kVegSpecials[] = {
+    {{"INCLUDE_VEGETATION"}, VegCard::Include, "ON turns the vegetation drag on (any other word leaves it)"},
+    {{"VEGETATION_STEM_DENSITY"}, VegCard::StemDensity, "file and path of the dataset of stems per area"},
+};
+
+}  // namespace
+
 void veg_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name);
-  VegVars::Settings& s = veg.settings;
-  if (card == "INCLUDE_VEGETATION") {
-    // Only ON switches it; any other word leaves it as it was.
-    if (card_read_words(cards, 1)[0] == "ON") s.on = true;
-  } else if (card == "VEGETATION_STEM_DENSITY") {
-    const std::vector<std::string> w = card_read_words(cards, 2);
-    s.dset_file = file_find(run.flow_path, w[0]);
-    s.dset_path = w[1];
-  } else if (card == "VEGETATION_DIAMETER") {
-    card_read_number(cards, s.diam);
-  } else if (card == "VEGETATION_HEIGHT") {
-    card_read_number(cards, s.height);
-  } else {
+  S& s = veg.settings;
+  if (card_rows_take(cards, kVegRows, card, s)) return;
+  const CardSpecial<VegCard>* c = card_special_find(kVegSpecials, card);
+  if (!c) {
     found = false;
+    return;
+  }
+  switch (c->card) {
+    case VegCard::Include:
+      // Only ON switches it; any other word leaves it as it was.
+      if (card_read_words(cards, 1)[0] == "ON") s.on = true;
+      break;
+    case VegCard::StemDensity: {
+      const std::vector<std::string> w = card_read_words(cards, 2);
+      s.dset_file = file_find(run.flow_path, w[0]);
+      s.dset_path = w[1];
+      break;
+    }
   }
 }
+
+std::vector<CardDoc> veg_card_reference() { return card_reference(kVegRows, kVegSpecials); }
 
 void veg_init() {
   const VegVars::Settings& s = veg.settings;
@@ -66,12 +91,6 @@ void veg_drag(int n, real cd, real diam, real height, View1<const real> h, View1
     const real hv = std::min(height, h(i));
     sp(i) -= k * hv * hv * density(i) / h(i) * ue(i) * areap(i);
   }
-}
-
-CardNames veg_card_names() {
-  CardNames n;
-  card_names_add_words(n, "INCLUDE_VEGETATION VEGETATION_STEM_DENSITY VEGETATION_DIAMETER VEGETATION_HEIGHT");
-  return n;
 }
 
 }  // namespace tav

@@ -4,14 +4,15 @@
 // momentum assembly adds veg_drag to its implicit source; veg_dealloc at the end.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
 class CardFile;
+struct CardDoc;
 
 struct VegVars {
   struct Settings {
@@ -33,8 +34,8 @@ extern VegVars veg;
 void veg_default();
 // Offered the name of the current card line; sets found to false when it is no vegetation card.
 void veg_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names veg_cards accepts, for the "did you mean" of a card no module knows.
-CardNames veg_card_names();
+// The card reference of the vegetation cards.
+std::vector<CardDoc> veg_card_reference();
 // Creates the stem density and reads it from the dataset; a failed read stops the run.
 void veg_init();
 void veg_print();

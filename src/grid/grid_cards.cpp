@@ -7,6 +7,7 @@
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
 #include "common/card_blocks.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -107,12 +108,6 @@ std::string with_card_folder(const std::string& name, std::string& ext) {
 void read_real(CardFile& cards, std::string_view unit, real& v) {
   int status = 0;
   card_read_real(cards, unit, unit, v, status);
-}
-
-bool is_one_of(const std::string& name, std::initializer_list<std::string_view> names) {
-  for (auto n : names)
-    if (name == n) return true;
-  return false;
 }
 
 // The first word of a line (blank for an empty line) and the item that follows it.
@@ -237,72 +232,117 @@ void proj_read_vert_block(CardFile& cards, ProjRec& rec) {
   }
 }
 
+namespace {
+
+using S = GridVars::Settings;
+
+// Grid cards that set one value.
+constexpr CardRow<S> kPlainCards[] = {
+    card_real({"GRID_ORIGIN_X"}, &S::x0, 0.0f).in("length", "m").says("grid origin, global x"),
+    card_real({"GRID_ORIGIN_Y"}, &S::y0, 0.0f).in("length", "m").says("grid origin, global y"),
+    card_real({"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"}, &S::latavg, 0.0f).in("angle", "deg")
+        .within(CardRange{-90.0f, 90.0f}).sets(&S::latavg_given, true)
+        .says("average latitude of the grid, for the Coriolis term"),
+};
+
+// Grid cards read by code.
+enum class GridCard { ModNumber, File, Telescoping, Bathymetry, BathyUpdate, CellTypes, Angle, Latitudes,
+                      Longitudes, AvgLongitude, HorizProj, VertProj };
+
+constexpr CardSpecial<GridCard> kSpecialCards[] = {
+    {{"GRID_MODIFICATION_NUMBER"}, GridCard::ModNumber, "grid modification number (in the names of coefficient files)"},
+    {{"GRID_FILE"}, GridCard::File, "grid file (.h5 or .2dm)"},
+    {{"TELESCOPING", "TELESCOPING_FILE"}, GridCard::Telescoping, "telescoping grid file (.tel)"},
+    {{"BATHYMETRY_DATASET"}, GridCard::Bathymetry, "file and path of the depths (the path in the grid file is taken)"},
+    {{"BATHYMETRY_UPDATE_DATASET", "BATHYMETRY_DATASETS"}, GridCard::BathyUpdate,
+     "file and path of a bathymetry update"},
+    {{"GRID_CELL_TYPES"}, GridCard::CellTypes, "path of the cell types in the grid file"},
+    {{"GRID_ANGLE"}, GridCard::Angle, "grid orientation [deg]"},
+    {{"CELL_LATITUDES"}, GridCard::Latitudes, "dataset of the cell latitudes"},
+    {{"CELL_LONGITUDES"}, GridCard::Longitudes, "dataset of the cell longitudes"},
+    {{"AVERAGE_LONGITUDE"}, GridCard::AvgLongitude, "accepted for older card files and ignored"},
+    {{"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"}, GridCard::HorizProj,
+     "block of the horizontal projection of the grid, ends with HORIZONTAL_PROJECTION_END"},
+    {{"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"}, GridCard::VertProj,
+     "block of the vertical datum and units of the grid, ends with VERTICAL_PROJECTION_END"},
+};
+
+}  // namespace
+
 void grid_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   const std::string name = rtrim(card);
-  if (name == "GRID_MODIFICATION_NUMBER") {
-    std::string line = reread(cards);
-    ListReader r(line);
-    std::string w;
-    int v = grid.settings.nmod;
-    r.text(w, 37)(v);
-    if (!r.ok()) value_error(cards, card, line);
-    grid.settings.nmod = v;
-  } else if (name == "GRID_FILE") {
-    std::string f, ext;
-    read_texts(cards, card, f);
-    grid.settings.file = with_card_folder(f, ext);
-    if (ext.rfind("2dm", 0) == 0) grid.settings.type = 2;
-  } else if (is_one_of(name, {"TELESCOPING", "TELESCOPING_FILE"})) {
-    std::string f, ext;
-    read_texts(cards, card, f);
-    grid.settings.tel_file = with_card_folder(f, ext);
-  } else if (name == "BATHYMETRY_DATASET") {
-    // Depths always come from the grid file; only the path inside it is taken.
-    std::string f, p;
-    read_texts(cards, card, f, &p);
-    grid.settings.depth_path = p;
-  } else if (is_one_of(name, {"BATHYMETRY_UPDATE_DATASET", "BATHYMETRY_DATASETS"})) {
-    read_texts(cards, card, grid.settings.bathyupd_file, &grid.settings.bathyupd_path);
-    grid.settings.bathyupd_file = file_find(run.flow_path, grid.settings.bathyupd_file);
-    grid.settings.bathyupd = true;
-  } else if (name == "GRID_CELL_TYPES") {
-    read_texts(cards, card, grid.settings.celltypes_path);
-  } else if (name == "GRID_ANGLE") {
-    real v = 0.0f;
-    read_real(cards, "deg", v);
-    grid.settings.angle = 360.0f - v;
-  } else if (name == "GRID_ORIGIN_X") {
-    read_real(cards, "m", grid.settings.x0);
-  } else if (name == "GRID_ORIGIN_Y") {
-    read_real(cards, "m", grid.settings.y0);
-  } else if (name == "CELL_LATITUDES") {
-    card_read_dataset(cards, run.flow_name, run.flow_path, grid.settings.lat_file, grid.settings.lat_path);
-  } else if (name == "CELL_LONGITUDES") {
-    card_read_dataset(cards, run.flow_name, run.flow_path, grid.settings.lon_file, grid.settings.lon_path);
-  } else if (is_one_of(name, {"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
-    read_real(cards, "deg", grid.settings.latavg);
-    card_check_range(cards, name, grid.settings.latavg, CardRange{-90.0f, 90.0f}, "deg");
-    grid.settings.latavg_given = true;
-  } else if (name == "AVERAGE_LONGITUDE") {
-    // Accepted for older card files; the longitude is not used.
-  } else if (is_one_of(name, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
-    proj_read_horiz_block(cards, grid.settings.proj);
-  } else if (is_one_of(name, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
-    proj_read_vert_block(cards, grid.settings.proj);
-  } else {
+  if (card_rows_take(cards, kPlainCards, name, grid.settings)) return;
+  const CardSpecial<GridCard>* c = card_special_find(kSpecialCards, name);
+  if (!c) {
     found = false;
+    return;
+  }
+  switch (c->card) {
+    case GridCard::ModNumber: {
+      std::string line = reread(cards);
+      ListReader r(line);
+      std::string w;
+      int v = grid.settings.nmod;
+      r.text(w, 37)(v);
+      if (!r.ok()) value_error(cards, card, line);
+      grid.settings.nmod = v;
+      break;
+    }
+    case GridCard::File: {
+      std::string f, ext;
+      read_texts(cards, card, f);
+      grid.settings.file = with_card_folder(f, ext);
+      if (ext.rfind("2dm", 0) == 0) grid.settings.type = 2;
+      break;
+    }
+    case GridCard::Telescoping: {
+      std::string f, ext;
+      read_texts(cards, card, f);
+      grid.settings.tel_file = with_card_folder(f, ext);
+      break;
+    }
+    case GridCard::Bathymetry: {
+      // Depths always come from the grid file; only the path inside it is taken.
+      std::string f, p;
+      read_texts(cards, card, f, &p);
+      grid.settings.depth_path = p;
+      break;
+    }
+    case GridCard::BathyUpdate:
+      read_texts(cards, card, grid.settings.bathyupd_file, &grid.settings.bathyupd_path);
+      grid.settings.bathyupd_file = file_find(run.flow_path, grid.settings.bathyupd_file);
+      grid.settings.bathyupd = true;
+      break;
+    case GridCard::CellTypes:
+      read_texts(cards, card, grid.settings.celltypes_path);
+      break;
+    case GridCard::Angle: {
+      real v = 0.0f;
+      read_real(cards, "deg", v);
+      grid.settings.angle = 360.0f - v;
+      break;
+    }
+    case GridCard::Latitudes:
+      card_read_dataset(cards, run.flow_name, run.flow_path, grid.settings.lat_file, grid.settings.lat_path);
+      break;
+    case GridCard::Longitudes:
+      card_read_dataset(cards, run.flow_name, run.flow_path, grid.settings.lon_file, grid.settings.lon_path);
+      break;
+    case GridCard::AvgLongitude:
+      // Accepted for older card files; the longitude is not used.
+      break;
+    case GridCard::HorizProj:
+      proj_read_horiz_block(cards, grid.settings.proj);
+      break;
+    case GridCard::VertProj:
+      proj_read_vert_block(cards, grid.settings.proj);
+      break;
   }
 }
 
-CardNames grid_card_names() {
-  CardNames n;
-  card_names_add_words(n, "GRID_MODIFICATION_NUMBER GRID_FILE TELESCOPING TELESCOPING_FILE BATHYMETRY_DATASET "
-                          "BATHYMETRY_UPDATE_DATASET BATHYMETRY_DATASETS GRID_CELL_TYPES GRID_ANGLE GRID_ORIGIN_X "
-                          "GRID_ORIGIN_Y CELL_LATITUDES CELL_LONGITUDES AVERAGE_LATITUDE LATITUDE_AVERAGE "
-                          "AVERAGE_LONGITUDE HORIZONTAL_PROJECTION_BEGIN HORIZ_PROJ_BEGIN VERTICAL_PROJECTION_BEGIN "
-                          "VERT_PROJ_BEGIN");
-  return n;
+std::vector<CardDoc> grid_card_reference() {
+  return card_reference(kPlainCards, kSpecialCards);
 }
 
 }  // namespace tav

@@ -4,9 +4,9 @@
 // tidal databases, meteorological files) use on their own files and records.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "coords/proj.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -20,8 +20,9 @@ void grid_default();
 // projection block that it opens) and sets found true; otherwise found is false and nothing
 // changes.
 void grid_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names grid_cards accepts, for the "did you mean" of a card no module knows.
-CardNames grid_card_names();
+// The card reference of the module: its plain cards from their rows, then its other cards.
+struct CardDoc;
+std::vector<CardDoc> grid_card_reference();
 
 // Read a projection block into rec from the lines after the line that opened it: at most ten
 // lines, comment lines and the end line included.

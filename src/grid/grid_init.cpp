@@ -19,13 +19,6 @@
 namespace tav {
 
 namespace {
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(name, ec);
-}
-}  // namespace
-
-namespace {
 void grid_read_file() {
   if (file_exists(rtrim(grid.settings.tel_file))) {
     grid.settings.type = 1;

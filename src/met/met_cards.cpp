@@ -7,6 +7,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/card_blocks.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
@@ -65,7 +66,7 @@ void curve_file(CardFile& cards, const std::string& card, std::string& file, std
 // The wind reference frame: LAGRANGIAN (its first three capitals) or Eulerian.
 void read_frame(CardFile& cards, const std::string& card) {
   const std::string w = read_item(cards, card);
-  met.settings.wind_lagrangian = w.compare(0, 3, "LAG") == 0 ? 1 : 0;
+  met.settings.wind_lagrangian = w.compare(0, 3, "LAG") == 0 ? MetWindFrame::kLagrangian : MetWindFrame::kEulerian;
 }
 
 // A real of a card with optional units, stored in the internal unit; a value outside `range`
@@ -93,35 +94,77 @@ constexpr CardRange kLatitudeRange{-90.0f, 90.0f};
 // Longitudes are given east or west, from -180 to 360 in whichever convention the data use.
 constexpr CardRange kLongitudeRange{-180.0f, 360.0f};
 
-int read_smooth(CardFile& cards) {
-  int n = 0;
-  card_read_number(cards, n);
-  return std::clamp(n, 0, kSmoothMax);
+// Wind constants, taken at the top level and inside a wind curve block.
+constexpr CardRow<S> kWindRows[] = {
+    card_real({"WIND_DRAG_COEFFICIENT"}, &S::wind_drag_kappa, 0.4f).within(kCardNonNegative)
+        .says("numerator of the wind drag law"),
+    card_real({"WIND_FACTOR", "WIND_VELOCITY_FACTOR"}, &S::wind_factor, 1.0f).within(kCardNonNegative)
+        .says("factor on the curve and field wind speeds"),
+    card_real({"ANEMOMETER_HEIGHT"}, &S::wind_anem_height, 10.0f).in("length", "m").within(kHeightRange)
+        .says("height of the wind measurements"),
+    card_real({"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE"}, &S::patm_amb,
+              101325.0f)
+        .in("pressure", "mb", "Pa").within(kCardPositive).says("ambient atmospheric pressure"),
+};
+
+// Plain cards of the top level only.
+constexpr CardRow<S> kMetRows[] = {
+    // The two short spellings of the ambient pressure are not taken inside a wind curve block.
+    card_real({"AMB_ATM_PRESSURE", "AMB_ATM_PRES"}, &S::patm_amb, 101325.0f).in("pressure", "mb", "Pa")
+        .within(kCardPositive).says("ambient atmospheric pressure (top level only)"),
+    card_real({"WIND_PRESSURE_TIME_INCREMENT", "WIND_TIME_INCREMENT", "STRESS_PRESSURE_TIME_INCREMENT"},
+              &S::wind_time_inc, 0.0f)
+        .in("time", "sec", "hrs").within(kCardPositive).says("time between the records of a fleet or single file"),
+    card_switch({"OUTPUT_WIND_PRESSURE_GRID"}, &S::wind_grid_out, false).says("output of the wind field grid"),
+    card_int({"WIND_SPATIAL_SMOOTHING_ITERATIONS", "WIND_SPATIAL_SMOOTH_ITER"}, &S::wind_smooth_iter, 0)
+        .clamped(CardRange{0.0f, static_cast<real>(kSmoothMax)}).says("spatial smoothing passes of the wind field"),
+    card_int({"ATM_PRESSURE_SPATIAL_SMOOTHING_ITERATIONS", "ATM_PRES_SPATIAL_SMOOTHING_ITERATIONS",
+              "ATM_PRES_SPATIAL_SMOOTH_ITER"},
+             &S::press_smooth_iter, 5)
+        .clamped(CardRange{0.0f, static_cast<real>(kSmoothMax)})
+        .says("spatial smoothing passes of the pressure gradient"),
+    card_real({"RAIN_VALUE", "RAIN", "RAIN_CONSTANT", "PRECIPITATION_CONSTANT", "PRECIPITATION_VALUE"}, &S::precip_rate,
+              0.0f)
+        .in("velocity", "m/hr").within(kCardNonNegative).sets(&S::rain_evap_on, true)
+        .says("constant precipitation rate"),
+    card_real({"EVAPORATION_VALUE", "EVAPORATION", "EVAPORATION_CONSTANT"}, &S::evap_rate, 0.0f)
+        .in("velocity", "m/hr").within(kCardNonNegative).sets(&S::rain_evap_on, true)
+        .says("constant evaporation rate"),
+};
+
+// The tag of `word` in a table of cards read by code; `none` when the word names none of them.
+template <class Tag, std::size_t N>
+Tag find_card(const CardSpecial<Tag> (&table)[N], std::string_view word, Tag none) {
+  const CardSpecial<Tag>* c = card_special_find(table, word);
+  return c ? c->card : none;
 }
 
-// Cards of the wind constants, taken at the top level and inside a wind curve block (where the
-// two short spellings of the ambient pressure are not accepted).
-bool wind_constant_card(CardFile& cards, const std::string& card, bool in_block) {
+// Wind constants read by code.
+enum class WindCard { None, Frame, DragScale };
+constexpr CardSpecial<WindCard> kWindSpecials[] = {
+    {{"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"}, WindCard::Frame,
+     "wind stress from the wind relative to the current: LAGRANGIAN (else Eulerian)"},
+    {{"WIND_DRAG_SCALE_FACTOR"}, WindCard::DragScale, "scale factor of the wind drag (0.4 times it is the numerator)"},
+};
+
+// A wind constant card; false when `card` is none of them.
+bool wind_constant_card(CardFile& cards, const std::string& card) {
   S& s = met.settings;
-  if (is(card, {"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"})) {
-    read_frame(cards, card);
-  } else if (card == "WIND_DRAG_COEFFICIENT") {
-    read_number(cards, card, s.wind_drag_kappa, kCardNonNegative);
-  } else if (card == "WIND_DRAG_SCALE_FACTOR") {
-    real f = 0.0f;
-    read_number(cards, card, f, kCardNonNegative);
-    s.wind_drag_kappa = 0.4f * f;
-  } else if (is(card, {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"})) {
-    read_number(cards, card, s.wind_factor, kCardNonNegative);
-  } else if (card == "ANEMOMETER_HEIGHT") {
-    s.wind_anem_height = read_real(cards, card, "m", "m", kHeightRange);
-  } else if (is(card, {"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE"}) ||
-             (!in_block && is(card, {"AMB_ATM_PRESSURE", "AMB_ATM_PRES"}))) {
-    s.patm_amb = read_real(cards, card, "mb", "Pa", kCardPositive);
-  } else {
-    return false;
+  if (card_rows_take(cards, kWindRows, card, s)) return true;
+  switch (find_card(kWindSpecials, card, WindCard::None)) {
+    case WindCard::Frame:
+      read_frame(cards, card);
+      return true;
+    case WindCard::DragScale: {
+      real f = 0.0f;
+      read_number(cards, card, f, kCardNonNegative);
+      s.wind_drag_kappa = 0.4f * f;
+      return true;
+    }
+    case WindCard::None:
+      break;
   }
-  return true;
+  return false;
 }
 
 void grid_param(CardFile& cards, const std::string& card) {
@@ -174,7 +217,7 @@ void wind_curve_block(CardFile& cards) {
       s.wind_file = read_item(cards, w);
     } else if (w == "STATION_PATH") {
       s.wind_path = file_beside(run.flow_path, read_item(cards, w));
-    } else if (!wind_constant_card(cards, w, true)) {
+    } else if (!wind_constant_card(cards, w)) {
       return -1;
     }
     return 0;
@@ -184,7 +227,7 @@ void wind_curve_block(CardFile& cards) {
 
 void ow_block(CardFile& cards) {
   S& s = met.settings;
-  s.wind_field_fmt = 0;
+  s.wind_field_fmt = MetFieldFormat::kOceanweather;
   const bool proj_read = walk_block(cards, "OCEANWEATHER_BEGIN", "OCEANWEATHER_END", kOwBlockLines, [&](const std::string& w) {
     if (is(w, {"OCEANWEATHER_END", "END"})) return 1;
     if (w == "WIND_FILE") {
@@ -212,7 +255,7 @@ void ow_block(CardFile& cards) {
 void single_block(CardFile& cards) {
   S& s = met.settings;
   s.wind_field_on = s.press_field_on = true;
-  s.wind_field_fmt = 6;
+  s.wind_field_fmt = MetFieldFormat::kSingle;
   walk_block(cards, "WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_SINGLE_END", kSingleBlockLines, [&](const std::string& w) {
     if (is(w, {"WIND_PRESSURE_SINGLE_END", "WIND_PRESSURE_END", "END"})) return 1;
     if (is(w, {"FILE", "WIND_PRESSURE_FILE"})) {
@@ -315,129 +358,198 @@ void met_station_block(CardFile& cards) {
   });
 }
 
+namespace {
+
+// The top-level cards read by code.
+enum class MetCard {
+  None,
+  OutTimesList,
+  InputCurve,
+  SpeedCurve,
+  DirectionCurve,
+  CurveBlock,
+  PressureCurve,
+  OwWindFile,
+  OwPressFile,
+  OwXyFile,
+  OwBlock,
+  FleetFile,
+  SingleFile,
+  StressFile,
+  XyFile,
+  GridParam,
+  SingleBlock,
+  StationBlock,
+  GridFile,
+  RainEvapCurve,
+  RainCurve,
+  EvapCurve,
+};
+
+constexpr CardSpecial<MetCard> kMetSpecials[] = {
+    {{"WIND_OUT_TIMES_LIST"}, MetCard::OutTimesList, "output time list (0 to 4) of the wind and pressure fields"},
+    {{"WIND_INPUT_CURVE"}, MetCard::InputCurve, "wind speed and direction curve: file.h5 /path, or file.tsd"},
+    {{"WIND_SPEED_CURVE"}, MetCard::SpeedCurve, "wind speed curve (file.h5 path, or file.xys)"},
+    {{"WIND_DIRECTION_CURVE"}, MetCard::DirectionCurve, "wind direction curve (file.h5 path, or file.xys)"},
+    {{"WIND_CURVE_BEGIN"}, MetCard::CurveBlock,
+     "block of a wind curve (WIND_FILE, STATION_NAME, STATION_PATH and the wind constants), ends with "
+     "WIND_CURVE_END"},
+    {{"ATM_PRESSURE_INPUT_CURVE", "ATM_PRESSURE_CURVE", "PRESSURE_INPUT_CURVE", "PRESSURE_CURVE"},
+     MetCard::PressureCurve, "atmospheric pressure curve"},
+    {{"OCEANWEATHER_WIND_FILE"}, MetCard::OwWindFile, "Oceanweather wind field file"},
+    {{"OCEANWEATHER_PRES_FILE", "OCEANWEATHER_PRESSURE_FILE"}, MetCard::OwPressFile,
+     "Oceanweather pressure field file"},
+    {{"OCEANWEATHER_XY_FILE"}, MetCard::OwXyFile, "coordinates file of the Oceanweather fields"},
+    {{"OCEANWEATHER_BEGIN"}, MetCard::OwBlock,
+     "block of Oceanweather files (WIND_FILE, PRESSURE_FILE, a projection block), ends with OCEANWEATHER_END"},
+    {{"WIND_FLEET_FILE"}, MetCard::FleetFile, "wind fleet file (wind only)"},
+    {{"WIND_PRESSURE_SINGLE_FILE", "WIND_PRESSURE_FLEET_FILE", "WIND_AND_PRESSURE_FILE"}, MetCard::SingleFile,
+     "single file of wind and pressure fields"},
+    {{"STRESS_PRESSURE_SINGLE_FILE"}, MetCard::StressFile, "single file of wind stress and pressure fields"},
+    {{"WIND_PRESSURE_XY_FILE", "WIND_PRES_XY_FILE", "WIND_PRESSURE_COORDINATES_FILE"}, MetCard::XyFile,
+     "coordinates file of the wind and pressure fields"},
+    {{"WIND_PRESSURE_GRID_PARAM", "WIND_GRID_PARAMETERS", "STRESS_PRESSURE_GRID_PARAMETERS"}, MetCard::GridParam,
+     "field grid: rows, columns, origin y and x, spacing y and x"},
+    {{"WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_BEGIN"}, MetCard::SingleBlock,
+     "block of a single wind and pressure file (FILE, GRID_PARAM, TIME_INCREMENT, XY_FILE, undefined and default "
+     "values, OUTPUT_GRID_FILE), ends with WIND_PRESSURE_SINGLE_END"},
+    {{"MET_STATION_BEGIN", "METEOROLOGICAL_STATION_BEGIN", "MET_STA_BEGIN"}, MetCard::StationBlock,
+     "block of one meteorological station (NAME, MET_FILE, WIND_PATH, curves, COORDINATES or LATITUDE and "
+     "LONGITUDE, WIND_FACTOR, ANEMOMETER_HEIGHT, smoothing, POWER_PARAMETER), ends with MET_STATION_END"},
+    {{"OUTPUT_WIND_PRESSURE_GRID_FILE"}, MetCard::GridFile, "file of the wind field grid output (turns it on)"},
+    {{"RAIN_EVAP_INPUT_CURVE", "PRECIP_EVAP_INPUT_CURVE", "RAIN_EVAP_CURVE", "PRECIP_EVAP_CURVE"},
+     MetCard::RainEvapCurve, "curve of precipitation and evaporation"},
+    {{"RAIN_INPUT_CURVE", "PRECIPITATION_INPUT_CURVE", "RAIN_CURVE", "PRECIPITATION_CURVE"}, MetCard::RainCurve,
+     "precipitation curve"},
+    {{"EVAP_INPUT_CURVE", "EVAPORATION_INPUT_CURVE", "EVAP_CURVE", "EVAPORATION_CURVE"}, MetCard::EvapCurve,
+     "evaporation curve"},
+};
+
+}  // namespace
+
 void met_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name).substr(0, 37);
   S& s = met.settings;
-  if (card == "WIND_OUT_TIMES_LIST") {
-    int id = 0;
-    card_read_number(cards, id);
-    if (id < 0 || id > kOutNumLists) bad_value(cards, card, "Time list id must be 0 to 4: " + std::to_string(id));
-    out.work.group(kOutMet).list_id = id;
-  } else if (wind_constant_card(cards, card, false)) {
-  } else if (card == "WIND_INPUT_CURVE") {
-    card_read_dataset(cards, "", run.flow_path, s.wind_file, s.wind_path);
-    // The card names one file that holds both speed and direction; a speed curve in an .xys file
-    // has its direction in a second file, which this card cannot name.
-    std::string folder, base, ext;
-    fileparts(s.wind_file, folder, base, ext);
-    if (ext == "xys")
-      diag_print_error("Invalid Card Specification: " + card, "  Found the .xys file " + s.wind_file,
-                       "  WIND_INPUT_CURVE takes one file of speed and direction: file.h5 /path, or file.tsd",
-                       "  For .xys curves give WIND_SPEED_CURVE speed.xys and WIND_DIRECTION_CURVE direction.xys",
-                       card_line_ref(cards));
-    s.wind_curve_on = true;
-  } else if (card == "WIND_SPEED_CURVE") {
-    curve_file(cards, card, s.wind_file, s.wind_path, true);
-    s.wind_curve_on = true;
-  } else if (card == "WIND_DIRECTION_CURVE") {
-    curve_file(cards, card, s.wind_file, s.wind_path, false);
-    s.wind_curve_on = true;
-  } else if (card == "WIND_CURVE_BEGIN") {
-    wind_curve_block(cards);
-  } else if (is(card, {"ATM_PRESSURE_INPUT_CURVE", "ATM_PRESSURE_CURVE", "PRESSURE_INPUT_CURVE", "PRESSURE_CURVE"})) {
-    card_read_dataset(cards, "", run.flow_path, s.press_file, s.press_path);
-    s.press_curve_on = true;
-  } else if (card == "OCEANWEATHER_WIND_FILE") {
-    s.wind_file = read_item(cards, card);
-    s.wind_field_on = true;
-    s.wind_field_fmt = 0;
-  } else if (is(card, {"OCEANWEATHER_PRES_FILE", "OCEANWEATHER_PRESSURE_FILE"})) {
-    s.press_file = read_item(cards, card);
-    s.press_field_on = true;
-    s.wind_field_fmt = 0;
-  } else if (card == "OCEANWEATHER_XY_FILE") {
-    s.wind_xy_file = read_item(cards, card);
-    s.wind_xy_on = true;
-    s.wind_field_fmt = 0;
-  } else if (card == "OCEANWEATHER_BEGIN") {
-    ow_block(cards);
-  } else if (card == "WIND_FLEET_FILE") {
-    s.wind_file = read_item(cards, card);
-    s.wind_field_on = true;
-    s.press_field_on = false;  // a fleet file carries no pressure
-    s.wind_field_fmt = 3;
-  } else if (is(card, {"WIND_PRESSURE_SINGLE_FILE", "WIND_PRESSURE_FLEET_FILE", "WIND_AND_PRESSURE_FILE"})) {
-    s.wind_file = read_item(cards, card);
-    s.wind_field_on = s.press_field_on = true;
-    s.wind_field_fmt = 6;
-  } else if (card == "STRESS_PRESSURE_SINGLE_FILE") {
-    s.wind_file = read_item(cards, card);
-    s.wind_field_on = s.press_field_on = true;
-    s.wind_field_fmt = 7;
-  } else if (is(card, {"WIND_PRESSURE_XY_FILE", "WIND_PRES_XY_FILE", "WIND_PRESSURE_COORDINATES_FILE"})) {
-    s.wind_xy_file = read_item(cards, card);
-    s.wind_xy_on = true;
-  } else if (is(card, {"WIND_PRESSURE_GRID_PARAM", "WIND_GRID_PARAMETERS", "STRESS_PRESSURE_GRID_PARAMETERS"})) {
-    grid_param(cards, card);
-  } else if (is(card, {"WIND_PRESSURE_TIME_INCREMENT", "WIND_TIME_INCREMENT", "STRESS_PRESSURE_TIME_INCREMENT"})) {
-    s.wind_time_inc = read_real(cards, card, "sec", "hrs", kCardPositive);
-  } else if (is(card, {"WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_BEGIN"})) {
-    single_block(cards);
-  } else if (is(card, {"MET_STATION_BEGIN", "METEOROLOGICAL_STATION_BEGIN", "MET_STA_BEGIN"})) {
-    met_station_block(cards);
-  } else if (card == "OUTPUT_WIND_PRESSURE_GRID") {
-    int status = 0;
-    card_read_on_off(cards, s.wind_grid_out, status);
-  } else if (card == "OUTPUT_WIND_PRESSURE_GRID_FILE") {
-    s.wind_grid_file = read_item(cards, card);
-    s.wind_grid_out = true;
-  } else if (is(card, {"WIND_SPATIAL_SMOOTHING_ITERATIONS", "WIND_SPATIAL_SMOOTH_ITER"})) {
-    s.wind_smooth_iter = read_smooth(cards);
-  } else if (is(card, {"ATM_PRESSURE_SPATIAL_SMOOTHING_ITERATIONS", "ATM_PRES_SPATIAL_SMOOTHING_ITERATIONS",
-                       "ATM_PRES_SPATIAL_SMOOTH_ITER"})) {
-    s.press_smooth_iter = read_smooth(cards);
-  } else if (is(card, {"RAIN_EVAP_INPUT_CURVE", "PRECIP_EVAP_INPUT_CURVE", "RAIN_EVAP_CURVE", "PRECIP_EVAP_CURVE"})) {
-    s.rain_evap_file = read_item(cards, card);
-    s.rain_evap_on = true;
-  } else if (is(card, {"RAIN_INPUT_CURVE", "PRECIPITATION_INPUT_CURVE", "RAIN_CURVE", "PRECIPITATION_CURVE"})) {
-    s.rain_file = read_item(cards, card);
-    s.rain_evap_on = true;
-  } else if (is(card, {"EVAP_INPUT_CURVE", "EVAPORATION_INPUT_CURVE", "EVAP_CURVE", "EVAPORATION_CURVE"})) {
-    s.evap_file = read_item(cards, card);
-    s.rain_evap_on = true;
-  } else if (is(card, {"RAIN_VALUE", "RAIN", "RAIN_CONSTANT", "PRECIPITATION_CONSTANT", "PRECIPITATION_VALUE"})) {
-    s.precip_rate = read_real(cards, card, "m/hr", "m/hr", kCardNonNegative);
-    s.rain_evap_on = true;
-  } else if (is(card, {"EVAPORATION_VALUE", "EVAPORATION", "EVAPORATION_CONSTANT"})) {
-    s.evap_rate = read_real(cards, card, "m/hr", "m/hr", kCardNonNegative);
-    s.rain_evap_on = true;
-  } else {
-    found = false;
+  if (wind_constant_card(cards, card)) return;
+  if (card_rows_take(cards, kMetRows, card, s)) return;
+  switch (find_card(kMetSpecials, card, MetCard::None)) {
+    case MetCard::None:
+      found = false;
+      break;
+    case MetCard::OutTimesList: {
+      int id = 0;
+      card_read_number(cards, id);
+      if (id < 0 || id > kOutNumLists) bad_value(cards, card, "Time list id must be 0 to 4: " + std::to_string(id));
+      out.work.group(kOutMet).list_id = id;
+      break;
+    }
+    case MetCard::InputCurve: {
+      card_read_dataset(cards, "", run.flow_path, s.wind_file, s.wind_path);
+      // The card names one file that holds both speed and direction; a speed curve in an .xys file
+      // has its direction in a second file, which this card cannot name.
+      std::string folder, base, ext;
+      fileparts(s.wind_file, folder, base, ext);
+      if (ext == "xys")
+        diag_print_error("Invalid Card Specification: " + card, "  Found the .xys file " + s.wind_file,
+                         "  WIND_INPUT_CURVE takes one file of speed and direction: file.h5 /path, or file.tsd",
+                         "  For .xys curves give WIND_SPEED_CURVE speed.xys and WIND_DIRECTION_CURVE direction.xys",
+                         card_line_ref(cards));
+      s.wind_curve_on = true;
+      break;
+    }
+    case MetCard::SpeedCurve:
+      curve_file(cards, card, s.wind_file, s.wind_path, true);
+      s.wind_curve_on = true;
+      break;
+    case MetCard::DirectionCurve:
+      curve_file(cards, card, s.wind_file, s.wind_path, false);
+      s.wind_curve_on = true;
+      break;
+    case MetCard::CurveBlock:
+      wind_curve_block(cards);
+      break;
+    case MetCard::PressureCurve:
+      card_read_dataset(cards, "", run.flow_path, s.press_file, s.press_path);
+      s.press_curve_on = true;
+      break;
+    case MetCard::OwWindFile:
+      s.wind_file = read_item(cards, card);
+      s.wind_field_on = true;
+      s.wind_field_fmt = MetFieldFormat::kOceanweather;
+      break;
+    case MetCard::OwPressFile:
+      s.press_file = read_item(cards, card);
+      s.press_field_on = true;
+      s.wind_field_fmt = MetFieldFormat::kOceanweather;
+      break;
+    case MetCard::OwXyFile:
+      s.wind_xy_file = read_item(cards, card);
+      s.wind_xy_on = true;
+      s.wind_field_fmt = MetFieldFormat::kOceanweather;
+      break;
+    case MetCard::OwBlock:
+      ow_block(cards);
+      break;
+    case MetCard::FleetFile:
+      s.wind_file = read_item(cards, card);
+      s.wind_field_on = true;
+      s.press_field_on = false;  // a fleet file carries no pressure
+      s.wind_field_fmt = MetFieldFormat::kFleet;
+      break;
+    case MetCard::SingleFile:
+      s.wind_file = read_item(cards, card);
+      s.wind_field_on = s.press_field_on = true;
+      s.wind_field_fmt = MetFieldFormat::kSingle;
+      break;
+    case MetCard::StressFile:
+      s.wind_file = read_item(cards, card);
+      s.wind_field_on = s.press_field_on = true;
+      s.wind_field_fmt = MetFieldFormat::kStress;
+      break;
+    case MetCard::XyFile:
+      s.wind_xy_file = read_item(cards, card);
+      s.wind_xy_on = true;
+      break;
+    case MetCard::GridParam:
+      grid_param(cards, card);
+      break;
+    case MetCard::SingleBlock:
+      single_block(cards);
+      break;
+    case MetCard::StationBlock:
+      met_station_block(cards);
+      break;
+    case MetCard::GridFile:
+      s.wind_grid_file = read_item(cards, card);
+      s.wind_grid_out = true;
+      break;
+    case MetCard::RainEvapCurve:
+      s.rain_evap_file = read_item(cards, card);
+      s.rain_evap_on = true;
+      break;
+    case MetCard::RainCurve:
+      s.rain_file = read_item(cards, card);
+      s.rain_evap_on = true;
+      break;
+    case MetCard::EvapCurve:
+      s.evap_file = read_item(cards, card);
+      s.rain_evap_on = true;
+      break;
   }
 }
 
-CardNames met_card_names() {
-  CardNames n;
-  card_names_add_words(
-      n, "WIND_OUT_TIMES_LIST WIND_DRAG_COEFFICIENT WIND_DRAG_SCALE_FACTOR ANEMOMETER_HEIGHT WIND_REFERENCE_FRAME "
-         "WIND_RELATIVE_VELOCITY WIND_FACTOR WIND_VELOCITY_FACTOR AMBIENT_ATM_PRESSURE AMBIENT_ATMOSPHERIC_PRESSURE "
-         "ATMOSPHERIC_PRESSURE AMB_ATM_PRESSURE AMB_ATM_PRES WIND_INPUT_CURVE WIND_SPEED_CURVE WIND_DIRECTION_CURVE "
-         "WIND_CURVE_BEGIN ATM_PRESSURE_INPUT_CURVE ATM_PRESSURE_CURVE PRESSURE_INPUT_CURVE PRESSURE_CURVE "
-         "OCEANWEATHER_WIND_FILE OCEANWEATHER_PRES_FILE OCEANWEATHER_PRESSURE_FILE OCEANWEATHER_XY_FILE "
-         "OCEANWEATHER_BEGIN WIND_FLEET_FILE WIND_PRESSURE_SINGLE_FILE WIND_PRESSURE_FLEET_FILE "
-         "WIND_AND_PRESSURE_FILE STRESS_PRESSURE_SINGLE_FILE WIND_PRESSURE_XY_FILE WIND_PRES_XY_FILE "
-         "WIND_PRESSURE_COORDINATES_FILE WIND_PRESSURE_GRID_PARAM WIND_GRID_PARAMETERS "
-         "STRESS_PRESSURE_GRID_PARAMETERS WIND_PRESSURE_TIME_INCREMENT WIND_TIME_INCREMENT "
-         "STRESS_PRESSURE_TIME_INCREMENT WIND_PRESSURE_SINGLE_BEGIN WIND_PRESSURE_BEGIN MET_STATION_BEGIN "
-         "METEOROLOGICAL_STATION_BEGIN MET_STA_BEGIN OUTPUT_WIND_PRESSURE_GRID OUTPUT_WIND_PRESSURE_GRID_FILE "
-         "WIND_SPATIAL_SMOOTHING_ITERATIONS WIND_SPATIAL_SMOOTH_ITER ATM_PRESSURE_SPATIAL_SMOOTHING_ITERATIONS "
-         "ATM_PRES_SPATIAL_SMOOTHING_ITERATIONS ATM_PRES_SPATIAL_SMOOTH_ITER RAIN_EVAP_INPUT_CURVE "
-         "PRECIP_EVAP_INPUT_CURVE RAIN_EVAP_CURVE PRECIP_EVAP_CURVE RAIN_INPUT_CURVE PRECIPITATION_INPUT_CURVE "
-         "RAIN_CURVE PRECIPITATION_CURVE EVAP_INPUT_CURVE EVAPORATION_INPUT_CURVE EVAP_CURVE EVAPORATION_CURVE "
-         "RAIN_VALUE RAIN RAIN_CONSTANT PRECIPITATION_CONSTANT PRECIPITATION_VALUE EVAPORATION_VALUE EVAPORATION "
-         "EVAPORATION_CONSTANT");
-  return n;
+void met_card_defaults() {
+  card_rows_default(kWindRows, met.settings);
+  card_rows_default(kMetRows, met.settings);
+}
+
+std::vector<CardDoc> met_card_reference() {
+  std::vector<CardDoc> d = card_rows_doc(kWindRows);
+  for (CardDoc& c : card_rows_doc(kMetRows)) d.push_back(std::move(c));
+  for (CardDoc& c : card_specials_doc(kWindSpecials)) d.push_back(std::move(c));
+  for (CardDoc& c : card_specials_doc(kMetSpecials)) d.push_back(std::move(c));
+  return d;
 }
 
 }  // namespace tav

@@ -3,17 +3,20 @@
 // single wind-pressure file and of one met station.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "common/listread.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
 // Handles `card` when it is a meteorological card (reading its values from the current line, or
 // the lines of the block it opens) and sets found; otherwise found is false.
 void met_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names met_cards accepts, for the "did you mean" of a card no module knows.
-CardNames met_card_names();
+// Defaults of the plain-value cards (from their table rows); met_default calls it.
+void met_card_defaults();
+// The card reference of the module: its plain cards from their rows, then its other cards.
+struct CardDoc;
+std::vector<CardDoc> met_card_reference();
 
 // MET_STATION_BEGIN: one new station, filled from the lines of the block (at most 20).
 void met_station_block(CardFile& cards);

@@ -33,19 +33,12 @@ namespace tav {
 
 namespace {
 
-// Field formats.
-constexpr int kFmtOceanweather = 0, kFmtFleet = 3, kFmtSingle = 6, kFmtStress = 7;
 // A record this close after the model time is read in the step [h].
 constexpr real kRecordLead = 0.00001f;
 // Record 1 of the coefficient file.
 constexpr std::int32_t kCoefTag = 4;
 // Tolerance of a cached weight against the one the grids give now.
 constexpr real kCoefTol = 1e-3f;
-
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
 
 // A field file lies beside the card file.
 std::string resolve(const std::string& name) { return file_find(run.flow_path, name); }
@@ -140,15 +133,17 @@ void check_grid_fits_files(int ni, int nj) {
   if (s.wind_xy_on) need(resolve(s.wind_xy_file), 2, "coordinate file");
   if (!s.wind_field_on && !s.press_field_on) return;
   // Oceanweather wind and fleet records give two values per node, single files three.
-  const int per_node = s.wind_field_fmt == kFmtOceanweather || s.wind_field_fmt == kFmtFleet ? 2 : 3;
+  const int per_node =
+      s.wind_field_fmt == MetFieldFormat::kOceanweather || s.wind_field_fmt == MetFieldFormat::kFleet ? 2 : 3;
   need(resolve(s.wind_file), per_node, "first record of the field file");
-  if (s.wind_field_fmt == kFmtOceanweather && s.press_field_on) need(resolve(s.press_file), 1, "pressure file");
+  if (s.wind_field_fmt == MetFieldFormat::kOceanweather && s.press_field_on)
+    need(resolve(s.press_file), 1, "pressure file");
 }
 
 void field_grid() {
   MetVars::Settings& s = met.settings;
   MetVars::Work& w = met.work;
-  if (s.wind_field_fmt == kFmtOceanweather) ow_grid_size();
+  if (s.wind_field_fmt == MetFieldFormat::kOceanweather) ow_grid_size();
   if (s.wind_grid_nrow <= 0 || s.wind_grid_ncol <= 0)
     diag_print_error("Must specify wind grid size", "  Rows: " + std::to_string(s.wind_grid_nrow),
                      "  Columns: " + std::to_string(s.wind_grid_ncol));
@@ -159,8 +154,9 @@ void field_grid() {
   if (!s.wind_xy_on && !(s.wind_grid_dx > 0.0f && s.wind_grid_dy > 0.0f && std::isfinite(s.wind_grid_dx) &&
                          std::isfinite(s.wind_grid_dy)))
     diag_print_error("Wind grid spacing must be positive",
-                     s.wind_field_fmt == kFmtOceanweather ? "  File: " + resolve(s.wind_file) + ", line 2"
-                                                          : std::string("  Card: the grid parameters of the field"),
+                     s.wind_field_fmt == MetFieldFormat::kOceanweather
+                         ? "  File: " + resolve(s.wind_file) + ", line 2"
+                         : std::string("  Card: the grid parameters of the field"),
                      "  Row spacing: " + trim(fmt_es(s.wind_grid_dy, 14, 4)) +
                          ", column spacing: " + trim(fmt_es(s.wind_grid_dx, 14, 4)));
   w.wind_grid_x = Array2<real>(ni, nj);
@@ -262,7 +258,7 @@ void wind_coef() {
 
 MetFieldLimits limits() {
   const MetVars::Settings& s = met.settings;
-  return {s.wind_undef, s.press_undef, s.wind_field_fmt == kFmtStress};
+  return {s.wind_undef, s.press_undef, s.wind_field_fmt == MetFieldFormat::kStress};
 }
 
 // A field file that ends before its first complete record would leave the whole run without the
@@ -308,11 +304,11 @@ void read_wind_records(real T, real f) {
   const MetVars::Settings& s = met.settings;
   MetVars::Work& w = met.work;
   const int ni = s.wind_grid_nrow, nj = s.wind_grid_ncol;
-  if ((s.wind_field_fmt == kFmtFleet) && w.wind_rec_t1 < 0.0f) w.wind_rec_t2 = -s.wind_time_inc;
+  if ((s.wind_field_fmt == MetFieldFormat::kFleet) && w.wind_rec_t1 < 0.0f) w.wind_rec_t2 = -s.wind_time_inc;
   while (w.wind_rec_t2 < T && w.wind_src.is_open()) {
     w.wind_rec_t1 = w.wind_rec_t2;
     real t = w.wind_rec_t2;
-    const int st = s.wind_field_fmt == kFmtFleet
+    const int st = s.wind_field_fmt == MetFieldFormat::kFleet
                        ? met_read_fleet(w.wind_src, ni, nj, t, w.wind_fld_u, w.wind_fld_v, limits())
                        : met_read_ow_wind(w.wind_src, ni, nj, t, w.wind_fld_u, w.wind_fld_v, limits());
     if (st != 0 && w.wind_nrec == 0) no_record(w.wind_src, "wind field");
@@ -512,7 +508,8 @@ void met_field_setup() {
   if (s.press_field_on && !s.wind_field_on)
     diag_print_error("Cannot have variable pressure field without variable wind field");
   // Records of a single file follow one another by the time increment.
-  if ((s.wind_field_fmt == kFmtSingle || s.wind_field_fmt == kFmtStress) && !(s.wind_time_inc > 0.0f))
+  if ((s.wind_field_fmt == MetFieldFormat::kSingle || s.wind_field_fmt == MetFieldFormat::kStress) &&
+      !(s.wind_time_inc > 0.0f))
     diag_print_error("Wind/pressure time increment must be positive for a single file: ",
                      "  " + fmt_f(s.wind_time_inc, 12, 4) + " hrs");
   if (s.wind_path.empty()) s.wind_path = run.flow_path;
@@ -561,7 +558,7 @@ void met_field_setup() {
   if (!file_exists(wind_file) || !w.wind_src.open(wind_file))
     diag_print_error("Could not find wind/pressure file: ", wind_file);
   std::string line;
-  if (s.wind_field_fmt == kFmtOceanweather) {
+  if (s.wind_field_fmt == MetFieldFormat::kOceanweather) {
     w.wind_src.read_line(line);  // the file's title
     if (s.press_field_on) {
       const std::string press_file = resolve(s.press_file);
@@ -580,11 +577,11 @@ void met_field_update() {
   const real f = s.wind_factor * wind_height_conv(s.wind_anem_height);
   const real T = run.timehrs + kRecordLead;
   switch (s.wind_field_fmt) {
-    case kFmtOceanweather:
+    case MetFieldFormat::kOceanweather:
       read_wind_records(T, f);
       if (s.press_field_on) read_press_records(T);
       break;
-    case kFmtFleet:
+    case MetFieldFormat::kFleet:
       read_wind_records(T, f);
       break;
     default:
@@ -596,11 +593,11 @@ void met_field_update() {
                         w.wind_rec_u2, w.wind_v, w.wind_rec_v1, w.wind_rec_v2);
     smooth(w.wind_u, s.wind_smooth_iter);
     smooth(w.wind_v, s.wind_smooth_iter);
-    if (s.wind_field_fmt == kFmtStress) {
+    if (s.wind_field_fmt == MetFieldFormat::kStress) {
       // The file gives the kinematic stress itself.
       copy_kernel(n, w.wind_u, w.wind_tauxc);
       copy_kernel(n, w.wind_v, w.wind_tauyc);
-    } else if (s.wind_lagrangian == 0) {
+    } else if (s.wind_lagrangian == MetWindFrame::kEulerian) {
       met_cell_stress_kernel(n, s.wind_rho_ratio, s.wind_drag_kappa, w.wind_u, w.wind_v, w.wind_tauxc, w.wind_tauyc);
     }
   }

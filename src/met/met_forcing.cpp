@@ -39,11 +39,6 @@ struct CurveFit {
   real operator()(View1<const real> y) const { return plagr_eval(y, View1<const real>(w.data(), 1, 3), nord, s); }
 };
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
-
 // A curve file lies beside the card file.
 std::string beside_cards(const std::string& name) { return file_find(run.flow_path, name); }
 
@@ -128,7 +123,8 @@ void met_wind_curve_update() {
   } else {
     w.wind_velx = w.wind_vely = 0.0f;
   }
-  if (s.wind_lagrangian != 0) return;
+  if (s.wind_lagrangian == MetWindFrame::kLagrangian) return;
+  // (quadratic drag law, tau / rho_w = (rho_a / rho_w) Cd |W| W)
   const real W = std::sqrt(w.wind_velx * w.wind_velx + w.wind_vely * w.wind_vely);
   const real c = run.ramp * s.wind_rho_ratio * W * wind_drag_coef(W, s.wind_drag_kappa);
   w.wind_taux = c * w.wind_velx;
@@ -157,6 +153,7 @@ void met_station_weights(int n, int nsta, View1<const real> sx, View1<const real
       const double dx = static_cast<double>(sx(k)) - x(i), dy = static_cast<double>(sy(k)) - y(i);
       const double d = std::sqrt(dx * dx + dy * dy);
       if (d <= 0.0 && at == 0) at = k;
+      // (inverse-distance weighting, w_k = d_k^-p)
       const double wk = d > 0.0 ? std::pow(d, -static_cast<double>(pw(k))) : 0.0;
       wt(k, i) = static_cast<real>(wk);
       sum += wk;
@@ -239,6 +236,7 @@ void met_stations_kernel(int n, int nsta, View2<const real> wt, View1<const real
 void met_cell_stress_kernel(int n, real rho_ratio, real kappa, View1<const real> wu, View1<const real> wv,
                             View1<real> tx, View1<real> ty) {
   for (int i = 1; i <= n; ++i) {
+    // (quadratic drag law, tau / rho_w = (rho_a / rho_w) Cd |W| W)
     const real W = std::sqrt(wu(i) * wu(i) + wv(i) * wv(i));
     const real c = rho_ratio * W * wind_drag_coef(W, kappa);
     tx(i) = c * wu(i);
@@ -262,7 +260,7 @@ void met_stations_update() {
     w.sta_v(k) = r.vcur;
   }
   met_stations_kernel(grid.ncells, w.nsta, w.sta_wt, w.sta_u, w.sta_v, w.wind_u, w.wind_v);
-  if (s.wind_lagrangian == 0)
+  if (s.wind_lagrangian == MetWindFrame::kEulerian)
     met_cell_stress_kernel(grid.ncells, s.wind_rho_ratio, s.wind_drag_kappa, w.wind_u, w.wind_v, w.wind_tauxc,
                            w.wind_tauyc);
 }
@@ -270,6 +268,7 @@ void met_stations_update() {
 void met_aux_kernel(int n, real c, real kappa, View1<const real> wu, View1<const real> wv, View1<const real> u,
                     View1<const real> v, View1<const real> us, View1<const real> vs, View1<const real> areap,
                     View1<real> aux) {
+  // (quadratic drag law on the wind relative to the flow, Wr = W - U + Us: Cd |Wr| A)
   for (int i = 1; i <= n; ++i) {
     const real rx = wu(i) - u(i) + us(i), ry = wv(i) - v(i) + vs(i);
     const real W = std::sqrt(rx * rx + ry * ry);
@@ -279,6 +278,7 @@ void met_aux_kernel(int n, real c, real kappa, View1<const real> wu, View1<const
 
 void met_aux_uniform_kernel(int n, real c, real kappa, real wx, real wy, View1<const real> u, View1<const real> v,
                             View1<const real> us, View1<const real> vs, View1<const real> areap, View1<real> aux) {
+  // (quadratic drag law on the wind relative to the flow, Wr = W - U + Us: Cd |Wr| A)
   for (int i = 1; i <= n; ++i) {
     const real rx = wx - u(i) + us(i), ry = wy - v(i) + vs(i);
     const real W = std::sqrt(rx * rx + ry * ry);
@@ -308,7 +308,7 @@ void met_step_update() {
   if (s.sta_on) met_stations_update();
   // What the boundary forcing and the implicit momentum equations read of the wind.
   BndForceFields& bf = bnd.work.force;
-  bf.wind_lagrangian = s.wind_lagrangian != 0;
+  bf.wind_lagrangian = s.wind_lagrangian == MetWindFrame::kLagrangian;
   bf.wind_curve_on = s.wind_curve_on;
   bf.wind_field_on = met_cell_wind_on();
   bf.wind_velx = w.wind_velx;

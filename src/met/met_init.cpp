@@ -56,8 +56,8 @@ void proj_lines(std::vector<std::string>& l, const ProjRec& p) {
 }
 
 std::string frame_line() {
-  return met.settings.wind_lagrangian == 1 ? "  Reference frame:              LAGRANGIAN"
-                                           : "  Reference frame:              EULERIAN";
+  return met.settings.wind_lagrangian == MetWindFrame::kLagrangian ? "  Reference frame:              LAGRANGIAN"
+                                                                   : "  Reference frame:              EULERIAN";
 }
 
 }  // namespace
@@ -65,7 +65,8 @@ std::string frame_line() {
 void met_init() {
   MetVars::Settings& s = met.settings;
   MetVars::Work& w = met.work;
-  if (s.wind_field_fmt == 7) s.wind_lagrangian = 0;  // the file gives the stress itself
+  if (s.wind_field_fmt == MetFieldFormat::kStress)
+    s.wind_lagrangian = MetWindFrame::kEulerian;  // the file gives the stress itself
   // Per-cell winds and stresses (the stresses stay zero in the Lagrangian frame, where output
   // still finds them).
   if (met_cell_wind_on()) {
@@ -74,7 +75,7 @@ void met_init() {
     w.wind_tauxc = cells(0.0f);
     w.wind_tauyc = cells(0.0f);
   }
-  if (s.wind_lagrangian == 1) w.wind_aux = cells(kWindAuxStart);
+  if (s.wind_lagrangian == MetWindFrame::kLagrangian) w.wind_aux = cells(kWindAuxStart);
   // A pressure curve acts on the boundaries only; the cell pressure stays ambient, its gradient 0.
   if (met_press_on()) {
     w.patm = cells(s.patm_amb);
@@ -91,14 +92,15 @@ void met_init() {
   }
   met_step_update();
   // Stress files put stresses into the wind arrays: no wind velocity or magnitude to write.
-  if (s.wind_field_fmt == 7 && s.wind_field_on) out.settings.wind_on = out.settings.windmag_on = false;
+  if (s.wind_field_fmt == MetFieldFormat::kStress && s.wind_field_on)
+    out.settings.wind_on = out.settings.windmag_on = false;
 
   // Rain and evaporation act through the implicit step's volume update.
   flow_imp.settings.rain_evap_on = s.rain_evap_on;
   flow_imp.settings.precip_rate = s.precip_rate;
   flow_imp.settings.evap_rate = s.evap_rate;
   if (met_wind_on() || met_press_on()) flow_imp.links.met_update = met_step_update;
-  if (s.wind_lagrangian == 1 && met_wind_on()) flow_imp.links.met_wind_stress = met_wind_stress;
+  if (s.wind_lagrangian == MetWindFrame::kLagrangian && met_wind_on()) flow_imp.links.met_wind_stress = met_wind_stress;
 
   // The explicit and semi-implicit steps take no wind stress in either frame (the relative-wind
   // coefficient is refreshed only inside the implicit step's iterations).
@@ -151,7 +153,7 @@ std::vector<std::string> met_print_lines() {
       }
     }
   }
-  if (s.press_field_on && s.wind_field_fmt == 0) {
+  if (s.press_field_on && s.wind_field_fmt == MetFieldFormat::kOceanweather) {
     l.push_back("");
     l.push_back("Atm Pressure Forcing:           ON");
     l.push_back("  Pressure Field:              " " " + base_name(s.press_file));

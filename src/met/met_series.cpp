@@ -128,6 +128,7 @@ void met_read_speed_dir(const std::string& file, const std::string& path, const 
 void met_wind_components(int n, real f, real angle, View1<real> spd_x, View1<real> dir_y) {
   for (int i = 1; i <= n; ++i) {
     const real S = spd_x(i) * f;
+    // (meteorological convention: the direction the wind blows from, clockwise from north)
     const real a = (dir_y(i) + 180.0f + angle) * kDegToRad;
     spd_x(i) = S * std::sin(a);
     dir_y(i) = S * std::cos(a);

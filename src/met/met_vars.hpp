@@ -42,6 +42,17 @@ constexpr real kMetPressLo = 85000.0f, kMetPressHi = 110000.0f;
 inline std::string met_press_range() { return "85000 to 110000 Pa"; }
 inline std::string met_wind_range() { return "0 to 100 m/s"; }
 
+// The kinds of wind and pressure field files, with the numbers the model has always given them.
+enum class MetFieldFormat : int {
+  kOceanweather = 0,  // Oceanweather wind and pressure files of their own grid
+  kFleet = 3,         // wind records of a fleet file, no pressure
+  kSingle = 6,        // one file of wind and pressure records
+  kStress = 7         // one file of wind stress and pressure records
+};
+// The frame of the wind stress: from the wind itself (Eulerian) or from the wind relative to the
+// current (Lagrangian).
+enum class MetWindFrame : int { kEulerian = 0, kLagrangian = 1 };
+
 struct MetVars {
   struct Settings {
     // Wind sources and constants.
@@ -50,8 +61,8 @@ struct MetVars {
     bool wind_field_on = false;   // wind field files
     bool press_field_on = false;  // pressure field files
     bool press_curve_on = false;  // atmospheric pressure from a curve
-    int wind_field_fmt = 0;       // field files: 0 Oceanweather, 3 fleet, 6 single, 7 single stress
-    int wind_lagrangian = 0;      // 1: stress from the wind relative to the current; 0 Eulerian
+    MetFieldFormat wind_field_fmt = MetFieldFormat::kOceanweather;  // kind of the field files
+    MetWindFrame wind_lagrangian = MetWindFrame::kEulerian;         // frame of the wind stress
     real wind_factor = 1.0f;      // factor on the curve and field wind speeds [-]
     real wind_anem_height = 10.0f;  // anemometer height of the curve and field winds [m]
     real wind_drag_kappa = 0.4f;  // numerator of the drag law (0.4 times the drag scale factor) [-]

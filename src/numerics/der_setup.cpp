@@ -1,6 +1,7 @@
 #include "numerics/der_setup.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/der_coef.hpp"
 #include "numerics/der_ext_stencil.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -73,7 +75,8 @@ void read_scheme(CardFile& cards, const std::string& card) {
   der.scheme = code;
 }
 
-void read_idpow(CardFile& cards) {
+// An integer after the card name, with the numerics' own message for one that is not.
+void read_integer(CardFile& cards, int& value) {
   const std::string line = rtrim(card_reread_line(cards));
   std::string name, item;
   int v = 0;
@@ -85,7 +88,7 @@ void read_idpow(CardFile& cards) {
     again(name, 37)(item);
     diag_print_error("Invalid Card Specification: ", line, "  Card value is not an integer: " + item, card_line_ref(cards));
   }
-  der.idpow = std::clamp(v, 0, 2);
+  value = v;
 }
 
 void read_limiter(CardFile& cards, const std::string& card) {
@@ -153,19 +156,41 @@ void der_default() {
   der.limiter = kLimNone;
 }
 
+namespace {
+
+constexpr CardReaders kDerReaders = [] {
+  CardReaders r = kCardReaders;
+  r.count = read_integer;
+  return r;
+}();
+
+constexpr CardRow<DerVars> kDerRows[] = {
+    card_int({"INVERSE_DISTANCE_POWER"}, &DerVars::idpow, 1).clamped(CardRange{0.0f, 2.0f})
+        .says("power of the inverse-distance weights of the derivative stencils"),
+};
+
+enum class DerCard { Scheme, Limiter };
+
+constexpr CardSpecial<DerCard> kDerSpecials[] = {
+    {{"SPATIAL_DERIVATIVE_METHOD", "SPATIAL_DERIVATIVE_SCHEME", "SPATIAL_DERIVATIVE", "SPATIAL_DERIVATIVES"},
+     DerCard::Scheme, "spatial derivative scheme: CBGG, CBGGCR, CBWLSFS or CBFD"},
+    {{"SLOPE_LIMITER"}, DerCard::Limiter, "slope limiter by name (an unknown name keeps the limiter)"},
+};
+
+}  // namespace
+
 void der_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name);
-  if (card == "SPATIAL_DERIVATIVE_METHOD" || card == "SPATIAL_DERIVATIVE_SCHEME" || card == "SPATIAL_DERIVATIVE" ||
-      card == "SPATIAL_DERIVATIVES") {
-    read_scheme(cards, card);
-  } else if (card == "INVERSE_DISTANCE_POWER") {
-    read_idpow(cards);
-  } else if (card == "SLOPE_LIMITER") {
-    read_limiter(cards, card);
-  } else {
-    found = false;
-  }
+  if (card_rows_take(cards, kDerRows, card, der, kDerReaders)) return;
+  const CardSpecial<DerCard>* c = card_special_find(kDerSpecials, card);
+  if (!c) found = false;
+  else if (c->card == DerCard::Scheme) read_scheme(cards, card);
+  else read_limiter(cards, card);
+}
+
+std::vector<CardDoc> der_card_reference() {
+  return card_reference(kDerRows, kDerSpecials);
 }
 
 void der_alloc_rec(DerCoefRec& rec) {
@@ -306,13 +331,6 @@ void der_update_wetdry(View1<const int> iwet, View1<const int> iwet1) {
   for (int j = 1; j <= n; ++j) mark(der.list(j)) = 0;
   der.nlist = n;
   if (n > 0) build(der.opts2, der.nlist, der.list, iwet);
-}
-
-CardNames der_card_names() {
-  CardNames n;
-  card_names_add_words(n, "SPATIAL_DERIVATIVE_METHOD SPATIAL_DERIVATIVE_SCHEME SPATIAL_DERIVATIVE SPATIAL_DERIVATIVES "
-                          "INVERSE_DISTANCE_POWER SLOPE_LIMITER");
-  return n;
 }
 
 }  // namespace tav

@@ -3,10 +3,10 @@
 // sets, their update after wetting and drying, and the grid-spacing ratios of the ratio limiters.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "numerics/der_vars.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -20,8 +20,9 @@ void der_default();
 // for (CBGGFR, CBGGLR, NBGG, CBWLSNS), stops the run; an unknown limiter name is warned about
 // and leaves the limiter as it was.
 void der_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names der_cards accepts, for the "did you mean" of a card no module knows.
-CardNames der_card_names();
+// The card reference of the spatial-derivative cards.
+struct CardDoc;
+std::vector<CardDoc> der_card_reference();
 
 // Builds both stencil sets over all active cells. Needs the grid geometry, the face
 // interpolation weights and the wet flags of the current and previous time level (iwet, iwet1,

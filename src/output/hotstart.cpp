@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/fixfmt.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -91,15 +92,18 @@ void read_out_interval(CardFile& cards, const std::string& card) {
 struct HotCard {
   std::array<std::string_view, 3> names;
   Reader read;
+  std::string_view what;
 };
 
 const HotCard kCards[] = {
-    {{"INITIAL_STARTUP_FILE", "INITIAL_CONDITION_FILE"}, read_ic_file},
-    {{"INITIAL_CONDITION_TIME"}, read_ic_time},
-    {{"INITIAL_CONDITION_DATE_TIME"}, read_ic_date},
-    {{"HOT_START_OUTPUT_FILE", "HOT_START_FILE"}, read_out_file},
-    {{"HOT_START_TIME"}, read_out_time},
-    {{"AUTO_HOT_START_INTERVAL", "HOT_START_INTERVAL", "HOT_START_OUTPUT_INTERVAL"}, read_out_interval},
+    {{"INITIAL_STARTUP_FILE", "INITIAL_CONDITION_FILE"}, read_ic_file,
+     "hot-start file to start from (and its path), or NONE for a cold start"},
+    {{"INITIAL_CONDITION_TIME"}, read_ic_time, "model time [hrs] of the initial state"},
+    {{"INITIAL_CONDITION_DATE_TIME"}, read_ic_date, "date and time of the initial state, yyyy-mm-dd hh:mm:ss"},
+    {{"HOT_START_OUTPUT_FILE", "HOT_START_FILE"}, read_out_file, "file the hot starts are written to"},
+    {{"HOT_START_TIME"}, read_out_time, "model time [hrs] of one hot-start output"},
+    {{"AUTO_HOT_START_INTERVAL", "HOT_START_INTERVAL", "HOT_START_OUTPUT_INTERVAL"}, read_out_interval,
+     "interval [hrs] of recurring hot-start output, above 0"},
 };
 
 }  // namespace
@@ -122,6 +126,8 @@ void hot_cards(CardFile& cards, const std::string& card, bool& found) {
       }
 }
 
+std::vector<CardDoc> hot_card_reference() { return card_specials_doc(kCards); }
+
 void hot_print() {
   const HotVars::Settings& s = hot.settings;
   std::vector<std::string> l;
@@ -134,12 +140,6 @@ void hot_print() {
     if (s.hot_out_interval_on) l.push_back(pad("  Recurring Interval:", 31) + fmt_f(s.hot_out_interval, 6, 2) + " hrs");
   }
   diag_write_block(l);
-}
-
-CardNames hot_card_names() {
-  CardNames n;
-  card_names_add(n, kCards);
-  return n;
 }
 
 }  // namespace tav

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/types.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
 class CardFile;
+struct CardDoc;
 
 struct HotVars {
   struct Settings {
@@ -54,8 +54,8 @@ extern HotVars hot;
 void hot_default();
 // Card reader: found is true when the card is one of the initial-condition or hot-start cards.
 void hot_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names hot_cards accepts, for the "did you mean" of a card no module knows.
-CardNames hot_card_names();
+// The card reference of the hot-start cards.
+std::vector<CardDoc> hot_card_reference();
 // Settings summary: the start mode and, when on, the hot-start output (console, then log).
 void hot_print();
 

@@ -99,7 +99,7 @@ void out_write_sed(const OutGroupWriter& w) {
   Array1<real>& a = out.work.s1;
   Array1<real>& b = out.work.s2;
   Array1<real>& c = out.work.s3;
-  const bool capacity = sd.settings.model != kSedModelExner;
+  const bool capacity = sd.settings.model != SedModel::kExner;
   if (s.conc_on) w.scalar("Concentration", sd.work.ctot, "kg/m^3", kOutWet);
   if (s.capac_on && capacity) w.scalar("Capacity", sd.work.cstot, "kg/m^3", kOutWet);
   if (s.concfrac_on) {
@@ -193,7 +193,7 @@ void out_write_met(const OutGroupWriter& w, bool& progress) {
   if (ms.sta_on || ms.wind_field_on) {
     out_progress_line(progress);
     // Format 7 fields carry the stress only.
-    if (ms.wind_field_fmt != 7) {
+    if (ms.wind_field_fmt != MetFieldFormat::kStress) {
       w.vector("Wind_Velocity", mw.wind_u, mw.wind_v, "m/s", kOutAll);
       if (s.windmag_on) {
         out_magnitude(mw.wind_u, mw.wind_v, c);

@@ -69,11 +69,12 @@ void out_diag_write() {
   scalar("Pres_Norm_Res", f.work.resp, "none", kAll);
   if (sed.settings.on) {
     scalar("Concentration_Debug", sed.work.ctot, "kg/m^3", kWet);
-    if (sed.settings.model != kSedModelExner) scalar("Capacity_Debug", sed.work.cstot, "kg/m^3", kWet);
+    if (sed.settings.model != SedModel::kExner) scalar("Capacity_Debug", sed.work.cstot, "kg/m^3", kWet);
     vector("Total_Sediment_Transport_Debug", sed.work.qtx, sed.work.qty, "m^2/s", kWet);
     const SedVars::Work& sw = sed.work;
     scalar("alphat_Debug", sw.alphat, "", kWet);
-    if (sed.settings.adapt_tot >= kSedAdaptMaxBedSusp) {
+    if (sed.settings.adapt_tot == SedAdaptTotal::kMaxBedSuspLength ||
+        sed.settings.adapt_tot == SedAdaptTotal::kWghtAvgBedSuspLength) {
       scalar("vLsus_Debug", sw.vlsus, "", kWet);
       scalar("vLtot_Debug", sw.vltot, "", kWet);
     }
@@ -94,7 +95,7 @@ void out_diag_write() {
       };
       for (int i = 1; i <= n; ++i) a(i) = sw.d50.allocated() && i <= sw.d50.ubound() ? sw.d50(i) * 1000.0f : 0.0f;
       scalar("D50", a, "mm", kAll);
-      const bool d16 = sed.settings.layer.size() >= 1 && sed.settings.layer(1).comp_mode == 2;
+      const bool d16 = sed.settings.layer.size() >= 1 && sed.settings.layer(1).comp_mode == SedCompInput::kD16D50D84;
       diam_mm(d16 ? "D16" : "D35", d16 ? 16.0f : 35.0f);
       diam_mm(d16 ? "D84" : "D90", d16 ? 84.0f : 90.0f);
     }

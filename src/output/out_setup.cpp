@@ -78,9 +78,10 @@ void adjust_to_modules(const OutCouplingState& c) {
     g(kOutBedcomp).list_id = g(kOutMorph).list_id;
   }
   if (!sal.settings.on) g(kOutSalt).list_id = 0;
-  const int adapt = sed.settings.adapt_tot;
-  if (adapt != kSedAdaptSpatialLength) s.adaptlen_tot_on = false;
-  if (adapt != kSedAdaptMaxBedSusp && adapt != kSedAdaptWghtAvgBedSusp) s.adaptlen_susp_on = s.adaptlen_bed_on = false;
+  const SedAdaptTotal adapt = sed.settings.adapt_tot;
+  if (adapt != SedAdaptTotal::kSpatialLength) s.adaptlen_tot_on = false;
+  if (adapt != SedAdaptTotal::kMaxBedSuspLength && adapt != SedAdaptTotal::kWghtAvgBedSuspLength)
+    s.adaptlen_susp_on = s.adaptlen_bed_on = false;
   if (!waves) {
     g(kOutWave).list_id = g(kOutWaveadv).list_id = 0;
     s.wavedetails_on = s.wavediss_on = s.waverad_on = s.wavefracbrk_on = s.wavedisscoef_on = false;

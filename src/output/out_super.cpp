@@ -283,7 +283,8 @@ void out_super_write(bool& progress) {
     const MetVars::Work& mw = met.work;
     if (ms.sta_on || ms.wind_field_on) {
       // Format 7 fields carry the stress only.
-      if (ms.wind_field_fmt != 7) out_sup_vector(prefix, "Wind_Velocity", "wind", mw.wind_u, mw.wind_v);
+      if (ms.wind_field_fmt != MetFieldFormat::kStress)
+        out_sup_vector(prefix, "Wind_Velocity", "wind", mw.wind_u, mw.wind_v);
       if (s.windstress_on) out_sup_vector(prefix, "Wind_Stress", "wndstr", mw.wind_tauxc, mw.wind_tauyc);
     }
   }

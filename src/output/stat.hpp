@@ -6,15 +6,16 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "numerics/der_vars.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
 class CardFile;
+struct CardDoc;
 
 // Groups gathered by the statistics, in the order they are handled.
 enum StatGroupId : int { kStatFlow = 0, kStatSed = 1, kStatSal = 2, kStatWave = 3 };
@@ -97,8 +98,8 @@ StatPeriod& stat_period(int g);
 void stat_default();
 // Card reader of GLOBAL_STATISTICS and the group cards: "NAME start end interval [unit]".
 void stat_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names stat_cards accepts, for the "did you mean" of a card no module knows.
-CardNames stat_card_names();
+// The card reference of the statistics cards.
+std::vector<CardDoc> stat_card_reference();
 // Set-up, after the output set-up: groups brought in line with the modules that run, periods
 // taken from the global card, accumulators allocated, the grid smoothness computed.
 void stat_init();

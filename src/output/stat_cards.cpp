@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/fixfmt.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -19,16 +20,22 @@ StatVars stats;
 namespace {
 
 // The statistics cards: each names the period record it fills (-1: the global record).
+// A row without a description is one more name of the row before it.
 struct StatCard {
   std::string_view name;
   int group;
+  std::string_view what;
 };
 constexpr int kStatGlobal = -1;
 constexpr StatCard kStatCards[] = {
-    {"GLOBAL_STATISTICS", kStatGlobal},   {"HYDRO_STATISTICS", kStatFlow},
-    {"FLOW_STATISTICS", kStatFlow},       {"SEDIMENT_STATISTICS", kStatSed},
-    {"SED_STATISTICS", kStatSed},         {"SALINITY_STATISTICS", kStatSal},
-    {"SALT_STATISTICS", kStatSal},        {"WAVE_STATISTICS", kStatWave},
+    {"GLOBAL_STATISTICS", kStatGlobal, "start, end and interval [hrs] of the statistics of every group"},
+    {"HYDRO_STATISTICS", kStatFlow, "start, end and interval [hrs] of the flow statistics"},
+    {"FLOW_STATISTICS", kStatFlow, {}},
+    {"SEDIMENT_STATISTICS", kStatSed, "start, end and interval [hrs] of the sediment statistics"},
+    {"SED_STATISTICS", kStatSed, {}},
+    {"SALINITY_STATISTICS", kStatSal, "start, end and interval [hrs] of the salinity statistics"},
+    {"SALT_STATISTICS", kStatSal, {}},
+    {"WAVE_STATISTICS", kStatWave, "start, end and interval [hrs] of the wave statistics"},
 };
 
 // Group names of the summary and the write messages.
@@ -93,6 +100,8 @@ void stat_cards(CardFile& cards, const std::string& card, bool& found) {
   p.on = true;
 }
 
+std::vector<CardDoc> stat_card_reference() { return card_specials_doc(kStatCards); }
+
 void stat_print() {
   std::vector<std::string> l;
   for (int g = 0; g < kStatNumGroups; ++g) {
@@ -107,12 +116,6 @@ void stat_print() {
     l.push_back("  Update Interval:            " + hrs(p.interval));
   }
   if (!l.empty()) diag_write_block(l);
-}
-
-CardNames stat_card_names() {
-  CardNames n;
-  card_names_add(n, kStatCards);
-  return n;
 }
 
 }  // namespace tav

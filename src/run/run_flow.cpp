@@ -62,7 +62,7 @@ void progress_report() {
   run.timesec_last = run.timesec;
   diag_print_message(" ", "Elapsed Simulation Time:  " + time_sec2str(run.timesec8));
   diag_print_message("Elapsed Clock Time:       " + time_sec2str(elapsed));
-  diag_print_message("Computational Speed:      " + fmt_f(speed, 10, 3));
+  diag_print_message("Computational Speed:      " + fmt_f_fit(speed, 10, 3));
   diag_print_message("Remaining Clock Time:     " + time_sec2str(remaining));
 }
 

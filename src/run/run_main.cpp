@@ -36,11 +36,6 @@ const char* const kLogName = "TAV_DIAG.txt";
   throw FatalError(text);
 }
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
-
 void require_file(const std::string& name) {
   if (!file_exists(name)) command_line_error("ERROR: " + name + " does not exist");
 }

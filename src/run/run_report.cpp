@@ -49,7 +49,7 @@ void run_print_end() {
   const std::string stars(33, '*');
   std::vector<std::string> lines{"", stars, "  END OF SIMULATION ", "  " + date,
                                  "  - Clock time: " + time_sec2str(elapsed)};
-  if (run.flow_on) lines.push_back("  - Computational Speed: " + fmt_f(speed, 8, 2));
+  if (run.flow_on) lines.push_back("  - Computational Speed: " + fmt_f_fit(speed, 8, 2));
   lines.push_back("  - CPU time:   " + time_sec2str(cpu));
   lines.push_back(stars);
   diag_write_block(lines);

@@ -26,8 +26,9 @@ struct CardsRead {
 // "did you mean <NAME>?" beneath it when one known card name is close to it.
 CardsRead run_read_cards(CardFile& cards);
 
-// Every card name the module readers and the steering cards accept.
-CardNames run_card_names();
+// Every card name the module readers and the steering cards accept: the names and aliases of the
+// card reference and the names the modules without a reference list.
+const CardNames& run_card_names();
 
 // True for the cards that the card loop passes over silently: TAV_VERSION and the steering cards
 // that the command-line pass has already read.

@@ -115,6 +115,7 @@ void sal_bnd_value(SalBndRec& r, real t) {
     r.salbnd = r.salts(i);
     return;
   }
+  // (linear interpolation in time between the curve's points)
   const real w = (t - r.times(i)) / span;
   r.salbnd = (1.0f - w) * r.salts(i) + w * r.salts(i + 1);
 }

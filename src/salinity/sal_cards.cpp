@@ -5,6 +5,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/card_blocks.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -21,22 +22,32 @@ namespace {
 
 using S = SalVars::Settings;
 
-// A card whose value is one plain number stored in one setting, with the values that make sense
-// for it.
-struct PlainCard {
-  std::array<std::string_view, 2> names;
-  real S::*r = nullptr;  // a real setting,
-  int S::*i = nullptr;   // or an integer one
-  CardRange range{};     // values that make sense
-};
-
-const PlainCard kPlainCards[] = {
+// Cards that set one plain value, with the values that make sense for it.
+constexpr CardRow<S> kPlainCards[] = {
+    card_switch({"CALC_SALINITY"}, &S::on, false).shown("Salinity Transport:             ", 'o')
+        .says("salinity transport"),
     // The diffusivity is the eddy viscosity divided by this number: zero or less has no meaning.
-    {{"SALINITY_SCHMIDT_NUMBER", ""}, &S::schmidt, nullptr, kCardPositive},
+    card_real({"SALINITY_SCHMIDT_NUMBER"}, &S::schmidt, 1.0f).within(kCardPositive)
+        .says("Schmidt number: eddy viscosity over salt diffusivity"),
     // At least one iteration solves the salinity equation at all; a thousand (three thousand
     // smoothing sweeps of a scatter-set start) are far past any that converges, and a count
     // without bound would turn a step that does not converge into a run that never ends.
-    {{"SALINITY_MAX_ITERATIONS", "SALINITY_MAX_ITER"}, nullptr, &S::maxit, CardRange{1.0f, 1000.0f}},
+    card_int({"SALINITY_MAX_ITERATIONS", "SALINITY_MAX_ITER"}, &S::maxit, 30).within(CardRange{1.0f, 1000.0f})
+        .shown("  Salinity Max Iterations:      ", 'i', 3).says("outer iterations of the salinity equation per step"),
+};
+
+// The salinity cards read by code.
+enum class SalCard { WaterSalinity, IcConstant, IcDataset, IcScatter, OutTimes, Cellstring, Block };
+
+constexpr CardSpecial<SalCard> kSpecialCards[] = {
+    {{"WATER_SALINITY"}, SalCard::WaterSalinity, "salinity [ppt] of the water and the initial salinity, 0 to 1000"},
+    {{"SALINITY_IC_CONSTANT", "SALINITY_IC"}, SalCard::IcConstant, "constant initial salinity [ppt], 0 to 1000"},
+    {{"SALINITY_IC_DATASET"}, SalCard::IcDataset, "dataset of the initial salinity"},
+    {{"SALINITY_IC_ASCII", "SALINITY_IC_SCATTERSET"}, SalCard::IcScatter, "scatter-set file of the initial salinity"},
+    {{"SALT_OUT_TIMES_LIST"}, SalCard::OutTimes, "output time list (0 to 4) of the salinity"},
+    {{"SALINITY_CELLSTRING"}, SalCard::Cellstring, "a name and the cell string of a salinity boundary"},
+    {{"SALINITY_BOUNDARY_BEGIN"}, SalCard::Block,
+     "block of one salinity boundary (SALINITY_CURVE or SALINITY_CONSTANT), ends with SALINITY_BOUNDARY_END"},
 };
 
 // A salinity in parts per thousand lies between fresh water and salt alone.
@@ -88,58 +99,65 @@ void sal_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name).substr(0, 32);
   S& s = sal.settings;
-  for (const PlainCard& c : kPlainCards) {
-    if (card != c.names[0] && card != c.names[1]) continue;
-    if (c.r) {
-      card_read_number(cards, s.*c.r);
-      card_check_range(cards, card, s.*c.r, c.range);
-    } else {
-      card_read_number(cards, s.*c.i);
-      card_check_range(cards, card, static_cast<real>(s.*c.i), c.range);
-    }
+  if (card_rows_take(cards, kPlainCards, card, s)) return;
+  const CardSpecial<SalCard>* c = card_special_find(kSpecialCards, card);
+  if (!c) {
+    found = false;
     return;
   }
   int status = 0;
-  if (card == "CALC_SALINITY") {
-    card_read_on_off(cards, s.on, status);
-  } else if (card == "WATER_SALINITY") {
-    card_read_real(cards, "ppt", "ppt", s.ic, status);
-    card_check_range(cards, card, s.ic, kSalinityRange, "ppt");
-    flow.settings.salw = s.ic;
-  } else if (card == "SALINITY_IC_CONSTANT" || card == "SALINITY_IC") {
-    card_read_real(cards, "ppt", "ppt", s.ic, status);
-    card_check_range(cards, card, s.ic, kSalinityRange, "ppt");
-    s.ic_kind = 1;
-  } else if (card == "SALINITY_IC_DATASET") {
-    card_read_dataset(cards, grid.settings.file, run.flow_path, s.ic_dset_file, s.ic_dset_path);
-    s.ic_kind = 2;
-  } else if (card == "SALINITY_IC_ASCII" || card == "SALINITY_IC_SCATTERSET") {
-    const std::string f = card_read_words(cards, 1, 200)[0];
-    if (f.empty()) bad_value(cards, card, "Missing scatter-set file name");
-    s.ic_file = file_find(run.flow_path, f);
-    s.ic_kind = 3;
-  } else if (card == "SALT_OUT_TIMES_LIST") {
-    int id = 0;
-    card_read_number(cards, id);
-    // A list id names one of the output-time lists, or 0 for no output.
-    if (id < 0 || id > kOutNumLists) bad_value(cards, card, "Time list id must be 0 to 4: " + std::to_string(id));
-    out.work.group(kOutSalt).list_id = id;
-  } else if (card == "SALINITY_CELLSTRING") {
-    const std::vector<std::string> w = card_read_words(cards, 2, 200);
-    if (w[1].empty()) bad_value(cards, card, "Expected two words: a name and a cell string");
-    s.cellstrings.push_back(w[1]);
-    sal.work.nbnd += 1;
-  } else if (card == "SALINITY_BOUNDARY_BEGIN") {
-    boundary_block(cards);
-  } else {
-    found = false;
+  switch (c->card) {
+    case SalCard::WaterSalinity:
+      card_read_real(cards, "ppt", "ppt", s.ic, status);
+      card_check_range(cards, card, s.ic, kSalinityRange, "ppt");
+      flow.settings.salw = s.ic;
+      break;
+    case SalCard::IcConstant:
+      card_read_real(cards, "ppt", "ppt", s.ic, status);
+      card_check_range(cards, card, s.ic, kSalinityRange, "ppt");
+      s.ic_kind = 1;
+      break;
+    case SalCard::IcDataset:
+      card_read_dataset(cards, grid.settings.file, run.flow_path, s.ic_dset_file, s.ic_dset_path);
+      s.ic_kind = 2;
+      break;
+    case SalCard::IcScatter: {
+      const std::string f = card_read_words(cards, 1, 200)[0];
+      if (f.empty()) bad_value(cards, card, "Missing scatter-set file name");
+      s.ic_file = file_find(run.flow_path, f);
+      s.ic_kind = 3;
+      break;
+    }
+    case SalCard::OutTimes: {
+      int id = 0;
+      card_read_number(cards, id);
+      // A list id names one of the output-time lists, or 0 for no output.
+      if (id < 0 || id > kOutNumLists) bad_value(cards, card, "Time list id must be 0 to 4: " + std::to_string(id));
+      out.work.group(kOutSalt).list_id = id;
+      break;
+    }
+    case SalCard::Cellstring: {
+      const std::vector<std::string> w = card_read_words(cards, 2, 200);
+      if (w[1].empty()) bad_value(cards, card, "Expected two words: a name and a cell string");
+      s.cellstrings.push_back(w[1]);
+      sal.work.nbnd += 1;
+      break;
+    }
+    case SalCard::Block:
+      boundary_block(cards);
+      break;
   }
+}
+
+std::vector<CardDoc> sal_card_reference() {
+  return card_reference(kPlainCards, kSpecialCards);
 }
 
 std::vector<std::string> sal_print_lines() {
   const S& s = sal.settings;
-  if (!s.on) return {"Salinity Transport:             OFF"};
-  std::vector<std::string> l{"Salinity Transport:             ON"};
+  const auto summary = [&](std::string_view card) { return card_rows_summary(kPlainCards, card, s); };
+  if (!s.on) return {summary("CALC_SALINITY")};
+  std::vector<std::string> l{summary("CALC_SALINITY")};
   if (s.ic_kind == 1) {
     l.push_back("  Initial Salinity:      " + fmt_f(s.ic, 13, 3));
   } else if (s.ic_kind == 2) {
@@ -148,7 +166,7 @@ std::vector<std::string> sal_print_lines() {
   } else {
     l.push_back("  Initial Condition Scatter:    " + rtrim(s.ic_file));
   }
-  l.push_back("  Salinity Max Iterations:      " + fmt_i(s.maxit, 3));
+  l.push_back(summary("SALINITY_MAX_ITERATIONS"));
   return l;
 }
 
@@ -156,15 +174,6 @@ void sal_print() {
   std::vector<std::string> l{""};
   for (std::string& line : sal_print_lines()) l.push_back(std::move(line));
   diag_write_block(l);
-}
-
-CardNames sal_card_names() {
-  CardNames n;
-  card_names_add(n, kPlainCards);
-  card_names_add_words(n, "CALC_SALINITY WATER_SALINITY SALINITY_IC_CONSTANT SALINITY_IC SALINITY_IC_DATASET "
-                          "SALINITY_IC_ASCII SALINITY_IC_SCATTERSET SALT_OUT_TIMES_LIST SALINITY_CELLSTRING "
-                          "SALINITY_BOUNDARY_BEGIN");
-  return n;
 }
 
 }  // namespace tav

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "common/card_suggest.hpp"
-
 namespace tav {
 
 class CardFile;
@@ -14,8 +12,9 @@ class CardFile;
 // Card reader: found is true when the card is one of the salinity cards. WATER_SALINITY sets the
 // initial salinity and the water-property salinity of the flow model together.
 void sal_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names sal_cards accepts, for the "did you mean" of a card no module knows.
-CardNames sal_card_names();
+// The card reference of the module: its plain cards from their rows, then its other cards.
+struct CardDoc;
+std::vector<CardDoc> sal_card_reference();
 
 // Appends one salinity boundary record (no cells, no curve, itime 1, salinity 0) and counts it.
 void sal_bnd_grow();

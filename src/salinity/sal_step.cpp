@@ -68,6 +68,7 @@ SalMesh sal_mesh() { return {grid.ncells, grid.ncface, grid.cell2cell, grid.dsxy
 void sal_time_terms(int n, bool three, real dt, real tfac2, real tfac3, View1<const real> areap,
                     View1<const real> h1, View1<const real> h2, View1<const real> s1, View1<const real> s2,
                     View1<real> sp, View1<real> aux) {
+  // (finite-volume time derivative of h S, backward Euler: A h S / dt)
   if (!three) {
     for (int i = 1; i <= n; ++i) {
       const real a = areap(i) * h1(i) / dt;
@@ -76,6 +77,7 @@ void sal_time_terms(int n, bool three, real dt, real tfac2, real tfac3, View1<co
     }
     return;
   }
+  // (three-level backward difference of h S, weights tfac2 and tfac3 of the flow step)
   for (int i = 1; i <= n; ++i) {
     const real c = areap(i) / dt;
     sp(i) = (tfac3 * h2(i) - tfac2 * h1(i)) * c;
@@ -88,6 +90,7 @@ void sal_face_coef(AcoefFn f, const SalMesh& m, real rschmidt, View2<const real>
   for (int i = 1; i <= m.ncells; ++i) {
     const int nf = m.ncface(i);
     for (int k = 1; k <= nf; ++k) {
+      // (Fickian diffusion by the eddy viscosity over the Schmidt number, D = nu_t / Sc h ds / dx)
       const real d = difk(k, i) * rschmidt * hk(k, i) * m.dsxy(k, i);
       acoef(k, i) = f(d, flux(k, i));
     }
@@ -134,6 +137,7 @@ void sal_bnd_faces(const std::vector<SalBndRec>& recs, real ramp, View2<const in
       const int w = r.cells(i), c = r.faces(i);
       const int g = cell2cell(c, w);
       if (flux(c, w) < 0.0f) {
+        // (inflow: upwind advection of the boundary salinity, ramped from the initial one)
         const real sb = ramp * r.salbnd + (1.0f - ramp) * r.salref(i);
         s(g) = sb;
         aux(w) += sb * acoef(c, w);
@@ -184,6 +188,35 @@ void sal_restore_level() {
   if (st.sal.allocated() && st.sal1.allocated()) copy(st.sal1, st.sal, st.sal.size());
 }
 
+namespace {
+
+// Time terms and face coefficients of the salinity equation; three levels only where the flow
+// keeps them.
+void sal_coef(const SalMesh& m) {
+  FlowVars& f = flow;
+  SalVars::State& st = sal.state;
+  const int n = grid.ncells;
+  const bool three = run.flow_tlev == 2 && st.sal2.allocated() && f.state.h2.allocated();
+  sal_time_terms(n, three, run.dtime, f.settings.tfac2, f.settings.tfac3, grid.areap, f.state.h1,
+                 three ? View1<const real>(f.state.h2) : View1<const real>(f.state.h1), st.sal1,
+                 three ? View1<const real>(st.sal2) : View1<const real>(st.sal1), f.work.sp, sal.work.sal_aux);
+  sal_face_coef(acoef_select(f.settings.conv_scheme, false), m, 1.0f / sal.settings.schmidt, f.work.difk, f.work.hk,
+                f.state.flux, f.work.acoef);
+}
+
+// Wet and dry cells, open boundaries, walls and structures.
+void sal_bnd_terms(const SalMesh& m) {
+  FlowVars& f = flow;
+  SalVars::State& st = sal.state;
+  SalVars::Work& w = sal.work;
+  sal_wetdry_terms(m, f.state.iwet, st.sal, w.sal_aux, f.work.sp, f.work.acoef);
+  sal_bnd_faces(w.bnd, run.ramp, grid.cell2cell, f.state.flux, st.sal, w.sal_aux, f.work.sp, f.work.acoef);
+  sal_close_walls(m, f.work.acoef);
+  struct_sal_coef(st.sal, w.sal_aux, f.work.sp, f.work.acoef);
+}
+
+}  // namespace
+
 void sal_step() {
   FlowVars& f = flow;
   SalVars::State& st = sal.state;
@@ -196,19 +229,8 @@ void sal_step() {
   copy(st.sal1, st.sal, grid.ncellsD);
   sal_bnd_update();
 
-  // Time terms and face coefficients; three levels only where the flow keeps them.
-  const bool three = run.flow_tlev == 2 && st.sal2.allocated() && f.state.h2.allocated();
-  sal_time_terms(n, three, run.dtime, f.settings.tfac2, f.settings.tfac3, grid.areap, f.state.h1,
-                 three ? View1<const real>(f.state.h2) : View1<const real>(f.state.h1), st.sal1,
-                 three ? View1<const real>(st.sal2) : View1<const real>(st.sal1), f.work.sp, w.sal_aux);
-  sal_face_coef(acoef_select(f.settings.conv_scheme, false), m, 1.0f / set.schmidt, f.work.difk, f.work.hk,
-                f.state.flux, f.work.acoef);
-
-  // Wet and dry cells, open boundaries, walls and structures.
-  sal_wetdry_terms(m, f.state.iwet, st.sal, w.sal_aux, f.work.sp, f.work.acoef);
-  sal_bnd_faces(w.bnd, run.ramp, grid.cell2cell, f.state.flux, st.sal, w.sal_aux, f.work.sp, f.work.acoef);
-  sal_close_walls(m, f.work.acoef);
-  struct_sal_coef(st.sal, w.sal_aux, f.work.sp, f.work.acoef);
+  sal_coef(m);
+  sal_bnd_terms(m);
 
   if (diag.debug_mode) {
     copy(w.sal_aux, f.work.su, n);

@@ -17,13 +17,13 @@ real eros_depo(real dzb, real ero, real dep) { return dzb > 0.0f ? dep : ero; }
 void bed_lengths(int ncells, const SedAdaptSettings& s, const SedAdaptFields& f, View1<real> vlbed) {
   const real p = 5.0f * s.hdry;
   switch (s.bed) {
-    case 2:
+    case SedAdaptBed::kConstantTime:
       for (int i = 1; i <= ncells; ++i) vlbed(i) = std::max(f.uv(i) * s.atime_bed, p);
       break;
-    case 4:
+    case SedAdaptBed::kConstantErosDepoLength:
       for (int i = 1; i <= ncells; ++i) vlbed(i) = std::max(eros_depo(f.dzb(i), s.alen_bed_ero, s.alen_bed_dep), p);
       break;
-    case 5:
+    case SedAdaptBed::kDepthDependant:
       for (int i = 1; i <= ncells; ++i) vlbed(i) = std::max(s.adepth_bed * f.h(i), p);
       break;
     default:  // constant or spatial length: the lengths of the set-up stay
@@ -34,33 +34,33 @@ void bed_lengths(int ncells, const SedAdaptSettings& s, const SedAdaptFields& f,
 void susp_lengths(int ncells, const SedAdaptSettings& s, const SedAdaptFields& f, View1<real> vlsus) {
   const real p = 5.0f * s.hdry;
   switch (s.susp) {
-    case 2:
+    case SedAdaptSusp::kConstantTime:
       for (int i = 1; i <= ncells; ++i) vlsus(i) = std::max(f.uv(i) * s.atime_susp, p);
       break;
-    case 3:
+    case SedAdaptSusp::kConstantAlpha:
       for (int i = 1; i <= ncells; ++i) vlsus(i) = std::max(f.uv(i) * f.h(i) / (f.ws(i) * s.acoef_susp), p);
       break;
-    case 4:
+    case SedAdaptSusp::kConstantErosDepoLength:
       for (int i = 1; i <= ncells; ++i) vlsus(i) = std::max(eros_depo(f.dzb(i), s.alen_susp_ero, s.alen_susp_dep), p);
       break;
-    case 5:
+    case SedAdaptSusp::kArmaniniDiSilvio:
       for (int i = 1; i <= ncells; ++i) {
         const real a = sed_alpha_armanini(s.sqrtg, f.h(i), f.d90(i), f.ws(i), f.ustar(i));
         vlsus(i) = std::max(f.uv(i) * f.h(i) / (f.ws(i) * a), p);
       }
       break;
-    case 6:
+    case SedAdaptSusp::kLin:
       for (int i = 1; i <= ncells; ++i)
         vlsus(i) = std::max(f.uv(i) * f.h(i) / (f.ws(i) * sed_alpha_lin(f.ws(i), f.ustar(i))), p);
       break;
-    case 7:
+    case SedAdaptSusp::kGallappatti:
       // Without flow or without bed shear the time scale is undefined (0/0): the least length.
       for (int i = 1; i <= ncells; ++i) {
         const real u = f.uv(i), us = f.ustar(i);
         vlsus(i) = (u > 0.0f && us > 0.0f) ? std::max(u * sed_tadapt_gallappatti(f.h(i), u, f.ws(i), us), p) : p;
       }
       break;
-    case 8:
+    case SedAdaptSusp::kXbeach:
       for (int i = 1; i <= ncells; ++i)
         vlsus(i) = std::max(f.uv(i) * std::max(0.05f * f.h(i) / f.ws(i), 0.2f), p);
       break;
@@ -110,11 +110,11 @@ real sed_adapt_aux2(real p, real q, real r) {
   return 1.0f + 0.53f * std::log10(c);
 }
 
-void sed_adapt_fall(int ncells, bool single, int fallform, real ws1, real nu, real dstar_fac, View1<const real> d50,
-                    int nsed, View2<const real> frac, View1<const real> corey, View1<real> ws) {
+void sed_adapt_fall(int ncells, bool single, SedFallForm fallform, real ws1, real nu, real dstar_fac,
+                    View1<const real> d50, int nsed, View2<const real> frac, View1<const real> corey, View1<real> ws) {
   if (single) {
     for (int i = 1; i <= ncells; ++i) ws(i) = ws1;
-  } else if (fallform == 1) {
+  } else if (fallform == SedFallForm::kSoulsby) {
     for (int i = 1; i <= ncells; ++i) ws(i) = sed_fall_soulsby(nu, d50(i), dstar_fac * d50(i), 0.0f);
   } else {
     for (int i = 1; i <= ncells; ++i) {
@@ -128,23 +128,23 @@ void sed_adapt_fall(int ncells, bool single, int fallform, real ws1, real nu, re
 void sed_adapt_total(int ncells, const SedAdaptSettings& s, const SedAdaptFields& f, View1<real> alphat,
                      View1<real> vltot, View1<real> vlbed, View1<real> vlsus) {
   switch (s.tot) {
-    case 1:
+    case SedAdaptTotal::kConstantLength:
       alpha_from_length(ncells, f, alphat, [&](int) { return s.alen_tot; });
       break;
-    case 2:
+    case SedAdaptTotal::kConstantTime:
       for (int i = 1; i <= ncells; ++i) alphat(i) = static_cast<real>(f.iwet(i)) * f.h(i) / (f.ws(i) * s.atime_tot);
       break;
-    case 3:
+    case SedAdaptTotal::kSpatialLength:
       alpha_from_length(ncells, f, alphat, [&](int i) { return vltot(i); });
       break;
-    case 4:
+    case SedAdaptTotal::kConstantErosDepoLength:
       alpha_from_length(ncells, f, alphat, [&](int i) { return eros_depo(f.dzb(i), s.alen_tot_ero, s.alen_tot_dep); });
       break;
-    case 5:
-    case 6:
+    case SedAdaptTotal::kMaxBedSuspLength:
+    case SedAdaptTotal::kWghtAvgBedSuspLength:
       bed_lengths(ncells, s, f, vlbed);
       susp_lengths(ncells, s, f, vlsus);
-      if (s.tot == 5)
+      if (s.tot == SedAdaptTotal::kMaxBedSuspLength)
         for (int i = 1; i <= ncells; ++i) vltot(i) = std::max(vlbed(i), vlsus(i));
       else
         for (int i = 1; i <= ncells; ++i) vltot(i) = (1.0f - f.fsus(i)) * vlbed(i) + f.fsus(i) * vlsus(i);

@@ -23,10 +23,45 @@ real sed_tadapt_gallappatti(real h, real u, real ws, real ustar);
 real sed_adapt_aux1(real p, real q, real r, real s);
 real sed_adapt_aux2(real p, real q, real r);
 
-// Methods and lengths of one step's adaptation (the sediment settings; method codes as the
-// adaptation keyword tables number them).
+// The adaptation methods, numbered as the keyword tables of the adaptation cards list them.
+// Total load: XBEACH is listed but not selectable (the keyword search starts after it) and
+// computes nothing.
+enum class SedAdaptTotal : int {
+  kXbeach = 0,
+  kConstantLength,          // alphat from the length alen_tot
+  kConstantTime,            // alphat from the time atime_tot
+  kSpatialLength,           // alphat from the lengths of a dataset
+  kConstantErosDepoLength,  // separate erosion and deposition lengths
+  kMaxBedSuspLength,        // the larger of the bed-load and suspended-load lengths
+  kWghtAvgBedSuspLength     // their mean weighted by the suspended share
+};
+enum class SedAdaptSusp : int {
+  kDepthDependant = 0,  // not computed: the length of the set-up stays
+  kConstantLength,
+  kConstantTime,
+  kConstantAlpha,
+  kConstantErosDepoLength,
+  kArmaniniDiSilvio,
+  kLin,
+  kGallappatti,
+  kXbeach
+};
+enum class SedAdaptBed : int {
+  kPercentiles = 0,  // not computed: the length of the set-up stays
+  kConstantLength,
+  kConstantTime,
+  kSpatialLength,
+  kConstantErosDepoLength,
+  kDepthDependant  // a multiple of the water depth
+};
+// The settling velocity of a cell's median grain size (several size classes).
+enum class SedFallForm : int { kSoulsby = 1, kWuWang = 2 };
+
+// Methods and lengths of one step's adaptation (the sediment settings).
 struct SedAdaptSettings {
-  int tot = 1, susp = 1, bed = 1;
+  SedAdaptTotal tot = SedAdaptTotal::kConstantLength;
+  SedAdaptSusp susp = SedAdaptSusp::kConstantLength;
+  SedAdaptBed bed = SedAdaptBed::kConstantLength;
   real alen_tot = 10.0f, alen_tot_ero = 10.0f, alen_tot_dep = 5.0f, atime_tot = 2.0f;  // [m], [s]
   real alen_bed_ero = 10.0f, alen_bed_dep = 5.0f, atime_bed = 2.0f, adepth_bed = 10.0f;
   real alen_susp_ero = 10.0f, alen_susp_dep = 5.0f, atime_susp = 2.0f, acoef_susp = 2.0f;
@@ -43,17 +78,17 @@ struct SedAdaptFields {
 };
 
 // Settling velocity ws(i) of the grains of cells 1..ncells: ws1 (the one class) with a single
-// grain size; otherwise of the cell's median diameter d50(i) [m] by Soulsby (fallform 1) or by
+// grain size; otherwise of the cell's median diameter d50(i) [m] by Soulsby or by
 // Wu-Wang with the Corey shape factor of the mixing layer, the classes' factors corey(k) weighted
 // by the layer's fractions frac(i,k).
-void sed_adapt_fall(int ncells, bool single, int fallform, real ws1, real nu, real dstar_fac, View1<const real> d50,
-                    int nsed, View2<const real> frac, View1<const real> corey, View1<real> ws);
+void sed_adapt_fall(int ncells, bool single, SedFallForm fallform, real ws1, real nu, real dstar_fac,
+                    View1<const real> d50, int nsed, View2<const real> frac, View1<const real> corey, View1<real> ws);
 
-// alphat(i) of cells 1..ncells by the total-load method; dry cells 0. Methods 5 and 6 first
-// compute the bed-load length vlbed and the suspended-load length vlsus (wet and dry cells
-// alike), then the total-load length vltot (their maximum, or their mean weighted by the
-// suspended share). Method 3 reads vltot (the dataset lengths). The lengths a method does not
-// compute keep their values.
+// alphat(i) of cells 1..ncells by the total-load method; dry cells 0. MAX_BED_SUSP_LENGTH and
+// WGHT_AVG_BED_SUSP_LENGTH first compute the bed-load length vlbed and the suspended-load length
+// vlsus (wet and dry cells alike), then the total-load length vltot (their maximum, or their
+// mean weighted by the suspended share). SPATIAL_LENGTH reads vltot (the dataset lengths). The
+// lengths a method does not compute keep their values.
 void sed_adapt_total(int ncells, const SedAdaptSettings& s, const SedAdaptFields& f, View1<real> alphat,
                      View1<real> vltot, View1<real> vlbed, View1<real> vlsus);
 

@@ -7,16 +7,16 @@
 
 namespace tav {
 
-void sed_bnd_inflow_strings(const Array1<BndCellStringRec>& strings, int nstr, int rule, real factor, real rate,
-                            real rhosed, int nsed, const SedBndFlow& f, View2<real> ctstarp) {
-  if (rule != kSedInflowCapacity && rule != kSedInflowRate) return;
+void sed_bnd_inflow_strings(const Array1<BndCellStringRec>& strings, int nstr, SedInflowRule rule, real factor,
+                            real rate, real rhosed, int nsed, const SedBndFlow& f, View2<real> ctstarp) {
+  if (rule != SedInflowRule::kCapacity && rule != SedInflowRule::kRate) return;
   for (int s = 1; s <= nstr; ++s) {
     const BndCellStringRec& r = strings(s);
     for (int j = 1; j <= r.ncells; ++j) {
       const int c = r.cells(j), fc = r.faces(j);
       if (!(f.flux(fc, c) < 0.0f)) continue;
       const int g = f.cell2cell(fc, c);
-      if (rule == kSedInflowCapacity) {
+      if (rule == SedInflowRule::kCapacity) {
         for (int k = 1; k <= nsed; ++k) ctstarp(g, k) = ctstarp(c, k) * factor;
       } else {
         // Without speed or depth at the face no sediment comes in.

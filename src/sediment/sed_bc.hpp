@@ -13,9 +13,12 @@
 
 namespace tav {
 
-// Inflow rule of the open boundaries.
-constexpr int kSedInflowCapacity = 1;  // the cell's capacity times the loading factor
-constexpr int kSedInflowRate = 2;      // a given rate, in the card's unit
+// Inflow rule of the open boundaries (SEDIMENT_INFLOW_BC; CLEAR_WATER is the capacity rule with
+// a loading factor of 0).
+enum class SedInflowRule : int {
+  kCapacity = 1,  // the cell's capacity times the loading factor
+  kRate = 2       // a given rate, in the card's unit
+};
 
 // The flow fields the boundary kernels read.
 struct SedBndFlow {
@@ -29,8 +32,8 @@ struct SedBndFlow {
 // Every inflow face of the cell strings: the ghost's potential capacity of every class is the
 // cell's times `factor` (capacity rule) or rate/(uv h)/rhosed (rate rule; 0 where the cell has no
 // speed or depth). Outflow faces and other rules leave the ghost alone.
-void sed_bnd_inflow_strings(const Array1<BndCellStringRec>& strings, int nstr, int rule, real factor, real rate,
-                            real rhosed, int nsed, const SedBndFlow& f, View2<real> ctstarp);
+void sed_bnd_inflow_strings(const Array1<BndCellStringRec>& strings, int nstr, SedInflowRule rule, real factor,
+                            real rate, real rhosed, int nsed, const SedBndFlow& f, View2<real> ctstarp);
 
 // Position in a series of n >= 2 ascending times at time t: the interval i (1..n-1), moved on from
 // the index held in `itime` (never back), and the weight w of its end. Before the first time the

@@ -7,6 +7,7 @@
 #include "common/card_blocks.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "sediment/sed_card_read.hpp"
 #include "sediment/sed_cards.hpp"
 #include "sediment/sed_vars.hpp"
@@ -18,10 +19,6 @@ namespace {
 // Lines a block reads at most after its begin card, its end card included.
 constexpr int kClassBlockLines = 10;
 constexpr int kLayerBlockLines = 30;
-
-bool is_one_of(const std::string& word, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), word) != names.end();
-}
 
 // Reads the lines of a block after its begin card and hands each block card to `card`. Every
 // line read counts (comments and unknown cards too; blank lines do not); the block ends after
@@ -50,11 +47,13 @@ void read_block(CardFile& cards, std::string_view begin_card, int max_lines, std
   }
 }
 
-// The method of a word whose first two letters name SOULSBY or WU; 0 for any other word.
-int soulsby_or_wu(const std::string& w, int soulsby, int wu) {
-  if (w.compare(0, 2, "SO") == 0) return soulsby;
-  if (w.compare(0, 2, "WU") == 0) return wu;
-  return 0;
+// The method (fall velocity or critical stress) of a word whose first two letters name SOULSBY or
+// WU; not given for any other word.
+template <class Method>
+Method soulsby_or_wu(const std::string& w) {
+  if (w.compare(0, 2, "SO") == 0) return Method::kSoulsby;
+  if (w.compare(0, 2, "WU") == 0) return Method::kWuWang;
+  return Method::kNotGiven;
 }
 
 void class_card(CardFile& cards, const std::string& word, SedClassRec& c) {
@@ -64,7 +63,7 @@ void class_card(CardFile& cards, const std::string& word, SedClassRec& c) {
   } else if (is_one_of(word, {"DIAMETER", "CHARACTERISTIC_DIAMETER"})) {
     c.diam = sed_read_units(cards, "mm", "mm");
     sed_check_diameter(cards, word, c.diam);
-    c.diam_mode = 1;
+    c.diam_mode = SedDiamInput::kDiameter;
   } else if (is_one_of(word, {"DIAMETER_LIMITS", "DIAMETER_BOUNDS"})) {
     const std::string line = rtrim(card_reread_line(cards));
     std::string name;
@@ -78,44 +77,44 @@ void class_card(CardFile& cards, const std::string& word, SedClassRec& c) {
     sed_check_diameter(cards, word, hi);
     c.diam_lo = lo;
     c.diam_hi = hi;
-    c.diam_mode = 2;
+    c.diam_mode = SedDiamInput::kLimits;
   } else if (is_one_of(word, {"COREY_SHAPE_FACTOR", "SHAPE_FACTOR", "SHAPE"})) {
     c.corey = sed_read_real(cards);
     // The ratio of the shortest axis to the root of the product of the other two.
     card_check_range(cards, word, c.corey, CardRange{0.0f, 1.0f, true});
   } else if (word == "FALL_VELOCITY") {
-    const int m = soulsby_or_wu(sed_read_word(cards), 2, 3);
-    if (m > 0) {
+    const SedFallMethod m = soulsby_or_wu<SedFallMethod>(sed_read_word(cards));
+    if (m != SedFallMethod::kNotGiven) {
       c.fall_method = m;
     } else {
       c.fall_vel = sed_read_units(cards, "m/s", "m/s");
       card_check_range(cards, word, c.fall_vel, kCardPositive, "m/s");
-      c.fall_method = 1;
+      c.fall_method = SedFallMethod::kValue;
     }
   } else if (word == "FALL_VELOCITY_FORMULA") {
-    c.fall_method = soulsby_or_wu(sed_read_word(cards), 2, 3);
-    if (c.fall_method == 0) {
+    c.fall_method = soulsby_or_wu<SedFallMethod>(sed_read_word(cards));
+    if (c.fall_method == SedFallMethod::kNotGiven) {
       diag_print_warning("Invalid Sediment Fall Velocity Formula", "  Using SOULSBY", card_line_ref(cards));
-      c.fall_method = 2;
+      c.fall_method = SedFallMethod::kSoulsby;
     }
   } else if (is_one_of(word, {"SHIELDS_PARAMETER", "SHIELDS", "CRITICAL_SHIELDS", "CRITICAL_SHIELDS_PARAMETER"})) {
     c.shields_crit = sed_read_real(cards);
     card_check_range(cards, word, c.shields_crit, kCardPositive);
-    c.crit_method = 1;
+    c.crit_method = SedCritMethod::kShields;
   } else if (is_one_of(word, {"CRITICAL_SHEAR_FORMULA", "CRITICAL_STRESS_FORMULA"})) {
-    c.crit_method = soulsby_or_wu(sed_read_word(cards), 3, 4);
-    if (c.crit_method == 0) {
+    c.crit_method = soulsby_or_wu<SedCritMethod>(sed_read_word(cards));
+    if (c.crit_method == SedCritMethod::kNotGiven) {
       diag_print_warning("Invalid Sediment Critical Shear Stress Formula", "  Using SOULSBY", card_line_ref(cards));
-      c.crit_method = 3;
+      c.crit_method = SedCritMethod::kSoulsby;
     }
   } else if (is_one_of(word, {"CRITICAL_SHEAR_STRESS", "CRITICAL_STRESS", "CRITICAL_SHEAR"})) {
-    const int m = soulsby_or_wu(sed_read_word(cards), 3, 4);
-    if (m > 0) {
+    const SedCritMethod m = soulsby_or_wu<SedCritMethod>(sed_read_word(cards));
+    if (m != SedCritMethod::kNotGiven) {
       c.crit_method = m;
     } else {
       c.tau_crit = sed_read_units(cards, "Pa", "Pa");
       card_check_range(cards, word, c.tau_crit, kCardPositive, "Pa");
-      c.crit_method = 2;
+      c.crit_method = SedCritMethod::kShearStress;
     }
   } else {
     diag_print_warning("Invalid Card: " + word, "  Found in block: ", "    SEDIMENT_SIZE_CLASS_BEGIN",
@@ -154,7 +153,7 @@ void layer_fractions(CardFile& cards, int layer, SedLayerRec& l) {
   if (!(sum > 0.0f)) sed_bad_card(cards, "  The size class fractions must add up to more than 0");
   for (real& v : f) v /= sum;
   l.frac = std::move(f);
-  l.comp_mode = 4;
+  l.comp_mode = SedCompInput::kSizeClassFractions;
 }
 
 }  // namespace
@@ -204,14 +203,15 @@ void sed_layer_block(CardFile& cards) {
                          "THICKNESS_CONSTANT"})) {
       l.thick = sed_read_units(cards, "m", "m");
       card_check_range(cards, word, l.thick, kCardPositive, "m");
-      l.thick_mode = 1;
+      l.thick_mode = SedThickInput::kConstant;
     } else if (is_one_of(word, {"INITIAL_THICKNESS_DATASET", "THICKNESS_DATASET"})) {
       sed_read_file_path(cards, l.thick_file, l.thick_path);
-      l.thick_mode = 3;
+      l.thick_mode = SedThickInput::kLayerDataset;
     } else if (is_one_of(word, {"BED_COMPOSITION_INPUT", "COMPOSITION_INPUT", "COMPOSITION"})) {
       const std::string w = sed_read_word(cards);
       const int k = sed_keyword(w, kSedCompNames, 1, 3);
-      if (k > 0) l.comp_mode = k;
+      if (k > 0)
+        l.comp_mode = static_cast<SedCompInput>(k);
       else sed_word_warning(cards, word, w);
     } else if (is_one_of(word, {"SEDIMENT_STANDARD_DEVIATION", "GEOMETRIC_STANDARD_DEVIATION", "GEO_STD_DEV",
                                 "STANDARD_DEVIATION", "SIGMA"})) {
@@ -220,7 +220,7 @@ void sed_layer_block(CardFile& cards) {
       layer_fractions(cards, layer, l);
     } else if (is_one_of(word, {"FRACTIONS_DATASET", "SEDIMENT_FRACTIONS_DATASET"})) {
       sed_read_dataset(cards, l.frac_file, l.frac_path);
-      l.comp_mode = 5;
+      l.comp_mode = SedCompInput::kFractionsDataset;
     } else if (word.size() >= 11 && word.compare(3, 8, "_DATASET") == 0) {
       // A percentile dataset of this layer alone (D16_DATASET, D50_DATASET, ...).
       const int slot = sed_pct_slot_of(cards, std::string_view(word).substr(1, 2));

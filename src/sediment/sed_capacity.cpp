@@ -115,7 +115,7 @@ void drained_cap(const SedCapSettings& s, real u, int i, int nsed, View2<real> c
 }
 
 // SOULSBY and VAN_RIJN; the hiding coefficient from xi when Hide.
-template <int Formula, bool Waves, bool Hide>
+template <SedCapForm Formula, bool Waves, bool Hide>
 void cap_vanrijn_family(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
                         View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
   const real sg = s.rhos / s.rhow;
@@ -130,18 +130,18 @@ void cap_vanrijn_family(int ncells, const SedCapSettings& s, const SedCapFields&
       continue;
     }
     real cd = 0.0f, urms = 0.0f;
-    if constexpr (Waves && Formula == kSedCapSoulsby) {
+    if constexpr (Waves && Formula == SedCapForm::kSoulsby) {
       // Drag coefficient of a bed of roughness length 0.0006 m (Soulsby 1997, eq. 37).
       const real a = 0.4f / (std::log(h / std::min(0.0006f, h)) - 1.0f);
       cd = a * a;
       urms = f.worbrep(i) / 1.414214f;
     }
-    const real uh = std::max(u * h, Formula == kSedCapSoulsby ? 1e-5f : 1e-15f);
+    const real uh = std::max(u * h, Formula == SedCapForm::kSoulsby ? 1e-5f : 1e-15f);
     for (int k = 1; k <= c.nsed; ++k) {
       const real x = Hide ? xi(i, k) : 1.0f;
       const real d = c.diam(k);
       SedRates r;
-      if constexpr (Formula == kSedCapSoulsby) {
+      if constexpr (Formula == SedCapForm::kSoulsby) {
         r = Waves ? sed_rate_svr_wc(s.g, h, u, cd, urms, sg, d, d, c.dstar(k), x)
                   : sed_rate_svr_c(s.g, h, u, sg, d, d, c.dstar(k), x);
       } else {
@@ -157,8 +157,8 @@ void cap_vanrijn_family(int ncells, const SedCapSettings& s, const SedCapFields&
 
 // WATANABE: the total load split by the van Rijn ratio of the same cell and class.
 template <bool Waves, bool Hide>
-void cap_watanabe(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
-                  View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
+void sed_cap_watanabe(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
+                      View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
   const real sg = s.rhos / s.rhow;
   for (int i = 1; i <= ncells; ++i) {
     const real h = f.h(i), u = f.uv(i);
@@ -191,8 +191,8 @@ void cap_watanabe(int ncells, const SedCapSettings& s, const SedCapFields& f, co
 
 // WU (Wu et al. 2000, with the wave extension of Wu and Lin 2014): both rates carry the wet flag.
 template <bool Waves, bool Hide>
-void cap_wu(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c, View2<const real> xi,
-            View2<real> ctstarp, View2<real> rsk) {
+void sed_cap_wu(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
+                View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
   const real rg = (s.rhos / s.rhow - 1.0f) * s.g;
   for (int i = 1; i <= ncells; ++i) {
     const real h = f.h(i), u = f.uv(i), wet = static_cast<real>(f.iwet(i));
@@ -254,21 +254,33 @@ void cap_wu(int ncells, const SedCapSettings& s, const SedCapFields& f, const Se
   }
 }
 
+// VAN_RIJN and SOULSBY (Soulsby-van Rijn): the two members of the van Rijn family.
+template <bool Waves, bool Hide>
+void sed_cap_vanrijn(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
+                     View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
+  cap_vanrijn_family<SedCapForm::kVanRijn, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+}
+template <bool Waves, bool Hide>
+void sed_cap_soulsby(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c,
+                     View2<const real> xi, View2<real> ctstarp, View2<real> rsk) {
+  cap_vanrijn_family<SedCapForm::kSoulsby, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+}
+
 template <bool Waves, bool Hide>
 void capacity(int ncells, const SedCapSettings& s, const SedCapFields& f, const SedCapClasses& c, View2<const real> xi,
               View2<real> ctstarp, View2<real> rsk) {
   switch (s.formula) {
-    case kSedCapSoulsby:
-      cap_vanrijn_family<kSedCapSoulsby, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+    case SedCapForm::kSoulsby:
+      sed_cap_soulsby<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
-    case kSedCapVanRijn:
-      cap_vanrijn_family<kSedCapVanRijn, Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+    case SedCapForm::kVanRijn:
+      sed_cap_vanrijn<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
-    case kSedCapWatanabe:
-      cap_watanabe<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+    case SedCapForm::kWatanabe:
+      sed_cap_watanabe<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
-    case kSedCapWu:
-      cap_wu<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
+    case SedCapForm::kWu:
+      sed_cap_wu<Waves, Hide>(ncells, s, f, c, xi, ctstarp, rsk);
       break;
     default:
       break;

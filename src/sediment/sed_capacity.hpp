@@ -49,12 +49,9 @@ real sed_rate_watanabe(real kw, real u, real tau, real taucr, real xi);
 // friction) gives no grain shear.
 SedRates sed_rate_wu_c(real gk, real taub, real tauck, real nprime, real n, real u, real ws);
 
-// Capacity formula numbers of the TRANSPORT_FORMULA card.
-constexpr int kSedCapLundKemo = 1;
-constexpr int kSedCapVanRijn = 2;
-constexpr int kSedCapWatanabe = 3;
-constexpr int kSedCapSoulsby = 4;
-constexpr int kSedCapWu = 5;
+// The transport capacity formulas of the TRANSPORT_FORMULA card, numbered as its keywords.
+// LUND-KEMO (Camenen and Larson) has its own kernel, sed_cap_lundkemo; this one runs the others.
+enum class SedCapForm : int { kLundKemo = 1, kVanRijn, kWatanabe, kSoulsby, kWu };
 
 // What the capacity kernel reads of the flow, the bed and the waves, per cell (1..ncells). The
 // wave views are read only when waves run.
@@ -72,7 +69,7 @@ struct SedCapClasses {
   View1<const real> diam, dstar, ws, taucr;
 };
 struct SedCapSettings {
-  int formula = kSedCapVanRijn;  // VAN_RIJN, WATANABE, SOULSBY or WU
+  SedCapForm formula = SedCapForm::kVanRijn;  // VAN_RIJN, WATANABE, SOULSBY or WU
   bool waves = false;            // waves run (the wave fields are read)
   real blsf = 1.0f, slsf = 1.0f;    // bed-load and suspended-load scale factors [-]
   real cap_max = 200.0f;            // upper limit of the capacity [kg/m^3]

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "base/fixfmt.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_table.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
@@ -22,143 +23,146 @@ namespace tav {
 namespace {
 
 using S = SedVars::Settings;
-constexpr real kHuge = 3.4028235e38f;
 
-// A card whose value is one plain setting: a number (with or without a unit) or an ON/OFF
-// switch, with its default, the physical range of its value (a value outside stops the run) and
-// the range its value is brought into. A length or time that divides in the model refuses values
-// at or below zero. Some cards also switch one flag. sed_card_defaults applies the defaults from
-// the same rows.
-struct PlainCard {
-  std::array<std::string_view, 6> names;  // card name and its aliases
-  real S::*r = nullptr;                   // the member set, by kind: real,
-  int S::*i = nullptr;                    // integer
-  bool S::*b = nullptr;                   // or switch
-  real dflt = 0;                          // default (a switch: 0 OFF, 1 ON)
-  std::string_view unit;                  // default unit of the card value; empty: a plain number
-  std::string_view internal;              // unit the setting is held in
-  real lo = -kHuge;                       // values below lo are raised to lo
-  real hi = kHuge;                        // values above hi are lowered to hi
-  bool positive = false;                  // values at or below zero are refused
-  bool S::*flag = nullptr;                // a switch the card also sets
-  bool flag_value = false;                // to this value
-  CardRange range{};                      // values that make sense
-};
+// The sediment cards read their values with the sediment readers: a card without its value
+// stops the run naming the line; a length or time that divides refuses zero and below.
+constexpr CardReaders kSedReaders = [] {
+  CardReaders r = kCardReaders;
+  r.with_unit = sed_read_units;
+  r.on_off = [](CardFile& cards, bool& flag) {
+    sed_need_value(cards);
+    int status = 0;
+    card_read_on_off(cards, flag, status);
+  };
+  r.word = sed_read_word;
+  r.unknown_word = [](const CardFile& cards, std::string_view card, std::string_view word) {
+    sed_word_warning(cards, card, word);
+  };
+  r.positive = sed_require_positive;
+  return r;
+}();
 
-constexpr PlainCard number(std::array<std::string_view, 6> names, real S::*m, real dflt, real lo = -kHuge,
-                           real hi = kHuge) {
-  return {names, m, nullptr, nullptr, dflt, {}, {}, lo, hi};
-}
-constexpr PlainCard with_unit(std::array<std::string_view, 6> names, real S::*m, real dflt, std::string_view unit,
-                              std::string_view internal = {}) {
-  return {names, m, nullptr, nullptr, dflt, unit, internal.empty() ? unit : internal};
-}
-// A value that divides in the model: none at or below zero.
-constexpr PlainCard positive(PlainCard c) {
-  c.positive = true;
-  return c;
-}
-// An adaptation length or time, with its unit.
-constexpr PlainCard adapt(std::array<std::string_view, 6> names, real S::*m, real dflt, std::string_view unit) {
-  return positive(with_unit(names, m, dflt, unit));
-}
-constexpr PlainCard count(std::array<std::string_view, 6> names, int S::*m, int dflt, real lo = -kHuge) {
-  return {names, nullptr, m, nullptr, static_cast<real>(dflt), {}, {}, lo};
-}
-constexpr PlainCard on_off_card(std::array<std::string_view, 6> names, bool S::*m, bool dflt) {
-  return {names, nullptr, nullptr, m, dflt ? 1.0f : 0.0f, {}, {}};
-}
 // A start time: none before the start of the run.
-constexpr PlainCard from_zero(PlainCard c) {
-  c.lo = 0.0f;
-  return c;
-}
-constexpr PlainCard sets(PlainCard c, bool S::*flag, bool value) {
-  c.flag = flag;
-  c.flag_value = value;
-  return c;
-}
-// A value that makes sense only within `range`.
-constexpr PlainCard within(PlainCard c, CardRange range) {
-  c.range = range;
-  return c;
-}
-// Scale factors, coefficients, rates and thicknesses: zero or more.
-constexpr PlainCard not_negative(PlainCard c) { return within(c, kCardNonNegative); }
+constexpr CardRange kFromZero{0.0f};
 
-const PlainCard kPlainCards[] = {
+// Cards that set one plain value, with its default, the physical range of the value (a value
+// outside stops the run) and the range it is brought into. Some cards also switch one flag.
+// sed_card_defaults applies the defaults.
+constexpr CardRow<S> kPlainCards[] = {
     // Switches and transport capacity.
-    on_off_card({"CALC_SEDIMENT_TRANSPORT"}, &S::on, false),
-    not_negative(number({"BED_LOAD_SCALE_FACTOR"}, &S::scale_bed, 1.0f)),
-    not_negative(number({"SUSP_LOAD_SCALE_FACTOR"}, &S::scale_susp, 1.0f)),
-    not_negative(number({"A_COEFFICIENT_WATANABE"}, &S::watanabe_a, 0.5f)),
-    not_negative(number({"CONCENTRATION_CAPACITY_MAX", "CONCENTRATION_CAPACITY_MAX_TOTAL", "CAPACITY_MAX_TOTAL"},
-                        &S::cap_max, 200.0f)),
-    within(with_unit({"SEDIMENT_DENSITY"}, &S::rhosed, 2650.0f, "kg/m^3"), kSedDensityRange),
-    from_zero(with_unit({"MORPH_START_TIME", "BED_CHANGE_START_TIME"}, &S::morph_start, 0.0f, "days", "hours")),
-    on_off_card({"CALC_BED_COMPOSITION", "BED_COMPOSITION_CALC"}, &S::bedcomp_on, true),
-    from_zero(with_unit({"BED_COMPOSITION_START_TIME", "BED_COMP_START_TIME"}, &S::bedcomp_start, 0.0f, "days", "hours")),
-    on_off_card({"GLOBAL_SEDIMENT_BUDGET", "GLOBAL_SEDIMENT_BALANCE"}, &S::budget_on, false),
-    count({"SEDIMENT_MAX_ITERATIONS", "SEDIMENT_MAX_ITER"}, &S::maxit, -1, 5.0f),
-    on_off_card({"SEDIMENT_COUPLING"}, &S::coupling, true),
+    card_switch({"CALC_SEDIMENT_TRANSPORT"}, &S::on, false).says("sediment transport and bed change"),
+    card_real({"BED_LOAD_SCALE_FACTOR"}, &S::scale_bed, 1.0f).within(kCardNonNegative)
+        .says("scale factor of the bed-load transport"),
+    card_real({"SUSP_LOAD_SCALE_FACTOR"}, &S::scale_susp, 1.0f).within(kCardNonNegative)
+        .says("scale factor of the suspended-load transport"),
+    card_real({"A_COEFFICIENT_WATANABE"}, &S::watanabe_a, 0.5f).within(kCardNonNegative)
+        .says("coefficient A of the Watanabe formula"),
+    card_real({"CONCENTRATION_CAPACITY_MAX", "CONCENTRATION_CAPACITY_MAX_TOTAL", "CAPACITY_MAX_TOTAL"}, &S::cap_max,
+              200.0f)
+        .within(kCardNonNegative).says("upper limit of capacity and concentration [kg/m^3]"),
+    card_real({"SEDIMENT_DENSITY"}, &S::rhosed, 2650.0f).in("density", "kg/m^3").within(kSedDensityRange)
+        .says("density of the grains"),
+    card_real({"MORPH_START_TIME", "BED_CHANGE_START_TIME"}, &S::morph_start, 0.0f).in("time", "days", "hours")
+        .clamped(kFromZero).says("model time from which the bed changes"),
+    card_switch({"CALC_BED_COMPOSITION", "BED_COMPOSITION_CALC"}, &S::bedcomp_on, true)
+        .says("update of the bed composition"),
+    card_real({"BED_COMPOSITION_START_TIME", "BED_COMP_START_TIME"}, &S::bedcomp_start, 0.0f)
+        .in("time", "days", "hours").clamped(kFromZero).says("model time from which the bed composition changes"),
+    card_switch({"GLOBAL_SEDIMENT_BUDGET", "GLOBAL_SEDIMENT_BALANCE"}, &S::budget_on, false)
+        .says("global sediment budget in the log"),
+    card_int({"SEDIMENT_MAX_ITERATIONS", "SEDIMENT_MAX_ITER"}, &S::maxit, -1).clamped(CardRange{5.0f})
+        .says("transport-bed coupling iterations of a step (-1: not given)"),
+    card_switch({"SEDIMENT_COUPLING"}, &S::coupling, true).says("coupling of transport and bed change in a step"),
     // Waves.
-    on_off_card({"WAVE_INDUCED_SED_TRANS", "WAVE-INDUCED_SED_TRANS"}, &S::wave_on, false),
-    not_negative(number({"ONSHORE_SED_TRANS_SCALE_FACTOR"}, &S::scale_onshore, 1.0f)),
-    not_negative(number({"OFFSHORE_SED_TRANS_SCALE_FACTOR"}, &S::scale_offshore, 1.0f)),
-    not_negative(number({"ROLLER_SED_TRANS_SCALE_FACTOR"}, &S::scale_roller, 1.0f)),
-    not_negative(number({"UNDERTOW_SED_TRANS_SCALE_FACTOR"}, &S::scale_undertow, 1.0f)),
-    not_negative(number({"WAVE_ASYM_SED_TRANS_SCALE_FACTOR"}, &S::scale_asym, 1.0f)),
+    card_switch({"WAVE_INDUCED_SED_TRANS", "WAVE-INDUCED_SED_TRANS"}, &S::wave_on, false)
+        .says("wave-induced sediment transport"),
+    card_real({"ONSHORE_SED_TRANS_SCALE_FACTOR"}, &S::scale_onshore, 1.0f).within(kCardNonNegative)
+        .says("scale factor of the onshore transport"),
+    card_real({"OFFSHORE_SED_TRANS_SCALE_FACTOR"}, &S::scale_offshore, 1.0f).within(kCardNonNegative)
+        .says("scale factor of the offshore transport"),
+    card_real({"ROLLER_SED_TRANS_SCALE_FACTOR"}, &S::scale_roller, 1.0f).within(kCardNonNegative)
+        .says("scale factor of the roller transport"),
+    card_real({"UNDERTOW_SED_TRANS_SCALE_FACTOR"}, &S::scale_undertow, 1.0f).within(kCardNonNegative)
+        .says("scale factor of the undertow transport"),
+    card_real({"WAVE_ASYM_SED_TRANS_SCALE_FACTOR"}, &S::scale_asym, 1.0f).within(kCardNonNegative)
+        .says("scale factor of the wave-asymmetry transport"),
     // Mixing. The Schmidt number divides the flow's diffusivity.
-    sets(positive(number({"SCHMIDT_NUMBER"}, &S::schmidt, 1.0f)), &S::mix_const, false),
-    sets(not_negative(number({"SEDIMENT_CONSTANT_MIX_COEFF", "SEDIMENT_CONSTANT_MIX_COEFFICIENT"}, &S::mix_coef, 0.0f)),
-         &S::mix_const, true),
-    not_negative(number({"BEDLOAD_DISPERSION_PARAMETER"}, &S::bedload_disp, 0.0f)),
+    card_real({"SCHMIDT_NUMBER"}, &S::schmidt, 1.0f).above_zero().sets(&S::mix_const, false)
+        .says("Schmidt number of the sediment mixing (mixing from the flow)"),
+    card_real({"SEDIMENT_CONSTANT_MIX_COEFF", "SEDIMENT_CONSTANT_MIX_COEFFICIENT"}, &S::mix_coef, 0.0f)
+        .within(kCardNonNegative).sets(&S::mix_const, true).says("constant sediment mixing coefficient [m^2/s]"),
+    card_real({"BEDLOAD_DISPERSION_PARAMETER"}, &S::bedload_disp, 0.0f).within(kCardNonNegative)
+        .says("bed-load dispersion parameter"),
     // Inflow.
-    not_negative(number({"SEDIMENT_INFLOW_TRANSPORT_RATE"}, &S::inflow_rate, 0.0f)),
-    not_negative(number({"SEDIMENT_INFLOW_LOADING_FACTOR"}, &S::inflow_factor, 1.0f)),
+    card_real({"SEDIMENT_INFLOW_TRANSPORT_RATE"}, &S::inflow_rate, 0.0f).within(kCardNonNegative)
+        .says("given sediment inflow rate"),
+    card_real({"SEDIMENT_INFLOW_LOADING_FACTOR"}, &S::inflow_factor, 1.0f).within(kCardNonNegative)
+        .says("factor of the capacity at inflow boundaries"),
     // Bed slope and avalanching.
-    on_off_card({"USE_AVALANCHING"}, &S::aval_on, false),
-    count({"AVALANCHE_MAXIMUM_ITERATIONS", "AVALANCHE_MAX_ITERATIONS", "AVALANCHING_MAX_ITERATIONS"}, &S::aval_maxit, 200),
-    not_negative(number({"AVALANCHE_RELAX", "AVALANCHE_RELAX_COEF", "AVALANCHE_RELAX_COEFFICIENT",
-                         "AVALANCHE_RELAXATION_COEFFICIENT"},
-                        &S::aval_relax, 0.1f)),
-    number({"BEDSLOPE_BEDLOAD_COEFFICIENT"}, &S::bedslope_cb, 1.6f, 0.0f, 4.0f),
-    number({"BEDSLOPE_SUSPENDED_COEFFICIENT"}, &S::bedslope_cs, 0.02f, 0.0f, 0.06f),
+    card_switch({"USE_AVALANCHING"}, &S::aval_on, false).says("avalanching of slopes steeper than the repose angle"),
+    card_int({"AVALANCHE_MAXIMUM_ITERATIONS", "AVALANCHE_MAX_ITERATIONS", "AVALANCHING_MAX_ITERATIONS"},
+             &S::aval_maxit, 200)
+        .says("avalanching iterations of a step"),
+    card_real({"AVALANCHE_RELAX", "AVALANCHE_RELAX_COEF", "AVALANCHE_RELAX_COEFFICIENT",
+               "AVALANCHE_RELAXATION_COEFFICIENT"},
+              &S::aval_relax, 0.1f)
+        .within(kCardNonNegative).says("relaxation of the avalanching"),
+    card_real({"BEDSLOPE_BEDLOAD_COEFFICIENT"}, &S::bedslope_cb, 1.6f).clamped(CardRange{0.0f, 4.0f})
+        .says("bed-slope coefficient of the bed load"),
+    card_real({"BEDSLOPE_SUSPENDED_COEFFICIENT"}, &S::bedslope_cs, 0.02f).clamped(CardRange{0.0f, 0.06f})
+        .says("bed-slope coefficient of the suspended load"),
     // Hiding and exposure.
-    number({"HIDING_EXPOSURE_COEFFICIENT", "HIDING_EXPOSURE_COEFF", "HIDING_EXPOSURE_COEF"}, &S::hidexp_coef, -1.0f, 0.0f,
-           10.0f),
-    not_negative(
-        number({"HIDING_EXPOSURE_MINIMUM", "HIDING_EXPOSURE_CORRECTION_MINIMUM", "HID_EXP_COR_MIN"}, &S::hidexp_min, 0.01f)),
-    not_negative(
-        number({"HIDING_EXPOSURE_MAXIMUM", "HIDING_EXPOSURE_CORRECTION_MAXIMUM", "HID_EXP_COR_MAX"}, &S::hidexp_max, 100.0f)),
+    card_real({"HIDING_EXPOSURE_COEFFICIENT", "HIDING_EXPOSURE_COEFF", "HIDING_EXPOSURE_COEF"}, &S::hidexp_coef, -1.0f)
+        .clamped(CardRange{0.0f, 10.0f}).says("exponent of the Parker and Wu hiding formulas (-1: not given)"),
+    card_real({"HIDING_EXPOSURE_MINIMUM", "HIDING_EXPOSURE_CORRECTION_MINIMUM", "HID_EXP_COR_MIN"}, &S::hidexp_min,
+              0.01f)
+        .within(kCardNonNegative).says("smallest hiding-exposure correction"),
+    card_real({"HIDING_EXPOSURE_MAXIMUM", "HIDING_EXPOSURE_CORRECTION_MAXIMUM", "HID_EXP_COR_MAX"}, &S::hidexp_max,
+              100.0f)
+        .within(kCardNonNegative).says("largest hiding-exposure correction"),
     // Bed layers: the mixing layer and the largest layer hold sediment, so have a thickness.
-    sets(within(with_unit({"MIXING_LAYER_CONSTANT_THICKNESS", "MIXING_LAYER_THICKNESS", "MIXING_LAYER_THICKNESS_CONSTANT",
-                           "ACTIVE_LAYER_CONSTANT_THICKNESS", "ACTIVE_LAYER_THICKNESS_CONSTANT"},
-                          &S::mixlay_thick, 0.01f, "m"),
-                kCardPositive),
-         &S::mixlay_const, true),
-    not_negative(with_unit({"BED_LAYERS_MIN_THICKNESS", "BED_LAYER_MIN_THICKNESS", "INACTIVE_LAYER_MIN_THICKNESS"},
-                           &S::laymin_thick, 0.05f, "m")),
-    not_negative(with_unit({"ACTIVE_LAYER_MIN_THICKNESS"}, &S::mixlay_min, 1e-4f, "m")),
-    within(with_unit({"BED_LAYERS_MAX_THICKNESS", "BED_LAYER_MAX_THICKNESS"}, &S::laymax_thick, 0.5f, "m"), kCardPositive),
+    card_real({"MIXING_LAYER_CONSTANT_THICKNESS", "MIXING_LAYER_THICKNESS", "MIXING_LAYER_THICKNESS_CONSTANT",
+               "ACTIVE_LAYER_CONSTANT_THICKNESS", "ACTIVE_LAYER_THICKNESS_CONSTANT"},
+              &S::mixlay_thick, 0.01f)
+        .in("length", "m").within(kCardPositive).sets(&S::mixlay_const, true)
+        .says("constant thickness of the mixing layer"),
+    card_real({"BED_LAYERS_MIN_THICKNESS", "BED_LAYER_MIN_THICKNESS", "INACTIVE_LAYER_MIN_THICKNESS"},
+              &S::laymin_thick, 0.05f)
+        .in("length", "m").within(kCardNonNegative).says("smallest thickness of a bed layer"),
+    card_real({"ACTIVE_LAYER_MIN_THICKNESS"}, &S::mixlay_min, 1e-4f).in("length", "m").within(kCardNonNegative)
+        .says("smallest thickness of the mixing layer"),
+    card_real({"BED_LAYERS_MAX_THICKNESS", "BED_LAYER_MAX_THICKNESS"}, &S::laymax_thick, 0.5f).in("length", "m")
+        .within(kCardPositive).says("largest thickness of a bed layer"),
     // Adaptation lengths and times (the selectors of the total and bed-load lengths are cards of
     // their own).
-    adapt({"ADAPTATION_EROS_LENGTH_TOTAL", "ADAPTATION_LENGTH_TOTAL_EROSION"}, &S::alen_tot_ero, 10.0f, "m"),
-    adapt({"ADAPTATION_DEPO_LENGTH_TOTAL", "ADAPTATION_DEPOS_LENGTH_TOTAL", "ADAPTATION_DEPOSITION_LENGTH_TOTAL",
-           "ADAPTATION_LENGTH_TOTAL_DEPOSITION"},
-          &S::alen_tot_dep, 5.0f, "m"),
-    adapt({"ADAPTATION_LENGTH_SUSPENDED"}, &S::alen_susp, 10.0f, "m"),
-    adapt({"ADAPTATION_TIME_SUSPENDED"}, &S::atime_susp, 2.0f, "s"),
-    number({"ADAPTATION_COEFFICIENT_SUSPENDED"}, &S::acoef_susp, 2.0f, 0.0f),
-    adapt({"ADAPTATION_EROS_LENGTH_SUSPENDED"}, &S::alen_susp_ero, 10.0f, "m"),
-    adapt({"ADAPTATION_DEPO_LENGTH_SUSPENDED", "ADAPTATION_DEPOS_LENGTH_SUSPENDED"}, &S::alen_susp_dep, 5.0f, "m"),
-    adapt({"ADAPTATION_TIME_BED"}, &S::atime_bed, 2.0f, "s"),
-    adapt({"ADAPTATION_EROS_LENGTH_BED"}, &S::alen_bed_ero, 10.0f, "m"),
-    adapt({"ADAPTATION_DEPO_LENGTH_BED"}, &S::alen_bed_dep, 5.0f, "m"),
+    card_real({"ADAPTATION_EROS_LENGTH_TOTAL", "ADAPTATION_LENGTH_TOTAL_EROSION"}, &S::alen_tot_ero, 10.0f)
+        .in("length", "m").above_zero().says("total-load adaptation length of erosion"),
+    card_real({"ADAPTATION_DEPO_LENGTH_TOTAL", "ADAPTATION_DEPOS_LENGTH_TOTAL", "ADAPTATION_DEPOSITION_LENGTH_TOTAL",
+               "ADAPTATION_LENGTH_TOTAL_DEPOSITION"},
+              &S::alen_tot_dep, 5.0f)
+        .in("length", "m").above_zero().says("total-load adaptation length of deposition"),
+    card_real({"ADAPTATION_LENGTH_SUSPENDED"}, &S::alen_susp, 10.0f).in("length", "m").above_zero()
+        .says("suspended-load adaptation length"),
+    card_real({"ADAPTATION_TIME_SUSPENDED"}, &S::atime_susp, 2.0f).in("time", "s").above_zero()
+        .says("suspended-load adaptation time"),
+    card_real({"ADAPTATION_COEFFICIENT_SUSPENDED"}, &S::acoef_susp, 2.0f).clamped(CardRange{0.0f})
+        .says("suspended-load adaptation coefficient"),
+    card_real({"ADAPTATION_EROS_LENGTH_SUSPENDED"}, &S::alen_susp_ero, 10.0f).in("length", "m").above_zero()
+        .says("suspended-load adaptation length of erosion"),
+    card_real({"ADAPTATION_DEPO_LENGTH_SUSPENDED", "ADAPTATION_DEPOS_LENGTH_SUSPENDED"}, &S::alen_susp_dep, 5.0f)
+        .in("length", "m").above_zero().says("suspended-load adaptation length of deposition"),
+    card_real({"ADAPTATION_TIME_BED"}, &S::atime_bed, 2.0f).in("time", "s").above_zero()
+        .says("bed-load adaptation time"),
+    card_real({"ADAPTATION_EROS_LENGTH_BED"}, &S::alen_bed_ero, 10.0f).in("length", "m").above_zero()
+        .says("bed-load adaptation length of erosion"),
+    card_real({"ADAPTATION_DEPO_LENGTH_BED"}, &S::alen_bed_dep, 5.0f).in("length", "m").above_zero()
+        .says("bed-load adaptation length of deposition"),
     // Dry-cell erosion.
-    on_off_card({"EROSION_DRY_CELLS", "ERODE_DRY_CELLS"}, &S::dryero_on, false),
-    not_negative(number({"EROSION_DRY_CELLS_MIN_SLOPE", "EROSION_DRY_CELLS_SLOPE_MIN"}, &S::dryero_slopemin, 0.2f)),
-    not_negative(number({"EROSION_DRY_CELLS_MAX_SLOPE", "EROSION_DRY_CELLS_SLOPE_MAX"}, &S::dryero_slopemax, 0.5f)),
+    card_switch({"EROSION_DRY_CELLS", "ERODE_DRY_CELLS"}, &S::dryero_on, false).says("erosion of dry cells"),
+    card_real({"EROSION_DRY_CELLS_MIN_SLOPE", "EROSION_DRY_CELLS_SLOPE_MIN"}, &S::dryero_slopemin, 0.2f)
+        .within(kCardNonNegative).says("bed slope above which dry cells erode"),
+    card_real({"EROSION_DRY_CELLS_MAX_SLOPE", "EROSION_DRY_CELLS_SLOPE_MAX"}, &S::dryero_slopemax, 0.5f)
+        .within(kCardNonNegative).says("bed slope at which dry-cell erosion is full"),
 };
 
 // Cards whose reading does more than store one value.
@@ -218,95 +222,71 @@ enum class Card {
   CustomDataset,
 };
 
-struct SpecialCard {
-  std::array<std::string_view, 4> names;
-  Card card;
-};
-
-constexpr SpecialCard kSpecialCards[] = {
-    {{"SED_TRAN_CALC_INTERVAL", "MORPH_UPDATE_INTERVAL"}, Card::Ignored},
-    {{"SED_TRAN_FORMULATION", "SED_TRANS_FORMULATION"}, Card::Formulation},
-    {{"HARDBOTTOM_DATASET"}, Card::Hardbottom},
-    {{"MORPH_ACCEL_FACTOR"}, Card::MorphAccel},
-    {{"NET_TRANSPORT_CAPACITY", "TRANSPORT_FORMULA"}, Card::TransportFormula},
-    {{"SEDIMENT_POROSITY"}, Card::Porosity},
-    {{"SEDIMENT_COREY_SHAPE_FACTOR"}, Card::Corey},
-    {{"TOTAL_LOAD_CORR_FACTOR_CONSTANT", "TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT"}, Card::TotalLoadCorr},
-    {{"CONCENTRATION_PROFILE"}, Card::Profile},
-    {{"REPOSE_ANGLE", "AVALANCHE_CRITICAL_BEDSLOPE"}, Card::ReposeAngle},
+constexpr CardSpecial<Card> kSpecialCards[] = {
+    {{"SED_TRAN_CALC_INTERVAL", "MORPH_UPDATE_INTERVAL"}, Card::Ignored, "read for older card files and ignored"},
+    {{"SED_TRAN_FORMULATION", "SED_TRANS_FORMULATION"}, Card::Formulation, "transport model: NET, EXNER, WATANABE or LUND_KEMO (first three letters)"},
+    {{"HARDBOTTOM_DATASET"}, Card::Hardbottom, "dataset of the hard-bottom elevation (path NONE: no hard bottom)"},
+    {{"MORPH_ACCEL_FACTOR"}, Card::MorphAccel, "morphologic acceleration factor: 0, or 1 and above"},
+    {{"NET_TRANSPORT_CAPACITY", "TRANSPORT_FORMULA"}, Card::TransportFormula, "transport capacity formula: LUND-KEMO, VAN_RIJN, WATANABE, SOULSBY or WU"},
+    {{"SEDIMENT_POROSITY"}, Card::Porosity, "porosity of the bed, 0 to below 1"},
+    {{"SEDIMENT_COREY_SHAPE_FACTOR"}, Card::Corey, "Corey shape factor of the grains, brought into 0.1 to 1"},
+    {{"TOTAL_LOAD_CORR_FACTOR_CONSTANT", "TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT"}, Card::TotalLoadCorr, "constant total-load correction factor, brought into 0.01 to 1"},
+    {{"CONCENTRATION_PROFILE"}, Card::Profile, "vertical concentration profile: EXPONENTIAL, ROUSE or LUND-KEMO"},
+    {{"REPOSE_ANGLE", "AVALANCHE_CRITICAL_BEDSLOPE"}, Card::ReposeAngle, "repose angle [deg] of avalanching, above 0 to 90"},
     {{"SLOPE_COEFFICIENT", "BEDSLOPE_COEFFICIENT", "BEDSLOPE_DIFFUSION_COEF", "BEDSLOPE_DIFFUSION_COEFFICIENT"},
-     Card::SlopeCoef},
-    {{"BEDSLOPE_TRANSPORT_FORMULATION", "BEDSLOPE_CAPACITY_FORMULATION"}, Card::BedslopeForm},
-    {{"SEDIMENT_FALL_VELOCITY_FORMULA", "SEDIMENT_FALL_VEL_FORM", "FALL_VELOCITY_FORMULA"}, Card::FallFormula},
-    {{"SEDIMENT_FALL_VELOCITY"}, Card::FallVelocity},
-    {{"SEDIMENT_FALL_VELOCITIES"}, Card::FallVelocities},
-    {{"SEDIMENT_INFLOW_BC"}, Card::InflowBc},
-    {{"CALC_MORPH_DURING_RAMP", "MORPH_DURING_RAMP_CALC"}, Card::MorphDuringRamp},
-    {{"HIDING_EXPOSURE_FORMULA", "HIDING_EXPOSURE_FORMULATION"}, Card::HidingFormula},
-    {{"SEDIMENT_SIZE_CLASS_BEGIN"}, Card::ClassBlock},
-    {{"BED_LAYER_BEGIN"}, Card::LayerBlock},
-    {{"CONSTANT_GRAIN_SIZE"}, Card::ConstantGrainSize},
-    {{"SEDIMENT_GRAIN_SIZE"}, Card::SedimentGrainSize},
-    {{"TRANSPORT_GRAIN_SIZE"}, Card::TransportGrainSize},
-    {{"BED_COMPOSITION_INPUT"}, Card::CompositionInput},
-    {{"BED_FRACTIONAL_COMPOSITION_DATASET"}, Card::FractionsDataset},
-    {{"SEDIMENT_STANDARD_DEVIATION"}, Card::StandardDeviation},
-    {{"SEDIMENT_SIZE_CLASS_NUMBER"}, Card::ClassNumber},
-    {{"MULTIPLE_GRAIN_SIZES"}, Card::GrainSizes},
-    {{"SEDIMENT_SIZE_CLASS_DIAMETERS"}, Card::ClassDiameters},
-    {{"SEDIMENT_SIZE_CLASS_LIMITS"}, Card::ClassLimits},
-    {{"SEDIMENT_SIZE_CLASS_FRACTIONS"}, Card::ClassFractions},
-    {{"BED_LAYER_THICKNESS_INPUT"}, Card::ThicknessInput},
-    {{"BED_LAYER_THICKNESS_DATASET"}, Card::ThicknessDataset},
-    {{"BED_LAYERS_MAX_NUMBER", "BED_LAYER_MAX_NUMBER"}, Card::LayersMaxNumber},
-    {{"BED_LAYERS_NUMBER"}, Card::LayersNumber},
+     Card::SlopeCoef, "bed-slope coefficient, 0 or more (below 1e-4 turns the bed-slope term off)"},
+    {{"BEDSLOPE_TRANSPORT_FORMULATION", "BEDSLOPE_CAPACITY_FORMULATION"}, Card::BedslopeForm, "bed-slope formula: DEY, BAILARD or WU (first letters)"},
+    {{"SEDIMENT_FALL_VELOCITY_FORMULA", "SEDIMENT_FALL_VEL_FORM", "FALL_VELOCITY_FORMULA"}, Card::FallFormula, "fall velocity formula: SOULSBY or WU"},
+    {{"SEDIMENT_FALL_VELOCITY"}, Card::FallVelocity, "fall velocity [m/s] of a single grain size"},
+    {{"SEDIMENT_FALL_VELOCITIES"}, Card::FallVelocities, "fall velocities of the size classes: count, then values"},
+    {{"SEDIMENT_INFLOW_BC"}, Card::InflowBc, "inflow boundary: CLEAR_WATER, INFLOW_RATE or CAPACITY"},
+    {{"CALC_MORPH_DURING_RAMP", "MORPH_DURING_RAMP_CALC"}, Card::MorphDuringRamp, "bed change during the ramp, ON or OFF"},
+    {{"HIDING_EXPOSURE_FORMULA", "HIDING_EXPOSURE_FORMULATION"}, Card::HidingFormula, "hiding and exposure formula: EGIAZAROFF, PARKER or WU (first two letters)"},
+    {{"SEDIMENT_SIZE_CLASS_BEGIN"}, Card::ClassBlock, "block of one sediment size class (ends with SEDIMENT_SIZE_CLASS_END)"},
+    {{"BED_LAYER_BEGIN"}, Card::LayerBlock, "block of one bed layer (ends with BED_LAYER_END)"},
+    {{"CONSTANT_GRAIN_SIZE"}, Card::ConstantGrainSize, "one constant grain size [mm]"},
+    {{"SEDIMENT_GRAIN_SIZE"}, Card::SedimentGrainSize, "one grain size [mm]"},
+    {{"TRANSPORT_GRAIN_SIZE"}, Card::TransportGrainSize, "one grain size [mm] of the transport"},
+    {{"BED_COMPOSITION_INPUT"}, Card::CompositionInput, "how the bed composition is given, by name"},
+    {{"BED_FRACTIONAL_COMPOSITION_DATASET"}, Card::FractionsDataset, "dataset of the fractions of the size classes"},
+    {{"SEDIMENT_STANDARD_DEVIATION"}, Card::StandardDeviation, "geometric standard deviation of the grain sizes, brought into 1.1 to 10"},
+    {{"SEDIMENT_SIZE_CLASS_NUMBER"}, Card::ClassNumber, "number of size classes (at least 1)"},
+    {{"MULTIPLE_GRAIN_SIZES"}, Card::GrainSizes, "grain sizes [mm] of the size classes: count, then values"},
+    {{"SEDIMENT_SIZE_CLASS_DIAMETERS"}, Card::ClassDiameters, "diameters [mm] of the size classes: count, then values"},
+    {{"SEDIMENT_SIZE_CLASS_LIMITS"}, Card::ClassLimits, "limits [mm] of the size classes: count, then values"},
+    {{"SEDIMENT_SIZE_CLASS_FRACTIONS"}, Card::ClassFractions, "fractions of the size classes: count, then values"},
+    {{"BED_LAYER_THICKNESS_INPUT"}, Card::ThicknessInput, "how the bed layer thicknesses are given, by name"},
+    {{"BED_LAYER_THICKNESS_DATASET"}, Card::ThicknessDataset, "dataset of the bed layer thicknesses"},
+    {{"BED_LAYERS_MAX_NUMBER", "BED_LAYER_MAX_NUMBER"}, Card::LayersMaxNumber, "number of bed layers, at least 1"},
+    {{"BED_LAYERS_NUMBER"}, Card::LayersNumber, "number of bed layers given, 0 or more"},
     {{"BED_LAYERS_CONSTANT_THICKNESS", "BED_LAYER_CONSTANT_THICKNESS", "BED_LAYERS_THICKNESS_CONSTANT",
       "BED_LAYER_THICKNESS_CONSTANT"},
-     Card::LayersConstThickness},
+     Card::LayersConstThickness, "one thickness of every bed layer, above 0"},
     {{"BED_LAYERS_THICKNESS", "BED_LAYER_THICKNESSES", "BED_LAYER_THICKNESS", "BED_LAYER_THICKNESS_LIST"},
-     Card::LayersThickness},
-    {{"MIXING_LAYER_FORMULATION", "ACTIVE_LAYER_FORMULATION"}, Card::MixingLayerForm},
-    {{"ADAPTATION_METHOD_TOTAL"}, Card::AdaptMethodTotal},
-    {{"ADAPTATION_LENGTH_TOTAL"}, Card::AdaptLengthTotal},
-    {{"ADAPTATION_TIME_TOTAL"}, Card::AdaptTimeTotal},
-    {{"ADAPTATION_LENGTH_DATASET"}, Card::AdaptLengthDataset},
-    {{"ADAPTATION_METHOD_SUSPENDED"}, Card::AdaptMethodSusp},
-    {{"ADAPTATION_COEFF_SUSPENDED", "ADAPTATION_COEFF_METHOD_SUSP"}, Card::AdaptCoefSusp},
-    {{"ADAPTATION_METHOD_BED"}, Card::AdaptMethodBed},
-    {{"ADAPTATION_LENGTH_BED"}, Card::AdaptLengthBed},
-    {{"ADAPTATION_DEPTH_FACTOR_BED"}, Card::AdaptDepthFactorBed},
-    {{"SEDIMENT_CONCENTRATION_ITERATIONS", "SEDIMENT_TRANSPORT_ITERATIONS"}, Card::ConcIterations},
+     Card::LayersThickness, "thicknesses of the bed layers: count, then values"},
+    {{"MIXING_LAYER_FORMULATION", "ACTIVE_LAYER_FORMULATION"}, Card::MixingLayerForm, "mixing layer thickness: CONSTANT or from the bed forms"},
+    {{"ADAPTATION_METHOD_TOTAL"}, Card::AdaptMethodTotal, "total-load adaptation method by name"},
+    {{"ADAPTATION_LENGTH_TOTAL"}, Card::AdaptLengthTotal, "total-load adaptation length [m] (-1, -2: derived from the bed and suspended lengths)"},
+    {{"ADAPTATION_TIME_TOTAL"}, Card::AdaptTimeTotal, "total-load adaptation time [s], above 0"},
+    {{"ADAPTATION_LENGTH_DATASET"}, Card::AdaptLengthDataset, "dataset of the adaptation length: file and path"},
+    {{"ADAPTATION_METHOD_SUSPENDED"}, Card::AdaptMethodSusp, "suspended-load adaptation method by name"},
+    {{"ADAPTATION_COEFF_SUSPENDED", "ADAPTATION_COEFF_METHOD_SUSP"}, Card::AdaptCoefSusp, "suspended-load adaptation coefficient method: 1 LIN, 2 ARMANINI_DISILVIO"},
+    {{"ADAPTATION_METHOD_BED"}, Card::AdaptMethodBed, "bed-load adaptation method by name"},
+    {{"ADAPTATION_LENGTH_BED"}, Card::AdaptLengthBed, "bed-load adaptation length [m] (negative: a multiple of the depth)"},
+    {{"ADAPTATION_DEPTH_FACTOR_BED"}, Card::AdaptDepthFactorBed, "bed-load adaptation length as a multiple of the depth"},
+    {{"SEDIMENT_CONCENTRATION_ITERATIONS", "SEDIMENT_TRANSPORT_ITERATIONS"}, Card::ConcIterations, "solver iterations of the concentration equation (at least 5)"},
     {{"EROSION_FRACTION_DRY_NEIGHBORS", "EROSION_TRANSFER_DRY_CELLS", "EROSION_DRY_CELLS_FACTOR"},
-     Card::DryErosionFraction},
-    {{"COHESIVE_SEDIMENT", "COHESIVE_SEDIMENT_SIMPLE", "BED_CONSOLIDATION"}, Card::Cohesive},
-    {{"SEDIMENT_SOURCE_CELLSTRING"}, Card::SourceCellstring},
-    {{"SEDIMENT_FLUX_CELLSTRING"}, Card::FluxCellstring},
-    {{"CUSTOM_DATASET"}, Card::CustomDataset},
+     Card::DryErosionFraction, "fraction of the erosion of a dry cell given to its wet neighbours, 0 to 1"},
+    {{"COHESIVE_SEDIMENT", "COHESIVE_SEDIMENT_SIMPLE", "BED_CONSOLIDATION"}, Card::Cohesive, "read for older card files and ignored"},
+    {{"SEDIMENT_SOURCE_CELLSTRING"}, Card::SourceCellstring, "cell string of a sediment source: file and path"},
+    {{"SEDIMENT_FLUX_CELLSTRING"}, Card::FluxCellstring, "cell string of a sediment flux output: file and path"},
+    {{"CUSTOM_DATASET"}, Card::CustomDataset, "grain-size percentile dataset; the path ends in the two digits of the percentile"},
 };
 
 // Every card name of the module: a plain card by its row, or a special card.
-const CardLookup<PlainCard, Card>& card_table() {
+const CardLookup<CardRow<S>, Card>& card_table() {
   static const auto table = card_lookup(kPlainCards, kSpecialCards);
   return table;
-}
-
-// Reads a plain card's value, checks and brings it into range, and stores it.
-void read_plain(CardFile& cards, const PlainCard& c, const std::string& card) {
-  S& s = sed.settings;
-  if (c.b) {
-    sed_need_value(cards);
-    int status = 0;
-    card_read_on_off(cards, s.*c.b, status);
-  } else if (c.i) {
-    const int v = sed_read_int(cards);
-    s.*c.i = v < static_cast<double>(c.lo) ? static_cast<int>(c.lo) : v;
-  } else {
-    const real v = c.unit.empty() ? sed_read_real(cards) : sed_read_units(cards, c.unit, c.internal);
-    if (c.positive) sed_require_positive(cards, v);
-    card_check_range(cards, card, v, c.range, c.internal);
-    s.*c.r = std::clamp(v, c.lo, c.hi);
-  }
-  if (c.flag) s.*c.flag = c.flag_value;
 }
 
 std::string value_text(real v, int decimals) { return trim(fmt_f(v, 14, decimals)); }
@@ -372,7 +352,7 @@ void class_diameters(CardFile& cards, const std::string& card, Array1<real>& d) 
   sort_index(d.size(), d);
   for (int k = 1; k <= s.nsed; ++k) {
     s.sclass(k).diam = d(k);
-    s.sclass(k).diam_mode = 1;
+    s.sclass(k).diam_mode = SedDiamInput::kDiameter;
   }
   s.single = false;
 }
@@ -393,15 +373,16 @@ void check_fraction_sum(CardFile& cards, const Array1<real>& f) {
 }
 
 // A word that none of a table's keywords matches leaves the setting; the user is told.
+template <class Choice>
 bool keyword_card(CardFile& cards, const std::string& card, std::span<const std::string_view> table, int first,
-                  int nletters, int& setting) {
+                  int nletters, Choice& setting) {
   const std::string w = sed_read_word(cards);
   const int k = sed_keyword(w, table, first, nletters);
   if (k < 0) {
     sed_word_warning(cards, card, w);
     return false;
   }
-  setting = k;
+  setting = static_cast<Choice>(k);
   return true;
 }
 
@@ -422,12 +403,16 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       int k = sed_keyword(w, kSedModelNames, 1, 3);
       if (k < 0) {
         sed_word_warning(cards, card, w);
-        k = s.model;
+        k = static_cast<int>(s.model);
       }
-      if (k == 2) diag_print_error("A-D model is currently not supported in the inline model", card_line_ref(cards));
-      if (k == 4) s.capform = 3;  // WATANABE: the Watanabe formula within the Exner formulation
-      if (k == 5) s.capform = 2;  // LUND_KEMO
-      s.model = std::min(k, 3);
+      // The words past EXNER name the Exner formulation with a capacity formula. The word LUND_KEMO
+      // selects the VAN_RIJN formula, not LUND-KEMO: this is as intended.
+      constexpr int kWordWatanabe = 4, kWordLundKemo = 5;
+      if (k == static_cast<int>(SedModel::kAdvectionDiffusion))
+        diag_print_error("A-D model is currently not supported in the inline model", card_line_ref(cards));
+      if (k == kWordWatanabe) s.capform = SedCapForm::kWatanabe;
+      if (k == kWordLundKemo) s.capform = SedCapForm::kVanRijn;
+      s.model = static_cast<SedModel>(std::min(k, static_cast<int>(SedModel::kExner)));
       break;
     }
     case Card::Hardbottom:
@@ -480,7 +465,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
         c = 0.01f;
       }
       s.totcorr = c;
-      s.profile = 0;
+      s.profile = SedProfile::kConstant;
       break;
     }
     case Card::Profile: {
@@ -488,10 +473,13 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       int k = sed_keyword(w, kSedProfileNames, 1, 3);
       if (k < 0) {
         sed_word_warning(cards, card, w, "  Using EXPONENTIAL");
-        k = 1;
+        k = static_cast<int>(SedProfileKeyword::kExponential);
       }
-      s.profile_kw = k;
-      s.profile = (k == 1 || k == 3) ? 1 : 2;
+      // LUND-KEMO runs the exponential profile and VAN_RIJN the Rouse profile.
+      s.profile_kw = static_cast<SedProfileKeyword>(k);
+      s.profile = (s.profile_kw == SedProfileKeyword::kExponential || s.profile_kw == SedProfileKeyword::kLundKemo)
+                      ? SedProfile::kExponential
+                      : SedProfile::kRouse;
       break;
     }
     case Card::ReposeAngle: {
@@ -511,9 +499,12 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       break;
     case Card::BedslopeForm: {
       const std::string w = sed_read_word(cards);
-      if (w.compare(0, 3, "DEY") == 0) s.bedslope_form = 1;
-      else if (w.compare(0, 2, "BA") == 0) s.bedslope_form = 2;
-      else if (w.compare(0, 2, "WU") == 0) s.bedslope_form = 3;
+      if (w.compare(0, 3, "DEY") == 0)
+        s.bedslope_form = SedBedSlope::kDey;
+      else if (w.compare(0, 2, "BA") == 0)
+        s.bedslope_form = SedBedSlope::kBailard;
+      else if (w.compare(0, 2, "WU") == 0)
+        s.bedslope_form = SedBedSlope::kWu;
       else sed_word_warning(cards, card, w);
       break;
     }
@@ -522,7 +513,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       const int m = soulsby_or_wu(w);
       if (m == 0) sed_word_warning(cards, card, w);
       else
-        for (SedClassRec& c : s.sclass) c.fall_method = m + 1;  // 2 SOULSBY, 3 WU
+        for (SedClassRec& c : s.sclass) c.fall_method = m == 1 ? SedFallMethod::kSoulsby : SedFallMethod::kWuWang;
       break;
     }
     case Card::FallVelocity: {
@@ -534,7 +525,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       s.nsed = 1;
       sed_class_grow();
       s.sclass(1).fall_vel = w;
-      s.sclass(1).fall_method = 1;
+      s.sclass(1).fall_method = SedFallMethod::kValue;
       break;
     }
     case Card::FallVelocities: {
@@ -544,19 +535,19 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       sed_class_grow();
       for (int k = 1; k <= s.nsed; ++k) {
         s.sclass(k).fall_vel = w(k);
-        s.sclass(k).fall_method = 1;
+        s.sclass(k).fall_method = SedFallMethod::kValue;
       }
       break;
     }
     case Card::InflowBc: {
       const std::string w = sed_read_word(cards);
       if (w == "CLEAR_WATER") {
-        s.inflow_bc = 1;
+        s.inflow_bc = SedInflowRule::kCapacity;
         s.inflow_factor = 0.0f;
       } else if (w == "INFLOW_RATE") {
-        s.inflow_bc = 2;
+        s.inflow_bc = SedInflowRule::kRate;
       } else if (w == "CAPACITY") {
-        s.inflow_bc = 1;
+        s.inflow_bc = SedInflowRule::kCapacity;
       } else {
         sed_word_warning(cards, card, w);
       }
@@ -572,12 +563,15 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
     }
     case Card::HidingFormula: {
       const std::string w = sed_read_word(cards);
-      if (w.compare(0, 2, "EG") == 0) s.hidexp = 1;
-      else if (w.compare(0, 2, "PA") == 0) s.hidexp = 2;
-      else if (w.compare(0, 2, "WU") == 0) s.hidexp = 3;
+      if (w.compare(0, 2, "EG") == 0)
+        s.hidexp = SedHiding::kEgiazaroff;
+      else if (w.compare(0, 2, "PA") == 0)
+        s.hidexp = SedHiding::kParker;
+      else if (w.compare(0, 2, "WU") == 0)
+        s.hidexp = SedHiding::kWu;
       else {
         diag_print_warning("Invalid Sediment Hiding and Exposure Formula: " + w);
-        s.hidexp = 0;
+        s.hidexp = SedHiding::kNone;
       }
       break;
     }
@@ -605,9 +599,10 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       const std::string w = sed_read_word(cards);
       sed_layer_grow();
       const int k = sed_keyword(w, kSedCompNames, 1, 3);
-      if (k > 0) s.layer(1).comp_mode = k;
+      if (k > 0)
+        s.layer(1).comp_mode = static_cast<SedCompInput>(k);
       else sed_word_warning(cards, card, w);
-      const int mode = s.layer(1).comp_mode;
+      const SedCompInput mode = s.layer(1).comp_mode;
       every_layer([&](SedLayerRec& l) {
         l.comp_mode = mode;
         l.given = true;
@@ -622,7 +617,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       every_layer([&](SedLayerRec& l) {
         l.frac_file = file;
         l.frac_path = path;
-        l.comp_mode = 5;
+        l.comp_mode = SedCompInput::kFractionsDataset;
         l.given = true;
       });
       s.single = false;
@@ -633,7 +628,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       sed_layer_grow();
       every_layer([&](SedLayerRec& l) {
         l.sigma = sd;
-        l.comp_mode = 1;
+        l.comp_mode = SedCompInput::kD50Sigma;
         l.given = true;
       });
       break;
@@ -663,7 +658,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       for (int k = 1; k <= s.nsed; ++k) {
         s.sclass(k).diam_lo = d(k);
         s.sclass(k).diam_hi = d(k + 1);
-        s.sclass(k).diam_mode = 2;
+        s.sclass(k).diam_mode = SedDiamInput::kLimits;
       }
       s.single = false;
       break;
@@ -678,7 +673,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       // Every layer is marked as given by class fractions, so every layer takes them.
       every_layer([&](SedLayerRec& l) {
         l.frac = f;
-        l.comp_mode = 4;
+        l.comp_mode = SedCompInput::kSizeClassFractions;
         l.given = true;
       });
       break;
@@ -690,7 +685,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
         sed_word_warning(cards, card, w);
         break;
       }
-      every_layer([&](SedLayerRec& l) { l.thick_mode = k; });
+      every_layer([&](SedLayerRec& l) { l.thick_mode = static_cast<SedThickInput>(k); });
       s.single = false;
       break;
     }
@@ -701,7 +696,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       every_layer([&](SedLayerRec& l) {
         l.thick_file = file;
         l.thick_path = path;
-        l.thick_mode = 3;
+        l.thick_mode = SedThickInput::kLayerDataset;
       });
       s.single = false;
       break;
@@ -725,7 +720,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       sed_layer_grow();
       every_layer([&](SedLayerRec& l) {
         l.thick = t;
-        l.thick_mode = 1;
+        l.thick_mode = SedThickInput::kConstant;
       });
       break;
     }
@@ -740,7 +735,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       // Layers below the last one given take its thickness.
       for (int j = 1; j <= s.nlay; ++j) {
         s.layer(j).thick = t(std::min(j, n));
-        s.layer(j).thick_mode = 1;
+        s.layer(j).thick_mode = SedThickInput::kConstant;
       }
       break;
     }
@@ -755,12 +750,12 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       const real l = sed_read_units(cards, "m", "m");
       s.alen_tot = l;
       if (std::fabs(1.0f + l) < 0.1f) {
-        s.adapt_tot = kSedAdaptMaxBedSusp;
+        s.adapt_tot = SedAdaptTotal::kMaxBedSuspLength;
       } else if (l < -1.9f) {
-        s.adapt_tot = kSedAdaptWghtAvgBedSusp;
+        s.adapt_tot = SedAdaptTotal::kWghtAvgBedSuspLength;
       } else {
         if (l < 0.1f) s.alen_tot = 0.1f;
-        s.adapt_tot = kSedAdaptConstantLength;
+        s.adapt_tot = SedAdaptTotal::kConstantLength;
       }
       break;
     }
@@ -768,7 +763,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       const real t = sed_read_units(cards, "s", "s");
       sed_require_positive(cards, t);
       s.atime_tot = t;
-      s.adapt_tot = kSedAdaptConstantTime;
+      s.adapt_tot = SedAdaptTotal::kConstantTime;
       break;
     }
     case Card::AdaptLengthDataset:
@@ -779,8 +774,10 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       break;
     case Card::AdaptCoefSusp: {
       const int i = sed_read_int(cards);
-      if (i == 2) s.adapt_susp = 5;       // ARMANINI_DISILVIO
-      else if (i == 1) s.adapt_susp = 6;  // LIN
+      if (i == 2)
+        s.adapt_susp = SedAdaptSusp::kArmaniniDiSilvio;
+      else if (i == 1)
+        s.adapt_susp = SedAdaptSusp::kLin;
       else sed_word_warning(cards, card, std::to_string(i));
       break;
     }
@@ -791,19 +788,19 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
       // A negative length is a multiple of the water depth.
       const real l = sed_read_units(cards, "m", "m");
       if (l == 0.0f) sed_require_positive(cards, l);
-      if (l < 0.0f || s.adapt_bed == kSedAdaptBedDepth) {
+      if (l < 0.0f || s.adapt_bed == SedAdaptBed::kDepthDependant) {
         s.alen_bed = std::fabs(l);
-        s.adapt_bed = kSedAdaptBedDepth;
+        s.adapt_bed = SedAdaptBed::kDepthDependant;
         s.adepth_bed = std::max(std::fabs(l), 0.1f);
       } else {
         s.alen_bed = l;
-        s.adapt_bed = kSedAdaptConstantLength;
+        s.adapt_bed = SedAdaptBed::kConstantLength;
       }
       break;
     }
     case Card::AdaptDepthFactorBed:
       s.adepth_bed = std::max(std::fabs(sed_read_real(cards)), 0.1f);
-      s.adapt_bed = kSedAdaptBedDepth;
+      s.adapt_bed = SedAdaptBed::kDepthDependant;
       break;
     case Card::ConcIterations: {
       // Equation 4 of the common solve is the sediment equation; the marker keeps the card value
@@ -845,13 +842,18 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
 
 }  // namespace
 
-void sed_card_defaults() {
-  S& s = sed.settings;
-  for (const PlainCard& c : kPlainCards) {
-    if (c.r) s.*c.r = c.dflt;
-    else if (c.i) s.*c.i = static_cast<int>(c.dflt);
-    else s.*c.b = c.dflt != 0.0f;
-  }
+void sed_card_defaults() { card_rows_default(kPlainCards, sed.settings); }
+
+std::vector<CardDoc> sed_card_reference() {
+  std::vector<CardDoc> d = card_reference(kPlainCards, kSpecialCards);
+  d.push_back({{"Dpp_DATASET"}, {}, {}, {}, "dataset of the grain size of percentile pp (05 to 95)"});
+  return d;
+}
+
+std::vector<std::string> sed_percentile_cards() {
+  std::vector<std::string> n;
+  for (int p : kSedPercentiles) n.push_back("D" + std::string(p < 10 ? "0" : "") + std::to_string(p) + "_DATASET");
+  return n;
 }
 
 int sed_keyword(std::string_view word, std::span<const std::string_view> table, int first, int nletters) {
@@ -874,7 +876,7 @@ void sed_cards(CardFile& cards, const std::string& card_name, bool& found) {
   const auto& table = card_table();
   const auto it = table.find(card);
   if (it != table.end()) {
-    if (it->second.plain) read_plain(cards, *it->second.plain, card);
+    if (it->second.plain) card_row_read(cards, *it->second.plain, card, sed.settings, kSedReaders);
     else special_card(cards, card, it->second.special);
     return;
   }
@@ -884,18 +886,6 @@ void sed_cards(CardFile& cards, const std::string& card_name, bool& found) {
     return;
   }
   found = false;
-}
-
-CardNames sed_card_names() {
-  // The percentile dataset cards of the percentiles a dataset may hold.
-  static constexpr std::string_view kPercentileCards[] = {
-      "D05_DATASET", "D10_DATASET", "D16_DATASET", "D20_DATASET", "D30_DATASET", "D35_DATASET", "D40_DATASET",
-      "D50_DATASET", "D65_DATASET", "D75_DATASET", "D84_DATASET", "D90_DATASET", "D95_DATASET"};
-  CardNames n;
-  card_names_add(n, kPlainCards);
-  card_names_add(n, kSpecialCards);
-  card_names_add(n, kPercentileCards);
-  return n;
 }
 
 }  // namespace tav

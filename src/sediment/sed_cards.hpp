@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/listread.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -16,11 +16,15 @@ namespace tav {
 // still found. Values are read again from the card's own line; the block cards go on reading
 // the lines of their block.
 void sed_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names sed_cards accepts, for the "did you mean" of a card no module knows.
-CardNames sed_card_names();
 
 // Defaults of the plain-value cards (from their table rows); sed_default calls it.
 void sed_card_defaults();
+// The card reference of the module: its plain cards from their rows, then its other cards.
+struct CardDoc;
+std::vector<CardDoc> sed_card_reference();
+// The percentile dataset cards, D05_DATASET to D95_DATASET, that the reference gives as the one
+// entry Dpp_DATASET.
+std::vector<std::string> sed_percentile_cards();
 
 // After SEDIMENT_SIZE_CLASS_BEGIN: reads the block into a new size class and keeps the classes
 // in ascending order of diameter.

@@ -19,7 +19,7 @@ struct YAxis {
 constexpr YAxis kAxisExp{0.01f, 1.01f, 100};
 constexpr YAxis kAxisRouse{0.001f, 0.05f, 100};
 
-YAxis axis_of(int shape) { return shape == kSedProfileRouse ? kAxisRouse : kAxisExp; }
+YAxis axis_of(SedProfile shape) { return shape == SedProfile::kRouse ? kAxisRouse : kAxisExp; }
 
 // Position on an axis of n nodes: the node below (1..n-1) and the weight of the node above.
 // Values beyond the axis (and a value that is not a number) take the nearest edge.
@@ -53,7 +53,7 @@ double e1(double x) { return -std::expint(-x); }
 
 }  // namespace
 
-void sed_betas_axis(int shape, SedBetasTable& tab) {
+void sed_betas_axis(SedProfile shape, SedBetasTable& tab) {
   const YAxis ax = axis_of(shape);
   tab.shape = shape;
   tab.y0 = ax.y0;
@@ -61,7 +61,7 @@ void sed_betas_axis(int shape, SedBetasTable& tab) {
   tab.ny = ax.ny;
 }
 
-double sed_betas_integral(int shape, double a, double y) {
+double sed_betas_integral(SedProfile shape, double a, double y) {
   // In s = ln(z/h) from ln(30 a) to 0: dz/h = e^s ds, u ~ s - ln a.
   const double s0 = std::log(30.0 * a), lna = std::log(a), za = 30.0 * a;
   const double hw = -s0 / (2.0 * kPanels);
@@ -71,7 +71,7 @@ double sed_betas_integral(int shape, double a, double y) {
     for (int q = 0; q < 8; ++q) {
       const double s = mid + hw * kGlX[static_cast<std::size_t>(q)];
       const double z = std::exp(s);
-      const double c = shape == kSedProfileRouse ? std::exp(y * (std::log1p(-z) - s)) : std::exp(-y * (z - za));
+      const double c = shape == SedProfile::kRouse ? std::exp(y * (std::log1p(-z) - s)) : std::exp(-y * (z - za));
       const double wc = kGlW[static_cast<std::size_t>(q)] * c * z;
       num += wc * (s - lna);
       den += wc;
@@ -81,7 +81,7 @@ double sed_betas_integral(int shape, double a, double y) {
   return std::clamp(f, 0.1, 1.0);
 }
 
-void sed_betas_build(int shape, SedBetasTable& tab) {
+void sed_betas_build(SedProfile shape, SedBetasTable& tab) {
   sed_betas_axis(shape, tab);
   tab.t.resize(SedBetasTable::nx, tab.ny);
   for (int iy = 1; iy <= tab.ny; ++iy) {
@@ -96,8 +96,8 @@ void sed_betas_build(int shape, SedBetasTable& tab) {
 real sed_betas_lookup(const SedBetasTable& tab, real x, real y) { return lookup(tab.t, YAxis{tab.y0, tab.dy, tab.ny}, x, y); }
 
 void sed_betas_table_init() {
-  const int shape = sed.settings.profile;
-  if (shape != kSedProfileExp && shape != kSedProfileRouse) return;
+  const SedProfile shape = sed.settings.profile;
+  if (shape != SedProfile::kExponential && shape != SedProfile::kRouse) return;
   sed_betas_build(shape, sed.work.betas_tab);
 }
 
@@ -135,7 +135,7 @@ real sed_ub_expo(real g, real tau, real taucr, real s, real d) {
 
 namespace {
 
-template <int Shape>
+template <SedProfile Shape>
 void corr_cells(int ncells, const SedBetasTable& tab, real g, real s, const SedCorrFields& f, const SedCorrClasses& c,
                 View2<const real> rsk, View2<const real> eps, View2<real> betas, View2<real> ub, View2<real> btk) {
   const YAxis ax = axis_of(Shape);
@@ -156,10 +156,10 @@ void corr_cells(int ncells, const SedBetasTable& tab, real g, real s, const SedC
     const real rouse_den = 0.4f * f.ustar(i);
     const real umax = std::max(u, 1e-6f);
     for (int k = 1; k <= c.nsed; ++k) {
-      const real y = Shape == kSedProfileRouse ? c.ws(k) / rouse_den : f.h(i) * c.ws(k) / std::max(eps(i, k), 1e-6f);
+      const real y = Shape == SedProfile::kRouse ? c.ws(k) / rouse_den : f.h(i) * c.ws(k) / std::max(eps(i, k), 1e-6f);
       const real bs = lookup(tab.t, ax, x, y);
       real vb = sed_ub_velocity(g, taup, c.taucr(k), s, c.diam(k));
-      if constexpr (Shape == kSedProfileRouse) vb = std::max(std::min(vb, u), 1e-20f);
+      if constexpr (Shape == SedProfile::kRouse) vb = std::max(std::min(vb, u), 1e-20f);
       const real bb = std::max(std::min(vb / umax, 1.0f), 0.2f);
       const real r = rsk(i, k);
       betas(i, k) = bs;
@@ -169,12 +169,25 @@ void corr_cells(int ncells, const SedBetasTable& tab, real g, real s, const SedC
   }
 }
 
+// The correction factors of the exponential and of the Rouse profile.
+void sed_corr_exp(int ncells, const SedBetasTable& tab, real g, real s, const SedCorrFields& f, const SedCorrClasses& c,
+                  View2<const real> rsk, View2<const real> eps, View2<real> betas, View2<real> ub, View2<real> btk) {
+  corr_cells<SedProfile::kExponential>(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
+}
+void sed_corr_rouse(int ncells, const SedBetasTable& tab, real g, real s, const SedCorrFields& f,
+                    const SedCorrClasses& c, View2<const real> rsk, View2<const real> eps, View2<real> betas,
+                    View2<real> ub, View2<real> btk) {
+  corr_cells<SedProfile::kRouse>(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
+}
+
 }  // namespace
 
 void sed_corr(int ncells, const SedBetasTable& tab, real g, real s, const SedCorrFields& f, const SedCorrClasses& c,
               View2<const real> rsk, View2<const real> eps, View2<real> betas, View2<real> ub, View2<real> btk) {
-  if (tab.shape == kSedProfileRouse) corr_cells<kSedProfileRouse>(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
-  else corr_cells<kSedProfileExp>(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
+  if (tab.shape == SedProfile::kRouse)
+    sed_corr_rouse(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
+  else
+    sed_corr_exp(ncells, tab, g, s, f, c, rsk, eps, betas, ub, btk);
 }
 
 }  // namespace tav

@@ -9,10 +9,13 @@
 
 namespace tav {
 
-// Concentration profile shapes of the correction table (the profile setting).
-constexpr int kSedProfileConst = 0;
-constexpr int kSedProfileExp = 1;    // exp(-y (z - 30 z0)/h), y = h ws / eps
-constexpr int kSedProfileRouse = 2;  // ((h - z)/z)^y, y = ws / (0.4 u*)
+// Concentration profile shapes of the correction table (the profile setting); a constant
+// correction factor has no profile.
+enum class SedProfile : int {
+  kConstant = 0,     // the constant total-load correction factor
+  kExponential = 1,  // exp(-y (z - 30 z0)/h), y = h ws / eps
+  kRouse = 2         // ((h - z)/z)^y, y = ws / (0.4 u*)
+};
 
 // Suspended-load correction factor table of one profile shape: entry t(ix, iy) at the relative
 // roughness x = x0 + (ix - 1) dx (z0/h) and the profile parameter y = y0 + (iy - 1) dy. The x
@@ -20,22 +23,22 @@ constexpr int kSedProfileRouse = 2;  // ((h - z)/z)^y, y = ws / (0.4 u*)
 struct SedBetasTable {
   static constexpr int nx = 120;
   static constexpr real x0 = 0.0001f, dx = 0.0001f;
-  int shape = kSedProfileConst;  // 0 while not built
+  SedProfile shape = SedProfile::kConstant;  // constant while not built
   int ny = 100;
   real y0 = 0.0f, dy = 0.0f;
   Array2<real> t;  // [-] (nx, ny)
 };
 
 // The y axis of a shape: exponential 0.01 + 1.01 (iy - 1), Rouse 0.001 + 0.05 (iy - 1).
-void sed_betas_axis(int shape, SedBetasTable& tab);
+void sed_betas_axis(SedProfile shape, SedBetasTable& tab);
 // The suspended-load factor of a logarithmic velocity profile u ~ ln(z/z0) (depth mean
 // ln(h/z0) - 1) and a concentration profile of the shape from the reference height 30 z0 to the
 // surface, integral(u c dz) / (U integral(c dz)), within [0.1, 1]; a = z0/h, y the profile
 // parameter. Evaluated by Gauss-Legendre quadrature in ln z in double precision.
-double sed_betas_integral(int shape, double a, double y);
-// Builds the table of the shape (1 or 2): every entry the integral at its node, to three
+double sed_betas_integral(SedProfile shape, double a, double y);
+// Builds the table of the shape (exponential or Rouse): every entry the integral at its node, to three
 // decimals.
-void sed_betas_build(int shape, SedBetasTable& tab);
+void sed_betas_build(SedProfile shape, SedBetasTable& tab);
 // Bilinear lookup; values beyond an axis take the table's edge there.
 real sed_betas_lookup(const SedBetasTable& tab, real x, real y);
 

@@ -16,7 +16,7 @@ namespace tav {
 void sed_hiding_update() {
   const SedVars::Settings& s = sed.settings;
   SedVars::Work& w = sed.work;
-  if (s.hidexp == kSedHidingNone || !w.varsigma.allocated()) return;
+  if (s.hidexp == SedHiding::kNone || !w.varsigma.allocated()) return;
   const Array3<real>& pbk = sed.state.pbk;
   const View2<const real> frac(pbk.data(), 1, pbk.size(1), 1, pbk.size(2));
   sed_hiding(s.hidexp, grid.ncells, s.nsed, w.diam, frac, w.d50, s.hidexp_coef, s.hidexp_min, s.hidexp_max,
@@ -35,10 +35,10 @@ void sed_capacity_update(bool wave_transport) {
   const WaveFieldVars::Work& wv = wavefl.work;
   const int n = grid.ncells;
   const bool waves = run_with_waves(run.run_mode) && wv.worb.size() >= n;
-  const View2<const real> xi = s.hidexp != kSedHidingNone && w.varsigma.allocated() ? View2<const real>(w.varsigma)
-                                                                                     : View2<const real>();
+  const View2<const real> xi =
+      s.hidexp != SedHiding::kNone && w.varsigma.allocated() ? View2<const real>(w.varsigma) : View2<const real>();
   auto wave = [&](const Array1<real>& a) { return waves ? View1<const real>(a) : View1<const real>(); };
-  if (s.capform == kSedCapLundKemo) {
+  if (s.capform == SedCapForm::kLundKemo) {
     SedLkSettings ls;
     ls.waves = waves;
     ls.blsf = s.scale_bed;

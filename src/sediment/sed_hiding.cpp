@@ -23,22 +23,23 @@ real mean_diameter(int i, int nsed, View1<const real> diam, View2<const real> fr
 }
 
 // The loop of one formula; the formula is fixed for the whole call.
-template <int Formula>
+template <SedHiding Formula>
 void hiding_cells(int ncells, int nsed, View1<const real> diam, View2<const real> frac, View1<const real> d50, real m,
                   real lo, real hi, View2<real> varsigma) {
   for (int i = 1; i <= ncells; ++i) {
     real dm = 0.0f;
-    if constexpr (Formula == kSedHidingEgiazaroff || Formula == kSedHidingAshida || Formula == kSedHidingHayashi)
+    if constexpr (Formula == SedHiding::kEgiazaroff || Formula == SedHiding::kAshidaMichiue ||
+                  Formula == SedHiding::kHayashi)
       dm = mean_diameter(i, nsed, diam, frac);
     for (int k = 1; k <= nsed; ++k) {
       real xi;
-      if constexpr (Formula == kSedHidingEgiazaroff) {
+      if constexpr (Formula == SedHiding::kEgiazaroff) {
         xi = sed_hide_egiazaroff(diam(k), dm);
-      } else if constexpr (Formula == kSedHidingAshida) {
+      } else if constexpr (Formula == SedHiding::kAshidaMichiue) {
         xi = sed_hide_ashida(diam(k), dm);
-      } else if constexpr (Formula == kSedHidingHayashi) {
+      } else if constexpr (Formula == SedHiding::kHayashi) {
         xi = sed_hide_hayashi(diam(k), dm);
-      } else if constexpr (Formula == kSedHidingParker) {
+      } else if constexpr (Formula == SedHiding::kParker) {
         xi = sed_hide_power(diam(k), d50(i), m);
       } else {
         real ph = 0.0f, pe = 0.0f;
@@ -52,6 +53,28 @@ void hiding_cells(int ncells, int nsed, View1<const real> diam, View2<const real
       varsigma(i, k) = sed_hide_clamp(xi, lo, hi);
     }
   }
+}
+
+// The formulas' kernels: varsigma of every cell and class by one formula.
+void sed_hiding_egiazaroff(int ncells, int nsed, View1<const real> diam, View2<const real> frac, View1<const real> d50,
+                           real m, real lo, real hi, View2<real> varsigma) {
+  hiding_cells<SedHiding::kEgiazaroff>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+}
+void sed_hiding_parker(int ncells, int nsed, View1<const real> diam, View2<const real> frac, View1<const real> d50,
+                       real m, real lo, real hi, View2<real> varsigma) {
+  hiding_cells<SedHiding::kParker>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+}
+void sed_hiding_wu(int ncells, int nsed, View1<const real> diam, View2<const real> frac, View1<const real> d50, real m,
+                   real lo, real hi, View2<real> varsigma) {
+  hiding_cells<SedHiding::kWu>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+}
+void sed_hiding_ashida_michiue(int ncells, int nsed, View1<const real> diam, View2<const real> frac,
+                               View1<const real> d50, real m, real lo, real hi, View2<real> varsigma) {
+  hiding_cells<SedHiding::kAshidaMichiue>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+}
+void sed_hiding_hayashi(int ncells, int nsed, View1<const real> diam, View2<const real> frac, View1<const real> d50,
+                        real m, real lo, real hi, View2<real> varsigma) {
+  hiding_cells<SedHiding::kHayashi>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
 }
 
 }  // namespace
@@ -86,23 +109,23 @@ real sed_hide_clamp(real xi, real lo, real hi) {
   return std::max(std::min(xi, hi), lo);
 }
 
-void sed_hiding(int formula, int ncells, int nsed, View1<const real> diam, View2<const real> frac,
+void sed_hiding(SedHiding formula, int ncells, int nsed, View1<const real> diam, View2<const real> frac,
                 View1<const real> d50, real m, real lo, real hi, View2<real> varsigma) {
   switch (formula) {
-    case kSedHidingEgiazaroff:
-      hiding_cells<kSedHidingEgiazaroff>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+    case SedHiding::kEgiazaroff:
+      sed_hiding_egiazaroff(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
       break;
-    case kSedHidingParker:
-      hiding_cells<kSedHidingParker>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+    case SedHiding::kParker:
+      sed_hiding_parker(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
       break;
-    case kSedHidingWu:
-      hiding_cells<kSedHidingWu>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+    case SedHiding::kWu:
+      sed_hiding_wu(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
       break;
-    case kSedHidingAshida:
-      hiding_cells<kSedHidingAshida>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+    case SedHiding::kAshidaMichiue:
+      sed_hiding_ashida_michiue(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
       break;
-    case kSedHidingHayashi:
-      hiding_cells<kSedHidingHayashi>(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
+    case SedHiding::kHayashi:
+      sed_hiding_hayashi(ncells, nsed, diam, frac, d50, m, lo, hi, varsigma);
       break;
     default:
       break;

@@ -8,13 +8,9 @@
 
 namespace tav {
 
-// Formula numbers of the hiding and exposure card.
-constexpr int kSedHidingNone = 0;
-constexpr int kSedHidingEgiazaroff = 1;
-constexpr int kSedHidingParker = 2;
-constexpr int kSedHidingWu = 3;
-constexpr int kSedHidingAshida = 4;
-constexpr int kSedHidingHayashi = 5;
+// The hiding and exposure formulas, numbered as the summary's keyword table lists them. Not
+// given: the set-up chooses PARKER for one class with a D50 dataset and WU otherwise.
+enum class SedHiding : int { kNotGiven = -1, kNone = 0, kEgiazaroff, kParker, kWu, kAshidaMichiue, kHayashi };
 
 // Egiazaroff (1965): (log10 19 / log10(19 dk/dm))^2, dk the class and dm the mean diameter.
 real sed_hide_egiazaroff(real dk, real dm);
@@ -33,10 +29,10 @@ real sed_hide_wu(int n, View1<const real> d, int k, View1<const real> p, real m)
 // that is not a number is taken as hi.
 real sed_hide_clamp(real xi, real lo, real hi);
 
-// varsigma(i,k) for cells 1..ncells and classes 1..nsed by the formula (1..5): class diameters
+// varsigma(i,k) for cells 1..ncells and classes 1..nsed by the formula: class diameters
 // diam(k) [m], fractions frac(i,k) of the mixing layer, the cell's median diameter d50(i) [m]
 // (PARKER), the exponent m of PARKER and WU, the clamp [lo, hi]. Formula 0 (NONE) writes nothing.
-void sed_hiding(int formula, int ncells, int nsed, View1<const real> diam, View2<const real> frac,
+void sed_hiding(SedHiding formula, int ncells, int nsed, View1<const real> diam, View2<const real> frac,
                 View1<const real> d50, real m, real lo, real hi, View2<real> varsigma);
 
 }  // namespace tav

@@ -35,11 +35,6 @@ namespace {
 using S = SedVars::Settings;
 using W = SedVars::Work;
 
-// Composition and thickness modes of a bed layer.
-constexpr int kCompNone = 0, kCompD50Sigma = 1, kCompD16D84 = 2, kCompD35D90 = 3, kCompFractions = 4,
-              kCompFracDataset = 5, kCompPercentiles = 6;
-constexpr int kThickNone = 0, kThickConstant = 1, kThickLayer = 2, kThickDataset = 3;
-
 std::size_t slot_of(int p) { return static_cast<std::size_t>(sed_pct_slot(p) - 1); }
 const SedPctDataset& pct_entry(const SedLayerRec& l, int p) { return l.pct[slot_of(p)]; }
 std::string layer_line(int j) { return "  Bed Layer: " + free_int(j); }
@@ -105,17 +100,17 @@ void classes_from_layer() {
   SedLayerRec& l = s.layer(1);
   Array1<real> d50;
   switch (l.comp_mode) {
-    case kCompD50Sigma:
+    case SedCompInput::kD50Sigma:
       check_sigma(1);
       d50 = read_pct(1, 50);
       break;
-    case kCompD16D84: {
+    case SedCompInput::kD16D50D84: {
       const real m16 = mean_val(grid.ncells, read_pct(1, 16)), m84 = mean_val(grid.ncells, read_pct(1, 84));
       l.sigma = std::sqrt(m84 / m16);
       d50 = read_pct(1, 50);
       break;
     }
-    case kCompD35D90: {
+    case SedCompInput::kD35D50D90: {
       const real m35 = mean_val(grid.ncells, read_pct(1, 35)), m90 = mean_val(grid.ncells, read_pct(1, 90));
       l.sigma = std::pow(m90 / m35, 0.61f);
       d50 = read_pct(1, 50);
@@ -137,13 +132,15 @@ void classes_from_records() {
   const int n = s.nsed;
   for (int k = 1; k <= n; ++k) {
     const SedClassRec& c = s.sclass(k);
-    if (c.diam_mode == 1) w.diam(k) = c.diam;
-    else if (c.diam_mode == 2) w.diam(k) = std::sqrt(c.diam_lo * c.diam_hi);
+    if (c.diam_mode == SedDiamInput::kDiameter)
+      w.diam(k) = c.diam;
+    else if (c.diam_mode == SedDiamInput::kLimits)
+      w.diam(k) = std::sqrt(c.diam_lo * c.diam_hi);
     else diag_print_error("Missing grain size for ", "  Size class: " + free_int(k));
   }
   for (int k = 2; k <= n; ++k) {
     const SedClassRec& c = s.sclass(k);
-    if (c.diam_mode == 1) {
+    if (c.diam_mode == SedDiamInput::kDiameter) {
       w.diamlim(k) = std::sqrt(w.diam(k) * w.diam(k - 1));
     } else {
       w.diamlim(k) = c.diam_lo;
@@ -151,14 +148,14 @@ void classes_from_records() {
     }
   }
   const SedClassRec& c1 = s.sclass(1);
-  if (c1.diam_mode == 1) {
+  if (c1.diam_mode == SedDiamInput::kDiameter) {
     w.diamlim(1) = w.diam(1) * w.diam(1) / w.diamlim(2);
   } else {
     w.diamlim(1) = c1.diam_lo;
     w.diamlim(2) = c1.diam_hi;
   }
   const SedClassRec& cn = s.sclass(n);
-  if (cn.diam_mode == 1) {
+  if (cn.diam_mode == SedDiamInput::kDiameter) {
     w.diamlim(n + 1) = w.diam(n) * w.diam(n) / w.diamlim(n);
   } else {
     w.diamlim(n) = cn.diam_lo;
@@ -174,17 +171,19 @@ void choose_comp_mode(int j) {
   for (const SedPctDataset& d : l.pct) n += d.given ? 1 : 0;
   const auto given = [&](int p) { return pct_entry(l, p).given; };
   if (n == 0) {
-    if (l.frac.size() > 0) l.comp_mode = kCompFractions;
+    if (l.frac.size() > 0) l.comp_mode = SedCompInput::kSizeClassFractions;
   } else if (n == 1) {
     if (!given(50) || !(l.sigma >= 1.0f))
       diag_print_error("Could not determine bed layer composition mode for ", layer_line(j));
-    l.comp_mode = kCompD50Sigma;
+    l.comp_mode = SedCompInput::kD50Sigma;
   } else if (n == 2) {
     diag_print_error("Invalid number of input percentile diameter datasets for ", layer_line(j));
   } else if (n == 3) {
-    l.comp_mode = (given(16) && given(84)) ? kCompD16D84 : (given(35) && given(90)) ? kCompD35D90 : kCompPercentiles;
+    l.comp_mode = (given(16) && given(84))   ? SedCompInput::kD16D50D84
+                  : (given(35) && given(90)) ? SedCompInput::kD35D50D90
+                                             : SedCompInput::kPercentiles;
   } else {
-    l.comp_mode = kCompPercentiles;
+    l.comp_mode = SedCompInput::kPercentiles;
   }
 }
 
@@ -200,24 +199,24 @@ void layer_composition(int j) {
   const int n = s.nsed;
   View2<real> plane = sed_pbk_layer(j);
   switch (l.comp_mode) {
-    case kCompNone:
+    case SedCompInput::kNone:
       if (j == 1) diag_print_error("Bed composition for first layer must be specified");
       break;
-    case kCompD50Sigma:
+    case SedCompInput::kD50Sigma:
       set_out({35, 50, 90});
       check_sigma(j);
       sed_frac_lognormal(n, w.diam, w.diamlim, grid.ncells, read_pct(j, 50), l.sigma, plane);
       break;
-    case kCompD16D84:
+    case SedCompInput::kD16D50D84:
       set_out({16, 50, 84});
       sed_frac_d16d84(n, w.diam, w.diamlim, grid.ncells, read_pct(j, 16), read_pct(j, 50), read_pct(j, 84), plane);
       break;
-    case kCompD35D90:
+    case SedCompInput::kD35D50D90:
       set_out({35, 50, 90});
       sed_frac_percentiles(n, w.diam, w.diamlim, grid.ncells, read_pct(j, 35), read_pct(j, 50), read_pct(j, 90),
                            plane);
       break;
-    case kCompFractions: {
+    case SedCompInput::kSizeClassFractions: {
       set_out({35, 50, 90});
       if (l.frac.size() < n)
         diag_print_error("Number of sediment classes is defined incorrectly", layer_line(j),
@@ -230,7 +229,7 @@ void layer_composition(int j) {
       }
       break;
     }
-    case kCompFracDataset:
+    case SedCompInput::kFractionsDataset:
       set_out({35, 50, 90});
       sed_frac_datasets(j, l.frac_file, l.frac_path);
       break;
@@ -249,13 +248,13 @@ void bed_composition() {
   if (!s.layer(1).given) diag_print_error("Bed composition for first layer must be specified");
   for (int j = 1; j <= s.nlay; ++j) {
     if (!s.layer(j).given) continue;
-    if (s.layer(j).comp_mode == kCompNone) choose_comp_mode(j);
+    if (s.layer(j).comp_mode == SedCompInput::kNone) choose_comp_mode(j);
     layer_composition(j);
   }
   for (int j = 2; j <= s.nlay; ++j) {
-    if (s.layer(j).comp_mode != kCompNone) continue;
+    if (s.layer(j).comp_mode != SedCompInput::kNone) continue;
     int a = j - 1;
-    while (a >= 1 && s.layer(a).comp_mode == kCompNone) --a;
+    while (a >= 1 && s.layer(a).comp_mode == SedCompInput::kNone) --a;
     if (a < 1) continue;
     View2<real> from = sed_pbk_layer(a), to = sed_pbk_layer(j);
     for (int k = 1; k <= s.nsed; ++k)
@@ -274,14 +273,14 @@ void layer_thickness() {
   for (int j = 1; j <= s.nlay; ++j) {
     SedLayerRec& l = s.layer(j);
     switch (l.thick_mode) {
-      case kThickConstant:
-      case kThickLayer:
+      case SedThickInput::kConstant:
+      case SedThickInput::kLayerThickness:
         if (!(l.thick > 0.0f))
           diag_print_error("Missing bed layer thickness for ", layer_line(j), "  Thickness: " + free_real(l.thick),
-                           "  Thickness method: " + std::string(kSedThickNames[static_cast<std::size_t>(l.thick_mode)]));
+                           "  Thickness method: " + std::string(sed_word(kSedThickNames, l.thick_mode)));
         fill_col(j, l.thick);
         break;
-      case kThickDataset: {
+      case SedThickInput::kLayerDataset: {
         Array1<real> v(grid.ncellsD);
         int status = 0;
         read_scal_dataset(l.thick_file, l.thick_path, v, status);
@@ -303,7 +302,7 @@ void layer_thickness() {
           break;
         }
         int a = j - 1;
-        while (a >= 1 && s.layer(a).thick_mode == kThickNone) --a;
+        while (a >= 1 && s.layer(a).thick_mode == SedThickInput::kNone) --a;
         if (a >= 1) {
           const SedLayerRec& u = s.layer(a);
           for (int i = 1; i <= grid.ncellsD; ++i) db(i, j) = db(i, a);
@@ -314,7 +313,7 @@ void layer_thickness() {
         } else {
           fill_col(j, s.laymax_thick);
           l.thick = s.laymax_thick;
-          l.thick_mode = kThickConstant;
+          l.thick_mode = SedThickInput::kConstant;
         }
         break;
     }
@@ -364,9 +363,10 @@ void several_sizes() {
   if (s.mixlay_const) s.mixlay_thick = std::max(s.mixlay_thick, s.mixlay_min);
   w.diam.resize(s.nsed);
   w.diamlim.resize(s.nsed + 1);
-  int modes = 0;
-  for (const SedClassRec& c : s.sclass) modes += c.diam_mode;
-  if (modes == 0) classes_from_layer();
+  bool diameters = false;
+  for (const SedClassRec& c : s.sclass) diameters = diameters || c.diam_mode != SedDiamInput::kNotGiven;
+  if (!diameters)
+    classes_from_layer();
   else classes_from_records();
 
   const int nD = grid.ncellsD;
@@ -399,8 +399,9 @@ void several_sizes() {
 [[noreturn]] void bad_fall_velocity(int k, real d, real ws) {
   const SedVars::Settings& s = sed.settings;
   const std::string why = !(s.rhosed > flow.settings.rhow) ? "  SEDIMENT_DENSITY must be larger than WATER_DENSITY"
-                          : s.sclass(k).fall_method == 1   ? "  No fall velocity given for the size class"
-                                                           : "  The fall velocity formula gives no settling velocity";
+                          : s.sclass(k).fall_method == SedFallMethod::kValue
+                              ? "  No fall velocity given for the size class"
+                              : "  The fall velocity formula gives no settling velocity";
   diag_print_error("Problem specifying sediment fall velocity", why,
                    "  Size class " + std::to_string(k) + ", diameter " + trim(fmt_es(d * 1000.0f, 12, 4)) + " mm",
                    "  SEDIMENT_DENSITY " + trim(fmt_f(s.rhosed, 14, 1)) + " kg/m^3, WATER_DENSITY " +
@@ -422,19 +423,21 @@ void grain_properties() {
     const real dstar = s.dstar_fac * d;
     w.dstar(k) = dstar;
     w.coreyk(k) = c.corey;
-    if (c.fall_method == 1) w.wsfall(k) = c.fall_vel;
-    else if (c.fall_method == 3) w.wsfall(k) = sed_fall_wuwang(f.viscos, c.corey, d, dstar);
+    if (c.fall_method == SedFallMethod::kValue)
+      w.wsfall(k) = c.fall_vel;
+    else if (c.fall_method == SedFallMethod::kWuWang)
+      w.wsfall(k) = sed_fall_wuwang(f.viscos, c.corey, d, dstar);
     else w.wsfall(k) = sed_fall_soulsby(f.viscos, d, dstar, 0.0f);
     if (!(w.wsfall(k) >= 0.0f) || !(s.rhosed > f.rhow)) bad_fall_velocity(k, d, w.wsfall(k));
     real th = 0.0f, tau = 0.0f;
-    if (c.crit_method == 1) {
+    if (c.crit_method == SedCritMethod::kShields) {
       th = c.shields_crit;
       tau = th * drho_g * d;
-    } else if (c.crit_method == 2) {
+    } else if (c.crit_method == SedCritMethod::kShearStress) {
       tau = c.tau_crit;
       th = tau / (drho_g * d);
     } else {
-      th = c.crit_method == 4 ? sed_shields_crit_wuwang(dstar) : sed_shields_crit_soulsby(dstar);
+      th = c.crit_method == SedCritMethod::kWuWang ? sed_shields_crit_wuwang(dstar) : sed_shields_crit_soulsby(dstar);
       tau = th * drho_g * d;
     }
     w.shields_cr(k) = th;
@@ -482,14 +485,14 @@ void state_arrays() {
 void adaptation_lengths() {
   S& s = sed.settings;
   W& w = sed.work;
-  const int m = s.adapt_tot;
-  if (m == kSedAdaptMaxBedSusp || m == kSedAdaptWghtAvgBedSusp) {
+  const SedAdaptTotal m = s.adapt_tot;
+  const bool bed_susp = m == SedAdaptTotal::kMaxBedSuspLength || m == SedAdaptTotal::kWghtAvgBedSuspLength;
+  if (bed_susp) {
     cells({&w.vlbed}, s.alen_bed);
     cells({&w.vlsus}, s.alen_susp);
   }
-  if (m == kSedAdaptSpatialLength || m == kSedAdaptMaxBedSusp || m == kSedAdaptWghtAvgBedSusp)
-    cells({&w.vltot}, s.alen_tot);
-  if (m != kSedAdaptSpatialLength) return;
+  if (m == SedAdaptTotal::kSpatialLength || bed_susp) cells({&w.vltot}, s.alen_tot);
+  if (m != SedAdaptTotal::kSpatialLength) return;
   int status = 0;
   read_scal_dataset(s.alen_file, s.alen_path, w.vltot, status);
   if (status < 0)
@@ -503,19 +506,32 @@ void adaptation_lengths() {
                        "  Lengths must be positive");
 }
 
+// The exponent of the PARKER and WU hiding formulas that goes with each transport formula.
+real hiding_exponent(SedCapForm f) {
+  switch (f) {
+    case SedCapForm::kVanRijn:
+    case SedCapForm::kSoulsby:
+      return 0.3f;
+    case SedCapForm::kWatanabe:
+      return 0.5f;
+    case SedCapForm::kWu:
+      return 0.6f;
+    case SedCapForm::kLundKemo:
+      break;
+  }
+  return 1.0f;
+}
+
 // Hiding and exposure: the formula and coefficient in force when the cards left them open.
 void hiding() {
   S& s = sed.settings;
-  if (s.hidexp < 0) s.hidexp = (s.nsed == 1 && s.d50_ds) ? 2 : 3;
-  if (s.hidexp != 0) cells_classes({&sed.work.varsigma}, 1.0f);
-  if (s.hidexp_coef < 0.0f) {
-    constexpr real kCoef[] = {1.0f, 1.0f, 0.3f, 0.5f, 0.3f, 0.6f};  // by transport formula 1..5
-    s.hidexp_coef = kCoef[std::clamp(s.capform, 1, 5)];
-  }
+  if (s.hidexp == SedHiding::kNotGiven) s.hidexp = (s.nsed == 1 && s.d50_ds) ? SedHiding::kParker : SedHiding::kWu;
+  if (s.hidexp != SedHiding::kNone) cells_classes({&sed.work.varsigma}, 1.0f);
+  if (s.hidexp_coef < 0.0f) s.hidexp_coef = hiding_exponent(s.capform);
 }
 
 // Hard bottom from its dataset of depths: elevations, lowered to the bed where they lie above it.
-void hardbottom_init() {
+void sed_hardbottom_init() {
   S& s = sed.settings;
   W& w = sed.work;
   int status = 0;
@@ -560,11 +576,11 @@ void sed_init() {
 
   s.repose_angle = std::tan(s.repose_angle * 0.017453292f);
   cells_classes({&w.sb, &w.slopework}, 0.0f);
-  if (s.bedslope_form < 1) s.bedslope_form = 0;
+  if (s.bedslope_form == SedBedSlope::kNotGiven) s.bedslope_form = SedBedSlope::kNone;
   hiding();
 
   cells({&w.hardzb}, -999.0f);
-  if (s.hardbottom) hardbottom_init();
+  if (s.hardbottom) sed_hardbottom_init();
   struct_hardbottom_init(w.hardzb);
 
   s.maxit = sed_maxit_default(s.maxit, grid.ncells, s.nsed, s.morfac);
@@ -572,9 +588,9 @@ void sed_init() {
   if (!run_with_waves(run.run_mode)) s.wave_on = false;
   // Only the LUND-KEMO formula gives a wave-induced transport rate; with another formula the term
   // would carry nothing while its output claimed a result.
-  if (s.wave_on && s.capform != kSedCapLundKemo) {
+  if (s.wave_on && s.capform != SedCapForm::kLundKemo) {
     diag_print_warning("Wave-induced sediment transport needs the LUND-KEMO transport formula",
-                       "  TRANSPORT_FORMULA " + std::string(kSedCapformNames.at(static_cast<std::size_t>(s.capform))) +
+                       "  TRANSPORT_FORMULA " + std::string(sed_word(kSedCapformNames, s.capform)) +
                            ": WAVE_INDUCED_SED_TRANS is turned off");
     s.wave_on = false;
   }
@@ -591,7 +607,7 @@ void sed_init() {
 
   cells_classes({&w.btk, &w.btk1, &w.betas}, s.totcorr);
   if (f.theta > 1e-4f) cells_classes({&w.btk2}, s.totcorr);
-  if (s.profile >= 1) sed_betas_table_init();
+  if (s.profile != SedProfile::kConstant) sed_betas_table_init();
   cells_classes({&w.u_b}, 0.0f);
 
   // With a constant mixing coefficient the eddy diffusivity divided by the Schmidt number

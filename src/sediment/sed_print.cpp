@@ -23,8 +23,9 @@ namespace {
 using S = SedVars::Settings;
 using Lines = std::vector<std::string>;
 
-template <class T>
-std::string name_of(const T& table, int i) {
+template <class T, class E>
+std::string name_of(const T& table, E choice) {
+  const int i = static_cast<int>(choice);
   return (i >= 0 && static_cast<std::size_t>(i) < std::size(table)) ? rtrim(std::string(table[static_cast<std::size_t>(i)]))
                                                                     : std::string();
 }
@@ -40,7 +41,7 @@ void grain_single(Lines& l, const S& s) {
   l.push_back("    Charactestic Diameter:    " + fmt_f(w.diam(1) * 1000.0f, 8, 3) + "   mm");
   l.push_back("    Fall Velocity:          " + fmt_f(w.wsfall(1), 10, 4) + " m/s");
   l.push_back("    Corey Shape Factor:     " + fmt_f(w.coreyk(1), 10, 4));
-  if (s.capform == 1) {
+  if (s.capform == SedCapForm::kLundKemo) {
     l.push_back("    Shields Parameter:      " + fmt_f(w.shields_cr(1), 10, 4));
     l.push_back("    Critical Shear Stress:  " + fmt_f(w.tau_cr(1), 10, 4) + " Pa");
   }
@@ -56,7 +57,7 @@ void grain_single(Lines& l, const S& s) {
 
 void grain_table(Lines& l, const S& s) {
   const SedVars::Work& w = sed.work;
-  const bool lk = s.capform == 1;
+  const bool lk = s.capform == SedCapForm::kLundKemo;
   if (lk) {
     l.emplace_back("    Size   Characteristic    Fall        Shields    Critical   Corey Shape");
     l.emplace_back("    Class   Diameter,mm   Velocity,m/s  Parameter   Stress,Pa     Factor");
@@ -78,34 +79,40 @@ void adaptation(Lines& l, const S& s) {
   l.emplace_back("  Total-load Adaptation Coefficient");
   l.push_back("    Method:                     " + name_of(kSedAdaptTotNames, s.adapt_tot));
   switch (s.adapt_tot) {
-    case 1:
+    case SedAdaptTotal::kConstantLength:
       l.push_back("    Adaptation length:         " + fmt_f(s.alen_tot, 6, 2) + " m");
       break;
-    case 2:
+    case SedAdaptTotal::kConstantTime:
       l.push_back("    Adaptation time:           " + fmt_f(s.atime_tot, 6, 2) + " sec");
       break;
-    case 3:
+    case SedAdaptTotal::kSpatialLength:
       l.push_back("    Adaptation length file:     " + rtrim(s.alen_file));
       l.push_back("    Adaptation length path:     " + rtrim(s.alen_path));
       break;
-    case 4:
+    case SedAdaptTotal::kConstantErosDepoLength:
       l.push_back("    Erosion length:            " + fmt_f(s.alen_tot_ero, 6, 2) + " m");
       l.push_back("    Deposition length:         " + fmt_f(s.alen_tot_dep, 6, 2) + " m");
       break;
     default:
       break;
   }
-  if (s.adapt_tot != kSedAdaptMaxBedSusp && s.adapt_tot != kSedAdaptWghtAvgBedSusp) return;
+  if (s.adapt_tot != SedAdaptTotal::kMaxBedSuspLength && s.adapt_tot != SedAdaptTotal::kWghtAvgBedSuspLength) return;
   l.emplace_back("  Bed-load Adaptation Coefficient");
   l.push_back("    Method:                     " + name_of(kSedAdaptBedNames, s.adapt_bed));
-  if (s.adapt_bed == 1) l.push_back("    Adaptation length:         " + fmt_f(s.alen_bed, 6, 2) + " m");
-  if (s.adapt_bed == 2) l.push_back("    Adaptation time:           " + fmt_f(s.atime_bed, 6, 2) + " sec");
-  if (s.adapt_bed == 5) l.push_back("    Depth dependant factor:    " + fmt_f(s.adepth_bed, 6, 2));
+  if (s.adapt_bed == SedAdaptBed::kConstantLength)
+    l.push_back("    Adaptation length:         " + fmt_f(s.alen_bed, 6, 2) + " m");
+  if (s.adapt_bed == SedAdaptBed::kConstantTime)
+    l.push_back("    Adaptation time:           " + fmt_f(s.atime_bed, 6, 2) + " sec");
+  if (s.adapt_bed == SedAdaptBed::kDepthDependant)
+    l.push_back("    Depth dependant factor:    " + fmt_f(s.adepth_bed, 6, 2));
   l.emplace_back("  Suspended-load Adaptation Coefficient ");
   l.push_back("    Method:                     " + name_of(kSedAdaptSuspNames, s.adapt_susp));
-  if (s.adapt_susp == 1) l.push_back("    Adaptation length:         " + fmt_f(s.alen_susp, 6, 2) + " m");
-  if (s.adapt_susp == 2) l.push_back("    Adaptation time:           " + fmt_f(s.atime_susp, 6, 2) + " sec");
-  if (s.adapt_susp == 3) l.push_back("    Adaptation coefficient:    " + fmt_f(s.acoef_susp, 6, 2));
+  if (s.adapt_susp == SedAdaptSusp::kConstantLength)
+    l.push_back("    Adaptation length:         " + fmt_f(s.alen_susp, 6, 2) + " m");
+  if (s.adapt_susp == SedAdaptSusp::kConstantTime)
+    l.push_back("    Adaptation time:           " + fmt_f(s.atime_susp, 6, 2) + " sec");
+  if (s.adapt_susp == SedAdaptSusp::kConstantAlpha)
+    l.push_back("    Adaptation coefficient:    " + fmt_f(s.acoef_susp, 6, 2));
 }
 
 void options(Lines& l, const S& s) {
@@ -131,25 +138,26 @@ void options(Lines& l, const S& s) {
   l.emplace_back("  Bed slope effects");
   l.push_back("    Diffusion coefficient:    " + fmt_f(s.bedslope_coef, 6, 2));
   l.push_back("    Transport Correction:       " + name_of(kSedBedslopeNames, s.bedslope_form));
-  if (s.bedslope_form == 2) {
+  if (s.bedslope_form == SedBedSlope::kBailard) {
     l.push_back("    Bed-load coefficient:     " + fmt_f(s.bedslope_cb, 6, 2));
     l.push_back("    Susp-load coefficient:    " + fmt_f(s.bedslope_cs, 6, 2));
   }
   if (s.d50_ds || !s.single) {
     l.emplace_back("  Hiding and Exposure");
     l.push_back("    Formulation                 " + name_of(kSedHidexpNames, s.hidexp));
-    if (s.hidexp == 2) l.push_back("    Coefficient:              " + fmt_f(s.hidexp_coef, 6, 2));
+    if (s.hidexp == SedHiding::kParker) l.push_back("    Coefficient:              " + fmt_f(s.hidexp_coef, 6, 2));
   }
-  if (s.model <= 2) {
+  if (s.model != SedModel::kExner) {
     if (s.mix_const) l.push_back("  Constant Mixing Coefficient:" + fmt_f(s.mix_coef, 6, 2));
     else l.push_back("  Schmidt Number:             " + fmt_f(s.schmidt, 8, 2));
   }
   l.push_back("  Inflow Loading Factor:      " + fmt_f(s.inflow_factor, 6, 2));
-  if (s.model <= 2) {
-    if (s.profile == 0) {
+  if (s.model != SedModel::kExner) {
+    if (s.profile == SedProfile::kConstant) {
       l.push_back("  Constant Total Load Correction Factor: " + fmt_f(s.totcorr, 6, 2));
     } else {
-      l.emplace_back(s.profile == 1 ? "  Concentration profile:        EXPONENTIAL" : "  Concentration profile:        ROUSE");
+      l.emplace_back(s.profile == SedProfile::kExponential ? "  Concentration profile:        EXPONENTIAL"
+                                                           : "  Concentration profile:        ROUSE");
       l.emplace_back("   Note: Used for Total Load Correction Factor");
     }
   }
@@ -168,7 +176,7 @@ void layer_block(Lines& l, const S& s, int j, int m, const Array2<real>& pmin, c
   if (m == j) l.push_back("   Bed Layer: " + fmt_i(j, 2));
   else l.push_back("   Bed Layers: " + fmt_i(j, 2) + " - " + fmt_i(m, 2));
   l.push_back("    Layer Thickness Method:     " + name_of(kSedThickNames, r.thick_mode));
-  if (r.thick_mode == 3) {
+  if (r.thick_mode == SedThickInput::kLayerDataset) {
     l.push_back("    Layer Thickness Dataset File:   " + rtrim(r.thick_file));
     l.push_back("    Layer Thickness Dataset Path:   " + rtrim(r.thick_path));
   } else {
@@ -181,17 +189,17 @@ void layer_block(Lines& l, const S& s, int j, int m, const Array2<real>& pmin, c
     l.push_back(d + "Path:           " + rtrim(pct_of(r, p).path));
   };
   switch (r.comp_mode) {
-    case 1:
+    case SedCompInput::kD50Sigma:
       file_path(50);
       l.push_back("    Geometric standard deviation:" + fmt_f(r.sigma, 6, 3) + " mm");
       break;
-    case 2:
+    case SedCompInput::kD16D50D84:
       for (int p : {16, 50, 84}) file_path(p);
       break;
-    case 3:
+    case SedCompInput::kD35D50D90:
       for (int p : {35, 50, 90}) file_path(p);
       break;
-    case 6:
+    case SedCompInput::kPercentiles:
       for (int q = 1; q <= kSedNumPct; ++q) {
         const SedPctDataset& d = r.pct[static_cast<std::size_t>(q - 1)];
         if (!d.given) continue;
@@ -203,14 +211,15 @@ void layer_block(Lines& l, const S& s, int j, int m, const Array2<real>& pmin, c
     default:
       break;
   }
-  if (r.comp_mode == 1 || r.comp_mode == 2 || r.comp_mode == 3 || r.comp_mode == 6) {
+  if (r.comp_mode == SedCompInput::kD50Sigma || r.comp_mode == SedCompInput::kD16D50D84 ||
+      r.comp_mode == SedCompInput::kD35D50D90 || r.comp_mode == SedCompInput::kPercentiles) {
     l.emplace_back("    Layer grain size distribution summary (all cells)");
     l.emplace_back("            Lower     Upper  Characteristic   Minimum    Maximum     Mean");
     l.emplace_back("    Class  bound,mm  bound,mm  diameter,mm   fraction,% fraction,% fraction,%");
     for (int k = 1; k <= s.nsed; ++k)
       l.push_back(class_row(k) + "   " + fmt_f(pmin(k, j), 8, 2) + "   " + fmt_f(pmax(k, j), 8, 2) + "   " +
                   fmt_f(pmean(k, j), 8, 2));
-  } else if (r.comp_mode == 4) {
+  } else if (r.comp_mode == SedCompInput::kSizeClassFractions) {
     l.emplace_back("            Lower     Upper  Characteristic  Size Class");
     l.emplace_back("    Class  bound,mm  bound,mm  diameter,mm   Fraction,% ");
     real sum = 0.0f;
@@ -247,9 +256,9 @@ void bed_layers(Lines& l, const S& s) {
   l.push_back("  Maximum Layer Thickness:    " + fmt_f(s.laymax_thick, 6, 2));
   l.push_back("  Number of Bed Layers:         " + fmt_i(s.nlay, 2));
   for (int j = 1; j <= s.nlay; ++j) {
-    if (s.layer(j).comp_mode == 0) continue;
+    if (s.layer(j).comp_mode == SedCompInput::kNone) continue;
     int m = j + 1;
-    while (m <= s.nlay && s.layer(m).comp_mode == 0) ++m;
+    while (m <= s.nlay && s.layer(m).comp_mode == SedCompInput::kNone) ++m;
     layer_block(l, s, j, m - 1, pmin, pmax, pmean);
   }
 }
@@ -291,7 +300,7 @@ void sed_print() {
   }
   l.emplace_back("Sediment Transport:             ON");
   l.push_back("  Transport Model:              " + name_of(kSedModelNames, s.model));
-  if (s.model == 1) l.push_back("  Max Total-load Conc. Capacity: " + fmt_f(s.cap_max, 8, 2) + " kg/m^3");
+  if (s.model == SedModel::kNet) l.push_back("  Max Total-load Conc. Capacity: " + fmt_f(s.cap_max, 8, 2) + " kg/m^3");
   l.push_back("  Transport Capacity Formula:   " + name_of(kSedCapformNames, s.capform));
   l.emplace_back("  Timing");
   l.push_back("    Transport Time Step:       " + fmt_f(run.dtime, 8, 2) + " sec");

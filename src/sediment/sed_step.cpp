@@ -52,9 +52,6 @@ namespace {
 constexpr int kEqSed = 4;
 // Iterations at which a line goes to the screen besides the first.
 constexpr int kLineEvery = 10;
-// Bed-slope formulations applied in the step.
-constexpr int kSlopeDey = 1;
-constexpr int kSlopeBailard = 2;
 
 void log_lines(const std::string& a, const std::string& b) {
   const bool opened = diag_log_open();
@@ -196,7 +193,7 @@ void adaptation() {
 void corrections() {
   const SedVars::Settings& s = sed.settings;
   SedVars::Work& w = sed.work;
-  if (s.profile < 1 || s.profile > 2) return;
+  if (s.profile != SedProfile::kExponential && s.profile != SedProfile::kRouse) return;
   const FlowVars& f = flow;
   const SedCorrFields cf{f.state.h,         f.work.uv,         f.state.iwet,    fric.work.taubmax, fric.work.taubm,
                          fric.work.manning, fric.work.cfrict, fric.work.uelwc, w.d50};
@@ -415,18 +412,24 @@ void totals() {
                        {w.ctot, w.cstot, w.fsus, w.qtx, w.qty});
 }
 
-// The derived fields of the output and the extreme-value line.
-void reports() {
+// The line of the step's largest concentration, bed change and change of bed composition, on
+// the screen and in the log.
+void sed_print_extremes() {
   SedVars& s = sed;
   const SedVars::Settings& set = s.settings;
   SedVars::Work& w = s.work;
   const FlowVars& f = flow;
   const int n = grid.ncells, nsed = set.nsed;
-  totals();
   const View1<const int> ids = report_ids();
   const View2<const real> p1 = nsed > 1 ? View2<const real>(w.pbk1) : View2<const real>();
   const View2<const real> p = nsed > 1 ? View2<const real>(sed_layer(s.state.pbk, 1)) : View2<const real>();
   diag_print_message(sed_extremes_line(n, nsed, f.state.iwet, w.ctot, w.dzb, p1, p, ids));
+}
+
+// The derived fields of the output and the extreme-value line.
+void reports() {
+  totals();
+  sed_print_extremes();
 }
 
 }  // namespace
@@ -580,11 +583,11 @@ void sed_step() {
 
   // Capacity and exchange coefficients of the step.
   sed_hiding_update();
-  if (set.bedslope_form == kSlopeDey) sed_bedslope_dey(n, nsed, set.repose_angle, slope_fields(), w.varsigma);
+  if (set.bedslope_form == SedBedSlope::kDey) sed_bedslope_dey(n, nsed, set.repose_angle, slope_fields(), w.varsigma);
   sed_capacity_update(true);
-  if (set.capform != kSedCapLundKemo) vertical_mixing();
+  if (set.capform != SedCapForm::kLundKemo) vertical_mixing();
   face_diffusivity();
-  if (set.bedslope_form == kSlopeBailard)
+  if (set.bedslope_form == SedBedSlope::kBailard)
     sed_bedslope_bailard(n, nsed, set.bedslope_cb, set.bedslope_cs, slope_fields(), fric.work.uelwc, w.wsfall,
                          w.ctstarp, w.rsk);
   sed_bnd_inflow();

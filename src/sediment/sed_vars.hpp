@@ -12,10 +12,13 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction.hpp"
+#include "sediment/sed_adapt.hpp"
 #include "sediment/sed_bc.hpp"
 #include "sediment/sed_budget.hpp"
+#include "sediment/sed_capacity.hpp"
 #include "sediment/sed_corr.hpp"
 #include "sediment/sed_grain.hpp"
+#include "sediment/sed_hiding.hpp"
 #include "sediment/sed_lundkemo.hpp"
 
 namespace tav {
@@ -23,16 +26,32 @@ namespace tav {
 // Number of grain-size percentiles for which percentile diameter datasets can be given.
 constexpr int kSedNumPct = 13;
 
+// How a size class's diameter, settling velocity and critical stress were given, and how a bed
+// layer's thickness and composition are given (numbered as the keyword tables list them).
+enum class SedDiamInput : int { kNotGiven = 0, kDiameter, kLimits };
+enum class SedFallMethod : int { kNotGiven = 0, kValue, kSoulsby, kWuWang };
+enum class SedCritMethod : int { kNotGiven = 0, kShields, kShearStress, kSoulsby, kWuWang };
+enum class SedThickInput : int { kNone = 0, kConstant, kLayerThickness, kLayerDataset };
+enum class SedCompInput : int {
+  kNone = 0,
+  kD50Sigma,
+  kD16D50D84,
+  kD35D50D90,
+  kSizeClassFractions,
+  kFractionsDataset,
+  kPercentiles
+};
+
 // One size class, as a size-class block or the class-list cards give it.
 struct SedClassRec {
   std::string name;          // name of the class (at most 100 characters)
-  int diam_mode = 0;         // 0 not given, 1 characteristic diameter, 2 diameter limits
+  SedDiamInput diam_mode = SedDiamInput::kNotGiven;  // characteristic diameter or diameter limits
   real diam = -1.0f;         // characteristic diameter [mm]
   real diam_lo = -1.0f;      // lower diameter limit [mm]
   real diam_hi = -1.0f;      // upper diameter limit [mm]
-  int fall_method = 0;       // 0 not given, 1 value given, 2 SOULSBY, 3 WU
+  SedFallMethod fall_method = SedFallMethod::kNotGiven;  // a value given, SOULSBY or WU
   real fall_vel = -1.0f;     // given fall velocity [m/s]
-  int crit_method = 0;       // 0 not given, 1 Shields parameter, 2 shear stress, 3 SOULSBY, 4 WU
+  SedCritMethod crit_method = SedCritMethod::kNotGiven;  // Shields parameter, shear stress, SOULSBY or WU
   real shields_crit = -1.0f; // given critical Shields parameter [-]
   real tau_crit = -1.0f;     // given critical shear stress [Pa]
   real corey = 0.7f;         // Corey shape factor [-]
@@ -47,12 +66,11 @@ struct SedPctDataset {
 
 // One bed layer, as a bed-layer block or the layer cards give it; layer 1 is the top layer.
 struct SedLayerRec {
-  int thick_mode = 0;        // thickness input: 0 NONE, 1 CONSTANT, 2 LAYER_THICKNESS, 3 LAYER_DATASET
+  SedThickInput thick_mode = SedThickInput::kNone;  // thickness input
   real thick = -999.0f;      // initial thickness [m] (CONSTANT)
   std::string thick_file, thick_path;  // thickness dataset (LAYER_DATASET)
   bool given = false;        // the layer has been specified (block or composition card)
-  int comp_mode = 0;         // composition input: 0 NONE, 1 D50_SIGMA, 2 D16_D50_D84,
-                             // 3 D35_D50_D90, 4 SIZE_CLASS_FRACTIONS, 5 FRACTIONS_DATASET, 6 PERCENTILES
+  SedCompInput comp_mode = SedCompInput::kNone;  // composition input
   Array1<real> frac;         // fraction of each size class [-] (SIZE_CLASS_FRACTIONS), nsed entries
   real sigma = -999.0f;      // geometric standard deviation of the grain sizes [-]
   std::array<SedPctDataset, kSedNumPct> pct;  // entry k-1 belongs to percentile kSedPercentiles[k-1]
@@ -71,13 +89,21 @@ struct SedBndRec {
   Array2<real> values;       // transport rates [kg/s] (ntimes, nsed): a total in column 1, or one per class
 };
 
+// The transport formulation of SED_TRANS_FORMULATION: the keywords WATANABE and LUND_KEMO
+// (numbers 4 and 5 of its table) select EXNER with a capacity formula and are stored as EXNER.
+enum class SedModel : int { kNet = 1, kAdvectionDiffusion = 2, kExner = 3 };
+// The words of the CONCENTRATION_PROFILE card, numbered as its keyword table.
+enum class SedProfileKeyword : int { kExponential = 1, kRouse, kLundKemo, kVanRijn };
+// The bed-slope formulation of the bed-slope formulation cards; not given becomes NONE at set-up.
+enum class SedBedSlope : int { kNotGiven = -1, kNone = 0, kDey, kBailard, kWu };
+
 struct SedVars {
   // Settings whose member is left empty ({}) take their default from the sediment cards' table.
   struct Settings {
     // General switches and model choice.
     bool on{};            // sediment transport is computed
-    int model = 1;              // transport formulation: 1 NET, 2 A-D, 3 EXNER (a larger number is stored as 3)
-    int capform = 1;            // transport formula: 1 LUND-KEMO, 2 VAN_RIJN, 3 WATANABE, 4 SOULSBY, 5 WU
+    SedModel model = SedModel::kNet;             // transport formulation
+    SedCapForm capform = SedCapForm::kLundKemo;  // transport formula
     real morfac = 1.0f;         // morphologic acceleration factor [-]: 0 or at least 1
     bool morph_ramp = false;    // bed change also during the ramp (card); in the step: bed change active
     real morph_start{};    // model time from which the bed changes [h]
@@ -98,7 +124,7 @@ struct SedVars {
     real rhosed{};      // sediment (grain) density [kg/m^3]
     real poros = 0.4f;          // bed porosity [-]
     real corey = 0.7f;          // Corey shape factor [-], within [0.1, 1]
-    int fallform = 1;           // fall velocity of the local grain size: 1 Soulsby, else Wu-Wang
+    SedFallForm fallform = SedFallForm::kSoulsby;  // fall velocity of the local grain size
     bool d50_ds = false;        // a D50 percentile dataset was given
     bool d50_transport = false; // the transport grain size was given
     bool d50_fromds = false;    // the grain size comes from the D50 dataset
@@ -117,8 +143,8 @@ struct SedVars {
     real scale_undertow{};   // scale of the undertow transport [-]
 
     // Concentration profile, total-load correction and mixing.
-    int profile_kw = 1;           // keyword of the concentration profile card (1..4)
-    int profile = 1;              // total-load correction: 0 constant, 1 exponential, 2 Rouse profile
+    SedProfileKeyword profile_kw = SedProfileKeyword::kExponential;  // word of the concentration profile card
+    SedProfile profile = SedProfile::kExponential;  // total-load correction: constant, or the profile's
     real totcorr = 0.3f;          // constant total-load correction factor [-], within [0.01, 1]
     bool mix_const = false;       // a constant mixing coefficient instead of the Schmidt number
     real schmidt{};          // Schmidt number [-]
@@ -126,9 +152,9 @@ struct SedVars {
     real bedload_disp{};     // bed-load dispersion parameter [-]
 
     // Adaptation.
-    int adapt_tot = 1;            // total-load adaptation method (kSedAdaptTotNames)
-    int adapt_susp = 1;           // suspended-load adaptation method (kSedAdaptSuspNames)
-    int adapt_bed = 1;            // bed-load adaptation method (kSedAdaptBedNames)
+    SedAdaptTotal adapt_tot = SedAdaptTotal::kConstantLength;  // total-load adaptation method
+    SedAdaptSusp adapt_susp = SedAdaptSusp::kConstantLength;   // suspended-load adaptation method
+    SedAdaptBed adapt_bed = SedAdaptBed::kConstantLength;      // bed-load adaptation method
     real alen_tot = 10.0f;        // total-load adaptation length [m]
     real alen_tot_ero{};    // total-load adaptation length of erosion [m]
     real alen_tot_dep{};     // total-load adaptation length of deposition [m]
@@ -148,7 +174,7 @@ struct SedVars {
     // Bed slope and avalanching.
     bool bedslope_on = true;      // bed-slope diffusion term
     real bedslope_coef = 0.1f;    // bed-slope diffusion coefficient [-]
-    int bedslope_form = -1;       // bed-slope formulation: 0 NONE, 1 DEY, 2 BAILARD, 3 WU; -1 not given
+    SedBedSlope bedslope_form = SedBedSlope::kNotGiven;  // bed-slope formulation
     real bedslope_cb{};      // bed-slope coefficient of the bed load [-], within [0, 4]
     real bedslope_cs{};     // bed-slope coefficient of the suspended load [-], within [0, 0.06]
     bool aval_on{};         // avalanching
@@ -157,8 +183,7 @@ struct SedVars {
     real aval_relax{};       // avalanching relaxation coefficient [-]
 
     // Hiding and exposure.
-    int hidexp = -1;              // formula: 0 NONE, 1 EGIAZAROFF, 2 PARKER, 3 WU, 4 ASHIDA_MICHIUE,
-                                  // 5 HAYASHI; -1 not given
+    SedHiding hidexp = SedHiding::kNotGiven;  // hiding and exposure formula
     real hidexp_coef{};     // exponent of the Parker and Wu formulas [-], within [0, 10]; -1 not given
     real hidexp_min{};      // lower limit of the hiding and exposure factor [-]
     real hidexp_max{};     // upper limit of the hiding and exposure factor [-]
@@ -178,7 +203,7 @@ struct SedVars {
     int nhard = 0;                // hard-bottom cells
 
     // Inflow boundaries and sources.
-    int inflow_bc = 1;            // 1 capacity times inflow_factor, 2 the given rate inflow_rate
+    SedInflowRule inflow_bc = SedInflowRule::kCapacity;  // capacity times inflow_factor, or the rate inflow_rate
     real inflow_factor{};    // loading factor on the capacity at inflow boundaries [-]
     real inflow_rate{};      // given sediment inflow rate, in the card's unit
     std::string src_file;         // file of the sediment source cell strings
@@ -308,26 +333,15 @@ struct SedVars {
 };
 extern SedVars sed;
 
-// Transport formulation codes.
-constexpr int kSedModelExner = 3;
-// Total-load adaptation methods that the adaptation-length outputs follow.
-constexpr int kSedAdaptConstantLength = 1;
-constexpr int kSedAdaptConstantTime = 2;
-constexpr int kSedAdaptSpatialLength = 3;
-constexpr int kSedAdaptMaxBedSusp = 5;
-constexpr int kSedAdaptWghtAvgBedSusp = 6;
-// Bed-load adaptation as a multiple of the water depth.
-constexpr int kSedAdaptBedDepth = 5;
-
 // Grain size of the dynamic roughness when no grain size is known [m].
 constexpr real kSedD50Default = 0.0002f;
 
 // Percentile table of the percentile diameter datasets and the bed-composition output [%].
 constexpr std::array<int, kSedNumPct> kSedPercentiles{5, 10, 16, 20, 30, 35, 40, 50, 65, 75, 84, 90, 95};
 
-// Keyword tables: the number of a keyword is its position; the cards compare card values with
-// them and the summary prints the word of the number stored. Tables without a keyword 0 hold an
-// empty entry there.
+// Keyword tables: the number of a keyword is its position, the value of the setting's named
+// choice; the cards compare card values with them and the summary prints the word of the choice
+// stored (sed_word). Tables without a keyword 0 hold an empty entry there.
 inline constexpr std::array<std::string_view, 6> kSedModelNames{"", "NET", "A-D", "EXNER", "WATANABE", "LUND_KEMO"};
 inline constexpr std::array<std::string_view, 6> kSedCapformNames{"", "LUND-KEMO", "VAN_RIJN", "WATANABE", "SOULSBY",
                                                                   "WU"};
@@ -347,6 +361,12 @@ inline constexpr std::array<std::string_view, 9> kSedAdaptSuspNames{
     "ARMANINI_DISILVIO", "LIN",             "GALLAPPATTI",   "XBEACH"};
 inline constexpr std::array<std::string_view, 6> kSedAdaptBedNames{
     "PERCENTILES", "CONSTANT_LENGTH", "CONSTANT_TIME", "SPATIAL_LENGTH", "CONSTANT_EROS_DEPO_LENGTH", "DEPTH_DEPENDANT"};
+
+// The keyword of a named choice in its table.
+template <class E, std::size_t N>
+std::string_view sed_word(const std::array<std::string_view, N>& table, E choice) {
+  return table.at(static_cast<std::size_t>(choice));
+}
 
 // Every setting to its default, the percentile map filled, no size classes and no bed layers.
 void sed_default();

@@ -8,6 +8,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/card_blocks.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -63,10 +64,10 @@ class CardValues {
   }
   // The method of a tide gate or weir: 1 (blocked cells with face discharges) or 2 (friction in
   // the cells); any other number would leave the cells blocked with no flow through them.
-  int method() {
+  StructMethod method() {
     const int m = get<int>();
     if (m != 1 && m != 2) bad(cards_, card_, "The method must be 1 or 2: " + std::to_string(m));
-    return m;
+    return static_cast<StructMethod>(m);
   }
   // A count: whole, at least lo, and at most kMaxCount.
   int count(int lo) {
@@ -128,7 +129,7 @@ void size_lines(StructLineRec& r, int n, bool gate) {
   r.orient = Array1<int>(n);
   r.orient_back = Array1<int>(n);
   r.flow_coef = Array2<real>(n, 2);
-  r.meth = Array1<int>(n);
+  r.meth = Array1<StructMethod>(n);
   r.flow = Array1<real>(n);
   if (gate) {
     r.open_height = Array1<real>(n);
@@ -178,7 +179,7 @@ void unknown_in_block(const std::string& card) {
 // SCHEDULE_BEGIN ... SCHEDULE_END inside a tide-gate block.
 void schedule_block(CardFile& cards, StructLineRec& g) {
   const int begin_line = cards.line_number();
-  g.op_type = Array1<int>(g.n);
+  g.op_type = Array1<GateOperation>(g.n);
   g.ctrl_start = Array1<int>(0, g.n);
   g.schedule = true;
   bool have_ctrl = false;
@@ -193,7 +194,10 @@ void schedule_block(CardFile& cards, StructLineRec& g) {
       CardValues v(cards, card, 34);
       for (int s = 1; s <= g.n; ++s) {
         const std::string w = v.word(100).substr(0, 3);
-        g.op_type(s) = w == "REG" ? 1 : w == "DES" ? 2 : w == "EBB" ? 3 : 4;
+        g.op_type(s) = w == "REG"   ? GateOperation::kRegular
+                       : w == "DES" ? GateOperation::kDesignated
+                       : w == "EBB" ? GateOperation::kEbb
+                                    : GateOperation::kAlwaysOpen;
       }
     } else if (card == "NUM_CONTROL_ELEMENT") {
       CardValues v(cards, card, 34);
@@ -329,12 +333,13 @@ void schedule_card(CardFile& cards, const std::string& card) {
   if (g.n <= 0) bad(cards, card, "The card must come after TIDE_GATE");
   if (g.schedule) bad(cards, card, "The tide gates already have a schedule");
   CardValues v(cards, card, 37);
-  g.op_type = Array1<int>(g.n);
+  g.op_type = Array1<GateOperation>(g.n);
   g.ctrl_start = Array1<int>(0, g.n);
   for (int s = 1; s <= g.n; ++s) {
-    g.op_type(s) = v.get<int>();
-    if (g.op_type(s) < 1 || g.op_type(s) > 4)
-      bad(cards, card, "Gate " + std::to_string(s) + ": the operation code must be 1 to 4: " + std::to_string(g.op_type(s)));
+    const int code = v.get<int>();
+    if (code < 1 || code > 4)
+      bad(cards, card, "Gate " + std::to_string(s) + ": the operation code must be 1 to 4: " + std::to_string(code));
+    g.op_type(s) = static_cast<GateOperation>(code);
   }
   read_totals(v, g.ctrl_start, g.n, cards, card);
   g.ctrl = Array1<real>(g.ctrl_start(g.n));
@@ -351,14 +356,14 @@ void size_culverts(StructCulvertRec& c, int n) {
                           &c.invert_sea, &c.entry_loss_bay, &c.entry_loss_sea, &c.exit_loss_bay, &c.exit_loss_sea,
                           &c.angle_bay, &c.angle_sea, &c.q, &c.dq_bay, &c.dq_sea, &c.vel})
     *a = Array1<real>(n);
-  c.type = Array1<int>(n);
-  c.flap_gate = Array1<int>(n);
+  c.type = Array1<CulvertShape>(n);
+  c.flap_gate = Array1<FlapGate>(n);
 }
 
 // Defaults of the culvert block.
 void culvert_defaults(StructCulvertRec& c) {
-  c.type.fill(2);
-  c.flap_gate.fill(0);
+  c.type.fill(CulvertShape::kBox);
+  c.flap_gate.fill(FlapGate::kOff);
   c.darcy.fill(0.04f);
   c.manning.fill(0.02f);
   for (Array1<real>* a : {&c.entry_loss_bay, &c.entry_loss_sea, &c.exit_loss_bay, &c.exit_loss_sea}) a->fill(0.5f);
@@ -419,9 +424,9 @@ void culvert_block(CardFile& cards) {
         c.cells(j, 2) = v.get<int>();
         two_ends(c, j, cards, card);
       } else if (card == "TYPE") {
-        c.type(j) = v.word(200).substr(0, 3) == "CIR" ? 1 : 2;
+        c.type(j) = v.word(200).substr(0, 3) == "CIR" ? CulvertShape::kCircular : CulvertShape::kBox;
       } else if (card == "FLAP_GATE") {
-        c.flap_gate(j) = v.word(200).substr(0, 2) == "ON" ? 1 : 0;
+        c.flap_gate(j) = v.word(200).substr(0, 2) == "ON" ? FlapGate::kOn : FlapGate::kOff;
       } else if (card == "RADIUS") {
         c.radius(j) = v.within(kSize, "m");
         c.width(j) = 2.0f * c.radius(j);
@@ -458,8 +463,8 @@ void culvert_card(CardFile& cards, const std::string& card) {
     c.cells(j, 1) = v.get<int>();
     c.cells(j, 2) = v.get<int>();
     two_ends(c, j, cards, card);
-    c.type(j) = v.get<int>();
-    c.flap_gate(j) = v.get<int>();
+    c.type(j) = static_cast<CulvertShape>(v.get<int>());
+    c.flap_gate(j) = static_cast<FlapGate>(v.get<int>());
     c.width(j) = v.within(kSize, "m");
     c.height(j) = v.within(kSize, "m");
     c.invert_bay(j) = v.get<real>();
@@ -556,9 +561,47 @@ void rubble_card(CardFile& cards, const std::string& card, real grav, real visco
     if (!kPorosity.holds(r.porosity(m)))
       bad(cards, card, "Mound " + std::to_string(m) + ": the porosity must be above 0 and below 1: " +
                            std::to_string(r.porosity(m)));
-    struct_forchheimer(meth, r.diam(m), r.porosity(m), viscos, grav, r.forch_a(m), r.forch_b(m));
+    struct_forchheimer(static_cast<StructForchheimer>(meth), r.diam(m), r.porosity(m), viscos, grav, r.forch_a(m),
+                       r.forch_b(m));
   }
 }
+
+// The structure cards: each gives all structures of one kind, as one card or as a block.
+enum class StructCard { Gate, GateSchedule, GateBlock, Weir, WeirBlock, Culvert, CulvertBlock, Rubble, RubbleBlock };
+
+struct StructCardRow {
+  std::string_view name;
+  StructCard card;
+  std::string_view what;
+};
+
+constexpr StructCardRow kStructCards[] = {
+    {"TIDE_GATE", StructCard::Gate,
+     "tide gates on one line: count, running cell totals, cells, distribution coefficients, then per gate "
+     "orientation, flow coefficients, opening height, bottom elevation and method"},
+    {"TIDE_GATE_OPERATION_SCHEDULE", StructCard::GateSchedule,
+     "after TIDE_GATE: operation code of each gate (1 to 4), running totals of control elements, the elements"},
+    {"TIDE_GATE_BEGIN", StructCard::GateBlock,
+     "block of the tide gates (NUMBER_TIDE_GATE, NUM_CELL_TIDE_GATE, CELLS, DISTRIBUTION_COEFFICIENT, ORIENTATION, "
+     "FLOW_COEFFICIENT, OPEN_HEIGHT, BOTTOM_ELEVATION, METH, SCHEDULE_BEGIN), ends with TIDE_GATE_END"},
+    {"WEIR", StructCard::Weir,
+     "weirs on one line: count, running cell totals, cells, distribution coefficients, then per weir orientation, "
+     "type, flow coefficients, crest elevation and method"},
+    {"WEIR_BEGIN", StructCard::WeirBlock,
+     "block of the weirs (NUMBER_WEIRS, NUM_CELL_WEIRS, CELLS, DISTRIBUTION_COEFFICIENT, ORIENTATION, TYPE, "
+     "FLOW_COEFFICIENT, CREST_ELEVATION, METH), ends with WEIR_END"},
+    {"CULVERT", StructCard::Culvert, "culverts on one line: count, then the seventeen values of each culvert"},
+    {"CULVERT_BEGIN", StructCard::CulvertBlock,
+     "block of the culverts (NUMBER_CULVERTS, CELLS, TYPE, FLAP_GATE, RADIUS, WIDTH, HEIGHT, LENGTH, "
+     "DARCY_FRICTION_FACTOR, MANNINGS_COEFFICIENT, INVERT_ELEVATIONS, ENTRY_HEAD_LOSSES, EXIT_HEAD_LOSSES, "
+     "OUTFLOW_ANGLES), ends with CULVERT_END"},
+    {"RUBBLE_MOUND", StructCard::Rubble,
+     "rubble mounds on one line: count, running cell totals, cells, then per mound rock diameter, porosity and "
+     "Forchheimer method"},
+    {"RUBBLE_MOUND_BEGIN", StructCard::RubbleBlock,
+     "block of the rubble mounds (datasets or constants of rock diameter, porosity, base depth and Forchheimer "
+     "method), ends with RUBBLE_MOUND_END"},
+};
 
 // A second block or card of a kind would size its arrays again over the first.
 void once(bool& given, const CardFile& cards, const std::string& card) {
@@ -568,66 +611,77 @@ void once(bool& given, const CardFile& cards, const std::string& card) {
 
 }  // namespace
 
-void struct_forchheimer(int method, real d, real n, real nu, real g, real& a, real& b) {
+void struct_forchheimer(StructForchheimer method, real d, real n, real nu, real g, real& a, real& b) {
   switch (method) {
-    case 2:  // Kozeny-Carman form
+    case StructForchheimer::kKozenyCarman:
+      // (Kozeny-Carman form, a = 255 nu (1 - n) / (g n^3.7 d^2), b = 2 (1 - n) / (g n^3 d))
       a = 255.0f * nu * (1.0f - n) / (g * std::pow(n, 3.7f) * d * d);
       b = 2.0f * (1.0f - n) / (g * n * n * n * d);
       break;
-    case 3:
+    case StructForchheimer::kDiameterOnly:
+      // (laminar and turbulent resistance of the grain size alone, a = 360 nu / (g d^2), b = 10.44 / (g d))
       a = 360.0f * nu / (g * d * d);
       b = 10.44f / (g * d);
       break;
-    case 4:
+    case StructForchheimer::kPorosityScaled:
+      // (porosity-scaled form, a = nu n / d, b = n^2 / sqrt(d))
       a = nu * n / d;
       b = n * n / std::sqrt(d);
       break;
     default:
+      // (fitted power law of method 1, a = 0.00333 d^-1.5 n^0.06, b = 0.194 d^-1.265 n^-1.14)
       a = 0.00333f * std::pow(d, -1.5f) * std::pow(n, 0.06f);
       b = 0.194f * std::pow(d, -1.265f) * std::pow(n, -1.14f);
   }
 }
 
 void struct_cards(CardFile& cards, const std::string& card_name, bool& found, real grav, real viscos) {
-  found = true;
   const std::string card = rtrim(card_name);
+  const StructCardRow* row = nullptr;
+  for (const StructCardRow& r : kStructCards)
+    if (r.name == card) row = &r;
+  found = row != nullptr;
+  if (!row) return;
   StructVars& s = structs;
-  if (card == "TIDE_GATE") {
-    once(s.gate.given, cards, card);
-    line_card_single(cards, card, s.gate, true);
-  } else if (card == "TIDE_GATE_OPERATION_SCHEDULE") {
-    schedule_card(cards, card);
-  } else if (card == "TIDE_GATE_BEGIN") {
-    once(s.gate.given, cards, card);
-    line_block(cards, s.gate, true);
-  } else if (card == "WEIR") {
-    once(s.weir.given, cards, card);
-    line_card_single(cards, card, s.weir, false);
-  } else if (card == "WEIR_BEGIN") {
-    once(s.weir.given, cards, card);
-    line_block(cards, s.weir, false);
-  } else if (card == "CULVERT") {
-    once(s.culv.given, cards, card);
-    culvert_card(cards, card);
-  } else if (card == "CULVERT_BEGIN") {
-    once(s.culv.given, cards, card);
-    culvert_block(cards);
-  } else if (card == "RUBBLE_MOUND") {
-    once(s.rub.given, cards, card);
-    rubble_card(cards, card, grav, viscos);
-  } else if (card == "RUBBLE_MOUND_BEGIN") {
-    once(s.rub.given, cards, card);
-    rubble_block(cards);
-  } else {
-    found = false;
+  switch (row->card) {
+    case StructCard::Gate:
+      once(s.gate.given, cards, card);
+      line_card_single(cards, card, s.gate, true);
+      break;
+    case StructCard::GateSchedule:
+      schedule_card(cards, card);
+      break;
+    case StructCard::GateBlock:
+      once(s.gate.given, cards, card);
+      line_block(cards, s.gate, true);
+      break;
+    case StructCard::Weir:
+      once(s.weir.given, cards, card);
+      line_card_single(cards, card, s.weir, false);
+      break;
+    case StructCard::WeirBlock:
+      once(s.weir.given, cards, card);
+      line_block(cards, s.weir, false);
+      break;
+    case StructCard::Culvert:
+      once(s.culv.given, cards, card);
+      culvert_card(cards, card);
+      break;
+    case StructCard::CulvertBlock:
+      once(s.culv.given, cards, card);
+      culvert_block(cards);
+      break;
+    case StructCard::Rubble:
+      once(s.rub.given, cards, card);
+      rubble_card(cards, card, grav, viscos);
+      break;
+    case StructCard::RubbleBlock:
+      once(s.rub.given, cards, card);
+      rubble_block(cards);
+      break;
   }
 }
 
-CardNames struct_card_names() {
-  CardNames n;
-  card_names_add_words(n, "TIDE_GATE TIDE_GATE_OPERATION_SCHEDULE TIDE_GATE_BEGIN WEIR WEIR_BEGIN CULVERT "
-                          "CULVERT_BEGIN RUBBLE_MOUND RUBBLE_MOUND_BEGIN");
-  return n;
-}
+std::vector<CardDoc> struct_card_reference() { return card_specials_doc(kStructCards); }
 
 }  // namespace tav

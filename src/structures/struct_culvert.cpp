@@ -15,7 +15,8 @@ struct Section {
 
 // Part-full cross-section at depth y. A circular barrel is never fuller than its diameter.
 Section part_full(const CulvertBarrel& b, real y) {
-  if (b.type == 1) {
+  // (segment of a circle: area r^2 theta - a sqrt(r^2 - a^2) below the chord at distance a from the centre)
+  if (b.type == CulvertShape::kCircular) {
     const real r = b.radius;
     y = std::min(std::max(y, 0.0f), 2.0f * r);
     real a, theta, area, dtop;
@@ -37,7 +38,7 @@ Section part_full(const CulvertBarrel& b, real y) {
 
 // Full barrel: area [m^2] and hydraulic radius [m].
 void full(const CulvertBarrel& b, real& area, real& rh) {
-  if (b.type == 1) {
+  if (b.type == CulvertShape::kCircular) {
     area = kPi * b.radius * b.radius;
     rh = 0.5f * b.radius;
   } else {
@@ -76,7 +77,9 @@ CulvertFlow culvert_discharge(const CulvertBarrel& b, real eta_u, real eta_w, re
       const real y = std::max(0.6666f * (eta_u - inv_u), eta_w - inv_u);
       const Section s = part_full(b, y);
       const real rh = s.area / (s.perim + 1e-15f);
+      // (critical flow, Froude number 1: Q = A sqrt(g A / T))
       const real qc = s.area * std::sqrt(g * s.area / s.top);
+      // (energy equation with entrance, exit and Manning friction losses, Q = A sqrt(2 g dH / sum of losses))
       const real k = s.area * std::sqrt(2.0f * g / (entry_u + exit_w + 2.0f * g * b.manning * b.manning * len /
                                                                           std::pow(rh, 1.3333f)));
       const HeadRoot dh = struct_head_root(eta_u - eta_w);
@@ -97,6 +100,7 @@ CulvertFlow culvert_discharge(const CulvertBarrel& b, real eta_u, real eta_w, re
     real area, rh;
     full(b, area, rh);
     const real h = std::sqrt(eta_u - inv_w - d);
+    // (energy equation of a full barrel with Darcy-Weisbach friction f L / (4 R) and a free-jet exit loss of 1)
     const real k = area * std::sqrt(2.0f * g / (entry_u + 1.0f + b.darcy * 0.25f * len / rh));
     out.area = area;
     out.q = h * k;
@@ -107,6 +111,7 @@ CulvertFlow culvert_discharge(const CulvertBarrel& b, real eta_u, real eta_w, re
   // Outlet submerged: full barrel with entrance, exit and Darcy friction losses.
   real area, rh;
   full(b, area, rh);
+  // (energy equation of a full barrel with Darcy-Weisbach friction f L / (4 R))
   const real k = area * std::sqrt(2.0f * g / (entry_u + exit_w + b.darcy * 0.25f * len / rh));
   const HeadRoot dh = struct_head_root(eta_u - eta_w);
   out.area = area;

@@ -22,8 +22,11 @@ struct HeadRoot {
 };
 HeadRoot struct_head_root(real dh);
 
+// The barrel shapes of the culvert TYPE, with the numbers the cards give them.
+enum class CulvertShape : int { kCircular = 1, kBox = 2 };
+
 struct CulvertBarrel {
-  int type = 2;         // 1 circular, 2 box
+  CulvertShape type = CulvertShape::kBox;
   real radius = 0.0f;   // [m]
   real width = 0.0f;    // [m]
   real height = 0.0f;   // barrel height, the diameter of a circular barrel [m]

@@ -75,7 +75,10 @@ void rubble_from_datasets(real grav, real viscos) {
       refuse("Rubble mound cell", c, "The rock diameter must be above zero: " + std::to_string(r.diam(m)));
     if (!(r.porosity(m) > 0.0f))
       refuse("Rubble mound cell", c, "The porosity must be above zero: " + std::to_string(r.porosity(m)));
-    const int meth = r.method(m) == 2.0f ? 2 : r.method(m) == 3.0f ? 3 : 1;
+    // The block form knows methods 2 and 3; every other value of the dataset runs method 1.
+    const StructForchheimer meth = r.method(m) == 2.0f   ? StructForchheimer::kKozenyCarman
+                                   : r.method(m) == 3.0f ? StructForchheimer::kDiameterOnly
+                                                         : StructForchheimer::kPowerFit;
     struct_forchheimer(meth, r.diam(m), r.porosity(m), viscos, grav, r.forch_a(m), r.forch_b(m));
   }
 }
@@ -105,13 +108,13 @@ void check_schedules(const StructLineRec& g) {
     refuse("Tide gate", 1, "Tide gates need an operation schedule (SCHEDULE_BEGIN block)");
   for (int s = 1; s <= g.n; ++s) {
     const int i0 = g.ctrl_start(s - 1), ne = g.ctrl_start(s) - i0;
-    if (g.op_type(s) == 1) {
+    if (g.op_type(s) == GateOperation::kRegular) {
       if (ne < 3) refuse("Tide gate", s, "A regular schedule needs three control elements: " + std::to_string(ne));
       if (!(g.ctrl(i0 + 2) > 0.0f))
         refuse("Tide gate", s, "REG_OPEN_FREQUENCY must be above zero: " + std::to_string(g.ctrl(i0 + 2)));
       if (!(g.ctrl(i0 + 3) >= 0.0f))
         refuse("Tide gate", s, "REG_OPEN_DURATION must be zero or more: " + std::to_string(g.ctrl(i0 + 3)));
-    } else if (g.op_type(s) == 2) {
+    } else if (g.op_type(s) == GateOperation::kDesignated) {
       for (int i = i0 + 2; i <= g.ctrl_start(s); i += 2)
         if (!(g.ctrl(i) >= 0.0f))
           refuse("Tide gate", s, "DES_OPEN_DURATION must be zero or more: " + std::to_string(g.ctrl(i)));
@@ -121,8 +124,9 @@ void check_schedules(const StructLineRec& g) {
 
 void check_culverts(const StructCulvertRec& c) {
   for (int j = 1; j <= c.n; ++j) {
-    if (c.type(j) != 1 && c.type(j) != 2)
-      refuse("Culvert", j, "The culvert type must be 1 (circular) or 2 (box): " + std::to_string(c.type(j)));
+    if (c.type(j) != CulvertShape::kCircular && c.type(j) != CulvertShape::kBox)
+      refuse("Culvert", j,
+             "The culvert type must be 1 (circular) or 2 (box): " + std::to_string(static_cast<int>(c.type(j))));
     if (!(c.height(j) > 0.0f) || !(c.width(j) > 0.0f))
       refuse("Culvert", j, "The barrel width and height must be above zero: " + fmt_f(c.width(j), 10, 3) +
                                fmt_f(c.height(j), 10, 3));
@@ -198,11 +202,11 @@ std::vector<std::string> struct_print_lines() {
     l.push_back("    ID, Type, Width, Height, Length, Bay, Sea,  Bay, Sea, Bay, Sea, Darcy, Mannings, Bay,    Sea");
     constexpr double kDeg = 57.295776;
     for (int j = 1; j <= c.n; ++j)
-      l.push_back(fmt_i(j, 5) + fmt_i(c.type(j), 5) + "  " + fmt_f(c.width(j), 7, 3) + fmt_f(c.height(j), 7, 3) + " " +
-                  fmt_f(c.length(j), 7, 2) + " " + fmt_f(c.invert_bay(j), 6, 2) + fmt_f(c.invert_sea(j), 6, 2) +
-                  fmt_f(c.exit_loss_bay(j), 5, 2) + fmt_f(c.exit_loss_sea(j), 5, 2) +
-                  fmt_f(c.entry_loss_bay(j), 5, 2) + fmt_f(c.entry_loss_sea(j), 5, 2) + fmt_f(c.darcy(j), 6, 3) +
-                  "  " + fmt_f(c.manning(j), 6, 3) + "  " + fmt_f(c.angle_bay(j) * kDeg, 7, 2) +
+      l.push_back(fmt_i(j, 5) + fmt_i(static_cast<int>(c.type(j)), 5) + "  " + fmt_f(c.width(j), 7, 3) +
+                  fmt_f(c.height(j), 7, 3) + " " + fmt_f(c.length(j), 7, 2) + " " + fmt_f(c.invert_bay(j), 6, 2) +
+                  fmt_f(c.invert_sea(j), 6, 2) + fmt_f(c.exit_loss_bay(j), 5, 2) + fmt_f(c.exit_loss_sea(j), 5, 2) +
+                  fmt_f(c.entry_loss_bay(j), 5, 2) + fmt_f(c.entry_loss_sea(j), 5, 2) + fmt_f(c.darcy(j), 6, 3) + "  " +
+                  fmt_f(c.manning(j), 6, 3) + "  " + fmt_f(c.angle_bay(j) * kDeg, 7, 2) +
                   fmt_f(c.angle_sea(j) * kDeg, 7, 2));
   }
   return l;

@@ -16,11 +16,23 @@ namespace tav {
 
 namespace {
 
+// The grid arrays the structure terms read, as views: every step hook takes them once per call.
+struct GridView {
+  int ncells;
+  View1<const int> ncface;
+  View2<const int> cell2cell, idir, kback;  // neighbour, side code and back face of each face
+  FaceView ds;                              // face length [m]
+  View1<const real> areap, zb;              // plan area [m^2], bed elevation [m]
+};
+GridView grid_view() {
+  return {grid.ncells, grid.ncface, grid.cell2cell, grid.geom_idir, grid.geom_kback, grid.ds, grid.areap, grid.state.zb};
+}
+
 // Which side of a structure a face of one of its cells lies on.
 enum Side { kOther = 0, kBack = 1, kFront = 2 };
 
-Side side_of(const StructLineRec& r, int s, int k, int c) {
-  const int code = grid.geom_idir(k, c);
+Side side_of(const GridView& gv, const StructLineRec& r, int s, int k, int c) {
+  const int code = gv.idir(k, c);
   if (code == r.orient_back(s)) return kBack;
   if (code == r.orient(s)) return kFront;
   return kOther;
@@ -39,12 +51,13 @@ struct SideMeans {
   bool all_wet = true;
 };
 
-SideMeans side_means(const StructLineRec& r, int s, int c, View1<const real> x, View1<const int> iwet) {
+SideMeans side_means(const GridView& gv, const StructLineRec& r, int s, int c, View1<const real> x,
+                     View1<const int> iwet) {
   SideMeans m;
-  for (int k = 1; k <= grid.ncface(c); ++k) {
-    const Side sd = side_of(r, s, k, c);
+  for (int k = 1; k <= gv.ncface(c); ++k) {
+    const Side sd = side_of(gv, r, s, k, c);
     if (sd == kOther) continue;
-    const int nb = grid.cell2cell(k, c);
+    const int nb = gv.cell2cell(k, c);
     if (iwet.size() > 0 && iwet(nb) == 0) m.all_wet = false;
     if (sd == kBack) {
       m.back += x(nb);
@@ -65,7 +78,7 @@ template <class Fn>
 void each_method1(Fn fn) {
   for (const StructLineRec* r : {&structs.gate, &structs.weir})
     for (int s = 1; s <= r->n; ++s) {
-      if (r->meth(s) != 1) continue;
+      if (r->meth(s) != StructMethod::kFaceDischarge) continue;
       for (int e = r->cell_start(s - 1) + 1; e <= r->cell_start(s); ++e)
         if (r->open(e) == 1) fn(*r, s, e, r->cells(e));
     }
@@ -78,21 +91,23 @@ void each_method1(Fn fn) {
 // below a small head the root gives way to a cubic of finite slope (struct_head_root), so that
 // the gate passes slack water.
 void gate_flux(StructLineRec& r, const StructFlowFields& f) {
+  const GridView gv = grid_view();
   const real g = f.grav, sq2g = std::sqrt(2.0f * g);
   for (int s = 1; s <= r.n; ++s) {
-    if (r.meth(s) != 1) continue;
+    if (r.meth(s) != StructMethod::kFaceDischarge) continue;
     for (int e = r.cell_start(s - 1) + 1; e <= r.cell_start(s); ++e) {
       r.q(e) = r.dq_up(e) = r.dq_down(e) = 0.0f;
       if (r.open(e) != 1) continue;
       const int c = r.cells(e);
-      const SideMeans m = side_means(r, s, c, f.p, f.iwet);
+      const SideMeans m = side_means(gv, r, s, c, f.p, f.iwet);
       const real eb = m.back / g, ef = m.front / g;
       const bool fwd = eb >= ef;
       const real up = std::max(eb, ef), delta = std::fabs(eb - ef), h = r.open_height(s);
-      const real d = std::max(0.0f, up - grid.state.zb(c));
+      const real d = std::max(0.0f, up - gv.zb(c));
       const real r1 = std::min(1.0f, d / h);
       const real r2 = std::min(1.0f, d / std::max(1e-15f, up - r.bottom_elev(s)));
       const real cf = fwd ? r.flow_coef(s, 1) : r.flow_coef(s, 2);
+      // (orifice equation, q = C H sqrt(2 g delta) per unit width)
       const real k = r1 * cf * r2 * sq2g * h * r.dist_coef(e) * (m.all_wet ? 1.0f : 0.0f);
       const real sgn = fwd ? 1.0f : -1.0f;
       const HeadRoot hr = struct_head_root(delta);
@@ -107,16 +122,18 @@ void gate_flux(StructLineRec& r, const StructFlowFields& f) {
 // 1 - exp(-8.5 delta / H) as the downstream level rises; H the upstream head over the crest (the
 // cell bed, raised to the crest at set-up).
 void weir_flux(StructLineRec& r, const StructFlowFields& f) {
+  const GridView gv = grid_view();
   const real g = f.grav, sqg = std::sqrt(g);
   for (int s = 1; s <= r.n; ++s) {
-    if (r.meth(s) != 1) continue;
+    if (r.meth(s) != StructMethod::kFaceDischarge) continue;
     for (int e = r.cell_start(s - 1) + 1; e <= r.cell_start(s); ++e) {
       const int c = r.cells(e);
-      const SideMeans m = side_means(r, s, c, f.p, f.iwet);
+      const SideMeans m = side_means(gv, r, s, c, f.p, f.iwet);
       const real eb = m.back / g, ef = m.front / g;
       const bool fwd = eb >= ef;
       const real up = std::max(eb, ef), delta = std::fabs(eb - ef);
-      const real h = std::max(0.0f, up - grid.state.zb(c)), hd = h + 1e-15f;
+      const real h = std::max(0.0f, up - gv.zb(c)), hd = h + 1e-15f;
+      // (broad-crested weir, critical flow q = C sqrt(g) H^1.5, reduced by submergence 1 - exp(-8.5 delta / H))
       const real ex = std::exp(-8.5f * delta / hd);
       const real cf = fwd ? r.flow_coef(s, 1) : r.flow_coef(s, 2);
       const real b = cf * sqg * r.dist_coef(e) * (m.all_wet ? 1.0f : 0.0f) * std::sqrt(h);
@@ -141,7 +158,7 @@ void culvert_flux(const StructFlowFields& f) {
     if (!(eb <= es + 1e-15f && es <= eb + 1e-15f)) {
       const bool bay_up = eb > es;
       const real eu = bay_up ? eb : es;
-      if ((!bay_up && c.flap_gate(j) == 1) || eu <= std::max(c.invert_bay(j), c.invert_sea(j)) + f.hmin) {
+      if ((!bay_up && c.flap_gate(j) == FlapGate::kOn) || eu <= std::max(c.invert_bay(j), c.invert_sea(j)) + f.hmin) {
         c.q(j) = c.dq_bay(j) = c.dq_sea(j) = 0.0f;
         continue;
       }
@@ -172,13 +189,14 @@ void culvert_flux(const StructFlowFields& f) {
 // Method-1 gates and weirs: the neighbours receive the momentum of the water leaving the
 // structure towards them and lose the link to the blocked cell.
 void line_momentum(const StructFlowFields& f) {
+  const GridView gv = grid_view();
   each_method1([&](const StructLineRec& r, int s, int e, int c) {
     const real q = r.q(e);
-    for (int k = 1; k <= grid.ncface(c); ++k) {
-      const int nb = grid.cell2cell(k, c), kb = grid.geom_kback(k, c), code = grid.geom_idir(k, c);
-      const Side sd = side_of(r, s, k, c);
+    for (int k = 1; k <= gv.ncface(c); ++k) {
+      const int nb = gv.cell2cell(k, c), kb = gv.kback(k, c), code = gv.idir(k, c);
+      const Side sd = side_of(gv, r, s, k, c);
       const real a = sd == kBack ? std::max(0.0f, -q) : sd == kFront ? std::max(0.0f, q) : 0.0f;
-      const real ds = grid.ds(k, c);
+      const real ds = gv.ds(k, c);
       View1<real> sn = x_face(code) ? f.su : f.sv;
       View1<real> spn = x_face(code) ? f.spu : f.spv;
       View1<real> spt = x_face(code) ? f.spv : f.spu;
@@ -193,24 +211,26 @@ void line_momentum(const StructFlowFields& f) {
 // Method-2 gates and weirs: an extra Manning-type friction g n^2 |U| / h^(1/3) in the structure
 // cell and in its neighbours across the back and front faces.
 void line_friction(const StructFlowFields& f) {
+  const GridView gv = grid_view();
   auto fric = [&](int x, real n) {
     if (f.iwet(x) == 0) return;  // a dry cell (or a wall's ghost) holds no current to resist
-    const real F = f.uv(x) * grid.areap(x) * static_cast<real>(f.iwet(x)) * f.grav * n * n / std::pow(f.h(x), 0.33333f);
+    // (Manning's law, bed stress / rho = g n^2 |U| U / h^(1/3))
+    const real F = f.uv(x) * gv.areap(x) * static_cast<real>(f.iwet(x)) * f.grav * n * n / std::pow(f.h(x), 0.33333f);
     f.spu(x) -= F;
     f.spv(x) -= F;
   };
   for (const StructLineRec* r : {&structs.gate, &structs.weir})
     for (int s = 1; s <= r->n; ++s) {
-      if (r->meth(s) != 2) continue;
+      if (r->meth(s) != StructMethod::kCellFriction) continue;
       for (int e = r->cell_start(s - 1) + 1; e <= r->cell_start(s); ++e) {
         if (r->open(e) != 1) continue;
         const int c = r->cells(e);
-        const SideMeans m = side_means(*r, s, c, f.p, View1<const int>());
+        const SideMeans m = side_means(gv, *r, s, c, f.p, View1<const int>());
         const bool rev = m.nback > 0 && m.nfront > 0 && m.back < m.front;
         const real n = r->dist_coef(e) * r->flow_coef(s, rev ? 2 : 1);
         fric(c, n);
-        for (int k = 1; k <= grid.ncface(c); ++k)
-          if (side_of(*r, s, k, c) != kOther) fric(grid.cell2cell(k, c), n);
+        for (int k = 1; k <= gv.ncface(c); ++k)
+          if (side_of(gv, *r, s, k, c) != kOther) fric(gv.cell2cell(k, c), n);
       }
     }
 }
@@ -242,12 +262,13 @@ bool in_mound(const StructRubbleRec& r, int m, int cell) {
 // the active neighbours outside the mound; the storage terms are set again and replace every
 // other explicit source of a mound cell.
 void rubble_momentum(const StructFlowFields& f) {
+  const GridView gv = grid_view();
   const StructRubbleRec& r = structs.rub;
   const real g = f.grav, dt = f.dtime;
   for (int m = 1; m <= r.n; ++m)
     for (int e = r.cell_start(m - 1) + 1; e <= r.cell_start(m); ++e) {
       const int c = r.cells(e);
-      const real A = grid.areap(c);
+      const real A = gv.areap(c);
       if (f.tlev == 1) {
         const real w = f.h1(c) * A / dt;
         f.aux1(c) = -w;
@@ -261,13 +282,14 @@ void rubble_momentum(const StructFlowFields& f) {
       }
       f.su(c) = f.aux3(c) - f.dpx(c) * f.h(c) * A;
       f.sv(c) = f.aux2(c) - f.dpy(c) * f.h(c) * A;
+      // (Forchheimer law of flow through a porous medium, hydraulic gradient a U + b U^2)
       const real F = (f.uv(c) * r.forch_b(m) + r.forch_a(m)) * g * f.h(c) * A * static_cast<real>(f.iwet(c));
       f.spu(c) -= F;
       f.spv(c) -= F;
-      for (int k = 1; k <= grid.ncface(c); ++k) {
-        const int nb = grid.cell2cell(k, c);
-        if (nb <= 0 || nb > grid.ncells || in_mound(r, m, nb)) continue;
-        const real Fn = (f.uv(nb) * r.forch_b(m) + r.forch_a(m)) * (0.5f * g) * f.h(nb) * grid.areap(nb) *
+      for (int k = 1; k <= gv.ncface(c); ++k) {
+        const int nb = gv.cell2cell(k, c);
+        if (nb <= 0 || nb > gv.ncells || in_mound(r, m, nb)) continue;
+        const real Fn = (f.uv(nb) * r.forch_b(m) + r.forch_a(m)) * (0.5f * g) * f.h(nb) * gv.areap(nb) *
                         static_cast<real>(f.iwet(nb));
         f.spu(nb) -= Fn;
         f.spv(nb) -= Fn;
@@ -303,19 +325,21 @@ void report_line(int slot, int number, real t, real q) {
 }
 
 void report_lines(StructLineRec& r, int slot1, int number1, View2<const real> flux, real t) {
+  const GridView gv = grid_view();
   for (int s = 1; s <= r.n; ++s) {
-    if (r.meth(s) != 1 && r.meth(s) != 2) continue;
+    if (r.meth(s) != StructMethod::kFaceDischarge && r.meth(s) != StructMethod::kCellFriction) continue;
     real sum = 0.0f;
     for (int e = r.cell_start(s - 1) + 1; e <= r.cell_start(s); ++e) {
       if (r.open(e) != 1) continue;
       const int c = r.cells(e);
-      for (int k = 1; k <= grid.ncface(c); ++k) {
-        if (grid.geom_idir(k, c) != r.orient_back(s)) continue;
-        sum += r.meth(s) == 1 ? r.q(e) * grid.ds(k, c) : -flux(k, c);
+      for (int k = 1; k <= gv.ncface(c); ++k) {
+        if (gv.idir(k, c) != r.orient_back(s)) continue;
+        sum += r.meth(s) == StructMethod::kFaceDischarge ? r.q(e) * gv.ds(k, c) : -flux(k, c);
       }
     }
     r.flow(s) = sum;
-    report_line(r.meth(s) == 1 ? slot1 : slot1 + 1, r.meth(s) == 1 ? number1 : number1 + 100, t, sum);
+    const bool faces = r.meth(s) == StructMethod::kFaceDischarge;
+    report_line(faces ? slot1 : slot1 + 1, faces ? number1 : number1 + 100, t, sum);
   }
 }
 
@@ -339,14 +363,15 @@ void struct_mom_coef(const StructFlowFields& f) {
 }
 
 void struct_pres_coef(const StructFlowFields& f) {
+  const GridView gv = grid_view();
   const real g = f.grav;
   each_method1([&](const StructLineRec& r, int s, int e, int c) {
     const real q = r.q(e);
-    for (int k = 1; k <= grid.ncface(c); ++k) {
-      const Side sd = side_of(r, s, k, c);
+    for (int k = 1; k <= gv.ncface(c); ++k) {
+      const Side sd = side_of(gv, r, s, k, c);
       if (sd == kOther) continue;
-      const int nb = grid.cell2cell(k, c);
-      const real ds = grid.ds(k, c);
+      const int nb = gv.cell2cell(k, c);
+      const real ds = gv.ds(k, c);
       f.su(nb) += sd == kBack ? -q * ds : q * ds;
       const bool upstream = sd == kBack ? q >= 0.0f : q <= 0.0f;
       f.sp(nb) -= std::fabs(upstream ? r.dq_up(e) : r.dq_down(e)) * ds / g;
@@ -367,7 +392,7 @@ void struct_pres_coef(const StructFlowFields& f) {
   for (int m = 1; m <= r.n; ++m)
     for (int e = r.cell_start(m - 1) + 1; e <= r.cell_start(m); ++e) {
       const int i = r.cells(e);
-      const real fs = static_cast<real>(f.iwet(i)) * grid.areap(i) / (f.dtime * g) * (1.0f - r.porosity(m));
+      const real fs = static_cast<real>(f.iwet(i)) * gv.areap(i) / (f.dtime * g) * (1.0f - r.porosity(m));
       f.sp(i) += fs;
       f.su(i) += f.tlev == 1 ? fs * (f.p(i) - f.p1(i)) : fs * (f.tfac1 * f.p(i) - f.tfac2 * f.p1(i) + f.tfac3 * f.p2(i));
     }
@@ -375,20 +400,21 @@ void struct_pres_coef(const StructFlowFields& f) {
 
 void struct_depth_sources(View1<real> h, View1<real> eta, View1<real> p, View1<const int> iwet, View1<const real> zb,
                           real dt, real c1, real grav) {
+  const GridView gv = grid_view();
   const View1<const real> stor = struct_storage();
   auto move = [&](int i, real q) {  // q: outflow of cell i [m^3/s]
-    const real a = stor.size() > 0 ? grid.areap(i) * stor(i) : grid.areap(i);  // area holding the water [m^2]
+    const real a = stor.size() > 0 ? gv.areap(i) * stor(i) : gv.areap(i);  // area holding the water [m^2]
     h(i) = std::max(h(i) - q * dt / (a * c1), 0.0f);
     if (iwet(i) == 0) return;
     eta(i) = zb(i) + h(i);
     p(i) = grav * eta(i);
   };
   each_method1([&](const StructLineRec& r, int s, int e, int c) {
-    for (int k = 1; k <= grid.ncface(c); ++k) {
-      const Side sd = side_of(r, s, k, c);
-      const int nb = grid.cell2cell(k, c);
-      if (sd == kOther || nb > grid.ncells) continue;
-      const real q = r.q(e) * grid.ds(k, c);
+    for (int k = 1; k <= gv.ncface(c); ++k) {
+      const Side sd = side_of(gv, r, s, k, c);
+      const int nb = gv.cell2cell(k, c);
+      if (sd == kOther || nb > gv.ncells) continue;
+      const real q = r.q(e) * gv.ds(k, c);
       move(nb, sd == kBack ? q : -q);
     }
   });
@@ -400,11 +426,12 @@ void struct_depth_sources(View1<real> h, View1<real> eta, View1<real> p, View1<c
 }
 
 void struct_vel_adjust(View1<real> u, View1<real> v) {
+  const GridView gv = grid_view();
   each_method1([&](const StructLineRec& r, int s, int, int c) {
-    for (int k = 1; k <= grid.ncface(c); ++k) {
-      if (side_of(r, s, k, c) == kOther) continue;
-      const int nb = grid.cell2cell(k, c);
-      if (x_face(grid.geom_idir(k, c)))
+    for (int k = 1; k <= gv.ncface(c); ++k) {
+      if (side_of(gv, r, s, k, c) == kOther) continue;
+      const int nb = gv.cell2cell(k, c);
+      if (x_face(gv.idir(k, c)))
         u(nb) *= 2.0f;
       else
         v(nb) *= 2.0f;
@@ -413,13 +440,14 @@ void struct_vel_adjust(View1<real> u, View1<real> v) {
 }
 
 void struct_visc_zero(View2<real> visk) {
+  const GridView gv = grid_view();
   const StructRubbleRec& r = structs.rub;
   for (int e = 1; r.n > 0 && e <= r.cell_start(r.n); ++e) {
     const int c = r.cells(e);
-    for (int k = 1; k <= grid.ncface(c); ++k) {
+    for (int k = 1; k <= gv.ncface(c); ++k) {
       visk(k, c) = 0.0f;
-      const int nb = grid.cell2cell(k, c);
-      if (nb > 0) visk(grid.geom_kback(k, c), nb) = 0.0f;
+      const int nb = gv.cell2cell(k, c);
+      if (nb > 0) visk(gv.kback(k, c), nb) = 0.0f;
     }
   }
 }
@@ -436,21 +464,22 @@ void struct_flow_report(View2<const real> flux, real timesec) {
 // --- Transport -------------------------------------------------------------------------------
 
 void struct_sal_coef(View1<const real> sal, View1<real> aux, View1<real> sp, View2<real> acoef) {
+  const GridView gv = grid_view();
   each_method1([&](const StructLineRec& r, int s, int e, int c) {
     const real q = r.q(e), qp = std::max(0.0f, q), qm = std::max(0.0f, -q);
-    const SideMeans m = side_means(r, s, c, sal, View1<const int>());
-    for (int k = 1; k <= grid.ncface(c); ++k) {
-      const Side sd = side_of(r, s, k, c);
+    const SideMeans m = side_means(gv, r, s, c, sal, View1<const int>());
+    for (int k = 1; k <= gv.ncface(c); ++k) {
+      const Side sd = side_of(gv, r, s, k, c);
       if (sd == kOther) continue;
-      const int nb = grid.cell2cell(k, c);
-      const real ds = grid.ds(k, c);
+      const int nb = gv.cell2cell(k, c);
+      const real ds = gv.ds(k, c);
       // Only the water entering a neighbour changes its salinity: the salinity equation holds
       // the old depth in its storage term, so water leaving a cell takes its salt with it
       // without a term of its own (a term there would take the salt out twice).
       const real qin = sd == kBack ? qm : qp;
       aux(nb) += sd == kBack ? qm * m.front * ds : qp * m.back * ds;
       sp(nb) -= qin * ds;
-      acoef(grid.geom_kback(k, c), nb) = 0.0f;
+      acoef(gv.kback(k, c), nb) = 0.0f;
     }
   });
   const StructCulvertRec& c = structs.culv;
@@ -468,13 +497,14 @@ void struct_sal_coef(View1<const real> sal, View1<real> aux, View1<real> sp, Vie
 }
 
 void struct_sed_coef(View1<const real> conc, View1<const real> r, View1<real> su, View1<real> sp, View2<real> acoef) {
+  const GridView gv = grid_view();
   each_method1([&](const StructLineRec& rec, int s, int e, int c) {
     const real q = rec.q(e), qp = std::max(0.0f, q), qm = std::max(0.0f, -q);
     real sb = 0.0f, rb = 0.0f, sf = 0.0f, rf = 0.0f;
     int nb_ = 0, nf = 0;
-    for (int k = 1; k <= grid.ncface(c); ++k) {
-      const Side sd = side_of(rec, s, k, c);
-      const int nb = grid.cell2cell(k, c);
+    for (int k = 1; k <= gv.ncface(c); ++k) {
+      const Side sd = side_of(gv, rec, s, k, c);
+      const int nb = gv.cell2cell(k, c);
       if (sd == kBack) {
         sb += conc(nb);
         rb += conc(nb) * r(nb);
@@ -488,11 +518,11 @@ void struct_sed_coef(View1<const real> conc, View1<const real> r, View1<real> su
     // Concentration-weighted class factors and mean concentrations of the two sides.
     const real rho_b = rb / (sb + 1e-15f), rho_f = rf / (sf + 1e-15f);
     const real cb = nb_ > 0 ? sb / static_cast<real>(nb_) : 0.0f, cf = nf > 0 ? sf / static_cast<real>(nf) : 0.0f;
-    for (int k = 1; k <= grid.ncface(c); ++k) {
-      const Side sd = side_of(rec, s, k, c);
+    for (int k = 1; k <= gv.ncface(c); ++k) {
+      const Side sd = side_of(gv, rec, s, k, c);
       if (sd == kOther) continue;
-      const int nb = grid.cell2cell(k, c);
-      const real ds = grid.ds(k, c);
+      const int nb = gv.cell2cell(k, c);
+      const real ds = gv.ds(k, c);
       if (sd == kBack) {
         su(nb) += cf * rho_f * ds * qm;
         sp(nb) -= ds * (qp * rho_b + qm);
@@ -500,7 +530,7 @@ void struct_sed_coef(View1<const real> conc, View1<const real> r, View1<real> su
         su(nb) += cb * rho_b * ds * qp;
         sp(nb) -= ds * (qm * rho_f + qp);
       }
-      acoef(grid.geom_kback(k, c), nb) = 0.0f;
+      acoef(gv.kback(k, c), nb) = 0.0f;
     }
   });
   const StructCulvertRec& cv = structs.culv;

@@ -49,12 +49,15 @@ bool designated_open(const Array1<real>& ctrl, int i0, int i1, real t) {
 
 // Ebb gate: open while the mean level on the back side stands above the mean on the front side.
 bool ebb_open(const StructLineRec& r, int g, View1<const real> p, real grav) {
+  const View1<const int> ncface = grid.ncface;
+  const View2<const int> cell2cell = grid.cell2cell;
+  const View2<const int> idir = grid.geom_idir;
   real sb = 0.0f, sf = 0.0f;
   int nb = 0, nf = 0;
   for (int e = r.cell_start(g - 1) + 1; e <= r.cell_start(g); ++e) {
     const int c = r.cells(e);
-    for (int k = 1; k <= grid.ncface(c); ++k) {
-      const int code = grid.geom_idir(k, c), j = grid.cell2cell(k, c);
+    for (int k = 1; k <= ncface(c); ++k) {
+      const int code = idir(k, c), j = cell2cell(k, c);
       if (code == r.orient_back(g)) {
         ++nb;
         sb += p(j) / grav;
@@ -73,13 +76,15 @@ bool ebb_open(const StructLineRec& r, int g, View1<const real> p, real grav) {
 // wetted here can wet the next one).
 void block_cells(const StructLineRec& r, View1<int> iwet, View1<const real> p, View1<const real> zb, real grav,
                  real hmin) {
+  const View1<const int> ncface = grid.ncface;
+  const View2<const int> cell2cell = grid.cell2cell;
   for (int s = 1; s <= r.n; ++s)
     for (int e = r.cell_start(s - 1) + 1; e <= r.cell_start(s); ++e) {
       const int c = r.cells(e);
       iwet(c) = 0;
-      if (r.open(e) == 0 || r.meth(s) != 2) continue;
-      for (int k = 1; k <= grid.ncface(c); ++k) {
-        const int j = grid.cell2cell(k, c);
+      if (r.open(e) == 0 || r.meth(s) != StructMethod::kCellFriction) continue;
+      for (int k = 1; k <= ncface(c); ++k) {
+        const int j = cell2cell(k, c);
         if (j > 0 && iwet(j) == 1 && zb(c) + hmin < p(j) / grav) iwet(c) = 1;
       }
     }
@@ -96,10 +101,18 @@ void struct_gate_state(View1<int> iwet, View1<const real> p, View1<const real> z
       const int i0 = g.ctrl_start(s - 1), i1 = g.ctrl_start(s);
       bool open = false;
       switch (g.op_type(s)) {
-        case 1: open = regular_open(timehrs, g.ctrl(i0 + 1), g.ctrl(i0 + 2), g.ctrl(i0 + 3)); break;
-        case 2: open = designated_open(g.ctrl, i0, i1, timesec / 3600.0f); break;
-        case 3: open = ebb_open(g, s, p, grav); break;
-        case 4: open = true; break;
+        case GateOperation::kRegular:
+          open = regular_open(timehrs, g.ctrl(i0 + 1), g.ctrl(i0 + 2), g.ctrl(i0 + 3));
+          break;
+        case GateOperation::kDesignated:
+          open = designated_open(g.ctrl, i0, i1, timesec / 3600.0f);
+          break;
+        case GateOperation::kEbb:
+          open = ebb_open(g, s, p, grav);
+          break;
+        case GateOperation::kAlwaysOpen:
+          open = true;
+          break;
         default: open = false;  // an unknown code of the single schedule card keeps the gate shut
       }
       if (open)
@@ -111,12 +124,14 @@ void struct_gate_state(View1<int> iwet, View1<const real> p, View1<const real> z
 }
 
 void struct_wet_copy(View1<const int> from, View1<int> to) {
+  const View1<const int> ncface = grid.ncface;
+  const View2<const int> cell2cell = grid.cell2cell;
   for (const StructLineRec* r : {&structs.gate, &structs.weir})
     for (int e = 1; r->n > 0 && e <= r->cell_start(r->n); ++e) {
       const int c = r->cells(e);
       to(c) = from(c);
-      for (int k = 1; k <= grid.ncface(c); ++k) {
-        const int nb = grid.cell2cell(k, c);
+      for (int k = 1; k <= ncface(c); ++k) {
+        const int nb = cell2cell(k, c);
         if (nb > 0) to(nb) = from(nb);
       }
     }

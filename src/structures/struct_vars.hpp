@@ -10,8 +10,18 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "structures/struct_culvert.hpp"
 
 namespace tav {
+
+// How a tide gate or weir acts on its cells: blocked cells with discharges through their faces,
+// or extra friction in the cells (with the numbers the cards give them).
+enum class StructMethod : int { kFaceDischarge = 1, kCellFriction = 2 };
+// The operation schedules of a tide gate: regular openings, designated open periods, open on the
+// ebb (the bay above the sea), always open.
+enum class GateOperation : int { kRegular = 1, kDesignated, kEbb, kAlwaysOpen };
+// A culvert's flap gate, which closes the barrel to flow from the sea cell to the bay cell.
+enum class FlapGate : int { kOff = 0, kOn = 1 };
 
 // Tide gates and weirs: structures across a line of cells, with a back side (orient_back) and a
 // front side (orient). Weirs use the fields without a schedule, opening or bottom; their open
@@ -25,11 +35,11 @@ struct StructLineRec {
   Array1<int> orient;       // front side of the structure (copy of orient_in made by METH)
   Array1<int> orient_back;  // back side: the opposite code of orient_in, 0 for a code outside 1..4
   Array2<real> flow_coef;   // (s,1) coefficient for flow back to front, (s,2) for the reverse [-]
-  Array1<int> meth;         // 1 blocked cells with face discharges, 2 extra friction in the cells
+  Array1<StructMethod> meth;  // how each structure acts on its cells
   // Tide gates only.
   Array1<real> open_height;  // height of the opening [m]
   Array1<real> bottom_elev;  // elevation of the gate bottom [m]
-  Array1<int> op_type;       // 1 regular, 2 designated, 3 ebb, 4 other (always open)
+  Array1<GateOperation> op_type;  // operation schedule of each gate
   Array1<int> ctrl_start;    // running totals into ctrl, 0..n
   Array1<real> ctrl;         // control elements of all schedules [h]
   bool schedule = false;     // a schedule has been given
@@ -49,8 +59,8 @@ struct StructLineRec {
 struct StructCulvertRec {
   int n = 0;
   Array2<int> cells;                         // (j,1) bay cell, (j,2) sea cell
-  Array1<int> type;                          // 1 circular, 2 box barrel
-  Array1<int> flap_gate;                     // 1: no flow from the sea cell to the bay cell
+  Array1<CulvertShape> type;                 // barrel shape
+  Array1<FlapGate> flap_gate;                // on: no flow from the sea cell to the bay cell
   Array1<real> radius, width, height;        // barrel radius, width and height (diameter) [m]
   Array1<real> length;                       // barrel length [m]
   Array1<real> darcy;                        // Darcy friction factor [-]

@@ -6,6 +6,7 @@
 
 #include "base/array.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "common/listread.hpp"
 #include "wave/wave_incident.hpp"
 #include "wave/wave_msg.hpp"
@@ -160,7 +161,7 @@ void wave_nest_cycle_file() {
   spw.wave_nest_restarted = 0;
   spw.wave_spec_recno = 0;
   const std::string name = "nest1.dat";
-  if (wave_file_exists(name)) {
+  if (file_exists(name)) {
     CardFile c;
     if (!c.open(name)) diag_print_error("Could not open file: " + name);
     int cycle = 0;

@@ -11,6 +11,7 @@ namespace tav {
 void wave_roller_march(int n, int m, int iroll, real grav, real deg2rad, View1<const real> dx,
                        View1<const real> dy, View2<const real> dep, View2<const real> hs, View2<const real> dir,
                        View2<const real> diss, View2<const int> ibrk, View2<real> cel, View2<real> e) {
+  // (shallow-water celerity of the roller, c = sqrt(g h))
   for (int j = 1; j <= m; ++j)
     for (int i = 1; i <= n; ++i) cel(i, j) = std::sqrt(grav * std::max(dep(i, j), 0.01f));
   if (m < 3) return;  // no interior row to march
@@ -25,6 +26,7 @@ void wave_roller_march(int n, int m, int iroll, real grav, real deg2rad, View1<c
       const real ty = (std::sin(dir(i, j + 1) * deg2rad) * cel(i, j + 1) * e(i, j + 1) -
                        std::sin(dir(i, j - 1) * deg2rad) * cel(i, j - 1) * e(i, j - 1)) /
                       (0.5f * dy(j - 1) + dy(j) + 0.5f * dy(j + 1));
+      // (roller energy balance, d(E c cos th)/dx = -d(E c sin th)/dy - alpha_d E / c + alpha_s D_w)
       real src = -ty - alpha_d * e(i, j) / cel(i, j) + alpha_s * diss(i + 1, j);
       // On coarse columns a roller may only decay slowly where the next column does not break
       // all across.
@@ -45,6 +47,7 @@ void wave_roller_stress(int n, int m, real deg2rad, View2<const real> dir, View2
   // The roller energy is 0 or negative, so these raise the stresses.
   for (int j = 1; j <= m; ++j)
     for (int i = 1; i <= n; ++i) {
+      // (roller radiation stresses, E cos^2 th, E sin 2th and E sin^2 th)
       const real th = dir(i, j) * deg2rad, c = e(i, j), sn = std::sin(th), cs = std::cos(th);
       syy(i, j) -= c * sn * sn;
       sxx(i, j) -= c * cs * cs;

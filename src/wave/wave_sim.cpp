@@ -44,8 +44,6 @@ const std::array<std::string WaveVars::Settings::*, 18> kFolderNames{
     &WaveVars::Settings::wave_file_spec2, &WaveVars::Settings::wave_file_selht, &WaveVars::Settings::wave_file_eta,
 };
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
 // The name of a keyword line: columns 7 onward without leading or trailing blanks; kept whole.
 std::string line_name(const std::string& line) { return line.size() > 6 ? trim(line.substr(6)) : std::string(); }
 
@@ -63,7 +61,7 @@ void wave_read_sim(const std::string& path) {
   const WaveVars::Settings defaults;
   for (const SimKey& k : kKeys) s.*k.name = defaults.*k.name;
   s.wave_file_setup = defaults.wave_file_setup;
-  if (starts_with(path, "none")) return;
+  if (path.starts_with("none")) return;
 
   CardFile sim;
   if (!sim.open(path)) diag_print_error("Could not find file: " + path);
@@ -83,7 +81,7 @@ void wave_read_sim(const std::string& path) {
   gset.wave_sin_az = std::sin(az * s.wave_deg2rad);
   gset.wave_cos_az = std::cos(az * s.wave_deg2rad);
 
-  const bool accepted = starts_with(model, "KORVEN") || starts_with(model, "MILOT") || starts_with(model, "TAV");
+  const bool accepted = model.starts_with("KORVEN") || model.starts_with("MILOT") || model.starts_with("TAV");
   std::string last_name;  // name on the last keyword line read, recognised or not
   if (accepted) {
     std::string line;
@@ -91,7 +89,7 @@ void wave_read_sim(const std::string& path) {
       const std::string key = pad(line, 6).substr(0, 6);
       last_name = line_name(line);
       for (const SimKey& k : kKeys) {
-        if (!starts_with(key, k.key)) continue;
+        if (!key.starts_with(k.key)) continue;
         if (k.key == "SPEC" && key[4] == '2') continue;
         s.*k.name = last_name;
         break;

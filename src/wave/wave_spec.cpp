@@ -6,6 +6,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "common/listread.hpp"
 #include "common/run_vars.hpp"
 #include "wave/wave_msg.hpp"
@@ -145,7 +146,7 @@ void wave_spec_views() {
     wave_options_no_views();
     return;
   }
-  if (o.sw.second_spectrum && wave_file_exists(o.wave_file_spec2)) {
+  if (o.sw.second_spectrum && file_exists(o.wave_file_spec2)) {
     for (const char* l : {" *** 2nd Wave FILE FOUND ***", "     Read 2nd wave file", ""}) wave_say(wave_free({l}));
     CardFile& f = wave.work.spec2_file;
     f.open(o.wave_file_spec2);
@@ -179,7 +180,7 @@ void wave_spec_header() {
   WaveVars::State& s = wave.state;
   WaveSpecVars::State& sp = wave_spc.state;
   CardFile& f = wave.work.spec_file;
-  if (o.sw.nest_spectra && wave_file_exists("nest.dat")) {
+  if (o.sw.nest_spectra && file_exists("nest.dat")) {
     s.wave_nest_dat = 1;
     f.open("nest.dat");
     for (const char* l : {"", " *** nest.dat FILE FOUND ***", "     Read new nested spectral input file", ""})
@@ -238,11 +239,6 @@ void wave_freq_widths() {
     df(1) = df(2);
     df(n) = df(n - 1);
   }
-}
-
-bool wave_file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
 }
 
 bool wave_read_stamp_line(CardFile& f, WaveStamp& st) {

@@ -32,8 +32,6 @@ WaveRecord wave_read_record(bool echo);
 
 class CardFile;
 
-// A regular file of that name exists (relative names from the working folder).
-bool wave_file_exists(const std::string& name);
 
 // The stamp line of a nested or multi-spectrum record, one text line (its first 150 characters)
 // of up to eight values. x and y come in holding the previous values of their entry and keep them

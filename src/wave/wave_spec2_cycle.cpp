@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/diag.hpp"
+#include "common/strings.hpp"
 #include "common/listread.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
@@ -51,7 +52,7 @@ void wave_spec2_cycle() {
   const WaveVars::Settings& o = wave.settings;
   const WaveVars::State& s = wave.state;
   int cycle = 0;
-  if (run.run_mode != kRunCoupled && wave_file_exists(kCycleFile)) {
+  if (run.run_mode != kRunCoupled && file_exists(kCycleFile)) {
     CardFile c;
     if (!c.open(kCycleFile)) diag_print_error(std::string("Could not open file: ") + kCycleFile);
     ListReader r(c);

@@ -334,6 +334,22 @@ TEST_F(BndApply, VelocityFaceAndGhostFill) {
   EXPECT_FLOAT_EQ(fl.u(g), 0.3f);
 }
 
+// A cross-shore record over the first m cells of the south row, their south faces open: the
+// string runs along x and its current is v, at rest.
+BndXshoreRec& south_string(int m) {
+  BndXshoreRec& r = bnd_xshore_grow();
+  r.cs_ncells = m;
+  r.cs_cells = Array1<int>(m);
+  r.cs_faces = Array1<int>(m);
+  for (int j = 1; j <= m; ++j) r.cs_cells(j) = j;
+  r.cs_faces.fill(3);
+  for (Array1<real>* a : {&r.xs_u_cell, &r.xs_v_cell, &r.xs_wse_cell}) {
+    *a = Array1<real>(m);
+    a->fill(0.0f);
+  }
+  return r;
+}
+
 // The longshore current relaxes by one half per sweep towards F/C; the number of sweeps falls
 // with the outer iteration: 14 in the fourth, 5 from the fifth on.
 TEST_F(BndApply, CrossShoreSweeps) {
@@ -342,16 +358,7 @@ TEST_F(BndApply, CrossShoreSweeps) {
   fl.cfrict.fill(1.0f);
   bnd.work.force.wind_curve_on = true;
   bnd.work.force.wind_tauy = 1.0f;
-  BndXshoreRec& r = bnd_xshore_grow();
-  r.cs_ncells = 2;
-  r.cs_cells = Array1<int>(2);
-  r.cs_faces = Array1<int>(2);
-  r.cs_cells(1) = 1;  // south row, faces south: the string runs along x, the current is v
-  r.cs_cells(2) = 2;
-  r.cs_faces.fill(3);
-  r.xs_u_cell = vals({0.0f, 0.0f});
-  r.xs_v_cell = vals({0.0f, 0.0f});
-  r.xs_wse_cell = vals({0.0f, 0.0f});
+  BndXshoreRec& r = south_string(2);
   struct Case { int iter, sweeps; };
   for (const Case& c : {Case{4, 14}, Case{5, 5}, Case{9, 5}}) {
     r.xs_v_cell.fill(0.0f);
@@ -359,6 +366,77 @@ TEST_F(BndApply, CrossShoreSweeps) {
     bnd_xshore_current(fl.f);
     EXPECT_FLOAT_EQ(r.xs_v_cell(1), 1.0f - std::ldexp(1.0f, -c.sweeps)) << c.iter;
   }
+}
+
+// The longshore current of a cross-shore string carries the inertia of its cell: stepped by dt,
+// each step starting from the cell's current of the step before, it spins up from rest as the
+// alongshore momentum of a uniform beach does, h dv/dt = F - C v, v = F/C (1 - exp(-C t/h)), to
+// within the first-order error of the step (C dt/h = 0.1: at most 2 % of F/C); a cell already at
+// the steady current stays there, and a boundary without a time step takes the steady current.
+// A steady balance alone would hand the cell's boundary face the full current in the first step.
+TEST_F(BndApply, CrossShoreCurrentSpinsUpWithItsCell) {
+  tavtest::cart_rows({"..", ".."}, 100.0, -10.0);
+  const real depth = 2.0f, c = 0.002f, force = 1e-3f, dt = 100.0f;
+  const double steady = force / c, rate = c / depth;
+  Fields fl(depth);
+  fl.cfrict.fill(c);  // without waves the friction coefficient of the balance is the bare one
+  bnd.work.force.wind_curve_on = true;
+  bnd.work.force.wind_tauy = force;
+  Array1<real> h1(grid.ncellsD), u1(grid.ncellsD), v1(grid.ncellsD);
+  h1.fill(depth);
+  u1.fill(0.0f);
+  v1.fill(0.0f);
+  fl.f.h1 = h1;
+  fl.f.u1 = u1;
+  fl.f.v1 = v1;
+  BndXshoreRec& r = south_string(2);
+  // One time step: the outer iterations of the step each sweep again.
+  auto step = [&] {
+    for (int it = 1; it <= 6; ++it) {
+      fl.f.flow_iter = it;
+      bnd_xshore_current(fl.f);
+    }
+  };
+  fl.f.dt = dt;
+  for (int n = 1; n <= 20; ++n) {
+    step();
+    const double t = n * dt, exact = steady * (1.0 - std::exp(-rate * t));
+    for (int j = 1; j <= 2; ++j) EXPECT_NEAR(r.xs_v_cell(j), exact, 0.02 * steady) << "step " << n << ", cell " << j;
+    // The interior cell beside it has taken the same step.
+    for (int i = 1; i <= 2; ++i) v1(i) = r.xs_v_cell(i);
+  }
+  v1.fill(static_cast<real>(steady));
+  step();
+  EXPECT_NEAR(r.xs_v_cell(1), steady, 1e-5 * steady);
+  v1.fill(0.0f);
+  fl.f.dt = 0.0f;
+  step();
+  EXPECT_NEAR(r.xs_v_cell(1), steady, 1e-5 * steady);
+}
+
+// After the pressure-correction solve the ghost of a cross-shore face that carries outflow keeps
+// the correction that imposes its set-up level, so that the level update brings it there; behind
+// a cross-shore face with inflow or no flow, and behind a flux boundary, the ghost takes the
+// correction of its cell (zero gradient).
+TEST_F(BndApply, CrossShoreOutflowGhostKeepsItsLevelCorrection) {
+  tavtest::cart_rows({"...."}, 100.0, -10.0);
+  Fields fl(2.0f);
+  south_string(3);
+  BndFluxRec& q = bnd_flux_grow();
+  q.cs_ncells = 1;
+  q.cs_cells = Array1<int>(1);
+  q.cs_faces = Array1<int>(1);
+  q.cs_cells(1) = 4;
+  q.cs_faces(1) = 3;
+  const real flux[4] = {0.5f, 0.0f, -0.5f, 0.5f};  // out, none, in; the flux boundary's out
+  for (int i = 1; i <= 4; ++i) {
+    fl.flux(3, i) = flux[i - 1];
+    fl.pp(i) = 1.0f;
+    fl.pp(grid.cell2cell(3, i)) = 5.0f;
+  }
+  bnd_ghost_pp_strings(fl.pp, fl.flux);
+  const real expect[4] = {5.0f, 1.0f, 1.0f, 1.0f};
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(fl.pp(grid.cell2cell(3, i)), expect[i - 1]) << "cell " << i;
 }
 
 // Under waves the longshore current of a cross-shore string meets the bed stress of the
@@ -392,15 +470,7 @@ TEST_F(BndApply, CrossShoreCurrentUnderWavesMeetsTheWaveCurrentBedStress) {
   fl.f.worbrep = worb;
   fl.f.wper = per;
   fl.f.wang = zero;
-  BndXshoreRec& r = bnd_xshore_grow();
-  r.cs_ncells = 4;
-  r.cs_cells = Array1<int>(4);
-  r.cs_faces = Array1<int>(4);
-  for (int j = 1; j <= 4; ++j) r.cs_cells(j) = j;  // south row, faces south: the current is v
-  r.cs_faces.fill(3);
-  r.xs_u_cell = vals({0.0f, 0.0f, 0.0f, 0.0f});
-  r.xs_v_cell = vals({0.0f, 0.0f, 0.0f, 0.0f});
-  r.xs_wse_cell = vals({0.0f, 0.0f, 0.0f, 0.0f});
+  BndXshoreRec& r = south_string(4);
   auto settle = [&] {
     fl.f.flow_iter = 1;
     for (int call = 0; call < 10; ++call) bnd_xshore_current(fl.f);

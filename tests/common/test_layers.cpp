@@ -1,7 +1,7 @@
 // The layer map: every folder under src/ sits on a floor of the ```layers table of
 // docs/DESIGN.md and includes only folders on lower floors. Reads every quoted #include of every
 // source and header under src/ and names the file and line of each one that reaches sideways or
-// up, and every folder that has no floor.
+// up, every folder that has no floor, and every floor entry that names no folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +64,11 @@ std::vector<std::string> layer_problems() {
   for (const fs::directory_entry& d : fs::directory_iterator(src))
     if (d.is_directory() && !floors.count(d.path().filename().string()))
       problems.push_back("src/" + d.path().filename().string() + ": folder has no floor in the layer map");
+  // A floor that names a folder the tree does not have misleads a reader of the map.
+  for (const auto& [folder, floor] : floors)
+    if (!fs::is_directory(src / folder))
+      problems.push_back("docs/DESIGN.md: the layer map puts folder " + folder + " on floor " +
+                         std::to_string(floor) + ", but src/" + folder + " does not exist");
 
   const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
   std::vector<fs::path> files;

@@ -144,3 +144,28 @@ TEST(Strings, FilesNamedInAControlFileLieBesideIt) {
   dir.write("sub/grid.h5", "");
   EXPECT_EQ(file_find(folder + "sub/", "grid.h5"), folder + "sub/grid.h5");
 }
+
+// Only a regular file counts: a blank name, a missing file and a folder do not, a file named
+// through a link does.
+TEST(Strings, FileExistsTakesRegularFilesOnly) {
+  tavtest::TempDir dir;
+  const std::string f = dir.write("cards.txt", "x");
+  EXPECT_TRUE(file_exists(f));
+  EXPECT_FALSE(file_exists(""));
+  EXPECT_FALSE(file_exists(dir.file("missing.txt")));
+  EXPECT_FALSE(file_exists(dir.folder()));
+  const std::string link = dir.file("link.txt");
+  std::filesystem::create_symlink(f, link);
+  EXPECT_TRUE(file_exists(link));
+}
+
+// Whole words only, case kept, from a braced list or an array of card names.
+TEST(Strings, IsOneOfMatchesWholeWords) {
+  EXPECT_TRUE(is_one_of("WU", {"PARKER", "WU"}));
+  EXPECT_FALSE(is_one_of("WUX", {"PARKER", "WU"}));
+  EXPECT_FALSE(is_one_of("wu", {"PARKER", "WU"}));
+  EXPECT_FALSE(is_one_of("", {"PARKER", "WU"}));
+  constexpr std::array<std::string_view, 2> kCards{"ROLLER_COURANT", "ROLLER_COURANT_NUMBER"};
+  EXPECT_TRUE(is_one_of(std::string("ROLLER_COURANT_NUMBER"), kCards));
+  EXPECT_FALSE(is_one_of("ROLLER", kCards));
+}

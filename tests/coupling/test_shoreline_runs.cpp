@@ -11,12 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "coupling/plane_beach_deck.hpp"
 #include "output/h5dump_util.hpp"
 #include "support/testutil.hpp"
 
@@ -49,32 +48,7 @@ class ShorelineBeach : public ::testing::TestWithParam<ShoreCase> {
                                            "TIME_LIST_1 1 0.0 0.2 0.0166666\nWSE_OUT_TIMES_LIST 1\n"
                                            "VEL_OUT_TIMES_LIST 1\nWATER_BALANCE ON\n") +
                                    c.cards + "END_PARAMETERS\n");
-    std::ostringstream g;
-    g << "GRID_TYPE REGULAR\nGRID_VERSION 1.0\nGRID_ANGLE 0.0 deg\nGRID_ORIGIN_X 0.0 m\nGRID_ORIGIN_Y 0.0 m\n"
-      << "GRID_NUMBER_CELLS_X " << kNx << "\nGRID_NUMBER_CELLS_Y " << kNy
-      << "\nGRID_RESOLUTION_X 10.0 m\nGRID_RESOLUTION_Y 10.0 m\nGRID_DEPTHS_BEGIN\n";
-    for (int j = 1; j <= kNy; ++j)
-      for (int i = 1; i <= kNx; ++i) g << depth_text(i) << "\n";
-    g << "GRID_DEPTHS_END\n";
-    dir.write("beach_grid.cart", g.str());
-    std::filesystem::create_directory(dir.file("w"));
-    dir.write("w/beach.sim", "TAV-WAVE  0.0 0.0 0.0\nOPTS  beach.std\nDEP   dep.in\nSPEC  spec.in\nWAVE  beach_wave.out\n");
-    dir.write("w/beach.std", " 1 0 1 1 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 0 0 0 0 1 0 0\n");
-    std::ostringstream d;
-    d << kNx << " " << kNy << " 10.0\n";
-    for (int j = 1; j <= kNy; ++j) {
-      for (int i = 1; i <= kNx; ++i) d << (i > 1 ? " " : "") << depth_text(i);
-      d << "\n";
-    }
-    dir.write("w/dep.in", d.str());
-    // Three frequencies by five directions, all the energy in 0.125 Hz and one direction bin.
-    std::string row;
-    for (int k = 1; k <= 5; ++k) row += k == c.direction_bin ? " 4.7746" : " 0.0";
-    std::ostringstream s;
-    s << "3 5\n 0.100 0.125 0.150\n";
-    for (int k = 1; k <= 5; ++k)
-      s << k << " 0.0 0.0 0.125 0.0\n 0.0 0.0 0.0 0.0 0.0\n" << row << "\n 0.0 0.0 0.0 0.0 0.0\n";
-    dir.write("w/spec.in", s.str());
+    coupletest::write_plane_beach(dir, kNx, kNy, kDx, depth_text, c.direction_bin);
   }
   tavtest::TempDir dir;
 };

@@ -67,11 +67,11 @@ TEST_F(DredgeCards, OperationDefaults) {
   ASSERT_EQ(dredge.settings.nops, 1);
   EXPECT_TRUE(dredge.settings.on);
   EXPECT_EQ(op(1).name, "Inlet");
-  EXPECT_EQ(op(1).trigger_method, kDredgeTriggerDepth);
+  EXPECT_EQ(op(1).trigger_method, DredgeTrigger::kDepth);
   EXPECT_FLOAT_EQ(op(1).trigger_depth, 0.0f);
-  EXPECT_EQ(op(1).start_method, kDredgeStartShallow);
+  EXPECT_EQ(op(1).start_method, DredgeStart::kShallow);
   EXPECT_FLOAT_EQ(op(1).dredge_rate, 0.0f);
-  EXPECT_EQ(op(1).distribution, kDredgeSequential);
+  EXPECT_EQ(op(1).distribution, DredgeDistribution::kSequential);
   EXPECT_EQ(op(1).npa, 0);
   EXPECT_EQ(op(1).pa.size(), 1);
   EXPECT_FLOAT_EQ(op(1).pa(1).depth_limit, kDredgeUnset);
@@ -108,21 +108,21 @@ TEST_F(DredgeCards, FullOperation) {
   EXPECT_EQ(o.name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");  // 32 characters kept
   EXPECT_EQ(o.src_file, "areas.h5");
   EXPECT_EQ(o.src_path, "Datasets/Source");
-  EXPECT_EQ(o.start_method, kDredgeStartCell);
+  EXPECT_EQ(o.start_method, DredgeStart::kCell);
   EXPECT_EQ(o.start_cell, 11);
   EXPECT_FLOAT_EQ(o.dredge_rate, 8640.0f);
-  EXPECT_EQ(o.trigger_method, kDredgeTriggerVolume);
+  EXPECT_EQ(o.trigger_method, DredgeTrigger::kVolume);
   EXPECT_FLOAT_EQ(o.trigger_volume, 250.0f);
-  EXPECT_EQ(o.distribution, kDredgePercent);
+  EXPECT_EQ(o.distribution, DredgeDistribution::kPercent);
   ASSERT_EQ(o.npa, 2);
   EXPECT_EQ(o.pa(1).path, "Datasets/Area1");
-  EXPECT_EQ(o.pa(1).method, kDredgePlaceCell);
+  EXPECT_EQ(o.pa(1).method, DredgePlacement::kCell);
   EXPECT_EQ(o.pa(1).start_cell, 14);
   EXPECT_FLOAT_EQ(o.pa(1).percent, 60.0f);
   EXPECT_FLOAT_EQ(o.pa(1).depth_limit, 1.5f);
   EXPECT_FLOAT_EQ(o.pa(1).thickness_limit, 0.5f);
   EXPECT_EQ(o.pa(2).path, "Datasets/Area2");
-  EXPECT_EQ(o.pa(2).method, kDredgePlaceUniform);
+  EXPECT_EQ(o.pa(2).method, DredgePlacement::kUniform);
   EXPECT_FLOAT_EQ(o.pa(2).percent, 40.0f);
   EXPECT_FLOAT_EQ(o.pa(2).depth_limit, kDredgeUnset);
   EXPECT_FLOAT_EQ(o.pa(2).thickness_limit, kDredgeUnset);
@@ -147,7 +147,7 @@ TEST_F(DredgeCards, TimePeriods) {
                      "TRIGGER_TIME_PERIODS 2 0 6 24 30") +
          c.tail + "\nDREDGE_END\nDREDGE_OPERATION_END\n");
     const DredgeOpRec& o = op(1);
-    EXPECT_EQ(o.trigger_method, kDredgeTriggerTime);
+    EXPECT_EQ(o.trigger_method, DredgeTrigger::kTimePeriods);
     ASSERT_EQ(o.ntrigger_periods, 2);
     EXPECT_FLOAT_EQ(o.trigger_start(1), 0.0f);
     EXPECT_FLOAT_EQ(o.trigger_end(1), c.s2 / 4.0f);
@@ -162,8 +162,8 @@ TEST_F(DredgeCards, PercentTriggerOrder) {
        "DREDGE_END\nDREDGE_OPERATION_END\n"
        "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nTRIGGER_METHOD PERCENT\nTRIGGER_DEPTH 3\nTRIGGER_PERCENT 50\n"
        "DREDGE_END\nDREDGE_OPERATION_END\n");
-  EXPECT_EQ(op(1).trigger_method, kDredgeTriggerDepth);
-  EXPECT_EQ(op(2).trigger_method, kDredgeTriggerPercent);
+  EXPECT_EQ(op(1).trigger_method, DredgeTrigger::kDepth);
+  EXPECT_EQ(op(2).trigger_method, DredgeTrigger::kPercent);
   EXPECT_FLOAT_EQ(op(2).trigger_depth, 3.0f);
   EXPECT_FLOAT_EQ(op(2).trigger_percent, 50.0f);
 }

@@ -279,11 +279,11 @@ TEST_F(WetDry, StructureJoinsThePondToTheBasin) {
   g.cells = Array1<int>(1);
   g.cells(1) = culvert;
   g.open = Array1<int>(1);
-  g.meth = Array1<int>(1);
-  g.meth(1) = 1;
+  g.meth = Array1<StructMethod>(1);
+  g.meth(1) = StructMethod::kFaceDischarge;
   g.orient = g.orient_back = Array1<int>(1);
-  g.op_type = Array1<int>(1);
-  g.op_type(1) = 4;  // always open
+  g.op_type = Array1<GateOperation>(1);
+  g.op_type(1) = GateOperation::kAlwaysOpen;
   g.ctrl_start = Array1<int>(0, 1);
   flow_wetdry();
   EXPECT_EQ(flow.state.iwet(culvert), 0);

@@ -61,13 +61,13 @@ TEST_F(MetCards, ConstantsAndUnits) {
 
 TEST_F(MetCards, ReferenceFrameByItsCapitals) {
   read("WIND_REFERENCE_FRAME LAGRANGIAN\n");
-  EXPECT_EQ(met.settings.wind_lagrangian, 1);
+  EXPECT_EQ(met.settings.wind_lagrangian, MetWindFrame::kLagrangian);
   read("WIND_REFERENCE_FRAME lagrangian\n");
-  EXPECT_EQ(met.settings.wind_lagrangian, 0);
+  EXPECT_EQ(met.settings.wind_lagrangian, MetWindFrame::kEulerian);
   read("WIND_RELATIVE_VELOCITY LAGR\n");
-  EXPECT_EQ(met.settings.wind_lagrangian, 1);
+  EXPECT_EQ(met.settings.wind_lagrangian, MetWindFrame::kLagrangian);
   read("WIND_RELATIVE_VELOCITY EULERIAN\n");
-  EXPECT_EQ(met.settings.wind_lagrangian, 0);
+  EXPECT_EQ(met.settings.wind_lagrangian, MetWindFrame::kEulerian);
 }
 
 TEST_F(MetCards, FleetFileTurnsThePressureFieldOff) {
@@ -76,7 +76,7 @@ TEST_F(MetCards, FleetFileTurnsThePressureFieldOff) {
   read("WIND_FLEET_FILE w.txt\n");
   EXPECT_FALSE(met.settings.press_field_on);
   EXPECT_TRUE(met.settings.wind_field_on);
-  EXPECT_EQ(met.settings.wind_field_fmt, 3);
+  EXPECT_EQ(met.settings.wind_field_fmt, MetFieldFormat::kFleet);
 }
 
 TEST_F(MetCards, CurvePairOfXysFiles) {
@@ -101,7 +101,7 @@ TEST_F(MetCards, SingleBlockEndsAfterFourLines) {
   met_cards(cf, "WIND_PRESSURE_SINGLE_BEGIN", found);
   EXPECT_TRUE(found);
   const MetVars::Settings& s = met.settings;
-  EXPECT_EQ(s.wind_field_fmt, 6);
+  EXPECT_EQ(s.wind_field_fmt, MetFieldFormat::kSingle);
   EXPECT_EQ(s.wind_file, "wp.txt");
   EXPECT_EQ(s.wind_grid_nrow, 3);
   EXPECT_FLOAT_EQ(s.wind_grid_dx, 0.25f);

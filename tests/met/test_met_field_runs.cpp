@@ -434,7 +434,7 @@ TEST_F(MetFieldUnits, StressFileCopiesTheStress) {
   flowtest::BasinRun basin(4, 3, 100.0, [](int, int) { return 2.0; },
                            basic(1, 600) + "WIND_REFERENCE_FRAME LAGRANGIAN\nWIND_MAG_OUTPUT ON\n" +
                                f.cards("STRESS_PRESSURE_SINGLE_FILE"));
-  EXPECT_EQ(met.settings.wind_lagrangian, 0);
+  EXPECT_EQ(met.settings.wind_lagrangian, MetWindFrame::kEulerian);
   EXPECT_FALSE(out.settings.wind_on);
   EXPECT_FALSE(out.settings.windmag_on);
   for (int i = 1; i <= grid.ncells; ++i) {

@@ -187,7 +187,7 @@ const Case kCases[] = {
     {"sediment, Exner: no capacity", kOutSed,
      [] {
        sediment(2, 1);
-       sed.settings.model = kSedModelExner;
+       sed.settings.model = SedModel::kExner;
        out.settings.concfrac_on = true;
      },
      true,
@@ -224,7 +224,7 @@ const Case kCases[] = {
      [] {
        wind_fields();
        met.settings.sta_on = true;
-       met.settings.wind_field_fmt = 7;
+       met.settings.wind_field_fmt = MetFieldFormat::kStress;
        out.settings.windmag_on = out.settings.windstress_on = true;
      },
      true, {{"Wind_Stress", "N/m^2"}}},

@@ -190,7 +190,7 @@ TEST_F(WaveText, SuperFileWaveAndMetGroups) {
   EXPECT_EQ(values("wndstr", 2), (std::vector<double>{2.0e-4, -4.0e-4}));
 
   // Format 7 fields carry the stress only; a wind curve alone writes no field.
-  met.settings.wind_field_fmt = 7;
+  met.settings.wind_field_fmt = MetFieldFormat::kStress;
   run.timehrs = 0.0f;
   out.work.group(kOutWave).on = false;
   progress = false;

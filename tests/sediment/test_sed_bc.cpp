@@ -217,13 +217,13 @@ TEST(SedBc, InflowStringsAndFaces) {
   s(1).ncells = 2;
   s(1).cells = e.cells;
   s(1).faces = e.faces;
-  sed_bnd_inflow_strings(s, 1, kSedInflowCapacity, 0.5f, 0.0f, 2650.0f, 1, e.flow(), e.ctstarp);
+  sed_bnd_inflow_strings(s, 1, SedInflowRule::kCapacity, 0.5f, 0.0f, 2650.0f, 1, e.flow(), e.ctstarp);
   EXPECT_FLOAT_EQ(e.ctstarp(3, 1), 0.3f);
   EXPECT_EQ(e.ctstarp(4, 1), 9.0f);
-  sed_bnd_inflow_strings(s, 1, kSedInflowRate, 0.0f, 2.0f, 2650.0f, 1, e.flow(), e.ctstarp);
+  sed_bnd_inflow_strings(s, 1, SedInflowRule::kRate, 0.0f, 2.0f, 2650.0f, 1, e.flow(), e.ctstarp);
   EXPECT_FLOAT_EQ(e.ctstarp(3, 1), 2.0f / (0.5f * 2.0f) / 2650.0f);
   e.uv(1) = 0.0f;
-  sed_bnd_inflow_strings(s, 1, kSedInflowRate, 0.0f, 2.0f, 2650.0f, 1, e.flow(), e.ctstarp);
+  sed_bnd_inflow_strings(s, 1, SedInflowRule::kRate, 0.0f, 2.0f, 2650.0f, 1, e.flow(), e.ctstarp);
   EXPECT_EQ(e.ctstarp(3, 1), 0.0f);
 
   Array1<int> faces(2);

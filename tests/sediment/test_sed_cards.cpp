@@ -25,6 +25,12 @@ using tavtest::TempDir;
 
 namespace {
 
+// The number of a named choice, as the keyword tables and the summary number it.
+template <class E>
+int code(E choice) {
+  return static_cast<int>(choice);
+}
+
 class SedCards : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,13 +77,13 @@ TEST_F(SedCards, DefaultsAndPercentileMap) {
   EXPECT_TRUE(S.single);
   EXPECT_EQ(S.sclass.size(), 0);
   EXPECT_EQ(S.layer.size(), 0);
-  EXPECT_EQ(S.hidexp, -1);
+  EXPECT_EQ(code(S.hidexp), -1);
   EXPECT_EQ(S.hidexp_coef, -1.0f);
-  EXPECT_EQ(S.bedslope_form, -1);
+  EXPECT_EQ(code(S.bedslope_form), -1);
   EXPECT_EQ(S.maxit, -1);
-  EXPECT_EQ(S.adapt_tot, 1);
-  EXPECT_EQ(S.adapt_susp, 1);
-  EXPECT_EQ(S.adapt_bed, 1);
+  EXPECT_EQ(code(S.adapt_tot), 1);
+  EXPECT_EQ(code(S.adapt_susp), 1);
+  EXPECT_EQ(code(S.adapt_bed), 1);
   EXPECT_EQ(kSedAdaptTotNames[1], "CONSTANT_LENGTH");
   EXPECT_EQ(kSedAdaptSuspNames[1], "CONSTANT_LENGTH");
   EXPECT_EQ(kSedAdaptBedNames[1], "CONSTANT_LENGTH");
@@ -143,20 +149,20 @@ TEST_F(SedCards, CardsStoreTheirValues) {
       {"ERODE_DRY_CELLS ON\nEROSION_TRANSFER_DRY_CELLS 0.00001", [] { return S.dryero_on; }, 0},
       {"SLOPE_COEFFICIENT 0.00001", [] { return S.bedslope_on; }, 0},
       {"BEDSLOPE_DIFFUSION_COEF 0.00001\nBEDSLOPE_COEFFICIENT 0.2", [] { return S.bedslope_on; }, 0},
-      {"BEDSLOPE_CAPACITY_FORMULATION BAILARD", [] { return S.bedslope_form; }, 2},
-      {"BEDSLOPE_TRANSPORT_FORMULATION DEY", [] { return S.bedslope_form; }, 1},
-      {"SED_TRANS_FORMULATION WATANABE", [] { return S.model; }, 3},
-      {"SED_TRANS_FORMULATION WATANABE", [] { return S.capform; }, 3},
-      {"SED_TRAN_FORMULATION LUND_KEMO", [] { return S.capform; }, 2},
-      {"SED_TRAN_FORMULATION EXNER", [] { return S.model; }, 3},
-      {"TRANSPORT_FORMULA WATANABE", [] { return S.capform; }, 3},
-      {"NET_TRANSPORT_CAPACITY WA", [] { return S.capform; }, 3},
-      {"TRANSPORT_FORMULA SOULSBY\nTRANSPORT_FORMULA XY", [] { return S.capform; }, 4},
-      {"CONCENTRATION_PROFILE VAN", [] { return S.profile; }, 2},
-      {"CONCENTRATION_PROFILE LUND-KEMO", [] { return S.profile; }, 1},
-      {"CONCENTRATION_PROFILE ROUSE\nCONCENTRATION_PROFILE XYZ", [] { return S.profile_kw; }, 1},
-      {"CONCENTRATION_PROFILE ROUSE\nCONCENTRATION_PROFILE XYZ", [] { return S.profile; }, 1},
-      {"CONCENTRATION_PROFILE VAN\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 0.5", [] { return S.profile; }, 0},
+      {"BEDSLOPE_CAPACITY_FORMULATION BAILARD", [] { return code(S.bedslope_form); }, 2},
+      {"BEDSLOPE_TRANSPORT_FORMULATION DEY", [] { return code(S.bedslope_form); }, 1},
+      {"SED_TRANS_FORMULATION WATANABE", [] { return code(S.model); }, 3},
+      {"SED_TRANS_FORMULATION WATANABE", [] { return code(S.capform); }, 3},
+      {"SED_TRAN_FORMULATION LUND_KEMO", [] { return code(S.capform); }, 2},
+      {"SED_TRAN_FORMULATION EXNER", [] { return code(S.model); }, 3},
+      {"TRANSPORT_FORMULA WATANABE", [] { return code(S.capform); }, 3},
+      {"NET_TRANSPORT_CAPACITY WA", [] { return code(S.capform); }, 3},
+      {"TRANSPORT_FORMULA SOULSBY\nTRANSPORT_FORMULA XY", [] { return code(S.capform); }, 4},
+      {"CONCENTRATION_PROFILE VAN", [] { return code(S.profile); }, 2},
+      {"CONCENTRATION_PROFILE LUND-KEMO", [] { return code(S.profile); }, 1},
+      {"CONCENTRATION_PROFILE ROUSE\nCONCENTRATION_PROFILE XYZ", [] { return code(S.profile_kw); }, 1},
+      {"CONCENTRATION_PROFILE ROUSE\nCONCENTRATION_PROFILE XYZ", [] { return code(S.profile); }, 1},
+      {"CONCENTRATION_PROFILE VAN\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 0.5", [] { return code(S.profile); }, 0},
       {"TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT 2", [] { return S.totcorr; }, 1.0},
       {"TOTAL_LOAD_CORRECTION_FACTOR_CONSTANT 0.001", [] { return S.totcorr; }, 0.01},
       {"SEDIMENT_COREY_SHAPE_FACTOR 0.05", [] { return S.corey; }, 0.1},
@@ -168,29 +174,29 @@ TEST_F(SedCards, CardsStoreTheirValues) {
       {"USE_AVALANCHING ON\nREPOSE_ANGLE 3", [] { return S.aval_on; }, 1},
       {"USE_AVALANCHING ON\nREPOSE_ANGLE 3", [] { return S.repose_angle; }, 3.0},
       {"AVALANCHE_CRITICAL_BEDSLOPE 30", [] { return S.aval_on; }, 1},
-      {"HIDING_EXPOSURE_FORMULA WU", [] { return S.hidexp; }, 3},
-      {"HIDING_EXPOSURE_FORMULATION PARKER", [] { return S.hidexp; }, 2},
-      {"HIDING_EXPOSURE_FORMULA NONE", [] { return S.hidexp; }, 0},
+      {"HIDING_EXPOSURE_FORMULA WU", [] { return code(S.hidexp); }, 3},
+      {"HIDING_EXPOSURE_FORMULATION PARKER", [] { return code(S.hidexp); }, 2},
+      {"HIDING_EXPOSURE_FORMULA NONE", [] { return code(S.hidexp); }, 0},
       {"SEDIMENT_INFLOW_BC CLEAR_WATER", [] { return S.inflow_factor; }, 0.0},
-      {"SEDIMENT_INFLOW_BC INFLOW_RATE", [] { return S.inflow_bc; }, 2},
-      {"SEDIMENT_INFLOW_BC INFLOW_RATE\nSEDIMENT_INFLOW_BC CAPACITY", [] { return S.inflow_bc; }, 1},
-      {"ADAPTATION_LENGTH_TOTAL -1", [] { return S.adapt_tot; }, 5},
-      {"ADAPTATION_LENGTH_TOTAL -2", [] { return S.adapt_tot; }, 6},
-      {"ADAPTATION_LENGTH_TOTAL 0.05", [] { return S.adapt_tot; }, 1},
+      {"SEDIMENT_INFLOW_BC INFLOW_RATE", [] { return code(S.inflow_bc); }, 2},
+      {"SEDIMENT_INFLOW_BC INFLOW_RATE\nSEDIMENT_INFLOW_BC CAPACITY", [] { return code(S.inflow_bc); }, 1},
+      {"ADAPTATION_LENGTH_TOTAL -1", [] { return code(S.adapt_tot); }, 5},
+      {"ADAPTATION_LENGTH_TOTAL -2", [] { return code(S.adapt_tot); }, 6},
+      {"ADAPTATION_LENGTH_TOTAL 0.05", [] { return code(S.adapt_tot); }, 1},
       {"ADAPTATION_LENGTH_TOTAL 0.05", [] { return S.alen_tot; }, 0.1},
       {"ADAPTATION_LENGTH_TOTAL 25", [] { return S.alen_tot; }, 25.0},
-      {"ADAPTATION_TIME_TOTAL 3", [] { return S.adapt_tot; }, 2},
-      {"ADAPTATION_METHOD_TOTAL SPATIAL_LENGTH", [] { return S.adapt_tot; }, 3},
-      {"ADAPTATION_METHOD_TOTAL XBEACH", [] { return S.adapt_tot; }, 1},
-      {"ADAPTATION_METHOD_SUSPENDED XBEACH", [] { return S.adapt_susp; }, 8},
-      {"ADAPTATION_METHOD_SUSPENDED DEPTH_DEPENDANT", [] { return S.adapt_susp; }, 1},
-      {"ADAPTATION_COEFF_SUSPENDED 2", [] { return S.adapt_susp; }, 5},
-      {"ADAPTATION_COEFF_METHOD_SUSP 1", [] { return S.adapt_susp; }, 6},
-      {"ADAPTATION_METHOD_BED DEPTH_DEPENDANT", [] { return S.adapt_bed; }, 5},
+      {"ADAPTATION_TIME_TOTAL 3", [] { return code(S.adapt_tot); }, 2},
+      {"ADAPTATION_METHOD_TOTAL SPATIAL_LENGTH", [] { return code(S.adapt_tot); }, 3},
+      {"ADAPTATION_METHOD_TOTAL XBEACH", [] { return code(S.adapt_tot); }, 1},
+      {"ADAPTATION_METHOD_SUSPENDED XBEACH", [] { return code(S.adapt_susp); }, 8},
+      {"ADAPTATION_METHOD_SUSPENDED DEPTH_DEPENDANT", [] { return code(S.adapt_susp); }, 1},
+      {"ADAPTATION_COEFF_SUSPENDED 2", [] { return code(S.adapt_susp); }, 5},
+      {"ADAPTATION_COEFF_METHOD_SUSP 1", [] { return code(S.adapt_susp); }, 6},
+      {"ADAPTATION_METHOD_BED DEPTH_DEPENDANT", [] { return code(S.adapt_bed); }, 5},
       {"ADAPTATION_LENGTH_BED -3", [] { return S.adepth_bed; }, 3.0},
-      {"ADAPTATION_LENGTH_BED -3", [] { return S.adapt_bed; }, 5},
-      {"ADAPTATION_LENGTH_BED 4", [] { return S.adapt_bed; }, 1},
-      {"ADAPTATION_DEPTH_FACTOR_BED 0.01\nADAPTATION_LENGTH_BED 4", [] { return S.adapt_bed; }, 5},
+      {"ADAPTATION_LENGTH_BED -3", [] { return code(S.adapt_bed); }, 5},
+      {"ADAPTATION_LENGTH_BED 4", [] { return code(S.adapt_bed); }, 1},
+      {"ADAPTATION_DEPTH_FACTOR_BED 0.01\nADAPTATION_LENGTH_BED 4", [] { return code(S.adapt_bed); }, 5},
       {"ADAPTATION_DEPTH_FACTOR_BED 0.01", [] { return S.adepth_bed; }, 0.1},
       {"DURATION_RAMP 2 hrs\nCALC_MORPH_DURING_RAMP OFF", [] { return S.morph_start; }, 2.0},
       {"MORPH_START_TIME 1\nDURATION_RAMP 2 hrs\nMORPH_DURING_RAMP_CALC ON", [] { return S.morph_start; }, 24.0},
@@ -249,7 +255,7 @@ TEST_F(SedCards, ClassListsAndSingleGrainFlag) {
   ASSERT_EQ(S.sclass.size(), 3);
   EXPECT_FLOAT_EQ(S.sclass(1).diam, 0.1f);
   EXPECT_FLOAT_EQ(S.sclass(3).diam, 0.4f);
-  EXPECT_EQ(S.sclass(2).diam_mode, 1);
+  EXPECT_EQ(code(S.sclass(2).diam_mode), 1);
   cards("TRANSPORT_GRAIN_SIZE 0.25\n");  // back to one grain size
   EXPECT_TRUE(S.single);
   EXPECT_TRUE(S.d50_ds);
@@ -260,10 +266,10 @@ TEST_F(SedCards, ClassListsAndSingleGrainFlag) {
   EXPECT_FLOAT_EQ(S.sclass(1).diam_lo, 0.125f);
   EXPECT_FLOAT_EQ(S.sclass(1).diam_hi, 0.25f);
   EXPECT_FLOAT_EQ(S.sclass(3).diam_hi, 1.0f);
-  EXPECT_EQ(S.sclass(3).diam_mode, 2);
+  EXPECT_EQ(code(S.sclass(3).diam_mode), 2);
   cards("SEDIMENT_FALL_VELOCITIES 3 0.01 0.02 0.03\nSEDIMENT_FALL_VEL_FORM WU\n");
   EXPECT_FLOAT_EQ(S.sclass(2).fall_vel, 0.02f);
-  EXPECT_EQ(S.sclass(2).fall_method, 3);
+  EXPECT_EQ(code(S.sclass(2).fall_method), 3);
 }
 
 // Three size-class blocks of 0.5, 0.2 and 0.3 mm end ordered 0.2, 0.3, 0.5, each record
@@ -281,16 +287,16 @@ TEST_F(SedCards, ClassBlocksEndInAscendingOrder) {
     EXPECT_EQ(S.sclass(k).name, names[k - 1]);
     EXPECT_FLOAT_EQ(S.sclass(k).diam, diams[k - 1]);
   }
-  EXPECT_EQ(S.sclass(1).fall_method, 1);
+  EXPECT_EQ(code(S.sclass(1).fall_method), 1);
   EXPECT_FLOAT_EQ(S.sclass(1).fall_vel, 0.02f);
-  EXPECT_EQ(S.sclass(1).crit_method, 2);
+  EXPECT_EQ(code(S.sclass(1).crit_method), 2);
   EXPECT_FLOAT_EQ(S.sclass(1).tau_crit, 0.2f);
-  EXPECT_EQ(S.sclass(2).diam_mode, 2);  // the limits came after the diameter
+  EXPECT_EQ(code(S.sclass(2).diam_mode), 2);  // the limits came after the diameter
   EXPECT_FLOAT_EQ(S.sclass(2).diam_lo, 0.25f);
-  EXPECT_EQ(S.sclass(2).crit_method, 4);
+  EXPECT_EQ(code(S.sclass(2).crit_method), 4);
   EXPECT_FLOAT_EQ(S.sclass(2).shields_crit, 0.05f);
   EXPECT_FLOAT_EQ(S.sclass(2).corey, 0.6f);
-  EXPECT_EQ(S.sclass(3).fall_method, 3);
+  EXPECT_EQ(code(S.sclass(3).fall_method), 3);
   EXPECT_FLOAT_EQ(S.sclass(3).corey, 0.7f);
 }
 
@@ -302,11 +308,11 @@ TEST_F(SedCards, LayerThicknessListFillsDeeperLayers) {
   const float want[] = {0.1f, 0.2f, 0.2f, 0.2f};
   for (int j = 1; j <= 4; ++j) {
     EXPECT_FLOAT_EQ(S.layer(j).thick, want[j - 1]) << j;
-    EXPECT_EQ(S.layer(j).thick_mode, 1);
+    EXPECT_EQ(code(S.layer(j).thick_mode), 1);
   }
   EXPECT_EQ(S.nlay_in, 2);
   cards("BED_LAYER_THICKNESS_INPUT LAYER_DATASET\n");
-  for (int j = 1; j <= 4; ++j) EXPECT_EQ(S.layer(j).thick_mode, 3);
+  for (int j = 1; j <= 4; ++j) EXPECT_EQ(code(S.layer(j).thick_mode), 3);
   EXPECT_FALSE(S.single);
 }
 
@@ -343,7 +349,7 @@ TEST_F(SedCards, LayerBlocks) {
   ASSERT_EQ(S.nlay, 4);
   const SedLayerRec& l = S.layer(4);
   EXPECT_TRUE(l.given);
-  EXPECT_EQ(l.comp_mode, 4);
+  EXPECT_EQ(code(l.comp_mode), 4);
   ASSERT_EQ(l.frac.size(), 3);
   EXPECT_FLOAT_EQ(l.frac(1), 0.25f);
   EXPECT_FLOAT_EQ(l.frac(2), 0.25f);
@@ -357,27 +363,27 @@ TEST_F(SedCards, LayerBlocks) {
   cards("BED_LAYER_BEGIN\n COMPOSITION D35\nBED_LAYER_END\nBED_LAYER_BEGIN\n COMPOSITION_INPUT PERCENTILES\n"
         "BED_LAYER_END\n");
   ASSERT_EQ(S.nlay, 2);
-  EXPECT_EQ(S.layer(1).comp_mode, 3);
-  EXPECT_EQ(S.layer(2).comp_mode, 6);
+  EXPECT_EQ(code(S.layer(1).comp_mode), 3);
+  EXPECT_EQ(code(S.layer(2).comp_mode), 6);
 }
 
 // Global composition cards act on every layer and mark it given.
 TEST_F(SedCards, CompositionCards) {
   cards("BED_LAYERS_MAX_NUMBER 2\nBED_COMPOSITION_INPUT PERCENTILES\n");
-  EXPECT_EQ(S.layer(2).comp_mode, 6);
+  EXPECT_EQ(code(S.layer(2).comp_mode), 6);
   EXPECT_TRUE(S.layer(2).given);
   EXPECT_FALSE(S.single);
   cards("BED_COMPOSITION_INPUT NONE\n");
-  EXPECT_EQ(S.layer(1).comp_mode, 6);
+  EXPECT_EQ(code(S.layer(1).comp_mode), 6);
   cards("SEDIMENT_STANDARD_DEVIATION 1.0\n");
   EXPECT_FLOAT_EQ(S.layer(2).sigma, 1.1f);
-  EXPECT_EQ(S.layer(2).comp_mode, 1);
+  EXPECT_EQ(code(S.layer(2).comp_mode), 1);
   cards("SEDIMENT_SIZE_CLASS_FRACTIONS 2 0.3 0.7\n");
   EXPECT_EQ(S.nsed, 2);
   for (int j = 1; j <= 2; ++j) {
     ASSERT_EQ(S.layer(j).frac.size(), 2);
     EXPECT_FLOAT_EQ(S.layer(j).frac(2), 0.7f);
-    EXPECT_EQ(S.layer(j).comp_mode, 4);
+    EXPECT_EQ(code(S.layer(j).comp_mode), 4);
   }
   // A block for a layer a composition card has marked stops the run.
   const std::string out = fatal("BED_LAYER_BEGIN\n LAYER_ID 1\nBED_LAYER_END\n");

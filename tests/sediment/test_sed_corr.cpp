@@ -42,8 +42,8 @@ int node(double v, double v0, double dv) { return static_cast<int>(std::lround((
 class SedBetas : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    sed_betas_build(kSedProfileExp, exp_);
-    sed_betas_build(kSedProfileRouse, rouse_);
+    sed_betas_build(SedProfile::kExponential, exp_);
+    sed_betas_build(SedProfile::kRouse, rouse_);
   }
   static SedBetasTable exp_, rouse_;
 };
@@ -72,9 +72,10 @@ TEST_F(SedBetas, TableHoldsTellingEntries) {
         const double got = sh.tab->t(ix, iy), want = sh.tell[r][c];
         // At x = 0.001 the published Rouse entries of strong stratification lie up to 0.023 below
         // the definition (0.648 and 0.595 against 0.671 and 0.616 by fine quadrature).
-        const double mid_tol = sh.tab->shape == kSedProfileRouse ? 0.025 : 0.02;
+        const double mid_tol = sh.tab->shape == SedProfile::kRouse ? 0.025 : 0.02;
         const double tol = kTellX[r] >= 0.003 ? 0.01 : (kTellX[r] >= 0.001 ? mid_tol : sh.low_gap + 0.002);
-        EXPECT_NEAR(got, want, tol) << "shape " << sh.tab->shape << " x " << kTellX[r] << " y " << (*sh.ys)[c];
+        EXPECT_NEAR(got, want, tol) << "shape " << static_cast<int>(sh.tab->shape) << " x " << kTellX[r] << " y "
+                                    << (*sh.ys)[c];
         if (kTellX[r] < 0.001) EXPECT_GE(got, want - 0.002);
       }
     }
@@ -97,7 +98,7 @@ TEST_F(SedBetas, ExpClosedForm) {
       const float x = static_cast<float>(kTellX[r]), y = static_cast<float>(kTellYExp[c]);
       const double closed = sed_betas_exp_closed(x, y);
       if (kTellX[r] >= 0.003) EXPECT_NEAR(closed, kTellExp[r][c], 0.01) << x << " " << y;
-      EXPECT_NEAR(closed, sed_betas_integral(kSedProfileExp, x, y), 2e-3) << x << " " << y;
+      EXPECT_NEAR(closed, sed_betas_integral(SedProfile::kExponential, x, y), 2e-3) << x << " " << y;
     }
   }
   // Uniform concentration over a rough bed and the clamp at its ends.
@@ -202,5 +203,5 @@ TEST_F(SedBetas, PerCellFactors) {
   rsk.fill(1.0f);
   sed_corr(n, rouse_, kG, kS, f, c, rsk, eps, betas, ub, btk);
   EXPECT_NEAR(btk(2, 1), sed_betas_lookup(rouse_, 0.005f, ws / (0.4f * ustar(2))), 1e-4f);
-  EXPECT_NEAR(btk(2, 1), sed_betas_integral(kSedProfileRouse, 0.005, ws / (0.4 * ustar(2))), 0.01);
+  EXPECT_NEAR(btk(2, 1), sed_betas_integral(SedProfile::kRouse, 0.005, ws / (0.4 * ustar(2))), 0.01);
 }

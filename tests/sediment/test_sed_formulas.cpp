@@ -168,7 +168,7 @@ TEST(SedHiding, KernelPerCell) {
   d50.fill(0.0004f);
   for (int f = 1; f <= 5; ++f) {
     xi.fill(-7.0f);
-    sed_hiding(f, nc, ns, diam, frac, d50, 0.6f, 0.01f, 100.0f, xi);
+    sed_hiding(static_cast<SedHiding>(f), nc, ns, diam, frac, d50, 0.6f, 0.01f, 100.0f, xi);
     for (int k = 1; k <= ns; ++k) EXPECT_EQ(xi(4, k), -7.0f) << "ghost cell, formula " << f;
     const float dm = 0.5f * (0.0002f + 0.0008f);
     Array1<real> p(ns);
@@ -290,15 +290,16 @@ TEST(SedAdapt, TotalLoadMethods) {
   dzb(2) = 0.01f;  // cell 2 gained sediment; the others did not change
   Array1<real> d50(n), frac(n), corey(1);
   d50.fill(d);
-  sed_adapt_fall(n, false, 1, 0.0f, kNu, sed_dimless_diam(kG, kNu, kS, 1.0f), d50, 1, View2<const real>(frac.data(), 1, n, 1, 1),
-                 corey, ws);
+  sed_adapt_fall(n, false, SedFallForm::kSoulsby, 0.0f, kNu, sed_dimless_diam(kG, kNu, kS, 1.0f), d50, 1,
+                 View2<const real>(frac.data(), 1, n, 1, 1), corey, ws);
   EXPECT_NEAR(ws(1), 0.02449, 2e-5);
   const SedAdaptFields f{h, uv, ustar, iwet, d90, dzb, fsus, ws};
   SedAdaptSettings s;
   auto run = [&](int tot, int bed, int susp) {
-    s.tot = tot;
-    s.bed = bed;
-    s.susp = susp;
+    // Methods by their numbers in the adaptation keyword tables.
+    s.tot = static_cast<SedAdaptTotal>(tot);
+    s.bed = static_cast<SedAdaptBed>(bed);
+    s.susp = static_cast<SedAdaptSusp>(susp);
     alphat.fill(-1.0f);
     vltot.fill(7.0f);
     vlbed.fill(10.0f);
@@ -343,7 +344,8 @@ TEST(SedAdapt, TotalLoadMethods) {
   EXPECT_NEAR(vlsus(1), 2.0 / (ws(1) * 2.0), 1e-3);
 
   // One grain size: every cell settles at the class's velocity.
-  sed_adapt_fall(n, true, 1, 0.03f, kNu, 1.0f, d50, 1, View2<const real>(frac.data(), 1, n, 1, 1), corey, ws);
+  sed_adapt_fall(n, true, SedFallForm::kSoulsby, 0.03f, kNu, 1.0f, d50, 1, View2<const real>(frac.data(), 1, n, 1, 1),
+                 corey, ws);
   for (int i = 1; i <= n; ++i) EXPECT_EQ(ws(i), 0.03f);
 }
 
@@ -383,7 +385,7 @@ struct CapCase {
     s.watanabe_k = 0.5f / (kRhow * kG);
     xi.fill(1.0f);
   }
-  void run(int formula, bool waves, bool hide = false) {
+  void run(SedCapForm formula, bool waves, bool hide = false) {
     s.formula = formula;
     s.waves = waves;
     const SedCapFields f{h, uv, u, v, iwet, taubm, manning, cfrict, d50, d90, worb, worbrep, wper, wang};
@@ -397,56 +399,58 @@ struct CapCase {
 // Capacity by each formula in the reference flow; dry cells carry nothing.
 TEST(SedCapacity, KernelReferenceFlow) {
   struct Want {
-    int formula;
+    SedCapForm formula;
     double cap, rsk;
   };
-  const Want wants[] = {{kSedCapSoulsby, 0.4806, 0.855}, {kSedCapVanRijn, 0.4345, 0.945},
-                        {kSedCapWatanabe, 0.2000, 0.945}, {kSedCapWu, 0.1333, 0.783}};
+  const Want wants[] = {{SedCapForm::kSoulsby, 0.4806, 0.855},
+                        {SedCapForm::kVanRijn, 0.4345, 0.945},
+                        {SedCapForm::kWatanabe, 0.2000, 0.945},
+                        {SedCapForm::kWu, 0.1333, 0.783}};
   for (const Want& w : wants) {
     CapCase c;
     c.run(w.formula, false);
-    EXPECT_NEAR(c.cap(1, 1), w.cap, 2e-3 * w.cap) << w.formula;
-    EXPECT_NEAR(c.rsk(1, 1), w.rsk, 1.5e-3) << w.formula;
-    EXPECT_EQ(c.cap(2, 1), 0.0f) << w.formula;
-    EXPECT_EQ(c.rsk(2, 1), w.formula == kSedCapWu ? 0.0f : 1.0f) << w.formula;
-    EXPECT_EQ(c.cap(3, 1), 0.0f) << w.formula;
+    EXPECT_NEAR(c.cap(1, 1), w.cap, 2e-3 * w.cap) << static_cast<int>(w.formula);
+    EXPECT_NEAR(c.rsk(1, 1), w.rsk, 1.5e-3) << static_cast<int>(w.formula);
+    EXPECT_EQ(c.cap(2, 1), 0.0f) << static_cast<int>(w.formula);
+    EXPECT_EQ(c.rsk(2, 1), w.formula == SedCapForm::kWu ? 0.0f : 1.0f) << static_cast<int>(w.formula);
+    EXPECT_EQ(c.cap(3, 1), 0.0f) << static_cast<int>(w.formula);
     // Hiding coefficients of 1 change nothing.
     const float before = c.cap(1, 1);
     c.run(w.formula, false, true);
-    EXPECT_EQ(c.cap(1, 1), before) << w.formula;
+    EXPECT_EQ(c.cap(1, 1), before) << static_cast<int>(w.formula);
     // Without waves the wave forms of Soulsby, van Rijn and Watanabe give the current capacity.
-    if (w.formula != kSedCapWu) {
+    if (w.formula != SedCapForm::kWu) {
       c.run(w.formula, true);
-      EXPECT_NEAR(c.cap(1, 1), before, 1e-5 * before) << w.formula;
+      EXPECT_NEAR(c.cap(1, 1), before, 1e-5 * before) << static_cast<int>(w.formula);
     }
     // Only suspended load scaled: the capacity scales with the suspended share.
     c.s.blsf = 0.0f;
     c.run(w.formula, false);
-    EXPECT_NEAR(c.cap(1, 1), before * w.rsk, 3e-3 * before) << w.formula;
+    EXPECT_NEAR(c.cap(1, 1), before * w.rsk, 3e-3 * before) << static_cast<int>(w.formula);
     // The upper limit cuts the capacity, not its suspended share.
     c.s.blsf = 1.0f;
     c.s.cap_max = 0.1f;
     c.run(w.formula, false);
-    EXPECT_EQ(c.cap(1, 1), 0.1f) << w.formula;
-    EXPECT_NEAR(c.rsk(1, 1), w.rsk, 1.5e-3) << w.formula;
+    EXPECT_EQ(c.cap(1, 1), 0.1f) << static_cast<int>(w.formula);
+    EXPECT_NEAR(c.rsk(1, 1), w.rsk, 1.5e-3) << static_cast<int>(w.formula);
   }
   // Hiding raises the critical stress: coarse-class exposure less than 1 adds transport.
   CapCase c;
-  c.run(kSedCapSoulsby, false);
+  c.run(SedCapForm::kSoulsby, false);
   const float plain = c.cap(1, 1);
   c.xi.fill(0.5f);
-  c.run(kSedCapSoulsby, false, true);
+  c.run(SedCapForm::kSoulsby, false, true);
   EXPECT_GT(c.cap(1, 1), plain);
   // WU without bed friction has no grain shear: suspended load only.
   c.manning.fill(0.0f);
-  c.run(kSedCapWu, false);
+  c.run(SedCapForm::kWu, false);
   EXPECT_NEAR(c.rsk(1, 1), 1.0, 1e-6);
   EXPECT_TRUE(std::isfinite(c.cap(1, 1)));
 }
 
 // Waves stir more sand by every formula; WU's wave path gives finite capacities.
 TEST(SedCapacity, KernelWaves) {
-  for (int formula : {kSedCapSoulsby, kSedCapVanRijn, kSedCapWatanabe, kSedCapWu}) {
+  for (SedCapForm formula : {SedCapForm::kSoulsby, SedCapForm::kVanRijn, SedCapForm::kWatanabe, SedCapForm::kWu}) {
     CapCase calm;
     calm.worb.fill(0.05f);
     calm.worbrep.fill(0.05f);
@@ -455,9 +459,9 @@ TEST(SedCapacity, KernelWaves) {
     rough.worb.fill(0.6f);
     rough.worbrep.fill(0.6f);
     rough.run(formula, true);
-    EXPECT_TRUE(std::isfinite(rough.cap(1, 1))) << formula;
-    EXPECT_GT(rough.cap(1, 1), calm.cap(1, 1)) << formula;
-    EXPECT_EQ(rough.cap(2, 1), 0.0f) << formula;
+    EXPECT_TRUE(std::isfinite(rough.cap(1, 1))) << static_cast<int>(formula);
+    EXPECT_GT(rough.cap(1, 1), calm.cap(1, 1)) << static_cast<int>(formula);
+    EXPECT_EQ(rough.cap(2, 1), 0.0f) << static_cast<int>(formula);
   }
 }
 
@@ -470,11 +474,11 @@ TEST(SedCapacity, KernelWaves) {
 TEST(SedCapacity, ShallowAndEmptiedWetCells) {
   const double d = 2e-4, s = kS, rg = (s - 1.0) * kG;
   struct Case {
-    int formula;
+    SedCapForm formula;
     double h;
   };
-  const Case cases[] = {{kSedCapSoulsby, 1e-3}, {kSedCapSoulsby, 2e-5}, {kSedCapSoulsby, 1e-30},
-                        {kSedCapVanRijn, 1e-3}, {kSedCapVanRijn, 2e-5}, {kSedCapVanRijn, 1e-30}};
+  const Case cases[] = {{SedCapForm::kSoulsby, 1e-3}, {SedCapForm::kSoulsby, 2e-5}, {SedCapForm::kSoulsby, 1e-30},
+                        {SedCapForm::kVanRijn, 1e-3}, {SedCapForm::kVanRijn, 2e-5}, {SedCapForm::kVanRijn, 1e-30}};
   for (const Case& k : cases) {
     CapCase c;
     c.s.cap_max = 1e30f;
@@ -484,14 +488,14 @@ TEST(SedCapacity, ShallowAndEmptiedWetCells) {
     const double u = 0.5, dstar = c.dstar(1);
     const double uc = 0.19 * std::pow(d, 0.1) * std::log10(4.0 * k.h / d);
     const double mob = (u - uc) / std::sqrt(rg * d);
-    const bool svr = k.formula == kSedCapSoulsby;
+    const bool svr = k.formula == SedCapForm::kSoulsby;
     const double qb = (svr ? 0.005 : 0.015) * u * k.h * std::pow(d / k.h, 1.2) * std::pow(mob, svr ? 2.4 : 1.5);
     const double qs = 0.012 * u * d * std::pow(dstar, -0.6) * std::pow(mob, 2.4);
     const double cap = 2650.0 * (qb + qs) / std::max(u * k.h, svr ? 1e-5 : 1e-15);
-    EXPECT_NEAR(c.cap(1, 1), cap, 2e-3 * cap) << k.formula << " h " << k.h;
-    EXPECT_NEAR(c.rsk(1, 1), qs / (qb + qs), 2e-3) << k.formula << " h " << k.h;
+    EXPECT_NEAR(c.cap(1, 1), cap, 2e-3 * cap) << static_cast<int>(k.formula) << " h " << k.h;
+    EXPECT_NEAR(c.rsk(1, 1), qs / (qb + qs), 2e-3) << static_cast<int>(k.formula) << " h " << k.h;
   }
-  for (int formula : {kSedCapSoulsby, kSedCapVanRijn, kSedCapWatanabe, kSedCapWu}) {
+  for (SedCapForm formula : {SedCapForm::kSoulsby, SedCapForm::kVanRijn, SedCapForm::kWatanabe, SedCapForm::kWu}) {
     for (bool waves : {false, true}) {
       CapCase c;
       c.worb.fill(0.3f);
@@ -499,22 +503,23 @@ TEST(SedCapacity, ShallowAndEmptiedWetCells) {
       c.h(1) = c.h(3) = 0.0f;  // cell 1 at 1 m/s, cell 3 still
       c.run(formula, waves);
       for (int i : {1, 3}) {
-        EXPECT_TRUE(std::isfinite(c.cap(i, 1)) && std::isfinite(c.rsk(i, 1))) << formula << " " << waves << " " << i;
+        EXPECT_TRUE(std::isfinite(c.cap(i, 1)) && std::isfinite(c.rsk(i, 1)))
+            << static_cast<int>(formula) << " " << waves << " " << i;
         EXPECT_GE(c.cap(i, 1), 0.0f);
       }
       // (WU's wave stresses move sand without a current.)
-      if (formula != kSedCapWu || !waves) {
-        EXPECT_EQ(c.cap(3, 1), 0.0f) << formula << " " << waves;
+      if (formula != SedCapForm::kWu || !waves) {
+        EXPECT_EQ(c.cap(3, 1), 0.0f) << static_cast<int>(formula) << " " << waves;
       }
-      if (formula == kSedCapSoulsby || formula == kSedCapVanRijn) {
-        EXPECT_EQ(c.cap(1, 1), c.s.cap_max) << formula << " " << waves;
-        EXPECT_EQ(c.rsk(1, 1), 0.0f) << formula << " " << waves;
+      if (formula == SedCapForm::kSoulsby || formula == SedCapForm::kVanRijn) {
+        EXPECT_EQ(c.cap(1, 1), c.s.cap_max) << static_cast<int>(formula) << " " << waves;
+        EXPECT_EQ(c.rsk(1, 1), 0.0f) << static_cast<int>(formula) << " " << waves;
         c.s.blsf = 0.0f;  // suspended load only
         c.run(formula, waves);
-        EXPECT_EQ(c.cap(1, 1), c.s.cap_max) << formula << " " << waves;
-        EXPECT_EQ(c.rsk(1, 1), 1.0f) << formula << " " << waves;
+        EXPECT_EQ(c.cap(1, 1), c.s.cap_max) << static_cast<int>(formula) << " " << waves;
+        EXPECT_EQ(c.rsk(1, 1), 1.0f) << static_cast<int>(formula) << " " << waves;
       }
-      if (formula == kSedCapWatanabe) {
+      if (formula == SedCapForm::kWatanabe) {
         EXPECT_EQ(c.rsk(1, 1), 0.0f) << waves;
       }
     }

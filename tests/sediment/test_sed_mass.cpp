@@ -126,8 +126,8 @@ TEST(SedMass, HotStartCarriesTheBed) {
 }
 
 // A hump 0.2 m high and 50 m long on the bed of a channel 200 m x 10 m (20 cells of 10 m), 2 m
-// deep, carrying 1 m/s from a discharge boundary fed at capacity to a level boundary, for half a
-// day in steps of 120 s: the bed change, the suspended sediment and what crossed the boundaries add
+// deep, carrying 1 m/s from a discharge boundary fed at capacity to a level boundary, for a day
+// in steps of 120 s: the bed change, the suspended sediment and what crossed the boundaries add
 // up to 0.1 % of the hump's volume; the budget's "Net" row closes likewise.
 TEST(SedMassChannel, HumpKeepsItsVolume) {
   const auto depth = [](int i, int) {
@@ -136,7 +136,7 @@ TEST(SedMassChannel, HumpKeepsItsVolume) {
     return x >= 50.0 && x <= 100.0 ? 2.0 - 0.2 * s * s : 2.0;
   };
   flowtest::BasinRun b(20, 1, 10.0, depth,
-                       "HYDRO_TIMESTEP 120\nDURATION_RUN 12\nDURATION_RAMP 0.1\nMANNINGS_N_CONSTANT 0.02\n"
+                       "HYDRO_TIMESTEP 120\nDURATION_RUN 24\nDURATION_RAMP 0.1\nMANNINGS_N_CONSTANT 0.02\n"
                        "BOUNDARY_BEGIN\nCELLSTRING c.bid 1\nFLUX_BEGIN\nFLUX_VALUE 20 m^3/s/boundary\nEND\nBOUNDARY_END\n"
                        "BOUNDARY_BEGIN\nCELLSTRING c.bid 2\nWSE_BEGIN\nWSE_CONSTANT 0.0\nEND\nBOUNDARY_END\n"
                        "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 0.2 mm\nTRANSPORT_FORMULA SOULSBY\n"
@@ -147,11 +147,11 @@ TEST(SedMassChannel, HumpKeepsItsVolume) {
   ASSERT_NEAR(hump, 0.1 * 50.0 * 10.0 * 0.6, 0.05 * hump);
   const double s0 = suspended();
   double out = 0.0;
-  for (int n = 0; n < 2000 && run.timesec8 < 43200.0 - 1e-3; ++n) {
+  for (int n = 0; n < 2000 && run.timesec8 < 86400.0 - 1e-3; ++n) {
     b.step();
     out += step_efflux();
   }
-  ASSERT_NEAR(run.timesec8, 43200.0, 1e-3);
+  ASSERT_NEAR(run.timesec8, 86400.0, 1e-3);
   EXPECT_GT(std::fabs(out), 0.5 * hump) << out;  // the channel carried half the hump through
   EXPECT_NEAR(bed_gain() + suspended() - s0 + out, 0.0, 1e-3 * hump);
 

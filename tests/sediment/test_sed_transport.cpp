@@ -125,7 +125,7 @@ TEST(SedTransport, ClearWaterInflowApproachesCapacity) {
   const real cstar = 0.8f;
   Channel ch = flowing_channel(cstar);
   for (int it = 0; it < 360; ++it) {
-    sed_bnd_inflow_strings(ch.strings, 2, kSedInflowCapacity, 0.0f, 0.0f, 2650.0f, 1, ch.bflow(), ch.ctstarp);
+    sed_bnd_inflow_strings(ch.strings, 2, SedInflowRule::kCapacity, 0.0f, 0.0f, 2650.0f, 1, ch.bflow(), ch.ctstarp);
     ch.step(10.0f, 1.0f, true);
   }
   EXPECT_EQ(ch.ctstarp(ch.n + 1, 1), 0.0f) << "clear water: no capacity in the inflow ghost";
@@ -144,7 +144,7 @@ TEST(SedTransport, CapacityInflowKeepsEquilibrium) {
   const real cstar = 0.8f;
   Channel ch = flowing_channel(cstar);
   for (int it = 0; it < 360; ++it) {
-    sed_bnd_inflow_strings(ch.strings, 2, kSedInflowCapacity, 1.0f, 0.0f, 2650.0f, 1, ch.bflow(), ch.ctstarp);
+    sed_bnd_inflow_strings(ch.strings, 2, SedInflowRule::kCapacity, 1.0f, 0.0f, 2650.0f, 1, ch.bflow(), ch.ctstarp);
     ch.step(10.0f, 1.0f, true);
   }
   Array1<real> dzb(ch.nd), sb(ch.nd);
@@ -210,7 +210,7 @@ TEST(SedTransport, MorphologicFactorScalesBedChange) {
   Array1<real> dz1, dz10;
   for (real morfac : {1.0f, 10.0f}) {
     Channel ch = flowing_channel(0.8f);
-    sed_bnd_inflow_strings(ch.strings, 2, kSedInflowCapacity, 0.0f, 0.0f, 2650.0f, 1, ch.bflow(), ch.ctstarp);
+    sed_bnd_inflow_strings(ch.strings, 2, SedInflowRule::kCapacity, 0.0f, 0.0f, 2650.0f, 1, ch.bflow(), ch.ctstarp);
     ch.step(10.0f, 1.0f, true);
     Array1<real> dzb(ch.nd), sb(ch.nd);
     sed_bedchange_single(ch.n, {morfac * 10.0f, 2650.0f * 0.6f}, 1.0f, ch.alphat, ch.c,

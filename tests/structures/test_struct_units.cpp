@@ -82,7 +82,7 @@ TEST_F(StructUnits, CellListsOfBlockAndSingleCardAgree) {
   EXPECT_EQ(structs.gate.cells(5), 5);
   EXPECT_FLOAT_EQ(structs.gate.flow_coef(2, 2), 0.5f);
   EXPECT_FLOAT_EQ(structs.gate.bottom_elev(2), -1.0f);
-  EXPECT_EQ(structs.gate.meth(2), 2);
+  EXPECT_EQ(structs.gate.meth(2), StructMethod::kCellFriction);
   EXPECT_EQ(structs.gate.orient_back(2), 3);
 }
 
@@ -94,14 +94,14 @@ TEST_F(StructUnits, ScheduleBlockFillsControlElements) {
   std::vector<real> ctrl;
   for (int i = 1; i <= g.ctrl.size(); ++i) ctrl.push_back(g.ctrl(i));
   EXPECT_EQ(ctrl, (std::vector<real>{1.5f, 12.0f, 3.0f, 10.0f, 2.0f, 30.0f, 2.0f}));
-  EXPECT_EQ(g.op_type(1), 1);
-  EXPECT_EQ(g.op_type(2), 2);
+  EXPECT_EQ(g.op_type(1), GateOperation::kRegular);
+  EXPECT_EQ(g.op_type(2), GateOperation::kDesignated);
 }
 
 TEST_F(StructUnits, OperationTypeWords) {
   read("TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 4\nSCHEDULE_BEGIN\nOPERATION_TYPE REGULAR DESIGNATED EBB_ONLY ALWAYS\n"
        "SCHEDULE_END\nTIDE_GATE_END\n");
-  for (int s = 1; s <= 4; ++s) EXPECT_EQ(structs.gate.op_type(s), s);
+  for (int s = 1; s <= 4; ++s) EXPECT_EQ(static_cast<int>(structs.gate.op_type(s)), s);
 }
 
 TEST_F(StructUnits, CulvertBlockWordsLimitsAndOrder) {
@@ -109,12 +109,12 @@ TEST_F(StructUnits, CulvertBlockWordsLimitsAndOrder) {
        "WIDTH 3 3 3\nDARCY_FRICTION_FACTOR 0 0.02 0.03\nENTRY_HEAD_LOSSES -0.2 0.3 3*0.5 0.5\n"
        "OUTFLOW_ANGLES 90 -1 4*0\nCULVERT_END\n");
   const StructCulvertRec& c = structs.culv;
-  EXPECT_EQ(c.type(1), 1);
-  EXPECT_EQ(c.type(2), 2);
-  EXPECT_EQ(c.type(3), 2);
-  EXPECT_EQ(c.flap_gate(1), 1);
-  EXPECT_EQ(c.flap_gate(2), 0);
-  EXPECT_EQ(c.flap_gate(3), 0);
+  EXPECT_EQ(c.type(1), CulvertShape::kCircular);
+  EXPECT_EQ(c.type(2), CulvertShape::kBox);
+  EXPECT_EQ(c.type(3), CulvertShape::kBox);
+  EXPECT_EQ(c.flap_gate(1), FlapGate::kOn);
+  EXPECT_EQ(c.flap_gate(2), FlapGate::kOff);
+  EXPECT_EQ(c.flap_gate(3), FlapGate::kOff);
   EXPECT_FLOAT_EQ(c.radius(1), 1.5f);
   EXPECT_FLOAT_EQ(c.width(1), 3.0f);
   EXPECT_FLOAT_EQ(c.darcy(1), 0.001f);
@@ -282,10 +282,10 @@ TEST(StructCulvert, HeadRootHasAFiniteSlopeAtSlackWater) {
 
 TEST_F(StructUnits, ForchheimerMethods) {
   real a = 0, b = 0;
-  struct_forchheimer(3, 0.5f, 0.4f, 1.0e-6f, kG, a, b);
+  struct_forchheimer(StructForchheimer::kDiameterOnly, 0.5f, 0.4f, 1.0e-6f, kG, a, b);
   EXPECT_NEAR(a, 1.4679e-4f, 1e-8f);  // 360 nu / (g d^2)
   EXPECT_NEAR(b, 2.1284f, 1e-4f);      // 10.44 / (g d)
-  struct_forchheimer(4, 0.25f, 0.5f, 1.0e-6f, kG, a, b);
+  struct_forchheimer(StructForchheimer::kPorosityScaled, 0.25f, 0.5f, 1.0e-6f, kG, a, b);
   EXPECT_NEAR(a, 2.0e-6f, 1e-12f);  // nu n / d
   EXPECT_NEAR(b, 0.5f, 1e-6f);      // n^2 / sqrt(d)
   // The single card applies the table with the water properties as they stand.
@@ -342,7 +342,7 @@ TEST_F(GateRow, RegularScheduleRepeatsBothWays) {
 
 TEST_F(GateRow, DesignatedWindows) {
   StructLineRec& g = structs.gate;
-  g.op_type(1) = 2;
+  g.op_type(1) = GateOperation::kDesignated;
   g.ctrl = Array1<real>(4);
   g.ctrl_start(1) = 4;
   g.ctrl(1) = 10, g.ctrl(2) = 2, g.ctrl(3) = 30, g.ctrl(4) = 2;
@@ -351,7 +351,7 @@ TEST_F(GateRow, DesignatedWindows) {
 }
 
 TEST_F(GateRow, EbbGateOpensOnFallingTideOnly) {
-  structs.gate.op_type(1) = 3;
+  structs.gate.op_type(1) = GateOperation::kEbb;
   p(id[0][0]) = 0.5f * kG;  // back side (west)
   p(id[0][2]) = 0.2f * kG;  // front side (east)
   EXPECT_TRUE(open_at(0.0f));
@@ -360,7 +360,7 @@ TEST_F(GateRow, EbbGateOpensOnFallingTideOnly) {
 }
 
 TEST_F(GateRow, MethodTwoCellWetsFromAWetNeighbourWhileOpen) {
-  structs.gate.meth(1) = 2;
+  structs.gate.meth(1) = StructMethod::kCellFriction;
   const int c = id[0][1];
   grid.state.zb(c) = 1.0f;
   p(id[0][0]) = 1.04f * kG;
@@ -493,7 +493,7 @@ TEST_F(StructUnits, WeirFlowReducedBySubmergence) {
 // is that of a broad-crested weir on the sill, Q = sqrt(g) (2H/3)^1.5 b = 1.705 b H^1.5, and it
 // starts from nothing as the upstream level rises over the sill, whichever end the sill is at.
 TEST(StructCulvert, FlowOverTheHigherInvertStartsFromNothing) {
-  const CulvertBarrel box{2, 1.0f, 2.0f, 1.0f, 10.0f, 0.04f, 0.02f};
+  const CulvertBarrel box{CulvertShape::kBox, 1.0f, 2.0f, 1.0f, 10.0f, 0.04f, 0.02f};
   struct Case {
     real inv_u, inv_w, eta_w;  // [m]
   } const cases[] = {
@@ -519,7 +519,7 @@ TEST(StructCulvert, FlowOverTheHigherInvertStartsFromNothing) {
 }
 
 TEST(StructCulvert, RegimesAgainstTheBarrelFormulas) {
-  const CulvertBarrel box{2, 1.0f, 2.0f, 1.0f, 10.0f, 0.04f, 0.02f};
+  const CulvertBarrel box{CulvertShape::kBox, 1.0f, 2.0f, 1.0f, 10.0f, 0.04f, 0.02f};
   // Full barrel: Q = A sqrt(2g / (k_in + k_out + f L / (4R))) sqrt(delta), A = 2, R = 1/3.
   CulvertFlow c = culvert_discharge(box, 1.6f, 1.1f, 0.0f, 0.0f, 0.5f, 0.5f, kG);
   EXPECT_NEAR(c.q, 5.4941f, 5e-4f);
@@ -536,7 +536,7 @@ TEST(StructCulvert, RegimesAgainstTheBarrelFormulas) {
                        std::sqrt(0.6f),
               1e-4f);
   // A circular barrel taller than its diameter stays within the barrel (no undefined area).
-  const CulvertBarrel pipe{1, 0.5f, 1.0f, 2.0f, 10.0f, 0.04f, 0.02f};
+  const CulvertBarrel pipe{CulvertShape::kCircular, 0.5f, 1.0f, 2.0f, 10.0f, 0.04f, 0.02f};
   c = culvert_discharge(pipe, 2.9f, 1.5f, 0.0f, 0.0f, 0.5f, 0.5f, kG);
   EXPECT_TRUE(std::isfinite(c.q));
   EXPECT_LE(c.area, 3.1415927f * 0.25f + 1e-5f);
