@@ -14,6 +14,7 @@
 #include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "common/run_vars.hpp"
+#include "common/strings.hpp"
 #include "grid/grid_vars.hpp"
 
 namespace tav {
@@ -270,14 +271,15 @@ std::string line_keyword(CardFile& cards) {
   return word;
 }
 
-// The file name after an output-file keyword; a line without one stops the run.
+// The file name after an output-file keyword, written beside the card file; a line without one
+// stops the run.
 std::string read_file_name(CardFile& cards) {
   const int line_number = cards.line_number();
   std::string file = read_word(cards, 200);
   if (file.empty())
     diag_print_error("Could not read file name of card: ", rtrim(card_reread_line(cards)),
                      card_line_ref(cards, line_number));
-  return file;
+  return file_beside(run.flow_path, file);
 }
 
 // Stores a plain value; false for the keywords that are actions.

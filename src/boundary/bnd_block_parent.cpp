@@ -19,7 +19,15 @@ namespace tav {
 
 namespace {
 
-std::string file_word(CardFile& cards) { return BndLine(cards, 1).word(1); }
+// A parent file named in the sub-block lies beside the card file.
+std::string file_word(CardFile& cards) { return file_find(run.flow_path, BndLine(cards, 1).word(1)); }
+
+// Relative names of parent datasets lie beside the last parent control file, or beside the card
+// file before any control file is named.
+const std::string& dataset_folder() {
+  const std::string& f = bnd.work.par_ctl_folder;
+  return f.empty() ? run.flow_path : f;
+}
 
 }  // namespace
 
@@ -47,9 +55,9 @@ void bnd_block_parent(CardFile& cards, BndBlock& blk, const BndRunStart& start) 
     } else if (is_one_of(word, {"VEL_FILE", "PARENT_VEL_FILE", "VEL_OUT_FILE", "VEL_SOL_FILE"})) {
       blk.par_vel_file = file_word(cards);
     } else if (is_one_of(word, {"WSE_SOLUTION", "WSE_DATASET"})) {
-      card_read_dataset(cards, m.par_params_file, m.par_ctl_folder, blk.par_wse_file, blk.par_wse_path);
+      card_read_dataset(cards, m.par_params_file, dataset_folder(), blk.par_wse_file, blk.par_wse_path);
     } else if (is_one_of(word, {"VEL_SOLUTION", "VEL_DATASET"})) {
-      card_read_dataset(cards, m.par_params_file, m.par_ctl_folder, blk.par_vel_file, blk.par_vel_path);
+      card_read_dataset(cards, m.par_params_file, dataset_folder(), blk.par_vel_file, blk.par_vel_path);
     } else if (is_one_of(word, {"STARTING_DATE_TIME", "START_DATE_TIME", "PARENT_STARTING_DATE_TIME"})) {
       int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
       card_read_date(cards, y, mo, d, h, mi, s);

@@ -4,7 +4,6 @@
 // leave n constituents in the block's arrays: amplitudes [m], phases [rad], speeds [rad/h], and
 // for the first and last also names, nodal factors and equilibrium arguments [rad].
 #include <cmath>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -214,9 +213,7 @@ void bnd_block_station(CardFile& cards, BndBlock& blk, int start_year) {
   std::string file = db_file.empty() ? rtrim(db_path) + rtrim(db_name) : db_file;
   if (file.size() > 100)
     diag_print_error("Station database file name longer than 100 characters: ", file, card_line_ref(cards));
-  if (!std::filesystem::exists(file) && std::filesystem::path(file).parent_path().empty() &&
-      std::filesystem::exists(run.flow_path + file))
-    file = run.flow_path + file;
+  file = file_find(run.flow_path, file);
   CardFile db;
   if (!db.open(file)) diag_print_error("Could not open station database: ", file, card_line_ref(cards));
   std::string line;

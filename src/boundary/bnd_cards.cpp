@@ -333,8 +333,7 @@ int resolve_parent(CardFile& cards, BndBlock& blk) {
 // The whole Boundary ID goes into the name, so that distinct boundaries never share a file.
 void nest_output_name(std::string& file, std::string_view stem, int bid) {
   if (!file.empty()) return;
-  file = std::string(stem) + std::to_string(bid) + ".tsd";
-  if (!file_exists(file)) file = rtrim(run.flow_path) + file;
+  file = file_beside(run.flow_path, std::string(stem) + std::to_string(bid) + ".tsd");
 }
 
 // End of a block: checks it, decides its kind and appends its record.

@@ -34,14 +34,6 @@ bool exists(const std::string& name) {
 
 bool local(const ProjRec& p) { return p.hdatum == 2 || p.hproj == 22; }
 
-// A name without a folder lies in the card file's folder.
-std::string in_folder(const std::string& folder, const std::string& name) {
-  std::string f;
-  filepath(name, f);
-  if (!f.empty()) return name;
-  return (folder + name).substr(0, 200);
-}
-
 // First value of the card line as text (quoted or one word).
 std::string text_value(CardFile& cards, std::size_t maxlen = 200) {
   const std::vector<std::string> w = card_read_words(cards, 1, maxlen);
@@ -123,9 +115,9 @@ void nest_read_parent_cards(NestParentRec& p, double& start_day, bool with_veloc
     } else if (card == "GRID_CELL_TYPES") {
       p.par_celltypes_path = text_value(cards);
     } else if (card == "GRID_FILE") {
-      p.par_grid_file = in_folder(folder, text_value(cards));
+      p.par_grid_file = file_find(folder, text_value(cards));
     } else if (card == "TELESCOPING" || card == "TELESCOPING_FILE") {
-      p.par_grid_file = in_folder(folder, text_value(cards));
+      p.par_grid_file = file_find(folder, text_value(cards));
       p.par_telescoping = true;
     } else if (card == "GRID_ANGLE" || card == "GRID_ORIENTATION") {
       real v = 0.0f;
@@ -153,9 +145,9 @@ void nest_read_parent_cards(NestParentRec& p, double& start_day, bool with_veloc
     } else if (card == "VERTICAL_PROJECTION_BEGIN" || card == "VERT_PROJ_BEGIN") {
       proj_read_vert_block(cards, p.par_proj);
     } else if (card == "GLOBAL_WATER_LEVEL_OUTPUT" || card == "WSE_OUT_FILE") {
-      p.par_wse_file = in_folder(folder, text_value(cards));
+      p.par_wse_file = file_find(folder, text_value(cards));
     } else if (card == "GLOBAL_VELOCITY_OUTPUT" || card == "VEL_OUT_FILE") {
-      p.par_vel_file = in_folder(folder, text_value(cards));
+      p.par_vel_file = file_find(folder, text_value(cards));
     }
   }
   cards.close();

@@ -230,10 +230,9 @@ void card_read_dataset(CardFile& cards, std::string_view default_file, std::stri
       diag_print_warning("Path not specified for dataset card: ", name);
     }
   }
-  if (file_exists(file)) return;
-  // Look for the file in the card file's folder. The prefixed name is not cut to the field
-  // length: a long folder must not turn an existing file into a missing one.
-  file = rtrim(folder) + file;
+  // The file lies beside the card file. The joined name is not cut to the field length: a long
+  // folder must not turn an existing file into a missing one.
+  file = file_find(folder, item);
   if (file_exists(file)) return;
   diag_print_error("Could not find file: ", file);
 }
@@ -291,11 +290,8 @@ void card_read_bid_file(std::string_view folder, std::string& file, std::string&
 
   std::string dir, base, ext;
   fileparts(file, dir, base, ext);
-  if (!file_exists(file)) {
-    if (!dir.empty()) diag_print_error("Could not find Boundary ID file: ", file);
-    file = rtrim(folder) + rtrim(file);
-    if (!file_exists(file)) diag_print_error("Could not find Boundary ID file: ", file);
-  }
+  file = file_find(folder, file);
+  if (!file_exists(file)) diag_print_error("Could not find Boundary ID file: ", file);
 
   lowercase(ext);
   if (ext == "h5") {

@@ -84,8 +84,8 @@ void card_read_on_off(CardFile& cards, bool& flag, int& status);
 // Reads "NAME file [path]". An item without an extension is a path inside `default_file`, which
 // is returned as the file without any check. A model data file (extension beginning "h5") also
 // reads the path (a warning when it is missing, except on INITIAL_STARTUP_FILE; the path then
-// keeps its value). A file that does not exist as named is looked for in `folder`, and returned
-// with that folder prefixed; one found in neither place stops the run.
+// keeps its value). The file is looked for beside the card file, in `folder` (file_find), and
+// returned under the name it was found by; a file not found stops the run.
 void card_read_dataset(CardFile& cards, std::string_view default_file, std::string_view folder,
                        std::string& file, std::string& path);
 
@@ -94,8 +94,8 @@ void card_read_dataset(CardFile& cards, std::string_view default_file, std::stri
 void card_read_date(CardFile& cards, int& year, int& month, int& day, int& hour, int& minute,
                     int& second);
 
-// Reads "NAME file identifier" straight from the flow card file `card_file`. A file that does not
-// exist as named is looked for in `folder` (when the name has no folder of its own). The
+// Reads "NAME file identifier" straight from the flow card file `card_file`. The file is looked
+// for beside the card file, in `folder` (file_find). The
 // identifier of an "h5" file is the Boundary ID at the end of its string path; that of a "2dm" or
 // "bid" file is the integer given. Any other file type, a missing file or an unreadable card
 // stops the run.

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/card_suggest.hpp"
+
 namespace tav {
 
 class CardFile;
@@ -83,6 +85,8 @@ void diag_pause();
 // Diagnostic module.
 void diag_default();
 void diag_cards(CardFile& cards, const std::string& card, bool& found);
+// The card names diag_cards accepts, for the "did you mean" of a card no module knows.
+CardNames diag_card_names();
 void diag_print();
 
 }  // namespace tav

@@ -6,6 +6,8 @@
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "common/strings.hpp"
 
 namespace tav {
 
@@ -16,10 +18,11 @@ void diag_cards(CardFile& cards, const std::string& card, bool& found) {
     int status;
     card_read_on_off(cards, diag.debug_mode, status);
   } else if (name == "DIAGNOSTIC_FILE") {
-    // Later messages go to the named file; what was written before stays in the previous log.
-    // An unreadable value leaves the log name as it was.
-    std::string skip;
-    ListReader(card_reread_line(cards))(skip, 37)(diag.file, 200);
+    // Later messages go to the named file, beside the card file; what was written before stays
+    // in the previous log. An unreadable value leaves the log name as it was.
+    std::string skip, name = diag.file;
+    ListReader(card_reread_line(cards))(skip, 37)(name, 200);
+    if (name != diag.file) diag.file = file_beside(run.flow_path, name);
   } else if (name == "DIAGNOSTIC_LEVEL") {
     // Stored only; a value that is not an integer leaves the level as it was.
     std::string skip;
@@ -34,6 +37,12 @@ void diag_print() {
   const bool opened = diag_log_open();
   if (diag.debug_mode) diag_write_block({"", pad("Debug Mode:", 32) + "ON"});
   if (opened) diag_log_close();
+}
+
+CardNames diag_card_names() {
+  CardNames n;
+  card_names_add_words(n, "DEBUG_MODE DIAGNOSTIC_MODE DIAGNOSTIC_FILE DIAGNOSTIC_LEVEL");
+  return n;
 }
 
 }  // namespace tav

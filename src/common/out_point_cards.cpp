@@ -255,4 +255,15 @@ bool out_point_cards(CardFile& cards, const std::string& name) {
   return false;
 }
 
+// The cards out_point_cards reads, for the output module's list of card names.
+void out_point_card_names(CardNames& n) {
+  for (const ObsBlock& b : kObsBlocks) {
+    card_names_add(n, b.open);
+    n.push_back(b.increment);
+  }
+  card_names_add_words(n, "HYDRO_OUTPUT_INTERVAL FLOW_OUTPUT_INTERVAL SEDIMENT_OUTPUT_INTERVAL SALINITY_OUTPUT_INTERVAL "
+                          "SALT_OUTPUT_INTERVAL WAVE_OUTPUT_INTERVAL WAVES_OUTPUT_INTERVAL MORPHOLOGY_OUTPUT_INTERVAL "
+                          "MORPH_OUTPUT_INTERVAL SAVE_POINT_LABEL SAVE_POINT_BEGIN SAVE_POINT");
+}
+
 }  // namespace tav

@@ -358,9 +358,10 @@ void out_cards(CardFile& cards, const std::string& card, bool& found) {
     return;
   }
   if (name == "OUTPUT_PATH") {
-    // The folder the output files go into, relative to the current folder. It must exist: the
-    // files would otherwise land somewhere the user did not ask for, or fail at the first write.
-    s.path = as_folder(card_read_words(cards, 1, 200)[0]);
+    // The folder the output files go into, relative to the card file's folder. It must exist:
+    // the files would otherwise land somewhere the user did not ask for, or fail at the first
+    // write.
+    s.path = file_beside(run.flow_path, as_folder(card_read_words(cards, 1, 200)[0]));
     std::error_code ec;
     if (!s.path.empty() && !std::filesystem::is_directory(s.path, ec))
       bad_card_value(cards, name, "Output folder does not exist: " + s.path);
@@ -377,6 +378,18 @@ void out_cards(CardFile& cards, const std::string& card, bool& found) {
   if (names_hold(kNoValueCards, name)) return;
   if (out_point_cards(cards, name)) return;
   found = false;
+}
+
+CardNames out_card_names() {
+  CardNames n;
+  for (const OnOffRow& r : kOnOff) card_names_add_words(n, r.names);
+  for (const GroupListRow& r : kGroupLists) card_names_add_words(n, r.names);
+  card_names_add_words(n, "TIME_LIST_1 TIME_LIST_2 TIME_LIST_3 TIME_LIST_4 TIME_SERIES_1 TIME_SERIES_2 TIME_SERIES_3 "
+                          "TIME_SERIES_4 SIMULATION_LABEL OUTPUT_PATH XMDF_COMPRESSION");
+  card_names_add_words(n, kFileNameCards);
+  card_names_add_words(n, kNoValueCards);
+  out_point_card_names(n);
+  return n;
 }
 
 }  // namespace tav

@@ -10,6 +10,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -175,10 +176,14 @@ void out_default();
 
 // Output card reader: found is true when the card is one of the output cards (its value read).
 void out_cards(CardFile& cards, const std::string& card, bool& found);
+// The card names out_cards accepts, for the "did you mean" of a card no module knows.
+CardNames out_card_names();
 
 // The cards of observation cells and save points (out_point_cards.cpp); true when the card is one
 // of them. Called by out_cards.
 bool out_point_cards(CardFile& cards, const std::string& name);
+// Adds the card names out_point_cards accepts.
+void out_point_card_names(CardNames& names);
 // The five save-point groups with their quantities, no points.
 void savept_default();
 // Adds a save point to every group its words select (HYDRO/FLOW, SEDIMENT/SED,

@@ -87,6 +87,31 @@ void file_delete(const std::string& name) {
   std::filesystem::remove(f, ec);
 }
 
+bool file_is_absolute(std::string_view name) {
+  if (name.empty()) return false;
+  if (name[0] == '/' || name[0] == '\\') return true;
+  const char c = name[0];
+  return name.size() >= 2 && name[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+std::string file_beside(std::string_view folder, std::string_view name) {
+  std::string n = rtrim(name);
+  if (n.empty() || file_is_absolute(n)) return n;
+  return rtrim(folder) + n;
+}
+
+std::string file_find(std::string_view folder, std::string_view name) {
+  std::string beside = file_beside(folder, name);
+  std::error_code ec;
+  const auto is_file = [&](const std::string& f) {
+    return std::filesystem::exists(f, ec) && !std::filesystem::is_directory(f, ec);
+  };
+  if (is_file(beside)) return beside;
+  std::string as_given = rtrim(name);
+  if (!as_given.empty() && is_file(as_given)) return as_given;
+  return beside;
+}
+
 std::string as_folder(std::string_view text) {
   std::string f(text);
   while (!f.empty() && f.back() == ' ') f.pop_back();

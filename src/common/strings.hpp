@@ -39,6 +39,24 @@ void strip_quotes(std::string& text);
 // written "out/" arrives as "out" and gets its separator back here.
 std::string as_folder(std::string_view text);
 
+// True for a name that no folder can be put in front of: one beginning with "/" or "\", or with
+// a drive letter and a colon ("C:").
+bool file_is_absolute(std::string_view name);
+
+// Files named inside a control file (a card file, a wave simulation file, a parent control file)
+// lie relative to the folder of that file, whatever the current folder. `folder` is that folder
+// with its trailing separator, blank for the current folder; a blank or absolute name stays as it
+// is (trailing blanks removed).
+//
+// file_beside: the name joined to the folder; output files are written there.
+std::string file_beside(std::string_view folder, std::string_view name);
+
+// file_find: the file an input name means. The name beside its control file when that exists;
+// otherwise, when a file of that name exists from the current folder, the name as given (a deck
+// written against the folder it is run from still runs); otherwise the name beside the control
+// file, which is what a message reporting the file missing names.
+std::string file_find(std::string_view folder, std::string_view name);
+
 // Deletes the file when it exists; a file that cannot be removed is left silently.
 void file_delete(const std::string& name);
 

@@ -137,4 +137,10 @@ void cwave_init() {
                            std::to_string(capped) + " of " + std::to_string(grid.ncells) + " cells");
 }
 
+CardNames cwave_card_names() {
+  CardNames n;
+  card_names_add(n, kCards);
+  return n;
+}
+
 }  // namespace tav

@@ -164,4 +164,13 @@ void roller_check(const Array1<real>& xc, const Array1<real>& yc, const Array1<r
   }
 }
 
+CardNames roller_card_names() {
+  CardNames n;
+  card_names_add(n, kOnCards);
+  card_names_add(n, kNumberCards);
+  card_names_add(n, kSchemeCards);
+  card_names_add(n, kCourantCards);
+  return n;
+}
+
 }  // namespace tav

@@ -189,7 +189,9 @@ void steer_cards(CardFile& cards, const std::string& card_text) {
       std::string name = card_word(cards, std::string::npos);
       std::string folder, base, ext;
       fileparts(name, folder, base, ext);
-      steer.wave_path = folder;
+      // The simulation file lies beside the card file that names it (a blank folder is filled in
+      // with the card file's folder once the command line is read).
+      steer.wave_path = file_beside(run.flow_path, folder);
       steer.steer_sim_file = base;
       steer.wave_sim_name = rtrim(base) + ".sim";
       steer.steer_on = true;

@@ -2,9 +2,7 @@
 
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <span>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "common/diag.hpp"
 #include "common/strings.hpp"
 #include "common/run_vars.hpp"
+#include "common/strings.hpp"
 #include "datafile/datafile.hpp"
 #include "dredging/dredge_text.hpp"
 #include "dredging/dredge_update.hpp"
@@ -56,11 +55,9 @@ void shell_sort(View1<K> keys, View1<int> comp, int n, bool round_single) {
 std::string op_ref(int k) { return "  Dredge operation " + std::to_string(k) + ": " + dredge.settings.op(k).name; }
 
 // Values of an area dataset on the cells it describes: the full grid where the grid keeps the
-// full-grid map, the cells themselves on an unstructured mesh. A file named relative to the
-// working folder that is not there is looked for beside the card file.
+// full-grid map, the cells themselves on an unstructured mesh. The file lies beside the card file.
 Array1<real> read_area(const std::string& file_in, const std::string& path, const std::string& what, int k) {
-  std::string file = file_in;
-  if (!file_exists(file) && file_exists(run.flow_path + file)) file = run.flow_path + file;
+  const std::string file = file_find(run.flow_path, file_in);
   const bool full = grid.idact.size() == grid.ncellsfull + 1;
   const int count = full ? grid.ncellsfull : grid.ncells;
   Array1<real> v(count);

@@ -404,10 +404,7 @@ void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
       std::string name = read_word(cards, 200);
       if (name.empty())
         diag_print_error("Could not read file name of card: ", rtrim(card_reread_line(cards)), card_line_ref(cards));
-      std::string folder;
-      filepath(name, folder);
-      if (folder.empty()) name = run.flow_path + name;
-      run.flow_name = name;
+      run.flow_name = file_find(run.flow_path, name);
       break;
     }
 

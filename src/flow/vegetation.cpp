@@ -1,8 +1,6 @@
 #include "flow/vegetation.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "base/fixfmt.hpp"
@@ -60,11 +58,7 @@ void veg_cards(CardFile& cards, const std::string& card_name, bool& found) {
       break;
     case VegCard::StemDensity: {
       const std::vector<std::string> w = card_read_words(cards, 2);
-      // A file named without a folder lies beside the card file.
-      std::error_code ec;
-      s.dset_file = w[0];
-      if (!w[0].empty() && !std::filesystem::path(w[0]).has_parent_path() && !std::filesystem::exists(w[0], ec))
-        s.dset_file = run.flow_path + w[0];
+      s.dset_file = file_find(run.flow_path, w[0]);
       s.dset_path = w[1];
       break;
     }

@@ -97,13 +97,12 @@ void read_texts(CardFile& cards, const std::string& card, std::string& a, std::s
   if (b) *b = vb;
 }
 
-// A file name without a folder is taken from the card file's folder.
+// A grid file lies beside the card file; `ext` gets its extension in lower case.
 std::string with_card_folder(const std::string& name, std::string& ext) {
   std::string folder, base;
   fileparts(name, folder, base, ext);
   lowercase(ext);
-  if (rtrim(folder).empty()) return rtrim(run.flow_path) + name;
-  return name;
+  return file_find(run.flow_path, name);
 }
 
 void read_real(CardFile& cards, std::string_view unit, real& v) {
@@ -312,6 +311,7 @@ void grid_cards(CardFile& cards, const std::string& card, bool& found) {
     }
     case GridCard::BathyUpdate:
       read_texts(cards, card, grid.settings.bathyupd_file, &grid.settings.bathyupd_path);
+      grid.settings.bathyupd_file = file_find(run.flow_path, grid.settings.bathyupd_file);
       grid.settings.bathyupd = true;
       break;
     case GridCard::CellTypes:

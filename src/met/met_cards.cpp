@@ -216,7 +216,7 @@ void wind_curve_block(CardFile& cards) {
     } else if (w == "STATION_NAME") {
       s.wind_file = read_item(cards, w);
     } else if (w == "STATION_PATH") {
-      s.wind_path = read_item(cards, w);
+      s.wind_path = file_beside(run.flow_path, read_item(cards, w));
     } else if (!wind_constant_card(cards, w)) {
       return -1;
     }
@@ -233,11 +233,11 @@ void ow_block(CardFile& cards) {
     if (w == "WIND_FILE") {
       s.wind_file = read_item(cards, w);
       s.wind_field_on = true;
-      filepath(s.wind_file, s.wind_path);
+      filepath(file_beside(run.flow_path, s.wind_file), s.wind_path);
     } else if (is(w, {"PRESSURE_FILE", "PRES_FILE", "PRESS_FILE"})) {
       s.press_file = read_item(cards, w);
       s.press_field_on = true;
-      filepath(s.press_file, s.press_path);
+      filepath(file_beside(run.flow_path, s.press_file), s.press_path);
     } else {
       return -1;
     }

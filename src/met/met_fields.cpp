@@ -40,11 +40,8 @@ constexpr std::int32_t kCoefTag = 4;
 // Tolerance of a cached weight against the one the grids give now.
 constexpr real kCoefTol = 1e-3f;
 
-// A name without a folder part lies in the card file's folder.
-std::string resolve(const std::string& name) {
-  if (name.find_first_of("\\/") != std::string::npos || run.flow_path.empty()) return name;
-  return run.flow_path + name;
-}
+// A field file lies beside the card file.
+std::string resolve(const std::string& name) { return file_find(run.flow_path, name); }
 
 // A real as a free-form field: one blank, then 15 columns with 7 significant digits, fixed
 // notation and 4 blanks for 0.1 <= |x| < 1e7, exponent notation otherwise.
@@ -180,7 +177,7 @@ void field_grid() {
     proj_horiz_conv(s.proj, grid.settings.proj, ni * nj, x, y, {grid.settings.latavg, grid.settings.latavg_given});
   }
   if (s.wind_grid_out) {
-    const std::string file = resolve(s.wind_grid_file);
+    const std::string file = file_beside(run.flow_path, s.wind_grid_file);
     std::FILE* fp = std::fopen(file.c_str(), "w");
     if (!fp) diag_print_error("Could not open wind grid file for writing: ", file);
     for (int i = 1; i <= ni; ++i)

@@ -39,13 +39,8 @@ struct CurveFit {
   real operator()(View1<const real> y) const { return plagr_eval(y, View1<const real>(w.data(), 1, 3), nord, s); }
 };
 
-// A curve file named without a folder that is not in the working folder lies beside the cards.
-std::string beside_cards(const std::string& name) {
-  std::string folder, base, ext;
-  fileparts(name, folder, base, ext);
-  if (!folder.empty() || run.flow_path.empty() || file_exists(name)) return name;
-  return run.flow_path + name;
-}
+// A curve file lies beside the card file.
+std::string beside_cards(const std::string& name) { return file_find(run.flow_path, name); }
 
 // The run's end as a day number.
 double end_day(double start) { return start + static_cast<double>(flow.settings.duration_hrs) / 24.0; }
@@ -85,7 +80,7 @@ void met_pres_curve_read() {
   MetVars::Work& w = met.work;
   std::string folder, base, ext;
   fileparts(s.press_file, folder, base, ext);
-  if (folder.empty() && !run.flow_path.empty()) s.press_file = run.flow_path + s.press_file;
+  s.press_file = beside_cards(s.press_file);
   if (!file_exists(s.press_file)) diag_print_error("Could not find atmospheric pressure curve file: ", s.press_file);
   if (ext == "tsd") {
     std::string title, label;
@@ -191,13 +186,13 @@ void met_station_init() {
     std::string folder, base, ext;
     fileparts(r.file, folder, base, ext);
     if (!base.empty()) {
-      if (folder.empty() && !run.flow_path.empty() && !ext.empty()) r.file = run.flow_path + r.file;
+      if (!ext.empty()) r.file = beside_cards(r.file);
       if (!ext.empty() && !file_exists(r.file)) diag_print_error("Could not Find Meteorological File: ", r.file);
     }
     if (ext.empty()) {
       // Yearly station files named after the station, in the station's folder.
       r.file = r.name;
-      if (r.path.empty()) r.path = s.wind_path;
+      r.path = r.path.empty() ? s.wind_path : file_beside(run.flow_path, r.path);
       met_read_station_file(r.file, r.path, t0, end_day(t0), r.ntimes, r.times, r.wspd, r.wdir);
     } else {
       if (ext == "xys") r.path = beside_cards(r.path);

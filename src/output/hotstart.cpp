@@ -23,13 +23,6 @@ namespace {
 
 using Reader = void (*)(CardFile&, const std::string&);
 
-// A file name without a folder of its own lies in the card file's folder.
-std::string in_card_folder(const std::string& name) {
-  std::string folder;
-  filepath(name, folder);
-  return folder.empty() ? run.flow_path + name : name;
-}
-
 // INITIAL_CONDITION_FILE: "NONE..." or "DEFAULT..." (any case) selects a cold start; any other
 // name a start from that file, which must exist.
 void read_ic_file(CardFile& cards, const std::string&) {
@@ -45,12 +38,12 @@ void read_ic_file(CardFile& cards, const std::string&) {
   std::string folder, base, ext;
   fileparts(item, folder, base, ext);
   std::string file = item;
-  // A name with an extension is looked for as named, then in the card file's folder; its
-  // absence stops the run at the card.
+  // A name with an extension is looked for beside the card file; its absence stops the run at
+  // the card.
   if (!ext.empty()) card_read_dataset(cards, item, run.flow_path, file, s.hot_ic_path);
   // The path names the group that holds the datasets: it ends in its separator.
   s.hot_ic_path = as_folder(s.hot_ic_path);
-  s.hot_ic_file = folder.empty() ? run.flow_path + item : file;
+  s.hot_ic_file = ext.empty() ? file_find(run.flow_path, item) : file;
   s.cold_start = false;
 }
 
@@ -73,7 +66,7 @@ void read_out_file(CardFile& cards, const std::string& card) {
   const std::string name = card_read_words(cards, 1).front();
   if (name.empty())
     diag_print_error("Could not read dataset card: ", card, "  The card gives no file name", card_line_ref(cards));
-  hot.settings.hot_out_file = in_card_folder(name);
+  hot.settings.hot_out_file = file_beside(run.flow_path, name);
 }
 
 void read_out_time(CardFile& cards, const std::string&) {

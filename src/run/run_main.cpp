@@ -188,6 +188,23 @@ std::string centred(const std::string& text, std::size_t width) {
 
 }  // namespace
 
+std::string run_version() { return trim(fmt_f(run.ver_number, 5, 2)) + "." + fmt_i0(run.ver_build, 2, 2); }
+
+std::vector<std::string> run_usage() {
+  return {
+      "Usage: tav [CARDFILE] [SIMFILE] [HOURS WSE VEL ZB]",
+      "  tav run.tacards                              run the flow model",
+      "  tav waves.sim                                run the wave model alone",
+      "  tav run.tacards waves.sim HOURS WSE VEL ZB   a coupled run: the steering interval in hours and",
+      "                                               the flow-to-wave methods for water level (0-3),",
+      "                                               current (0-1) and bed elevation (0-3)",
+      "  tav                                          ask for the files at the console",
+      "  tav --help | --version                       these lines, or the version",
+      "Files named in a card file or a wave simulation file are found relative to the folder of",
+      "that file. The log of a run is TAV_DIAG.txt in the folder of the control file.",
+  };
+}
+
 std::vector<std::string> run_banner() {
   const std::string stars = " " + std::string(58, '*');
   std::vector<std::string> b;
@@ -384,6 +401,16 @@ int run_main(int argc, char** argv) {
   steer_default();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  // Asking for help or the version starts no run: no lock, no log.
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    for (const std::string& l : run_usage()) console_line(l);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    console_line("TAV " + run_version() + " (" + (run.ver_release % 2 == 0 ? "BETA" : "RELEASE") + ", " + run.ver_date +
+                 ")");
+    return 0;
+  }
   run_command_line(args);
 
   // A fresh log for every run, opened with the banner.

@@ -27,4 +27,10 @@ void run_command_line(const std::vector<std::string>& args);
 // The start-up banner, line by line.
 std::vector<std::string> run_banner();
 
+// The program's version as the banner gives it ("4.10.51"), from the version record of `run`.
+std::string run_version();
+
+// The usage lines that "--help" prints: how to start each kind of run.
+std::vector<std::string> run_usage();
+
 }  // namespace tav

@@ -1,10 +1,13 @@
 #include "run/run_setup.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_cards.hpp"
@@ -73,6 +76,7 @@
 #include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "common/run_mode.hpp"
+#include "run/run_card_reference.hpp"
 #include "run/run_flow.hpp"
 #include "run/run_report.hpp"
 #include "common/run_vars.hpp"
@@ -114,7 +118,7 @@ constexpr Routine kDefaults[] = {
 };
 
 // Card readers, offered each card in this order until one accepts it.
-constexpr CardReader kCardReaders[] = {
+constexpr CardReader kModuleReaders[] = {
     grid_cards,  // grid
     flow_cards,  // hydrodynamics
     // boundaries, with the run start as the cards have given it so far
@@ -316,6 +320,31 @@ void check_cards_read(const CardsRead& got) {
 
 }  // namespace
 
+const CardNames& run_card_names() {
+  // The names and aliases of the card reference; a reference name with lower-case letters stands
+  // for a family of cards (Dpp_DATASET), whose cards its module lists. Modules without a
+  // reference list their names themselves.
+  static const std::vector<std::string> owned = [] {
+    std::vector<std::string> o;
+    for (const CardModuleDoc& m : run_card_modules())
+      for (const CardDoc& d : m.cards)
+        for (const std::string& n : d.names)
+          if (std::none_of(n.begin(), n.end(), [](char c) { return c >= 'a' && c <= 'z'; })) o.push_back(n);
+    for (std::string& n : sed_percentile_cards()) o.push_back(std::move(n));
+    return o;
+  }();
+  static const CardNames all = [] {
+    CardNames a(owned.begin(), owned.end());
+    for (CardNames (*names)() : {roller_card_names, out_card_names, diag_card_names, cwave_card_names})
+      for (std::string_view n : names()) a.push_back(n);
+    // The card loop reads at most 37 characters of a card name: a longer name can never be
+    // matched, and is not offered.
+    std::erase_if(a, [](std::string_view n) { return n.size() > 37; });
+    return a;
+  }();
+  return all;
+}
+
 bool run_card_skipped(const std::string& card) { return card == "TAV_VERSION" || steer_is_card(card); }
 
 CardsRead run_read_cards(CardFile& cards) {
@@ -330,7 +359,7 @@ CardsRead run_read_cards(CardFile& cards) {
       continue;
     }
     bool found = false;
-    for (CardReader reader : kCardReaders) {
+    for (CardReader reader : kModuleReaders) {
       found = false;
       reader(cards, card, found);
       if (found) break;
@@ -339,7 +368,9 @@ CardsRead run_read_cards(CardFile& cards) {
       ++got.known;
     } else {
       if (got.unknown++ == 0) got.first_unknown = card;
-      diag_print_message(" " + card + " not found");
+      const std::string near = card_suggest(card, run_card_names());
+      if (near.empty()) diag_print_message(" " + card + " not found");
+      else diag_print_message(" " + card + " not found", " did you mean " + near + "?");
     }
   }
   return got;

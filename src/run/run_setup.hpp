@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "common/card_suggest.hpp"
+
 namespace tav {
 
 class CardFile;
@@ -20,8 +22,13 @@ struct CardsRead {
 };
 
 // Reads the card file to END_PARAMETERS or its end and offers each card to the module readers;
-// a card nobody accepts is reported as "<card> not found" on the console and in the log.
+// a card nobody accepts is reported as "<card> not found" on the console and in the log, with
+// "did you mean <NAME>?" beneath it when one known card name is close to it.
 CardsRead run_read_cards(CardFile& cards);
+
+// Every card name the module readers and the steering cards accept: the names and aliases of the
+// card reference and the names the modules without a reference list.
+const CardNames& run_card_names();
 
 // True for the cards that the card loop passes over silently: TAV_VERSION and the steering cards
 // that the command-line pass has already read.

@@ -1,7 +1,6 @@
 #include "salinity/sal_cards.hpp"
 
 #include <array>
-#include <filesystem>
 #include <string_view>
 
 #include "base/fixfmt.hpp"
@@ -59,13 +58,6 @@ constexpr int kBlockLines = 10;
 
 [[noreturn]] void bad_value(const CardFile& cards, const std::string& card, const std::string& what) {
   diag_print_error("Invalid Card Specification: " + card, "  " + what, card_line_ref(cards));
-}
-
-// A file named without a folder that is not in the working folder lies beside the card file.
-std::string beside_cards(const std::string& name) {
-  std::error_code ec;
-  if (name.empty() || std::filesystem::path(name).has_parent_path() || std::filesystem::exists(name, ec)) return name;
-  return run.flow_path + name;
 }
 
 // SALINITY_BOUNDARY_BEGIN: one new record, filled from the lines of the block (at most ten).
@@ -132,7 +124,7 @@ void sal_cards(CardFile& cards, const std::string& card_name, bool& found) {
     case SalCard::IcScatter: {
       const std::string f = card_read_words(cards, 1, 200)[0];
       if (f.empty()) bad_value(cards, card, "Missing scatter-set file name");
-      s.ic_file = beside_cards(f);
+      s.ic_file = file_find(run.flow_path, f);
       s.ic_kind = 3;
       break;
     }

@@ -91,14 +91,11 @@ void read_cells(xid g, const Origin& o, SedBndRec& rec) {
   sed_bnd_faces_find(n, rec.cells, grid.ncells, grid.ncface, grid.cell2cell, rec.faces);
 }
 
-// The cards-named file: the model-parameter file when blank, in the card file's folder when it
-// names no folder; it must exist.
+// The cards-named file (found beside the card file as the card was read), or the model-parameter
+// file when blank; it must exist.
 std::string locate(std::string name, const char* missing) {
   if (trim(name).empty()) name = run.flow_name;
   name = trim(name);
-  std::string folder, base, ext;
-  fileparts(name, folder, base, ext);
-  if (folder.empty()) name = run.flow_path + name;
   if (!std::filesystem::is_regular_file(name)) diag_print_error(missing, name);
   return name;
 }

@@ -7,6 +7,7 @@
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
+#include "common/strings.hpp"
 #include "grid/grid_vars.hpp"
 #include "sediment/sed_vars.hpp"
 
@@ -99,7 +100,7 @@ Array1<real> sed_read_list(CardFile& cards) {
 void sed_read_file_path(CardFile& cards, std::string& file, std::string& path) {
   const std::vector<std::string> w = card_read_words(cards, 2, 200);
   if (w[0].empty() || w[1].empty()) sed_bad_card(cards, "  The card needs a file name and a path");
-  file = w[0];
+  file = file_find(run.flow_path, w[0]);
   path = w[1];
 }
 

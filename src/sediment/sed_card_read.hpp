@@ -38,7 +38,8 @@ inline constexpr CardRange kSedDensityRange{1000.0f, 8000.0f, true};
 void sed_check_diameter(CardFile& cards, std::string_view card, real d_mm);
 // "NAME n v1 .. vn": the count (not negative) and its n values.
 Array1<real> sed_read_list(CardFile& cards);
-// "NAME file path": two texts of at most 200 characters, both required.
+// "NAME file path": two texts of at most 200 characters, both required; the file is looked for
+// beside the card file (file_find).
 void sed_read_file_path(CardFile& cards, std::string& file, std::string& path);
 // A dataset reference, with the grid file as default file and the card file's folder.
 void sed_read_dataset(CardFile& cards, std::string& file, std::string& path);

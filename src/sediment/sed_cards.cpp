@@ -850,6 +850,12 @@ std::vector<CardDoc> sed_card_reference() {
   return d;
 }
 
+std::vector<std::string> sed_percentile_cards() {
+  std::vector<std::string> n;
+  for (int p : kSedPercentiles) n.push_back("D" + std::string(p < 10 ? "0" : "") + std::to_string(p) + "_DATASET");
+  return n;
+}
+
 int sed_keyword(std::string_view word, std::span<const std::string_view> table, int first, int nletters) {
   for (int k = first; k < static_cast<int>(table.size()); ++k) {
     const std::string_view key = table[static_cast<std::size_t>(k)];

@@ -22,6 +22,9 @@ void sed_card_defaults();
 // The card reference of the module: its plain cards from their rows, then its other cards.
 struct CardDoc;
 std::vector<CardDoc> sed_card_reference();
+// The percentile dataset cards, D05_DATASET to D95_DATASET, that the reference gives as the one
+// entry Dpp_DATASET.
+std::vector<std::string> sed_percentile_cards();
 
 // After SEDIMENT_SIZE_CLASS_BEGIN: reads the block into a new size class and keeps the classes
 // in ascending order of diameter.

@@ -12,6 +12,8 @@
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
+#include "common/run_vars.hpp"
+#include "common/strings.hpp"
 #include "structures/struct_vars.hpp"
 
 namespace tav {
@@ -514,7 +516,8 @@ void rubble_block(CardFile& cards) {
       if (card == k.name) c = &k;
     if (d) {
       CardValues v(cards, card, 34);
-      d->file = v.word(200);
+      // A mound dataset lies beside the card file.
+      d->file = file_find(run.flow_path, v.word(200));
       d->path = v.word(200);
     } else if (c) {
       CardValues v(cards, card, 34);

@@ -29,8 +29,7 @@ struct TideDbOut {
 };
 
 // The file `file` in the database folder `folder`: the two joined as they stand, "\" read as the
-// folder separator; a relative name not found from the working folder is taken from the card
-// file's folder when it is there.
+// folder separator; a relative database folder lies beside the card file (file_find).
 std::string tide_db_file(const std::string& folder, const std::string& file);
 
 // A mesh database (name beginning with "EC2001" or "ENPAC2003"): reads the mesh, keeps the

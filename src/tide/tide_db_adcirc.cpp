@@ -2,7 +2,6 @@
 // harmonic constants of its nodes, and their interpolation to the boundary points.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "common/run_vars.hpp"
+#include "common/strings.hpp"
 #include "grid/grid_adcirc.hpp"
 #include "input/interp_coef_parent.hpp"
 #include "input/text_read.hpp"
@@ -90,12 +90,7 @@ TideBox widened_box(TideBox b, int ne, double x0, double y0, const Array1<real>&
 std::string tide_db_file(const std::string& folder, const std::string& file) {
   std::string name = rtrim(folder) + file;
   std::replace(name.begin(), name.end(), '\\', '/');
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec) && std::filesystem::path(name).is_relative()) {
-    const std::string alt = rtrim(run.flow_path) + name;
-    if (!rtrim(run.flow_path).empty() && std::filesystem::exists(alt, ec)) return alt;
-  }
-  return name;
+  return file_find(run.flow_path, name);
 }
 
 TideBox tide_points_box(int n, View1<const real> x, View1<const real> y) {

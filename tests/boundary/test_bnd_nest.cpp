@@ -79,7 +79,8 @@ TEST_F(BndNest, ParentCardFile) {
   EXPECT_EQ(std::vector<int>({y, mo, d}), std::vector<int>({1995, 1, 1}));
   EXPECT_FLOAT_EQ(q.par_angle, 0.0f);
   EXPECT_EQ(q.par_wse_file, dir.file("w.h5"));
-  EXPECT_EQ(q.par_vel_file, "sub/v.h5");
+  // A name with a folder of its own lies in that folder beside the parent card file.
+  EXPECT_EQ(q.par_vel_file, dir.file("sub/v.h5"));
   EXPECT_EQ(q.par_wse_path, "Bay/Water_Elevation");
   dir.write("r.tacards", "STARTING_JDATE 21031\nSTARTING_JDATE_HOUR 22\nWSE_OUT_FILE a.h5\nVEL_OUT_FILE a.h5\n");
   NestParentRec r;

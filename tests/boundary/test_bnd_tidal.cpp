@@ -163,7 +163,7 @@ TEST_F(BndTidal, FaultsStopTheRun) {
   const std::vector<Case> cases{
       {block("STATION_BEGIN\nLONGITUDE -80\nEND\n"), "ERROR: Problem reading Station Constituents\n"},
       {block("STATION_BEGIN\nSTATION_ID 99\nEND\n"), "ERROR: Problem reading Station Constituents\n"},
-      {block("STATION_BEGIN\nDATABASE_NAME none.txt\nSTATION_ID 5\nEND\n"), "ERROR: Could not open station database:\nnone.txt\n  Line 6 of t.tacards\n"},
+      {block("STATION_BEGIN\nDATABASE_NAME none.txt\nSTATION_ID 5\nEND\n"), "ERROR: Could not open station database:\n" + dir.file("none.txt") + "\n  Line 6 of t.tacards\n"},
       {block("STATION_BEGIN\nDATABASE_NAME short_db.txt\nSTATION_ID 5\nEND\n"),
        "ERROR: Station database ends within its three header lines:\n"},
       {block("STATION_BEGIN\nDATABASE_NAME " + long_name + "\nEND\n"), "  Text longer than 100 characters: "},
@@ -209,7 +209,7 @@ TEST_F(BndTidal, ParentAndDatabaseBlocks) {
   bnd_default();
   read(block(wse + "PARENT_BEGIN\nGRID_FILE " + pg + "\nSOL_FILE s.h5\nSTARTING_DATE_TIME 2000-01-02 22:07:01\nEND\n"));
   const NestParentRec& q = bnd.nest_parent(1);
-  EXPECT_EQ(q.par_wse_file, "s.h5");
+  EXPECT_EQ(q.par_wse_file, dir.file("s.h5"));  // beside the card file
   EXPECT_EQ(q.par_vel_file, "");  // a water-level boundary takes no velocity file
   EXPECT_NEAR(q.par_time_offset, 36.0 + 1.0 / 3600.0, 1e-5);
 

@@ -356,7 +356,8 @@ TEST_F(CardValues, BoundaryIdProblemsStop) {
   const std::array<BidErr, 5> cases{{
       {"CELLSTRING bnd.txt 1\n",
        "\nERROR: Unsupported Boundary ID File type:\n" + folder + "bnd.txt\n  File must be *.h5, *.2dm, or *.bid\n"},
-      {"CELLSTRING 'sub/bnd.bid' 1\n", "\nERROR: Could not find Boundary ID file:\nsub/bnd.bid\n"},
+      // A name with a folder of its own lies in that folder beside the card file.
+      {"CELLSTRING 'sub/bnd.bid' 1\n", "\nERROR: Could not find Boundary ID file:\n" + folder + "sub/bnd.bid\n"},
       {"CELLSTRING missing.bid 1\n", "\nERROR: Could not find Boundary ID file:\n" + folder + "missing.bid\n"},
       {"CELLSTRING bnd.bid two\n",
        "\nERROR: Could not read Boundary ID:\n  two\n  The identifier of a *.2dm or *.bid file must be an "

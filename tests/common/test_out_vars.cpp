@@ -111,6 +111,9 @@ TEST_F(OutputCards, LabelPathGroupListsAndFileNames) {
   EXPECT_EQ(out.settings.path, folder);
   EXPECT_TRUE(offer("OUTPUT_PATH '" + dir.file("results") + "'"));
   EXPECT_EQ(out.settings.path, folder);
+  // A relative folder lies beside the card file, whatever the current folder.
+  EXPECT_TRUE(offer("OUTPUT_PATH results"));
+  EXPECT_EQ(out.settings.path, folder);
   EXPECT_TRUE(offer("EDDY_VISCOSITY_OUT_TIMES_LIST 3"));
   EXPECT_TRUE(offer("ROUGH_OUT_TIMES_LIST 4"));
   EXPECT_TRUE(offer("WSE_OUT_FILE other.h5"));
@@ -185,7 +188,8 @@ TEST_F(OutputCards, BadValuesStopNamingCardAndLine) {
       {"TIME_LIST_1 2 0 1 0.5 0 2 1e-7", "Too many output times: segment 2"},
       {"TIME_LIST_1 2000000000 0 2 1", "Expected 6000000000 numbers"},
       {"TIME_SERIES_2 2000000000 1 2", "Too many output times: 2000000000 (at most 1000000)"},
-      {"OUTPUT_PATH no_such_folder/", "Output folder does not exist: no_such_folder/"},
+      // A relative folder lies beside the card file.
+      {"OUTPUT_PATH no_such_folder/", "Output folder does not exist: /"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -104,6 +104,47 @@ TEST(Strings, FileDeleteRemovesAnExistingFileOnly) {
   EXPECT_TRUE(std::filesystem::exists(dir.path()));
 }
 
+// Files named in a control file lie beside it, whatever the current folder: the folder goes in
+// front of every relative name, absolute names stay, and an input only the current folder holds
+// is still found there.
+TEST(Strings, FilesNamedInAControlFileLieBesideIt) {
+  tavtest::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "sub");
+  dir.write("grid.h5", "");
+  dir.write("sub/bnd.bid", "");
+  const std::string folder = dir.folder();
+  struct Case {
+    std::string folder, name, beside, found;
+  };
+  const std::array<Case, 8> cases{{
+      {folder, "grid.h5", folder + "grid.h5", folder + "grid.h5"},
+      {folder, "grid.h5   ", folder + "grid.h5", folder + "grid.h5"},
+      // A folder of the name's own lies inside the control file's folder.
+      {folder, "sub/bnd.bid", folder + "sub/bnd.bid", folder + "sub/bnd.bid"},
+      // Absolute names, in either form, stay as they are.
+      {folder, dir.file("grid.h5"), dir.file("grid.h5"), dir.file("grid.h5")},
+      {folder, "C:\\runs\\grid.h5", "C:\\runs\\grid.h5", "C:\\runs\\grid.h5"},
+      {folder, "\\\\server\\grid.h5", "\\\\server\\grid.h5", "\\\\server\\grid.h5"},
+      // A missing input is named where it was looked for; a blank name stays blank.
+      {folder, "missing.h5", folder + "missing.h5", folder + "missing.h5"},
+      {folder, "", "", ""},
+  }};
+  for (const Case& c : cases) {
+    EXPECT_EQ(file_beside(c.folder, c.name), c.beside) << c.name;
+    EXPECT_EQ(file_find(c.folder, c.name), c.found) << c.name;
+  }
+  // A blank folder is the current folder.
+  EXPECT_EQ(file_beside("", "a/b.h5"), "a/b.h5");
+  EXPECT_EQ(file_beside("  ", "b.h5"), "b.h5");
+  // An input found only from the current folder (a relative name that exists as given, beside a
+  // control file in a folder that holds no copy) keeps its name; the folder's copy wins when both
+  // exist.
+  const std::string rel = std::filesystem::relative(dir.file("grid.h5")).string();
+  EXPECT_EQ(file_find(folder + "nowhere/", rel), rel);
+  dir.write("sub/grid.h5", "");
+  EXPECT_EQ(file_find(folder + "sub/", "grid.h5"), folder + "sub/grid.h5");
+}
+
 // Only a regular file counts: a blank name, a missing file and a folder do not, a file named
 // through a link does.
 TEST(Strings, FileExistsTakesRegularFilesOnly) {

@@ -186,7 +186,7 @@ TEST(DredgeInit, BadInputStops) {
   const Case cases[] = {
       {"missing file",
        "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET none.h5 S\nDREDGE_END\nDREDGE_OPERATION_END\n",
-       {"Could not open the dredge depth file", "  File: none.h5", "  Path: S"}},
+       {"Could not open the dredge depth file", "/none.h5\n  Path: S"}},  // named beside the card file
       {"missing path", "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET areas.h5 Nowhere\nDREDGE_END\n"
                        "DREDGE_OPERATION_END\n",
        {"Could not open the dredge depth dataset", "  Path: Nowhere"}},
@@ -208,7 +208,7 @@ TEST(DredgeInit, BadInputStops) {
       // Area datasets of another grid or with a value that is not a number in an active cell.
       {"depths of another grid",
        "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET areas.h5 Long\nDREDGE_END\nDREDGE_OPERATION_END\n",
-       {"ERROR: Dataset does not match the grid", "  File: areas.h5", "  Path: Long", "  Values: 6, expected: 3"}},
+       {"ERROR: Dataset does not match the grid", "/areas.h5\n  Path: Long", "  Values: 6, expected: 3"}},
       {"depth not a number",
        "DREDGE_OPERATION_BEGIN\nDREDGE_BEGIN\nDEPTH_DATASET areas.h5 NaN\nDREDGE_END\nDREDGE_OPERATION_END\n",
        {"ERROR: Invalid value in dataset", "  Path: NaN", "  Cell 2: NaN",

@@ -299,9 +299,10 @@ TEST_F(FlowCards, ParamsFileTakesTheCardFolder) {
   EXPECT_EQ(run.flow_name, "/data/run/model_mp.h5");
   read_cards("PARAMS_FILE /other/m_mp.h5");
   EXPECT_EQ(run.flow_name, "/other/m_mp.h5");
-  // A name with a folder of its own is taken as it stands, either separator.
+  // A name with a folder of its own lies in that folder beside the card file; a drive letter
+  // makes a name absolute.
   read_cards("PARAMS_FILE 'sub folder/m_mp.h5'");
-  EXPECT_EQ(run.flow_name, "sub folder/m_mp.h5");
+  EXPECT_EQ(run.flow_name, "/data/run/sub folder/m_mp.h5");
   read_cards("PARAMS_FILE \"c:\\runs\\m_mp.h5\"");
   EXPECT_EQ(run.flow_name, "c:\\runs\\m_mp.h5");
   read_cards("PARAMS_FILE 'my model_mp.h5'");

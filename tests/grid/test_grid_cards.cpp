@@ -84,7 +84,7 @@ TEST_F(GridCards, CardValues) {
   EXPECT_EQ(grid.settings.file, dir.folder() + "case_grid.h5");
   EXPECT_EQ(grid.settings.celltypes_path, "Grid/Properties/CellTypes");
   EXPECT_TRUE(grid.settings.bathyupd);
-  EXPECT_EQ(grid.settings.bathyupd_file, "upd.h5");
+  EXPECT_EQ(grid.settings.bathyupd_file, dir.folder() + "upd.h5");
   EXPECT_EQ(grid.settings.bathyupd_path, "Bathy/Depths");
 
   offer_cards(cf, "GRID_ANGLE 0\n");
@@ -102,6 +102,8 @@ TEST_F(GridCards, GridFileFolderAndType) {
       {"GRID_FILE mesh.2DM", f + "mesh.2DM", 2},
       {"GRID_FILE \"/data/run/grid.h5\"", "/data/run/grid.h5", 0},
       {"GRID_FILE bay_grid.cart", f + "bay_grid.cart", 0},
+      // A folder of the name's own lies inside the card file's folder.
+      {"GRID_FILE 'grids/bay_grid.cart'", f + "grids/bay_grid.cart", 0},
       {"TELESCOPING bay.tel", f + "case_grid.h5", 0},
   };
   for (const Case& c : cases) {

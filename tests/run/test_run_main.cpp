@@ -400,3 +400,24 @@ TEST(Program, BadSteeringCardIsReportedInTheRunLog) {
 }
 
 }  // namespace
+
+// Asking for help or the version prints it and ends with status 0, starting no run: no log, no
+// lock, no prompt.
+TEST(Program, HelpAndVersionStartNoRun) {
+  TempDir dir;
+  const auto help = run_tav("--help", dir.path().string());
+  EXPECT_EQ(help.status, 0) << help.output;
+  EXPECT_EQ(help.output.rfind("Usage: tav [CARDFILE] [SIMFILE] [HOURS WSE VEL ZB]\n", 0), 0u) << help.output;
+  EXPECT_TRUE(contains(help.output, "  tav run.tacards waves.sim HOURS WSE VEL ZB")) << help.output;
+  const auto h = run_tav("-h", dir.path().string());
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.output, help.output);
+  const auto version = run_tav("--version", dir.path().string());
+  EXPECT_EQ(version.status, 0) << version.output;
+  EXPECT_EQ(version.output, "TAV 4.10.51 (BETA, 02/19/2014)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("TAV_DIAG.txt")));
+  // Any other word that names no control file still stops as before.
+  const auto other = run_tav("--helpme", dir.path().string());
+  EXPECT_EQ(other.status, 1);
+  EXPECT_TRUE(contains(other.output, "File not found: --helpme")) << other.output;
+}

@@ -407,7 +407,8 @@ TEST_F(SedCards, CellStringCards) {
   ASSERT_EQ(S.nsrc, 2);
   EXPECT_EQ(S.src_paths(1), "Strings/Source one");
   EXPECT_EQ(S.src_paths(2), "Strings/S2");
-  EXPECT_EQ(S.src_file, "b.h5");
+  // The files lie beside the card file.
+  EXPECT_EQ(S.src_file, dir.folder() + "b.h5");
   EXPECT_EQ(S.nflux, 1);
   EXPECT_EQ(S.flux_paths(1), "Strings/F1");
   EXPECT_EQ(S.alen_path, "Adapt/Len");

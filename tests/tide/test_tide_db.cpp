@@ -268,7 +268,8 @@ TEST_F(TideDb, GlobalDatabase) {
     TideDbOut o;
     const Array1<real> xs = vals({50, 50, 50, 100.0f * nlon - 50.0f}), ys = vals({50, 150, 250, 50});
     tide_db_global("FES95", "db/", 4, xs, ys, 1, names({"M2"}), o);
-    EXPECT_TRUE(contains(con.text(), " Reading in Tidal Database File(s):\n   db/M2.fes95.2\n"))
+    // The database folder lies beside the card file.
+    EXPECT_TRUE(contains(con.text(), " Reading in Tidal Database File(s):\n   " + dir.file("db/M2.fes95.2") + "\n"))
         << con.text();
     ASSERT_EQ(o.ncon, 1);
     EXPECT_NEAR(o.amp(1, 1), 0.19, 1e-6);
@@ -360,7 +361,7 @@ TEST_F(TideDb, GlobalBadInput) {
     TideDbOut o;
     tide_db_global("LEPROVOST", "db/", 1, x, y, 1, names({"LDA2"}), o);
   });
-  EXPECT_TRUE(contains(text, "ERROR: Could not find tidal database file:\ndb/LDA.legi\n")) << text;
+  EXPECT_TRUE(contains(text, "ERROR: Could not find tidal database file:\n" + dir.file("db/LDA.legi") + "\n")) << text;
   dir.write("M2.legi", "0 100\n0 100\n100 100\n2 2\n99999 -99999\n");
   text = fatal([&] {
     TideDbOut o;
