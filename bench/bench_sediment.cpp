@@ -34,7 +34,7 @@ void BM_SedHiding(benchmark::State& state) {
     d50(i) = 0.0003f + 0.0001f * static_cast<real>(i % 3);
   }
   for (auto _ : state) {
-    sed_hiding(formula, n, nsed, diam, frac, d50, 0.6f, 0.01f, 100.0f, xi);
+    sed_hiding(static_cast<SedHiding>(formula), n, nsed, diam, frac, d50, 0.6f, 0.01f, 100.0f, xi);
     benchmark::DoNotOptimize(xi.data());
     benchmark::ClobberMemory();
   }
@@ -62,12 +62,12 @@ void BM_SedAdapt(benchmark::State& state) {
     fsus(i) = 0.5f;
   }
   SedAdaptSettings s;
-  s.tot = susp == 1 ? 1 : 5;
-  s.bed = 5;
-  s.susp = susp;
+  s.tot = susp == 1 ? SedAdaptTotal::kConstantLength : SedAdaptTotal::kMaxBedSuspLength;
+  s.bed = SedAdaptBed::kDepthDependant;
+  s.susp = static_cast<SedAdaptSusp>(susp);
   const SedAdaptFields f{h, uv, ustar, iwet, d50, dzb, fsus, ws};
   for (auto _ : state) {
-    sed_adapt_fall(n, false, 1, 0.0f, 1.05e-6f, 24165.0f, d50, 1, frac, corey, ws);
+    sed_adapt_fall(n, false, SedFallForm::kSoulsby, 0.0f, 1.05e-6f, 24165.0f, d50, 1, frac, corey, ws);
     sed_adapt_total(n, s, f, alphat, vltot, vlbed, vlsus);
     benchmark::DoNotOptimize(alphat.data());
     benchmark::ClobberMemory();
@@ -120,7 +120,7 @@ struct CapBench {
 void BM_SedCapacity(benchmark::State& state) {
   CapBench b;
   SedCapSettings s;
-  s.formula = static_cast<int>(state.range(0));
+  s.formula = static_cast<SedCapForm>(state.range(0));
   s.waves = state.range(1) != 0;
   s.watanabe_k = 0.5f / (1025.0f * 9.81f);
   const SedCapFields f{b.h, b.uv, b.u, b.v, b.iwet, b.taubm, b.manning, b.cfrict, b.d50, b.d90, b.worb, b.worb, b.wper,
@@ -161,7 +161,7 @@ BENCHMARK(BM_SedLundKemo)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 void BM_SedCorr(benchmark::State& state) {
   CapBench b;
   SedBetasTable tab;
-  sed_betas_build(static_cast<int>(state.range(0)), tab);
+  sed_betas_build(static_cast<SedProfile>(state.range(0)), tab);
   for (int i = 1; i <= b.n; ++i)
     for (int k = 1; k <= b.nsed; ++k) {
       b.eps(i, k) = 0.001f + 0.01f * b.h(i) * b.uv(i);
