@@ -7,9 +7,11 @@
 #include "base/fatal.hpp"
 #include "common/card_rows.hpp"
 #include "common/diag.hpp"
+#include "support/fatal_text.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
+using tavtest::fatal_text;
 using tavtest::Console;
 using tavtest::TempDir;
 
@@ -63,12 +65,6 @@ class CardRows : public ::testing::Test {
     const CardRow<S>* row = card_row_find(kRows, name);
     ASSERT_NE(row, nullptr) << name;
     card_row_read(cards, *row, name, s);
-  }
-  template <class F>
-  static std::string fatal_text(F fn) {
-    Console con;
-    EXPECT_THROW(fn(), FatalError);
-    return con.text();
   }
   TempDir dir;
   CardFile cards;

@@ -7,9 +7,11 @@
 #include "base/fatal.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
+#include "support/fatal_text.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
+using tavtest::fatal_text;
 using tavtest::Console;
 using tavtest::TempDir;
 
@@ -32,13 +34,6 @@ class CardValues : public ::testing::Test {
     f.open_text(text, "test.tacards");
     std::string line;
     for (int i = 0; i < n; ++i) ASSERT_TRUE(f.read_line(line));
-  }
-  // The console text of a fatal error raised by `fn`.
-  template <class F>
-  static std::string fatal_text(F fn) {
-    Console con;
-    EXPECT_THROW(fn(), FatalError);
-    return con.text();
   }
   TempDir dir;
 };

@@ -20,10 +20,12 @@
 #include "grid/grid_vars.hpp"
 #include "input/dataset_writer.hpp"
 #include "sediment/sed_vars.hpp"
+#include "support/fatal_text.hpp"
 #include "support/testutil.hpp"
 
 namespace {
 using namespace tav;
+using tavtest::fatal_text;
 
 class Friction : public ::testing::Test {
  protected:
@@ -71,12 +73,6 @@ class Friction : public ::testing::Test {
     fric_default();
     cards(text);
     fric_init();
-  }
-  template <class F>
-  std::string fatal_text(F fn) {
-    tavtest::Console con;
-    EXPECT_THROW(fn(), FatalError);
-    return con.text();
   }
   std::string summary() {
     tavtest::Console con;
