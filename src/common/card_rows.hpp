@@ -89,11 +89,14 @@ int card_get_code(const typename CardMemberOf<decltype(M)>::settings& s) {
 
 inline constexpr CardRange kCardAnyValue{};
 
+// A card's name and its aliases (unused places empty).
+using CardNameList = std::array<std::string_view, 8>;
+
 // One plain card of settings struct S. Build rows with card_real, card_int, card_switch or
 // card_word and refine them with the chained setters (each returns the changed row).
 template <class S>
 struct CardRow {
-  std::array<std::string_view, 6> names{};  // card name and its aliases
+  CardNameList names{};                      // card name and its aliases
   CardKind kind = CardKind::Real;
   real S::*r = nullptr;                      // the member set: a real,
   int S::*i = nullptr;                       // an integer,
@@ -171,7 +174,7 @@ struct CardRow {
 
 // A row of kind `kind` with its names and default; the factories below set the member.
 template <class S>
-constexpr CardRow<S> card_row_of(std::array<std::string_view, 6> names, CardKind kind, real dflt) {
+constexpr CardRow<S> card_row_of(CardNameList names, CardKind kind, real dflt) {
   CardRow<S> c;
   c.names = names;
   c.kind = kind;
@@ -179,19 +182,19 @@ constexpr CardRow<S> card_row_of(std::array<std::string_view, 6> names, CardKind
   return c;
 }
 template <class S>
-constexpr CardRow<S> card_real(std::array<std::string_view, 6> names, real S::*m, real dflt) {
+constexpr CardRow<S> card_real(CardNameList names, real S::*m, real dflt) {
   CardRow<S> c = card_row_of<S>(names, CardKind::Real, dflt);
   c.r = m;
   return c;
 }
 template <class S>
-constexpr CardRow<S> card_int(std::array<std::string_view, 6> names, int S::*m, int dflt) {
+constexpr CardRow<S> card_int(CardNameList names, int S::*m, int dflt) {
   CardRow<S> c = card_row_of<S>(names, CardKind::Int, static_cast<real>(dflt));
   c.i = m;
   return c;
 }
 template <class S>
-constexpr CardRow<S> card_switch(std::array<std::string_view, 6> names, bool S::*m, bool dflt) {
+constexpr CardRow<S> card_switch(CardNameList names, bool S::*m, bool dflt) {
   CardRow<S> c = card_row_of<S>(names, CardKind::Switch, dflt ? 1.0f : 0.0f);
   c.b = m;
   return c;
@@ -199,7 +202,7 @@ constexpr CardRow<S> card_switch(std::array<std::string_view, 6> names, bool S::
 // A word-valued card setting member M: `words` (whole words, or their first `letters` letters)
 // and the code of the default.
 template <auto M>
-constexpr auto card_word(std::array<std::string_view, 6> names, std::span<const CardWord> words, int dflt,
+constexpr auto card_word(CardNameList names, std::span<const CardWord> words, int dflt,
                          int letters = 0) {
   using S = typename CardMemberOf<decltype(M)>::settings;
   CardRow<S> c = card_row_of<S>(names, CardKind::Word, static_cast<real>(dflt));
@@ -221,7 +224,7 @@ void card_row_read(CardFile& cards, const CardRow<S>& row, std::string_view card
       rd.on_off(cards, s.*row.b);
       break;
     case CardKind::Int: {
-      int v = 0;
+      int v = s.*row.i;  // a reader that lets a bad value pass keeps the setting
       rd.count(cards, v);
       card_check_range(cards, card, static_cast<real>(v), row.refuse);
       if (v < static_cast<double>(row.bring.lo)) v = static_cast<int>(row.bring.lo);
@@ -230,7 +233,7 @@ void card_row_read(CardFile& cards, const CardRow<S>& row, std::string_view card
       break;
     }
     case CardKind::Real: {
-      real v = 0;
+      real v = s.*row.r;
       if (row.unit.empty()) rd.number(cards, v);
       else v = rd.with_unit(cards, row.unit, row.internal);
       if (row.positive) {
@@ -270,7 +273,7 @@ void card_rows_default(const CardRow<S> (&rows)[N], S& s) {
 // gives, for the card reference.
 template <class Tag>
 struct CardSpecial {
-  std::array<std::string_view, 7> names;
+  CardNameList names;
   Tag card;
   std::string_view what;
 };

@@ -85,8 +85,9 @@ void diag_pause();
 // Diagnostic module.
 void diag_default();
 void diag_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names diag_cards accepts, for the "did you mean" of a card no module knows.
-CardNames diag_card_names();
+// The diagnostic cards, for the card reference.
+struct CardDoc;
+std::vector<CardDoc> diag_card_reference();
 void diag_print();
 
 }  // namespace tav

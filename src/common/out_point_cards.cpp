@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/fixfmt.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -15,20 +16,58 @@ namespace tav {
 
 namespace {
 
+// The observation groups: name and variables.
 struct ObsBlock {
-  std::initializer_list<std::string_view> open;
   const char* name;
   std::initializer_list<const char*> vars;
-  std::string_view increment;
 };
 const ObsBlock kObsBlocks[kObsNumGroups] = {
-    {{"ELEV_OBS_CELLS_BEGIN", "HYDRO_OBS_CELLS_BEGIN", "TIME_SERIES_OBS_CELLS_BEGIN"},
-     "Time_Series",
-     {"u", "v", "eta", "velpro"},
-     "TIME_SERIES_INCREMENT"},
-    {{"FLOW_OBS_CELLS_BEGIN"}, "Flow_Rate", {"Qx", "Qy"}, "FLOW_RATE_INCREMENT"},
-    {{"Q_TRANS_OBS_CELLS_BEGIN"}, "Transport", {"Csus", "qtx", "qty", "sal", "Csuspro"}, "Q_TRANS_RATE_INCREMENT"},
-    {{"BED_OBS_CELLS_BEGIN"}, "Bed_Composition", {"bed"}, "BED_COMPOSITION_INCREMENT"},
+    {"Time_Series", {"u", "v", "eta", "velpro"}},
+    {"Flow_Rate", {"Qx", "Qy"}},
+    {"Transport", {"Csus", "qtx", "qty", "sal", "Csuspro"}},
+    {"Bed_Composition", {"bed"}},
+};
+
+// The cards of observation cells and save points, all read by code; `index` is the observation
+// or save-point group a card belongs to.
+enum class PointKind { ObsBlock, ObsIncrement, ObsEnd, SaveptInterval, SaveptLabel, SaveptBlock, SaveptLine };
+struct PointCard {
+  PointKind kind = PointKind::ObsEnd;
+  int index = 0;
+};
+
+// The end cards of the observation blocks are passed over: the block ends at the first line that
+// is not a cell id.
+constexpr CardSpecial<PointCard> kPointCards[] = {
+    {{"ELEV_OBS_CELLS_BEGIN", "HYDRO_OBS_CELLS_BEGIN", "TIME_SERIES_OBS_CELLS_BEGIN"}, {PointKind::ObsBlock, 1},
+     "block of observation cells (full-grid cell ids, one or more a line) of water level and velocity"},
+    {{"FLOW_OBS_CELLS_BEGIN"}, {PointKind::ObsBlock, 2}, "block of observation cells of the flow rate"},
+    {{"Q_TRANS_OBS_CELLS_BEGIN"}, {PointKind::ObsBlock, 3},
+     "block of observation cells of the sediment transport and salinity"},
+    {{"BED_OBS_CELLS_BEGIN"}, {PointKind::ObsBlock, 4}, "block of observation cells of the bed composition"},
+    {{"TIME_SERIES_INCREMENT"}, {PointKind::ObsIncrement, 1},
+     "output interval [sec] of the water level and velocity observation cells"},
+    {{"FLOW_RATE_INCREMENT"}, {PointKind::ObsIncrement, 2}, "output interval [sec] of the flow rate observation cells"},
+    {{"Q_TRANS_RATE_INCREMENT"}, {PointKind::ObsIncrement, 3},
+     "output interval [sec] of the transport observation cells"},
+    {{"BED_COMPOSITION_INCREMENT"}, {PointKind::ObsIncrement, 4},
+     "output interval [sec] of the bed composition observation cells"},
+    {{"ELEV_OBS_CELLS_END", "FLOW_OBS_CELLS_END", "Q_TRANS_OBS_CELLS_END", "BED_OBS_CELLS_END"}, {PointKind::ObsEnd},
+     "end lines of the observation-cell blocks, passed over"},
+    {{"HYDRO_OUTPUT_INTERVAL", "FLOW_OUTPUT_INTERVAL"}, {PointKind::SaveptInterval, 1},
+     "output interval [hrs] of the flow save points"},
+    {{"SEDIMENT_OUTPUT_INTERVAL"}, {PointKind::SaveptInterval, 2}, "output interval [hrs] of the sediment save points"},
+    {{"SALINITY_OUTPUT_INTERVAL", "SALT_OUTPUT_INTERVAL"}, {PointKind::SaveptInterval, 3},
+     "output interval [hrs] of the salinity save points"},
+    {{"WAVE_OUTPUT_INTERVAL", "WAVES_OUTPUT_INTERVAL"}, {PointKind::SaveptInterval, 4},
+     "output interval [hrs] of the wave save points"},
+    {{"MORPHOLOGY_OUTPUT_INTERVAL", "MORPH_OUTPUT_INTERVAL"}, {PointKind::SaveptInterval, 5},
+     "output interval [hrs] of the morphology save points"},
+    {{"SAVE_POINT_LABEL"}, {PointKind::SaveptLabel}, "label of the save-point list file and headers"},
+    {{"SAVE_POINT_BEGIN"}, {PointKind::SaveptBlock},
+     "block of one save point (NAME or LABEL, CELL, COORDINATES, GROUPS), ends with SAVE_POINT_END"},
+    {{"SAVE_POINT"}, {PointKind::SaveptLine},
+     "one save point: name, cell id, x and y [m], then its groups (HYDRO, SEDIMENT, SALINITY, WAVE, MORPH)"},
 };
 
 // Reads the cell list of observation group g from the lines after its opening card. The list
@@ -213,57 +252,39 @@ void savept_group_id(const std::string& name, int cell, real x, real y, const st
 
 bool out_point_cards(CardFile& cards, const std::string& name) {
   OutVars::Settings& s = out.settings;
-  for (int g = 1; g <= kObsNumGroups; ++g) {
-    if (is_one_of(name, kObsBlocks[g - 1].open)) {
+  // A bare END is passed over as the end of an observation block too. It is not in the table: in
+  // the card loop the boundary cards, offered each card first, take it.
+  if (name == "END") return true;
+  const CardSpecial<PointCard>* c = card_special_find(kPointCards, name);
+  if (!c) return false;
+  const int g = c->card.index;
+  switch (c->card.kind) {
+    case PointKind::ObsBlock:
       obs_block(cards, name, g);
-      return true;
-    }
-    if (name == kObsBlocks[g - 1].increment) {
+      break;
+    case PointKind::ObsIncrement:
       card_read_number(cards, s.obs(g).interval);
-      return true;
+      break;
+    case PointKind::ObsEnd:
+      break;
+    case PointKind::SaveptInterval: {
+      int status = 0;
+      card_read_real(cards, "hrs", "sec", s.savept(g).interval, status);
+      break;
     }
+    case PointKind::SaveptLabel:
+      s.savept_label = card_read_words(cards, 1, 100)[0];
+      break;
+    case PointKind::SaveptBlock:
+      savept_cards(cards);
+      break;
+    case PointKind::SaveptLine:
+      savept_line(cards, name);
+      break;
   }
-  if (is_one_of(name, {"ELEV_OBS_CELLS_END", "FLOW_OBS_CELLS_END", "Q_TRANS_OBS_CELLS_END", "BED_OBS_CELLS_END", "END"}))
-    return true;
-  struct Interval {
-    std::initializer_list<std::string_view> names;
-    int group;
-  };
-  const Interval intervals[] = {{{"HYDRO_OUTPUT_INTERVAL", "FLOW_OUTPUT_INTERVAL"}, 1},
-                                {{"SEDIMENT_OUTPUT_INTERVAL"}, 2},
-                                {{"SALINITY_OUTPUT_INTERVAL", "SALT_OUTPUT_INTERVAL"}, 3},
-                                {{"WAVE_OUTPUT_INTERVAL", "WAVES_OUTPUT_INTERVAL"}, 4},
-                                {{"MORPHOLOGY_OUTPUT_INTERVAL", "MORPH_OUTPUT_INTERVAL"}, 5}};
-  for (const Interval& iv : intervals) {
-    if (!is_one_of(name, iv.names)) continue;
-    int status = 0;
-    card_read_real(cards, "hrs", "sec", s.savept(iv.group).interval, status);
-    return true;
-  }
-  if (name == "SAVE_POINT_LABEL") {
-    s.savept_label = card_read_words(cards, 1, 100)[0];
-    return true;
-  }
-  if (name == "SAVE_POINT_BEGIN") {
-    savept_cards(cards);
-    return true;
-  }
-  if (name == "SAVE_POINT") {
-    savept_line(cards, name);
-    return true;
-  }
-  return false;
+  return true;
 }
 
-// The cards out_point_cards reads, for the output module's list of card names.
-void out_point_card_names(CardNames& n) {
-  for (const ObsBlock& b : kObsBlocks) {
-    card_names_add(n, b.open);
-    n.push_back(b.increment);
-  }
-  card_names_add_words(n, "HYDRO_OUTPUT_INTERVAL FLOW_OUTPUT_INTERVAL SEDIMENT_OUTPUT_INTERVAL SALINITY_OUTPUT_INTERVAL "
-                          "SALT_OUTPUT_INTERVAL WAVE_OUTPUT_INTERVAL WAVES_OUTPUT_INTERVAL MORPHOLOGY_OUTPUT_INTERVAL "
-                          "MORPH_OUTPUT_INTERVAL SAVE_POINT_LABEL SAVE_POINT_BEGIN SAVE_POINT");
-}
+std::vector<CardDoc> out_point_card_reference() { return card_specials_doc(kPointCards); }
 
 }  // namespace tav

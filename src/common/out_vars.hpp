@@ -176,14 +176,15 @@ void out_default();
 
 // Output card reader: found is true when the card is one of the output cards (its value read).
 void out_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names out_cards accepts, for the "did you mean" of a card no module knows.
-CardNames out_card_names();
+// The output cards, for the card reference.
+struct CardDoc;
+std::vector<CardDoc> out_card_reference();
 
 // The cards of observation cells and save points (out_point_cards.cpp); true when the card is one
 // of them. Called by out_cards.
 bool out_point_cards(CardFile& cards, const std::string& name);
-// Adds the card names out_point_cards accepts.
-void out_point_card_names(CardNames& names);
+// The cards of observation cells and save points, for the card reference.
+std::vector<CardDoc> out_point_card_reference();
 // The five save-point groups with their quantities, no points.
 void savept_default();
 // Adds a save point to every group its words select (HYDRO/FLOW, SEDIMENT/SED,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/fixfmt.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/run_mode.hpp"
@@ -31,23 +32,24 @@ constexpr real kTwoPi = 6.2831855f;
 // Wavelength of a cell without waves [m]: any positive length keeps the phase speed finite.
 constexpr real kCalmLength = 10.0f;
 
-struct CwaveCard {
-  std::array<std::string_view, 3> names;
-  real S::*member;
-  std::string_view unit;
-  CardRange range;  // values that make sense
-};
-// A height of zero means calm water; no sea or swell wave is higher than 30 m. A period of zero
-// or below has no frequency, so every wavelength would be undefined; beyond 100 s (far past swell)
-// the first guess of the dispersion solver loses its single-precision digits on shallow cells
-// and the wavenumber comes out as no number.
-constexpr CwaveCard kCards[] = {
-    {{"CONSTANT_WAVE_HEIGHT", "WAVE_HEIGHT_CONSTANT", "SIGNIFICANT_WAVE_HEIGHT_CONSTANT"}, &S::hgt, "m",
-     CardRange{0.0f, 30.0f}},
-    {{"CONSTANT_WAVE_PERIOD", "WAVE_PERIOD_CONSTANT", "PEAK_WAVE_PERIOD_CONSTANT"}, &S::per, "s",
-     CardRange{0.0f, 100.0f, true}},
-    {{"CONSTANT_WAVE_DIRECTION", "WAVE_DIRECTION_CONSTANT", "MEAN_WAVE_DIRECTION_CONSTANT"}, &S::dir, "deg",
-     CardRange{-360.0f, 360.0f}},
+// Each card sets its value and turns the constant waves on. A height of zero means calm water;
+// no sea or swell wave is higher than 30 m. A period of zero or below has no frequency, so every
+// wavelength would be undefined; beyond 100 s (far past swell) the first guess of the dispersion
+// solver loses its single-precision digits on shallow cells and the wavenumber comes out as no
+// number.
+constexpr CardRow<S> kPlainCards[] = {
+    card_real({"CONSTANT_WAVE_HEIGHT", "WAVE_HEIGHT_CONSTANT", "SIGNIFICANT_WAVE_HEIGHT_CONSTANT"}, &S::hgt, 0.08f)
+        .in("length", "m").within(CardRange{0.0f, 30.0f}).sets(&S::on, true)
+        .shown("  Significant wave height:   ", 'f', 8, 2, " m")
+        .says("significant height of the constant waves; turns the constant waves on"),
+    card_real({"CONSTANT_WAVE_PERIOD", "WAVE_PERIOD_CONSTANT", "PEAK_WAVE_PERIOD_CONSTANT"}, &S::per, 1.5f)
+        .in("time", "s").within(CardRange{0.0f, 100.0f, true}).sets(&S::on, true)
+        .shown("  Peak wave period:          ", 'f', 8, 2, " s")
+        .says("peak period of the constant waves; turns the constant waves on"),
+    card_real({"CONSTANT_WAVE_DIRECTION", "WAVE_DIRECTION_CONSTANT", "MEAN_WAVE_DIRECTION_CONSTANT"}, &S::dir, 0.0f)
+        .in("angle", "deg").within(CardRange{-360.0f, 360.0f}).sets(&S::on, true)
+        .shown("  Mean wave direction:       ", 'f', 8, 2, " deg")
+        .says("mean direction of the constant waves, in the frame of the grid angle; turns the constant waves on"),
 };
 
 // The direction of the constant waves in the grid frame [rad].
@@ -58,29 +60,15 @@ real grid_theta() { return (cwave.settings.dir - grid.settings.angle) * kDegToRa
 void cwave_default() { cwave.settings = S{}; }
 
 void cwave_cards(CardFile& cards, const std::string& card_text, bool& found) {
-  const std::string card = rtrim(card_text);
-  found = true;
-  for (const CwaveCard& c : kCards) {
-    for (std::string_view name : c.names) {
-      if (card != name) continue;
-      real v = 0.0f;
-      int status = 0;
-      card_read_real(cards, c.unit, c.unit, v, status);
-      card_check_range(cards, card, v, c.range, c.unit);
-      cwave.settings.*c.member = v;
-      cwave.settings.on = true;
-      return;
-    }
-  }
-  found = false;
+  found = card_rows_take(cards, kPlainCards, rtrim(card_text), cwave.settings);
 }
 
 void cwave_print() {
   const S& s = cwave.settings;
   if (!s.on) return;
-  diag_write_block({"", "Constant Waves:", "  Significant wave height:   " + fmt_f(s.hgt, 8, 2) + " m",
-                    "  Peak wave period:          " + fmt_f(s.per, 8, 2) + " s",
-                    "  Mean wave direction:       " + fmt_f(s.dir, 8, 2) + " deg"});
+  std::vector<std::string> l{"", "Constant Waves:"};
+  for (const CardRow<S>& row : kPlainCards) l.push_back(card_row_summary(row, s));
+  diag_write_block(l);
 }
 
 void cwave_props_kernel(int n, bool waves, real sigma, real theta, real grav, View1<const real> h,
@@ -137,10 +125,6 @@ void cwave_init() {
                            std::to_string(capped) + " of " + std::to_string(grid.ncells) + " cells");
 }
 
-CardNames cwave_card_names() {
-  CardNames n;
-  card_names_add(n, kCards);
-  return n;
-}
+std::vector<CardDoc> cwave_card_reference() { return card_rows_doc(kPlainCards); }
 
 }  // namespace tav

@@ -5,10 +5,10 @@
 // forcing, no breaking and no roller.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -27,8 +27,9 @@ extern CwaveVars cwave;
 void cwave_default();
 // Offered the name of the current card line; found is true when it is a constant-wave card.
 void cwave_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names cwave_cards accepts, for the "did you mean" of a card no module knows.
-CardNames cwave_card_names();
+// The constant-wave cards, for the card reference.
+struct CardDoc;
+std::vector<CardDoc> cwave_card_reference();
 // Summary, console then log, after a blank line; nothing while constant waves are off.
 void cwave_print();
 // Sizes the wave fields of the flow cells and fills them from the settings, run mode 5; then

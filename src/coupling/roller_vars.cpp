@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/fixfmt.hpp"
+#include "common/card_rows.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/strings.hpp"
@@ -21,92 +22,92 @@ namespace {
 
 using S = RollerVars::Settings;
 
-// Cards whose value is one plain number, stored as read (no unit), with the values that make
-// sense: coefficients of zero or more, an efficiency (the share of the breaking loss that feeds
-// the roller) of at most 1, a tolerance above zero.
-struct NumberCard {
-  std::array<std::string_view, 2> names;
-  real S::*member;
-  CardRange range;
-};
-constexpr NumberCard kNumberCards[] = {
-    {{"ROLLER_DISSIPATION_COEFFICIENT", "ROLLER_DISSIPATION_COEF"}, &S::diss_coef, kCardNonNegative},
-    {{"ROLLER_EFFICIENCY_COEFFICIENT", "ROLLER_EFFICIENCY_COEF"}, &S::eff_coef, CardRange{0.0f, 1.0f}},
-    {{"ROLLER_NORM_TOLERANCE", ""}, &S::tol, kCardPositive},
-};
-constexpr std::array<std::string_view, 3> kOnCards{"CALC_ROLLER", "SURFACE_ROLLER", "ROLLER"};
-constexpr std::array<std::string_view, 3> kSchemeCards{"ROLLER_SCHEME", "ROLLER_TRANSPORT_SCHEME",
-                                                       "ROLLER_ADVECTION_SCHEME"};
-constexpr std::array<std::string_view, 2> kCourantCards{"ROLLER_COURANT", "ROLLER_COURANT_NUMBER"};
-
-// The first word after the card name on the card's own line; a card without one stops the run.
-std::string own_word(CardFile& cards, const std::string& card) {
+// The first word after the card name on the card's own line; a card without one stops the run,
+// naming it, rather than taking the next line's first word.
+std::string own_word(CardFile& cards, std::string& card) {
   const std::string line = card_reread_line(cards);
   std::string word;
   ListReader r(line);
-  r.skip().text(word, 100);
+  r.text(card, 37).text(word, 100);
   if (!r.ok() || word.empty() || word[0] == '!' || word[0] == '#')
     diag_print_error("Invalid Card Specification: " + card, "  Missing Card Value", card_line_ref(cards));
   return word;
 }
 
-// Scheme word, letter case as written: LAX... Lax-Wendroff; UPWIND2... or SOU... second-order
-// upwind; anything else first-order upwind.
-int scheme_of(const std::string& w) {
-  if (w.starts_with("LAX")) return kRollerLax;
-  if (w.starts_with("UPWIND2") || w.starts_with("SOU")) return kRollerUpwind2;
-  return kRollerUpwind1;
+// ON or OFF from the card's own line.
+void own_on_off(CardFile& cards, bool& flag) {
+  std::string card;
+  const std::string word = own_word(cards, card);
+  CardFile own;
+  own.open_text(card + " " + word, cards.name());
+  std::string skip;
+  own.read_line(skip);
+  int status = 0;
+  card_read_on_off(own, flag, status);
 }
+
+// Scheme word, letter case as written: LAX... Lax-Wendroff; UPWIND2... or SOU... second-order
+// upwind; anything else first-order upwind. The word comes back as the scheme's name.
+std::string scheme_word(CardFile& cards) {
+  std::string card;
+  const std::string w = own_word(cards, card);
+  if (w.starts_with("LAX")) return "LAX";
+  if (w.starts_with("UPWIND2") || w.starts_with("SOU")) return "UPWIND2";
+  return "UPWIND1";
+}
+
+constexpr CardReaders kRollerReaders = [] {
+  CardReaders r = kCardReaders;
+  r.on_off = own_on_off;
+  r.word = scheme_word;
+  return r;
+}();
+
+constexpr CardWord kSchemeWords[] = {{"UPWIND1", kRollerUpwind1}, {"LAX", kRollerLax}, {"UPWIND2", kRollerUpwind2}};
+
+// Coefficients of zero or more, an efficiency (the share of the breaking loss that feeds the
+// roller) of at most 1, a tolerance above zero; the Courant number is brought into 0.01 to 1.
+constexpr CardRow<S> kPlainCards[] = {
+    card_switch({"CALC_ROLLER", "SURFACE_ROLLER", "ROLLER"}, &S::on, false)
+        .shown("Roller Model:                   ", 'o').says("surface roller of the breaking waves"),
+    card_word<&S::scheme>({"ROLLER_SCHEME", "ROLLER_TRANSPORT_SCHEME", "ROLLER_ADVECTION_SCHEME"}, kSchemeWords,
+                          kRollerUpwind1)
+        .shown("  Transport Scheme:             ")
+        .says("transport scheme of the roller energy: LAX..., UPWIND2... or SOU... (second-order upwind); "
+              "any other word first-order upwind"),
+    card_real({"ROLLER_DISSIPATION_COEFFICIENT", "ROLLER_DISSIPATION_COEF"}, &S::diss_coef, 0.1f)
+        .within(kCardNonNegative).shown("  Dissipation Coefficient:     ", 'f', 6, 2)
+        .says("roller dissipation coefficient"),
+    card_real({"ROLLER_EFFICIENCY_COEFFICIENT", "ROLLER_EFFICIENCY_COEF"}, &S::eff_coef, 1.0f)
+        .within(CardRange{0.0f, 1.0f}).shown("  Wave Breaking Efficiency:    ", 'f', 6, 2)
+        .says("share of the wave breaking loss that feeds the roller"),
+    card_real({"ROLLER_NORM_TOLERANCE"}, &S::tol, 0.001f).within(kCardPositive)
+        .says("convergence tolerance of the roller iterations"),
+    card_real({"ROLLER_COURANT", "ROLLER_COURANT_NUMBER"}, &S::courant, 0.5f).clamped(CardRange{0.01f, 1.0f})
+        .shown("  Courant Number:              ", 'f', 6, 2)
+        .says("Courant number of the roller's pseudo-time step"),
+};
+
+// The summary line of a card.
+std::string summary(std::string_view card) { return card_rows_summary(kPlainCards, card, roller.settings); }
 
 }  // namespace
 
 void roller_cards(CardFile& cards, const std::string& card_text, bool& found) {
-  const std::string card = rtrim(card_text);
-  found = true;
-  S& s = roller.settings;
-  if (is_one_of(card, kOnCards)) {
-    // Read from the card's own line: a card without its value stops, naming it, rather than
-    // taking the next line's first word.
-    CardFile own;
-    own.open_text(card + " " + own_word(cards, card), cards.name());
-    std::string skip;
-    own.read_line(skip);
-    int status = 0;
-    card_read_on_off(own, s.on, status);
-    return;
-  }
-  for (const NumberCard& c : kNumberCards) {
-    if (!is_one_of(card, c.names) || card.empty()) continue;
-    card_read_number(cards, s.*c.member);
-    card_check_range(cards, card, s.*c.member, c.range);
-    return;
-  }
-  if (is_one_of(card, kSchemeCards)) {
-    s.scheme = scheme_of(own_word(cards, card));
-    return;
-  }
-  if (is_one_of(card, kCourantCards)) {
-    real v = 0.0f;
-    card_read_number(cards, v);
-    s.courant = std::max(std::min(v, 1.0f), 0.01f);
-    return;
-  }
-  found = false;
+  found = card_rows_take(cards, kPlainCards, rtrim(card_text), roller.settings, kRollerReaders);
 }
 
 void roller_print() {
   const S& s = roller.settings;
   std::vector<std::string> l{""};
   if (!s.on) {
-    l.push_back("Roller Model:                   OFF");
+    l.push_back(summary("CALC_ROLLER"));
   } else {
-    l.push_back("Roller Model:                   ON");
+    l.push_back(summary("CALC_ROLLER"));
     l.push_back(std::string("  Mass Flux:                    ") + (flow.settings.roller_mass_flux ? "ON" : "OFF"));
-    l.push_back("  Dissipation Coefficient:     " + fmt_f(s.diss_coef, 6, 2));
-    l.push_back("  Wave Breaking Efficiency:    " + fmt_f(s.eff_coef, 6, 2));
-    l.push_back("  Courant Number:              " + fmt_f(s.courant, 6, 2));
-    const char* name = s.scheme == kRollerUpwind1 ? "UPWIND1" : s.scheme == kRollerLax ? "LAX" : "UPWIND2";
-    l.push_back(std::string("  Transport Scheme:             ") + name);
+    for (std::string_view card : {"ROLLER_DISSIPATION_COEFFICIENT", "ROLLER_EFFICIENCY_COEFFICIENT", "ROLLER_COURANT",
+                                  "ROLLER_SCHEME"})
+      l.push_back(summary(card));
   }
   diag_write_block(l);
 }
@@ -164,13 +165,6 @@ void roller_check(const Array1<real>& xc, const Array1<real>& yc, const Array1<r
   }
 }
 
-CardNames roller_card_names() {
-  CardNames n;
-  card_names_add(n, kOnCards);
-  card_names_add(n, kNumberCards);
-  card_names_add(n, kSchemeCards);
-  card_names_add(n, kCourantCards);
-  return n;
-}
+std::vector<CardDoc> roller_card_reference() { return card_rows_doc(kPlainCards); }
 
 }  // namespace tav

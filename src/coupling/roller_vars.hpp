@@ -5,10 +5,10 @@
 // card (flow.settings.roller_mass_flux); the preparation keeps it off while the roller is off.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
-#include "common/card_suggest.hpp"
 
 namespace tav {
 
@@ -43,8 +43,9 @@ extern RollerVars roller;
 void roller_default();
 // Offered the name of the current card line; found is true when it is a roller card.
 void roller_cards(CardFile& cards, const std::string& card, bool& found);
-// The card names roller_cards accepts, for the "did you mean" of a card no module knows.
-CardNames roller_card_names();
+// The roller cards, for the card reference.
+struct CardDoc;
+std::vector<CardDoc> roller_card_reference();
 // Settings summary, console then log, after a blank line.
 void roller_print();
 // Start-of-run preparation of a coupled run from the wave-grid point distances xc (along I) and

@@ -3,6 +3,10 @@
 #include <sstream>
 
 #include "boundary/bnd_cards.hpp"
+#include "common/diag.hpp"
+#include "common/out_vars.hpp"
+#include "coupling/cwave.hpp"
+#include "coupling/roller_vars.hpp"
 #include "coupling/steer.hpp"
 #include "dredging/dredge_cards.hpp"
 #include "flow/flow_cards.hpp"
@@ -40,9 +44,13 @@ constexpr Module kModules[] = {
     {"Structures", struct_card_reference},
     {"Meteorology: wind, pressure, precipitation and evaporation", met_card_reference},
     {"Steering of the wave and flow models", steer_card_reference},
+    {"Surface roller", roller_card_reference},
+    {"Constant waves", cwave_card_reference},
     {"Dredging", dredge_card_reference},
     {"Statistics", stat_card_reference},
     {"Hot start", hot_card_reference},
+    {"Output", out_card_reference},
+    {"Diagnostics", diag_card_reference},
 };
 
 std::string code(const std::string& s) { return "`" + s + "`"; }

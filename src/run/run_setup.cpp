@@ -322,8 +322,7 @@ void check_cards_read(const CardsRead& got) {
 
 const CardNames& run_card_names() {
   // The names and aliases of the card reference; a reference name with lower-case letters stands
-  // for a family of cards (Dpp_DATASET), whose cards its module lists. Modules without a
-  // reference list their names themselves.
+  // for a family of cards (Dpp_DATASET), whose cards its module lists.
   static const std::vector<std::string> owned = [] {
     std::vector<std::string> o;
     for (const CardModuleDoc& m : run_card_modules())
@@ -335,8 +334,6 @@ const CardNames& run_card_names() {
   }();
   static const CardNames all = [] {
     CardNames a(owned.begin(), owned.end());
-    for (CardNames (*names)() : {roller_card_names, out_card_names, diag_card_names, cwave_card_names})
-      for (std::string_view n : names()) a.push_back(n);
     // The card loop reads at most 37 characters of a card name: a longer name can never be
     // matched, and is not offered.
     std::erase_if(a, [](std::string_view n) { return n.size() > 37; });

@@ -173,6 +173,38 @@ TEST_F(CardRows, ModuleReadersReplaceTheCommonOnes) {
   EXPECT_NE(out.find("own check -48"), std::string::npos) << out;
 }
 
+TEST_F(CardRows, AReaderThatPassesOverAnUnreadableValueKeepsTheSetting) {
+  // A module that stores a value only when it reads (the diagnostic level does so): a value that
+  // is no number leaves what the setting held, not zero.
+  CardReaders rd = kCardReaders;
+  rd.count = [](CardFile& c, int& v) {
+    std::string skip;
+    ListReader(card_reread_line(c))(skip, 37)(v);
+  };
+  rd.number = [](CardFile& c, real& v) {
+    std::string skip;
+    ListReader(card_reread_line(c))(skip, 37)(v);
+  };
+  struct Case {
+    const char* line;
+    int iterations;  // held after the card
+    real factor;
+  };
+  const Case cases[] = {{"ITERATIONS many", 7, 3.0f}, {"ITERATIONS 9", 9, 3.0f}, {"FACTOR x", 7, 3.0f},
+                        {"FACTOR 4", 7, 4.0f}};
+  for (const Case& c : cases) {
+    s.iterations = 7;
+    s.factor = 3.0f;
+    cards.open_text(std::string(c.line) + "\n", "rows.tacards");
+    std::string line;
+    ASSERT_TRUE(cards.read_line(line));
+    const std::string name = line.substr(0, line.find(' '));
+    card_row_read(cards, *card_row_find(kRows, name), name, s, rd);
+    EXPECT_EQ(s.iterations, c.iterations) << c.line;
+    EXPECT_EQ(s.factor, c.factor) << c.line;
+  }
+}
+
 TEST_F(CardRows, WhatElseACardDoesRunsAfterItsValueIsStored) {
   // A factor that switches an effect on above a threshold, as the wave-current factor does.
   static constexpr CardRow<S> row = card_real({"FACTOR"}, &S::factor, 0.0f).then([](const CardFile&, S& st) {
