@@ -101,10 +101,12 @@ constexpr CardRow<S> kWindRows[] = {
     card_real({"WIND_FACTOR", "WIND_VELOCITY_FACTOR"}, &S::wind_factor, 1.0f).within(kCardNonNegative)
         .says("factor on the curve and field wind speeds"),
     card_real({"ANEMOMETER_HEIGHT"}, &S::wind_anem_height, 10.0f).in("length", "m").within(kHeightRange)
+        .shown("  Anemometer Height:         ", 'f', 9, 3, " m")
         .says("height of the wind measurements"),
     card_real({"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE"}, &S::patm_amb,
               101325.0f)
-        .in("pressure", "mb", "Pa").within(kCardPositive).says("ambient atmospheric pressure"),
+        .in("pressure", "mb", "Pa").within(kCardPositive).shown("  Ambient Atm Pressure:        ", 'f', 10, 2, " Pa")
+        .says("ambient atmospheric pressure"),
 };
 
 // Plain cards of the top level only.
@@ -126,9 +128,11 @@ constexpr CardRow<S> kMetRows[] = {
     card_real({"RAIN_VALUE", "RAIN", "RAIN_CONSTANT", "PRECIPITATION_CONSTANT", "PRECIPITATION_VALUE"}, &S::precip_rate,
               0.0f)
         .in("velocity", "m/hr").within(kCardNonNegative).sets(&S::rain_evap_on, true)
+        .shown("  Precipitation:          ", 'f', 10, 2, " m/hr")
         .says("constant precipitation rate"),
     card_real({"EVAPORATION_VALUE", "EVAPORATION", "EVAPORATION_CONSTANT"}, &S::evap_rate, 0.0f)
         .in("velocity", "m/hr").within(kCardNonNegative).sets(&S::rain_evap_on, true)
+        .shown("  Evaporation:            ", 'f', 10, 2, " m/hr")
         .says("constant evaporation rate"),
 };
 
@@ -542,6 +546,11 @@ void met_cards(CardFile& cards, const std::string& card_name, bool& found) {
 void met_card_defaults() {
   card_rows_default(kWindRows, met.settings);
   card_rows_default(kMetRows, met.settings);
+}
+
+std::string met_card_summary(std::string_view card) {
+  const std::string wind = card_rows_summary(kWindRows, card, met.settings);
+  return wind.empty() ? card_rows_summary(kMetRows, card, met.settings) : wind;
 }
 
 std::vector<CardDoc> met_card_reference() {

@@ -3,6 +3,7 @@
 // single wind-pressure file and of one met station.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/listread.hpp"
@@ -14,6 +15,8 @@ namespace tav {
 void met_cards(CardFile& cards, const std::string& card, bool& found);
 // Defaults of the plain-value cards (from their table rows); met_default calls it.
 void met_card_defaults();
+// The settings-summary line of a card that sets one plain value (empty for other cards).
+std::string met_card_summary(std::string_view card);
 // The card reference of the module: its plain cards from their rows, then its other cards.
 struct CardDoc;
 std::vector<CardDoc> met_card_reference();

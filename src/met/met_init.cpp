@@ -9,6 +9,7 @@
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/time_series.hpp"
+#include "met/met_cards.hpp"
 #include "met/met_fields.hpp"
 #include "met/met_forcing.hpp"
 #include "met/met_vars.hpp"
@@ -133,7 +134,7 @@ std::vector<std::string> met_print_lines() {
     proj_lines(l, s.proj);
   }
   if (s.wind_curve_on || s.wind_field_on) {
-    l.push_back("  Anemometer Height:         " + fmt_f(s.wind_anem_height, 9, 3) + " m");
+    l.push_back(met_card_summary("ANEMOMETER_HEIGHT"));
     l.push_back("  Drag Coefficient Factor:   " + fmt_f(s.wind_drag_kappa / 0.4f, 8, 3));
     l.push_back(frame_line());
   }
@@ -157,20 +158,20 @@ std::vector<std::string> met_print_lines() {
     l.push_back("");
     l.push_back("Atm Pressure Forcing:           ON");
     l.push_back("  Pressure Field:              " " " + base_name(s.press_file));
-    l.push_back("  Ambient Atm Pressure:        " + fmt_f(s.patm_amb, 10, 2) + " Pa");
+    l.push_back(met_card_summary("AMBIENT_ATM_PRESSURE"));
     proj_lines(l, s.proj);
   } else if (s.press_curve_on) {
     l.push_back("");
     l.push_back("Atm Pressure Forcing:           ON");
     l.push_back("  Pressure Curve:              " " " + s.press_file);
-    l.push_back("  Ambient Atm Pressure:        " + fmt_f(s.patm_amb, 10, 2) + " Pa");
+    l.push_back(met_card_summary("AMBIENT_ATM_PRESSURE"));
   }
   if (s.rain_evap_on) {
     l.push_back("");
     l.push_back("Precipitation/Evaporation:      ON");
     if (s.rain_evap_file.empty()) {
-      l.push_back("  Precipitation:          " + fmt_f(s.precip_rate, 10, 2) + " m/hr");
-      l.push_back("  Evaporation:            " + fmt_f(s.evap_rate, 10, 2) + " m/hr");
+      l.push_back(met_card_summary("RAIN_VALUE"));
+      l.push_back(met_card_summary("EVAPORATION_VALUE"));
     } else {
       l.push_back("  File:                      " " " + s.rain_evap_file);
     }

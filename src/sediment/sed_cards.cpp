@@ -50,27 +50,36 @@ constexpr CardRange kFromZero{0.0f};
 // sed_card_defaults applies the defaults.
 constexpr CardRow<S> kPlainCards[] = {
     // Switches and transport capacity.
-    card_switch({"CALC_SEDIMENT_TRANSPORT"}, &S::on, false).says("sediment transport and bed change"),
+    card_switch({"CALC_SEDIMENT_TRANSPORT"}, &S::on, false).shown("Sediment Transport:             ", 'o')
+        .says("sediment transport and bed change"),
     card_real({"BED_LOAD_SCALE_FACTOR"}, &S::scale_bed, 1.0f).within(kCardNonNegative)
+        .shown("    Bed Load:                 ", 'f', 6, 2)
         .says("scale factor of the bed-load transport"),
     card_real({"SUSP_LOAD_SCALE_FACTOR"}, &S::scale_susp, 1.0f).within(kCardNonNegative)
+        .shown("    Suspended Load:           ", 'f', 6, 2)
         .says("scale factor of the suspended-load transport"),
     card_real({"A_COEFFICIENT_WATANABE"}, &S::watanabe_a, 0.5f).within(kCardNonNegative)
         .says("coefficient A of the Watanabe formula"),
     card_real({"CONCENTRATION_CAPACITY_MAX", "CONCENTRATION_CAPACITY_MAX_TOTAL", "CAPACITY_MAX_TOTAL"}, &S::cap_max,
               200.0f)
-        .within(kCardNonNegative).says("upper limit of capacity and concentration [kg/m^3]"),
+        .within(kCardNonNegative).shown("  Max Total-load Conc. Capacity: ", 'f', 8, 2, " kg/m^3")
+        .says("upper limit of capacity and concentration [kg/m^3]"),
     card_real({"SEDIMENT_DENSITY"}, &S::rhosed, 2650.0f).in("density", "kg/m^3").within(kSedDensityRange)
+        .shown("    Density:                   ", 'f', 8, 2, " kg/m^3")
         .says("density of the grains"),
     card_real({"MORPH_START_TIME", "BED_CHANGE_START_TIME"}, &S::morph_start, 0.0f).in("time", "days", "hours")
-        .clamped(kFromZero).says("model time from which the bed changes"),
+        .clamped(kFromZero).shown("    Morphology Starting Time:  ", 'f', 8, 2, " hrs")
+        .says("model time from which the bed changes"),
     card_switch({"CALC_BED_COMPOSITION", "BED_COMPOSITION_CALC"}, &S::bedcomp_on, true)
         .says("update of the bed composition"),
     card_real({"BED_COMPOSITION_START_TIME", "BED_COMP_START_TIME"}, &S::bedcomp_start, 0.0f)
-        .in("time", "days", "hours").clamped(kFromZero).says("model time from which the bed composition changes"),
+        .in("time", "days", "hours").clamped(kFromZero).shown("    Composition Starting Time: ", 'f', 8, 2, " hrs")
+        .says("model time from which the bed composition changes"),
     card_switch({"GLOBAL_SEDIMENT_BUDGET", "GLOBAL_SEDIMENT_BALANCE"}, &S::budget_on, false)
+        .shown("  Global Sediment Balance Log:  ", 'o')
         .says("global sediment budget in the log"),
     card_int({"SEDIMENT_MAX_ITERATIONS", "SEDIMENT_MAX_ITER"}, &S::maxit, -1).clamped(CardRange{5.0f})
+        .shown("    Maximum transport iterations:", 'i', 3)
         .says("transport-bed coupling iterations of a step (-1: not given)"),
     card_switch({"SEDIMENT_COUPLING"}, &S::coupling, true).says("coupling of transport and bed change in a step"),
     // Waves.
@@ -88,32 +97,41 @@ constexpr CardRow<S> kPlainCards[] = {
         .says("scale factor of the wave-asymmetry transport"),
     // Mixing. The Schmidt number divides the flow's diffusivity.
     card_real({"SCHMIDT_NUMBER"}, &S::schmidt, 1.0f).above_zero().sets(&S::mix_const, false)
+        .shown("  Schmidt Number:             ", 'f', 8, 2)
         .says("Schmidt number of the sediment mixing (mixing from the flow)"),
     card_real({"SEDIMENT_CONSTANT_MIX_COEFF", "SEDIMENT_CONSTANT_MIX_COEFFICIENT"}, &S::mix_coef, 0.0f)
-        .within(kCardNonNegative).sets(&S::mix_const, true).says("constant sediment mixing coefficient [m^2/s]"),
+        .within(kCardNonNegative).sets(&S::mix_const, true).shown("  Constant Mixing Coefficient:", 'f', 6, 2)
+        .says("constant sediment mixing coefficient [m^2/s]"),
     card_real({"BEDLOAD_DISPERSION_PARAMETER"}, &S::bedload_disp, 0.0f).within(kCardNonNegative)
         .says("bed-load dispersion parameter"),
     // Inflow.
     card_real({"SEDIMENT_INFLOW_TRANSPORT_RATE"}, &S::inflow_rate, 0.0f).within(kCardNonNegative)
         .says("given sediment inflow rate"),
     card_real({"SEDIMENT_INFLOW_LOADING_FACTOR"}, &S::inflow_factor, 1.0f).within(kCardNonNegative)
+        .shown("  Inflow Loading Factor:      ", 'f', 6, 2)
         .says("factor of the capacity at inflow boundaries"),
     // Bed slope and avalanching.
-    card_switch({"USE_AVALANCHING"}, &S::aval_on, false).says("avalanching of slopes steeper than the repose angle"),
+    card_switch({"USE_AVALANCHING"}, &S::aval_on, false).shown("  Avalanching:                  ", 'o')
+        .says("avalanching of slopes steeper than the repose angle"),
     card_int({"AVALANCHE_MAXIMUM_ITERATIONS", "AVALANCHE_MAX_ITERATIONS", "AVALANCHING_MAX_ITERATIONS"},
              &S::aval_maxit, 200)
+        .shown("    Maximum iterations:         ", 'i', 3)
         .says("avalanching iterations of a step"),
     card_real({"AVALANCHE_RELAX", "AVALANCHE_RELAX_COEF", "AVALANCHE_RELAX_COEFFICIENT",
                "AVALANCHE_RELAXATION_COEFFICIENT"},
               &S::aval_relax, 0.1f)
-        .within(kCardNonNegative).says("relaxation of the avalanching"),
+        .within(kCardNonNegative).shown("    Relaxation coefficient:     ", 'f', 6, 2)
+        .says("relaxation of the avalanching"),
     card_real({"BEDSLOPE_BEDLOAD_COEFFICIENT"}, &S::bedslope_cb, 1.6f).clamped(CardRange{0.0f, 4.0f})
+        .shown("    Bed-load coefficient:     ", 'f', 6, 2)
         .says("bed-slope coefficient of the bed load"),
     card_real({"BEDSLOPE_SUSPENDED_COEFFICIENT"}, &S::bedslope_cs, 0.02f).clamped(CardRange{0.0f, 0.06f})
+        .shown("    Susp-load coefficient:    ", 'f', 6, 2)
         .says("bed-slope coefficient of the suspended load"),
     // Hiding and exposure.
     card_real({"HIDING_EXPOSURE_COEFFICIENT", "HIDING_EXPOSURE_COEFF", "HIDING_EXPOSURE_COEF"}, &S::hidexp_coef, -1.0f)
-        .clamped(CardRange{0.0f, 10.0f}).says("exponent of the Parker and Wu hiding formulas (-1: not given)"),
+        .clamped(CardRange{0.0f, 10.0f}).shown("    Coefficient:              ", 'f', 6, 2)
+        .says("exponent of the Parker and Wu hiding formulas (-1: not given)"),
     card_real({"HIDING_EXPOSURE_MINIMUM", "HIDING_EXPOSURE_CORRECTION_MINIMUM", "HID_EXP_COR_MIN"}, &S::hidexp_min,
               0.01f)
         .within(kCardNonNegative).says("smallest hiding-exposure correction"),
@@ -125,40 +143,50 @@ constexpr CardRow<S> kPlainCards[] = {
                "ACTIVE_LAYER_CONSTANT_THICKNESS", "ACTIVE_LAYER_THICKNESS_CONSTANT"},
               &S::mixlay_thick, 0.01f)
         .in("length", "m").within(kCardPositive).sets(&S::mixlay_const, true)
+        .shown("    Thickness:                 ", 'f', 6, 2)
         .says("constant thickness of the mixing layer"),
     card_real({"BED_LAYERS_MIN_THICKNESS", "BED_LAYER_MIN_THICKNESS", "INACTIVE_LAYER_MIN_THICKNESS"},
               &S::laymin_thick, 0.05f)
-        .in("length", "m").within(kCardNonNegative).says("smallest thickness of a bed layer"),
+        .in("length", "m").within(kCardNonNegative).shown("  Minimum Layer Thickness:    ", 'f', 6, 2)
+        .says("smallest thickness of a bed layer"),
     card_real({"ACTIVE_LAYER_MIN_THICKNESS"}, &S::mixlay_min, 1e-4f).in("length", "m").within(kCardNonNegative)
         .says("smallest thickness of the mixing layer"),
     card_real({"BED_LAYERS_MAX_THICKNESS", "BED_LAYER_MAX_THICKNESS"}, &S::laymax_thick, 0.5f).in("length", "m")
-        .within(kCardPositive).says("largest thickness of a bed layer"),
+        .within(kCardPositive).shown("  Maximum Layer Thickness:    ", 'f', 6, 2)
+        .says("largest thickness of a bed layer"),
     // Adaptation lengths and times (the selectors of the total and bed-load lengths are cards of
     // their own).
     card_real({"ADAPTATION_EROS_LENGTH_TOTAL", "ADAPTATION_LENGTH_TOTAL_EROSION"}, &S::alen_tot_ero, 10.0f)
-        .in("length", "m").above_zero().says("total-load adaptation length of erosion"),
+        .in("length", "m").above_zero().shown("    Erosion length:            ", 'f', 6, 2, " m")
+        .says("total-load adaptation length of erosion"),
     card_real({"ADAPTATION_DEPO_LENGTH_TOTAL", "ADAPTATION_DEPOS_LENGTH_TOTAL", "ADAPTATION_DEPOSITION_LENGTH_TOTAL",
                "ADAPTATION_LENGTH_TOTAL_DEPOSITION"},
               &S::alen_tot_dep, 5.0f)
-        .in("length", "m").above_zero().says("total-load adaptation length of deposition"),
+        .in("length", "m").above_zero().shown("    Deposition length:         ", 'f', 6, 2, " m")
+        .says("total-load adaptation length of deposition"),
     card_real({"ADAPTATION_LENGTH_SUSPENDED"}, &S::alen_susp, 10.0f).in("length", "m").above_zero()
+        .shown("    Adaptation length:         ", 'f', 6, 2, " m")
         .says("suspended-load adaptation length"),
     card_real({"ADAPTATION_TIME_SUSPENDED"}, &S::atime_susp, 2.0f).in("time", "s").above_zero()
+        .shown("    Adaptation time:           ", 'f', 6, 2, " sec")
         .says("suspended-load adaptation time"),
     card_real({"ADAPTATION_COEFFICIENT_SUSPENDED"}, &S::acoef_susp, 2.0f).clamped(CardRange{0.0f})
+        .shown("    Adaptation coefficient:    ", 'f', 6, 2)
         .says("suspended-load adaptation coefficient"),
     card_real({"ADAPTATION_EROS_LENGTH_SUSPENDED"}, &S::alen_susp_ero, 10.0f).in("length", "m").above_zero()
         .says("suspended-load adaptation length of erosion"),
     card_real({"ADAPTATION_DEPO_LENGTH_SUSPENDED", "ADAPTATION_DEPOS_LENGTH_SUSPENDED"}, &S::alen_susp_dep, 5.0f)
         .in("length", "m").above_zero().says("suspended-load adaptation length of deposition"),
     card_real({"ADAPTATION_TIME_BED"}, &S::atime_bed, 2.0f).in("time", "s").above_zero()
+        .shown("    Adaptation time:           ", 'f', 6, 2, " sec")
         .says("bed-load adaptation time"),
     card_real({"ADAPTATION_EROS_LENGTH_BED"}, &S::alen_bed_ero, 10.0f).in("length", "m").above_zero()
         .says("bed-load adaptation length of erosion"),
     card_real({"ADAPTATION_DEPO_LENGTH_BED"}, &S::alen_bed_dep, 5.0f).in("length", "m").above_zero()
         .says("bed-load adaptation length of deposition"),
     // Dry-cell erosion.
-    card_switch({"EROSION_DRY_CELLS", "ERODE_DRY_CELLS"}, &S::dryero_on, false).says("erosion of dry cells"),
+    card_switch({"EROSION_DRY_CELLS", "ERODE_DRY_CELLS"}, &S::dryero_on, false).shown("  Erosion of dry cells:         ", 'o')
+        .says("erosion of dry cells"),
     card_real({"EROSION_DRY_CELLS_MIN_SLOPE", "EROSION_DRY_CELLS_SLOPE_MIN"}, &S::dryero_slopemin, 0.2f)
         .within(kCardNonNegative).says("bed slope above which dry cells erode"),
     card_real({"EROSION_DRY_CELLS_MAX_SLOPE", "EROSION_DRY_CELLS_SLOPE_MAX"}, &S::dryero_slopemax, 0.5f)
@@ -843,6 +871,8 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
 }  // namespace
 
 void sed_card_defaults() { card_rows_default(kPlainCards, sed.settings); }
+
+std::string sed_card_summary(std::string_view card) { return card_rows_summary(kPlainCards, card, sed.settings); }
 
 std::vector<CardDoc> sed_card_reference() {
   std::vector<CardDoc> d = card_reference(kPlainCards, kSpecialCards);

@@ -19,6 +19,8 @@ void sed_cards(CardFile& cards, const std::string& card, bool& found);
 
 // Defaults of the plain-value cards (from their table rows); sed_default calls it.
 void sed_card_defaults();
+// The settings-summary line of a card that sets one plain value (empty for other cards).
+std::string sed_card_summary(std::string_view card);
 // The card reference of the module: its plain cards from their rows, then its other cards.
 struct CardDoc;
 std::vector<CardDoc> sed_card_reference();

@@ -13,6 +13,7 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/der_vars.hpp"
 #include "numerics/solver_settings.hpp"
+#include "sediment/sed_cards.hpp"
 #include "sediment/sed_init.hpp"
 #include "sediment/sed_vars.hpp"
 
@@ -29,8 +30,6 @@ std::string name_of(const T& table, E choice) {
   return (i >= 0 && static_cast<std::size_t>(i) < std::size(table)) ? rtrim(std::string(table[static_cast<std::size_t>(i)]))
                                                                     : std::string();
 }
-
-std::string on_off_line(std::string_view label, bool on) { return std::string(label) + (on ? "ON" : "OFF"); }
 
 const SedPctDataset& pct_of(const SedLayerRec& l, int p) {
   return l.pct[static_cast<std::size_t>(sed_pct_slot(p) - 1)];
@@ -90,8 +89,8 @@ void adaptation(Lines& l, const S& s) {
       l.push_back("    Adaptation length path:     " + rtrim(s.alen_path));
       break;
     case SedAdaptTotal::kConstantErosDepoLength:
-      l.push_back("    Erosion length:            " + fmt_f(s.alen_tot_ero, 6, 2) + " m");
-      l.push_back("    Deposition length:         " + fmt_f(s.alen_tot_dep, 6, 2) + " m");
+      l.push_back(sed_card_summary("ADAPTATION_EROS_LENGTH_TOTAL"));
+      l.push_back(sed_card_summary("ADAPTATION_DEPO_LENGTH_TOTAL"));
       break;
     default:
       break;
@@ -102,17 +101,17 @@ void adaptation(Lines& l, const S& s) {
   if (s.adapt_bed == SedAdaptBed::kConstantLength)
     l.push_back("    Adaptation length:         " + fmt_f(s.alen_bed, 6, 2) + " m");
   if (s.adapt_bed == SedAdaptBed::kConstantTime)
-    l.push_back("    Adaptation time:           " + fmt_f(s.atime_bed, 6, 2) + " sec");
+    l.push_back(sed_card_summary("ADAPTATION_TIME_BED"));
   if (s.adapt_bed == SedAdaptBed::kDepthDependant)
     l.push_back("    Depth dependant factor:    " + fmt_f(s.adepth_bed, 6, 2));
   l.emplace_back("  Suspended-load Adaptation Coefficient ");
   l.push_back("    Method:                     " + name_of(kSedAdaptSuspNames, s.adapt_susp));
   if (s.adapt_susp == SedAdaptSusp::kConstantLength)
-    l.push_back("    Adaptation length:         " + fmt_f(s.alen_susp, 6, 2) + " m");
+    l.push_back(sed_card_summary("ADAPTATION_LENGTH_SUSPENDED"));
   if (s.adapt_susp == SedAdaptSusp::kConstantTime)
-    l.push_back("    Adaptation time:           " + fmt_f(s.atime_susp, 6, 2) + " sec");
+    l.push_back(sed_card_summary("ADAPTATION_TIME_SUSPENDED"));
   if (s.adapt_susp == SedAdaptSusp::kConstantAlpha)
-    l.push_back("    Adaptation coefficient:    " + fmt_f(s.acoef_susp, 6, 2));
+    l.push_back(sed_card_summary("ADAPTATION_COEFFICIENT_SUSPENDED"));
 }
 
 void options(Lines& l, const S& s) {
@@ -123,35 +122,32 @@ void options(Lines& l, const S& s) {
   } else {
     l.emplace_back("  Hardbottom:                   OFF");
   }
+  l.push_back(sed_card_summary("USE_AVALANCHING"));
   if (s.aval_on) {
-    l.emplace_back("  Avalanching:                  ON");
     l.push_back("    Repose angle:               " + fmt_f(std::atan(s.repose_angle) / 0.01745329f, 6, 2) + " deg");
-    l.push_back("    Relaxation coefficient:     " + fmt_f(s.aval_relax, 6, 2));
-    l.push_back("    Maximum iterations:         " + fmt_i(s.aval_maxit, 3));
-  } else {
-    l.emplace_back("  Avalanching:                  OFF");
+    l.push_back(sed_card_summary("AVALANCHE_RELAX"));
+    l.push_back(sed_card_summary("AVALANCHE_MAXIMUM_ITERATIONS"));
   }
   l.emplace_back("  Scaling factors ");
-  l.push_back("    Suspended Load:           " + fmt_f(s.scale_susp, 6, 2));
-  l.push_back("    Bed Load:                 " + fmt_f(s.scale_bed, 6, 2));
+  l.push_back(sed_card_summary("SUSP_LOAD_SCALE_FACTOR"));
+  l.push_back(sed_card_summary("BED_LOAD_SCALE_FACTOR"));
   l.push_back("    Morphologic:              " + fmt_f(s.morfac, 6, 2));
   l.emplace_back("  Bed slope effects");
   l.push_back("    Diffusion coefficient:    " + fmt_f(s.bedslope_coef, 6, 2));
   l.push_back("    Transport Correction:       " + name_of(kSedBedslopeNames, s.bedslope_form));
   if (s.bedslope_form == SedBedSlope::kBailard) {
-    l.push_back("    Bed-load coefficient:     " + fmt_f(s.bedslope_cb, 6, 2));
-    l.push_back("    Susp-load coefficient:    " + fmt_f(s.bedslope_cs, 6, 2));
+    l.push_back(sed_card_summary("BEDSLOPE_BEDLOAD_COEFFICIENT"));
+    l.push_back(sed_card_summary("BEDSLOPE_SUSPENDED_COEFFICIENT"));
   }
   if (s.d50_ds || !s.single) {
     l.emplace_back("  Hiding and Exposure");
     l.push_back("    Formulation                 " + name_of(kSedHidexpNames, s.hidexp));
-    if (s.hidexp == SedHiding::kParker) l.push_back("    Coefficient:              " + fmt_f(s.hidexp_coef, 6, 2));
+    if (s.hidexp == SedHiding::kParker) l.push_back(sed_card_summary("HIDING_EXPOSURE_COEFFICIENT"));
   }
   if (s.model != SedModel::kExner) {
-    if (s.mix_const) l.push_back("  Constant Mixing Coefficient:" + fmt_f(s.mix_coef, 6, 2));
-    else l.push_back("  Schmidt Number:             " + fmt_f(s.schmidt, 8, 2));
+    l.push_back(sed_card_summary(s.mix_const ? "SEDIMENT_CONSTANT_MIX_COEFF" : "SCHMIDT_NUMBER"));
   }
-  l.push_back("  Inflow Loading Factor:      " + fmt_f(s.inflow_factor, 6, 2));
+  l.push_back(sed_card_summary("SEDIMENT_INFLOW_LOADING_FACTOR"));
   if (s.model != SedModel::kExner) {
     if (s.profile == SedProfile::kConstant) {
       l.push_back("  Constant Total Load Correction Factor: " + fmt_f(s.totcorr, 6, 2));
@@ -248,12 +244,12 @@ void bed_layers(Lines& l, const S& s) {
   l.emplace_back("  Mixing Layer");
   if (s.mixlay_const) {
     l.emplace_back("    Formulation:                CONSTANT");
-    l.push_back("    Thickness:                 " + fmt_f(s.mixlay_thick, 6, 2));
+    l.push_back(sed_card_summary("MIXING_LAYER_CONSTANT_THICKNESS"));
   } else {
     l.emplace_back("    Formulation:                AUTOMATIC");
   }
-  l.push_back("  Minimum Layer Thickness:    " + fmt_f(s.laymin_thick, 6, 2));
-  l.push_back("  Maximum Layer Thickness:    " + fmt_f(s.laymax_thick, 6, 2));
+  l.push_back(sed_card_summary("BED_LAYERS_MIN_THICKNESS"));
+  l.push_back(sed_card_summary("BED_LAYERS_MAX_THICKNESS"));
   l.push_back("  Number of Bed Layers:         " + fmt_i(s.nlay, 2));
   for (int j = 1; j <= s.nlay; ++j) {
     if (s.layer(j).comp_mode == SedCompInput::kNone) continue;
@@ -264,13 +260,9 @@ void bed_layers(Lines& l, const S& s) {
 }
 
 void numerics(Lines& l, const S& s) {
-  l.push_back(on_off_line("  Global Sediment Balance Log:  ", s.budget_on));
-  if (s.dryero_on) {
-    l.emplace_back("  Erosion of dry cells:         ON");
-    l.push_back("    Erosion transfer:         " + fmt_f(s.dryero_frac, 6, 2));
-  } else {
-    l.emplace_back("  Erosion of dry cells:         OFF");
-  }
+  l.push_back(sed_card_summary("GLOBAL_SEDIMENT_BUDGET"));
+  l.push_back(sed_card_summary("EROSION_DRY_CELLS"));
+  if (s.dryero_on) l.push_back("    Erosion transfer:         " + fmt_f(s.dryero_frac, 6, 2));
   l.emplace_back("  Numerical Methods");
   l.push_back("    Matrix Solver:              " + name_of(solv.names, solv.type));
   if (run.flow_tlev == 1) {
@@ -283,7 +275,7 @@ void numerics(Lines& l, const S& s) {
   l.push_back("    Advection Scheme:           " +
               (conv >= 0 && conv < kNumAdvectionSchemes ? rtrim(std::string(flow_advection_names[conv])) : std::string()));
   l.push_back("    Spatial Derivative Scheme:  " + std::string(der_scheme_name(der.scheme)));
-  l.push_back("    Maximum transport iterations:" + fmt_i(s.maxit, 3));
+  l.push_back(sed_card_summary("SEDIMENT_MAX_ITERATIONS"));
   if (!s.single) l.push_back("    Maximum bed iterations:    " + fmt_i(s.maxit_bed, 3));
 }
 
@@ -294,21 +286,21 @@ void sed_print() {
   Lines l;
   l.emplace_back();
   if (!s.on) {
-    l.emplace_back("Sediment Transport:             OFF");
+    l.push_back(sed_card_summary("CALC_SEDIMENT_TRANSPORT"));
     diag_write_block(l);
     return;
   }
-  l.emplace_back("Sediment Transport:             ON");
+  l.push_back(sed_card_summary("CALC_SEDIMENT_TRANSPORT"));
   l.push_back("  Transport Model:              " + name_of(kSedModelNames, s.model));
-  if (s.model == SedModel::kNet) l.push_back("  Max Total-load Conc. Capacity: " + fmt_f(s.cap_max, 8, 2) + " kg/m^3");
+  if (s.model == SedModel::kNet) l.push_back(sed_card_summary("CONCENTRATION_CAPACITY_MAX"));
   l.push_back("  Transport Capacity Formula:   " + name_of(kSedCapformNames, s.capform));
   l.emplace_back("  Timing");
   l.push_back("    Transport Time Step:       " + fmt_f(run.dtime, 8, 2) + " sec");
   l.push_back("    Morphologic Time Step:     " + fmt_f(run.dtime, 8, 2) + " sec");
-  l.push_back("    Morphology Starting Time:  " + fmt_f(s.morph_start, 8, 2) + " hrs");
-  if (s.nsed > 1) l.push_back("    Composition Starting Time: " + fmt_f(s.bedcomp_start, 8, 2) + " hrs");
+  l.push_back(sed_card_summary("MORPH_START_TIME"));
+  if (s.nsed > 1) l.push_back(sed_card_summary("BED_COMPOSITION_START_TIME"));
   l.emplace_back("  Sediment Properties");
-  l.push_back("    Density:                   " + fmt_f(s.rhosed, 8, 2) + " kg/m^3");
+  l.push_back(sed_card_summary("SEDIMENT_DENSITY"));
   l.push_back("    Porosity:                 " + fmt_f(s.poros, 6, 2) + " ");
   if (s.single) grain_single(l, s);
   else grain_table(l, s);
