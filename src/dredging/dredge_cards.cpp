@@ -293,6 +293,8 @@ void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
   }
 }
 
+void dredge_card_defaults() { card_rows_default(kDredgeRows, dredge.settings); }
+
 std::vector<CardDoc> dredge_card_reference() {
   return card_reference(kDredgeRows, kDredgeSpecials);
 }

@@ -14,6 +14,8 @@ class CardFile;
 // card (comment lines count, blank lines do not; a nested block counts as one line); an
 // operation block that has not ended by then leaves its further lines to the card loop.
 void dredge_cards(CardFile& cards, const std::string& card, bool& found);
+// The defaults of the cards that set one plain value (the update interval).
+void dredge_card_defaults();
 // The card reference of the module: its plain cards from their rows, then its blocks.
 struct CardDoc;
 std::vector<CardDoc> dredge_card_reference();

@@ -2,6 +2,7 @@
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "dredging/dredge_cards.hpp"
 
 namespace tav {
 
@@ -11,7 +12,7 @@ void dredge_default() {
   DredgeVars::Settings& s = dredge.settings;
   s.on = false;
   s.nops = 0;
-  s.update_interval = 5.0f;
+  dredge_card_defaults();
 }
 
 void dredge_grow_ops() {

@@ -150,12 +150,6 @@ void spacing_ratios() {
 
 }  // namespace
 
-void der_default() {
-  der.scheme = kDerCbggcr;
-  der.idpow = 1;
-  der.limiter = kLimNone;
-}
-
 namespace {
 
 constexpr CardReaders kDerReaders = [] {
@@ -178,6 +172,12 @@ constexpr CardSpecial<DerCard> kDerSpecials[] = {
 };
 
 }  // namespace
+
+void der_default() {
+  card_rows_default(kDerRows, der);
+  der.scheme = kDerCbggcr;
+  der.limiter = kLimNone;
+}
 
 void der_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;

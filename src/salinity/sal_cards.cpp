@@ -149,6 +149,8 @@ void sal_cards(CardFile& cards, const std::string& card_name, bool& found) {
   }
 }
 
+void sal_card_defaults() { card_rows_default(kPlainCards, sal.settings); }
+
 std::vector<CardDoc> sal_card_reference() {
   return card_reference(kPlainCards, kSpecialCards);
 }

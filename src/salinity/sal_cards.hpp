@@ -12,6 +12,8 @@ class CardFile;
 // Card reader: found is true when the card is one of the salinity cards. WATER_SALINITY sets the
 // initial salinity and the water-property salinity of the flow model together.
 void sal_cards(CardFile& cards, const std::string& card, bool& found);
+// The defaults of the cards that set one plain value (switch, Schmidt number, iterations).
+void sal_card_defaults();
 // The card reference of the module: its plain cards from their rows, then its other cards.
 struct CardDoc;
 std::vector<CardDoc> sal_card_reference();

@@ -1,17 +1,17 @@
 #include "salinity/sal_vars.hpp"
 
+#include "salinity/sal_cards.hpp"
+
 namespace tav {
 
 SalVars sal;
 
 void sal_default() {
   SalVars::Settings& s = sal.settings;
-  s.on = false;
-  s.maxit = 30;
+  sal_card_defaults();
   s.tol = 1.0e-5f;
   s.ic = 35.0f;
   s.ic_kind = 1;
-  s.schmidt = 1.0f;
   sal.work.nbnd = 0;
   sal.work.bnd.clear();
 }
