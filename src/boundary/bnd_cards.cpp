@@ -374,7 +374,7 @@ std::vector<CardDoc> bnd_card_reference() {
 void bnd_cards(CardFile& cards, const std::string& card_name, bool& found, const BndRunStart& start) {
   found = true;
   const std::string card = rtrim(card_name);
-  if (card_rows_take(cards, kPlainCards, card, bnd.settings, kBndReaders)) return;
+  if (card_rows_take<kPlainCards>(cards, card, bnd.settings, kBndReaders)) return;
   if (card == "BOUNDARY_BEGIN") bnd_block(cards, start);
   else found = bnd_legacy_cards(cards, card, start.year);
 }

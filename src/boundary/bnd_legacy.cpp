@@ -201,7 +201,7 @@ constexpr CardSpecial<Legacy> kLegacyCards[] = {
 }  // namespace
 
 bool bnd_legacy_cards(CardFile& cards, const std::string& card, int start_year) {
-  const CardSpecial<Legacy>* c = card_special_find(kLegacyCards, card);
+  const CardSpecial<Legacy>* c = card_find<kLegacyCards>(card);
   if (!c) return false;
   switch (c->card) {
     case Legacy::Qdriver: {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "base/types.hpp"
@@ -278,30 +279,55 @@ struct CardSpecial {
   std::string_view what;
 };
 
-// The row of a table of cards read by code that has the card name `name`; null when none has.
-template <class Tag, std::size_t N>
-const CardSpecial<Tag>* card_special_find(const CardSpecial<Tag> (&rows)[N], std::string_view name) {
-  for (const CardSpecial<Tag>& c : rows)
-    for (std::string_view n : c.names)
-      if (!n.empty() && n == name) return &c;
-  return nullptr;
+// The names of a row of any card table: its list `names` or its one `name`.
+template <class Row, class F>
+void card_row_each_name(const Row& row, F f) {
+  if constexpr (requires { row.names; }) {
+    for (std::string_view n : row.names)
+      if (!n.empty()) f(n);
+  } else {
+    if (!row.name.empty()) f(std::string_view(row.name));
+  }
 }
 
-// The row of a table that has the card name `name`; null when none has.
-template <class S, std::size_t N>
-const CardRow<S>* card_row_find(const CardRow<S> (&rows)[N], std::string_view name) {
-  for (const CardRow<S>& c : rows)
-    for (std::string_view n : c.names)
-      if (!n.empty() && n == name) return &c;
-  return nullptr;
+// The lookup of a module's card names: the row of table `Rows` (plain rows, rows of cards read by
+// code, or any table whose rows have `names` or `name`) that has the card name `name`; null when
+// none has. The hashed name table is built at the first call and kept; a name given twice leads
+// to its first row.
+template <const auto& Rows>
+auto card_find(std::string_view name) {
+  using Row = std::remove_cvref_t<decltype(Rows[0])>;
+  static const std::unordered_map<std::string_view, const Row*> table = [] {
+    std::unordered_map<std::string_view, const Row*> t;
+    for (const Row& r : Rows) card_row_each_name(r, [&](std::string_view n) { t.emplace(n, &r); });
+    return t;
+  }();
+  const auto it = table.find(name);
+  return it == table.end() ? static_cast<const Row*>(nullptr) : it->second;
 }
 
-// Reads `card` when it is the name of one of the rows of a table (true); false, reading nothing,
-// when it is none of them.
-template <class S, std::size_t N>
-bool card_rows_take(CardFile& cards, const CardRow<S> (&rows)[N], std::string_view card, S& s,
-                    const CardReaders& rd = kCardReaders) {
-  const CardRow<S>* row = card_row_find(rows, card);
+// Where a card name leads in a module's two tables: the row of a plain-value card, or else the
+// row of a card read by code; both null when the name is no card of the module.
+template <class Plain, class Special>
+struct CardRef {
+  const Plain* plain = nullptr;
+  const Special* special = nullptr;
+  explicit operator bool() const { return plain || special; }
+};
+
+template <const auto& Plain, const auto& Special>
+auto card_find(std::string_view name) {
+  using P = std::remove_cvref_t<decltype(Plain[0])>;
+  using Q = std::remove_cvref_t<decltype(Special[0])>;
+  if (const P* p = card_find<Plain>(name)) return CardRef<P, Q>{p, nullptr};
+  return CardRef<P, Q>{nullptr, card_find<Special>(name)};
+}
+
+// Reads `card` when it is the name of one of the rows of table `Rows` (true); false, reading
+// nothing, when it is none of them.
+template <const auto& Rows, class S>
+bool card_rows_take(CardFile& cards, std::string_view card, S& s, const CardReaders& rd = kCardReaders) {
+  const CardRow<S>* row = card_find<Rows>(card);
   if (row) card_row_read(cards, *row, card, s, rd);
   return row != nullptr;
 }
@@ -326,10 +352,10 @@ std::string card_row_summary(const CardRow<S>& row, const S& s) {
   return std::string(row.show.label) + v + std::string(row.show.suffix);
 }
 
-// The summary line of the row of a table that has the card name `name` (empty when none has).
-template <class S, std::size_t N>
-std::string card_rows_summary(const CardRow<S> (&rows)[N], std::string_view name, const S& s) {
-  const CardRow<S>* row = card_row_find(rows, name);
+// The summary line of the row of table `Rows` that has the card name `name` (empty when none has).
+template <const auto& Rows, class S>
+std::string card_rows_summary(std::string_view name, const S& s) {
+  const CardRow<S>* row = card_find<Rows>(name);
   return row ? card_row_summary(*row, s) : std::string();
 }
 

@@ -46,8 +46,8 @@ constexpr CardSpecial<DiagCard> kSpecialCards[] = {
 void diag_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   const std::string name = rtrim(card);
-  if (card_rows_take(cards, kPlainCards, name, diag, kDiagReaders)) return;
-  const CardSpecial<DiagCard>* c = card_special_find(kSpecialCards, name);
+  if (card_rows_take<kPlainCards>(cards, name, diag, kDiagReaders)) return;
+  const CardSpecial<DiagCard>* c = card_find<kSpecialCards>(name);
   if (!c) {
     found = false;
     return;
@@ -67,7 +67,7 @@ void diag_cards(CardFile& cards, const std::string& card, bool& found) {
 void diag_print() {
   // Opening the log here creates it when the run has none yet, even with nothing to write.
   const bool opened = diag_log_open();
-  if (diag.debug_mode) diag_write_block({"", card_rows_summary(kPlainCards, "DEBUG_MODE", diag)});
+  if (diag.debug_mode) diag_write_block({"", card_rows_summary<kPlainCards>("DEBUG_MODE", diag)});
   if (opened) diag_log_close();
 }
 

@@ -255,7 +255,7 @@ bool out_point_cards(CardFile& cards, const std::string& name) {
   // A bare END is passed over as the end of an observation block too. It is not in the table: in
   // the card loop the boundary cards, offered each card first, take it.
   if (name == "END") return true;
-  const CardSpecial<PointCard>* c = card_special_find(kPointCards, name);
+  const CardSpecial<PointCard>* c = card_find<kPointCards>(name);
   if (!c) return false;
   const int g = c->card.index;
   switch (c->card.kind) {

@@ -367,8 +367,8 @@ void out_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   const std::string name = rtrim(card);
   S& s = out.settings;
-  if (card_rows_take(cards, kPlainCards, name, s)) return;
-  const CardSpecial<OutCard>* c = card_special_find(kSpecialCards, name);
+  if (card_rows_take<kPlainCards>(cards, name, s)) return;
+  const CardSpecial<OutCard>* c = card_find<kSpecialCards>(name);
   if (!c) {
     found = out_point_cards(cards, name);
     return;

@@ -60,7 +60,7 @@ real grid_theta() { return (cwave.settings.dir - grid.settings.angle) * kDegToRa
 void cwave_default() { cwave.settings = S{}; }
 
 void cwave_cards(CardFile& cards, const std::string& card_text, bool& found) {
-  found = card_rows_take(cards, kPlainCards, rtrim(card_text), cwave.settings);
+  found = card_rows_take<kPlainCards>(cards, rtrim(card_text), cwave.settings);
 }
 
 void cwave_print() {

@@ -89,12 +89,12 @@ constexpr CardRow<S> kPlainCards[] = {
 };
 
 // The summary line of a card.
-std::string summary(std::string_view card) { return card_rows_summary(kPlainCards, card, roller.settings); }
+std::string summary(std::string_view card) { return card_rows_summary<kPlainCards>(card, roller.settings); }
 
 }  // namespace
 
 void roller_cards(CardFile& cards, const std::string& card_text, bool& found) {
-  found = card_rows_take(cards, kPlainCards, rtrim(card_text), roller.settings, kRollerReaders);
+  found = card_rows_take<kPlainCards>(cards, rtrim(card_text), roller.settings, kRollerReaders);
 }
 
 void roller_print() {

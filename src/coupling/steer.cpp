@@ -167,7 +167,7 @@ constexpr CardSpecial<SteerCard> kSteerSpecials[] = {
     {{"WAVE_DISS_DATASET"}, SteerCard::Diss, "file and path of a wave dissipation dataset"},
 };
 
-const CardSpecial<SteerCard>* find_special(std::string_view card) { return card_special_find(kSteerSpecials, card); }
+const CardSpecial<SteerCard>* find_special(std::string_view card) { return card_find<kSteerSpecials>(card); }
 
 }  // namespace
 
@@ -181,7 +181,7 @@ void steer_default() {
 
 void steer_cards(CardFile& cards, const std::string& card_text) {
   const std::string card = rtrim(card_text);
-  if (card_rows_take(cards, kSteerRows, card, steer, kSteerReaders)) return;
+  if (card_rows_take<kSteerRows>(cards, card, steer, kSteerReaders)) return;
   const CardSpecial<SteerCard>* c = find_special(card);
   if (!c) return;
   switch (c->card) {
@@ -235,7 +235,7 @@ void steer_cards(CardFile& cards, const std::string& card_text) {
 
 bool steer_is_card(const std::string& card_text) {
   const std::string card = rtrim(card_text);
-  return card_row_find(kSteerRows, card) || find_special(card);
+  return card_find<kSteerRows>(card) || find_special(card);
 }
 
 std::vector<CardDoc> steer_card_reference() {

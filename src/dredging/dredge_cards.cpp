@@ -281,8 +281,8 @@ constexpr DredgeSpecial kDredgeSpecials[] = {
 void dredge_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   DredgeVars::Settings& s = dredge.settings;
-  if (card_rows_take(cards, kDredgeRows, card, s)) return;
-  if (card == kDredgeSpecials[0].name) {
+  if (card_rows_take<kDredgeRows>(cards, card, s)) return;
+  if (card_find<kDredgeSpecials>(card)) {
     s.nops += 1;
     s.on = true;
     dredge_grow_ops();

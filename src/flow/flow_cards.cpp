@@ -10,7 +10,6 @@
 #include "flow/flow_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "common/card_rows.hpp"
-#include "common/card_table.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -205,12 +204,6 @@ constexpr CardSpecial<Card> kSpecialCards[] = {
      "water level above which a run is divergent [m]"},
 };
 
-// Every card name of the module: a plain card by its row, or a special card.
-const CardLookup<CardRow<S>, Card>& card_table() {
-  static const auto table = card_lookup(kPlainCards, kSpecialCards);
-  return table;
-}
-
 // A plain number after the card name. A missing or unreadable number stops the run.
 template <class T>
 void read_number(CardFile& cards, T& value) {
@@ -272,7 +265,7 @@ constexpr CardReaders kFlowReaders = [] {
 
 void flow_card_defaults() { card_rows_default(kPlainCards, flow.settings); }
 
-std::string flow_card_summary(std::string_view card) { return card_rows_summary(kPlainCards, card, flow.settings); }
+std::string flow_card_summary(std::string_view card) { return card_rows_summary<kPlainCards>(card, flow.settings); }
 
 std::vector<CardDoc> flow_card_reference() {
   return card_reference(kPlainCards, kSpecialCards);
@@ -303,19 +296,18 @@ bool flow_jdate_decode(const std::string& word, int& year, int& month, int& day)
 void flow_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name);
-  const auto& table = card_table();
-  const auto it = table.find(card);
-  if (it == table.end()) {
+  const auto ref = card_find<kPlainCards, kSpecialCards>(card);
+  if (!ref) {
     found = false;
     return;
   }
-  if (it->second.plain) {
-    card_row_read(cards, *it->second.plain, card, flow.settings, kFlowReaders);
+  if (ref.plain) {
+    card_row_read(cards, *ref.plain, card, flow.settings, kFlowReaders);
     return;
   }
   FlowVars& f = flow;
 
-  switch (it->second.special) {
+  switch (ref.special->card) {
     // --- Water properties, wetting and drying ---
     case Card::WaterDensity:
       f.settings.rhow = read_real_units(cards, "kg/m^3", "kg/m^3");

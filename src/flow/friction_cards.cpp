@@ -4,7 +4,6 @@
 
 #include "base/fixfmt.hpp"
 #include "common/card_rows.hpp"
-#include "common/card_table.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/listread.hpp"
@@ -101,11 +100,6 @@ constexpr CardSpecial<FricCard> kSpecialCards[] = {
      "wave-current mean stress model: QUAD, DATA2, DATA13, HT91, F84, DSK88 or GM79"},
 };
 
-const CardLookup<CardRow<S>, FricCard>& card_table() {
-  static const auto table = card_lookup(kPlainCards, kSpecialCards);
-  return table;
-}
-
 std::string read_word(CardFile& cards, std::size_t maxlen = 37) { return card_read_words(cards, 1, maxlen)[0]; }
 
 void ripple_method_card(CardFile& cards, bool transport) {
@@ -140,18 +134,17 @@ std::vector<CardDoc> fric_card_reference() {
 
 void fric_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
-  const auto& table = card_table();
-  const auto it = table.find(rtrim(card_name));
-  if (it == table.end()) {
+  const auto ref = card_find<kPlainCards, kSpecialCards>(rtrim(card_name));
+  if (!ref) {
     found = false;
     return;
   }
   S& s = fric.settings;
-  if (const CardRow<S>* p = it->second.plain) {
-    card_row_read(cards, *p, rtrim(card_name), s);
+  if (ref.plain) {
+    card_row_read(cards, *ref.plain, rtrim(card_name), s);
     return;
   }
-  const FricCard c = it->second.special;
+  const FricCard c = ref.special->card;
   switch (c.kind) {
     case Card::RoughnessMethod: {
       const std::string w = read_word(cards);
@@ -219,7 +212,7 @@ void fric_cards(CardFile& cards, const std::string& card_name, bool& found) {
 
 void fric_print() {
   const S& s = fric.settings;
-  const auto summary = [&](std::string_view card) { return card_rows_summary(kPlainCards, card, s); };
+  const auto summary = [&](std::string_view card) { return card_rows_summary<kPlainCards>(card, s); };
   std::vector<std::string> l;
   l.emplace_back("  Bottom and Wall Friction");
   auto dataset_lines = [&](const char* file_label, const char* path_label) {

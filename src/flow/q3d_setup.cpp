@@ -95,7 +95,7 @@ void q3d_default() { card_rows_default(kCards, q3d.settings); }
 
 void q3d_cards(CardFile& cards, const std::string& card_name, bool& found) {
   const std::string card = rtrim(card_name);
-  found = card_rows_take(cards, kCards, card, q3d.settings, kQ3dReaders);
+  found = card_rows_take<kCards>(cards, card, q3d.settings, kQ3dReaders);
 }
 
 std::vector<CardDoc> q3d_card_reference() { return card_rows_doc(kCards); }

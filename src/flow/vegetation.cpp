@@ -45,8 +45,8 @@ void veg_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name);
   S& s = veg.settings;
-  if (card_rows_take(cards, kVegRows, card, s)) return;
-  const CardSpecial<VegCard>* c = card_special_find(kVegSpecials, card);
+  if (card_rows_take<kVegRows>(cards, card, s)) return;
+  const CardSpecial<VegCard>* c = card_find<kVegSpecials>(card);
   if (!c) {
     found = false;
     return;

@@ -272,8 +272,8 @@ constexpr CardSpecial<GridCard> kSpecialCards[] = {
 void grid_cards(CardFile& cards, const std::string& card, bool& found) {
   found = true;
   const std::string name = rtrim(card);
-  if (card_rows_take(cards, kPlainCards, name, grid.settings)) return;
-  const CardSpecial<GridCard>* c = card_special_find(kSpecialCards, name);
+  if (card_rows_take<kPlainCards>(cards, name, grid.settings)) return;
+  const CardSpecial<GridCard>* c = card_find<kSpecialCards>(name);
   if (!c) {
     found = false;
     return;

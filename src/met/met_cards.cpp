@@ -137,9 +137,9 @@ constexpr CardRow<S> kMetRows[] = {
 };
 
 // The tag of `word` in a table of cards read by code; `none` when the word names none of them.
-template <class Tag, std::size_t N>
-Tag find_card(const CardSpecial<Tag> (&table)[N], std::string_view word, Tag none) {
-  const CardSpecial<Tag>* c = card_special_find(table, word);
+template <const auto& Table, class Tag>
+Tag find_card(std::string_view word, Tag none) {
+  const auto* c = card_find<Table>(word);
   return c ? c->card : none;
 }
 
@@ -154,8 +154,8 @@ constexpr CardSpecial<WindCard> kWindSpecials[] = {
 // A wind constant card; false when `card` is none of them.
 bool wind_constant_card(CardFile& cards, const std::string& card) {
   S& s = met.settings;
-  if (card_rows_take(cards, kWindRows, card, s)) return true;
-  switch (find_card(kWindSpecials, card, WindCard::None)) {
+  if (card_rows_take<kWindRows>(cards, card, s)) return true;
+  switch (find_card<kWindSpecials>(card, WindCard::None)) {
     case WindCard::Frame:
       read_frame(cards, card);
       return true;
@@ -436,8 +436,8 @@ void met_cards(CardFile& cards, const std::string& card_name, bool& found) {
   const std::string card = rtrim(card_name).substr(0, 37);
   S& s = met.settings;
   if (wind_constant_card(cards, card)) return;
-  if (card_rows_take(cards, kMetRows, card, s)) return;
-  switch (find_card(kMetSpecials, card, MetCard::None)) {
+  if (card_rows_take<kMetRows>(cards, card, s)) return;
+  switch (find_card<kMetSpecials>(card, MetCard::None)) {
     case MetCard::None:
       found = false;
       break;
@@ -549,8 +549,8 @@ void met_card_defaults() {
 }
 
 std::string met_card_summary(std::string_view card) {
-  const std::string wind = card_rows_summary(kWindRows, card, met.settings);
-  return wind.empty() ? card_rows_summary(kMetRows, card, met.settings) : wind;
+  const std::string wind = card_rows_summary<kWindRows>(card, met.settings);
+  return wind.empty() ? card_rows_summary<kMetRows>(card, met.settings) : wind;
 }
 
 std::vector<CardDoc> met_card_reference() {

@@ -182,8 +182,8 @@ void der_default() {
 void der_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name);
-  if (card_rows_take(cards, kDerRows, card, der, kDerReaders)) return;
-  const CardSpecial<DerCard>* c = card_special_find(kDerSpecials, card);
+  if (card_rows_take<kDerRows>(cards, card, der, kDerReaders)) return;
+  const CardSpecial<DerCard>* c = card_find<kDerSpecials>(card);
   if (!c) found = false;
   else if (c->card == DerCard::Scheme) read_scheme(cards, card);
   else read_limiter(cards, card);

@@ -116,14 +116,9 @@ void hot_default() {
 }
 
 void hot_cards(CardFile& cards, const std::string& card, bool& found) {
-  found = false;
-  for (const HotCard& c : kCards)
-    for (std::string_view n : c.names)
-      if (!n.empty() && card == n) {
-        found = true;
-        c.read(cards, card);
-        return;
-      }
+  const HotCard* c = card_find<kCards>(card);
+  found = c != nullptr;
+  if (c) c->read(cards, card);
 }
 
 std::vector<CardDoc> hot_card_reference() { return card_specials_doc(kCards); }

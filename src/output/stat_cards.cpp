@@ -64,9 +64,7 @@ void stat_default() {
 void stat_cards(CardFile& cards, const std::string& card, bool& found) {
   found = false;
   const std::string name = rtrim(card);
-  const StatCard* match = nullptr;
-  for (const StatCard& c : kStatCards)
-    if (c.name == name) match = &c;
+  const StatCard* match = card_find<kStatCards>(name);
   if (!match) return;
   found = true;
   StatPeriod& p = period_of(match->group);

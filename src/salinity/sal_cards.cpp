@@ -99,8 +99,8 @@ void sal_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name).substr(0, 32);
   S& s = sal.settings;
-  if (card_rows_take(cards, kPlainCards, card, s)) return;
-  const CardSpecial<SalCard>* c = card_special_find(kSpecialCards, card);
+  if (card_rows_take<kPlainCards>(cards, card, s)) return;
+  const CardSpecial<SalCard>* c = card_find<kSpecialCards>(card);
   if (!c) {
     found = false;
     return;
@@ -157,7 +157,7 @@ std::vector<CardDoc> sal_card_reference() {
 
 std::vector<std::string> sal_print_lines() {
   const S& s = sal.settings;
-  const auto summary = [&](std::string_view card) { return card_rows_summary(kPlainCards, card, s); };
+  const auto summary = [&](std::string_view card) { return card_rows_summary<kPlainCards>(card, s); };
   if (!s.on) return {summary("CALC_SALINITY")};
   std::vector<std::string> l{summary("CALC_SALINITY")};
   if (s.ic_kind == 1) {

@@ -8,7 +8,6 @@
 
 #include "base/fixfmt.hpp"
 #include "common/card_rows.hpp"
-#include "common/card_table.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "common/math_utils.hpp"
@@ -310,12 +309,6 @@ constexpr CardSpecial<Card> kSpecialCards[] = {
     {{"SEDIMENT_FLUX_CELLSTRING"}, Card::FluxCellstring, "cell string of a sediment flux output: file and path"},
     {{"CUSTOM_DATASET"}, Card::CustomDataset, "grain-size percentile dataset; the path ends in the two digits of the percentile"},
 };
-
-// Every card name of the module: a plain card by its row, or a special card.
-const CardLookup<CardRow<S>, Card>& card_table() {
-  static const auto table = card_lookup(kPlainCards, kSpecialCards);
-  return table;
-}
 
 std::string value_text(real v, int decimals) { return trim(fmt_f(v, 14, decimals)); }
 
@@ -872,7 +865,7 @@ void special_card(CardFile& cards, const std::string& card, Card which) {
 
 void sed_card_defaults() { card_rows_default(kPlainCards, sed.settings); }
 
-std::string sed_card_summary(std::string_view card) { return card_rows_summary(kPlainCards, card, sed.settings); }
+std::string sed_card_summary(std::string_view card) { return card_rows_summary<kPlainCards>(card, sed.settings); }
 
 std::vector<CardDoc> sed_card_reference() {
   std::vector<CardDoc> d = card_reference(kPlainCards, kSpecialCards);
@@ -903,11 +896,9 @@ int sed_keyword(std::string_view word, std::span<const std::string_view> table, 
 void sed_cards(CardFile& cards, const std::string& card_name, bool& found) {
   found = true;
   const std::string card = rtrim(card_name);
-  const auto& table = card_table();
-  const auto it = table.find(card);
-  if (it != table.end()) {
-    if (it->second.plain) card_row_read(cards, *it->second.plain, card, sed.settings, kSedReaders);
-    else special_card(cards, card, it->second.special);
+  if (const auto ref = card_find<kPlainCards, kSpecialCards>(card)) {
+    if (ref.plain) card_row_read(cards, *ref.plain, card, sed.settings, kSedReaders);
+    else special_card(cards, card, ref.special->card);
     return;
   }
   // A percentile dataset card (D16_DATASET, D50_DATASET, ...).

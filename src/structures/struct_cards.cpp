@@ -637,9 +637,7 @@ void struct_forchheimer(StructForchheimer method, real d, real n, real nu, real 
 
 void struct_cards(CardFile& cards, const std::string& card_name, bool& found, real grav, real viscos) {
   const std::string card = rtrim(card_name);
-  const StructCardRow* row = nullptr;
-  for (const StructCardRow& r : kStructCards)
-    if (r.name == card) row = &r;
+  const StructCardRow* row = card_find<kStructCards>(card);
   found = row != nullptr;
   if (!row) return;
   StructVars& s = structs;

@@ -62,7 +62,7 @@ class CardRows : public ::testing::Test {
     std::string line;
     ASSERT_TRUE(cards.read_line(line));
     const std::string name = line.substr(0, line.find(' '));
-    const CardRow<S>* row = card_row_find(kRows, name);
+    const CardRow<S>* row = card_find<kRows>(name);
     ASSERT_NE(row, nullptr) << name;
     card_row_read(cards, *row, name, s);
   }
@@ -169,7 +169,7 @@ TEST_F(CardRows, ModuleReadersReplaceTheCommonOnes) {
   cards.open_text("DURATION -2\n", "rows.tacards");
   std::string line;
   ASSERT_TRUE(cards.read_line(line));
-  const std::string out = fatal_text([&] { card_row_read(cards, *card_row_find(kRows, "DURATION"), "DURATION", s, rd); });
+  const std::string out = fatal_text([&] { card_row_read(cards, *card_find<kRows>("DURATION"), "DURATION", s, rd); });
   EXPECT_NE(out.find("own check -48"), std::string::npos) << out;
 }
 
@@ -199,7 +199,7 @@ TEST_F(CardRows, AReaderThatPassesOverAnUnreadableValueKeepsTheSetting) {
     std::string line;
     ASSERT_TRUE(cards.read_line(line));
     const std::string name = line.substr(0, line.find(' '));
-    card_row_read(cards, *card_row_find(kRows, name), name, s, rd);
+    card_row_read(cards, *card_find<kRows>(name), name, s, rd);
     EXPECT_EQ(s.iterations, c.iterations) << c.line;
     EXPECT_EQ(s.factor, c.factor) << c.line;
   }
@@ -222,10 +222,10 @@ TEST_F(CardRows, WhatElseACardDoesRunsAfterItsValueIsStored) {
 
 TEST_F(CardRows, SummaryLinesComeFromTheRows) {
   card_rows_default(kRows, s);
-  EXPECT_EQ(card_row_summary(*card_row_find(kRows, "DEPTH"), s), "    Depth:           0.500 m");
-  EXPECT_EQ(card_row_summary(*card_row_find(kRows, "ITERATIONS"), s), "    Iterations:    5");
-  EXPECT_EQ(card_row_summary(*card_row_find(kRows, "SWITCH"), s), "    Switch:       ON");
-  EXPECT_EQ(card_row_summary(*card_row_find(kRows, "SHAPE"), s), "    Shape:        SQUARE");
+  EXPECT_EQ(card_row_summary(*card_find<kRows>("DEPTH"), s), "    Depth:           0.500 m");
+  EXPECT_EQ(card_row_summary(*card_find<kRows>("ITERATIONS"), s), "    Iterations:    5");
+  EXPECT_EQ(card_row_summary(*card_find<kRows>("SWITCH"), s), "    Switch:       ON");
+  EXPECT_EQ(card_row_summary(*card_find<kRows>("SHAPE"), s), "    Shape:        SQUARE");
 }
 
 TEST_F(CardRows, ReferenceEntriesSayValueDefaultAndRange) {
@@ -255,4 +255,56 @@ TEST_F(CardRows, ReferenceEntriesSayValueDefaultAndRange) {
   ASSERT_EQ(sd.size(), 2u);
   EXPECT_EQ(sd[0].names, (std::vector<std::string>{"BLOCK_BEGIN", "BEGIN_BLOCK"}));
   EXPECT_EQ(sd[1].what, "a list");
+}
+
+namespace {
+// Tables of cards read by code, with a list of names and with one name.
+enum class Tag { Block, List };
+constexpr CardSpecial<Tag> kSpecials[] = {{{"BLOCK_BEGIN", "BEGIN_BLOCK"}, Tag::Block, "a block"},
+                                          {{"LIST"}, Tag::List, "a list"}};
+struct Named {
+  std::string_view name;
+  int card;
+};
+constexpr Named kNamed[] = {{"FIRST", 1}, {"SECOND", 2}, {"", 3}};
+}  // namespace
+
+TEST(CardLookup, EveryNameAndAliasLeadsToItsRowAndNoOtherNameDoes) {
+  struct Case {
+    std::string_view name;
+    const void* row;  // the row the name leads to; null: none
+  };
+  const Case cases[] = {
+      {"DEPTH", &kRows[0]},      {"WATER_DEPTH", &kRows[0]},    {"SHAPE", &kRows[6]},
+      {"BEGIN_BLOCK", nullptr},  {"depth", nullptr},            {"DEPTH ", nullptr},
+      {"", nullptr},             {"WATER", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(static_cast<const void*>(card_find<kRows>(c.name)), c.row) << c.name;
+  EXPECT_EQ(card_find<kSpecials>("BEGIN_BLOCK"), &kSpecials[0]);
+  EXPECT_EQ(card_find<kSpecials>("LIST"), &kSpecials[1]);
+  EXPECT_EQ(card_find<kNamed>("SECOND"), &kNamed[1]);
+  EXPECT_EQ(card_find<kNamed>(""), nullptr);  // an empty name is no card
+
+  // Over a module's two tables: the plain row, or else the row read by code.
+  const auto plain = card_find<kRows, kSpecials>("ITERATIONS");
+  EXPECT_EQ(plain.plain, &kRows[4]);
+  EXPECT_EQ(plain.special, nullptr);
+  const auto special = card_find<kRows, kSpecials>("BLOCK_BEGIN");
+  EXPECT_EQ(special.plain, nullptr);
+  ASSERT_NE(special.special, nullptr);
+  EXPECT_EQ(special.special->card, Tag::Block);
+  EXPECT_FALSE((card_find<kRows, kSpecials>("NONE")));
+
+  // A name is read only when it is a row of the table.
+  Settings s;
+  CardFile cards;
+  cards.open_text("ITERATIONS 12\n", "rows.tacards");
+  std::string line;
+  ASSERT_TRUE(cards.read_line(line));
+  EXPECT_FALSE(card_rows_take<kRows>(cards, "BLOCK_BEGIN", s));
+  EXPECT_EQ(s.iterations, 0);
+  EXPECT_TRUE(card_rows_take<kRows>(cards, "ITERATIONS", s));
+  EXPECT_EQ(s.iterations, 12);
+  EXPECT_EQ(card_rows_summary<kRows>("ITERATIONS", s), "    Iterations:   12");
+  EXPECT_EQ(card_rows_summary<kRows>("BLOCK_BEGIN", s), "");
 }
