@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_ext_stencil.hpp"
@@ -188,6 +189,7 @@ void der_coef_cr(DerCoefRec& rec, int nlist, const Array1<int>& list, View1<cons
     return;
   }
 
+  geom_axis_faces();
   // Telescoping grids: at a refinement junction the two centres are offset along the face, so
   // the x derivative is corrected with the y derivatives (east and west faces) and the y
   // derivative with the x derivatives (north and south faces). Only faces the cell owns and
