@@ -147,6 +147,16 @@ inline void correct_poly(const Stencils& st, int i, const real* gx, const real* 
 
 // Plain sums at cells 1..ncells.
 void sums_all(const Stencils& st, int ncells, const real* f, View1<real> dphix, View1<real> dphiy) {
+  if (st.compact) {
+    for (int i = 1; i <= ncells; ++i) {
+      const int q = st.pat[i];
+      const std::size_t p = st.ns * static_cast<std::size_t>(q);
+      const int* c2c = st.faces(i);
+      dphix(i) = pattern_sum(st.pnx[q], st.psx + p, st.pwx + p, i, c2c, f);
+      dphiy(i) = pattern_sum(st.pny[q], st.psy + p, st.pwy + p, i, c2c, f);
+    }
+    return;
+  }
   for (int i = 1; i <= ncells; ++i) {
     dphix(i) = st.sum_x(i, f);
     dphiy(i) = st.sum_y(i, f);
