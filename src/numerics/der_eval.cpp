@@ -75,7 +75,7 @@ struct Stencils {
         wcx(r.wcx), wcy(r.wcy), wcrxy(r.wcrxy), wcryx(r.wcryx), wcrxx(r.wcrxx), wcryy(r.wcryy), ndim(r.ndim),
         compact(r.compact) {
     if (!compact) return;
-    pat = r.pat.data() - 1;
+    pat = r.pat.data();
     pnx = r.pnx.data();
     pny = r.pny.data();
     psx = r.psx.data();
@@ -87,13 +87,14 @@ struct Stencils {
     nf = static_cast<std::size_t>(grid.cell2cell.size(1));
   }
   const int* faces(int i) const { return c2c + nf * static_cast<std::size_t>(i - 1); }
-  std::size_t at(int i) const { return ns * static_cast<std::size_t>(pat[i]); }
+  int pattern(int i) const { return pat[i - 1]; }
+  std::size_t at(int i) const { return ns * static_cast<std::size_t>(pattern(i)); }
   real sum_x(int i, const real* f) const {
-    if (compact) return pattern_sum(pnx[pat[i]], psx + at(i), pwx + at(i), i, faces(i), f);
+    if (compact) return pattern_sum(pnx[pattern(i)], psx + at(i), pwx + at(i), i, faces(i), f);
     return stencil_sum(ncx(i), column(icx, i), column(wcx, i), f);
   }
   real sum_y(int i, const real* f) const {
-    if (compact) return pattern_sum(pny[pat[i]], psy + at(i), pwy + at(i), i, faces(i), f);
+    if (compact) return pattern_sum(pny[pattern(i)], psy + at(i), pwy + at(i), i, faces(i), f);
     return stencil_sum(ncy(i), column(icy, i), column(wcy, i), f);
   }
 };
@@ -149,7 +150,7 @@ inline void correct_poly(const Stencils& st, int i, const real* gx, const real* 
 void sums_all(const Stencils& st, int ncells, const real* f, View1<real> dphix, View1<real> dphiy) {
   if (st.compact) {
     for (int i = 1; i <= ncells; ++i) {
-      const int q = st.pat[i];
+      const int q = st.pattern(i);
       const std::size_t p = st.ns * static_cast<std::size_t>(q);
       const int* c2c = st.faces(i);
       dphix(i) = pattern_sum(st.pnx[q], st.psx + p, st.pwx + p, i, c2c, f);
@@ -218,7 +219,7 @@ void der_gradvec_eval(const DerCoefRec& rec, int limiter, View1<const real> u, V
   if (st.compact) {
     for (int i = 1; i <= n; ++i) {
       const std::size_t p = st.at(i);
-      const int q = st.pat[i];
+      const int q = st.pattern(i);
       const int* c2c = st.faces(i);
       real ux, vx, uy, vy;
       pattern_sum2(st.pnx[q], st.psx + p, st.pwx + p, i, c2c, fu, fv, ux, vx);
