@@ -36,7 +36,7 @@ TEST_F(DerCoef, GreenGaussDryNeighbourAndDryCell) {
   expect_stencil(stencil_x(der.opts, 5), {{6, 0.05}, {4, -0.05}});
   // The dry cell itself: empty in the aware set, full in the other.
   EXPECT_EQ(der.opts2.x_count(6), 0);
-  EXPECT_EQ(der.opts2.ncy(6), 0);
+  EXPECT_EQ(der.opts2.y_count(6), 0);
   EXPECT_EQ(der.opts.x_count(6), 2);
 }
 
