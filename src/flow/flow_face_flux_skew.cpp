@@ -11,6 +11,7 @@
 
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_eval.hpp"
@@ -125,6 +126,7 @@ inline bool joint_term(View1<const real> dpp, real acoef, real r, real rb, int i
 // point(s): use(i, k, j, kb, c). c is the share of cell i's side; the flux correction is -c.
 template <class Open, class Use>
 void skew_terms(Open open, Use use) {
+  geom_axis_faces();
   const GridVars& g = grid;
   View2<const real> acoef = flow.work.acoef;
   const FaceView rpx = g.rpx, rpy = g.rpy;
@@ -164,6 +166,7 @@ void skew_terms(Open open, Use use) {
 }  // namespace
 
 void flow_face_flux_skew() {
+  geom_axis_faces();
   FlowVars& f = flow;
   const GridVars& g = grid;
   // Gradients of the pseudo-velocities and of the response coefficient, limited as the other

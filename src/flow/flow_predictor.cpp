@@ -92,27 +92,26 @@ void flow_predictor(const FricWaveFields* waves) {
   flow_predict_kernel(n, run.dtime, f.settings.hmin, in, w, flow.work.hpred, flow.work.upred, flow.work.vpred);
 }
 
-void flow_stress_div_kernel(int n, View1<const int> ncx, View2<const int> icx, View2<const real> wcx,
-                            View1<const int> ncy, View2<const int> icy, View2<const real> wcy,
-                            View1<const real> vis, View1<const real> h, View1<const real> dux,
+void flow_stress_div_kernel(int n, const DerCoefRec& st, View1<const real> vis, View1<const real> h, View1<const real> dux,
                             View1<const real> duy, View1<const real> dvx, View1<const real> dvy,
                             View1<const real> areap, View1<real> su, View1<real> sv) {
   // Stencil sums of vis h a and vis h b at cell i over one stencil, the products formed at each
-  // stencil cell.
-  auto sums = [&](int i, View1<const int> nc, View2<const int> ic, View2<const real> wc, View1<const real> a,
-                  View1<const real> b, real& da, real& db) {
+  // stencil cell. The stencils are read through the set's accessors, in either storage form.
+  auto sums = [&](int i, bool y, View1<const real> a, View1<const real> b, real& da, real& db) {
     da = db = 0.0f;
-    for (int k = 1; k <= nc(i); ++k) {
-      const int c = ic(k, i);
+    const int nk = y ? st.y_count(i) : st.x_count(i);
+    for (int k = 1; k <= nk; ++k) {
+      const int c = y ? st.y_cell(k, i) : st.x_cell(k, i);
+      const real w = y ? st.y_weight(k, i) : st.x_weight(k, i);
       const real vh = vis(c) * h(c);
-      da += wc(k, i) * (vh * a(c));
-      db += wc(k, i) * (vh * b(c));
+      da += w * (vh * a(c));
+      db += w * (vh * b(c));
     }
   };
   for (int i = 1; i <= n; ++i) {
     real sx_u, sx_v, sy_u, sy_v;  // d/dx of vis h du/dx, du/dy; d/dy of vis h dv/dx, dv/dy [m/s^2]
-    sums(i, ncx, icx, wcx, dux, duy, sx_u, sx_v);
-    sums(i, ncy, icy, wcy, dvx, dvy, sy_u, sy_v);
+    sums(i, false, dux, duy, sx_u, sx_v);
+    sums(i, true, dvx, dvy, sy_u, sy_v);
     su(i) += areap(i) * (sx_u + sy_u);
     sv(i) += areap(i) * (sx_v + sy_v);
   }
@@ -121,7 +120,7 @@ void flow_stress_div_kernel(int n, View1<const int> ncx, View2<const int> icx, V
 void flow_stress_div() {
   FlowVars& f = flow;
   const DerCoefRec& s = der.opts2;
-  flow_stress_div_kernel(grid.ncells, s.ncx, s.icx, s.wcx, s.ncy, s.icy, s.wcy, f.work.vis, f.state.h, f.work.dux,
+  flow_stress_div_kernel(grid.ncells, s, f.work.vis, f.state.h, f.work.dux,
                          f.work.duy, f.work.dvx, f.work.dvy, grid.areap, f.work.su, f.work.sv);
 }
 

@@ -6,6 +6,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/friction.hpp"
+#include "numerics/der_vars.hpp"
 
 namespace tav {
 
@@ -44,11 +45,9 @@ void flow_predict_kernel(int n, real dt, real hmin, const FlowPredictIn& in, con
 // the derivatives taken with the wet/dry aware gradient stencils of the cell.
 void flow_stress_div();
 
-// The stencil sums of flow_stress_div for cells 1..n: stencil x (ncx, icx, wcx) and y (ncy, icy,
-// wcy); the products vis h grad are formed at each stencil cell.
-void flow_stress_div_kernel(int n, View1<const int> ncx, View2<const int> icx, View2<const real> wcx,
-                            View1<const int> ncy, View2<const int> icy, View2<const real> wcy,
-                            View1<const real> vis, View1<const real> h, View1<const real> dux,
+// The stencil sums of flow_stress_div for cells 1..n over the x and y stencils of the set st;
+// the products vis h grad are formed at each stencil cell.
+void flow_stress_div_kernel(int n, const DerCoefRec& st, View1<const real> vis, View1<const real> h, View1<const real> dux,
                             View1<const real> duy, View1<const real> dvx, View1<const real> dvy,
                             View1<const real> areap, View1<real> su, View1<real> sv);
 

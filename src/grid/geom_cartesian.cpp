@@ -157,12 +157,14 @@ void face_ownership() {
   const int nf = grid.nmaxfaces, nc = grid.ncellsD, nsub = grid.nmaxsub;
   Array2<int> claimed(nf, nc);
   grid.geom_nfuniq.resize(nc);
-  grid.geom_nxface.resize(nc);
-  grid.geom_nyface.resize(nc);
   grid.geom_kfuniq.resize(nf, nc);
-  grid.geom_kxface.resize(nsub, nc);
-  grid.geom_kyface.resize(nsub, nc);
-  for (int i = 1; i <= grid.ncells; ++i)
+  // The lists by axis follow when a reader asks for them (geom_axis_faces); their length is
+  // checked here, with the grid.
+  for (Array1<int>* a : {&grid.geom_nxface, &grid.geom_nyface}) a->clear();
+  for (Array2<int>* a : {&grid.geom_kxface, &grid.geom_kyface}) a->clear();
+  grid.geom_axis_owed = true;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    int nx = 0, ny = 0;
     for (int k = 1; k <= grid.ncface(i); ++k) {
       if (claimed(k, i)) continue;
       int nb = grid.cell2cell(k, i);
@@ -171,12 +173,13 @@ void face_ownership() {
       grid.geom_kfuniq(++grid.geom_nfuniq(i), i) = k;
       int code = grid.geom_idir(k, i);
       bool along_x = code == 2 || code == 4;
-      int& count = along_x ? grid.geom_nxface(i) : grid.geom_nyface(i);
+      int& count = along_x ? nx : ny;
       if (count >= nsub)
         diag_print_error("Problem calculating face lists of cell: ", "  Cell: " + cell_label(i),
                          "  Faces along one axis exceed " + free_int(nsub));
-      (along_x ? grid.geom_kxface : grid.geom_kyface)(++count, i) = k;
+      ++count;
     }
+  }
 }
 
 void face_vectors() {
@@ -286,6 +289,23 @@ int GridVars::FaceAux::operator()(int i, int k) const {
     return grid.cell2cell(m, i);
   }
   return 0;
+}
+
+void geom_axis_faces() {
+  if (!grid.geom_axis_owed || grid.geom_kxface.allocated()) return;
+  const int nc = grid.ncellsD, nsub = grid.nmaxsub;
+  grid.geom_nxface.resize(nc);
+  grid.geom_nyface.resize(nc);
+  grid.geom_kxface.resize(nsub, nc);
+  grid.geom_kyface.resize(nsub, nc);
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int m = 1; m <= grid.geom_nfuniq(i); ++m) {
+      const int k = grid.geom_kfuniq(m, i);
+      const int code = grid.geom_idir(k, i);
+      const bool along_x = code == 2 || code == 4;
+      int& count = along_x ? grid.geom_nxface(i) : grid.geom_nyface(i);
+      (along_x ? grid.geom_kxface : grid.geom_kyface)(++count, i) = k;
+    }
 }
 
 }  // namespace tav

@@ -11,4 +11,12 @@ namespace tav {
 // neighbouring centres coincide along the face normal, or a face side code is not 1..4.
 void geom_cartesian();
 
+// The owned faces of each cell split by axis (geom_nxface, geom_kxface along x; geom_nyface,
+// geom_kyface along y), in owned-face order. Only the limiters, the telescoping reconstruction,
+// the skewness correction and the general deferred convection read them, so geom_cartesian does
+// not store them (it checks their length): each of those readers calls this first, and the lists
+// are built from geom_kfuniq and geom_idir at the first call after a Cartesian or telescoping
+// grid was set up. Does nothing on other grids or when the lists exist.
+void geom_axis_faces();
+
 }  // namespace tav

@@ -136,6 +136,8 @@ struct GridVars {
   Array2<int> geom_kfuniq;   // (m,i): owned faces of cell i, in face order
   Array2<int> geom_kxface;   // (m,i): owned x-faces, (nmaxsub, ncellsD)
   Array2<int> geom_kyface;   // (m,i): owned y-faces, (nmaxsub, ncellsD)
+  // The four lists above are built when first asked (geom_axis_faces), not with the grid.
+  bool geom_axis_owed = false;
   // (i,k): cell across the face opposite face k where both faces line up, 0 where none
   // (Cartesian and telescoping grids; i in 1..ncellsD, k in 1..nmaxfaces). No step reads it, so
   // it is worked out from the connectivity and the face offsets when asked rather than stored.

@@ -3,6 +3,7 @@
 // unstructured grids through their unique faces.
 #include <cmath>
 
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/conv_deferred.hpp"
@@ -44,6 +45,7 @@ class GenFaces {
       for (int n = 0; n < NC; ++n)
         for (int k = 1; k <= ncface_(i); ++k) c_[n].wrk(k, i) = 0.0f;
     });
+    geom_axis_faces();
     View1<const int> nx(g.geom_nxface), ny(g.geom_nyface), nf(g.geom_nfuniq);
     View2<const int> kx(g.geom_kxface), ky(g.geom_kyface), kf(g.geom_kfuniq);
     if constexpr (kAll)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_ext_stencil.hpp"
@@ -49,6 +50,13 @@ struct Work {
 // its mean so that the stored weights sum to zero and a constant field has no gradient.
 void store_stencil(DerCoefRec& rec, int i, const Work& w, std::size_t n) {
   int nx = 0, ny = 0;
+  const std::size_t ns = static_cast<std::size_t>(rec.nsten);
+  // Scratch kept between calls: a rebuild stores one cell at a time.
+  thread_local std::vector<int> sx, sy, cx, cy;
+  thread_local std::vector<real> wx, wy;
+  for (std::vector<int>* v : {&sx, &sy, &cx, &cy}) v->resize(ns);
+  wx.resize(ns);
+  wy.resize(ns);
   for (std::size_t k = 0; k < n; ++k) {
     const bool keep_x = std::fabs(w.wx[k]) > kDropWeight;
     const bool keep_y = std::fabs(w.wy[k]) > kDropWeight;
@@ -57,38 +65,41 @@ void store_stencil(DerCoefRec& rec, int i, const Work& w, std::size_t n) {
       diag_print_error("Problem calculating gradient coefficients", fmt::format("  Cell: {}", i),
                        fmt::format("  Stencil has more than {} entries", rec.nsten));
     if (keep_x) {
-      ++nx;
-      rec.icx(nx, i) = w.cell[k];
-      rec.wcx(nx, i) = w.wx[k];
+      sx[static_cast<std::size_t>(nx)] = static_cast<int>(k);
+      cx[static_cast<std::size_t>(nx)] = w.cell[k];
+      wx[static_cast<std::size_t>(nx++)] = w.wx[k];
     }
     if (keep_y) {
-      ++ny;
-      rec.icy(ny, i) = w.cell[k];
-      rec.wcy(ny, i) = w.wy[k];
+      sy[static_cast<std::size_t>(ny)] = static_cast<int>(k);
+      cy[static_cast<std::size_t>(ny)] = w.cell[k];
+      wy[static_cast<std::size_t>(ny++)] = w.wy[k];
     }
   }
-  rec.ncx(i) = nx;
-  rec.ncy(i) = ny;
   if (nx > 0) {
     real s = 0.0f;
-    for (int k = 1; k <= nx; ++k) s += rec.wcx(k, i);
+    for (int k = 0; k < nx; ++k) s += wx[static_cast<std::size_t>(k)];
     const real c = s / static_cast<real>(nx);
-    for (int k = 1; k <= nx; ++k) rec.wcx(k, i) -= c;
+    for (int k = 0; k < nx; ++k) wx[static_cast<std::size_t>(k)] -= c;
   }
   if (ny > 0) {
     real s = 0.0f;
-    for (int k = 1; k <= ny; ++k) s += rec.wcy(k, i);
+    for (int k = 0; k < ny; ++k) s += wy[static_cast<std::size_t>(k)];
     const real c = s / static_cast<real>(ny);
-    for (int k = 1; k <= ny; ++k) rec.wcy(k, i) -= c;
+    for (int k = 0; k < ny; ++k) wy[static_cast<std::size_t>(k)] -= c;
   }
+  der_rec_put(rec, i, nx, sx.data(), cx.data(), wx.data(), ny, sy.data(), cy.data(), wy.data());
+}
+
+// Empty stencils of a dry cell.
+void store_empty(DerCoefRec& rec, int i) {
+  der_rec_put(rec, i, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
 }
 
 // Green-Gauss stencil of one cell (entries 0..nmaxfaces of w).
 void cbgg_cell(DerCoefRec& rec, View1<const int> iwet, int i, Work& w) {
   const GridVars& g = grid;
   if (dry_cell(rec, iwet, i)) {
-    rec.ncx(i) = 0;
-    rec.ncy(i) = 0;
+    store_empty(rec, i);
     return;
   }
   w.clear();
@@ -178,6 +189,7 @@ void der_coef_cr(DerCoefRec& rec, int nlist, const Array1<int>& list, View1<cons
     return;
   }
 
+  geom_axis_faces();
   // Telescoping grids: at a refinement junction the two centres are offset along the face, so
   // the x derivative is corrected with the y derivatives (east and west faces) and the y
   // derivative with the x derivatives (north and south faces). Only faces the cell owns and
@@ -243,8 +255,7 @@ void der_coef_cbfd(DerCoefRec& rec, int nlist, const Array1<int>& list, View1<co
   for (int j = 1; j <= nlist; ++j) {
     const int i = list(j);
     if (dry_cell(rec, iwet, i)) {
-      rec.ncx(i) = 0;
-      rec.ncy(i) = 0;
+      store_empty(rec, i);
       continue;
     }
     w.clear();
@@ -310,8 +321,7 @@ void der_coef_wls(DerCoefRec& rec, int nlist, const Array1<int>& list, View1<con
   for (int j = 1; j <= nlist; ++j) {
     const int i = list(j);
     if (dry_cell(rec, iwet, i)) {
-      rec.ncx(i) = 0;
-      rec.ncy(i) = 0;
+      store_empty(rec, i);
       continue;
     }
     nb.clear();

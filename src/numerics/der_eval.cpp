@@ -35,17 +35,68 @@ inline T* column(View2<T> a, int i) {
   return a.data() + static_cast<std::size_t>(a.size(1)) * static_cast<std::size_t>(i - 1);
 }
 
+// Sum over a compact pattern of n entries with face slots sl and weights w at cell i: the same
+// products in the same order as over the full tables, the cells found through cell2cell (c2c
+// points at the column of cell i).
+inline real pattern_sum(int n, const int* sl, const real* w, int i, const int* c2c, const real* f) {
+  real s = 0.0f;
+  for (int k = 0; k < n; ++k) s += w[k] * f[(sl[k] == 0 ? i : c2c[sl[k] - 1]) - 1];
+  return s;
+}
+
+inline void pattern_sum2(int n, const int* sl, const real* w, int i, const int* c2c, const real* f, const real* g,
+                         real& sf, real& sg) {
+  real a = 0.0f, b = 0.0f;
+  for (int k = 0; k < n; ++k) {
+    const int j = (sl[k] == 0 ? i : c2c[sl[k] - 1]) - 1;
+    a += w[k] * f[j];
+    b += w[k] * g[j];
+  }
+  sf = a;
+  sg = b;
+}
+
 // The stencil tables of one set, unpacked once per call.
 struct Stencils {
   View1<const int> ncx, ncy, ncrx, ncry;
   View2<const int> icx, icy, icrx, icry;
   View2<const real> wcx, wcy, wcrxy, wcryx, wcrxx, wcryy;
   int ndim;
+  // Compact form.
+  bool compact;
+  const int* pat = nullptr;
+  const int *pnx = nullptr, *pny = nullptr, *psx = nullptr, *psy = nullptr;
+  const real *pwx = nullptr, *pwy = nullptr;
+  std::size_t ns = 0;
+  const int* c2c = nullptr;
+  std::size_t nf = 0;
   explicit Stencils(const DerCoefRec& r)
       : ncx(r.ncx), ncy(r.ncy), ncrx(r.ncrx), ncry(r.ncry), icx(r.icx), icy(r.icy), icrx(r.icrx), icry(r.icry),
-        wcx(r.wcx), wcy(r.wcy), wcrxy(r.wcrxy), wcryx(r.wcryx), wcrxx(r.wcrxx), wcryy(r.wcryy), ndim(r.ndim) {}
-  real sum_x(int i, const real* f) const { return stencil_sum(ncx(i), column(icx, i), column(wcx, i), f); }
-  real sum_y(int i, const real* f) const { return stencil_sum(ncy(i), column(icy, i), column(wcy, i), f); }
+        wcx(r.wcx), wcy(r.wcy), wcrxy(r.wcrxy), wcryx(r.wcryx), wcrxx(r.wcrxx), wcryy(r.wcryy), ndim(r.ndim),
+        compact(r.compact) {
+    if (!compact) return;
+    pat = r.pat.data();
+    pnx = r.pnx.data();
+    pny = r.pny.data();
+    psx = r.psx.data();
+    psy = r.psy.data();
+    pwx = r.pwx.data();
+    pwy = r.pwy.data();
+    ns = static_cast<std::size_t>(r.nsten);
+    c2c = grid.cell2cell.data();
+    nf = static_cast<std::size_t>(grid.cell2cell.size(1));
+  }
+  const int* faces(int i) const { return c2c + nf * static_cast<std::size_t>(i - 1); }
+  int pattern(int i) const { return pat[i - 1]; }
+  std::size_t at(int i) const { return ns * static_cast<std::size_t>(pattern(i)); }
+  real sum_x(int i, const real* f) const {
+    if (compact) return pattern_sum(pnx[pattern(i)], psx + at(i), pwx + at(i), i, faces(i), f);
+    return stencil_sum(ncx(i), column(icx, i), column(wcx, i), f);
+  }
+  real sum_y(int i, const real* f) const {
+    if (compact) return pattern_sum(pny[pattern(i)], psy + at(i), pwy + at(i), i, faces(i), f);
+    return stencil_sum(ncy(i), column(icy, i), column(wcy, i), f);
+  }
 };
 
 // Pointer p such that p[c - 1] is entry c of the field, whatever its lower bound.
@@ -97,6 +148,16 @@ inline void correct_poly(const Stencils& st, int i, const real* gx, const real* 
 
 // Plain sums at cells 1..ncells.
 void sums_all(const Stencils& st, int ncells, const real* f, View1<real> dphix, View1<real> dphiy) {
+  if (st.compact) {
+    for (int i = 1; i <= ncells; ++i) {
+      const int q = st.pattern(i);
+      const std::size_t p = st.ns * static_cast<std::size_t>(q);
+      const int* c2c = st.faces(i);
+      dphix(i) = pattern_sum(st.pnx[q], st.psx + p, st.pwx + p, i, c2c, f);
+      dphiy(i) = pattern_sum(st.pny[q], st.psy + p, st.pwy + p, i, c2c, f);
+    }
+    return;
+  }
   for (int i = 1; i <= ncells; ++i) {
     dphix(i) = st.sum_x(i, f);
     dphiy(i) = st.sum_y(i, f);
@@ -155,19 +216,34 @@ void der_gradvec_eval(const DerCoefRec& rec, int limiter, View1<const real> u, V
   const real* fu = base1(u);
   const real* fv = base1(v);
   const int n = g.ncells;
-  for (int i = 1; i <= n; ++i) {
-    const int nx = st.ncx(i), ny = st.ncy(i);
-    const int* cx = column(st.icx, i);
-    const real* wx = column(st.wcx, i);
-    const int* cy = column(st.icy, i);
-    const real* wy = column(st.wcy, i);
-    real ux, vx, uy, vy;
-    stencil_sum2(nx, cx, wx, fu, fv, ux, vx);
-    stencil_sum2(ny, cy, wy, fu, fv, uy, vy);
-    dux(i) = ux;
-    duy(i) = uy;
-    dvx(i) = vx;
-    dvy(i) = vy;
+  if (st.compact) {
+    for (int i = 1; i <= n; ++i) {
+      const std::size_t p = st.at(i);
+      const int q = st.pattern(i);
+      const int* c2c = st.faces(i);
+      real ux, vx, uy, vy;
+      pattern_sum2(st.pnx[q], st.psx + p, st.pwx + p, i, c2c, fu, fv, ux, vx);
+      pattern_sum2(st.pny[q], st.psy + p, st.pwy + p, i, c2c, fu, fv, uy, vy);
+      dux(i) = ux;
+      duy(i) = uy;
+      dvx(i) = vx;
+      dvy(i) = vy;
+    }
+  } else {
+    for (int i = 1; i <= n; ++i) {
+      const int nx = st.ncx(i), ny = st.ncy(i);
+      const int* cx = column(st.icx, i);
+      const real* wx = column(st.wcx, i);
+      const int* cy = column(st.icy, i);
+      const real* wy = column(st.wcy, i);
+      real ux, vx, uy, vy;
+      stencil_sum2(nx, cx, wx, fu, fv, ux, vx);
+      stencil_sum2(ny, cy, wy, fu, fv, uy, vy);
+      dux(i) = ux;
+      duy(i) = uy;
+      dvx(i) = vx;
+      dvy(i) = vy;
+    }
   }
   if (recon) {
     const View1<const int> idjoint = g.geom_idjoint;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/der_vars.hpp"
 
@@ -46,6 +47,7 @@ struct LimGrid {
 };
 
 LimGrid lim_grid() {
+  geom_axis_faces();
   const GridVars& g = grid;
   return {g.ncellsimple,   g.ncelljoint,  g.ncellpoly,   g.geom_idsimple, g.geom_idjoint,
           g.ncface,        g.geom_nxface, g.geom_nyface, g.cell2cell,     g.geom_idir,

@@ -195,13 +195,9 @@ std::vector<CardDoc> der_card_reference() {
 
 void der_alloc_rec(DerCoefRec& rec) {
   const GridVars& g = grid;
-  const int nd = rec.ndim, ns = rec.nsten;
-  rec.ncx.resize(nd);
-  rec.ncy.resize(nd);
-  rec.icx.resize(ns, nd);
-  rec.icy.resize(ns, nd);
-  rec.wcx.resize(ns, nd);
-  rec.wcy.resize(ns, nd);
+  const int nd = rec.ndim;
+  // Polygonal cells reach cells beyond their faces: their stencils take the full tables.
+  der_rec_reset(rec, g.ncellpoly > 0);
   if (rec.scheme == kDerCbggcr) {
     rec.nsten_cr = g.nmaxfaces + 1;
     rec.ncrx.resize(nd);
@@ -275,7 +271,7 @@ void der_init(View1<const int> iwet, View1<const int> iwet1, bool skew_corr) {
 
 const DerCoefRec& der_all_wet() {
   DerCoefRec& r = der.opts;
-  if (r.ndim > 0 && !r.ncx.allocated()) {
+  if (r.ndim > 0 && !r.ncx.allocated() && !r.pat.allocated()) {
     // Its stencils depend on the grid alone: no wet flag is read.
     Array1<int> all(grid.ncells);
     for (int i = 1; i <= grid.ncells; ++i) all(i) = i;
@@ -287,9 +283,13 @@ const DerCoefRec& der_all_wet() {
 
 void der_release_all_wet() {
   DerCoefRec& r = der.opts;
-  for (Array1<int>* a : {&r.ncx, &r.ncy, &r.ncrx, &r.ncry}) a->clear();
+  for (Array1<int>* a : {&r.ncx, &r.ncy, &r.ncrx, &r.ncry, &r.pat}) a->clear();
   for (Array2<int>* a : {&r.icx, &r.icy, &r.icrx, &r.icry}) a->clear();
   for (Array2<real>* a : {&r.wcx, &r.wcy, &r.wcrxy, &r.wcryx, &r.wcrxx, &r.wcryy}) a->clear();
+  r.pnx = r.pny = r.psx = r.psy = {};
+  r.pwx = r.pwy = {};
+  r.pfind = {};
+  r.compact = false;
 }
 
 void der_update_wetdry(View1<const int> iwet, View1<const int> iwet1) {

@@ -6,9 +6,21 @@
 // A stencil gives the x (y) derivative of any cell field at cell i as the weighted sum
 //   d/dx phi (i) = sum over k = 1..ncx(i) of wcx(k,i) * phi(icx(k,i)),
 // stored flat per cell so that an evaluation walks the entries in order.
+//
+// On a grid of regular cells most cells share the same stencil up to the cells it names: every
+// entry is the cell itself or its neighbour across one of its faces, and the weights repeat
+// from cell to cell. Such a set is kept compact: each distinct stencil (its entries as face slots,
+// 0 the cell itself and k its face k, and its weights) is stored once as a pattern, and a cell
+// holds only the number of its pattern. The cells follow from the slots through cell2cell, so
+// an evaluation makes the same products in the same order as from the full tables. A set falls
+// back to the full tables when an entry is not a face neighbour (extended stencils of polygonal
+// cells) or when the patterns stop repeating.
 #pragma once
 #include <array>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
@@ -59,9 +71,27 @@ struct DerCoefRec {
   int ndim = 0;      // ncellsD: second extent of every table
   int nsten = 0;     // first extent of icx, icy, wcx, wcy: most entries of one cell's stencil
   int nsten_cr = 0;  // nmaxfaces + 1: first extent of the correction tables (CBGGCR only)
+  // Full tables (compact = false).
   Array1<int> ncx, ncy;    // entries of the x and y stencil of each cell
   Array2<int> icx, icy;    // (k,i): cells of the x and y stencil entries
   Array2<real> wcx, wcy;   // (k,i): weights of the x and y stencil entries [1/m]
+  // Compact form (compact = true): pattern of each cell, and per pattern p (0-based, pattern 0
+  // the empty stencil of a dry cell) its entry counts, face slots and weights, nsten per pattern.
+  bool compact = false;
+  Array1<int> pat;
+  std::vector<int> pnx, pny;
+  std::vector<int> psx, psy;
+  std::vector<real> pwx, pwy;
+  std::unordered_map<std::string, int> pfind;  // pattern by its bytes, for the builders
+
+  // Entry counts, cells and weights of cell i's x and y stencils, in either form (slow paths and
+  // checks; the evaluations unpack the form once per call).
+  int x_count(int i) const { return compact ? pnx[static_cast<std::size_t>(pat(i))] : ncx(i); }
+  int y_count(int i) const { return compact ? pny[static_cast<std::size_t>(pat(i))] : ncy(i); }
+  int x_cell(int k, int i) const;
+  int y_cell(int k, int i) const;
+  real x_weight(int k, int i) const;
+  real y_weight(int k, int i) const;
   // CBGGCR only: corrections from the neighbours' gradients of the previous evaluation.
   Array1<int> ncrx, ncry;  // entries of the x and y correction of each cell
   Array2<int> icrx, icry;  // (k,i): cells of the correction entries
@@ -70,6 +100,18 @@ struct DerCoefRec {
   Array2<real> wcrxx;      // (k,i): weight of the entry cell's x derivative in the x derivative [-] (polygonal grids)
   Array2<real> wcryy;      // (k,i): weight of the entry cell's y derivative in the y derivative [-] (polygonal grids)
 };
+
+// Allocates the per-cell storage of rec for rec.ndim cells and rec.nsten entries: the compact
+// form (every cell on the empty pattern) unless `full`, then the full tables (all empty).
+void der_rec_reset(DerCoefRec& rec, bool full);
+// Stores the stencils of cell i: nx x entries (face slot sx[k], 0 the cell and k its face k;
+// cell cx[k]; weight wx[k]) and ny y entries. In the compact form the cells must be those the
+// slots name, else the set turns to the full tables first, as it does when the patterns stop
+// repeating.
+void der_rec_put(DerCoefRec& rec, int i, int nx, const int* sx, const int* cx, const real* wx, int ny, const int* sy,
+                 const int* cy, const real* wy);
+// Turns a compact set into the full tables, entry for entry.
+void der_rec_expand(DerCoefRec& rec);
 
 struct DerVars {
   // --- Card settings -----------------------------------------------------------------------

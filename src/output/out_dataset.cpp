@@ -17,13 +17,20 @@ namespace {
 
 enum class Kind { Scalar, Vector };
 
-// Full-grid (or mesh-node) buffers of one step, sized once by out_dataset_init.
+// Full-grid (or mesh-node) buffers of the step being written. One buffer serves every dataset,
+// as one dataset is written at a time: a scalar takes its first ncellsfull values, a vector
+// 2 x ncellsfull (the pair of an entry side by side). It grows to the largest dataset written.
 struct Buffers {
-  Array1<real> scal;    // ncellsfull values
-  Array2<real> vec;     // (2, ncellsfull): the pair of an entry side by side
+  Array1<real> data;    // the values of the dataset being written
   Array1<real> node;    // mesh-node values of a scalar
   Array2<real> nodevec; // mesh-node values of a vector
 } buf;
+
+// The step buffer with room for count values.
+real* step_buffer(int count) {
+  if (buf.data.size() < count) buf.data.resize(count);
+  return buf.data.data();
+}
 
 [[noreturn]] void write_failed(const char* what, const std::string& file, const std::string& path, xid status) {
   const std::string head = std::string("Could not ") + what + ": ", status_line = "  Library status: " + std::to_string(status);
@@ -47,37 +54,41 @@ bool on_nodes() { return grid.ncellpoly > 0; }
 
 // Active-cell values to the full grid: entry j takes the value of its active cell; inactive
 // cells, and dry ones unless allcells is 1, keep the null value.
-void map_scalar(const Array1<real>& v, int allcells) {
+const real* map_scalar(const Array1<real>& v, int allcells) {
   const int n = grid.ncellsfull;
   const Array1<int>& iwet = flow.state.iwet;
+  real* const s = step_buffer(n);  // s[j - 1]: full-grid entry j
   if (on_nodes()) {
     interp_cell2node_scal(v, iwet, buf.node, allcells);
-    for (int j = 1; j <= n; ++j) buf.scal(j) = buf.node(j);
-    return;
+    for (int j = 1; j <= n; ++j) s[j - 1] = buf.node(j);
+    return s;
   }
   for (int j = 1; j <= n; ++j) {
     const int i = grid.idact(j);
-    buf.scal(j) = (i > 0 && (allcells == 1 || iwet(i) == 1)) ? v(i) : kOutNull;
+    s[j - 1] = (i > 0 && (allcells == 1 || iwet(i) == 1)) ? v(i) : kOutNull;
   }
+  return s;
 }
 
-void map_vector(const Array1<real>& vx, const Array1<real>& vy, int allcells) {
+const real* map_vector(const Array1<real>& vx, const Array1<real>& vy, int allcells) {
   const int n = grid.ncellsfull;
   const Array1<int>& iwet = flow.state.iwet;
+  real* const s = step_buffer(2 * n);  // s[2j - 2], s[2j - 1]: the pair of full-grid entry j
   if (on_nodes()) {
     interp_cell2node_vec(vx, vy, iwet, buf.nodevec, allcells);
     for (int j = 1; j <= n; ++j) {
-      buf.vec(1, j) = buf.nodevec(1, j);
-      buf.vec(2, j) = buf.nodevec(2, j);
+      s[2 * j - 2] = buf.nodevec(1, j);
+      s[2 * j - 1] = buf.nodevec(2, j);
     }
-    return;
+    return s;
   }
   for (int j = 1; j <= n; ++j) {
     const int i = grid.idact(j);
     const bool has = i > 0 && (allcells == 1 || iwet(i) == 1);
-    buf.vec(1, j) = has ? vx(i) : kOutNull;
-    buf.vec(2, j) = has ? vy(i) : kOutNull;
+    s[2 * j - 2] = has ? vx(i) : kOutNull;
+    s[2 * j - 1] = has ? vy(i) : kOutNull;
   }
+  return s;
 }
 
 // Opens the dataset at path in file, creating the file and the dataset with its attributes when
@@ -129,29 +140,27 @@ void out_status_check(std::int64_t status, const char* what, const std::string& 
 }
 
 void out_dataset_init() {
+  // The buffers are sized by the first dataset that needs them.
   buf = Buffers();
-  buf.scal.resize(grid.ncellsfull);
-  buf.vec.resize(2, grid.ncellsfull);
 }
 
 void out_write_scalar(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& values, const std::string& units, real time, int allcells) {
-  if (buf.scal.size() != grid.ncellsfull) out_dataset_init();
-  map_scalar(values, allcells);
-  out_write_points(file, group_path, name, std::span<const real>(buf.scal.data(), buf.scal.size()), units, time);
+  const real* v = map_scalar(values, allcells);
+  out_write_points(file, group_path, name, std::span<const real>(v, static_cast<std::size_t>(grid.ncellsfull)), units,
+                   time);
 }
 
 void out_write_vector(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
                       int allcells) {
-  if (buf.scal.size() != grid.ncellsfull) out_dataset_init();
-  map_vector(vx, vy, allcells);
+  const real* v = map_vector(vx, vy, allcells);
   const std::string path = join_path(group_path, name, file);
   DataFile f;
   DataGroup g;
   open_dataset(Kind::Vector, file, path, units, f, g);
   const xid st = dset_write_vector_step(g.id(), static_cast<double>(time), grid.ncellsfull, 2,
-                                        std::span<const float>(buf.vec.data(), 2 * static_cast<std::size_t>(grid.ncellsfull)));
+                                        std::span<const float>(v, 2 * static_cast<std::size_t>(grid.ncellsfull)));
   out_status_check(st, "write a time step of dataset", file, path);
   close_all(f, g, file, path);
 }

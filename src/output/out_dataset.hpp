@@ -39,7 +39,7 @@ void out_write_points(const std::string& file, const std::string& group_path, co
 // close of a dataset or file goes through here, so no step goes missing without a message.
 void out_status_check(std::int64_t status, const char* what, const std::string& file, const std::string& path);
 
-// Sizes the full-grid buffers of the writers from the grid counts.
+// Releases the full-grid buffers of the writers; the next dataset written sizes them anew.
 void out_dataset_init();
 
 }  // namespace tav

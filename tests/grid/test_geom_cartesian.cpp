@@ -71,7 +71,11 @@ TEST_F(Geometry, RectangleCountsAreasAndFaces) {
     for (int i = 1; i <= grid.ncells; ++i) area += grid.areap(i);
     EXPECT_NEAR(area, c.ni * c.dx * c.nj * c.dy, 1e-9 * area);
     EXPECT_FLOAT_EQ(grid.geom_area_mean, static_cast<float>(c.dx * c.dy));
-    // Owned faces visit every face of the grid exactly once.
+    // Owned faces visit every face of the grid exactly once. The lists by axis are built when
+    // first asked.
+    EXPECT_FALSE(grid.geom_kxface.allocated());
+    geom_axis_faces();
+    ASSERT_TRUE(grid.geom_kxface.allocated());
     int owned = 0, nx = 0, ny = 0;
     for (int i = 1; i <= grid.ncellsD; ++i) {
       owned += grid.geom_nfuniq(i);
@@ -121,6 +125,7 @@ TEST_F(Geometry, FaceRatiosOfTenByTwentyCells) {
   EXPECT_EQ(grid.geom_nfuniq(5), 2);
   EXPECT_EQ(grid.geom_kfuniq(1, 5), 1);
   EXPECT_EQ(grid.geom_kfuniq(2, 5), 2);
+  geom_axis_faces();
   EXPECT_EQ(grid.geom_kxface(1, 5), 2);
   EXPECT_EQ(grid.geom_kyface(1, 5), 1);
   // Ghost columns of the face arrays hold zeros.
@@ -217,6 +222,7 @@ TEST_F(Geometry, HalfSizeGhostsBesideRefinedHalves) {
   EXPECT_EQ(grid.cell2cell(6, 1), 3);
   // A owns all six faces; B and C each leave their face towards A to it.
   EXPECT_EQ(grid.geom_nfuniq(1), 6);
+  geom_axis_faces();
   EXPECT_EQ(grid.geom_nxface(1), 3);
   EXPECT_EQ(grid.geom_kxface(1, 1), 3);
   EXPECT_EQ(grid.geom_kxface(2, 1), 5);

@@ -129,12 +129,12 @@ class DerTest : public gridtest::GridTest {
   // The stored x (or y) stencil of cell i as (cell, weight) pairs.
   static std::vector<std::pair<int, real>> stencil_x(const tav::DerCoefRec& r, int i) {
     std::vector<std::pair<int, real>> s;
-    for (int k = 1; k <= r.ncx(i); ++k) s.push_back({r.icx(k, i), r.wcx(k, i)});
+    for (int k = 1; k <= r.x_count(i); ++k) s.push_back({r.x_cell(k, i), r.x_weight(k, i)});
     return s;
   }
   static std::vector<std::pair<int, real>> stencil_y(const tav::DerCoefRec& r, int i) {
     std::vector<std::pair<int, real>> s;
-    for (int k = 1; k <= r.ncy(i); ++k) s.push_back({r.icy(k, i), r.wcy(k, i)});
+    for (int k = 1; k <= r.y_count(i); ++k) s.push_back({r.y_cell(k, i), r.y_weight(k, i)});
     return s;
   }
 };

@@ -35,9 +35,9 @@ TEST_F(DerCoef, GreenGaussDryNeighbourAndDryCell) {
   expect_stencil(stencil_y(der.opts2, 5), {{8, 0.05}, {2, -0.05}});
   expect_stencil(stencil_x(der.opts, 5), {{6, 0.05}, {4, -0.05}});
   // The dry cell itself: empty in the aware set, full in the other.
-  EXPECT_EQ(der.opts2.ncx(6), 0);
-  EXPECT_EQ(der.opts2.ncy(6), 0);
-  EXPECT_EQ(der.opts.ncx(6), 2);
+  EXPECT_EQ(der.opts2.x_count(6), 0);
+  EXPECT_EQ(der.opts2.y_count(6), 0);
+  EXPECT_EQ(der.opts.x_count(6), 2);
 }
 
 TEST_F(DerCoef, GreenGaussStopsWhenFaceNormalsDoNotClose) {
@@ -77,7 +77,7 @@ TEST_F(DerCoef, FiniteDifferenceOneSidedAndEmpty) {
   // Both east and west dry: no x stencil, the y stencil unaffected.
   flow.state.iwet(4) = 0;
   der_update_wetdry(flow.state.iwet, flow.state.iwet1);
-  EXPECT_EQ(der.opts2.ncx(5), 0);
+  EXPECT_EQ(der.opts2.x_count(5), 0);
   expect_stencil(stencil_y(der.opts2, 5), {{8, 0.05}, {2, -0.05}});
 }
 

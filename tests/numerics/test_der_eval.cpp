@@ -250,7 +250,7 @@ TEST_F(DerEval, GradAllWithAnEmptyXStencil) {
   // Cell 7 (second row, second column) with both x neighbours dry: no x stencil.
   flow.state.iwet(6) = flow.state.iwet(8) = 0;
   der_update_wetdry(flow.state.iwet, flow.state.iwet1);
-  ASSERT_EQ(der.opts2.ncx(7), 0);
+  ASSERT_EQ(der.opts2.x_count(7), 0);
   const Array1<real> a = field(lin);
   const Array1<real> b = field([](double, double y) { return y * y; });
   Array1<real> ax = zeros(), by = zeros();

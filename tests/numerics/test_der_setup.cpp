@@ -220,12 +220,12 @@ TEST_F(DerSetup, BothSetsBuiltOnEveryGridKindAndGhostsStayEmpty) {
     init(c.scheme);
     for (const DerCoefRec* r : {&der.opts, &der.opts2}) {
       for (int i = 1; i <= grid.ncells; ++i) {
-        EXPECT_GT(r->ncx(i), 0) << i;
-        EXPECT_GT(r->ncy(i), 0) << i;
+        EXPECT_GT(r->x_count(i), 0) << i;
+        EXPECT_GT(r->y_count(i), 0) << i;
       }
       for (int i = grid.ncells + 1; i <= grid.ncellsD; ++i) {
-        EXPECT_EQ(r->ncx(i), 0) << i;
-        EXPECT_EQ(r->ncy(i), 0) << i;
+        EXPECT_EQ(r->x_count(i), 0) << i;
+        EXPECT_EQ(r->y_count(i), 0) << i;
         if (c.scheme == kDerCbggcr) {
           EXPECT_EQ(r->ncrx(i), 0) << i;
           EXPECT_EQ(r->ncry(i), 0) << i;
@@ -268,45 +268,65 @@ TEST_F(DerSetup, SpacingRatiosOfJointCellsUseTheLastFaceOfEachSide) {
 using DerWetDry = DerTest;
 
 TEST_F(DerWetDry, UpdateRebuildsOnlyChangedCellsAndTheirNeighbours) {
-  // 4 x 4 cells of 10 m, numbered row by row from the south-west.
-  cart(4, 4, 10, 10);
-  init(kDerCbgg);
-  const int c = 6, n = 10, e = 7, s = 2, w = 5;
-  const double h = 1.0 / 20.0;
+  // Both storage forms of the stencils: compact (patterns shared by the cells) and full tables.
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full tables" : "compact");
+    reset_grid();
+    reset_modules();
+    // 4 x 4 cells of 10 m, numbered row by row from the south-west.
+    cart(4, 4, 10, 10);
+    init(kDerCbgg);
+    ASSERT_TRUE(der.opts2.compact);
+    if (full) der_rec_expand(der.opts2);
+    ASSERT_EQ(der.opts2.compact, !full);
+    const int c = 6, n = 10, e = 7, s = 2, w = 5;
+    const double h = 1.0 / 20.0;
+    // A marker on a cell's stored stencil that no rebuild would leave: a foreign weight in the
+    // full tables, the pattern of the interior cell c on a corner cell in the compact form.
+    const int other = der.opts2.compact ? der.opts2.pat(c) : 0;
+    auto mark = [&](int i, real v) {
+      if (der.opts2.compact) der.opts2.pat(i) = other;
+      else der.opts2.wcx(1, i) = v;
+    };
+    auto marked = [&](int i, real v) {
+      return der.opts2.compact ? der.opts2.pat(i) == other : der.opts2.wcx(1, i) == v;
+    };
 
-  // A step without changes recomputes nothing: a marker weight of cell 1 survives.
-  der.opts2.wcx(1, 1) = 99.0f;
-  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
-  EXPECT_EQ(der.nlist, 0);
-  EXPECT_EQ(der.opts2.wcx(1, 1), 99.0f);
-  der.opts2.wcx(1, 16) = 77.0f;
+    // A step without changes recomputes nothing: a marker on cell 1 survives.
+    mark(1, 99.0f);
+    der_update_wetdry(flow.state.iwet, flow.state.iwet1);
+    EXPECT_EQ(der.nlist, 0);
+    EXPECT_TRUE(marked(1, 99.0f));
+    mark(16, 77.0f);
 
-  // Cell 6 dries: it and its four face neighbours are rebuilt, in increasing order.
-  flow.state.iwet(c) = 0;
-  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
-  ASSERT_EQ(der.nlist, 5);
-  EXPECT_EQ((std::vector<int>{der.list(1), der.list(2), der.list(3), der.list(4), der.list(5)}),
-            (std::vector<int>{s, w, c, e, n}));
-  EXPECT_EQ(der.opts2.ncx(c), 0);
-  EXPECT_EQ(der.opts2.ncy(c), 0);
-  // East neighbour: the face towards the dry cell carries the cell's own value.
-  dertest::expect_stencil(stencil_x(der.opts2, e), {{e, -h}, {8, h}});
-  // North neighbour: the same in y.
-  dertest::expect_stencil(stencil_y(der.opts2, n), {{n, -h}, {14, h}});
-  // Cells further away and the every-cell-wet set are untouched.
-  EXPECT_EQ(der.opts2.wcx(1, 1), 99.0f);
-  EXPECT_EQ(der.opts2.wcx(1, 16), 77.0f);
-  dertest::expect_stencil(stencil_x(der.opts, c), {{e, h}, {w, -h}});
+    // Cell 6 dries: it and its four face neighbours are rebuilt, in increasing order.
+    flow.state.iwet(c) = 0;
+    der_update_wetdry(flow.state.iwet, flow.state.iwet1);
+    ASSERT_EQ(der.nlist, 5);
+    EXPECT_EQ((std::vector<int>{der.list(1), der.list(2), der.list(3), der.list(4), der.list(5)}),
+              (std::vector<int>{s, w, c, e, n}));
+    EXPECT_EQ(der.opts2.x_count(c), 0);
+    EXPECT_EQ(der.opts2.y_count(c), 0);
+    // East neighbour: the face towards the dry cell carries the cell's own value.
+    dertest::expect_stencil(stencil_x(der.opts2, e), {{e, -h}, {8, h}});
+    // North neighbour: the same in y.
+    dertest::expect_stencil(stencil_y(der.opts2, n), {{n, -h}, {14, h}});
+    // Cells further away and the every-cell-wet set are untouched.
+    EXPECT_TRUE(marked(1, 99.0f));
+    EXPECT_TRUE(marked(16, 77.0f));
+    dertest::expect_stencil(stencil_x(der.opts, c), {{e, h}, {w, -h}});
 
-  // The next level: nothing changed since, nothing recomputed; then the cell wets again.
-  flow.state.iwet1 = flow.state.iwet;
-  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
-  EXPECT_EQ(der.nlist, 0);
-  flow.state.iwet(c) = 1;
-  der_update_wetdry(flow.state.iwet, flow.state.iwet1);
-  EXPECT_EQ(der.nlist, 5);
-  dertest::expect_stencil(stencil_x(der.opts2, c), {{e, h}, {w, -h}});
-  dertest::expect_stencil(stencil_x(der.opts2, e), {{8, h}, {c, -h}});
+    // The next level: nothing changed since, nothing recomputed; then the cell wets again.
+    flow.state.iwet1 = flow.state.iwet;
+    der_update_wetdry(flow.state.iwet, flow.state.iwet1);
+    EXPECT_EQ(der.nlist, 0);
+    flow.state.iwet(c) = 1;
+    der_update_wetdry(flow.state.iwet, flow.state.iwet1);
+    EXPECT_EQ(der.nlist, 5);
+    dertest::expect_stencil(stencil_x(der.opts2, c), {{e, h}, {w, -h}});
+    dertest::expect_stencil(stencil_x(der.opts2, e), {{8, h}, {c, -h}});
+    EXPECT_EQ(der.opts2.compact, !full);
+  }
 }
 
 TEST_F(DerWetDry, BoundaryCellDryingSkipsGhostNeighboursInTheList) {
@@ -316,8 +336,8 @@ TEST_F(DerWetDry, BoundaryCellDryingSkipsGhostNeighboursInTheList) {
   der_update_wetdry(flow.state.iwet, flow.state.iwet1);
   ASSERT_EQ(der.nlist, 3);
   EXPECT_EQ((std::vector<int>{der.list(1), der.list(2), der.list(3)}), (std::vector<int>{1, 2, 4}));
-  EXPECT_EQ(der.opts2.ncx(1), 0);
-  EXPECT_GT(der.opts.ncx(1), 0);
+  EXPECT_EQ(der.opts2.x_count(1), 0);
+  EXPECT_GT(der.opts.x_count(1), 0);
 }
 
 TEST_F(DerWetDry, LeastSquaresRebuildReachesCellsSharingOnlyANode) {
