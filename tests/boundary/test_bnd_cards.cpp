@@ -18,6 +18,7 @@
 #include "grid/grid_cards.hpp"
 #include "grid/grid_vars.hpp"
 #include "run/run_setup.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -30,15 +31,10 @@ using tavtest::contains;
 class BndCards : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    run = RunVars();
     run.flow_path = dir.folder();
     run.flow_name = dir.folder() + "t_mp.h5";
-    grid = GridVars();
-    grid_default();
-    bnd = BndVars();
-    bnd_default();
     dir.write("b.bid", "1\n2\n");
   }
   void TearDown() override { card_file.close(); }

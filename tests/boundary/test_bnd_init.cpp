@@ -180,8 +180,6 @@ TEST_F(BndInit, NodestringsOfAMesh) {
   m.nodes = {{0, 0, 1}, {10, 0, 1}, {20, 0, 1}, {0, 10, 1}, {10, 10, 1}, {20, 10, 1}};
   m.elements = {{1, 2, 5}, {1, 5, 4}, {2, 3, 6}, {2, 6, 5}};
   m.strings = {{1, 2, 3}, {3, 6, 5}};
-  grid = GridVars();
-  grid_default();
   tavtest::read_grid_text(tavtest::kMesh, tavtest::mesh_text(m), dir, true, "mesh.2dm");
   const std::string f = dir.file("mesh.2dm");
   for (int id : {1, 2}) {
@@ -501,8 +499,6 @@ TEST_F(BndInit, PairingChecksAndUnbuiltKinds) {
 
 // A cross-shore string is turned to start at its deep end, cells and faces together.
 TEST_F(BndInit, CrossShoreStringStartsDeep) {
-  grid = GridVars();
-  grid_default();
   tavtest::read_grid_text(tavtest::kCartesian, tavtest::cart_text(3, 2, 100, 100, {1, 2, 5, 1, 2, 5}), dir);
   dir.write("x.bid", "2\n3\n1 2 3\n3\n4 5 6\n");
   cards("CROSS-SHORE_CELLSTRING x.bid 1\nCROSS_SHORE_CELLSTRING x.bid 2\n");

@@ -21,6 +21,7 @@
 #include "input/dataset_writer.hpp"
 #include "sediment/sed_vars.hpp"
 #include "support/fatal_text.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -30,28 +31,12 @@ using tavtest::fatal_text;
 class Friction : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    run = RunVars();
     run.run_mode = kRunFlowOnly;
     run.flow_path = dir.folder();
     flowtest::make_grid({"...", "...", "..."});
-    flow = FlowVars();
-    flow_default();
-    fric = FricVars();
-    fric_default();
-    sed = SedVars();
-    sed_default();
-    veg = VegVars();
-    veg_default();
     flow_alloc();
-  }
-  void TearDown() override {
-    fric = FricVars();
-    flow = FlowVars();
-    sed = SedVars();
-    veg = VegVars();
-    grid = GridVars();
   }
   void cards(const std::string& text) {
     CardFile cf;
@@ -69,8 +54,7 @@ class Friction : public ::testing::Test {
   }
   // Friction set up afresh from the card text alone.
   void fresh(const std::string& text) {
-    fric = FricVars();
-    fric_default();
+    tavtest::reset_module("fric");
     cards(text);
     fric_init();
   }

@@ -12,6 +12,7 @@
 #include "run/run_setup.hpp"
 #include "common/run_vars.hpp"
 #include "common/time.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -21,13 +22,10 @@ namespace {
 class TimeStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    run = RunVars();
-    flow = FlowVars();
-    flow_default();
+    tavtest::reset_modules();
     flow.settings.p_tol = 1e-4f;
     flow.work.res.fill(0.0f);
     flow.settings.theta = 0.0f;
-    solv = SolverVars();
     run.dtime_card = run.dtime8 = 60.0;
     run.dtime = 60.0f;
   }
@@ -105,7 +103,7 @@ TEST_F(TimeStepTest, RampFollowsHalfCosine) {
 // storage (and values) of the oldest one, nothing is copied or allocated, and three rotations
 // bring every array back to where it started.
 TEST(TimeLevels, RotateByExchangingStorage) {
-  flow = FlowVars();
+  tavtest::reset_modules();
   struct Case {
     real theta;
     bool three;  // the level before the previous one is kept
@@ -150,12 +148,11 @@ TEST(TimeLevels, RotateByExchangingStorage) {
       EXPECT_EQ(flow.state.h(2), 1.0f);
     }
   }
-  flow = FlowVars();
 }
 
 TEST(CardLoop, SkipsCommentsAndSteeringCardsAndReportsUnknownCards) {
   tavtest::TempDir dir;
-  diag = DiagVars();
+  tavtest::reset_modules();
   diag.file = dir.file("TAV_DIAG.txt");
   tavtest::Console con;
   EXPECT_TRUE(run_card_skipped("STEERING_INTERVAL"));

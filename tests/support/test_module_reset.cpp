@@ -32,3 +32,27 @@ TEST(ModuleReset, EveryModuleInstanceHasARow) {
   }
   EXPECT_GE(found, 15);
 }
+
+// No test resets a module by assigning it a fresh instance (flow = FlowVars()): the reset table
+// is the one place that knows every module, so that a test cannot leave one of them out.
+TEST(ModuleReset, NoTestAssignsAFreshModuleByHand) {
+  std::string names;
+  for (const tavtest::ModuleReset& m : tavtest::module_resets()) names += (names.empty() ? "" : "|") + std::string(m.name);
+  const std::regex fresh(R"((^|[^A-Za-z0-9_.>])(tav::)?()" + names +
+                         R"()\s*=\s*(tav::)?[A-Z][A-Za-z0-9_]*\s*(\(\s*\)|\{\s*\})\s*;)");
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(TAV_SOURCE_DIR) + "/tests")) {
+    const std::string ext = e.path().extension().string();
+    if ((ext != ".cpp" && ext != ".hpp") || e.path().filename() == "module_reset.cpp") continue;
+    ++files;
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      std::smatch m;
+      if (std::regex_search(line, m, fresh))
+        ADD_FAILURE() << e.path().string() << ":" << n << " resets module '" << m[3]
+                      << "' by hand; call tavtest::reset_modules() or tavtest::reset_module(\"" << m[3] << "\")";
+    }
+  }
+  EXPECT_GT(files, 100);
+}
