@@ -25,6 +25,7 @@
 #include "run/run_setup.hpp"
 #include "support/module_reset.hpp"
 #include "support/test_grid.hpp"
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -543,7 +544,7 @@ TEST(BndInitProgram, SummaryAndBoundaryIdFile) {
            "WSE_BEGIN\nWSE_CONSTANT 0.0\nEND\nBOUNDARY_END\nEND_PARAMETERS\n";
   };
   dir.write("bay.tacards", deck("strings.bid", 1, 3, 2));
-  auto r = tavtest::run_tav("bay.tacards", dir.path().string());
+  auto r = tavtest::run_in_process("bay.tacards", dir.path().string());
   EXPECT_EQ(r.status, 0) << r.output;
   const auto block = tavtest::boundary_summary;
   const std::vector<std::string> con = block(r.output);
@@ -562,7 +563,7 @@ TEST(BndInitProgram, SummaryAndBoundaryIdFile) {
   const std::string before = bid;
   // The file lists the strings in kind order: flux, tidal, single water level.
   dir.write("bay.tacards", deck("bay.bid", 1, 2, 3));
-  r = tavtest::run_tav("bay.tacards", dir.path().string());
+  r = tavtest::run_in_process("bay.tacards", dir.path().string());
   EXPECT_EQ(r.status, 0) << r.output;
   auto no_files = [](std::vector<std::string> b) {
     std::erase_if(b, [](const std::string& l) { return contains(l, "Cellstring File:") || contains(l, "Cellstring Path:"); });
@@ -584,7 +585,7 @@ TEST(BndInitProgram, OneRowChannelWallsAreDry) {
   dir.write("ch.tacards", "GRID_FILE ch_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.02\n"
                           "SPATIAL_DERIVATIVE_SCHEME CBWLSFS\nNARROW_CHANNELS ON\nBOUNDARY_BEGIN\nCELLSTRING east.bid 1\nWSE_BEGIN\n"
                           "WSE_CONSTANT 0.0\nEND\nBOUNDARY_END\nEND_PARAMETERS\n");
-  const auto r = tavtest::run_tav("ch.tacards", dir.path().string());
+  const auto r = tavtest::run_in_process("ch.tacards", dir.path().string());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(contains(r.output, "WARNING: Problem in Cell-based weighted least-squares method\n  Ill conditioned matrix\n"
                                  "  Cell: 1\n  Calculating using CBGG\n"))

@@ -22,6 +22,7 @@
 #include "sediment/sed_vars.hpp"
 #include "support/fatal_text.hpp"
 #include "support/module_reset.hpp"
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -313,7 +314,7 @@ TEST(FrictionRun, SummaryOnConsoleAndLog) {
   deck.insert(deck.find("END_PARAMETERS"),
               "MANNINGS_N_CONSTANT 0.02\nINCLUDE_VEGETATION ON\nVEGETATION_STEM_DENSITY veg.h5 Veg/Density\n");
   dir.write("basin.tacards", deck);
-  const tavtest::RunResult r = tavtest::run_tav("basin.tacards", dir.path().string());
+  const tavtest::RunResult r = tavtest::run_in_process("basin.tacards", dir.path().string());
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string log = tavtest::read_file(dir.file("TAV_DIAG.txt"));
   for (const std::string& text : {r.output, log})
