@@ -29,7 +29,7 @@ using namespace tav;
 void make_islands(int turb_model, int rough_type) {
   constexpr int n = 500;
   // Nothing of an earlier case's run (boundaries, stencils, solver storage) is left over.
-  flowtest::reset_run_modules();
+  tavtest::reset_modules();
   grid = GridVars();
   grid_default();
   grid.settings.type = 0;

@@ -30,14 +30,7 @@ constexpr int kCells = kFlow * kFlow;
 int cell(int ci, int cj) { return std::clamp(ci, 1, kFlow) + (std::clamp(cj, 1, kFlow) - 1) * kFlow; }
 
 // The modules the case fills, given back fresh: the cases after it start from the defaults.
-void reset_touched() {
-  flowtest::reset_run_modules();
-  steer = SteerVars();
-  steer_default();
-  steer_wg = SteerWaveVars();
-  wave_reset();
-  diag.file = "TAV_DIAG.txt";
-}
+void reset_touched() { tavtest::reset_modules(); }
 
 void setup() {
   reset_touched();

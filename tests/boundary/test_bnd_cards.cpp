@@ -18,6 +18,8 @@
 #include "grid/grid_cards.hpp"
 #include "grid/grid_vars.hpp"
 #include "run/run_setup.hpp"
+#include "support/module_reset.hpp"
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -30,15 +32,10 @@ using tavtest::contains;
 class BndCards : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    run = RunVars();
     run.flow_path = dir.folder();
     run.flow_name = dir.folder() + "t_mp.h5";
-    grid = GridVars();
-    grid_default();
-    bnd = BndVars();
-    bnd_default();
     dir.write("b.bid", "1\n2\n");
   }
   void TearDown() override { card_file.close(); }
@@ -329,14 +326,14 @@ TEST(BndProgram, DecksWithBoundaryBlocks) {
                            "BOUNDARY_END\n"
                            "END_PARAMETERS\n";
   dir.write("t.tacards", good);
-  auto r = tavtest::run_tav("t.tacards", dir.path().string());
+  auto r = tavtest::run_in_process("t.tacards", dir.path().string());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_FALSE(contains(r.output, " not found")) << r.output;
   EXPECT_TRUE(contains(r.output, "END OF SIMULATION")) << r.output;
 
   dir.write("t.tacards", head + "BOUNDARY_BEGIN\nCELLSTRING west.bid 1\nFLUX_BEGIN\nFLUX_VALUE 1\nEND\n"
                                 "WSE_BEGIN\nWSE_CONSTANT 1\nEND\nBOUNDARY_END\nEND_PARAMETERS\n");
-  r = tavtest::run_tav("t.tacards", dir.path().string());
+  r = tavtest::run_in_process("t.tacards", dir.path().string());
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_TRUE(contains(r.output, "ERROR: Invalid boundary specification\n  Cannot specify both flux and wse/vel "
                                  "conditions\n  at the same boundary\n"))
@@ -344,7 +341,7 @@ TEST(BndProgram, DecksWithBoundaryBlocks) {
 
   dir.write("t.tacards", head + "BOUNDARY_BEGIN\nCELLSTRING west.bid 1\nWSE_BEGIN\nWSE_NEST\nEND\nBOUNDARY_END\n"
                                 "END_PARAMETERS\n");
-  r = tavtest::run_tav("t.tacards", dir.path().string());
+  r = tavtest::run_in_process("t.tacards", dir.path().string());
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_TRUE(contains(r.output, "ERROR: Nested boundary without a parent simulation\n")) << r.output;
 }

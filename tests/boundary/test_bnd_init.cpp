@@ -25,6 +25,7 @@
 #include "run/run_setup.hpp"
 #include "support/module_reset.hpp"
 #include "support/test_grid.hpp"
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -180,8 +181,6 @@ TEST_F(BndInit, NodestringsOfAMesh) {
   m.nodes = {{0, 0, 1}, {10, 0, 1}, {20, 0, 1}, {0, 10, 1}, {10, 10, 1}, {20, 10, 1}};
   m.elements = {{1, 2, 5}, {1, 5, 4}, {2, 3, 6}, {2, 6, 5}};
   m.strings = {{1, 2, 3}, {3, 6, 5}};
-  grid = GridVars();
-  grid_default();
   tavtest::read_grid_text(tavtest::kMesh, tavtest::mesh_text(m), dir, true, "mesh.2dm");
   const std::string f = dir.file("mesh.2dm");
   for (int id : {1, 2}) {
@@ -501,8 +500,6 @@ TEST_F(BndInit, PairingChecksAndUnbuiltKinds) {
 
 // A cross-shore string is turned to start at its deep end, cells and faces together.
 TEST_F(BndInit, CrossShoreStringStartsDeep) {
-  grid = GridVars();
-  grid_default();
   tavtest::read_grid_text(tavtest::kCartesian, tavtest::cart_text(3, 2, 100, 100, {1, 2, 5, 1, 2, 5}), dir);
   dir.write("x.bid", "2\n3\n1 2 3\n3\n4 5 6\n");
   cards("CROSS-SHORE_CELLSTRING x.bid 1\nCROSS_SHORE_CELLSTRING x.bid 2\n");
@@ -547,7 +544,7 @@ TEST(BndInitProgram, SummaryAndBoundaryIdFile) {
            "WSE_BEGIN\nWSE_CONSTANT 0.0\nEND\nBOUNDARY_END\nEND_PARAMETERS\n";
   };
   dir.write("bay.tacards", deck("strings.bid", 1, 3, 2));
-  auto r = tavtest::run_tav("bay.tacards", dir.path().string());
+  auto r = tavtest::run_in_process("bay.tacards", dir.path().string());
   EXPECT_EQ(r.status, 0) << r.output;
   const auto block = tavtest::boundary_summary;
   const std::vector<std::string> con = block(r.output);
@@ -566,7 +563,7 @@ TEST(BndInitProgram, SummaryAndBoundaryIdFile) {
   const std::string before = bid;
   // The file lists the strings in kind order: flux, tidal, single water level.
   dir.write("bay.tacards", deck("bay.bid", 1, 2, 3));
-  r = tavtest::run_tav("bay.tacards", dir.path().string());
+  r = tavtest::run_in_process("bay.tacards", dir.path().string());
   EXPECT_EQ(r.status, 0) << r.output;
   auto no_files = [](std::vector<std::string> b) {
     std::erase_if(b, [](const std::string& l) { return contains(l, "Cellstring File:") || contains(l, "Cellstring Path:"); });
@@ -588,7 +585,7 @@ TEST(BndInitProgram, OneRowChannelWallsAreDry) {
   dir.write("ch.tacards", "GRID_FILE ch_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.02\n"
                           "SPATIAL_DERIVATIVE_SCHEME CBWLSFS\nNARROW_CHANNELS ON\nBOUNDARY_BEGIN\nCELLSTRING east.bid 1\nWSE_BEGIN\n"
                           "WSE_CONSTANT 0.0\nEND\nBOUNDARY_END\nEND_PARAMETERS\n");
-  const auto r = tavtest::run_tav("ch.tacards", dir.path().string());
+  const auto r = tavtest::run_in_process("ch.tacards", dir.path().string());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(contains(r.output, "WARNING: Problem in Cell-based weighted least-squares method\n  Ill conditioned matrix\n"
                                  "  Cell: 1\n  Calculating using CBGG\n"))

@@ -206,7 +206,7 @@ TEST_P(BndSchemeWalk, VelocityBoundaryActsAsItsLevelTwin) {
   for (const Twin& t : twins) {
     std::vector<real> result[2];
     for (int v = 0; v < 2; ++v) {
-      bnd = BndVars();
+      tavtest::reset_module("bnd");
       Fields fl(2.0f);
       scramble(fl);
       (v == 0 ? t.level : t.with_velocity)();
@@ -225,7 +225,7 @@ TEST_P(BndSchemeWalk, ForcingCorrectionSetUp) {
   tavtest::cart_rows({"....."}, 1000.0, -10.0);
   const real d = 1e-4f * 1000.0f / (9.81f * 10.0f);
   for (bool on : {true, false}) {
-    bnd = BndVars();
+    tavtest::reset_module("bnd");
     Fields fl(10.0f);
     bnd.work.grav = 9.81f;
     bnd.work.force.wind_curve_on = true;

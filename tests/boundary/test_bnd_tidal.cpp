@@ -16,6 +16,7 @@
 #include "grid/grid_cards.hpp"
 #include "grid/grid_vars.hpp"
 #include "run/run_setup.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -29,20 +30,13 @@ using tavtest::contains;
 class BndTidal : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    run = RunVars();
     run.flow_path = dir.folder();
     run.flow_name = dir.folder() + "t_mp.h5";
-    grid = GridVars();
-    grid_default();
-    flow = FlowVars();
-    flow_default();
     flow.settings.start_year = 2000;
     flow.settings.start_month = 1;
     flow.settings.start_day = 1;
-    bnd = BndVars();
-    bnd_default();
     dir.write("b.bid", "1\n2\n");
     // Three stations: name, id, latitude, longitude, then phase and amplitude of the 37
     // constituents; the second has only M2 above 1 mm.
@@ -58,11 +52,7 @@ class BndTidal : public ::testing::Test {
     dir.write("station_database.txt", db);
     dir.write("short_db.txt", "header 1\nheader 2\n");
   }
-  void TearDown() override {
-    card_file.close();
-    flow = FlowVars();
-    flow_default();
-  }
+  void TearDown() override { card_file.close(); }
   std::string read(const std::string& text) {
     Console con;
     card_file.open_text(text, "t.tacards");
@@ -133,7 +123,7 @@ TEST_F(BndTidal, StationLookup) {
       {"STATION_ID 7\nCONSTITUENTS 2 K1 M2\nCONSTITUENTS 1 O1\n", "Bay", 1},
   };
   for (const Case& c : cases) {
-    bnd_default();
+    tavtest::reset_module("bnd");
     read(block("STATION_BEGIN\nDATABASE_PATH " + dir.folder() + "\n" + c.body + "END\n"));
     ASSERT_EQ(bnd.ntide, 1) << c.body;
     const BndTidalRec& r = bnd.tidal(1);
@@ -141,7 +131,7 @@ TEST_F(BndTidal, StationLookup) {
     EXPECT_EQ(r.tide_ncon, c.ncon) << c.body;
   }
   // Inlet: only M2 is at least 1 mm; its phase is 10 deg and its amplitude 0.8 m.
-  bnd_default();
+  tavtest::reset_module("bnd");
   read(block("TIDAL_STATION_BEGIN\nSTATION_ID 12\nEND\n"));
   const BndTidalRec& r = bnd.tidal(1);
   EXPECT_EQ(r.tide_name(1), "M2");
@@ -149,7 +139,7 @@ TEST_F(BndTidal, StationLookup) {
   EXPECT_NEAR(r.tide_phase(1), 10.0 * kPi / 180.0, 1e-6);
   EXPECT_FLOAT_EQ(r.tide_nodal(1), 1.022f);
   // The second CONSTITUENTS line replaced the first.
-  bnd_default();
+  tavtest::reset_module("bnd");
   read(block("STATION_BEGIN\nSTATION_ID 7\nCONSTITUENTS 2 K1 M2\nCONSTITUENTS 1 O1\nEND\n"));
   EXPECT_EQ(bnd.tidal(1).tide_name(1), "O1");
 }
@@ -178,7 +168,7 @@ TEST_F(BndTidal, FaultsStopTheRun) {
        "ERROR: Invalid Card Specification:\nTIDAL_CONSTITUENT_M2 0.5 x\n  Card value is not a number: x\n  Line 2"},
   };
   for (const Case& c : cases) {
-    bnd_default();
+    tavtest::reset_module("bnd");
     const std::string out = fatal(c.cards);
     EXPECT_TRUE(contains(out, c.message)) << c.cards << "\n--- got:\n" << out;
   }
@@ -206,7 +196,7 @@ TEST_F(BndTidal, ParentAndDatabaseBlocks) {
   EXPECT_EQ(bnd.nest_wse(1).wse_order, 3);
 
   // A start 1.5 days after the run start, to the second.
-  bnd_default();
+  tavtest::reset_module("bnd");
   read(block(wse + "PARENT_BEGIN\nGRID_FILE " + pg + "\nSOL_FILE s.h5\nSTARTING_DATE_TIME 2000-01-02 22:07:01\nEND\n"));
   const NestParentRec& q = bnd.nest_parent(1);
   EXPECT_EQ(q.par_wse_file, dir.file("s.h5"));  // beside the card file
@@ -214,13 +204,13 @@ TEST_F(BndTidal, ParentAndDatabaseBlocks) {
   EXPECT_NEAR(q.par_time_offset, 36.0 + 1.0 / 3600.0, 1e-5);
 
   // Output series names hold the whole Boundary ID, in the card file's folder.
-  bnd_default();
+  tavtest::reset_module("bnd");
   read("BOUNDARY_BEGIN\nCELLSTRING b.bid 3\nWSE_BEGIN\nWSE_NEST\nWSE_OUTPUT ON\nEND\nPARENT_BEGIN\nGRID_FILE g.h5\nEND\n"
        "BOUNDARY_END\n");
   EXPECT_EQ(bnd.nest_wse(1).wse_out_file, dir.folder() + "Nest_bnd_wse3.tsd");
 
   // Database blocks.
-  bnd_default();
+  tavtest::reset_module("bnd");
   read(block("WSE_BEGIN\nWSE_CONSTITUENTS TIDAL_DATABASE\nEND\nTIDAL_DATABASE_BEGIN\nDATABASE_PATH db\n"
              "NAME LEPROVOST\nCONSTITUENTS 2 M2 K1\nSPACE_SMOOTH_WIDTH 5\nEND\n") +
        block("DATABASE_BEGIN\nPATH db/\nEND\n"));
@@ -259,7 +249,7 @@ TEST_F(BndTidal, LegacyCards) {
   EXPECT_FALSE(contains(con.text(), "not found"));
   card_file.close();
 
-  bnd_default();
+  tavtest::reset_module("bnd");
   read("HARMONIC_CELLSTRING b.bid 1\nHARMONIC_BEGIN\nHARMONIC 0.5 30.0 0.1\n! note\nCOMPONENT 15.0 0.5 30.0\n"
        "HARMONIC_END\n");
   ASSERT_EQ(bnd.ntide, 1);
@@ -272,7 +262,7 @@ TEST_F(BndTidal, LegacyCards) {
   read("TIDAL_CORRECTIONS ON\n");
   EXPECT_TRUE(bnd.tidal(1).tide_astro);
 
-  bnd_default();
+  tavtest::reset_module("bnd");
   read("HDRIVER_CELLSTRING b.bid 1\nMULTI_HVDRIVER_CELLSTRING b.bid 2\n");
   ASSERT_EQ(bnd.nwse, 1);
   EXPECT_EQ(bnd.wse(1).data_file, bnd.wse(1).str_file);

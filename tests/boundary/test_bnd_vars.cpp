@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "boundary/bnd_vars.hpp"
+#include "support/module_reset.hpp"
 #include "grid/grid_vars.hpp"
 
 namespace {
@@ -14,11 +15,7 @@ using namespace tav;
 
 class BndStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    grid = GridVars();
-    bnd = BndVars();
-    bnd_default();
-  }
+  void SetUp() override { tavtest::reset_modules(); }
 };
 
 TEST_F(BndStore, NewRecordsHoldTheirKindsDefaults) {

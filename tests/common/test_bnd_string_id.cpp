@@ -5,6 +5,7 @@
 #include "base/fatal.hpp"
 #include "common/bnd_string_id.hpp"
 #include "common/diag.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -35,7 +36,7 @@ TEST(BndStringId, NumberAtTheEndOfTheLastPathComponent) {
 
 TEST(BndStringId, TextThatIsNoIntegerStops) {
   tavtest::TempDir dir;
-  diag = DiagVars();
+  tavtest::reset_modules();
   diag.file = dir.file("TAV_DIAG.txt");
   for (const char* path : {"BC/Cellstring #four", "BC/Cellstring #", "BC/Strings (1.5)"}) {
     tavtest::Console con;

@@ -8,6 +8,7 @@
 #include "common/card_rows.hpp"
 #include "common/diag.hpp"
 #include "support/fatal_text.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -51,7 +52,7 @@ constexpr CardRow<S> kRows[] = {
 class CardRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
   }
   void TearDown() override { diag_log_close(); }

@@ -8,6 +8,7 @@
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
 #include "support/fatal_text.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -20,14 +21,10 @@ namespace {
 class CardValues : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    card_file = CardFile();
   }
-  void TearDown() override {
-    diag_log_close();
-    card_file = CardFile();
-  }
+  void TearDown() override { diag_log_close(); }
   // Opens the text as a card file and reads up to and including line `n`, as the card loop
   // leaves the file when it offers the card of that line.
   static void offer(CardFile& f, const std::string& text, int n = 1) {

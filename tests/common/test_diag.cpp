@@ -2,6 +2,7 @@
 
 #include "base/fatal.hpp"
 #include "common/diag.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -11,7 +12,7 @@ using tavtest::TempDir;
 class DiagTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
   }
   void TearDown() override { diag_log_close(); }

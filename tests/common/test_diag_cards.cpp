@@ -4,6 +4,7 @@
 
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -14,9 +15,8 @@ namespace {
 class DiagCards : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    diag_default();
   }
   void TearDown() override { diag_log_close(); }
   // Offers the first card of the text as the card loop does and returns the found flag.

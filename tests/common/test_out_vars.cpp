@@ -10,6 +10,7 @@
 #include "common/listread.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -19,19 +20,17 @@ namespace {
 class OutputCards : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
     con = std::make_unique<tavtest::Console>();
-    run = RunVars();
     run.flow_path = dir.folder();
     run.out_label = "bay";
-    out = OutVars();
-    out_default();
+    // The output defaults take the folder and label of the run.
+    tavtest::reset_module("out");
   }
   void TearDown() override {
     diag_log_close();
     con.reset();
-    out = OutVars();
   }
   // Offers the first line of a card text to the output card reader, as the card loop does;
   // `rest` receives the next line the loop would see (empty at the end).

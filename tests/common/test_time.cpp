@@ -8,6 +8,7 @@
 
 #include "base/fatal.hpp"
 #include "common/time.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -125,13 +126,13 @@ TEST(TimeCalendar, DayOfYear) {
 
 TEST(TimeCalendar, DayOfYearZeroIsFatal) {
   tavtest::TempDir dir;
+  tavtest::reset_modules();
   tav::diag.file = dir.file("log.txt");
   tavtest::Console con;
   int m, d;
   EXPECT_THROW(time_yearday2cal(2001, 0, m, d), FatalError);
   EXPECT_NE(con.text().find("ERROR: Invalid Julien Day:"), std::string::npos);
   EXPECT_NE(con.text().find("Year: 2001, Julein day: 0"), std::string::npos);
-  tav::diag.file = "TAV_DIAG.txt";
 }
 
 TEST(TimeRamp, CosineRamp) {
@@ -173,13 +174,13 @@ TEST(TimeStamp, CompactDateStamps) {
 
 TEST(TimeStamp, ElevenDigitStampIsFatal) {
   tavtest::TempDir dir;
+  tavtest::reset_modules();
   tav::diag.file = dir.file("log.txt");
   tavtest::Console con;
   int y, m, d, h, mi, s;
   bool yo;
   EXPECT_THROW(time_int2cal(20100101120LL, y, m, d, h, mi, s, yo), FatalError);
   EXPECT_NE(con.text().find("20100101120"), std::string::npos);
-  tav::diag.file = "TAV_DIAG.txt";
 }
 
 TEST(TimeText, CalendarTexts) {

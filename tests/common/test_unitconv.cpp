@@ -7,6 +7,7 @@
 #include "base/fatal.hpp"
 #include "common/unitconv.hpp"
 #include "common/diag.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -17,7 +18,7 @@ namespace {
 class UnitConv : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
   }
   void TearDown() override { diag_log_close(); }

@@ -6,6 +6,7 @@
 #include "common/diag.hpp"
 #include "common/time.hpp"
 #include "common/watch.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -25,10 +26,8 @@ double burn_cpu(double seconds) {
 class WatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    watch = WatchVars();
-    watch_default();
     watch_init();
   }
   void TearDown() override {

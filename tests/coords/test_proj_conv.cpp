@@ -7,6 +7,7 @@
 #include "base/fatal.hpp"
 #include "common/diag.hpp"
 #include "coords/proj.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -17,9 +18,8 @@ namespace {
 class ProjConv : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    proj_conv = ProjConvVars();
   }
   void TearDown() override { diag_log_close(); }
 

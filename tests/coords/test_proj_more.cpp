@@ -13,6 +13,7 @@
 #include "common/diag.hpp"
 #include "coords/proj.hpp"
 #include "coords/proj_pkg.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -26,10 +27,8 @@ constexpr double kDeg = kPi / 180.0;
 class ProjMore : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    proj_pkg = ProjPkgVars();
-    proj_conv = ProjConvVars();
     proj_pkg.work.print_params = 1;  // parameter lines only where a test asks for them
   }
   void TearDown() override { diag_log_close(); }

@@ -12,6 +12,7 @@
 #include "common/diag.hpp"
 #include "coords/proj.hpp"
 #include "coords/proj_pkg.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -25,10 +26,8 @@ constexpr double kDeg = kPi / 180.0;
 class ProjPkg : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    proj_pkg = ProjPkgVars();
-    proj_conv = ProjConvVars();
   }
   void TearDown() override { diag_log_close(); }
   TempDir dir;

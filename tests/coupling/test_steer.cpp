@@ -9,6 +9,7 @@
 #include "common/listread.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -17,14 +18,10 @@ using namespace tav;
 class SteerCards : public ::testing::Test {
  protected:
   void SetUp() override {
-    run = RunVars{};
-    steer_default();
+    tavtest::reset_modules();
     diag.file = dir.file("log.txt");
   }
-  void TearDown() override {
-    diag_log_close();
-    diag.file = "TAV_DIAG.txt";
-  }
+  void TearDown() override { diag_log_close(); }
   // Offers every line of the text to the steering reader as the command-line pre-pass does: the
   // first word, cut to 37 characters, with the file left after the line.
   void feed(const std::string& text) {
@@ -156,7 +153,7 @@ TEST_F(SteerCards, SimFileAndDatasets) {
   EXPECT_EQ(steer.wave_sim_name, "bay.sim");
 
   // The later of a sim-file card and a dataset card sets the mode.
-  steer_default();
+  tavtest::reset_module("steer");
   feed("WAVE_SIM_FILE bay.sim\nWAVE_HEIGHT_DATASET grid.h5 \"Waves/Wave Height\"\n");
   EXPECT_EQ(run.run_mode, kRunCoupledDatasets);
   EXPECT_EQ(steer.steer_whgt_dset, "Waves/Wave Height");

@@ -18,6 +18,7 @@
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
 #include "coupling/lin_disp.hpp"
+#include "support/module_reset.hpp"
 
 namespace {
 using namespace tav;
@@ -77,10 +78,9 @@ TEST(WaveSmooth, WetNeighbourMean) {
 class WaveProps : public ::testing::Test {
  protected:
   void SetUp() override {
-    flow = FlowVars();
+    tavtest::reset_modules();
     flow.settings.grav = 9.81f;
   }
-  void TearDown() override { flow = FlowVars(); }
   // Inputs of n cells, all wet, depth h, still water, period t, direction 0.
   void cells(int n, real h, real hgt, real t) {
     for (Array1<real>* a : {&d, &u, &v, &per, &ang, &ux, &uy, &H, &fx, &fy, &len, &orb, &orbrep, &rol, &us, &vs, &wet})
@@ -223,13 +223,11 @@ TEST_F(WaveProps, ConstantWaveLengthAndOrbitalVelocity) {
 class SteerLevels : public ::testing::Test {
  protected:
   void SetUp() override {
-    grid = GridVars();
+    tavtest::reset_modules();
     grid.ncells = 2;
     grid.ncellsD = 3;
     grid.state.zb.resize(3);
     grid.state.zb.fill(-2.0f);
-    flow = FlowVars();
-    steer_default();
     steer_alloc_flow();
     SteerVars::Levels& l = steer.levels;
     l.time_old = 0.0;
@@ -242,12 +240,6 @@ class SteerLevels : public ::testing::Test {
     l.wavestrx_new.fill(0.8f);
     l.wunitx_old.fill(1.0f);
     l.wunity_new.fill(1.0f);
-  }
-  void TearDown() override {
-    grid = GridVars();
-    flow = FlowVars();
-    wavefl = WaveFieldVars();
-    steer_default();
   }
 };
 

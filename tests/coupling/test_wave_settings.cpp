@@ -13,6 +13,7 @@
 #include "coupling/steer.hpp"
 #include "flow/flow_card_deck.hpp"
 #include "flow/flow_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -21,17 +22,10 @@ using namespace tav;
 class WaveSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    cwave_default();
-    roller_default();
-    flow = FlowVars();
+    tavtest::reset_modules();
     diag.file = dir.file("log.txt");
   }
-  void TearDown() override {
-    diag_log_close();
-    diag.file = "TAV_DIAG.txt";
-    cwave_default();
-    roller_default();
-  }
+  void TearDown() override { diag_log_close(); }
   // Offers each card line to the reader; the names of the cards it did not take.
   std::vector<std::string> feed(const std::string& text, void (*reader)(CardFile&, const std::string&, bool&)) {
     CardFile f;
@@ -76,7 +70,7 @@ TEST_F(WaveSettings, ConstantWaveSummary) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cards);
-    cwave_default();
+    tavtest::reset_module("cwave");
     std::filesystem::remove(diag.file);
     EXPECT_TRUE(feed(c.cards, cwave_cards).empty());
     EXPECT_EQ(cwave.settings.on, !c.lines.empty());
@@ -129,8 +123,8 @@ TEST_F(WaveSettings, ValuesOutsideTheirRangeStop) {
        {"  -1.0000E+03 m", "  FLOW_EXTRAPOLATION_DISTANCE must be 0 or more m"}},
   };
   for (const Case& c : cases) {
-    cwave_default();
-    roller_default();
+    tavtest::reset_module("cwave");
+    tavtest::reset_module("roller");
     flowtest::expect_range_stop(std::string("! waves\n") + c.text + "\n", c.reader, c.lines);
   }
 }
@@ -176,7 +170,7 @@ TEST_F(WaveSettings, RollerCourantLimitsAndSchemeWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.card);
-    roller_default();
+    tavtest::reset_module("roller");
     EXPECT_TRUE(feed(std::string("SURFACE_ROLLER ON\n") + c.card + "\n", roller_cards).empty());
     EXPECT_FLOAT_EQ(roller.settings.courant, c.courant);
     EXPECT_EQ(roller.settings.scheme, c.scheme);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "datafile/xf_storage.hpp"
@@ -144,6 +145,36 @@ TEST(DatafileLibrary, CloseAndReopenTheLibrary) {
   std::array<double, 1> d = {2.5};
   EXPECT_GE(xfpWriteAttributeDouble(f, "D", 1, d), 0);
   datafile_close(f);
+}
+
+// Runs one after the other in one process each end by closing the library: every run creates,
+// writes through the driver of files opened to be written, and reads back what it wrote.
+TEST(DatafileLibrary, RunAfterRunInOneProcess) {
+  tavtest::TempDir dir;
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    const std::string name = dir.file("run" + std::to_string(run) + ".h5");
+    xid f = -1;
+    ASSERT_GE(datafile_create(name, true, f), 0);
+    std::array<double, 1> d = {0.5 * run};
+    EXPECT_GE(xfpWriteAttributeDouble(f, "D", 1, d), 0);
+    EXPECT_GE(datafile_close(f), 0);
+    ASSERT_GE(datafile_open(name, false, f), 0);
+    std::array<double, 1> e = {2.0 * run};
+    EXPECT_GE(xfpWriteAttributeDouble(f, "E", 1, e), 0);
+    EXPECT_GE(datafile_close(f), 0);
+    ASSERT_GE(datafile_open(name, true, f), 0);
+    std::array<double, 1> back{};
+    EXPECT_GE(xfpReadAttributeDouble(f, "D", 1, back), 0);
+    EXPECT_EQ(back[0], 0.5 * run);
+    EXPECT_GE(xfpReadAttributeDouble(f, "E", 1, back), 0);
+    EXPECT_EQ(back[0], 2.0 * run);
+    EXPECT_GE(datafile_close(f), 0);
+    int n = -1;
+    datafile_error_count(n);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(datafile_lib_close(), 0);
+  }
 }
 
 }  // namespace

@@ -47,16 +47,12 @@ class DredgeCase {
   DredgeCase(int ni, int nj, double dx, const std::vector<double>& depths, const std::vector<int>& activity = {})
       : ni_(ni), nj_(nj) {
     tavtest::reset_modules();
-    tav::grid = tav::GridVars();
-    tav::grid_default();
     tavtest::read_grid_text(tavtest::kCartesian, tavtest::cart_text(ni, nj, dx, dx, depths, activity), dir);
     tav::run.flow_path = dir.folder();
   }
   // An unstructured mesh: the area datasets hold one value per cell.
   explicit DredgeCase(const tavtest::Mesh& mesh) {
     tavtest::reset_modules();
-    tav::grid = tav::GridVars();
-    tav::grid_default();
     tavtest::read_grid_text(tavtest::kMesh, tavtest::mesh_text(mesh), dir);
     tav::run.flow_path = dir.folder();
     ni_ = tav::grid.ncells;

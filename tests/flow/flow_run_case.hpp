@@ -38,37 +38,10 @@
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "structures/struct_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace flowtest {
-
-inline void reset_run_modules() {
-  using namespace tav;
-  run = RunVars();
-  grid = GridVars();
-  flow = FlowVars();
-  flow_diag = FlowDiagVars();
-  fric = FricVars();
-  solv = SolverVars();
-  hot = HotVars();
-  out = OutVars();
-  der = DerVars();
-  interp = InterpVars();
-  bnd = BndVars();
-  structs = StructVars();
-  sed = SedVars();
-  sal = SalVars();
-  sal_default();
-  veg = VegVars();
-  flow_implicit_reset();
-  q3d = Q3dVars();
-  stats = StatVars();
-  met = MetVars();
-  met_default();
-  wavefl = WaveFieldVars();
-  cwave_default();
-  roller_default();
-}
 
 class BasinRun {
  public:
@@ -78,14 +51,8 @@ class BasinRun {
   BasinRun(int ni, int nj, double dx, const std::function<double(int, int)>& depth, const std::string& cards,
            const std::vector<std::pair<std::string, std::string>>& files = {}) {
     using namespace tav;
-    reset_run_modules();
-    std::FILE* console = diag.console;
-    std::FILE* input = diag.input;
-    diag = DiagVars();
-    diag.console = console;
-    diag.input = input;
+    tavtest::reset_modules();
     diag.file = dir_.file("TAV_DIAG.txt");
-    steer_default();
     run.run_mode = kRunFlowOnly;
     run.flow_on = true;
     run.flow_path = dir_.folder();
@@ -114,7 +81,7 @@ class BasinRun {
     static std::string text;
     return text;
   }
-  ~BasinRun() { reset_run_modules(); }
+  ~BasinRun() { tavtest::reset_modules(); }
 
   // Starting state: water level eta(x, y) [m] and velocity (u, v)(x, y) [m/s] in every active
   // cell; cells where the level leaves less than hdry are dry at hmin, or with dry_water, dry

@@ -8,6 +8,7 @@
 #include "boundary/bnd_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "structures/struct_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/test_grid.hpp"
 
 namespace flowtest {
@@ -17,8 +18,8 @@ namespace flowtest {
 // indexed [row from top][column].
 inline std::vector<std::vector<int>> make_grid(const std::vector<std::string>& rows, float dx = 10.0f,
                                                float zb = -1.0f) {
-  tav::bnd = tav::BndVars();
-  tav::structs = tav::StructVars();
+  tavtest::reset_module("bnd");
+  tavtest::reset_module("structs");
   return tavtest::cart_rows(rows, dx, zb, 1000.0, 5000.0);
 }
 

@@ -25,17 +25,6 @@ using Rows = std::vector<std::vector<float>>;
 
 class BathyUpdate : public interptest::InterpTest {
  protected:
-  void SetUp() override {
-    InterpTest::SetUp();
-    bnd = BndVars();
-    der = DerVars();
-    der_default();
-  }
-  void TearDown() override {
-    bnd = BndVars();
-    der = DerVars();
-    InterpTest::TearDown();
-  }
   // A row of four 10 m cells with depths 1..4 m (bed -1..-4 m) and a bathymetry-update dataset
   // with records at the given stored times [s]; record r gives cell j the depth r + j.
   void setup(const std::vector<double>& times, std::string path = "Bathy") {

@@ -15,6 +15,7 @@
 #include "grid/grid_vars.hpp"
 #include "input/interp_face.hpp"
 #include "input/interp_vars.hpp"
+#include "support/module_reset.hpp"
 
 namespace {
 using namespace tav;
@@ -22,34 +23,23 @@ using Ids = std::vector<std::vector<int>>;
 
 class EddyViscosity : public ::testing::Test {
  protected:
+  void SetUp() override { tavtest::reset_modules(); }
   // A grid from its drawing, the flow arrays and still friction (cfrict 0.0025, u* 0).
   Ids build(const std::vector<std::string>& rows, int model) {
     const Ids id = flowtest::make_grid(rows);
     grid.geom_idsimple.resize(grid.ncells);
     for (int i = 1; i <= grid.ncells; ++i) grid.geom_idsimple(i) = i;
-    interp = InterpVars();
     interp_weights_alloc();
-    run = RunVars();
     run.run_mode = kRunFlowOnly;
-    flow = FlowVars();
-    flow_default();
     flow.settings.turb_model = model;
     flow.settings.visc_smag = flow.settings.visc_hor * flow.settings.visc_hor * grid.geom_area_mean;
     flow.settings.visc_smag2 = flow.settings.visc_smag * flow.settings.visc_smag;
     flow_alloc();
     flow.state.h.fill(10.0f);
-    fric = FricVars();
-    fric_default();
     fric_init();
     fric.work.cfrict.fill(0.0025f);
     fric.work.taubmax.fill(0.0f);
     return id;
-  }
-  void TearDown() override {
-    flow = FlowVars();
-    fric = FricVars();
-    interp = InterpVars();
-    grid = GridVars();
   }
 };
 

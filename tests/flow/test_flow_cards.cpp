@@ -15,6 +15,7 @@
 #include "common/listread.hpp"
 #include "common/run_vars.hpp"
 #include "flow_card_deck.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -28,12 +29,8 @@ using flowtest::read_cards;
 class FlowCards : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    run = RunVars();
-    solv = SolverVars();
-    flow_default();
-    solv_default();
   }
   TempDir dir;
 };
@@ -507,7 +504,6 @@ TEST_F(FlowCards, PhysicalValuesOutsideTheirRangeStop) {
   };
   for (const Good& g : good) {
     SetUp();
-    fric_default();
     read_cards(g.text, g.reader);
     EXPECT_EQ(g.got(), g.want) << g.text;
   }

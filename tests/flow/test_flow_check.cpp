@@ -46,7 +46,6 @@ class Check : public ::testing::Test {
     solv.status = 7;
   }
   void TearDown() override {
-    flow_implicit_reset();
     con.reset();
     b.reset();
   }

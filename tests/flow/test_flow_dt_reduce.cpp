@@ -52,7 +52,6 @@ class Reduce : public ::testing::Test {
     diag_writes = 0;
     return b;
   }
-  void TearDown() override { flow_implicit_reset(); }
 };
 
 std::vector<std::string> headers(const std::string& text) {

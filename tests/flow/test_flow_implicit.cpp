@@ -40,6 +40,7 @@
 #include "run/run_setup.hpp"
 #include "sediment/sed_vars.hpp"
 #include "structures/struct_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -58,17 +59,6 @@ std::string cart_grid(int ni, int nj, double dx, const std::function<double(int,
   return s + "GRID_DEPTHS_END\n";
 }
 
-void reset_modules() {
-  std::FILE* console = diag.console;
-  std::FILE* input = diag.input;
-  diag_log_close();
-  diag = DiagVars();
-  diag.console = console;
-  diag.input = input;
-  flowtest::reset_run_modules();
-  steer_default();
-}
-
 // A closed basin set up through the run set-up from a grid file and extra cards.
 class Basin : public ::testing::Test {
  protected:
@@ -76,7 +66,7 @@ class Basin : public ::testing::Test {
   tavtest::Console con;
 
   void setup(const std::string& grid_text, const std::string& cards) {
-    reset_modules();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
     run.run_mode = kRunFlowOnly;
     run.flow_on = true;
@@ -113,7 +103,7 @@ class Basin : public ::testing::Test {
   }
   void TearDown() override {
     diag_log_close();
-    reset_modules();
+    tavtest::reset_modules();
   }
 };
 
@@ -390,20 +380,13 @@ struct ConvCase {
 };
 class ConvCheck : public ::testing::TestWithParam<ConvCase> {
  protected:
-  void TearDown() override {
-    flow = FlowVars();
-    solv = SolverVars();
-    flow_implicit_reset();
-  }
+  void SetUp() override { tavtest::reset_modules(); }
 };
 
 TEST_P(ConvCheck, State) {
   const ConvCase c = GetParam();
-  flow = FlowVars();
-  flow_default();
   flow.settings.maxit = 20;
   flow.settings.var_dt = c.var_dt;
-  flow_implicit_reset();
   flow.work.res0.fill(1.0f);
   flow_imp.work.res_prev.fill(1.0f);
   flow.work.res(1) = c.rp;
@@ -456,9 +439,8 @@ TEST(FlowImplicitCards, BadIterationCardsAreRefused) {
                         Case{"HYDRO_MAX_ITERATIONS -3", "Invalid outer iteration count: -3"}}) {
     tavtest::TempDir dir;
     tavtest::Console con;
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    flow = FlowVars();
-    flow_default();
     EXPECT_THROW(flowtest::read_cards(c.card), FatalError) << c.card;
     diag_log_close();
     const std::string text = con.text();
@@ -466,8 +448,6 @@ TEST(FlowImplicitCards, BadIterationCardsAreRefused) {
     EXPECT_NE(text.find("Line 1"), std::string::npos) << text;
     EXPECT_NE(text.find(std::string(c.card).substr(0, std::string(c.card).find(' '))), std::string::npos) << text;
   }
-  flow = FlowVars();
-  solv = SolverVars();
 }
 
 }  // namespace

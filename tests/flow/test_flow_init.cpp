@@ -23,6 +23,7 @@
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow_card_deck.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -38,15 +39,9 @@ class FlowInit : public ::testing::Test {
   void SetUp() override { reset(); }
   // Defaults of every module involved, a closed basin of 4 x 3 cells of 20 m, 2 m deep.
   void reset() {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    run = RunVars();
     run.run_mode = kRunFlowOnly;
-    solv = SolverVars();
-    flow_default();
-    solv_default();
-    der = DerVars();
-    der_default();
     flowtest::make_grid({"....", "....", "...."}, 20.0f, -2.0f);
     flowtest::close_all_boundaries();
   }

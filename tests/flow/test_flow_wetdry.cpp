@@ -24,8 +24,8 @@ using Ids = std::vector<std::vector<int>>;
 
 // Fresh settings and arrays on the current grid: water level 0 everywhere.
 void fresh_flow() {
-  run = RunVars();
-  flow_default();
+  tavtest::reset_module("run");
+  tavtest::reset_module("flow");
   flow_alloc();
 }
 

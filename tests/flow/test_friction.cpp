@@ -21,6 +21,8 @@
 #include "input/dataset_writer.hpp"
 #include "sediment/sed_vars.hpp"
 #include "support/fatal_text.hpp"
+#include "support/module_reset.hpp"
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -30,28 +32,12 @@ using tavtest::fatal_text;
 class Friction : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    run = RunVars();
     run.run_mode = kRunFlowOnly;
     run.flow_path = dir.folder();
     flowtest::make_grid({"...", "...", "..."});
-    flow = FlowVars();
-    flow_default();
-    fric = FricVars();
-    fric_default();
-    sed = SedVars();
-    sed_default();
-    veg = VegVars();
-    veg_default();
     flow_alloc();
-  }
-  void TearDown() override {
-    fric = FricVars();
-    flow = FlowVars();
-    sed = SedVars();
-    veg = VegVars();
-    grid = GridVars();
   }
   void cards(const std::string& text) {
     CardFile cf;
@@ -69,8 +55,7 @@ class Friction : public ::testing::Test {
   }
   // Friction set up afresh from the card text alone.
   void fresh(const std::string& text) {
-    fric = FricVars();
-    fric_default();
+    tavtest::reset_module("fric");
     cards(text);
     fric_init();
   }
@@ -329,7 +314,7 @@ TEST(FrictionRun, SummaryOnConsoleAndLog) {
   deck.insert(deck.find("END_PARAMETERS"),
               "MANNINGS_N_CONSTANT 0.02\nINCLUDE_VEGETATION ON\nVEGETATION_STEM_DENSITY veg.h5 Veg/Density\n");
   dir.write("basin.tacards", deck);
-  const tavtest::RunResult r = tavtest::run_tav("basin.tacards", dir.path().string());
+  const tavtest::RunResult r = tavtest::run_in_process("basin.tacards", dir.path().string());
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string log = tavtest::read_file(dir.file("TAV_DIAG.txt"));
   for (const std::string& text : {r.output, log})

@@ -68,7 +68,7 @@ TEST_F(Q3dSetup, CardsDefaultsAndRanges) {
       {"Q3D_MODE ON\nQUASI3D_TO_FLOW OFF", [] { return S.on && !S.to_flow; }, 1},
   };
   for (const Case& c : cases) {
-    q3d_default();
+    tavtest::reset_module("q3d");
     read_q3d_cards(c.cards);
     EXPECT_EQ(c.got(), c.want) << c.cards;
   }
@@ -96,7 +96,7 @@ TEST_F(Q3dSetup, BadWordsWarnAndBadNumbersStop) {
       {"VERTICAL_GRID_NUMBER", true, {"ERROR: Invalid Card Specification:"}},
   };
   for (const Case& c : cases) {
-    q3d_default();
+    tavtest::reset_module("q3d");
     Console con;
     if (c.fatal) EXPECT_THROW(read_q3d_cards(c.cards), FatalError) << c.cards;
     else read_q3d_cards(c.cards);

@@ -35,15 +35,11 @@ class GridTest : public ::testing::Test {
     tav::run.grid_tel_file = dir.folder() + "case.tel";
     reset_grid();
   }
-  void TearDown() override {
-    tav::diag_log_close();
-    tav::grid = tav::GridVars();
-  }
+  void TearDown() override { tav::diag_log_close(); }
+  // The grid and output modules afresh, their defaults taking the file names set above.
   static void reset_grid() {
-    tav::grid = tav::GridVars();
-    tav::grid_default();
-    tav::out = tav::OutVars();
-    tav::out_default();
+    tavtest::reset_module("grid");
+    tavtest::reset_module("out");
   }
   // Runs fn, which must stop with a fatal error; returns what it wrote to the console.
   template <class F>

@@ -9,6 +9,7 @@
 #include "base/fatal.hpp"
 #include "grid/grid_adcirc.hpp"
 #include "common/diag.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -56,7 +57,7 @@ std::vector<T> values(const Array1<T>& a) {
 class AdcircGrid : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
   }
   void TearDown() override { diag_log_close(); }

@@ -15,6 +15,7 @@
 #include "grid/mesh_fixture.hpp"
 #include "input/interp_vars.hpp"
 #include "support/test_grid.hpp"
+#include "support/module_reset.hpp"
 
 namespace interptest {
 
@@ -23,18 +24,10 @@ using tavtest::rect_text;
 
 class InterpTest : public gridtest::MeshTest {
  protected:
-  void SetUp() override {
-    MeshTest::SetUp();
-    reset_modules();
-  }
-  void TearDown() override {
-    reset_modules();
-    MeshTest::TearDown();
-  }
+  // The flow and interpolation modules afresh, for a second grid in the same test.
   static void reset_modules() {
-    tav::flow = tav::FlowVars();
-    tav::flow_default();
-    tav::interp = tav::InterpVars();
+    tavtest::reset_module("flow");
+    tavtest::reset_module("interp");
   }
   // Every cell wet, face weights (and node weights on meshes) computed.
   static void finish_grid() {

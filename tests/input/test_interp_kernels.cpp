@@ -9,6 +9,7 @@
 #include "common/diag.hpp"
 #include "input/interp_kernels.hpp"
 #include "run/run_main.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -97,8 +98,10 @@ TEST(InterpKernels, OneDimensionalHelpers) {
 
 class KernelStop : public ::testing::Test {
  protected:
-  void SetUp() override { diag.file = dir.file("TAV_DIAG.txt"); }
-  void TearDown() override { diag = DiagVars(); }
+  void SetUp() override {
+    tavtest::reset_modules();
+    diag.file = dir.file("TAV_DIAG.txt");
+  }
   tavtest::TempDir dir;
 };
 

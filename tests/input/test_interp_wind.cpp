@@ -6,6 +6,7 @@
 
 #include "common/diag.hpp"
 #include "input/interp_wind.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -15,15 +16,8 @@ namespace {
 class WindSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::FILE* console = diag.console;  // the captured console
-    diag = DiagVars();
-    diag.console = console;
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-  }
-  void TearDown() override {
-    std::FILE* console = diag.console;
-    diag = DiagVars();
-    diag.console = console;
   }
   // A rectangular wind grid of ni x nj nodes, 10 m apart in x and 20 m in y, from (100, 200).
   void rect(int ni, int nj) {

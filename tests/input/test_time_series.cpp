@@ -238,7 +238,6 @@ TEST_F(TimeSeries, SeriesEvaluatedAtModelTimes) {
 // A series that ends before the run warns once, naming it and its last time; one that reaches
 // the end (within a second), one without points, and a run without an end time do not.
 TEST_F(TimeSeries, SeriesEndingBeforeTheRunWarns) {
-  const real saved = run.stimet;
   run.stimet = 6.0f * 3600.0f;
   Array1<real> t(3);
   t(1) = 0.0f;
@@ -262,5 +261,4 @@ TEST_F(TimeSeries, SeriesEndingBeforeTheRunWarns) {
     series_warn_end("tide.xys", 3, t);
     EXPECT_EQ(con.text(), "");
   }
-  run.stimet = saved;
 }

@@ -9,6 +9,7 @@
 
 #include "base/fatal.hpp"
 #include "common/diag.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace texttest {
@@ -16,10 +17,10 @@ namespace texttest {
 class TextFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    tav::diag = tav::DiagVars();
+    tavtest::reset_modules();
     tav::diag.file = dir.file("TAV_DIAG.txt");
   }
-  void TearDown() override { tav::diag = tav::DiagVars(); }
+  void TearDown() override { tav::diag_log_close(); }
 
   // Runs `read`, which must stop the run; every expected text must begin a line of the console
   // output (trailing blanks of a message line do not count). Returns the console output.

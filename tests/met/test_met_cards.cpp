@@ -12,6 +12,7 @@
 #include "flow/flow_card_deck.hpp"
 #include "met/met_cards.hpp"
 #include "met/met_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -19,14 +20,7 @@ using namespace tav;
 
 class MetCards : public ::testing::Test {
  protected:
-  void SetUp() override {
-    met = MetVars();
-    met_default();
-  }
-  void TearDown() override {
-    met = MetVars();
-    met_default();
-  }
+  void SetUp() override { tavtest::reset_modules(); }
   static void read(const std::string& text) { flowtest::read_cards(text, met_cards); }
 };
 
@@ -85,7 +79,6 @@ TEST_F(MetCards, CurvePairOfXysFiles) {
   EXPECT_EQ(met.settings.wind_file, "spd.xys");
   EXPECT_EQ(met.settings.wind_path, "dir.xys");
   EXPECT_EQ(out.work.group(kOutMet).list_id, 2);
-  out = OutVars();
 }
 
 // The single-file block takes four lines; the two after them reach the card loop, which no
@@ -204,8 +197,7 @@ TEST_F(MetCards, ValuesOutsideTheirRangeStop) {
       {"MET_STATION_BEGIN\nANEMOMETER_HEIGHT 0\nEND", {"  0.0000E+00 m", "  ANEMOMETER_HEIGHT must be above 0 m"}},
   };
   for (const Case& c : cases) {
-    met = MetVars();
-    met_default();
+    tavtest::reset_module("met");
     flowtest::expect_range_stop(std::string("! met\n") + c.text + "\n", met_cards, c.lines);
   }
 }

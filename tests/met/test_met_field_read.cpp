@@ -18,6 +18,7 @@
 #include "met/met_field_read.hpp"
 #include "met/met_fields.hpp"
 #include "met_field_files.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -27,20 +28,15 @@ using tavtest::TempDir;
 class MetFieldRead : public ::testing::Test {
  protected:
   void SetUp() override {
+    tavtest::reset_modules();
     // Warnings go to the log: keep it in the test's folder.
-    saved_log_ = diag.file;
     diag.file = log_dir_.file("TAV_DIAG.txt");
-    flow = FlowVars();
     flow.settings.start_year = 2013;
     flow.settings.start_month = 8;
     flow.settings.start_day = 27;
   }
-  void TearDown() override {
-    flow = FlowVars();
-    diag.file = saved_log_;
-  }
+  void TearDown() override { diag_log_close(); }
   TempDir log_dir_;
-  std::string saved_log_;
   tavtest::Console con_;
 };
 

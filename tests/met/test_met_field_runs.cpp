@@ -25,17 +25,16 @@
 #include "met/met_vars.hpp"
 #include "met_field_files.hpp"
 #include "met/met_wind.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
 using namespace tav;
 
-// The runs point the log into their own folders, which go with them: later tests in the same
-// process log where they did before.
+// The runs point the log into their own folders, which go with them.
 class MetFieldRuns : public ::testing::Test {
  protected:
-  void TearDown() override { diag.file = saved_log_; }
-  std::string saved_log_ = diag.file;
+  void SetUp() override { tavtest::reset_modules(); }
 };
 using MetFieldUnits = MetFieldRuns;
 

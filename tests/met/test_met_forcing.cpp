@@ -12,6 +12,7 @@
 #include "met/met_series.hpp"
 #include "met/met_vars.hpp"
 #include "met/met_wind.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -72,14 +73,13 @@ TEST(MetStations, StressAndRelativeWind) {
 class MetSeries : public ::testing::Test {
  protected:
   void SetUp() override {
-    flow = FlowVars();
+    tavtest::reset_modules();
     FlowVars::Settings& s = flow.settings;
     s.start_year = 2012;
     s.start_month = 12;
     s.start_day = 31;
     s.start_hour = 12;
   }
-  void TearDown() override { flow = FlowVars(); }
   TempDir dir_;
 };
 

@@ -26,11 +26,6 @@ using tav::real;
 
 class ConvTest : public dertest::DerTest {
  protected:
-  void TearDown() override {
-    tav::conv = tav::ConvVars();
-    DerTest::TearDown();
-  }
-
   // Telescoping grid of nbx x nby blocks of side 20 m, refined where refine says.
   void tel_blocks(int nbx, int nby, const std::function<bool(int, int)>& refine) {
     tavtest::read_grid_text(tavtest::kTelescoping, tel_block_text(nbx, nby, 10.0, refine), dir, false, "b.tel");

@@ -18,6 +18,7 @@
 #include "grid/grid_read_tel.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_face.hpp"
+#include "support/module_reset.hpp"
 #include "input/interp_vars.hpp"
 #include "numerics/der_eval.hpp"
 #include "numerics/der_setup.hpp"
@@ -44,20 +45,11 @@ inline const std::vector<gridtest::TelRec>& junction_cells() {
 
 class DerTest : public gridtest::GridTest {
  protected:
-  void SetUp() override {
-    GridTest::SetUp();
-    reset_modules();
-  }
-  void TearDown() override {
-    reset_modules();
-    GridTest::TearDown();
-  }
+  // The flow, interpolation and derivative modules afresh, for a second grid in the same test.
   static void reset_modules() {
-    tav::flow = tav::FlowVars();
-    tav::flow_default();
-    tav::interp = tav::InterpVars();
-    tav::der = tav::DerVars();
-    tav::der_default();
+    tavtest::reset_module("flow");
+    tavtest::reset_module("interp");
+    tavtest::reset_module("der");
   }
 
   // A Cartesian grid of ni x nj cells of dx x dy, every cell active.
@@ -110,8 +102,7 @@ class DerTest : public gridtest::GridTest {
 
   // Builds both stencil sets with the scheme (and limiter, inverse-distance power).
   static void init(int scheme, int limiter = 0, int idpow = 1) {
-    tav::der = tav::DerVars();
-    tav::der_default();
+    tavtest::reset_module("der");
     tav::der.scheme = scheme;
     tav::der.limiter = limiter;
     tav::der.idpow = idpow;

@@ -10,6 +10,7 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
+#include "support/module_reset.hpp"
 
 namespace solvtest {
 
@@ -40,8 +41,7 @@ struct System {
 // Fresh solver and grid modules with an ni x nj Cartesian grid (cells numbered along x first,
 // rows from the south); every array of the system zero, every cell wet.
 inline System new_system(int ni, int nj) {
-  tav::solv = tav::SolverVars();
-  tav::solv_default();
+  tavtest::reset_module("solv");
   for (int k = 1; k <= 5; ++k) {
     tav::solv.relax(k) = 1.0f;
     tav::solv.maxit(k) = tav::solv.maxit0(k) = 1;

@@ -12,6 +12,7 @@
 #include "numerics/diag_solver_fail.hpp"
 #include "numerics/solv.hpp"
 #include "solv_test_systems.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -53,10 +54,9 @@ void gs_x3(System& s, int ieq) { solv_gs(solv_conn(), 3 * kBase[ieq - 2], s.acoe
 class SolvEntry : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
   }
-  void TearDown() override { diag = DiagVars(); }
   TempDir dir;
 };
 
@@ -215,7 +215,7 @@ TEST_F(SolvEntry, FailureReportNamesEquationIterationAndCell) {
   grid.jrow.resize(grid.ncellsD);
   grid.icol(6) = 2;
   grid.jrow(6) = 2;
-  run = RunVars();
+  tavtest::reset_module("run");
   run.flow_iter = 12;
   for (const Case& c : cases) {
     Console con;
@@ -235,7 +235,6 @@ TEST_F(SolvEntry, FailureReportNamesEquationIterationAndCell) {
     EXPECT_EQ(lines[b + 2], " Global Coordinates:  1015 5015");
     EXPECT_EQ(lines[b + 3], " i: 2, j: 2");
   }
-  run = RunVars();
 }
 
 TEST_F(SolvEntry, FirstSolveMakesSparseStorageForKrylovSolversOnly) {

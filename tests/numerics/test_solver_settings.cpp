@@ -3,11 +3,12 @@
 #include <array>
 
 #include "numerics/solver_settings.hpp"
+#include "support/module_reset.hpp"
 
 using namespace tav;
 
 TEST(SolverSettings, DefaultsAndNames) {
-  solv = SolverVars();
+  tavtest::reset_modules();
   solv.type = kSolvSip;
   solv.status = 0;
   solv_default();

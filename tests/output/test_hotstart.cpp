@@ -41,7 +41,7 @@ class HotCards : public ::testing::Test {
     tavtest::reset_modules();
     run.flow_path = dir.folder();
     diag.file = dir.file("TAV_DIAG.txt");  // the log of a fatal card stays in the test's folder
-    hot_default();
+    tavtest::reset_module("hot");  // the hot-start file name in the run's folder
   }
   void TearDown() override { tavtest::reset_modules(); }
   void read(const std::string& text) {
@@ -154,7 +154,7 @@ TEST(HotWriteDue, NearestStepToEachHotStartTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    hot = HotVars();
+    tavtest::reset_module("hot");
     hot.settings.hot_out_time_on = c.time_on;
     hot.settings.hot_out_time = c.time;
     hot.settings.hot_out_interval_on = c.interval_on;
@@ -163,7 +163,6 @@ TEST(HotWriteDue, NearestStepToEachHotStartTime) {
     ASSERT_EQ(got.size(), c.due.size());
     for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], c.due[k], 1e-9);
   }
-  hot = HotVars();
 }
 
 // ---------------------------------------------------------------------------------------------

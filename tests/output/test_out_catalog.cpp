@@ -448,8 +448,7 @@ TEST_F(Catalog, StreamwiseCurvatureOfSolidBodyRotation) {
 
 // On a mesh the datasets hold one value per mesh node.
 TEST_F(Catalog, MeshStepsHoldOneValuePerNode) {
-  grid = GridVars();
-  grid_default();
+  tavtest::reset_module("grid");
   tavtest::Mesh m;
   m.nodes = {{0, 0, 2}, {10, 0, 2}, {20, 0, 2}, {0, 10, 2}, {10, 10, 2}, {20, 10, 2}};
   m.elements = {{1, 2, 5}, {1, 5, 4}, {2, 3, 6, 5}};

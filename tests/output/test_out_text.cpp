@@ -1,6 +1,6 @@
-// Plain-text outputs of whole runs of a closed bay through the built program: the output
-// summary, the Tecplot files, the ASCII super files, the observation cells and the save points,
-// each read back from the files written.
+// Plain-text outputs of whole runs of a closed bay through the program, inside the test process:
+// the output summary, the Tecplot files, the ASCII super files, the observation cells and the save
+// points, each read back from the files written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -39,7 +40,7 @@ class TextRun : public ::testing::Test {
   void SetUp() override { dir.write("bay_grid.cart", grid_file()); }
   tavtest::RunResult run(const std::string& cards) {
     dir.write("bay.tacards", cards);
-    return tavtest::run_tav("bay.tacards", dir.path().string());
+    return tavtest::run_in_process("bay.tacards", dir.path().string());
   }
   std::string read(const std::string& name) const { return tavtest::read_file(dir.file(name)); }
   tavtest::TempDir dir;
@@ -48,7 +49,7 @@ class TextRun : public ::testing::Test {
 TEST_F(TextRun, SummaryOnConsoleAndLog) {
   // The card file named with its folder: the output folder defaults to that folder.
   dir.write("bay.tacards", deck(""));
-  const auto r = tavtest::run_tav(dir.file("bay.tacards"), dir.path().string());
+  const auto r = tavtest::run_in_process(dir.file("bay.tacards"), dir.path().string());
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string log = read("TAV_DIAG.txt");
   for (const std::string& text : {r.output, log}) {

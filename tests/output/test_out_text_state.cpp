@@ -24,6 +24,7 @@
 #include "output/out_summary.hpp"
 #include "output/out_super.hpp"
 #include "output/out_tecplot.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -123,16 +124,11 @@ struct ListCase {
 
 class ObsCellList : public ::testing::TestWithParam<ListCase> {
  protected:
-  void TearDown() override {
-    out = OutVars();
-    out_default();
-  }
+  void SetUp() override { tavtest::reset_modules(); }
 };
 
 TEST_P(ObsCellList, EndsWhereTheCardReaderGoesOn) {
   const ListCase& c = GetParam();
-  out = OutVars();
-  out_default();
   CardFile cards;
   cards.open_text("ELEV_OBS_CELLS_BEGIN\n" + c.lines + "NEXT_CARD 1\n");
   std::string line;

@@ -33,7 +33,7 @@ using tavtest::contains;
 namespace {
 
 // A 3 x 2 basin of 10 m cells whose wave and met fields are filled with distinct values per
-// cell; wave and met modules are reset afterwards, as the basin resets the flow modules.
+// cell; the basin resets every module before and after.
 class WaveText : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,12 +75,7 @@ class WaveText : public ::testing::Test {
     run.timesec = 0.0f;
     run.timehrs = 0.0f;
   }
-  void TearDown() override {
-    basin.reset();
-    met = MetVars();
-    met_default();
-    wavefl = WaveFieldVars();
-  }
+  void TearDown() override { basin.reset(); }
   std::string file(const std::string& name) const { return basin->dir().file(name); }
   // Switches one output group on with a single output time at 0 h.
   static void due_now(int g) {

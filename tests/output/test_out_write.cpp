@@ -7,6 +7,7 @@
 #include "common/run_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "output/out_write.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -16,17 +17,9 @@ namespace {
 class DueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    run = RunVars();
-    flow = FlowVars();
-    flow_default();
-    out = OutVars();
-    out_default();
+    tavtest::reset_modules();
     run.dtime = 600.0f;
     run.dtime8 = 600.0;
-  }
-  void TearDown() override {
-    out = OutVars();
-    run = RunVars();
   }
   static void give_times(int g, const std::vector<double>& t) {
     OutGroup& grp = out.work.group(g);

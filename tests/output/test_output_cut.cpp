@@ -24,6 +24,7 @@
 #include "output/out_dataset.hpp"
 #include "output/out_write.hpp"
 #include "support/output_cells.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -44,7 +45,7 @@ void set_state(int t) {
 
 // Output of 30 cells to the levels file wse and the currents file vel; every 7th cell dry.
 void setup(const std::string& wse, const std::string& vel, int compression) {
-  run = RunVars();
+  tavtest::reset_module("run");
   tavtest::output_cells(kN, wse, vel, compression);
   for (int i = 1; i <= kN; ++i) flow.state.iwet(i) = i % 7 != 0;
 }

@@ -8,6 +8,7 @@
 #include "common/diag.hpp"
 #include "common/listread.hpp"
 #include "run/run_setup.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -15,7 +16,7 @@ using namespace tav;
 
 TEST(CardNames, EveryListedNameIsACardOfTheCardLoop) {
   tavtest::TempDir dir;
-  diag = DiagVars();
+  tavtest::reset_modules();
   diag.file = dir.file("TAV_DIAG.txt");
   const CardNames names = run_card_names();
   ASSERT_GT(names.size(), 500u);
@@ -36,7 +37,7 @@ TEST(CardNames, EveryListedNameIsACardOfTheCardLoop) {
 
 TEST(CardNames, UnknownCardsAreShownTheCloseName) {
   tavtest::TempDir dir;
-  diag = DiagVars();
+  tavtest::reset_modules();
   diag.file = dir.file("TAV_DIAG.txt");
   tavtest::Console con;
   CardFile cards;

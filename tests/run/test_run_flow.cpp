@@ -12,6 +12,8 @@
 #include "run/run_setup.hpp"
 #include "common/run_vars.hpp"
 #include "common/time.hpp"
+#include "support/module_reset.hpp"
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -21,13 +23,10 @@ namespace {
 class TimeStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    run = RunVars();
-    flow = FlowVars();
-    flow_default();
+    tavtest::reset_modules();
     flow.settings.p_tol = 1e-4f;
     flow.work.res.fill(0.0f);
     flow.settings.theta = 0.0f;
-    solv = SolverVars();
     run.dtime_card = run.dtime8 = 60.0;
     run.dtime = 60.0f;
   }
@@ -105,7 +104,7 @@ TEST_F(TimeStepTest, RampFollowsHalfCosine) {
 // storage (and values) of the oldest one, nothing is copied or allocated, and three rotations
 // bring every array back to where it started.
 TEST(TimeLevels, RotateByExchangingStorage) {
-  flow = FlowVars();
+  tavtest::reset_modules();
   struct Case {
     real theta;
     bool three;  // the level before the previous one is kept
@@ -150,12 +149,11 @@ TEST(TimeLevels, RotateByExchangingStorage) {
       EXPECT_EQ(flow.state.h(2), 1.0f);
     }
   }
-  flow = FlowVars();
 }
 
 TEST(CardLoop, SkipsCommentsAndSteeringCardsAndReportsUnknownCards) {
   tavtest::TempDir dir;
-  diag = DiagVars();
+  tavtest::reset_modules();
   diag.file = dir.file("TAV_DIAG.txt");
   tavtest::Console con;
   EXPECT_TRUE(run_card_skipped("STEERING_INTERVAL"));
@@ -224,14 +222,14 @@ TEST(FlowRun, GridSummaryAndAsciiEchoOfTheGrid) {
   dir.write("input.cart", grid);
   dir.write("run.tacards",
             "GRID_FILE input.cart\nOUTPUT_ASCII_INPUT ON\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.1\nEND_PARAMETERS\n");
-  auto r = tavtest::run_tav("run.tacards", dir.path().string());
+  auto r = tavtest::run_in_process("run.tacards", dir.path().string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("  Total cells:                      16"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("  Active cells:                      6"), std::string::npos) << r.output;
   // The echo reads back as the same grid: a second run on it gives the same summary.
   ASSERT_TRUE(std::filesystem::exists(dir.file("run_grid.cart")));
   dir.write("echo.tacards", "GRID_FILE run_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.1\nEND_PARAMETERS\n");
-  auto r2 = tavtest::run_tav("echo.tacards", dir.path().string());
+  auto r2 = tavtest::run_in_process("echo.tacards", dir.path().string());
   ASSERT_EQ(r2.status, 0) << r2.output;
   EXPECT_NE(r2.output.find("  Active cells:                      6"), std::string::npos);
 
@@ -240,7 +238,7 @@ TEST(FlowRun, GridSummaryAndAsciiEchoOfTheGrid) {
   dir.write("run_grid.cart", own);
   dir.write("run.tacards",
             "GRID_FILE run_grid.cart\nOUTPUT_ASCII_INPUT ON\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.1\nEND_PARAMETERS\n");
-  auto r3 = tavtest::run_tav("run.tacards", dir.path().string());
+  auto r3 = tavtest::run_in_process("run.tacards", dir.path().string());
   ASSERT_EQ(r3.status, 0) << r3.output;
   EXPECT_NE(r3.output.find("It is the input grid file"), std::string::npos) << r3.output;
   EXPECT_EQ(tavtest::read_file(dir.file("run_grid.cart")), own);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "run/run_lock.hpp"
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_P(RunInputs, StopsNamingTheCause) {
   if (!c.grid.empty()) dir.write("g.cart", c.grid);
   dir.write("speed.xys", "2 0 0 0\n0 5\n10 5\n");
   dir.write("dir.xys", "2 0 0 0\n0 90\n10 90\n");
-  const auto r = tavtest::run_tav("b.tacards", dir.path().string());
+  const auto r = tavtest::run_in_process("b.tacards", dir.path().string());
   EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
   EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << "\n" << r.output;
   EXPECT_EQ(r.output.find("Status: -4001"), std::string::npos) << c.what << "\n" << r.output;
@@ -83,7 +84,7 @@ TEST(RunInputsBom, ByteOrderMarkBeforeTheFirstCard) {
   tavtest::TempDir dir;
   dir.write("b.tacards", "\xEF\xBB\xBFGRID_FILE g.cart\n" + kRun);
   dir.write("g.cart", basin_grid());
-  const auto r = tavtest::run_tav("b.tacards", dir.path().string());
+  const auto r = tavtest::run_in_process("b.tacards", dir.path().string());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
 }

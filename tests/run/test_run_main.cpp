@@ -17,6 +17,7 @@
 #include "run/run_main.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -32,15 +33,11 @@ using tavtest::contains;
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    run = RunVars{};
-    steer_default();
+    tavtest::reset_modules();
     dir.write("a.tacards", "TAV_VERSION 4.1\nHYDRO_TIMESTEP 60\nEND_PARAMETERS\n");
     dir.write("b.sim", "sim\n");
   }
-  void TearDown() override {
-    diag_log_close();
-    diag.file = "TAV_DIAG.txt";
-  }
+  void TearDown() override { diag_log_close(); }
   std::string f(const std::string& name) { return dir.file(name); }
   void parse(const std::vector<std::string>& args, const std::string& input = "") {
     tavtest::Console con(input);
@@ -284,6 +281,7 @@ TEST(Program, FailuresPauseAndExitNonZero) {
 // console and in the log, the pause and status 1.
 TEST(Program, UnexpectedExceptionsAreReportedLikeFatalErrors) {
   TempDir dir;
+  tavtest::reset_modules();
   struct Case {
     std::function<int()> body;
     const char* message;
@@ -305,7 +303,6 @@ TEST(Program, UnexpectedExceptionsAreReportedLikeFatalErrors) {
     EXPECT_TRUE(contains(read_file(dir.file("TAV_DIAG.txt")), c.message));
     EXPECT_FALSE(diag_log_is_open());
   }
-  diag.file = "TAV_DIAG.txt";
 }
 
 // A number that single precision cannot hold, on a card, in the grid file or after its unit

@@ -11,6 +11,7 @@
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "common/time.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -20,14 +21,10 @@ using tavtest::split_lines;
 class RunReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    run = RunVars{};
-    steer_default();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
   }
-  void TearDown() override {
-    diag_log_close();
-    diag.file = "TAV_DIAG.txt";
-  }
+  void TearDown() override { diag_log_close(); }
   std::vector<std::string> log_lines() { return split_lines(tavtest::read_file(diag.file)); }
   // A coupled run's settings, with the card file and wave file in their folders.
   void coupled() {

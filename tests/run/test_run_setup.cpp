@@ -20,6 +20,7 @@
 #include "structures/struct_vars.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -66,14 +67,8 @@ std::string tilted_mesh() {
 TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
   tavtest::TempDir dir;
   tavtest::Console con;
-  std::FILE* console = diag.console;
-  std::FILE* input = diag.input;
-  diag = DiagVars();
-  diag.console = console;
-  diag.input = input;
+  tavtest::reset_modules();
   diag.file = dir.file("TAV_DIAG.txt");
-  run = RunVars();
-  steer_default();
   run.run_mode = kRunFlowOnly;
   run.flow_on = true;
   run.flow_path = dir.folder();
@@ -82,15 +77,6 @@ TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
   run.grid_file = dir.folder() + "case_grid.h5";
   run.flow_name = dir.folder() + "case_mp.h5";
   run.grid_tel_file = dir.folder() + "case.tel";
-  grid = GridVars();
-  flow = FlowVars();
-  solv = SolverVars();
-  hot = HotVars();
-  out = OutVars();
-  der = DerVars();
-  interp = InterpVars();
-  bnd = BndVars();
-  structs = StructVars();
   dir.write("mesh.2dm", tilted_mesh());
   // The skewness correction is on by default and stays on for a mesh of polygonal cells; the
   // bed slopes come from weighted least squares over the face neighbours.
@@ -133,8 +119,6 @@ TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
   ASSERT_GT(faces, 40);
   EXPECT_GT(err_plain / faces, 0.05);     // the faces are skewed enough to matter
   EXPECT_LT(err, 0.3 * err_plain);        // the set-up applies the correction to the bed
-  grid = GridVars();
-  flow = FlowVars();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Runs of the built program with salinity: the settings summary on console and log, the lines of
-// each step, the refusal of bad input, and the salinity through a hot start.
+// Runs of the program with salinity, inside the test process: the settings summary on console
+// and log, the lines of each step, the refusal of bad input, and the salinity through a hot start.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "input/dataset_writer.hpp"
 #include "output/h5dump_util.hpp"
 #include "support/test_grid.hpp"
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -29,7 +30,7 @@ class SalRun : public ::testing::Test {
     dir.write("b_grid.cart", tavtest::cart_text(5, 3, 10, 10, std::vector<double>(15, 2.0)));
     dir.write("b.tacards", "GRID_FILE b_grid.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN " + hours +
                                "\nDURATION_RAMP 0\n" + cards + "END_PARAMETERS\n");
-    return tavtest::run_tav("b.tacards", dir.path().string());
+    return tavtest::run_in_process("b.tacards", dir.path().string());
   }
   std::string log() const { return tavtest::read_file(dir.file("TAV_DIAG.txt")); }
   TempDir dir;

@@ -13,6 +13,7 @@
 #include "sediment/sed_grain.hpp"
 #include "sediment/sed_step.hpp"
 #include "sediment/sed_vars.hpp"
+#include "support/module_reset.hpp"
 
 namespace sedtest {
 
@@ -20,7 +21,7 @@ namespace sedtest {
 // correction factor 1, adaptation length alen [m], no bed slope; several classes in five layers.
 inline void sed_case_setup(int nsed, tav::real alen = 50.0f) {
   using namespace tav;
-  sed_default();
+  tavtest::reset_module("sed");
   SedVars::Settings& s = sed.settings;
   s.on = true;
   s.nsed = nsed;

@@ -16,6 +16,7 @@
 #include "numerics/solver_settings.hpp"
 #include "sediment/sed_cards.hpp"
 #include "sediment/sed_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/test_grid.hpp"
 #include "support/testutil.hpp"
 
@@ -34,19 +35,9 @@ int code(E choice) {
 class SedCards : public ::testing::Test {
  protected:
   void SetUp() override {
-    diag = DiagVars();
+    tavtest::reset_modules();
     diag.file = dir.file("TAV_DIAG.txt");
-    run = RunVars();
     run.flow_path = dir.folder();
-    grid = GridVars();
-    solv = SolverVars();
-    flow_default();
-    sed = SedVars();
-    sed_default();
-  }
-  void TearDown() override {
-    sed = SedVars();
-    grid = GridVars();
   }
   static void cards(const std::string& text) { flowtest::read_cards(text, sed_cards); }
   // Reads the cards expecting a fatal stop; returns the console text.
@@ -208,8 +199,7 @@ TEST_F(SedCards, CardsStoreTheirValues) {
   };
   // The ramp duration is a hydrodynamic card: offer every card to both readers.
   for (const CardCase& c : cases) {
-    sed = SedVars();
-    sed_default();
+    tavtest::reset_module("sed");
     run.rampdur = 0.0f;
     Console con;
     CardFile cf;
@@ -330,7 +320,7 @@ TEST_F(SedCards, PercentileDatasets) {
     EXPECT_FALSE(p[5].given);
   }
   // A path alone names a dataset in the grid file; without a grid file the card is passed over.
-  sed_default();
+  tavtest::reset_module("sed");
   grid.settings.file = "basin_grid.h5";
   cards("BED_LAYERS_MAX_NUMBER 2\nBED_LAYER_BEGIN\n  LAYER_ID 2\n  D35_DATASET Bed/D35\n  D90_DATASET Bed/D90\n"
         "BED_LAYER_END\n");
@@ -359,7 +349,7 @@ TEST_F(SedCards, LayerBlocks) {
   EXPECT_FALSE(S.layer(1).given);
 
   // Two blocks without a layer number fill the next two layers.
-  sed_default();
+  tavtest::reset_module("sed");
   cards("BED_LAYER_BEGIN\n COMPOSITION D35\nBED_LAYER_END\nBED_LAYER_BEGIN\n COMPOSITION_INPUT PERCENTILES\n"
         "BED_LAYER_END\n");
   ASSERT_EQ(S.nlay, 2);
@@ -456,7 +446,7 @@ TEST_F(SedCards, BadInputStops) {
        "  The card needs two diameter limits [mm]"},
   };
   for (const Bad& b : cases) {
-    sed_default();
+    tavtest::reset_module("sed");
     const std::string out = fatal(b.text);
     EXPECT_NE(out.find(b.says), std::string::npos) << b.text << "\n" << out;
     EXPECT_NE(out.find("  Line "), std::string::npos) << b.text << "\n" << out;
@@ -521,7 +511,7 @@ TEST_F(SedCards, PhysicalValuesOutsideTheirRangeStop) {
       {"BED_LAYER_BEGIN\n THICKNESS -1\nBED_LAYER_END", {"  -1.0000E+00 m", "  THICKNESS must be above 0 m"}},
   };
   for (const Bad& b : cases) {
-    sed_default();
+    tavtest::reset_module("sed");
     flowtest::expect_range_stop(std::string("! sediment\n") + b.text + "\n", sed_cards, b.lines);
   }
   // The ends of the ranges are taken.
@@ -535,7 +525,7 @@ TEST_F(SedCards, PhysicalValuesOutsideTheirRangeStop) {
       {"EROSION_FRACTION_DRY_NEIGHBORS 1", [] { return S.dryero_frac; }, 1},
   };
   for (const CardCase& g : good) {
-    sed_default();
+    tavtest::reset_module("sed");
     cards(std::string(g.text) + "\n");
     EXPECT_EQ(g.got(), g.want) << g.text;
   }
@@ -545,8 +535,6 @@ TEST_F(SedCards, PhysicalValuesOutsideTheirRangeStop) {
 // grain size only then.
 TEST_F(SedCards, FrictionFollowsTheSingleGrainFlag) {
   tavtest::cart_rows({"..."}, 10.0f, -1.0f, 0.0, 0.0);
-  fric = FricVars();
-  fric_default();
   fric.settings.rough_type = kRoughDynamic;
   cards("SEDIMENT_GRAIN_SIZE 0.4\n");
   sed_friction_init();
@@ -554,5 +542,4 @@ TEST_F(SedCards, FrictionFollowsTheSingleGrainFlag) {
   cards("MULTIPLE_GRAIN_SIZES 2 0.4 0.8\n");
   sed_friction_init();
   EXPECT_FLOAT_EQ(sed.work.d50(1), kSedD50Default);
-  fric = FricVars();
 }

@@ -1,7 +1,7 @@
-// Sediment set-up and settings summary in short runs of tav on small Cartesian basins made by
-// the test: grain sizes and classes, bed composition from percentile datasets, hard bottom,
-// inflow and source series, the hot start of the sediment state, and the input that stops the
-// run.
+// Sediment set-up and settings summary in short runs of the program, inside the test process, on
+// small Cartesian basins made by the test: grain sizes and classes, bed composition from
+// percentile datasets, hard bottom, inflow and source series, the hot start of the sediment
+// state, and the input that stops the run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "flow/flow_card_deck.hpp"
 #include "input/dataset_writer.hpp"
 #include "sediment/sed_mixlay.hpp"
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -39,7 +40,7 @@ struct Basin {
     dir.write("b_grid.cart", grid());
     dir.write("b.tacards", "GRID_FILE b_grid.cart\nHYDRO_TIMESTEP 60.0 sec\nWATER_TEMPERATURE 20.0\n" + extra +
                                "DURATION_RAMP 0.25 hours\n" + cards + "END_PARAMETERS\n");
-    return tavtest::run_tav("b.tacards", dir.path().string());
+    return tavtest::run_in_process("b.tacards", dir.path().string());
   }
   int cells() const { return nx * ny; }
   // A scalar dataset of one value in every cell, at `path` of `file` (appended when it exists).

@@ -19,6 +19,7 @@
 #include "salinity/sal_vars.hpp"
 #include "structures/struct_vars.hpp"
 #include "support/test_grid.hpp"
+#include "support/run_in_process.hpp"
 #include "support/testutil.hpp"
 
 namespace {
@@ -40,12 +41,13 @@ const std::string kCulvertBlock =
     "CULVERT_BEGIN\nNUMBER_CULVERTS 1\nCELLS 2 20\nTYPE BOX\nWIDTH 2\nHEIGHT 1\nLENGTH 10\n"
     "INVERT_ELEVATIONS 0 0\nOUTFLOW_ANGLES 0 180\nCULVERT_END\n";
 
-// A basin of 7 x 3 cells of 100 m, bed -2 m, at rest for two steps of 60 s.
+// A basin of 7 x 3 cells of 100 m, bed -2 m, at rest for two steps of 60 s, run inside the test
+// process.
 tavtest::RunResult run_basin(const TempDir& dir, const std::string& cards) {
   dir.write("g.cart", tavtest::cart_text(7, 3, 100, 100, std::vector<double>(21, 2.0)));
   dir.write("s.tacards", "GRID_FILE g.cart\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.0333\nDURATION_RAMP 0\n" + cards +
                              "END_PARAMETERS\n");
-  return tavtest::run_tav("s.tacards", dir.path().string());
+  return tavtest::run_in_process("s.tacards", dir.path().string());
 }
 
 bool has_block(const std::string& text, const std::vector<std::string>& lines) {

@@ -1,8 +1,8 @@
 #include "support/module_reset.hpp"
 
 #include <cstdio>
-
-#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 
 #include "boundary/bnd_vars.hpp"
 #include "common/card_values.hpp"
@@ -49,11 +49,15 @@ namespace tavtest {
 using namespace tav;
 
 const std::vector<ModuleReset>& module_resets() {
-  // The defaults in the order of the run set-up, then the modules without a defaults routine.
+  // The run record first (the grid defaults read its file names, the flow defaults set its ramp
+  // and report interval), then the defaults in the order of the run set-up (a row never wipes
+  // what an earlier row's defaults set in it), then the modules without a defaults routine.
   static const std::vector<ModuleReset> table{
+      {"run", [] { run = RunVars(); }, ""},
       {"grid", [] { grid = GridVars(); grid_default(); }, ""},
-      {"flow", [] { flow = FlowVars(); flow_default(); }, ""},
+      // The solver record before the flow defaults, which set its relaxation factors.
       {"solv", [] { solv = SolverVars(); solv_default(); }, ""},
+      {"flow", [] { flow = FlowVars(); flow_default(); }, ""},
       {"fric", [] { fric = FricVars(); fric_default(); }, ""},
       {"hot", [] { hot = HotVars(); hot_default(); }, ""},
       {"sed", [] { sed = SedVars(); sed_default(); }, ""},
@@ -80,12 +84,11 @@ const std::vector<ModuleReset>& module_resets() {
          diag.input = input;
        },
        ""},
-      {"run", [] { run = RunVars(); }, ""},
       {"watch", [] { watch = WatchVars(); watch_default(); }, ""},
       {"steer", [] { steer = SteerVars(); steer_default(); }, ""},
       {"steer_wg", [] { steer_wg = SteerWaveVars(); }, ""},
-      {"bnd", [] { bnd = BndVars(); }, ""},
-      {"structs", [] { structs = StructVars(); }, ""},
+      {"bnd", [] { bnd = BndVars(); bnd_default(); }, ""},
+      {"structs", [] { structs = StructVars(); struct_default(); }, ""},
       {"interp", [] { interp = InterpVars(); }, ""},
       {"conv", [] { conv = ConvVars(); }, ""},
       {"timevars", [] { timevars = TimeVars(); }, ""},
@@ -117,21 +120,14 @@ void reset_modules() {
     if (m.reset) m.reset();
 }
 
-namespace {
-
-// Every suite starts from fresh modules and leaves none of its state (an open log, a log name in
-// a temporary folder it has deleted, boundary strings, card values) to the suites after it when
-// the whole test program runs in one process, as when each suite runs in a process of its own.
-class SuiteReset : public ::testing::EmptyTestEventListener {
-  void OnTestSuiteStart(const ::testing::TestSuite&) override { reset_modules(); }
-  void OnTestSuiteEnd(const ::testing::TestSuite&) override { reset_modules(); }
-};
-
-const bool kSuiteResetOn = [] {
-  ::testing::UnitTest::GetInstance()->listeners().Append(new SuiteReset);
-  return true;
-}();
-
-}  // namespace
+void reset_module(std::string_view name) {
+  for (const ModuleReset& m : module_resets())
+    if (m.name == name) {
+      if (!m.reset) throw std::invalid_argument("module '" + std::string(name) + "' is kept by the reset");
+      m.reset();
+      return;
+    }
+  throw std::invalid_argument("no module '" + std::string(name) + "' in the reset table");
+}
 
 }  // namespace tavtest

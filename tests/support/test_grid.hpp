@@ -14,6 +14,7 @@
 #include "grid/grid_read_2dm.hpp"
 #include "grid/grid_read_tel.hpp"
 #include "grid/grid_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 
 namespace tavtest {
@@ -163,8 +164,7 @@ inline CellIds cart_rows(const std::vector<std::string>& rows, double dx, double
   for (int j = 1; j <= nj; ++j)  // full-grid order: columns fastest, rows from the south
     for (int i = 1; i <= ni; ++i)
       activity.push_back(rows[static_cast<std::size_t>(nj - j)][static_cast<std::size_t>(i - 1)] == '.' ? 1 : 0);
-  tav::grid = tav::GridVars();
-  tav::grid_default();
+  reset_module("grid");
   read_grid_text(kCartesian,
                  cart_text(ni, nj, dx, dx, std::vector<double>(activity.size(), -zb), activity, 0.0, x0, y0));
   CellIds id(static_cast<std::size_t>(nj), std::vector<int>(static_cast<std::size_t>(ni), 0));

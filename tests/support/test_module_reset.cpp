@@ -6,8 +6,14 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 
+#include "boundary/bnd_vars.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_vars.hpp"
+#include "numerics/solver_settings.hpp"
+#include "sediment/sed_vars.hpp"
 #include "support/module_reset.hpp"
 
 TEST(ModuleReset, EveryModuleInstanceHasARow) {
@@ -31,4 +37,59 @@ TEST(ModuleReset, EveryModuleInstanceHasARow) {
     }
   }
   EXPECT_GE(found, 15);
+}
+
+// No test resets a module by assigning it a fresh instance (flow = FlowVars()): the reset table
+// is the one place that knows every module, so that a test cannot leave one of them out.
+TEST(ModuleReset, NoTestAssignsAFreshModuleByHand) {
+  std::string names;
+  for (const tavtest::ModuleReset& m : tavtest::module_resets()) names += (names.empty() ? "" : "|") + std::string(m.name);
+  const std::regex fresh(R"((^|[^A-Za-z0-9_.>])(tav::)?()" + names +
+                         R"()\s*=\s*(tav::)?[A-Z][A-Za-z0-9_]*\s*(\(\s*\)|\{\s*\})\s*;)");
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(TAV_SOURCE_DIR) + "/tests")) {
+    const std::string ext = e.path().extension().string();
+    if ((ext != ".cpp" && ext != ".hpp") || e.path().filename() == "module_reset.cpp") continue;
+    ++files;
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      std::smatch m;
+      // Only lines with an assignment of an empty construction can match: skip the rest cheaply.
+      if (line.find('=') == std::string::npos ||
+          (line.find("()") == std::string::npos && line.find("{}") == std::string::npos))
+        continue;
+      if (std::regex_search(line, m, fresh))
+        ADD_FAILURE() << e.path().string() << ":" << n << " resets module '" << m[3]
+                      << "' by hand; call tavtest::reset_modules() or tavtest::reset_module(\"" << m[3] << "\")";
+    }
+  }
+  EXPECT_GT(files, 100);
+}
+
+// The reset leaves every module as the run set-up's defaults do, whatever an earlier test did:
+// no row wipes what the defaults of an earlier row set in its module (the flow defaults set the
+// solver's relaxation factors and the run's report interval), and the reset of one module keeps
+// the others as they are.
+TEST(ModuleReset, ResetGivesTheDefaultsOfTheRunSetUp) {
+  using namespace tav;
+  solv.relax.fill(0.0f);
+  run.flow_prt_int = 7;
+  bnd.work.grav = 1.0f;
+  flow.settings.hdry = 3.0f;
+  tavtest::reset_modules();
+  EXPECT_EQ(solv.relax(1), 1.0f);  // the pressure correction unrelaxed
+  for (int k = 2; k <= kSolvNumEq; ++k) EXPECT_EQ(solv.relax(k), 0.8f) << k;
+  EXPECT_EQ(solv.status, 1);
+  EXPECT_EQ(run.flow_prt_int, 20);
+  EXPECT_EQ(bnd.work.grav, 9.81f);
+  EXPECT_EQ(flow.settings.hdry, 0.05f);
+
+  flow.settings.hdry = 3.0f;
+  sed.settings.on = true;
+  tavtest::reset_module("sed");
+  EXPECT_FALSE(sed.settings.on);
+  EXPECT_EQ(flow.settings.hdry, 3.0f);
+  EXPECT_THROW(tavtest::reset_module("datafile"), std::invalid_argument);
+  EXPECT_THROW(tavtest::reset_module("no_such_module"), std::invalid_argument);
 }

@@ -8,6 +8,7 @@
 
 #include "base/fatal.hpp"
 #include "common/diag.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 #include "tide/tide_const.hpp"
 
@@ -117,13 +118,12 @@ TEST(TideConst, FacComputeMeetsTheYearRow) {
 
 TEST(TideConst, FacComputeRefusesAnUnknownName) {
   tavtest::TempDir dir;
-  diag = DiagVars();
+  tavtest::reset_modules();
   diag.file = dir.file("TAV_DIAG.txt");
   tavtest::Console con;
   Array1<real> speed, f, vu;
   EXPECT_THROW(tide_fac_compute(2000, 1, 1, 0.0f, 1.0f, {"M2", "LDA2"}, speed, f, vu), FatalError);
   EXPECT_NE(con.text().find("ERROR: Constituent not found\n  Name: LDA2\n"), std::string::npos) << con.text();
-  diag = DiagVars();
 }
 
 }  // namespace

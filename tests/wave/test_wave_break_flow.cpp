@@ -6,6 +6,7 @@
 
 #include "base/fatal.hpp"
 #include "flow/flow_vars.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 #include "wave/wave_break.hpp"
 
@@ -29,12 +30,12 @@ TEST(WaveBreakFlow, NineArgumentWavenumber) {
 
 TEST(WaveBreakFlow, BlockingWarnsAndTakesAShortWave) {
   tavtest::TempDir dir;
+  tavtest::reset_modules();
   diag.file = dir.file("log.txt");
   tavtest::Console con;
   real c, cg, sr, k;
   wavenumber(0.0f, 5.0f, -6.0f, 0.0f, 6.2831855f / 4.0f, c, cg, sr, k);
   diag_log_close();
-  diag.file = "TAV_DIAG.txt";
   EXPECT_EQ(tavtest::count_of(con.text(), "Wave blocking detected in wavenumber"), 1u) << con.text();
   EXPECT_TRUE(std::isfinite(k));
 }
@@ -50,7 +51,7 @@ TEST(WaveBreakFlow, BreakingProbability) {
 }
 
 TEST(WaveBreakFlow, FlowCellDissipation) {
-  flow = FlowVars();
+  tavtest::reset_modules();
   flow.settings.grav = 9.81f;
   EXPECT_EQ(wave_diss_flowcell(3.0f, 0.1f, 8.0f, 40.0f), 0.0f);
   // A height near the breaker height: Qb above one half, D = Qb rho g Hb^2 / (4 T).
@@ -58,7 +59,6 @@ TEST(WaveBreakFlow, FlowCellDissipation) {
   const real d = wave_diss_flowcell(3.0f, 1.4142135f * hb, 8.0f, 40.0f);
   EXPECT_GT(d, 0.25f * 0.5f * 1025.0f * 9.81f / 8.0f * hb * hb);
   EXPECT_LE(d, 0.25f * 1.0f * 1025.0f * 9.81f / 8.0f * hb * hb * 1.0001f);
-  flow = FlowVars();
 }
 
 }  // namespace

@@ -79,7 +79,6 @@ class WaveHarness : public ::testing::Test {
   }
   void TearDown() override {
     tav::diag_log_close();
-    tav::diag.file = "TAV_DIAG.txt";
     reset_wave();
   }
   // Call `count` of a coupled run; returns the console.

@@ -12,6 +12,7 @@
 #include "common/run_vars.hpp"
 #include "coupling/steer.hpp"
 #include "output/hotstart.hpp"
+#include "support/module_reset.hpp"
 #include "support/testutil.hpp"
 #include "wave/wave_out_vars.hpp"
 #include "wave/wave_vars.hpp"
@@ -22,11 +23,9 @@ using tavtest::contains;
 
 // Fresh wave, run, steering and hot-start data, as at process start of a wave-only run.
 inline void reset_wave() {
-  tav::wave_reset();
-  tav::wave_out_reset();
-  tav::run = tav::RunVars{};
-  tav::steer_default();
-  tav::hot_default();
+  for (const char* m : {"wave", "wave_grid", "wave_spc", "wave_wgrid", "wave_sys", "wave_res", "wave_out", "run", "steer",
+                        "hot"})
+    tavtest::reset_module(m);
   tav::run.run_mode = tav::kRunWaveOnly;
 }
 
