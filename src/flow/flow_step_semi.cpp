@@ -12,6 +12,7 @@
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_explicit_flux.hpp"
+#include "flow/flow_grad_runs.hpp"
 #include "flow/flow_step_explicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
@@ -301,7 +302,7 @@ namespace {
 // step's second-order reconstruction.
 void semi_level_gradient() {
   FlowVars& f = flow;
-  der_grad_eval(der.opts2, 0, f.state.p, f.work.dpx, f.work.dpy);
+  grad_runs_eval(der.opts2, f.work.grad_runs, 0, f.state.p, f.work.dpx, f.work.dpy);
   const real gi = f.settings.gravinv;
   for (int i = 1; i <= grid.ncells; ++i) {
     f.work.detax(i) = f.work.dpx(i) * gi;
@@ -331,7 +332,8 @@ void flow_step_semi() {
   flow_bnd_flux_faces();
   flow_wetdry_keep_water();
   flow_bnd_level_ghosts_semi();
-  der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
+  grad_runs_evalvec(der.opts2, f.work.grad_runs, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx,
+                    f.work.dvy);
   fric_coef(wave_fric_fields(), fric.settings.manning_each_step);
   flow_eddy_viscosity();
   flow_step_check_finite();
