@@ -1,6 +1,6 @@
-// Gradients formed by stride on runs of cells with one stencil pattern, and the eddy viscosity's
-// face values and wall correction: each against its plain form, bit for bit, on basins with dry
-// land, and the gradient of a plane against its slope.
+// Gradients formed by stride on runs of cells with one stencil pattern, the eddy viscosity's face
+// values and wall correction, and the semi-implicit level sweeps by stride: each against its plain
+// form, bit for bit, on basins with dry land, and the gradient of a plane against its slope.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,11 +12,13 @@
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_grad_runs.hpp"
 #include "flow/flow_run_case.hpp"
+#include "flow/flow_step_semi.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_face.hpp"
 #include "numerics/der_eval.hpp"
 #include "numerics/der_vars.hpp"
+#include "numerics/solv.hpp"
 #include "support/testutil.hpp"
 
 using namespace tav;
@@ -179,4 +181,30 @@ TEST(EddyViscosityPaths, WallCorrectionSameWithAndWithoutADryCell) {
   }
   EXPECT_GT(far, 150);
   EXPECT_GT(walls, 40);
+}
+
+// The level sweeps of the semi-implicit step, by stride on runs of cells with four neighbours at
+// fixed strides, leave the same level bits after the same number of sweeps as the table sweeps,
+// for a tolerance met after some sweeps, one never met, and one met at once.
+TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
+  BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
+  wetdry_state(b);
+  b.step(2);
+  ASSERT_GT(dry_cells(), 0);
+  FlowVars& f = flow;
+  const SolvConn c = solv_conn();
+  struct Case {
+    int nmin, nmax;
+    real tol, rel;
+  };
+  for (const Case& k : {Case{10, 500, 1e-6f, 4e-7f}, Case{3, 7, 0.0f, 0.0f}, Case{1, 50, 1e3f, 0.0f}}) {
+    SCOPED_TRACE("nmin " + std::to_string(k.nmin) + ", nmax " + std::to_string(k.nmax));
+    Array1<real> a = f.state.p1, t = f.state.p1;
+    const SolvSweeps ra = semi_level_sweeps(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, a);
+    const SolvSweeps rt = solv_gs_tol(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, t);
+    EXPECT_EQ(ra.sweeps, rt.sweeps);
+    EXPECT_EQ(ra.converged, rt.converged);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(ra.change), std::bit_cast<std::uint32_t>(rt.change));
+    EXPECT_EQ(cell_bits(a, grid.ncellsD), cell_bits(t, grid.ncellsD));
+  }
 }
