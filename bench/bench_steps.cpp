@@ -11,10 +11,12 @@
 
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
+#include "flow/flow_grad_runs.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_explicit.hpp"
 #include "flow/flow_run_case.hpp"
 #include "numerics/conv_weights.hpp"
+#include "numerics/der_vars.hpp"
 #include "numerics/riemann.hpp"
 #include "numerics/riemann_kernels.hpp"
 #include "numerics/solv.hpp"
@@ -237,8 +239,37 @@ void BM_ImplicitFaceFlux(benchmark::State& state) {
       benchmark::Counter(tav::grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The per-step passes of the explicit step on the wet 1000 x 100 seiche after one step: 0 the
+// velocity and level gradients through every cell's stencil tables, 1 the same by stride on the
+// runs of one stencil pattern (flow.work.grad_runs), 2 the eddy viscosity with its wall
+// correction and face values. Cells per second.
+void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
+  using namespace tav;
+  const int part = static_cast<int>(state.range(0));
+  flowtest::BasinRun basin(1000, 100, 10.0, [](int, int) { return 10.0; },
+                           "SOLUTION_SCHEME EXPLICIT\nHYDRO_TIMESTEP 0.5\nBOTTOM_FRICTION_COEF_CONSTANT 0\n"
+                           "USE_WALL_FRICTION_TERMS OFF\nDURATION_RUN 1000\n");
+  basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
+  basin.step();
+  FlowVars& f = flow;
+  const View1<const GradRun> none, runs = f.work.grad_runs;
+  for (auto _ : state) {
+    if (part <= 1) {
+      const View1<const GradRun> r = part == 1 ? runs : none;
+      grad_runs_evalvec(der.opts2, r, 0, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
+      grad_runs_eval(der.opts2, r, 0, f.state.eta, f.work.detax, f.work.detay);
+    } else {
+      flow_eddy_viscosity();
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["cell_updates_per_s"] =
+      benchmark::Counter(grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ExplicitGradientsAndViscosity)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HllBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);

@@ -165,6 +165,7 @@ void flow_dealloc() {
     a->clear();
   f.work.wall = FlowVars::Work::WallBins();
   f.work.face_runs.clear();
+  f.work.grad_runs.clear();
   for (Array2<real>* a :
        {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,
         &f.work.flux_stage})

@@ -6,11 +6,14 @@
 #include "boundary/bnd_ghost.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
+#include "flow/flow_cell_blocks.hpp"
+#include "flow/flow_face_runs.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "structures/struct_terms.hpp"
 #include "input/interp_face.hpp"
+#include "input/interp_vars.hpp"
 
 namespace tav {
 
@@ -84,20 +87,26 @@ void cell_values_waves(const EddyCellIn& in, View1<real> vis) {
 // Cartesian and telescoping grids: a wet cell beside a dry or ghost cell takes, and gives that
 // cell, the mean excess viscosity of its neighbours on the opposite side, extrapolating the
 // interior value to the wall. Cells and faces in ascending order, values updated in place.
+// Most wet cells have only wet active neighbours and nothing to do. Where no active cell is dry
+// (all_wet), a cell has something to do only beside a ghost: the neighbour columns of a few cells
+// together are scanned for a ghost first, in a pass that reads no wet flag and runs side by side,
+// and only where it finds one do its cells get the test below (an unused entry of a column can
+// only send cells to that test).
 void wall_values_cartesian(int n, real c0, View1<const int> ncface, View2<const int> cell2cell,
-                           View2<const int> idir, View1<const int> iwet, View1<real> vis) {
+                           View2<const int> idir, View1<const int> iwet, View1<real> vis, bool all_wet) {
   const std::ptrdiff_t stride = cell2cell.size(1);
   const int* const c2c = face_array_base(cell2cell, cell2cell.size(1), cell2cell.size(2));
   const int* const wet = iwet.data() + (1 - iwet.lbound());
-  for (int i = 1; i <= n; ++i) {
-    if (iwet(i) != 1) continue;
+  // Whether cell i has a neighbour that is dry or a ghost (the faces in one branch-free pass).
+  auto edge_cell = [&](int i) {
     const int nf = ncface(i);
-    // Most wet cells have only wet active neighbours and nothing to do: find that in one
-    // branch-free pass over the faces before the ordered pass below.
     const int* const nbs = c2c + static_cast<std::ptrdiff_t>(i - 1) * stride;
     bool edge = false;
     for (int k = 0; k < nf; ++k) edge |= (wet[nbs[k] - 1] == 0) | (nbs[k] > n);
-    if (!edge) continue;
+    return edge;
+  };
+  auto walls = [&](int i) {
+    const int nf = ncface(i);
     for (int k = 1; k <= nf; ++k) {
       const int nb = cell2cell(k, i);
       if (iwet(nb) != 0 && nb <= n) continue;
@@ -113,7 +122,49 @@ void wall_values_cartesian(int n, real c0, View1<const int> ncface, View2<const 
       vis(i) = v;
       vis(nb) = v;
     }
+  };
+  if (!all_wet) {
+    for (int i = 1; i <= n; ++i)
+      if (iwet(i) == 1 && edge_cell(i)) walls(i);
+    return;
   }
+  constexpr int kSeg = 8;  // cells whose neighbour columns are scanned together
+  for (int i0 = 1; i0 <= n; i0 += kSeg) {
+    const int m = std::min(kSeg, n - i0 + 1);
+    const int* const col = c2c + static_cast<std::ptrdiff_t>(i0 - 1) * stride;
+    int ghost = 0;
+    if (stride == 4 && m == kSeg) {  // the common case, a fixed count the compiler unrolls
+      for (int e = 0; e < 4 * kSeg; ++e) ghost |= static_cast<int>(col[e] > n);
+    } else {
+      for (std::ptrdiff_t e = 0; e < stride * m; ++e) ghost |= static_cast<int>(col[e] > n);
+    }
+    if (ghost == 0) continue;
+    for (int i = i0; i < i0 + m; ++i)
+      if (edge_cell(i)) walls(i);
+  }
+}
+
+// True when every active cell is wet (a branch-free pass).
+bool all_cells_wet(int n, View1<const int> iwet) {
+  int dry = 0;
+  for (int i = 1; i <= n; ++i) dry |= static_cast<int>(iwet(i) != 1);
+  return dry == 0;
+}
+
+// Face viscosity: the linear mean of the two cells' values where both are wet, none where either
+// is dry (the wet-only rule of interp_cell2face, the same arithmetic). The cells of a face run
+// reach their neighbours by stride, the others through the neighbour tables.
+void face_values(View1<const FaceRun> runs, View1<const real> vis, View1<const int> iwet, View2<const real> wf,
+                 View2<real> visk) {
+  const GridVars& g = grid;
+  face_runs_walk(runs, g.ncells, g.geom_nfuniq, g.geom_kfuniq, g.cell2cell, g.geom_kback,
+                 [&](int i, int k, int nb, int kb) {
+                   const real w = wf(k, i);
+                   const real lin = (1.0f - w) * vis(i) + w * vis(nb);
+                   const real v = (iwet(i) == 1) & (iwet(nb) == 1) ? lin : 0.0f;
+                   visk(k, i) = v;
+                   visk(kb, nb) = v;
+                 });
 }
 
 // Unstructured grids: a dry or ghost neighbour of a wet cell takes the cell's viscosity.
@@ -205,11 +256,12 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
   eddy_cell_values(s.turb_model, in, f.work.vis);
   bnd_ghost_copy(f.work.vis);
   if (grid.ncellpoly == 0)
-    wall_values_cartesian(n, s.visc_const, grid.ncface, grid.cell2cell, grid.geom_idir, f.state.iwet, f.work.vis);
+    wall_values_cartesian(n, s.visc_const, grid.ncface, grid.cell2cell, grid.geom_idir, f.state.iwet, f.work.vis,
+                          all_cells_wet(n, f.state.iwet));
   else
     wall_values_general(n, grid.ncface, grid.cell2cell, f.state.iwet, f.work.vis);
   narrow_values(n, s.visc_const, grid.ncface, grid.cell2cell, f.state.iwet, f.work.iedge, f.work.vis);
-  interp_cell2face(f.work.vis, kInterpWetOnly, f.state.iwet, false, f.work.visk);
+  face_values(f.work.face_runs, f.work.vis, f.state.iwet, interp.wf, f.work.visk);
   struct_visc_zero(f.work.visk);
   // The transport steps that follow the flow step (sediment, salinity) diffuse with the face
   // viscosity of the state the step ends with, whatever the scheme; the sediment step writes its

@@ -16,6 +16,7 @@
 #include "flow/flow_cell_blocks.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_explicit_flux.hpp"
+#include "flow/flow_grad_runs.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_diag.hpp"
 #include "flow/flow_vars.hpp"
@@ -392,19 +393,20 @@ namespace {
 void explicit_gradients() {
   FlowVars& f = flow;
   const int lim = der.limiter;
-  der_gradvec_eval(der.opts2, lim, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
+  const View1<const GradRun> runs = f.work.grad_runs;
+  grad_runs_evalvec(der.opts2, runs, lim, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
   const bool keep_eta = f.settings.explicit_order == 2 || out.settings.wsegrad_on || grid.ncelljoint > 0 ||
                         grid.ncellpoly > 0;
   Array1<real>& gx = keep_eta ? f.work.detax : f.work.dpx;
   Array1<real>& gy = keep_eta ? f.work.detay : f.work.dpy;
-  der_grad_eval(der.opts2, 0, f.state.eta, gx, gy);
+  grad_runs_eval(der.opts2, runs, 0, f.state.eta, gx, gy);
   const real g = f.settings.grav;
   for (int i = 1; i <= grid.ncells; ++i) {
     f.work.dpx(i) = g * gx(i);
     f.work.dpy(i) = g * gy(i);
   }
   if (f.settings.explicit_order == 2) {
-    der_grad_eval(der.opts2, lim, f.state.h, f.work.dhx, f.work.dhy);
+    grad_runs_eval(der.opts2, runs, lim, f.state.h, f.work.dhx, f.work.dhy);
     if (lim > 0) der_grad_lim(f.state.eta, lim, f.work.detax, f.work.detay);
   }
 }
@@ -417,8 +419,12 @@ void flow_step_stencils_follow() {
   View1<const int> iwet = f.state.iwet;
   View1<int> built = f.work.wd_flag;  // the flags the stencils hold
   View1<int> old = f.work.wd_queue;   // scratch: the flags the rebuild compares against
-  // At the first step of a run the stencils hold the flags of the set-up.
-  if (run.flow_nprt == 1) copy_cells(f.state.iwet1, f.work.wd_flag, nd);
+  // At the first step of a run the stencils hold the flags of the set-up; the gradient runs are
+  // formed from them, and again whenever they follow the flags.
+  if (run.flow_nprt == 1) {
+    copy_cells(f.state.iwet1, f.work.wd_flag, nd);
+    f.work.grad_runs = grad_runs_find(der.opts2, n);
+  }
   int changed = 0;
   for (int i = 1; i <= nd; ++i) changed |= built(i) ^ iwet(i);
   if (changed == 0) return;
@@ -435,6 +441,7 @@ void flow_step_stencils_follow() {
   }
   der_update_wetdry(iwet, old);
   for (int i = 1; i <= nd; ++i) built(i) = iwet(i);
+  f.work.grad_runs = grad_runs_find(der.opts2, n);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
@@ -12,6 +13,7 @@
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_explicit_flux.hpp"
+#include "flow/flow_grad_runs.hpp"
 #include "flow/flow_step_explicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
@@ -172,6 +174,112 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
   });
 }
 
+namespace {
+
+// Cells i0 .. i0+m-1, each with nf faces, face k leading to the cell stride[k-1] places on.
+struct SweepRun {
+  int i0 = 0, m = 0, nf = 0;
+  int stride[4] = {};
+};
+
+// The runs of at least eight cells among the active cells whose faces all lead to cells at the
+// same strides (ghost cells included, where their numbers follow the pattern).
+std::vector<SweepRun> sweep_runs(const SolvConn& c) {
+  std::vector<SweepRun> runs;
+  SweepRun cur;
+  auto close = [&] {
+    if (cur.nf > 0 && cur.m >= 8) runs.push_back(cur);
+  };
+  for (int i = 1; i <= c.ncells; ++i) {
+    const int nf = c.ncface(i);
+    bool same = cur.nf > 0 && nf == cur.nf;
+    for (int k = 1; same && k <= nf; ++k) same = c.cell2cell(k, i) == i + cur.stride[k - 1];
+    if (same) {
+      ++cur.m;
+      continue;
+    }
+    close();
+    cur = SweepRun{};
+    cur.i0 = i;
+    cur.m = 1;
+    if (nf < 1 || nf > 4) continue;
+    for (int k = 1; k <= nf; ++k) cur.stride[k - 1] = c.cell2cell(k, i) - i;
+    cur.nf = nf;
+  }
+  close();
+  return runs;
+}
+
+}  // namespace
+
+SolvSweeps semi_level_sweeps(const SolvConn& c, int nmin, int nmax, real tol, real rel, View2<const real> acoef,
+                             View1<const real> ap, View1<const real> su, View1<real> p) {
+  SolvSweeps r;
+  if (c.ncells < 1) {
+    r.converged = true;
+    return r;
+  }
+  const std::vector<SweepRun> runs = sweep_runs(c);
+  detail::check_index(1, c.ncellsD, p.lbound(), p.ubound());
+  real* const pp = p.data() - p.lbound();  // pp[i] is p(i)
+  bool within = true;
+  real big = 0.0f;
+  // The update of cell i from the neighbour sum s, as in the table sweep.
+  auto update = [&](int i, real s) {
+    const real v = (s + su(i)) / ap(i);
+    const real d = std::fabs(v - pp[i]);
+    within = within && d <= tol + rel * std::fabs(v);
+    big = std::max(big, d);
+    pp[i] = v;
+  };
+  auto tables = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      real s = 0.0f;
+      const int nf = c.ncface(i);
+      for (int k = 1; k <= nf; ++k) s += acoef(k, i) * pp[c.cell2cell(k, i)];
+      update(i, s);
+    }
+  };
+  // A run of cells with four faces, the common case, with the strides in registers.
+  auto run4 = [&](const SweepRun& g) {
+    const int s1 = g.stride[0], s2 = g.stride[1], s3 = g.stride[2], s4 = g.stride[3];
+    for (int i = g.i0; i < g.i0 + g.m; ++i) {
+      real s = 0.0f;
+      s += acoef(1, i) * pp[i + s1];
+      s += acoef(2, i) * pp[i + s2];
+      s += acoef(3, i) * pp[i + s3];
+      s += acoef(4, i) * pp[i + s4];
+      update(i, s);
+    }
+  };
+  auto run = [&](const SweepRun& g) {
+    for (int i = g.i0; i < g.i0 + g.m; ++i) {
+      real s = 0.0f;
+      for (int k = 1; k <= g.nf; ++k) s += acoef(k, i) * pp[i + g.stride[k - 1]];
+      update(i, s);
+    }
+  };
+  while (r.sweeps < nmax) {
+    ++r.sweeps;
+    within = true;
+    big = 0.0f;
+    int i = 1;
+    for (const SweepRun& g : runs) {
+      tables(i, g.i0 - 1);
+      if (g.nf == 4) run4(g);
+      else run(g);
+      i = g.i0 + g.m;
+    }
+    tables(i, c.ncells);
+    r.change = big;
+    if (within && r.sweeps >= nmin) {
+      r.converged = true;
+      break;
+    }
+  }
+  return r;
+}
+
 void flow_semi_predict() {
   FlowVars& f = flow;
   SemiPredictIn in;
@@ -262,8 +370,8 @@ void flow_semi_level() {
     semi_flux_string_level(r.cs_ncells, r.cs_cells, r.cs_faces, f.state.flux, f.work.acoef, f.work.flux_pred,
                            f.work.ap, f.work.su);
   flow_bnd_semi_implicit();
-  const SolvSweeps r = solv_gs_tol(solv_conn(), kLevelSweepsMin, kLevelSweepsMax, kLevelTol * f.settings.grav,
-                                   kLevelRel, f.work.acoef, f.work.ap, f.work.su, f.state.p);
+  const SolvSweeps r = semi_level_sweeps(solv_conn(), kLevelSweepsMin, kLevelSweepsMax, kLevelTol * f.settings.grav,
+                                         kLevelRel, f.work.acoef, f.work.ap, f.work.su, f.state.p);
   if (!r.converged) level_not_converged(r);
   flow_bnd_flux_ghosts_semi();
 }
@@ -301,7 +409,7 @@ namespace {
 // step's second-order reconstruction.
 void semi_level_gradient() {
   FlowVars& f = flow;
-  der_grad_eval(der.opts2, 0, f.state.p, f.work.dpx, f.work.dpy);
+  grad_runs_eval(der.opts2, f.work.grad_runs, 0, f.state.p, f.work.dpx, f.work.dpy);
   const real gi = f.settings.gravinv;
   for (int i = 1; i <= grid.ncells; ++i) {
     f.work.detax(i) = f.work.dpx(i) * gi;
@@ -331,7 +439,8 @@ void flow_step_semi() {
   flow_bnd_flux_faces();
   flow_wetdry_keep_water();
   flow_bnd_level_ghosts_semi();
-  der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
+  grad_runs_evalvec(der.opts2, f.work.grad_runs, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx,
+                    f.work.dvy);
   fric_coef(wave_fric_fields(), fric.settings.manning_each_step);
   flow_eddy_viscosity();
   flow_step_check_finite();

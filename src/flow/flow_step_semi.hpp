@@ -9,6 +9,7 @@
 // scheme (set-up warns above it).
 #pragma once
 #include "base/array.hpp"
+#include "numerics/solv.hpp"
 #include "flow/flow_face_runs.hpp"
 #include "base/types.hpp"
 #include "grid/face_geom.hpp"
@@ -76,6 +77,13 @@ struct SemiCorrectIn {
 };
 void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta, View1<real> u, View1<real> v,
                         View2<real> flux);
+
+// The Gauss-Seidel sweeps of the water-level equation, as solv_gs_tol makes them (the same
+// cells in the same order, the same sums, the same test): at least nmin sweeps, then until every
+// change stays within tol + rel |p|, at most nmax. Runs of cells each of whose faces leads to the
+// cell a fixed stride on are swept by stride, the other cells through the neighbour tables.
+SolvSweeps semi_level_sweeps(const SolvConn& c, int nmin, int nmax, real tol, real rel, View2<const real> acoef,
+                             View1<const real> ap, View1<const real> su, View1<real> p);
 
 void flow_semi_predict();
 void flow_semi_level();

@@ -15,6 +15,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/flow_face_runs.hpp"
+#include "flow/flow_grad_runs.hpp"
 
 namespace tav {
 
@@ -202,6 +203,9 @@ struct FlowVars {
     Array2<real> flux_stage;                  // face volume fluxes of the first stage [m^3/s]
     // Runs of cells whose face loops reach their neighbours by stride (Riemann-solver schemes).
     Array1<FaceRun> face_runs;
+    // Runs of cells whose wet/dry-aware gradient stencils are one pattern (Riemann-solver schemes;
+    // formed with the stencils by flow_step_stencils_follow, empty: every cell by its table).
+    Array1<GradRun> grad_runs;
 
     // --- Water-volume balance totals [m^3] -----------------------------------------------
     double bal_stor = 0, bal_qbnd = 0, bal_qcell = 0, bal_prec = 0, bal_evap = 0;

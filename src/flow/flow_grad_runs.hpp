@@ -1,0 +1,41 @@
+// Runs of cells whose gradient stencils are one pattern. On a block of equal cells numbered along
+// a row or column, the x and y stencils of the wet/dry-aware gradient name the same neighbours at
+// the same offsets with the same weights from cell to cell: the explicit and semi-implicit steps
+// then form the gradients of such a run by loads of consecutive cells, a pass the compiler runs
+// side by side, instead of through each cell's stencil table. The sums keep the table's entry
+// order, so the values are the same bits.
+#pragma once
+#include "base/array.hpp"
+#include "base/types.hpp"
+#include "numerics/der_vars.hpp"
+
+namespace tav {
+
+// Most stencil entries a run holds.
+constexpr int kGradRunEntries = 4;
+
+// Cells i0 .. i0+m-1 whose x stencil has nx entries, entry e naming the cell offx[e] places on
+// with weight wx[e] [1/m] (and the same for y).
+struct GradRun {
+  int i0 = 0, m = 0, nx = 0, ny = 0;
+  int offx[kGradRunEntries] = {}, offy[kGradRunEntries] = {};
+  real wx[kGradRunEntries] = {}, wy[kGradRunEntries] = {};
+};
+
+// Shortest run worth the walk by stride [cells].
+constexpr int kGradRunMin = 8;
+
+// The runs of at least kGradRunMin cells among the active cells 1..ncells of the stencils rec, in
+// ascending order and apart. Empty when the stencils carry a correction from the neighbours'
+// previous gradients (joint or polygonal cells): those gradients take the table walk.
+Array1<GradRun> grad_runs_find(const DerCoefRec& rec, int ncells);
+
+// The gradients of der_grad_eval and der_gradvec_eval (the same limiter rule after the sums), the
+// cells of the runs by stride, the others through their tables. The runs must be those of the
+// stencils as they stand (the checked build compares them).
+void grad_runs_eval(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> phi,
+                    View1<real> dphix, View1<real> dphiy);
+void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> u,
+                       View1<const real> v, View1<real> dux, View1<real> duy, View1<real> dvx, View1<real> dvy);
+
+}  // namespace tav

@@ -1,0 +1,210 @@
+// Gradients formed by stride on runs of cells with one stencil pattern, the eddy viscosity's face
+// values and wall correction, and the semi-implicit level sweeps by stride: each against its plain
+// form, bit for bit, on basins with dry land, and the gradient of a plane against its slope.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "flow/flow_eddy_viscosity.hpp"
+#include "flow/flow_grad_runs.hpp"
+#include "flow/flow_run_case.hpp"
+#include "flow/flow_step_semi.hpp"
+#include "flow/flow_vars.hpp"
+#include "grid/grid_vars.hpp"
+#include "input/interp_face.hpp"
+#include "numerics/der_eval.hpp"
+#include "numerics/der_vars.hpp"
+#include "numerics/solv.hpp"
+#include "support/testutil.hpp"
+
+using namespace tav;
+using flowtest::BasinRun;
+
+namespace {
+
+// Entries 1..n of a cell array as bits.
+std::vector<std::uint32_t> cell_bits(const Array1<real>& a, int n) {
+  std::vector<std::uint32_t> b;
+  for (int i = 1; i <= n; ++i) b.push_back(std::bit_cast<std::uint32_t>(a(i)));
+  return b;
+}
+
+// 30 x 12 cells of 40 m, a bed rising to dry land in the east, a wave and a current, after a few
+// steps of the scheme given (so that flags, stencils and eddy viscosity have moved on).
+std::string wetdry_cards(const std::string& scheme) {
+  return "SOLUTION_SCHEME " + scheme + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n";
+}
+void wetdry_state(BasinRun& b) {
+  b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+              [](double x, double) { return 0.2 * std::sin(x / 70.0); });
+}
+double wetdry_depth(int i, int j) { return 3.0 - 0.15 * i + 0.1 * std::sin(1.3 * j); }
+
+int dry_cells() {
+  int dry = 0;
+  for (int i = 1; i <= grid.ncells; ++i) dry += flow.state.iwet(i) == 0;
+  return dry;
+}
+
+}  // namespace
+
+// The runs the steps keep are those of the stencils as they stand after the flags moved, they
+// cover most cells, and the gradients by stride are the bits of the stencil tables for a scalar
+// and a vector, with and without a limiter after the sums.
+TEST(GradRuns, SameBitsAsTheStencilTables) {
+  for (const char* scheme : {"EXPLICIT", "SEMI_IMPLICIT"}) {
+    SCOPED_TRACE(scheme);
+    BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards(scheme));
+    wetdry_state(b);
+    b.step(3);
+    ASSERT_GT(dry_cells(), 0);
+    FlowVars& f = flow;
+    const Array1<GradRun> fresh = grad_runs_find(der.opts2, grid.ncells);
+    const View1<const GradRun> runs = f.work.grad_runs;
+    ASSERT_EQ(runs.size(), fresh.size());
+    int covered = 0;
+    for (int r = 1; r <= runs.size(); ++r) {
+      EXPECT_EQ(runs(r).i0, fresh(r).i0);
+      EXPECT_EQ(runs(r).m, fresh(r).m);
+      EXPECT_GE(runs(r).m, kGradRunMin);
+      covered += runs(r).m;
+    }
+    EXPECT_GT(covered, grid.ncells / 2);
+    const int n = grid.ncells, nd = grid.ncellsD;
+    Array1<real> ax(nd), ay(nd), bx(nd), by(nd), cx(nd), cy(nd), dx(nd), dy(nd);
+    for (const int lim : {static_cast<int>(kLimNone), static_cast<int>(kLimMinmod), static_cast<int>(kLimBj)}) {
+      SCOPED_TRACE("limiter " + std::to_string(lim));
+      for (const Array1<real>* phi : {&f.state.eta, &f.state.h}) {
+        ax.fill(7.0f), ay.fill(7.0f), bx.fill(7.0f), by.fill(7.0f);
+        grad_runs_eval(der.opts2, runs, lim, *phi, ax, ay);
+        der_grad_eval(der.opts2, lim, *phi, bx, by);
+        EXPECT_EQ(cell_bits(ax, n), cell_bits(bx, n));
+        EXPECT_EQ(cell_bits(ay, n), cell_bits(by, n));
+      }
+      grad_runs_evalvec(der.opts2, runs, lim, f.state.u, f.state.v, ax, ay, bx, by);
+      der_gradvec_eval(der.opts2, lim, f.state.u, f.state.v, cx, cy, dx, dy);
+      EXPECT_EQ(cell_bits(ax, n), cell_bits(cx, n));
+      EXPECT_EQ(cell_bits(ay, n), cell_bits(cy, n));
+      EXPECT_EQ(cell_bits(bx, n), cell_bits(dx, n));
+      EXPECT_EQ(cell_bits(by, n), cell_bits(dy, n));
+    }
+  }
+}
+
+// A plane a x + b y has the gradient (a, b) in every cell whose stencil takes its neighbours on
+// both sides, within the rounding of the values; the walk by stride gives it too.
+TEST(GradRuns, PlaneHasItsSlope) {
+  BasinRun b(24, 10, 25.0, [](int, int) { return 4.0; }, wetdry_cards("EXPLICIT"));
+  b.set_state([](double, double) { return 0.0; });
+  b.step(1);
+  const View1<const GradRun> runs = flow.work.grad_runs;
+  ASSERT_GT(runs.size(), 0);
+  const int nd = grid.ncellsD;
+  Array1<real> phi(nd), gx(nd), gy(nd);
+  for (const auto& [a, c] : {std::pair{0.002, -0.001}, std::pair{-0.03, 0.0}, std::pair{0.0, 0.05}}) {
+    for (int i = 1; i <= nd; ++i) phi(i) = static_cast<real>(1.0 + a * grid.x(i) + c * grid.y(i));
+    grad_runs_eval(der.opts2, runs, 0, phi, gx, gy);
+    int interior = 0;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      bool wall = false;
+      for (int k = 1; k <= grid.ncface(i); ++k) wall |= grid.cell2cell(k, i) > grid.ncells;
+      if (wall) continue;
+      ++interior;
+      EXPECT_NEAR(gx(i), a, 2e-5) << "cell " << i;
+      EXPECT_NEAR(gy(i), c, 2e-5) << "cell " << i;
+    }
+    EXPECT_GT(interior, 150);
+  }
+}
+
+// The face viscosity is the wet-only linear face value of the cell viscosity (interp_cell2face's
+// rule) on every face, by stride or by table, on a basin with dry land.
+TEST(EddyViscosityPaths, FaceValuesAreTheWetOnlyInterpolation) {
+  for (const char* scheme : {"EXPLICIT", "SEMI_IMPLICIT", "IMPLICIT"}) {
+    SCOPED_TRACE(scheme);
+    BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards(scheme));
+    wetdry_state(b);
+    b.step(2);
+    ASSERT_GT(dry_cells(), 0);
+    FlowVars& f = flow;
+    flow_eddy_viscosity();
+    Array2<real> plain = f.work.visk;
+    plain.fill(7.0f);
+    interp_cell2face(f.work.vis, kInterpWetOnly, f.state.iwet, false, plain);
+    int nonzero = 0;
+    for (int i = 1; i <= grid.ncellsD; ++i)
+      for (int k = 1; k <= grid.nmaxfaces; ++k) {
+        if (i <= grid.ncells && k > grid.ncface(i)) continue;
+        if (i > grid.ncells && plain(k, i) == 7.0f) continue;  // a ghost face no cell owns
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(f.work.visk(k, i)), std::bit_cast<std::uint32_t>(plain(k, i)))
+            << "face " << k << " of cell " << i;
+        nonzero += f.work.visk(k, i) != 0.0f;
+      }
+    EXPECT_GT(nonzero, grid.ncells);
+  }
+}
+
+// With every cell wet, the wall correction passes over the cells away from the walls without
+// reading a wet flag; with one interior cell dry it tests every cell. Both give the same viscosity
+// wherever the dry cell cannot reach (two cells on), the walls and corners included, and the
+// cells at the walls take the correction (their value differs from the uncorrected one).
+TEST(EddyViscosityPaths, WallCorrectionSameWithAndWithoutADryCell) {
+  BasinRun b(20, 9, 30.0, [](int, int) { return 3.0; }, wetdry_cards("EXPLICIT"));
+  b.set_state([](double x, double y) { return 0.2 * std::cos(x / 120.0) * std::cos(y / 80.0); },
+              [](double x, double y) { return 0.3 * std::sin(x / 90.0) * std::cos(y / 40.0); });
+  b.step(2);
+  FlowVars& f = flow;
+  ASSERT_EQ(dry_cells(), 0);
+  flow_eddy_viscosity();
+  const Array1<real> all_wet = f.work.vis;
+  EddyCellIn in = eddy_cell_inputs();
+  Array1<real> plain(grid.ncellsD);
+  eddy_cell_values(f.settings.turb_model, in, plain);
+  // The interior cell 10, 5 dry for one evaluation.
+  const int c = 4 * 20 + 10;
+  f.state.iwet(c) = 0;
+  flow_eddy_viscosity();
+  f.state.iwet(c) = 1;
+  const real xc = grid.x(c), yc = grid.y(c);
+  int far = 0, walls = 0;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (std::fabs(grid.x(i) - xc) + std::fabs(grid.y(i) - yc) < 2.5f * 30.0f) continue;
+    ++far;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(all_wet(i)), std::bit_cast<std::uint32_t>(f.work.vis(i))) << "cell " << i;
+    bool wall = false;
+    for (int k = 1; k <= grid.ncface(i); ++k) wall |= grid.cell2cell(k, i) > grid.ncells;
+    walls += wall && all_wet(i) != plain(i);
+  }
+  EXPECT_GT(far, 150);
+  EXPECT_GT(walls, 40);
+}
+
+// The level sweeps of the semi-implicit step, by stride on runs of cells with four neighbours at
+// fixed strides, leave the same level bits after the same number of sweeps as the table sweeps,
+// for a tolerance met after some sweeps, one never met, and one met at once.
+TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
+  BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
+  wetdry_state(b);
+  b.step(2);
+  ASSERT_GT(dry_cells(), 0);
+  FlowVars& f = flow;
+  const SolvConn c = solv_conn();
+  struct Case {
+    int nmin, nmax;
+    real tol, rel;
+  };
+  for (const Case& k : {Case{10, 500, 1e-6f, 4e-7f}, Case{3, 7, 0.0f, 0.0f}, Case{1, 50, 1e3f, 0.0f}}) {
+    SCOPED_TRACE("nmin " + std::to_string(k.nmin) + ", nmax " + std::to_string(k.nmax));
+    Array1<real> a = f.state.p1, t = f.state.p1;
+    const SolvSweeps ra = semi_level_sweeps(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, a);
+    const SolvSweeps rt = solv_gs_tol(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, t);
+    EXPECT_EQ(ra.sweeps, rt.sweeps);
+    EXPECT_EQ(ra.converged, rt.converged);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(ra.change), std::bit_cast<std::uint32_t>(rt.change));
+    EXPECT_EQ(cell_bits(a, grid.ncellsD), cell_bits(t, grid.ncellsD));
+  }
+}
