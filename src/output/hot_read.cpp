@@ -437,7 +437,7 @@ void last_output_time() {
 // not come from them.
 void read_roughness(const IcFile& ic_in, Array1<real>& tmp) {
   IcFile ic = ic_in;
-  FricVars::Work& w = fric.work;
+  FricVars::State& w = fric.state;
   struct Item {
     const char* name;
     Array1<real>* values;
@@ -445,7 +445,7 @@ void read_roughness(const IcFile& ic_in, Array1<real>& tmp) {
     const char* unit;
   };
   std::vector<Item> items{{"Roughness_Length", &w.kstot, kCardPositive, "m"}};
-  if (fric.settings.ripple_method == kHotRippleMemory)
+  if (fric.settings.ripple_method == kFricRippleMemory)
     items.insert(items.end(), {{"Ripple_Height", &w.ripple_hgt, kCardNonNegative, "m"},
                                {"Ripple_Length", &w.ripple_len, kCardPositive, "m"},
                                {"Ripple_Direction", &w.ripple_aux, {}, "rad"}});

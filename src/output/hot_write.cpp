@@ -103,10 +103,10 @@ void write_state(const std::string& file, real t) {
   // step derived (a step behind the flow state), and the Soulsby-Whitehouse ripples grow and
   // decay from step to step. Neither follows from the state above.
   const FricVars::Settings& fs = fric.settings;
-  const FricVars::Work& fw = fric.work;
+  const FricVars::State& fw = fric.state;
   if (fs.rough_type == kRoughDynamic) {
     out_write_scalar(file, path, "Roughness_Length", fw.kstot, "m", t, 1);
-    if (fs.ripple_method == kHotRippleMemory) {
+    if (fs.ripple_method == kFricRippleMemory) {
       out_write_scalar(file, path, "Ripple_Height", fw.ripple_hgt, "m", t, 1);
       out_write_scalar(file, path, "Ripple_Length", fw.ripple_len, "m", t, 1);
       out_write_scalar(file, path, "Ripple_Direction", fw.ripple_aux, "rad", t, 1);

@@ -81,11 +81,6 @@ inline constexpr const char* kHotGhostPressure = "Boundary_Ghost_Pressure";
 // What the single-precision "Depth" of a sediment run leaves out of its double-precision bed [m].
 inline constexpr const char* kHotDepthRemainder = "Depth_Remainder";
 
-// The ripple method whose ripples carry over from step to step (SOULSBY_WHITEHOUSE): with the
-// dynamic roughness, its ripple heights, lengths and directions go into the hot-start file beside
-// the roughness length.
-constexpr int kHotRippleMemory = 4;
-
 // Writes the hot-start file when a hot-start time is due at the current model time: the flow
 // state and, with the dynamic roughness, the roughness the next step starts from.
 void hot_write();

@@ -275,12 +275,12 @@ void out_write_fric(const OutGroupWriter& w) {
   if (s.normrough_on) {
     // Roughness length over the depth; dry cells are not written.
     const Array1<real>& h = flow.state.h;
-    for (int i = 1; i <= grid.ncells; ++i) a(i) = h(i) > 0.0f ? fr.kstot(i) / h(i) : 0.0f;
+    for (int i = 1; i <= grid.ncells; ++i) a(i) = h(i) > 0.0f ? fric.state.kstot(i) / h(i) : 0.0f;
     w.scalar("Norm_Rough", a, "-", kOutWet);
   }
   if (s.roughht_on) {
     // Nikuradse roughness height ks = 30 z0.
-    for (int i = 1; i <= grid.ncells; ++i) a(i) = 30.0f * fr.kstot(i);
+    for (int i = 1; i <= grid.ncells; ++i) a(i) = 30.0f * fric.state.kstot(i);
     w.scalar("Roughness_Height_Total", a, "-", kOutWet);
   }
   const std::pair<bool, std::pair<const char*, const Array1<real>*>> heights[] = {

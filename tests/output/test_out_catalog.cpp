@@ -118,7 +118,7 @@ void wind_fields() {
 
 void friction() {
   FricVars::Work& f = fric.work;
-  for (Array1<real>* a : {&f.taubm, &f.uelwc, &f.cfrict, &f.kstot, &f.manning, &f.ksripple, &f.ksmegar, &f.ksdune,
+  for (Array1<real>* a : {&f.taubm, &f.uelwc, &f.cfrict, &fric.state.kstot, &f.manning, &f.ksripple, &f.ksmegar, &f.ksdune,
                           &f.ksgrain, &f.kstrans})
     fill(*a, 0.01f);
 }
