@@ -45,7 +45,7 @@ void BM_Predictor(benchmark::State& state) {
   const FlowPredictIn in{f.state.h,   f.state.u,    f.state.v,       grid.areap,  f.state.iwet,
                          grid.ncface, f.state.flux, f.settings.fcor, f.work.dux,  f.work.duy,
                          f.work.dvx,  f.work.dvy,   f.work.dpx,      f.work.dpy,  fric.work.cfrict,
-                         fric.work.kstot, f.work.us, f.work.vs};
+                         fric.state.kstot, f.work.us, f.work.vs};
   for (auto _ : state) {
     flow_predict_kernel(grid.ncells, run.dtime, f.settings.hmin, in, nullptr, f.work.hpred, f.work.upred,
                         f.work.vpred);

@@ -135,7 +135,7 @@ void BM_DynamicRoughness(benchmark::State& state) {
   make_islands(kTurbSubgrid, kRoughDynamic);
   for (auto _ : state) {
     fric_roughness_update(sed_bed_material());
-    benchmark::DoNotOptimize(fric.work.kstot.data());
+    benchmark::DoNotOptimize(fric.state.kstot.data());
     benchmark::ClobberMemory();
   }
   report(state);

@@ -47,7 +47,7 @@ BndFlowFields flow_bnd_fields() {
   f.dt = run.dtime;
   if (const FricWaveFields* w = wave_fric_fields()) {
     f.wavecur_stress = fric_wavecur_stress;
-    f.kstot = fric.work.kstot;
+    f.kstot = fric.state.kstot;
     f.worb = w->worb;
     f.worbrep = w->worbrep;
     f.wper = w->wper;

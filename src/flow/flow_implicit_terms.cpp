@@ -367,7 +367,7 @@ void flow_bnd_terms_implicit() {
   t.ry = g.ry;
   t.ds = g.ds;
   t.hk = f.work.hk;
-  t.kstot = fric.work.kstot;
+  t.kstot = fric.state.kstot;
   t.iwet = f.state.iwet;
   t.u = f.state.u;
   t.v = f.state.v;

@@ -87,7 +87,7 @@ void flow_predictor(const FricWaveFields* waves) {
   const FlowPredictIn in{f.state.h,   f.state.u,   f.state.v,      grid.areap,     f.state.iwet,
                          grid.ncface, f.state.flux, f.settings.fcor, f.work.dux,     f.work.duy,
                          f.work.dvx,  f.work.dvy,  f.work.dpx,     f.work.dpy,     fric.work.cfrict,
-                         fric.work.kstot, f.work.us, f.work.vs};
+                         fric.state.kstot, f.work.us, f.work.vs};
   const FricWaveFields* w = run_with_waves(run.run_mode) ? waves : nullptr;
   flow_predict_kernel(n, run.dtime, f.settings.hmin, in, w, flow.work.hpred, flow.work.upred, flow.work.vpred);
 }

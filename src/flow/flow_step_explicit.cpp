@@ -337,7 +337,7 @@ void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<con
     w.ry = grid.ry;
     w.hk = f.work.hk;
     w.areap = grid.areap;
-    w.kstot = fric.work.kstot;
+    w.kstot = fric.state.kstot;
     w.dt = run.dtime;
     w.hmin = f.settings.hmin;
     w.factor = fric.settings.wall_factor;

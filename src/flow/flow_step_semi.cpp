@@ -296,7 +296,7 @@ void flow_semi_predict() {
   in.bedslope = fric.work.bedslope;
   in.us = f.work.us;
   in.vs = f.work.vs;
-  in.kstot = fric.work.kstot;
+  in.kstot = fric.state.kstot;
   in.mfx = f.work.momflux_x;
   in.mfy = f.work.momflux_y;
   in.ds = grid.ds;

@@ -29,6 +29,10 @@ enum FricRoughType : int {
   kRoughLinear = 4,   // linear friction coefficient (constant only)
 };
 
+// The ripple method whose ripples carry over from step to step (SOULSBY_WHITEHOUSE): with the
+// dynamic roughness, the hot start carries its ripple heights, lengths and directions.
+constexpr int kFricRippleMemory = 4;
+
 struct FricVars {
   struct Settings {
     int rough_type = kRoughDynamic;  // bottom roughness input, FricRoughType
@@ -58,18 +62,21 @@ struct FricVars {
     bool manning_each_step = true;
   } settings;
 
-  // Nothing here: the arrays follow from the roughness input and the flow state at the first
-  // call of fric_coef, except with the dynamic roughness, whose roughness length (kstot) is a
-  // step behind the flow state and whose Soulsby-Whitehouse ripples grow from step to step; the
-  // hot start writes and reads those work arrays itself (output/hot_write.cpp, hot_read.cpp).
+  // What a step leaves for the next one that does not follow from the flow state: the roughness
+  // length (with the dynamic roughness a step behind the flow state, which the hot start carries)
+  // and the ripples (Soulsby-Whitehouse ripples grow and decay from step to step). Per-cell arrays,
+  // ncellsD entries. The ripples are allocated with the dynamic roughness only.
   struct State {
+    Array1<real> kstot;       // roughness length z0, the roughness height over 30 [m]
+    Array1<real> ripple_len;  // ripple length [m]
+    Array1<real> ripple_hgt;  // ripple height [m]
+    Array1<real> ripple_aux;  // ripple direction of the Soulsby-Whitehouse ripples [rad]
   } state;
 
   // Per-cell arrays, ncellsD entries (active cells, then ghost cells).
   struct Work {
     Array1<real> cfrict;    // bottom drag coefficient [-]
     Array1<real> manning;   // Manning's n [s/m^(1/3)]
-    Array1<real> kstot;     // roughness length z0, the roughness height over 30 [m]
     Array1<real> uelwc;     // wave-current effective velocity [m/s]
     Array1<real> taubm;     // mean bed shear stress [Pa]
     Array1<real> taubmax;   // bed friction velocity sqrt(taubm/rhow) [m/s]
@@ -85,9 +92,7 @@ struct FricVars {
     // A full call found a drag coefficient of zero everywhere and formed what stays the same at
     // every depth and current (see fric_coef).
     bool zero_drag_formed = false;
-    // Dynamic roughness only: bedforms (they develop from step to step) and roughness heights [m].
-    Array1<real> ripple_len, ripple_hgt;
-    Array1<real> ripple_aux;  // ripple direction of the Soulsby-Whitehouse ripples [rad]
+    // Dynamic roughness only: the other bedforms and the roughness heights [m].
     Array1<real> dune_len, dune_hgt;
     Array1<real> megar_len, megar_hgt;
     Array1<real> ksripple, ksmegar, ksdune, ksgrain, kstrans;

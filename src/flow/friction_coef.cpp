@@ -129,7 +129,7 @@ void stress_with_waves(int n, real rho, const FricWaveFields& wv, StressOut o) {
   const FricWcCoef& c = s.wc;
   const View1<const real> u = flow.state.u, v = flow.state.v, h = fric.work.depth;  // as fric_coef formed it
   const View1<const real> us = flow.work.us, vs = flow.work.vs;
-  const View1<const real> cd = fric.work.cfrict, z0 = fric.work.kstot;
+  const View1<const real> cd = fric.work.cfrict, z0 = fric.state.kstot;
   const View1<const real> worb = wv.worb, wrep = wv.worbrep, wper = wv.wper, wang = wv.wang;
   switch (s.wc_model) {
     case kWcQuad: {
@@ -277,6 +277,7 @@ void current_speed(int n, View1<const real> u, View1<const real> v, View1<real> 
 void fric_coef(const FricWaveFields* waves, bool with_manning) {
   const FricVars::Settings& s = fric.settings;
   FricVars::Work& w = fric.work;
+  Array1<real>& z0 = fric.state.kstot;  // roughness length [m]
   const FlowVars& f = flow;
   const int n = grid.ncells;
   const real g = f.settings.grav;
@@ -299,12 +300,12 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
   const bool linear = s.rough_type == kRoughLinear;
   switch (s.rough_type) {
     case kRoughDynamic:
-    case kRoughHeight: measures_from_z0(n, h, w.kstot, w.cfrict); break;
-    case kRoughDrag: measures_from_cd(n, h, w.cfrict, w.kstot); break;
-    case kRoughManning: measures_from_manning(n, g, h, w.manning, w.cfrict, w.kstot); break;
+    case kRoughHeight: measures_from_z0(n, h, z0, w.cfrict); break;
+    case kRoughDrag: measures_from_cd(n, h, w.cfrict, z0); break;
+    case kRoughManning: measures_from_manning(n, g, h, w.manning, w.cfrict, z0); break;
     // The linear law's coefficient of the previous effective velocity: only the wave-current
     // models that weigh the current stress against the wave stress read it, below.
-    case kRoughLinear: measures_linear(n, s.const_value, h, w.uelwc, w.cfrict, w.kstot); break;
+    case kRoughLinear: measures_linear(n, s.const_value, h, w.uelwc, w.cfrict, z0); break;
     default: break;
   }
   if (s.bedslope_apply) bedslope_factor(n, grid.state.dzbx, grid.state.dzby, w.bedslope);
@@ -319,7 +320,7 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
   // the speed of the step before (zero at a start in motion, a bed stress without bound) and lag
   // a changing current by a step.
   if (linear) {
-    measures_linear(n, s.const_value, h, w.uelwc, w.cfrict, w.kstot);
+    measures_linear(n, s.const_value, h, w.uelwc, w.cfrict, z0);
     stress_linear(n, rho, flow.work.uv, w.uelwc, w.cfrict, w.taubm, w.taubmax);
   }
   if (with_manning) {
@@ -368,8 +369,9 @@ void fric_roughness_update(const FricBedMaterial& bed, const FricWaveFields* wav
     in.wper = waves->wper;
     in.wang = waves->wang;
   }
-  const RoughOut o{w.ripple_len, w.ripple_hgt, w.ripple_aux, w.dune_len, w.dune_hgt, w.megar_len, w.megar_hgt,
-                   w.ksripple,   w.ksmegar,    w.ksdune,     w.ksgrain,  w.kstrans,  w.kstot};
+  FricVars::State& st = fric.state;
+  const RoughOut o{st.ripple_len, st.ripple_hgt, st.ripple_aux, w.dune_len,  w.dune_hgt,  w.megar_len, w.megar_hgt,
+                   w.ksripple,    w.ksmegar,     w.ksdune,      w.ksgrain,   w.kstrans,   st.kstot};
   switch (s.ripple_method) {
     case 1: roughness_transp<1>(wv, in, o, s); break;
     case 2: roughness_transp<2>(wv, in, o, s); break;

@@ -29,7 +29,7 @@ void fill_roughness() {
   switch (s.rough_type) {
     case kRoughDrag: target = &w.cfrict; break;
     case kRoughManning: target = &w.manning; break;
-    case kRoughHeight: target = &w.kstot; break;
+    case kRoughHeight: target = &fric.state.kstot; break;
     case kRoughLinear:
       // The linear law has no per-cell form: a run with an unset coefficient would be frictionless.
       if (!s.const_on) diag_print_error("Linear bottom friction must be spatially constant",
@@ -58,7 +58,7 @@ void ghost_values() {
       if (nb < 1 || nb > grid.ncells) continue;
       w.cfrict(g) = w.cfrict(nb);
       w.manning(g) = w.manning(nb);
-      w.kstot(g) = w.kstot(nb);
+      fric.state.kstot(g) = fric.state.kstot(nb);
       break;
     }
 }
@@ -70,7 +70,7 @@ void fric_init() {
   const int nd = grid.ncellsD;
   cell(w.manning, nd);
   cell(w.cfrict, nd);
-  cell(w.kstot, nd, 1e-5f);
+  cell(fric.state.kstot, nd, 1e-5f);
   cell(w.uelwc, nd);
   cell(w.taubm, nd);
   cell(w.taubmax, nd);
@@ -82,11 +82,15 @@ void fric_init() {
   ghost_values();
   if (fric.settings.wc_model > kWcQuad) fric_wc_coef_table(fric.settings.wc_model, fric.settings.wc);
   if (fric.settings.rough_type == kRoughDynamic)
-    for (Array1<real>* a : {&w.ripple_len, &w.ripple_hgt, &w.ripple_aux, &w.dune_len, &w.dune_hgt, &w.megar_len,
-                            &w.megar_hgt, &w.ksripple, &w.ksmegar, &w.ksdune, &w.ksgrain, &w.kstrans})
+    for (Array1<real>* a : {&fric.state.ripple_len, &fric.state.ripple_hgt, &fric.state.ripple_aux, &w.dune_len,
+                            &w.dune_hgt, &w.megar_len, &w.megar_hgt, &w.ksripple, &w.ksmegar, &w.ksdune, &w.ksgrain,
+                            &w.kstrans})
       cell(*a, nd);
 }
 
-void fric_dealloc() { fric.work = FricVars::Work(); }
+void fric_dealloc() {
+  fric.state = FricVars::State();
+  fric.work = FricVars::Work();
+}
 
 }  // namespace tav

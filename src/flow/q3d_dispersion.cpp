@@ -199,7 +199,7 @@ Q3dCellIn q3d_cell_inputs(const Q3dWaveFields* waves, const Q3dWind* wind) {
   in.taubmax = fric.work.taubmax;
   in.cfrict = fric.work.cfrict;
   in.uelwc = fric.work.uelwc;
-  in.kstot = fric.work.kstot;
+  in.kstot = fric.state.kstot;
   if (in.waves) in.wave = *waves;
   if (wind) in.wind = *wind;
   return in;

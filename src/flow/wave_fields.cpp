@@ -84,8 +84,8 @@ void wave_fields_bind_bnd(BndForceFields& f) {
   f.wunitx = w.wunitx;
   f.wunity = w.wunity;
   // Bed stress of wave boundary-layer streaming along the wave direction (FLOW_BBL_STREAMING).
-  f.streaming = fric.settings.wave_on && fric.work.kstot.allocated();
-  if (f.streaming) f.kstot = fric.work.kstot;
+  f.streaming = fric.settings.wave_on && fric.state.kstot.allocated();
+  if (f.streaming) f.kstot = fric.state.kstot;
   f.bbl_streaming = fric_bbl_streaming;
 }
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,13 +16,13 @@
 #include "base/fixfmt.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
+#include "common/hot_fields.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "common/unitconv.hpp"
 #include "datafile/datafile.hpp"
 #include "flow/flow_vars.hpp"
-#include "flow/friction.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_map.hpp"
 #include "grid/grid_vars.hpp"
@@ -30,8 +31,6 @@
 #include "input/interp_node.hpp"
 #include "input/read_dataset.hpp"
 #include "output/hotstart.hpp"
-#include "salinity/sal_init.hpp"
-#include "salinity/sal_vars.hpp"
 #include "sediment/sed_bedcomp.hpp"
 #include "sediment/sed_bedread.hpp"
 #include "sediment/sed_step.hpp"
@@ -391,14 +390,10 @@ void read_concentrations(IcFile& ic, Array1<real>& tmp) {
   }
 }
 
-// The sediment state of the initial file: bed, concentrations and, with several classes, the
-// layered bed; then the derived bed data and the previous time level.
-void read_sediment(IcFile& ic, Array1<real>& tmp) {
-  read_bed(ic, tmp);
-  read_concentrations(ic, tmp);  // one class: all there is
+// With several classes, the layered bed; then the derived bed data and the previous time level.
+void read_bed_layers(IcFile& ic, Array1<real>& tmp) {
   const SedVars::Settings& s = sed.settings;
   SedVars::Work& w = sed.work;
-  if (s.nsed == 1) return;
   read_thickness(ic, tmp);
   read_fractions(ic, tmp);
   for (int m = 1; m <= s.nsed + 1; ++m) w.cumfrac(m) = std::log(w.diamlim(m));
@@ -431,34 +426,33 @@ void last_output_time() {
   w.hot_time = static_cast<real>(times.back());
 }
 
-// The dynamic roughness the first step starts from, when the file holds it: the roughness
-// length and, for ripples that carry over, their heights, lengths and directions. Read into
-// `tmp` first: a dataset that is missing leaves the initial roughness. The time of the state does
-// not come from them.
-void read_roughness(const IcFile& ic_in, Array1<real>& tmp) {
+// A field of one dataset read into its array: its last step, checked to be numbers (and within
+// the row's quantity range as it is read, or within its range after), into the active cells. A
+// missing dataset leaves the array as it is, or, where the row says so, fills it with a warning.
+// Read into `tmp` first, so that a dataset that is missing leaves the array whole. The time of the
+// state does not come from it.
+void read_plain(const IcFile& ic_in, const HotField& f, Array1<real>& tmp) {
   IcFile ic = ic_in;
-  FricVars::Work& w = fric.work;
-  struct Item {
-    const char* name;
-    Array1<real>* values;
-    CardRange range;  // values that make sense
-    const char* unit;
-  };
-  std::vector<Item> items{{"Roughness_Length", &w.kstot, kCardPositive, "m"}};
-  if (fric.settings.ripple_method == kHotRippleMemory)
-    items.insert(items.end(), {{"Ripple_Height", &w.ripple_hgt, kCardNonNegative, "m"},
-                               {"Ripple_Length", &w.ripple_len, kCardPositive, "m"},
-                               {"Ripple_Direction", &w.ripple_aux, {}, "rad"}});
-  for (const Item& it : items) {
-    if (!ic.scalar(it.name, tmp)) continue;
-    ic.check(it.name, tmp, kNoBound, it.unit);
-    for (int i = 1; i <= grid.ncells; ++i)
-      if (!it.range.holds(tmp(i)))
-        bad_ic(ic.file, ic.at(it.name),
-               "Value of cell " + free_int(i) + " is out of range: " + free_real(tmp(i)) + " " + it.unit);
-    for (int i = 1; i <= grid.ncells; ++i) (*it.values)(i) = tmp(i);
-    diag_print_message("  Read " + std::string(it.name) + ": " + ic.at(it.name));
+  const std::string name(f.name), unit(f.unit);
+  const bool checked_as_read = !f.quantity.empty();
+  const DsetRange as_read{f.quantity, f.unit, f.range.lo, f.range.hi, f.range.lo_open, f.range.hi_open};
+  Array1<real>& values = f.array();
+  if (!ic.scalar(name, tmp, checked_as_read ? as_read : kDsetAnyNumber)) {
+    if (f.missing_warning[0] == nullptr) return;
+    std::vector<std::string_view> lines;
+    for (const char* l : f.missing_warning)
+      if (l != nullptr) lines.emplace_back(l);
+    diag_print_warning_lines(lines);
+    values.fill(f.missing_fill);
+    return;
   }
+  ic.check(name, tmp, kNoBound, unit.c_str());
+  if (!checked_as_read)
+    for (int i = 1; i <= grid.ncells; ++i)
+      if (!f.range.holds(tmp(i)))
+        bad_ic(ic.file, ic.at(name), "Value of cell " + free_int(i) + " is out of range: " + free_real(tmp(i)) + " " + unit);
+  for (int i = 1; i <= grid.ncells; ++i) values(i) = tmp(i);
+  diag_print_message(std::string(f.read_message) + ic.at(name));
 }
 
 // The last step of the scalar dataset `name` of points of their own (not grid cells), each a
@@ -496,6 +490,122 @@ void read_string_ghosts(const IcFile& ic) {
   diag_print_message("  Read boundary ghost levels: " + ic.at(kHotGhostPressure));
 }
 
+// What the reader of the hot-start file carries from field to field: the file, a buffer of the
+// cells and where the time of the state comes from (the last level, pressure or velocity read).
+struct HotReader {
+  IcFile ic;
+  Array1<real> tmp;
+  std::string time_of;
+
+  void take_time() {
+    hot.work.hot_ic_time = ic.last_time;
+    time_of = ic.time_of;
+  }
+
+  // The water level (under any of its names) and the pressure, each formed from the other when
+  // the file holds only one.
+  void level() {
+    FlowVars::State& f = flow.state;
+    HotVars::Work& w = hot.work;
+    const real g = flow.settings.grav;
+    const real gravinv = flow.settings.gravinv;
+    for (std::string_view name : kLevelNames) {
+      if (!ic.scalar(name, f.eta)) continue;
+      ic.check(name, f.eta, kLevelBound, "m");
+      w.hot_wse_read = true;
+      diag_print_message("Read water level: " + ic.at(name));
+      for (int i = 1; i <= grid.ncells; ++i) f.p(i) = f.eta(i) * g;
+      take_time();
+      if (ic.nsteps > 1) diag_print_message("Found multiple time steps in: " + ic.file, "  Using last time step");
+      break;
+    }
+
+    w.hot_pres_read = ic.scalar("Water_Pressure", f.p);
+    if (w.hot_pres_read) {
+      ic.check("Water_Pressure", f.p, kLevelBound * g, "m^2/s^2");
+      take_time();
+      if (w.hot_wse_read) {
+        diag_print_message("Read water pressure: " + ic.at("Water_Pressure"));
+      } else {
+        for (int i = 1; i <= grid.ncells; ++i) f.eta(i) = f.p(i) * gravinv;
+        diag_print_message("Read water pressure: " + ic.at("Water_Pressure"),
+                           "   Water level calculated from water pressure");
+      }
+    }
+    // Without a level or a pressure there is no initial state: a file that is not a hot-start
+    // file, or one cut short, would otherwise start the run silently from still water.
+    if (!w.hot_wse_read && !w.hot_pres_read)
+      diag_print_error("No water level in initial condition file: ", "  File: " + ic.file,
+                       "  Looked for: " + ic.at("Water_Elevation") + ", " + ic.at("Water_Pressure") +
+                           " and the other water-level names");
+  }
+
+  // The current velocity, or its components "u" and "v"; zero without them.
+  void velocity() {
+    FlowVars::State& f = flow.state;
+    HotVars::Work& w = hot.work;
+    std::string vel_path = ic.at("Current_Velocity");
+    w.hot_vel_read = ic.vector("Current_Velocity", f.u, f.v);
+    if (!w.hot_vel_read && ic.scalar("u", f.u)) {
+      vel_path = ic.at("u");
+      if (ic.scalar("v", f.v)) {
+        w.hot_vel_read = true;
+        vel_path = ic.at("v");
+      }
+    }
+    if (w.hot_vel_read) {
+      ic.check(vel_path == ic.at("Current_Velocity") ? "Current_Velocity" : "u", f.u, kSpeedBound, "m/s");
+      ic.check(vel_path == ic.at("Current_Velocity") ? "Current_Velocity" : "v", f.v, kSpeedBound, "m/s");
+      diag_print_message("Read current velocity: " + vel_path);
+      take_time();
+    } else {
+      diag_print_warning("Unable to find current velocities ", "    Use one of the following paths and names: ",
+                         "      \"Datasets\\Current_Velocity\" ", "      \"Datasets\\u\" ", "      \"Datasets\\v\" ",
+                         "   Setting current velocities to zero");
+      f.u.fill(0.0f);
+      f.v.fill(0.0f);
+    }
+  }
+
+  void wet() {
+    HotVars::Work& w = hot.work;
+    w.hot_wet_read = ic.scalar("Wet", tmp);
+    if (!w.hot_wet_read) return;
+    check_flags(ic.file, ic.at("Wet"), tmp);
+    diag_print_message("  Read wet/dry states: " + ic.at("Wet"));
+    for (int i = 1; i <= grid.ncells; ++i) flow.state.iwet(i) = static_cast<int>(tmp(i));
+  }
+
+  // Face by face up to the first face the file lacks; the set-up recomputes them all unless every
+  // face was read.
+  void flux() {
+    HotVars::Work& w = hot.work;
+    w.hot_flux_read = false;
+    for (int k = 1; k <= grid.nmaxfaces; ++k) {
+      const std::string name = "Flux" + std::to_string(k);
+      w.hot_flux_read = ic.scalar(name, tmp);
+      if (!w.hot_flux_read) break;
+      ic.check(name, tmp, kNoBound, "m^3/s");
+      diag_print_message("  Read cell-face fluxes: " + ic.at(name));
+      for (int i = 1; i <= grid.ncells; ++i) flow.state.flux(k, i) = tmp(i);
+    }
+  }
+
+  void field(const HotField& f) {
+    switch (f.read) {
+      case HotRead::kPlain: read_plain(ic, f, tmp); break;
+      case HotRead::kLevel: level(); break;
+      case HotRead::kVelocity: velocity(); break;
+      case HotRead::kWet: wet(); break;
+      case HotRead::kFlux: flux(); break;
+      case HotRead::kGhostLevels: read_string_ghosts(ic); break;
+      case HotRead::kBed: read_bed(ic, tmp); break;
+      case HotRead::kConcentration: read_concentrations(ic, tmp); break;
+      case HotRead::kBedLayers: read_bed_layers(ic, tmp); break;
+    }
+  }
+};
+
 }  // namespace
 
 void hot_ic_read() {
@@ -513,119 +623,27 @@ void hot_ic_read() {
 void hot_read() {
   // The file is only ever opened read-only: no working copy is made, so nothing beside it (a
   // file of the user's own) is created or deleted.
-  FlowVars::State& f = flow.state;
   HotVars::Work& w = hot.work;
-  const real g = flow.settings.grav;
-  const real gravinv = flow.settings.gravinv;
-  IcFile ic;
-  ic.file = hot.settings.hot_ic_file;
-  ic.path = rtrim(hot.settings.hot_ic_path);
-  Array1<real> tmp(grid.ncellsD);
-  tmp.fill(0.0f);
+  HotReader r;
+  r.ic.file = hot.settings.hot_ic_file;
+  r.ic.path = rtrim(hot.settings.hot_ic_path);
+  r.tmp = Array1<real>(grid.ncellsD);
+  r.tmp.fill(0.0f);
 
   diag_print_message(" ", "*** Reading Hot Start File ***");
 
-  // The time of the state: that of the last level, pressure or velocity read.
-  std::string time_of;
-  auto take_time = [&] {
-    w.hot_ic_time = ic.last_time;
-    time_of = ic.time_of;
-  };
-
-  w.hot_wse_read = false;
-  for (std::string_view name : kLevelNames) {
-    if (!ic.scalar(name, f.eta)) continue;
-    ic.check(name, f.eta, kLevelBound, "m");
-    w.hot_wse_read = true;
-    diag_print_message("Read water level: " + ic.at(name));
-    for (int i = 1; i <= grid.ncells; ++i) f.p(i) = f.eta(i) * g;
-    take_time();
-    if (ic.nsteps > 1) diag_print_message("Found multiple time steps in: " + ic.file, "  Using last time step");
-    break;
-  }
-
-  w.hot_pres_read = ic.scalar("Water_Pressure", f.p);
-  if (w.hot_pres_read) {
-    ic.check("Water_Pressure", f.p, kLevelBound * g, "m^2/s^2");
-    take_time();
-    if (w.hot_wse_read) {
-      diag_print_message("Read water pressure: " + ic.at("Water_Pressure"));
-    } else {
-      for (int i = 1; i <= grid.ncells; ++i) f.eta(i) = f.p(i) * gravinv;
-      diag_print_message("Read water pressure: " + ic.at("Water_Pressure"),
-                         "   Water level calculated from water pressure");
-    }
-  }
-  // Without a level or a pressure there is no initial state: a file that is not a hot-start
-  // file, or one cut short, would otherwise start the run silently from still water.
-  if (!w.hot_wse_read && !w.hot_pres_read)
-    diag_print_error("No water level in initial condition file: ", "  File: " + ic.file,
-                     "  Looked for: " + ic.at("Water_Elevation") + ", " + ic.at("Water_Pressure") +
-                         " and the other water-level names");
-
-  std::string vel_path = ic.at("Current_Velocity");
-  w.hot_vel_read = ic.vector("Current_Velocity", f.u, f.v);
-  if (!w.hot_vel_read && ic.scalar("u", f.u)) {
-    vel_path = ic.at("u");
-    if (ic.scalar("v", f.v)) {
-      w.hot_vel_read = true;
-      vel_path = ic.at("v");
-    }
-  }
-  if (w.hot_vel_read) {
-    ic.check(vel_path == ic.at("Current_Velocity") ? "Current_Velocity" : "u", f.u, kSpeedBound, "m/s");
-    ic.check(vel_path == ic.at("Current_Velocity") ? "Current_Velocity" : "v", f.v, kSpeedBound, "m/s");
-    diag_print_message("Read current velocity: " + vel_path);
-    take_time();
-  } else {
-    diag_print_warning("Unable to find current velocities ", "    Use one of the following paths and names: ",
-                       "      \"Datasets\\Current_Velocity\" ", "      \"Datasets\\u\" ", "      \"Datasets\\v\" ",
-                       "   Setting current velocities to zero");
-    f.u.fill(0.0f);
-    f.v.fill(0.0f);
-  }
-
-  w.hot_wet_read = ic.scalar("Wet", tmp);
-  if (w.hot_wet_read) {
-    check_flags(ic.file, ic.at("Wet"), tmp);
-    diag_print_message("  Read wet/dry states: " + ic.at("Wet"));
-    for (int i = 1; i <= grid.ncells; ++i) f.iwet(i) = static_cast<int>(tmp(i));
-  }
-
-  w.hot_flux_read = false;
-  for (int k = 1; k <= grid.nmaxfaces; ++k) {
-    const std::string name = "Flux" + std::to_string(k);
-    w.hot_flux_read = ic.scalar(name, tmp);
-    if (!w.hot_flux_read) break;
-    ic.check(name, tmp, kNoBound, "m^3/s");
-    diag_print_message("  Read cell-face fluxes: " + ic.at(name));
-    for (int i = 1; i <= grid.ncells; ++i) f.flux(k, i) = tmp(i);
-  }
-
-  read_string_ghosts(ic);
-
-  hot.work.hot_conc_equil = false;
-  if (sed.settings.on) read_sediment(ic, tmp);
-
-  if (sal.settings.on) {
-    if (ic.scalar("Salinity", sal.state.sal, kSalDsetRange)) {
-      ic.check("Salinity", sal.state.sal, kNoBound, "ppt");
-      diag_print_message("Read salinity concentrations: " + ic.at("Salinity"));
-    } else {
-      diag_print_warning("Unable to find initial salinity concentrations",
-                         "   Setting salinity concentrations to zero");
-      sal.state.sal.fill(0.0f);
-    }
-  }
-
-  if (fric.settings.rough_type == kRoughDynamic) read_roughness(ic, tmp);
+  w.hot_wse_read = w.hot_pres_read = w.hot_vel_read = w.hot_wet_read = w.hot_flux_read = false;
+  w.hot_conc_equil = false;
+  // Field by field in the order of the file; a field the run does not carry is not looked for.
+  for (const HotField& f : hot_fields())
+    if (f.carried()) r.field(f);
 
   // The state's time must lie within the run: a later one would end the run before its first
   // step, with nothing computed.
   const real t = w.hot_ic_time, end = flow.settings.duration_hrs;
   if (t > -1e-20f && t >= end)
-    bad_ic(ic.file, time_of, "Time of the state: " + free_real(t) + " hrs, not before the end of the run at " +
-                                    free_real(end) + " hrs");
+    bad_ic(r.ic.file, r.time_of, "Time of the state: " + free_real(t) + " hrs, not before the end of the run at " +
+                                      free_real(end) + " hrs");
 
   last_output_time();
 }

@@ -1,25 +1,20 @@
-// Writing of the hot-start file: the whole flow state at the end of a step, one time step per
-// dataset, in the group "Datasets/" of a model data file.
+// Writing of the hot-start file: the state of every module at the end of a step, as the
+// hot-start field table lists it, one time step per dataset, in the group "Datasets/" of a model
+// data file.
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <system_error>
-#include <vector>
-
-#include <fmt/format.h>
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/hot_fields.hpp"
 #include "common/run_vars.hpp"
-#include "common/strings.hpp"
-#include "flow/flow_vars.hpp"
-#include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/solv.hpp"
 #include "output/hotstart.hpp"
 #include "output/out_dataset.hpp"
-#include "salinity/sal_vars.hpp"
-#include "sediment/sed_vars.hpp"
 
 namespace tav {
 
@@ -31,85 +26,25 @@ bool nearest_step(double t, double dt, double target) {
   return d >= -0.5 * dt && d < 0.5 * dt;
 }
 
-// The sediment state: the bed as depths, the concentration of each class and, with several
-// classes, the thickness and composition of every bed layer.
-void write_sediment(const std::string& file, real t, Array1<real>& buf) {
-  const std::string& path = hot.settings.hot_out_path;
-  const SedVars::Settings& s = sed.settings;
-  const int nD = grid.ncellsD;
-  for (int i = 1; i <= nD; ++i) buf(i) = -grid.state.zb(i);
-  out_write_scalar(file, path, "Depth", buf, "m", t, 1);
-  // The part of the double-precision bed that its single-precision value leaves out (below half
-  // the last digit of "Depth"), so that the continued run accumulates the bed from where this
-  // one stands. Depth in double = "Depth" + "Depth_Remainder".
-  const Array1<double>& zbd = sed.state.zbd;
-  if (zbd.size() == nD) {
-    for (int i = 1; i <= nD; ++i) buf(i) = static_cast<real>(static_cast<double>(grid.state.zb(i)) - zbd(i));
-    out_write_scalar(file, path, kHotDepthRemainder, buf, "m", t, 1);
-  }
-  auto column = [&](const real* p) {
-    for (int i = 1; i <= nD; ++i) buf(i) = p[i - 1];
-  };
-  const Array2<real>& ctk = sed.state.ctk;
-  if (s.nsed == 1) {
-    column(ctk.data());
-    out_write_scalar(file, path, "Concentration", buf, "kg/m^3", t, 1);
-    return;
-  }
-  for (int k = 1; k <= s.nsed; ++k) {
-    column(&ctk(1, k));
-    out_write_scalar(file, path, fmt::format("Concentration_{:02d}", k), buf, "kg/m^3", t, 1);
-  }
-  for (int m = 1; m <= s.nlay; ++m) {
-    column(&sed.state.db(1, m));
-    out_write_scalar(file, path, fmt::format("Thickness ({})", m), buf, "m", t, 1);
-    for (int k = 1; k <= s.nsed; ++k) {
-      column(&sed.state.pbk(1, k, m));
-      out_write_scalar(file, path, fmt::format("Fraction_{:02d} ({})", k, m), buf, "none", t, 1);
-    }
-  }
-}
-
-// The ghost cells of the boundary strings: a water-level boundary leaves its level on them at the
-// end of each step, and the next step's pressure correction starts from it; it does not follow
-// from the cell states. Written as points of their own, in the order of hot_string_ghosts().
-void write_string_ghosts(const std::string& file, real t) {
-  const std::vector<int> ghosts = hot_string_ghosts();
-  if (ghosts.empty()) return;
-  std::vector<real> p;
-  for (int g : ghosts) p.push_back(flow.state.p(g));
-  out_write_points(file, hot.settings.hot_out_path, kHotGhostPressure, p, "m^2/s^2", t);
-}
-
-// Every state array of the flow and salinity models into `file`, in the order of the hot-start
-// layout.
+// The datasets of every field the run carries (the hot-start field table), in its order.
 void write_state(const std::string& file, real t) {
-  const FlowVars::State& s = flow.state;
   const std::string& path = hot.settings.hot_out_path;
-  Array1<real> buf(grid.ncellsD);
-  out_write_scalar(file, path, "Water_Pressure", s.p, "m^2/s^2", t, 1);
-  out_write_scalar(file, path, "Water_Elevation", s.eta, "m", t, 1);
-  out_write_vector(file, path, "Current_Velocity", s.u, s.v, "m/s", t, 1);
-  for (int i = 1; i <= grid.ncellsD; ++i) buf(i) = static_cast<real>(s.iwet(i));
-  out_write_scalar(file, path, "Wet", buf, "", t, 1);
-  for (int k = 1; k <= grid.nmaxfaces; ++k) {
-    for (int i = 1; i <= grid.ncellsD; ++i) buf(i) = s.flux(k, i);
-    out_write_scalar(file, path, "Flux" + std::to_string(k), buf, "m^3/s", t, 1);
-  }
-  write_string_ghosts(file, t);
-  if (sed.settings.on) write_sediment(file, t, buf);
-  if (sal.settings.on) out_write_scalar(file, path, "Salinity", sal.state.sal, "ppt", t, 1);
-  // The dynamic roughness: the step after this one starts from the drag of the roughness this
-  // step derived (a step behind the flow state), and the Soulsby-Whitehouse ripples grow and
-  // decay from step to step. Neither follows from the state above.
-  const FricVars::Settings& fs = fric.settings;
-  const FricVars::Work& fw = fric.work;
-  if (fs.rough_type == kRoughDynamic) {
-    out_write_scalar(file, path, "Roughness_Length", fw.kstot, "m", t, 1);
-    if (fs.ripple_method == kHotRippleMemory) {
-      out_write_scalar(file, path, "Ripple_Height", fw.ripple_hgt, "m", t, 1);
-      out_write_scalar(file, path, "Ripple_Length", fw.ripple_len, "m", t, 1);
-      out_write_scalar(file, path, "Ripple_Direction", fw.ripple_aux, "rad", t, 1);
+  Array1<real> buf(grid.ncellsD), buf_y(grid.ncellsD), points;
+  for (const HotDataset& d : hot_datasets()) {
+    switch (d.shape) {
+      case HotShape::kCells:
+        d.get(buf);
+        out_write_scalar(file, path, d.name, buf, d.unit, t, 1);
+        break;
+      case HotShape::kVector:
+        d.get(buf);
+        d.get_y(buf_y);
+        out_write_vector(file, path, d.name, buf, buf_y, d.unit, t, 1);
+        break;
+      case HotShape::kPoints:
+        d.get(points);
+        out_write_points(file, path, d.name, std::span<const real>(points.data(), static_cast<std::size_t>(points.size())), d.unit, t);
+        break;
     }
   }
 }

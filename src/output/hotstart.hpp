@@ -1,7 +1,8 @@
 // Initial condition and hot start of the flow run: how the run starts (cold, or from an
 // initial-condition or hot-start file), the reading of that file and the continuation from it,
 // and the hot-start files the run writes. The module itself carries no model state: the file it
-// writes holds the flow state, and what it reads goes back into the flow arrays.
+// writes holds the fields of every module's state that the hot-start field table lists, and what
+// it reads goes back into those arrays.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ namespace tav {
 
 class CardFile;
 struct CardDoc;
+struct HotField;
+struct HotDataset;
 
 struct HotVars {
   struct Settings {
@@ -26,7 +29,7 @@ struct HotVars {
     bool hot_out_interval_on = false;                // a recurring interval is set
     real hot_out_interval = 0;                       // that interval [h]
   } settings;
-  // Nothing: the hot-start file holds the flow state; this module saves none of its own.
+  // Nothing: the hot-start file holds the other modules' state; this module saves none of its own.
   struct State {
   } state;
   // What the reading of the initial file found, and the start of the continued run.
@@ -63,10 +66,10 @@ void hot_print();
 // hot_read, any other file as an ASCII dataset file (water level, velocity, wet flags).
 void hot_ic_read();
 // Reads the initial state from a model data file (a hot-start file or one with datasets of the
-// same names), with a fallback for each missing item, and the last time already written to the
-// water-level output file. With the dynamic roughness, the roughness length (and the ripples that
-// carry over) when the file holds them; an older file without them starts from the initial
-// roughness.
+// same names), field by field of the hot-start field table as the run carries them, with a
+// fallback for each missing item, and the last time already written to the water-level output
+// file. With the dynamic roughness, the roughness length (and the ripples that carry over) when
+// the file holds them; an older file without them starts from the initial roughness.
 void hot_read();
 // Turns the state read into the starting point of the time loop: the model clock, depths and
 // wet flags from pressure and bed, ghost cells of the boundary strings and behind the walls, the
@@ -81,13 +84,14 @@ inline constexpr const char* kHotGhostPressure = "Boundary_Ghost_Pressure";
 // What the single-precision "Depth" of a sediment run leaves out of its double-precision bed [m].
 inline constexpr const char* kHotDepthRemainder = "Depth_Remainder";
 
-// The ripple method whose ripples carry over from step to step (SOULSBY_WHITEHOUSE): with the
-// dynamic roughness, its ripple heights, lengths and directions go into the hot-start file beside
-// the roughness length.
-constexpr int kHotRippleMemory = 4;
+// Every module's rows of the hot-start field table (common/hot_fields.hpp), in the order of the
+// file, whether the run carries them or not.
+std::vector<HotField> hot_fields();
+// The datasets of the rows the run carries, in the order they are written.
+std::vector<HotDataset> hot_datasets();
 
-// Writes the hot-start file when a hot-start time is due at the current model time: the flow
-// state and, with the dynamic roughness, the roughness the next step starts from.
+// Writes the hot-start file when a hot-start time is due at the current model time: the datasets
+// of every field of the table that the run carries.
 void hot_write();
 // Whether a hot-start time falls on the step ending at model time t [h] with step dt [h]: the
 // single time or a multiple of the interval lies within half a step of t (the later of two

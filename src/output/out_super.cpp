@@ -13,7 +13,7 @@
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
 #include "met/met_vars.hpp"
-#include "output/out_group_writer.hpp"
+#include "flow/flow_out_fields.hpp"
 #include "output/out_write.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"

@@ -86,7 +86,7 @@ TEST_F(Friction, RoughnessHeightConstant) {
   cards("ROUGHNESS_HEIGHT_CONSTANT 5 mm\n");
   EXPECT_FLOAT_EQ(fric.settings.const_value, 0.005f);
   fric_init();
-  for (int i = 1; i <= grid.ncellsD; ++i) ASSERT_NEAR(fric.work.kstot(i), 1.667e-4f, 1e-7f) << i;
+  for (int i = 1; i <= grid.ncellsD; ++i) ASSERT_NEAR(fric.state.kstot(i), 1.667e-4f, 1e-7f) << i;
   EXPECT_NE(summary().find("    Constant Roughness Height:  5.000 mm\n"), std::string::npos);
 }
 
@@ -100,12 +100,12 @@ TEST_F(Friction, RoughnessHeightDataset) {
   EXPECT_FALSE(fric.settings.const_on);
   grid.ncellsfull = 9;
   fric_init();
-  EXPECT_NEAR(fric.work.kstot(1), 0.001f, 1e-8f);
-  EXPECT_NEAR(fric.work.kstot(2), 1e-5f / 30.0f, 1e-12f);
-  EXPECT_NEAR(fric.work.kstot(3), 1e-5f / 30.0f, 1e-12f);
-  EXPECT_NEAR(fric.work.kstot(9), 0.002f, 1e-8f);
+  EXPECT_NEAR(fric.state.kstot(1), 0.001f, 1e-8f);
+  EXPECT_NEAR(fric.state.kstot(2), 1e-5f / 30.0f, 1e-12f);
+  EXPECT_NEAR(fric.state.kstot(3), 1e-5f / 30.0f, 1e-12f);
+  EXPECT_NEAR(fric.state.kstot(9), 0.002f, 1e-8f);
   const int ghost_of_9 = grid.cell2cell(1, 9);  // north of the north-east cell
-  EXPECT_EQ(fric.work.kstot(ghost_of_9), fric.work.kstot(9));
+  EXPECT_EQ(fric.state.kstot(ghost_of_9), fric.state.kstot(9));
   const std::string s = summary();
   EXPECT_NE(s.find("    Roughness Height File:      rough.h5\n"), std::string::npos) << s;
   EXPECT_NE(s.find("    Roughness Height Path:      Rough/Height\n"), std::string::npos) << s;
@@ -166,7 +166,7 @@ TEST_F(Friction, ManningBedStress) {
   EXPECT_FLOAT_EQ(fric.work.uelwc(1), 1.0f);
   EXPECT_FLOAT_EQ(flow.work.uv(1), 1.0f);
   // Back from the drag coefficient to the roughness length of the log law.
-  EXPECT_NEAR(fric.work.kstot(1), std::exp(-(1.0f + 0.4f / std::sqrt(cd1))), 1e-8f);
+  EXPECT_NEAR(fric.state.kstot(1), std::exp(-(1.0f + 0.4f / std::sqrt(cd1))), 1e-8f);
 }
 
 // The call of an implicit outer iteration leaves Manning's n at its last full value and forms
@@ -194,31 +194,31 @@ TEST_F(Friction, IterationCallLeavesManningBehind) {
     fric_coef();
     const Array1<real> manning_before = fric.work.manning;
     for (int i = 1; i <= n; ++i) flow.state.h(i) *= 0.9f;
-    const FricVars::Work start = fric.work;
+    const FricVars start = fric;
     fric_coef(nullptr, false);
-    const FricVars::Work inner = fric.work;
-    fric.work = start;
+    const FricVars inner = fric;
+    fric = start;
     fric_coef(nullptr, true);
-    const FricVars::Work full = fric.work;
-    fric.work = inner;
+    const FricVars full = fric;
+    fric = inner;
     const bool derived = fric.settings.rough_type != kRoughManning;
     for (int i = 1; i <= n; ++i) {
-      EXPECT_EQ(inner.cfrict(i), full.cfrict(i)) << i;
-      EXPECT_EQ(inner.kstot(i), full.kstot(i)) << i;
-      EXPECT_EQ(inner.taubm(i), full.taubm(i)) << i;
-      EXPECT_EQ(inner.manning(i), derived ? manning_before(i) : full.manning(i)) << i;
-      const real cd = full.cfrict(i), h = flow.state.h(i);
-      EXPECT_EQ(full.kstot(i), fric.settings.rough_type == kRoughHeight
-                                   ? start.kstot(i)
+      EXPECT_EQ(inner.work.cfrict(i), full.work.cfrict(i)) << i;
+      EXPECT_EQ(inner.state.kstot(i), full.state.kstot(i)) << i;
+      EXPECT_EQ(inner.work.taubm(i), full.work.taubm(i)) << i;
+      EXPECT_EQ(inner.work.manning(i), derived ? manning_before(i) : full.work.manning(i)) << i;
+      const real cd = full.work.cfrict(i), h = flow.state.h(i);
+      EXPECT_EQ(full.state.kstot(i), fric.settings.rough_type == kRoughHeight
+                                   ? start.state.kstot(i)
                                    : std::max(h * std::exp(-(1.0f + 0.4f / std::sqrt(cd))), 1e-6f))
           << i;
     }
     fric_manning_update();
-    for (int i = 1; i <= n; ++i) EXPECT_EQ(fric.work.manning(i), full.manning(i)) << i;
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(fric.work.manning(i), full.work.manning(i)) << i;
     // Brought level, a second update changes nothing.
     for (int i = 1; i <= n; ++i) flow.state.h(i) = 1.0f;
     fric_manning_update();
-    for (int i = 1; i <= n; ++i) EXPECT_EQ(fric.work.manning(i), full.manning(i)) << i;
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(fric.work.manning(i), full.work.manning(i)) << i;
   }
 }
 
@@ -243,7 +243,7 @@ TEST_F(Friction, DynamicRoughnessInStillWater) {
     EXPECT_EQ(fric.work.ksmegar(i), 0.0f);
     EXPECT_EQ(fric.work.kstrans(i), 0.0f);
     EXPECT_NEAR(fric.work.ksgrain(i), 0.0009f, 1e-9f);
-    EXPECT_NEAR(fric.work.kstot(i), (0.0327f + 0.0009f) / 30.0f, 2e-6f);
+    EXPECT_NEAR(fric.state.kstot(i), (0.0327f + 0.0009f) / 30.0f, 2e-6f);
   }
 }
 
@@ -275,9 +275,10 @@ TEST_F(Friction, EmptyAndFilmCellsTakeTheDragOfTheLeastDepth) {
     }
     const FricVars::Work& w = fric.work;
     for (int i : {1, 3}) {
-      EXPECT_TRUE(std::isfinite(w.cfrict(i)) && std::isfinite(w.kstot(i)) && std::isfinite(w.taubm(i))) << i;
+      const Array1<real>& z0 = fric.state.kstot;
+      EXPECT_TRUE(std::isfinite(w.cfrict(i)) && std::isfinite(z0(i)) && std::isfinite(w.taubm(i))) << i;
       EXPECT_EQ(w.cfrict(i), w.cfrict(2)) << i;
-      EXPECT_EQ(w.kstot(i), w.kstot(2)) << i;
+      EXPECT_EQ(z0(i), z0(2)) << i;
       EXPECT_EQ(w.taubm(i), w.taubm(2)) << i;
       if (dynamic) EXPECT_EQ(w.ksdune(i), w.ksdune(2)) << i;
     }

@@ -20,7 +20,8 @@ std::vector<std::uint32_t> friction_bits() {
   std::vector<std::uint32_t> b;
   const FricVars::Work& w = fric.work;
   const FlowVars::Work& fw = flow.work;
-  for (const Array1<real>* a : {&w.kstot, &w.taubm, &w.taubmax, &w.uelwc, &fw.uv, &w.manning, &w.cfrict})
+  const Array1<real>& z0 = fric.state.kstot;
+  for (const Array1<real>* a : {&z0, &w.taubm, &w.taubmax, &w.uelwc, &fw.uv, &w.manning, &w.cfrict})
     for (int i = 1; i <= grid.ncells; ++i) b.push_back(std::bit_cast<std::uint32_t>((*a)(i)));
   if (w.manning_depth.allocated())
     for (int i = 1; i <= grid.ncells; ++i) b.push_back(std::bit_cast<std::uint32_t>(w.manning_depth(i)));

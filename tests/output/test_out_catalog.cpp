@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/diag.hpp"
@@ -19,6 +20,8 @@
 #include "met/met_vars.hpp"
 #include "numerics/der_setup.hpp"
 #include "numerics/der_vars.hpp"
+#include "common/out_fields.hpp"
+#include "output/out_group_writer.hpp"
 #include "output/out_super.hpp"
 #include "output/h5dump_util.hpp"
 #include "output/out_q3d_link.hpp"
@@ -118,7 +121,7 @@ void wind_fields() {
 
 void friction() {
   FricVars::Work& f = fric.work;
-  for (Array1<real>* a : {&f.taubm, &f.uelwc, &f.cfrict, &f.kstot, &f.manning, &f.ksripple, &f.ksmegar, &f.ksdune,
+  for (Array1<real>* a : {&f.taubm, &f.uelwc, &f.cfrict, &fric.state.kstot, &f.manning, &f.ksripple, &f.ksmegar, &f.ksdune,
                           &f.ksgrain, &f.kstrans})
     fill(*a, 0.01f);
 }
@@ -307,6 +310,45 @@ TEST_F(Catalog, NamesUnitsAndConditions) {
     EXPECT_EQ(tavtest::h5_units(file), c.expected);
     std::remove(file.c_str());
   }
+}
+
+// The name and unit a row of the output table gives are those of the first dataset it writes,
+// and a row writes only datasets its group is expected to hold.
+class Recorder final : public OutSink {
+ public:
+  void scalar(const std::string& name, const Array1<real>&, const std::string& units, int) const override {
+    seen.emplace_back(name, units);
+  }
+  void vector(const std::string& name, const Array1<real>&, const Array1<real>&, const std::string& units,
+              int) const override {
+    seen.emplace_back(name, units);
+  }
+  void progress() const override {}
+  mutable std::vector<std::pair<std::string, std::string>> seen;
+};
+
+TEST_F(Catalog, RowsNameTheirFirstDataset) {
+  int rows_seen = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    c.setup();
+    for (const OutField& f : out_fields()) {
+      if (f.group != c.group || (f.on != nullptr && !f.on())) continue;
+      SCOPED_TRACE(std::string(f.name));
+      EXPECT_TRUE((f.array == nullptr) != (f.write == nullptr));
+      Recorder r;
+      if (f.write != nullptr) f.write(r);
+      else r.scalar(std::string(f.name), f.array(), std::string(f.unit), f.cells);
+      // A row may write nothing (wind fields of stress only announce the group).
+      if (r.seen.empty()) continue;
+      EXPECT_EQ(r.seen.front().first, f.name);
+      EXPECT_EQ(r.seen.front().second, f.unit);
+      for (const auto& [name, unit] : r.seen) EXPECT_TRUE(c.expected.count(name)) << name;
+      ++rows_seen;
+    }
+  }
+  EXPECT_GT(rows_seen, 40);
 }
 
 // Only the salinity due: its dataset without a progress line.

@@ -1,0 +1,53 @@
+// Rows of the global-output dataset table. A module gives the datasets its output groups write as
+// rows, in a function of its own folder (flow_out_fields, sed_out_fields, ...), in the order they
+// are written; output/out_fields.cpp gathers them in one module table, and the global output
+// writes, for each output group that is due, the rows of that group. A new module's results reach
+// the global output through its rows and one row of that table.
+#pragma once
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "base/array.hpp"
+#include "base/types.hpp"
+
+namespace tav {
+
+// Which cells of a dataset carry values: only the wet ones (dry cells hold the null value), or
+// every active cell.
+constexpr int kOutWet = 0;
+constexpr int kOutAll = 1;
+
+// Where a row's datasets go: one time step of a dataset of the output group being written.
+class OutSink {
+ public:
+  virtual ~OutSink() = default;
+  virtual void scalar(const std::string& name, const Array1<real>& v, const std::string& units, int cells) const = 0;
+  virtual void vector(const std::string& name, const Array1<real>& x, const Array1<real>& y, const std::string& units,
+                      int cells) const = 0;
+  // The " WRITING GLOBAL OUTPUT" line, for a group that announces itself only when some of its
+  // datasets are written.
+  virtual void progress() const = 0;
+};
+
+// One result of the global output: a dataset (or a family of datasets formed together) of an
+// output group.
+struct OutField {
+  int group = 0;           // output group that writes it (OutGroupId)
+  std::string_view name{};  // dataset name (of the first dataset of a family)
+  std::string_view unit{};  // unit of its values
+  int cells = kOutWet;     // kOutWet or kOutAll
+  bool (*on)() = nullptr;  // whether the run writes it (output switches, scheme); null: always
+  // A scalar written as the state holds it.
+  const Array1<real>& (*array)() = nullptr;
+  // Datasets formed by code (vectors, derived values, families): written through the sink.
+  void (*write)(const OutSink&) = nullptr;
+  std::string_view what{};  // one line saying what it is
+};
+
+// Magnitude of (x, y) at cells 1..n into m.
+inline void out_magnitude(int n, const Array1<real>& x, const Array1<real>& y, Array1<real>& m) {
+  for (int i = 1; i <= n; ++i) m(i) = std::sqrt(x(i) * x(i) + y(i) * y(i));
+}
+
+}  // namespace tav

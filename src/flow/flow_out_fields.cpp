@@ -1,0 +1,380 @@
+// Rows of the global-output dataset table for the hydrodynamic model, the friction and the wave
+// fields on the flow cells, in the order each group writes them. Derived values go through the
+// three scratch arrays of the output module, so a write allocates nothing beyond the dataset
+// writers' own buffers.
+#include "flow/flow_out_fields.hpp"
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "common/out_fields.hpp"
+#include "common/out_vars.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_residual.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
+#include "flow/friction_formulas.hpp"
+#include "flow/water_props.hpp"
+#include "flow/wave_fields.hpp"
+#include "grid/grid_vars.hpp"
+#include "numerics/der_eval.hpp"
+#include "numerics/der_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+const OutVars::Settings& os() { return out.settings; }
+
+// --- Water-level group ---------------------------------------------------------------------
+
+void write_pred_wse(const OutSink& w) {
+  Array1<real>& a = out.work.s1;
+  for (int i = 1; i <= grid.ncellsD; ++i) a(i) = grid.state.zb(i) + flow.work.hpred(i);
+  w.scalar("Pred_Water_Elevation", a, "m", kOutWet);
+}
+
+// The water-level gradient: the implicit scheme keeps the pressure gradient, the others the level
+// gradient.
+void write_wse_gradient(const OutSink& w) {
+  const FlowVars& f = flow;
+  if (f.settings.solution_scheme == kSchemeImplicit) {
+    Array1<real>& a = out.work.s1;
+    Array1<real>& b = out.work.s2;
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      a(i) = f.work.dpx(i) * f.settings.gravinv;
+      b(i) = f.work.dpy(i) * f.settings.gravinv;
+    }
+    w.scalar("detax", a, "none", kOutWet);
+    w.scalar("detay", b, "none", kOutWet);
+  } else {
+    w.scalar("detax", f.work.detax, "none", kOutWet);
+    w.scalar("detay", f.work.detay, "none", kOutWet);
+  }
+}
+
+void write_vol_err(const OutSink& w) {
+  Array1<real>& r = out.work.s1;
+  flow_volume_residual(r);  // with the net rain the step applied
+  // Percent of the cell's water volume; a cell without water has no volume to err on.
+  const Array1<real>& h = flow.state.h;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const real vol = h(i) * grid.areap(i);
+    r(i) = vol > 0.0f ? 100.0f * r(i) / vol : 0.0f;
+  }
+  w.scalar("Vol_Per_Err", r, "", kOutWet);
+}
+
+bool second_order_explicit() {
+  return flow.settings.solution_scheme == kSchemeExplicit && flow.settings.explicit_order == 2;
+}
+
+// The spacing ratios of the slope limiter do not change in a run: written once, at the start
+// time.
+bool limiter_ratios_on() {
+  return second_order_explicit() && der.limiter > 0 && run.timehrs < 1e-9f && grid.ncellsimple > 0 &&
+         der.rgx.allocated();
+}
+
+// --- Velocity group ------------------------------------------------------------------------
+
+// The current without the wave mass flux (Stokes drift) where the flux is in the flow: the state's
+// own arrays, or the difference formed into the first two scratch arrays.
+std::pair<const Array1<real>*, const Array1<real>*> current() {
+  const FlowVars& f = flow;
+  if (!f.settings.wave_mass_flux) return {&f.state.u, &f.state.v};
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    a(i) = f.state.u(i) - f.work.us(i);
+    b(i) = f.state.v(i) - f.work.vs(i);
+  }
+  return {&a, &b};
+}
+
+// The speed of the very current written beside it: the step's own speed array may be from before
+// the last update of the step (the explicit step forms it ahead of its correction).
+void write_current_magnitude(const OutSink& w) {
+  const auto [cu, cv] = current();
+  out_magnitude(grid.ncells, *cu, *cv, out.work.s3);
+  w.scalar("Current_Magnitude", out.work.s3, "m/s", kOutWet);
+}
+
+void write_current(const OutSink& w) {
+  const auto [cu, cv] = current();
+  w.vector("Current_Velocity", *cu, *cv, "m/s", kOutWet);
+}
+
+void write_total_flux_velocity(const OutSink& w) {
+  const FlowVars::State& s = flow.state;
+  w.vector("Total_Flux_Velocity", s.u, s.v, "m/s", kOutWet);
+  if (os().totvelmag_on) {
+    out_magnitude(grid.ncells, s.u, s.v, out.work.s3);
+    w.scalar("Total_Flux_Velocity_Magnitude", out.work.s3, "m/s", kOutWet);
+  }
+}
+
+// Gradients, curvatures and streamline curvature of the current, from one evaluation of the
+// gradients.
+void write_current_derivatives(const OutSink& w) {
+  const OutVars::Settings& s = os();
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  Array1<real>& c = out.work.s3;
+  out_current_gradients();
+  if (s.velgrad_on) {
+    const OutVars::Work& g = out.work;
+    w.scalar("dux", g.dux, "none", kOutWet);
+    w.scalar("duy", g.duy, "none", kOutWet);
+    w.scalar("dvx", g.dvx, "none", kOutWet);
+    w.scalar("dvy", g.dvy, "none", kOutWet);
+  }
+  if (s.velcurv_on) {
+    out_velocity_curvature(false, a, b);
+    w.scalar("d2udx2", a, "1/m/s", kOutWet);
+    w.scalar("d2udy2", b, "1/m/s", kOutWet);
+    out_velocity_curvature(true, a, b);
+    w.scalar("d2vdx2", a, "1/m/s", kOutWet);
+    w.scalar("d2vdy2", b, "1/m/s", kOutWet);
+  }
+  if (s.streamcurv_on) {
+    out_streamline_curvature(c);
+    w.scalar("Streamwise_Curvature", c, "1/m", kOutWet);
+  }
+}
+
+// --- Friction group ------------------------------------------------------------------------
+
+void write_norm_app_rough(const OutSink& w) {
+  const FricVars::Work& fr = fric.work;
+  Array1<real>& a = out.work.s1;
+  for (int i = 1; i <= grid.ncells; ++i) a(i) = fric_z0h(fr.uelwc(i), flow.work.uv(i), fr.cfrict(i));
+  w.scalar("Norm_App_Rough", a, "-", kOutWet);
+}
+
+// Roughness length over the depth; dry cells are not written.
+void write_norm_rough(const OutSink& w) {
+  Array1<real>& a = out.work.s1;
+  const Array1<real>& h = flow.state.h;
+  for (int i = 1; i <= grid.ncells; ++i) a(i) = h(i) > 0.0f ? fric.state.kstot(i) / h(i) : 0.0f;
+  w.scalar("Norm_Rough", a, "-", kOutWet);
+}
+
+// Nikuradse roughness height ks = 30 z0.
+void write_rough_height(const OutSink& w) {
+  Array1<real>& a = out.work.s1;
+  for (int i = 1; i <= grid.ncells; ++i) a(i) = 30.0f * fric.state.kstot(i);
+  w.scalar("Roughness_Height_Total", a, "-", kOutWet);
+}
+
+void write_manning(const OutSink& w) {
+  fric_manning_update();  // the steps may have left it behind the drag coefficient
+  w.scalar("Mannings_Coefficient", fric.work.manning, "-", kOutWet);
+}
+
+// --- Wave group ----------------------------------------------------------------------------
+
+void write_wave_height_vec(const OutSink& w) {
+  const WaveFieldVars::Work& wf = wavefl.work;
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    a(i) = wf.wunitx(i) * wf.whgt(i);
+    b(i) = wf.wunity(i) * wf.whgt(i);
+  }
+  w.vector("Wave_Height_Vec", a, b, "m", kOutWet);
+}
+
+void write_wave_rad_str(const OutSink& w) {
+  const WaveFieldVars::Work& wf = wavefl.work;
+  w.vector("Wave_Rad_Str", wf.wavestrx, wf.wavestry, "none", kOutWet);
+  out_magnitude(grid.ncells, wf.wavestrx, wf.wavestry, out.work.s3);
+  w.scalar("Wave_Rad_Str_Mag", out.work.s3, "none", kOutWet);
+}
+
+void write_wave_flux_velocity(const OutSink& w) {
+  const FlowVars::Work& fw = flow.work;
+  w.vector("Wave_Flux_Velocity", fw.us, fw.vs, "m/s", kOutWet);
+  if (os().wavevelmag_on) {
+    out_magnitude(grid.ncells, fw.us, fw.vs, out.work.s3);
+    w.scalar("Wave_Flux_Velocity_Magnitude", out.work.s3, "m/s", kOutWet);
+  }
+}
+
+void write_roller_energy(const OutSink& w) {
+  Array1<real>& a = out.work.s1;
+  for (int i = 1; i <= grid.ncells; ++i) a(i) = 0.5f * wavefl.work.rolenergy(i);
+  w.scalar("Roller_Energy", a, "", kOutWet);
+}
+
+void write_roller_stress(const OutSink& w) {
+  const WaveFieldVars::Work& wf = wavefl.work;
+  w.vector("Roller_Stress", wf.roller_stx, wf.roller_sty, "m/s", kOutWet);
+}
+
+}  // namespace
+
+std::vector<OutField> flow_out_fields() {
+  return {
+      // Water level.
+      {.group = kOutWse, .name = "Water_Elevation", .unit = "m", .array = []() -> const Array1<real>& { return flow.state.eta; },
+       .what = "water-surface elevation"},
+      {.group = kOutWse, .name = "Pres_Norm_Res", .unit = "none", .on = [] { return os().presres_on; },
+       .array = []() -> const Array1<real>& { return flow.work.resp; }, .what = "normalised residual of the continuity equation"},
+      {.group = kOutWse, .name = "Pressure", .unit = "m^2/s^2", .cells = kOutAll, .on = [] { return os().pres_on; },
+       .array = []() -> const Array1<real>& { return flow.state.p; }, .what = "water level times gravity"},
+      {.group = kOutWse, .name = "Pressure1", .unit = "m^2/s^2", .cells = kOutAll, .on = [] { return os().pres_on; },
+       .array = []() -> const Array1<real>& { return flow.state.p1; }, .what = "the same, one time level back"},
+      {.group = kOutWse, .name = "Total_Water_Depth", .unit = "m", .on = [] { return os().depth_on; },
+       .array = []() -> const Array1<real>& { return flow.state.h; }, .what = "total water depth"},
+      {.group = kOutWse, .name = "Pred_Water_Depth", .unit = "m", .on = [] { return os().preddepth_on; },
+       .array = []() -> const Array1<real>& { return flow.work.hpred; }, .what = "predicted water depth"},
+      {.group = kOutWse, .name = "Pred_Water_Elevation", .unit = "m", .on = [] { return os().predwse_on; },
+       .write = write_pred_wse, .what = "predicted water level"},
+      {.group = kOutWse, .name = "detax", .unit = "none", .on = [] { return os().wsegrad_on; },
+       .write = write_wse_gradient, .what = "water-level gradient, x and y (detax, detay)"},
+      {.group = kOutWse, .name = "dpx", .unit = "none", .cells = kOutAll, .on = [] { return os().presgrad_on; },
+       .array = []() -> const Array1<real>& { return flow.work.dpx; }, .what = "x gradient of the pressure"},
+      {.group = kOutWse, .name = "dpy", .unit = "none", .cells = kOutAll, .on = [] { return os().presgrad_on; },
+       .array = []() -> const Array1<real>& { return flow.work.dpy; }, .what = "y gradient of the pressure"},
+      {.group = kOutWse, .name = "Pressure_Correction", .unit = "m^2/s^2", .cells = kOutAll,
+       .on = [] { return os().prescor_on; }, .array = []() -> const Array1<real>& { return flow.work.pp; },
+       .what = "pressure correction of the implicit step"},
+      {.group = kOutWse, .name = "dppx", .unit = "m/s^2", .cells = kOutAll, .on = [] { return os().prescorgrad_on; },
+       .array = []() -> const Array1<real>& { return flow.work.dppx; }, .what = "x gradient of the pressure correction"},
+      {.group = kOutWse, .name = "dppy", .unit = "m/s^2", .cells = kOutAll, .on = [] { return os().prescorgrad_on; },
+       .array = []() -> const Array1<real>& { return flow.work.dppy; }, .what = "y gradient of the pressure correction"},
+      {.group = kOutWse, .name = "Vol_Per_Err", .unit = "", .on = [] { return os().volres_on; }, .write = write_vol_err,
+       .what = "water-volume residual of the step, percent of the cell's volume"},
+      {.group = kOutWse, .name = "dhx", .unit = "", .on = second_order_explicit,
+       .array = []() -> const Array1<real>& { return flow.work.dhx; }, .what = "x gradient of the depth"},
+      {.group = kOutWse, .name = "dhy", .unit = "", .on = second_order_explicit,
+       .array = []() -> const Array1<real>& { return flow.work.dhy; }, .what = "y gradient of the depth"},
+      {.group = kOutWse, .name = "rgx", .unit = "", .on = limiter_ratios_on,
+       .array = []() -> const Array1<real>& { return der.rgx; }, .what = "x spacing ratio of the slope limiter"},
+      {.group = kOutWse, .name = "rgy", .unit = "", .on = limiter_ratios_on,
+       .array = []() -> const Array1<real>& { return der.rgy; }, .what = "y spacing ratio of the slope limiter"},
+      // Velocity.
+      {.group = kOutVel, .name = "Current_Magnitude", .unit = "m/s", .on = [] { return os().velmag_on; },
+       .write = write_current_magnitude, .what = "current speed (less the wave mass flux)"},
+      {.group = kOutVel, .name = "Current_Velocity", .unit = "m/s", .write = write_current,
+       .what = "current velocity (less the wave mass flux)"},
+      {.group = kOutVel, .name = "Total_Flux_Velocity", .unit = "m/s",
+       .on = [] { return flow.settings.wave_mass_flux && os().totvel_on; }, .write = write_total_flux_velocity,
+       .what = "current velocity with the wave mass flux, with its magnitude"},
+      {.group = kOutVel, .name = "Predicted_Current_Velocity", .unit = "m/s", .on = [] { return os().predvel_on; },
+       .write = [](const OutSink& w) { w.vector("Predicted_Current_Velocity", flow.work.upred, flow.work.vpred, "m/s", kOutWet); },
+       .what = "predicted current velocity"},
+      {.group = kOutVel, .name = "dux", .unit = "none",
+       .on = [] { return os().velgrad_on || os().velcurv_on || os().streamcurv_on; }, .write = write_current_derivatives,
+       .what = "gradients, second derivatives and streamline curvature of the current"},
+      // Eddy viscosity.
+      {.group = kOutEddy, .name = "Eddy_Viscosity", .unit = "m^2/s",
+       .array = []() -> const Array1<real>& { return flow.work.vis; }, .what = "horizontal eddy viscosity"},
+  };
+}
+
+std::vector<OutField> flow_out_fields_residual() {
+  return {
+      {.group = kOutVel, .name = "Vx_Norm_Res", .unit = "none", .on = [] { return os().velres_on; },
+       .array = []() -> const Array1<real>& { return flow.work.resu; }, .what = "normalised residual of the x momentum"},
+      {.group = kOutVel, .name = "Vy_Norm_Res", .unit = "none", .on = [] { return os().velres_on; },
+       .array = []() -> const Array1<real>& { return flow.work.resv; }, .what = "normalised residual of the y momentum"},
+  };
+}
+
+std::vector<OutField> fric_out_fields() {
+  // Bedform and grain heights exist with the dynamic roughness only.
+  return {
+      {.group = kOutFric, .name = "Bed_Shear_Stress_Mean", .unit = "Pa", .on = [] { return os().bedshear_on; },
+       .array = []() -> const Array1<real>& { return fric.work.taubm; }, .what = "mean bed shear stress"},
+      {.group = kOutFric, .name = "Norm_App_Rough", .unit = "-", .on = [] { return os().normapprough_on; },
+       .write = write_norm_app_rough, .what = "apparent roughness over the depth"},
+      {.group = kOutFric, .name = "Norm_Rough", .unit = "-", .on = [] { return os().normrough_on; },
+       .write = write_norm_rough, .what = "roughness length over the depth"},
+      {.group = kOutFric, .name = "Roughness_Height_Total", .unit = "-", .on = [] { return os().roughht_on; },
+       .write = write_rough_height, .what = "Nikuradse roughness height"},
+      {.group = kOutFric, .name = "Roughness_Height_Ripple", .unit = "-",
+       .on = [] { return os().roughripple_on && fric.work.ksripple.allocated(); },
+       .array = []() -> const Array1<real>& { return fric.work.ksripple; }, .what = "ripple roughness height"},
+      {.group = kOutFric, .name = "Roughness_Height_Megaripple", .unit = "-",
+       .on = [] { return os().roughmegaripple_on && fric.work.ksmegar.allocated(); },
+       .array = []() -> const Array1<real>& { return fric.work.ksmegar; }, .what = "megaripple roughness height"},
+      {.group = kOutFric, .name = "Roughness_Height_Dune", .unit = "-",
+       .on = [] { return os().roughdune_on && fric.work.ksdune.allocated(); },
+       .array = []() -> const Array1<real>& { return fric.work.ksdune; }, .what = "dune roughness height"},
+      {.group = kOutFric, .name = "Roughness_Height_Grain", .unit = "-",
+       .on = [] { return os().roughgrain_on && fric.work.ksgrain.allocated(); },
+       .array = []() -> const Array1<real>& { return fric.work.ksgrain; }, .what = "grain roughness height"},
+      {.group = kOutFric, .name = "Roughness_Height_Transport_Current", .unit = "-",
+       .on = [] { return os().roughtransp_on && fric.work.kstrans.allocated(); },
+       .array = []() -> const Array1<real>& { return fric.work.kstrans; }, .what = "transport roughness height"},
+      {.group = kOutFric, .name = "Mannings_Coefficient", .unit = "-", .on = [] { return os().manning_on; },
+       .write = write_manning, .what = "Manning's n"},
+  };
+}
+
+std::vector<OutField> wavefl_out_fields() {
+  return {
+      {.group = kOutWave, .name = "Wave_Height", .unit = "m", .array = []() -> const Array1<real>& { return wavefl.work.whgt; },
+       .what = "significant wave height"},
+      {.group = kOutWave, .name = "Wave_Period", .unit = "s", .array = []() -> const Array1<real>& { return wavefl.work.wper; },
+       .what = "wave period"},
+      {.group = kOutWave, .name = "Wave_Height_Vec", .unit = "m", .write = write_wave_height_vec,
+       .what = "wave height along the wave direction"},
+      {.group = kOutWave, .name = "Wave_Dissipation", .unit = "none", .on = [] { return os().wavediss_on; },
+       .array = []() -> const Array1<real>& { return wavefl.work.wdiss; }, .what = "wave dissipation"},
+      {.group = kOutWave, .name = "Wave_Breaking", .unit = "none", .on = [] { return os().wavebrkidx_on; },
+       .array = []() -> const Array1<real>& { return wavefl.work.wbrkind; }, .what = "wave breaking index"},
+      {.group = kOutWave, .name = "Wave_Rad_Str", .unit = "none", .on = [] { return os().waverad_on; },
+       .write = write_wave_rad_str, .what = "wave radiation stress gradient, with its magnitude"},
+      {.group = kOutWave, .name = "Wave_Bot_Orb_Vel", .unit = "m/s", .on = [] { return os().waveorb_on; },
+       .array = []() -> const Array1<real>& { return wavefl.work.worb; }, .what = "bottom orbital velocity"},
+      {.group = kOutWave, .name = "Wave_Length", .unit = "m", .on = [] { return os().wavelen_on; },
+       .array = []() -> const Array1<real>& { return wavefl.work.wlen; }, .what = "wave length"},
+      {.group = kOutWave, .name = "Wave_Flux_Velocity", .unit = "m/s", .on = [] { return os().wavevel_on; },
+       .write = write_wave_flux_velocity, .what = "wave mass-flux velocity, with its magnitude"},
+      {.group = kOutWave, .name = "Roller_Energy", .unit = "", .on = [] { return os().rollenergy_on; },
+       .write = write_roller_energy, .what = "roller energy"},
+      {.group = kOutWave, .name = "Roller_Stress", .unit = "m/s", .on = [] { return os().rollstress_on; },
+       .write = write_roller_stress, .what = "roller stress"},
+      {.group = kOutWave, .name = "Roller_Dissipation", .unit = "", .on = [] { return os().rolldiss_on; },
+       .array = []() -> const Array1<real>& { return wavefl.work.roller_diss; }, .what = "roller dissipation"},
+  };
+}
+
+void out_current_gradients() {
+  const FlowVars& f = flow;
+  OutVars::Work& g = out.work;
+  // The flow's own gradients are the first estimate of the reconstruction on skewed cells, as
+  // they are for the flow's next evaluation.
+  for (auto [from, to] : {std::tie(f.work.dux, g.dux), std::tie(f.work.duy, g.duy), std::tie(f.work.dvx, g.dvx),
+                          std::tie(f.work.dvy, g.dvy)})
+    if (from.size() == to.size()) std::copy(from.begin(), from.end(), to.begin());
+  der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, g.dux, g.duy, g.dvx, g.dvy);
+}
+
+void out_velocity_curvature(bool of_v, Array1<real>& dx2, Array1<real>& dy2) {
+  const OutVars::Work& g = out.work;
+  if (of_v)
+    der_grad_all(der.opts2, g.dvx, g.dvy, dx2, dy2);
+  else
+    der_grad_all(der.opts2, g.dux, g.duy, dx2, dy2);
+}
+
+void out_streamline_curvature(Array1<real>& c) {
+  const FlowVars& f = flow;
+  const OutVars::Work& g = out.work;
+  // The curvature takes the squared speed of the current it is given.
+  const bool stokes = f.settings.wave_mass_flux && f.work.us.allocated();
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const real uc = stokes ? f.state.u(i) - f.work.us(i) : f.state.u(i);
+    const real vc = stokes ? f.state.v(i) - f.work.vs(i) : f.state.v(i);
+    const real sp = f.work.uv(i);
+    c(i) = streamline_curvature(uc, vc, sp * sp, g.dux(i), g.duy(i), g.dvx(i), g.dvy(i));
+  }
+}
+
+}  // namespace tav

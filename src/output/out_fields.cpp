@@ -1,0 +1,102 @@
+// The module table of the global-output datasets: each module's rows, in the order the groups
+// write them, and the quasi-3D rows of the velocity group, whose fields reach the output through
+// out_q3d.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/out_fields.hpp"
+#include "common/out_vars.hpp"
+#include "flow/flow_out_fields.hpp"
+#include "grid/grid_out_fields.hpp"
+#include "grid/grid_vars.hpp"
+#include "met/met_out_fields.hpp"
+#include "output/out_group_writer.hpp"
+#include "output/out_q3d_link.hpp"
+#include "salinity/sal_out_fields.hpp"
+#include "sediment/sed_out_fields.hpp"
+
+namespace tav {
+
+OutQ3dLink out_q3d;
+
+namespace {
+
+// Dispersion terms, layer velocities with their magnitudes, and the wave-current deviation.
+void write_q3d(const OutSink& w) {
+  const OutQ3dLink& q = out_q3d;
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  Array1<real>& c = out.work.s3;
+  auto copy = [&](View1<const real> src, Array1<real>& dst) {
+    for (int i = 1; i <= grid.ncells; ++i) dst(i) = src(i);
+  };
+  const std::pair<const char*, View1<const real>> terms[] = {
+      {"f3dxx", q.f3dxx}, {"f3dxy", q.f3dxy}, {"f3dyy", q.f3dyy}, {"f3du", q.f3du}, {"f3dv", q.f3dv}};
+  for (const auto& [name, v] : terms) {
+    copy(v, a);
+    w.scalar(name, a, "m", kOutWet);
+  }
+  if (q.layers_on && q.nlay > 0) {
+    if (q.layer_velocity) q.layer_velocity();
+    for (int n = 1; n <= q.nlay; ++n) {
+      for (int i = 1; i <= grid.ncells; ++i) {
+        a(i) = q.ulay(n, i);
+        b(i) = q.vlay(n, i);
+      }
+      const std::string name = "Current_Velocity_Lay" + std::to_string(n);
+      w.vector(name, a, b, "m/s", kOutWet);
+      out_magnitude(grid.ncells, a, b, c);
+      w.scalar(name + "_mag", c, "m/s", kOutWet);
+    }
+  }
+  if (q.wave_cur_dev) {
+    copy(q.udsx, a);
+    w.scalar("udsx", a, "m", kOutWet);
+    copy(q.udsy, a);
+    w.scalar("udsy", a, "m", kOutWet);
+  }
+}
+
+std::vector<OutField> q3d_out_fields() {
+  return {{.group = kOutVel, .name = "f3dxx", .unit = "m", .on = [] { return out_q3d.on; }, .write = write_q3d,
+           .what = "quasi-3D dispersion terms, layer velocities and wave-current deviation"}};
+}
+
+struct OutModule {
+  const char* title;
+  std::vector<OutField> (*fields)();
+};
+
+// One row per module with results of its own; the velocity group's residuals follow its
+// quasi-3D datasets.
+constexpr OutModule kOutModules[] = {
+    {"Hydrodynamics", flow_out_fields},
+    {"Quasi-3D velocity profiles", q3d_out_fields},
+    {"Hydrodynamics: solver residuals", flow_out_fields_residual},
+    {"Sediment transport and morphology", sed_out_fields},
+    {"Bed", grid_out_fields},
+    {"Salinity", sal_out_fields},
+    {"Waves on the flow grid", wavefl_out_fields},
+    {"Meteorology", met_out_fields},
+    {"Bottom friction", fric_out_fields},
+};
+
+std::vector<OutField> gather() {
+  std::vector<OutField> rows;
+  for (const OutModule& m : kOutModules) {
+    std::vector<OutField> r = m.fields();
+    rows.insert(rows.end(), r.begin(), r.end());
+  }
+  return rows;
+}
+
+}  // namespace
+
+const std::vector<OutField>& out_fields() {
+  // The rows are constant: function pointers and names, gathered once.
+  static const std::vector<OutField> rows = gather();
+  return rows;
+}
+
+}  // namespace tav

@@ -1,0 +1,17 @@
+// Row of the global-output dataset table for the salinity model.
+#include "salinity/sal_out_fields.hpp"
+
+#include "common/out_fields.hpp"
+#include "common/out_vars.hpp"
+#include "salinity/sal_vars.hpp"
+
+namespace tav {
+
+std::vector<OutField> sal_out_fields() {
+  return {
+      {.group = kOutSalt, .name = "Salinity", .unit = "ppt", .array = []() -> const Array1<real>& { return sal.state.sal; },
+       .what = "salinity"},
+  };
+}
+
+}  // namespace tav

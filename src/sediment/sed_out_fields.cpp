@@ -1,0 +1,184 @@
+// Rows of the global-output dataset table for the sediment model, in the order each group writes
+// them. Derived values go through the scratch arrays of the output module.
+#include "sediment/sed_out_fields.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "common/diag.hpp"
+#include "common/out_fields.hpp"
+#include "common/out_vars.hpp"
+#include "flow/wave_fields.hpp"
+#include "grid/grid_vars.hpp"
+#include "sediment/sed_vars.hpp"
+
+namespace tav {
+
+namespace {
+
+const OutVars::Settings& os() { return out.settings; }
+
+// Class numbers in dataset names: two digits with a leading zero ("Concentration_01").
+std::string class_tag(int k) { return fmt::format("{:02d}", k); }
+
+// Column k of a per-cell, per-class array into a (active cells).
+void column(const Array2<real>& src, int k, Array1<real>& a) {
+  for (int i = 1; i <= grid.ncells; ++i) a(i) = src(i, k);
+}
+
+// Every model but the Exner equation carries a transport capacity.
+bool capacity() { return sed.settings.model != SedModel::kExner; }
+
+// --- Sediment group ------------------------------------------------------------------------
+
+// The concentration of each class, each followed by its capacity.
+void write_class_concentrations(const OutSink& w) {
+  Array1<real>& a = out.work.s1;
+  for (int k = 1; k <= sed.settings.nsed; ++k) {
+    column(sed.state.ctk, k, a);
+    w.scalar("Concentration_" + class_tag(k), a, "kg/m^3", kOutWet);
+    if (capacity()) {
+      column(sed.work.ctkstar, k, a);
+      w.scalar("Capacity_" + class_tag(k), a, "kg/m^3", kOutWet);
+    }
+  }
+}
+
+// Column 1 of a per-cell, per-class array.
+template <Array2<real> SedVars::Work::*Member>
+void write_first_column(const OutSink& w, const char* name, const char* unit) {
+  column(sed.work.*Member, 1, out.work.s1);
+  w.scalar(name, out.work.s1, unit, kOutWet);
+}
+
+// Onshore wave-induced transport summed over the classes, along the wave direction.
+void write_wave_transport(const OutSink& w) {
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  Array1<real>& c = out.work.s3;
+  const WaveFieldVars::Work& wf = wavefl.work;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    real q = 0.0f;
+    for (int k = 1; k <= sed.settings.nsed; ++k) q += sed.work.qwon(i, k);
+    a(i) = q;
+    b(i) = wf.wunitx(i) * q;
+    c(i) = wf.wunity(i) * q;
+  }
+  w.scalar("Wave_Sed_Trans_Onshore", a, "m^2/s", kOutWet);
+  w.vector("Wave_Sed_Trans", b, c, "m^2/s", kOutWet);
+}
+
+// --- Bed-composition group -----------------------------------------------------------------
+
+// Grain diameters in millimetres into the scratch array.
+void in_mm(const Array1<real>& d) {
+  for (int i = 1; i <= grid.ncells; ++i) out.work.s1(i) = 1000.0f * d(i);
+}
+
+void write_d50(const OutSink& w) {
+  in_mm(sed.work.d50);
+  w.scalar("D50", out.work.s1, "mm", kOutAll);
+}
+
+// Dataset names of the percentile diameters, in the order of kSedPercentiles ("D 5", "D10", ...).
+constexpr std::array<std::string_view, kSedNumPct> kPctNames{"D 5", "D10", "D16", "D20", "D30", "D35", "D40",
+                                                             "D50", "D65", "D75", "D84", "D90", "D95"};
+static_assert(kSedPercentiles[11] == 90 && kSedPercentiles[7] == 50);
+
+// Percentile E of the list, when asked for; D90 is kept by the model, the others are formed here.
+template <std::size_t E>
+bool pct_on() {
+  return sed.work.pct_out[E];
+}
+template <std::size_t E>
+void write_pct(const OutSink& w) {
+  Array1<real>& a = out.work.s1;
+  if (kSedPercentiles[E] == 90) {
+    in_mm(sed.work.d90);
+  } else {
+    sed_percentile_diameter(static_cast<real>(kSedPercentiles[E]), a);
+    for (int i = 1; i <= grid.ncells; ++i) a(i) *= 1000.0f;
+  }
+  w.scalar(std::string(kPctNames[E]), a, "mm", kOutAll);
+}
+template <std::size_t E>
+OutField pct_row() {
+  return {.group = kOutBedcomp, .name = kPctNames[E], .unit = "mm", .cells = kOutAll, .on = pct_on<E>,
+          .write = write_pct<E>, .what = "percentile diameter"};
+}
+// D90 first, then the other percentiles asked for (D50 has a row of its own), in list order.
+template <std::size_t... E>
+void append_pct_rows(std::vector<OutField>& rows, std::index_sequence<E...>) {
+  rows.push_back(pct_row<11>());
+  ((E == 7 || E == 11 ? void() : rows.push_back(pct_row<E>())), ...);
+}
+
+// Layer by layer: its thickness, then the fraction of each class in it.
+void write_layers(const OutSink& w) {
+  const OutVars::Settings& s = os();
+  Array1<real>& a = out.work.s1;
+  for (int lay = 1; lay <= sed.settings.nlay; ++lay) {
+    const std::string suffix = " (" + std::to_string(lay) + ")";
+    if (s.thick_on) {
+      column(sed.state.db, lay, a);
+      w.scalar("Thickness" + suffix, a, "m", kOutAll);
+    }
+    if (s.bedfrac_on) {
+      for (int k = 1; k <= sed.settings.nsed; ++k) {
+        for (int i = 1; i <= grid.ncells; ++i) a(i) = sed.state.pbk(i, k, lay);
+        w.scalar("Fraction_" + class_tag(k) + suffix, a, "none", kOutAll);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<OutField> sed_out_fields() {
+  std::vector<OutField> rows{
+      {.group = kOutSed, .name = "Concentration", .unit = "kg/m^3", .on = [] { return os().conc_on; },
+       .array = []() -> const Array1<real>& { return sed.work.ctot; }, .what = "total concentration"},
+      {.group = kOutSed, .name = "Capacity", .unit = "kg/m^3", .on = [] { return os().capac_on && capacity(); },
+       .array = []() -> const Array1<real>& { return sed.work.cstot; }, .what = "total transport capacity"},
+      {.group = kOutSed, .name = "Concentration_01", .unit = "kg/m^3", .on = [] { return os().concfrac_on; },
+       .write = write_class_concentrations, .what = "concentration and capacity of each class"},
+      {.group = kOutSed, .name = "Total_Sediment_Transport", .unit = "kg/m/s",
+       .write = [](const OutSink& w) { w.vector("Total_Sediment_Transport", sed.work.qtx, sed.work.qty, "kg/m/s", kOutWet); },
+       .what = "total-load transport"},
+      {.group = kOutSed, .name = "Fraction_Suspended", .unit = "none", .on = [] { return os().fracsusp_on; },
+       .array = []() -> const Array1<real>& { return sed.work.fsus; }, .what = "fraction of the load in suspension"},
+      {.group = kOutSed, .name = "Conc_Res", .unit = "-", .on = [] { return diag.debug_mode; },
+       .array = []() -> const Array1<real>& { return sed.work.cres; }, .what = "residual of the transport equation"},
+      {.group = kOutSed, .name = "alphat", .unit = "", .on = [] { return os().adaptcoef_on; },
+       .array = []() -> const Array1<real>& { return sed.work.alphat; }, .what = "adaptation coefficient"},
+      {.group = kOutSed, .name = "vLsus", .unit = "m", .on = [] { return os().adaptlen_susp_on; },
+       .array = []() -> const Array1<real>& { return sed.work.vlsus; }, .what = "adaptation length of the suspended load"},
+      {.group = kOutSed, .name = "vLtot", .unit = "m", .on = [] { return os().adaptlen_tot_on; },
+       .array = []() -> const Array1<real>& { return sed.work.vltot; }, .what = "adaptation length of the total load"},
+      {.group = kOutSed, .name = "Beta_t", .unit = "", .on = [] { return os().sedcor_tot_on; },
+       .write = [](const OutSink& w) { write_first_column<&SedVars::Work::btk>(w, "Beta_t", ""); },
+       .what = "total-load correction factor of class 1"},
+      {.group = kOutSed, .name = "Beta_s", .unit = "", .on = [] { return os().sedcor_susp_on; },
+       .write = [](const OutSink& w) { write_first_column<&SedVars::Work::betas>(w, "Beta_s", ""); },
+       .what = "suspended-load correction factor of class 1"},
+      {.group = kOutSed, .name = "u_b", .unit = "m/s", .on = [] { return os().bedloadvel_on; },
+       .write = [](const OutSink& w) { write_first_column<&SedVars::Work::u_b>(w, "u_b", "m/s"); },
+       .what = "bed-load velocity of class 1"},
+      {.group = kOutSed, .name = "Wave_Sed_Trans_Onshore", .unit = "m^2/s", .on = [] { return sed.settings.wave_on; },
+       .write = write_wave_transport, .what = "onshore wave-induced transport, and along the wave direction"},
+      // Bed composition.
+      {.group = kOutBedcomp, .name = "D50", .unit = "mm", .cells = kOutAll, .write = write_d50,
+       .what = "median grain diameter"},
+  };
+  append_pct_rows(rows, std::make_index_sequence<kSedNumPct>());
+  rows.push_back({.group = kOutBedcomp, .name = "Thickness (1)", .unit = "m", .cells = kOutAll,
+                  .on = [] { return os().thick_on || os().bedfrac_on; }, .write = write_layers,
+                  .what = "thickness and class fractions of each bed layer"});
+  return rows;
+}
+
+}  // namespace tav

@@ -1,0 +1,15 @@
+// The global-output datasets of the sediment model (rows of the output dataset table,
+// common/out_fields.hpp).
+#pragma once
+#include <vector>
+
+namespace tav {
+
+struct OutField;
+
+// The sediment group (concentrations, capacities, transport, adaptation, correction factors,
+// wave-induced transport) and the bed-composition group (percentile diameters, layer thickness
+// and fractions).
+std::vector<OutField> sed_out_fields();
+
+}  // namespace tav
