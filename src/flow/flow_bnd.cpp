@@ -85,7 +85,7 @@ BndFlowFields flow_bnd_fields() {
   return f;
 }
 
-void flow_bnd_eval() {
+void flow_bnd_eval(const StepHooks& hooks) {
   BndEvalInputs in;
   in.timehrs = run.timehrs;
   in.start_toff = flow.settings.start_toff;
@@ -94,7 +94,7 @@ void flow_bnd_eval() {
   in.iwet = flow.state.iwet;
   bnd_eval(in);
   // Wind, pressure offset of the level boundaries and station winds of the new time.
-  if (flow_imp.links.met_update) flow_imp.links.met_update();
+  if (hooks.met_update) hooks.met_update(bnd.work.force);
 }
 
 void flow_bnd_flux_distribute() {

@@ -11,6 +11,7 @@
 #include "base/array.hpp"
 #include "flow/flow_face_runs.hpp"
 #include "base/types.hpp"
+#include "flow/flow_hooks.hpp"
 #include "grid/face_geom.hpp"
 
 namespace tav {
@@ -81,7 +82,7 @@ void flow_semi_predict();
 void flow_semi_level();
 void flow_semi_correct();
 
-// One semi-implicit step.
-void flow_step_semi();
+// One semi-implicit step; the hooks bring the forcing and the wave properties.
+void flow_step_semi(const StepHooks& hooks);
 
 }  // namespace tav

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "base/fixfmt.hpp"
-#include "coupling/cwave.hpp"
-#include "coupling/steer.hpp"
 #include "dredging/dredge_update.hpp"
 #include "dredging/dredge_vars.hpp"
 #include "flow/flow_bnd.hpp"
@@ -68,7 +66,7 @@ void progress_report() {
 
 // The hydrodynamic step of each solution scheme (implicit, explicit, semi-implicit); a scheme
 // without a step advances time over the starting state.
-using SchemeStep = void (*)();
+using SchemeStep = void (*)(const StepHooks&);
 constexpr SchemeStep kSchemeSteps[] = {flow_step_implicit, flow_step_explicit, flow_step_semi};
 
 // Output and statistics of the model time, once it is past the last step an earlier run already
@@ -114,7 +112,7 @@ DredgeHardBottom sed_hard_bottom() {
 
 }  // namespace
 
-void run_flow_step() {
+void run_flow_step(const StepHooks& hooks) {
   run.flow_nprt += 1;
   if (run.flow_nprt == 11 || (run.flow_prt_int > 0 && run.flow_nprt % run.flow_prt_int == 0)) progress_report();
 
@@ -126,30 +124,24 @@ void run_flow_step() {
   // the step from the same depth and current. Both read the current level, so they come before
   // the levels rotate (after it, the current level holds the oldest values until the step
   // starts from the previous one).
-  if (steer.steer_on) steer_run();
-  if (cwave.settings.on) cwave_step();
+  hook_call(hooks.waves);
   if (fric.settings.rough_type == kRoughDynamic) fric_roughness_update(sed_bed_material());
 
   run_rotate_levels();
-  if (sed.settings.on) sed_save_levels();
+  hook_call(hooks.sed_save_levels);
 
   const int scheme = flow.settings.solution_scheme;
   if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
-    kSchemeSteps[scheme]();
+    kSchemeSteps[scheme](hooks);
   // The hydrodynamic step leaves in the solver status whether the next step must be shorter (its
   // iterations ended unconverged); the transport solves reset the status, so the flow's verdict is
   // put back after them. Without it a run with sediment or salinity would go on at a time step
   // the flow cannot carry, and never reach "Model is divergent".
   const int flow_status = solv.status;
-  if (sed.settings.on) sed_step();
-  if (sal.settings.on) sal_step();
+  if (hooks.sediment) hooks.sediment(hooks);
+  if (hooks.salinity) hooks.salinity(hooks);
   solv.status = flow_status;
-  // Dredging moves bed from its source to its placement areas; the face beds and bed slopes
-  // that the flow reads follow a changed bed, and the depths with the suspended mass kept.
-  if (dredge.settings.on && dredge_update(sed_hard_bottom())) {
-    dredge_bed_follow();
-    if (sed.settings.on) sed_depth_update();
-  }
+  hook_call(hooks.dredging);
 
   // Bed from the bathymetry-update dataset, then the depths that follow it.
   if (grid.settings.bathyupd) {
@@ -182,6 +174,15 @@ void rotate(A& old, A& current) {
 }
 
 }  // namespace
+
+void run_dredge_step() {
+  // Dredging moves bed from its source to its placement areas; the face beds and bed slopes
+  // that the flow reads follow a changed bed, and the depths with the suspended mass kept.
+  if (dredge_update(sed_hard_bottom())) {
+    dredge_bed_follow();
+    if (sed.settings.on) sed_depth_update();
+  }
+}
 
 void run_restore_levels() {
   if (sal.settings.on) sal_restore_level();
@@ -254,10 +255,10 @@ void run_finish_step() {
 }
 
 void run_flow() {
-  run_setup();
+  const StepHooks hooks = run_setup();
   run_print_start();
   run_output();
-  while (run_before_end()) run_flow_step();
+  while (run_before_end()) run_flow_step(hooks);
   fric_manning_update();  // the run ends with every friction measure of its last step
   out_tecplot_close();
   if (out.settings.obsflow) savept_close();
