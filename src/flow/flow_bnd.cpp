@@ -86,6 +86,7 @@ BndFlowFields flow_bnd_fields() {
 }
 
 void flow_bnd_eval(const StepHooks& hooks) {
+  const StepPhaseScope phase(hooks, StepPhase::kBoundary);
   BndEvalInputs in;
   in.timehrs = run.timehrs;
   in.start_toff = flow.settings.start_toff;
@@ -94,7 +95,10 @@ void flow_bnd_eval(const StepHooks& hooks) {
   in.iwet = flow.state.iwet;
   bnd_eval(in);
   // Wind, pressure offset of the level boundaries and station winds of the new time.
-  if (hooks.met_update) hooks.met_update(bnd.work.force);
+  if (hooks.met_update) {
+    const StepPhaseScope met_phase(hooks, StepPhase::kMet);
+    hooks.met_update(bnd.work.force);
+  }
 }
 
 void flow_bnd_flux_distribute() {

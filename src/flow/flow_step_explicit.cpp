@@ -485,7 +485,7 @@ void flow_step_explicit(const StepHooks& hooks) {
   flow_explicit_wetdry();
   flow_step_stencils_follow();
   flow_bnd_eval(hooks);
-  hook_call(hooks.wave_props);
+  hook_call(hooks, StepPhase::kWaves, hooks.wave_props);
   explicit_stage_fluxes(solver, f.settings.explicit_order != 2);
   flow_explicit_update();
   if (f.settings.explicit_order == 2) flow_explicit_second_stage(solver);

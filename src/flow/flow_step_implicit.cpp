@@ -287,7 +287,7 @@ bool step_attempt(const StepHooks& h) {
   flow_bnd_eval(h);
   flow_wetdry();
   der_update_wetdry(f.state.iwet, f.state.iwet1);
-  hook_call(h.wave_props);
+  hook_call(h, StepPhase::kWaves, h.wave_props);
   step_header();
   flow_time_terms();
 
@@ -304,7 +304,7 @@ bool step_attempt(const StepHooks& h) {
     run.flow_iter = w.iter;
     const int it = w.iter;
     flow_bnd_flux_distribute();
-    hook_call(h.met_wind_stress);
+    hook_call(h, StepPhase::kMet, h.met_wind_stress);
     flow_mom_coef(afn);
     deferred_corrections();
     flow_bnd_terms_implicit();

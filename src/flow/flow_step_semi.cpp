@@ -319,7 +319,7 @@ void flow_step_semi(const StepHooks& hooks) {
   flow_explicit_wetdry();
   flow_step_stencils_follow();
   flow_bnd_eval(hooks);
-  hook_call(hooks.wave_props);
+  hook_call(hooks, StepPhase::kWaves, hooks.wave_props);
   if (second && der.limiter > 0) der_grad_lim(f.state.eta, der.limiter, f.work.detax, f.work.detay);
   if (second) flow_faceflux_2nd(solver);
   else flow_faceflux_1st(solver);
