@@ -301,7 +301,6 @@ void met_wind_stress() {
 
 void met_step_update() {
   const MetVars::Settings& s = met.settings;
-  MetVars::Work& w = met.work;
   if (s.wind_curve_on) met_wind_curve_update();
   if (s.press_curve_on) met_pres_curve_update();
   if (s.wind_field_on || s.press_field_on) met_field_update();
