@@ -21,6 +21,7 @@ namespace tav {
 BndFlowFields flow_bnd_fields() {
   FlowVars& fl = flow;
   BndFlowFields f;
+  f.mesh = bnd_mesh();
   f.p = fl.state.p;
   f.h = fl.state.h;
   f.u = fl.state.u;
@@ -72,6 +73,7 @@ BndFlowFields flow_bnd_fields() {
   bf.us = fl.work.us;
   bf.vs = fl.work.vs;
   bf.fric_aux1 = fric.work.aux1;
+  bf.areap = grid.areap;
   bf.wave_mass_flux = fl.settings.wave_mass_flux;
   bf.rhow = fl.settings.rhow;
   bf.ramp = run.ramp;
