@@ -86,9 +86,9 @@ void BM_DebugChecks(benchmark::State& state) {
   const bool momentum = state.range(0) == 0;
   for (auto _ : state) {
     if (momentum)
-      flow_check_coef();
+      flow_check_coef(nullptr);
     else
-      flow_check_nan(1);
+      flow_check_nan(1, nullptr);
     benchmark::ClobberMemory();
   }
   report(state);

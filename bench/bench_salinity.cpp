@@ -36,12 +36,12 @@ void BM_SalinityStep(benchmark::State& state) {
   basin.step();
   auto t0 = std::chrono::steady_clock::now();
   const int nflow = 3;
-  for (int k = 0; k < nflow; ++k) flow_step_implicit();
+  for (int k = 0; k < nflow; ++k) flow_step_implicit(basin.hooks);
   const double flow_step = seconds_since(t0) / nflow;
   double sal_time = 0;
   for (auto _ : state) {
     t0 = std::chrono::steady_clock::now();
-    sal_step();
+    sal_step(basin.hooks);
     sal_time += seconds_since(t0);
   }
   const double cells = grid.ncells;

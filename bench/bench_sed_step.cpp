@@ -49,13 +49,13 @@ void BM_SedStep(benchmark::State& state) {
   basin.step();
   auto t0 = std::chrono::steady_clock::now();
   const int nflow = 3;
-  for (int k = 0; k < nflow; ++k) flow_step_implicit();
+  for (int k = 0; k < nflow; ++k) flow_step_implicit(basin.hooks);
   const double flow_step = seconds_since(t0) / nflow;
   double sed_time = 0;
   for (auto _ : state) {
     tav::sed_save_levels();
     t0 = std::chrono::steady_clock::now();
-    sed_step();
+    sed_step(basin.hooks);
     sed_time += seconds_since(t0);
   }
   const double cells = grid.ncells;

@@ -36,7 +36,7 @@ void BM_StructureHooks(benchmark::State& state) {
   basin.set_state([&](double x, double) { return x < 100.0 * n / 2 ? 0.3 : 0.0; });
   basin.step();
   auto t0 = std::chrono::steady_clock::now();
-  flow_step_implicit();
+  flow_step_implicit(basin.hooks);
   const double flow_step = seconds_since(t0);
   double hooks = 0;
   for (auto _ : state) {

@@ -3,7 +3,6 @@
 #include "boundary/bnd_force.hpp"
 #include "boundary/bnd_ghost.hpp"
 #include "boundary/bnd_vars.hpp"
-#include "grid/grid_vars.hpp"
 
 namespace tav {
 
@@ -17,13 +16,13 @@ void level_strings(BndRecords<Rec>& recs, BndLevelRule rule, const BndFlowFields
 // Level eta [m] on the ghost gh: p = g eta and the depth over the ghost's own bed.
 void ghost_level(int gh, real eta, const BndFlowFields& f) {
   f.p(gh) = f.grav * eta;
-  f.h(gh) = eta - grid.state.zb(gh);
+  f.h(gh) = eta - f.mesh.zb(gh);
 }
 
 // Normal velocity of the discharge through face k of cell c (positive out of the domain) on the
 // ghost gh; a face without wetted area carries no water and leaves the ghost at rest.
 void ghost_face_velocity(int c, int k, int gh, const BndFlowFields& f) {
-  const GridVars& g = grid;
+  const BndMesh& g = f.mesh;
   const real area = g.ds(k, c) * f.hk(k, c);
   const real w = area > 0.0f ? f.flux(k, c) / area : 0.0f;
   f.u(gh) = g.fnx(k, c) * w;
@@ -54,7 +53,7 @@ void bnd_flux_string_semi(int n, View1<const int> cells, View1<const int> faces,
 void bnd_wse_string_semi(int n, View1<const int> cells, View1<const int> faces, View1<const real> level,
                          const BndFlowFields& f) {
   for (int j = 1; j <= n; ++j) {
-    const int c = cells(j), k = faces(j), gh = grid.cell2cell(k, c);
+    const int c = cells(j), k = faces(j), gh = f.mesh.cell2cell(k, c);
     ghost_level(gh, level(j), f);
     // The link to the ghost becomes the known term a g eta of the string cell's source; the
     // diagonal keeps a, so the cell's level is solved against the imposed one.
@@ -67,7 +66,7 @@ void bnd_wse_string_semi(int n, View1<const int> cells, View1<const int> faces, 
 void bnd_semi_implicit(const BndFlowFields& f) { bnd_walk_strings(bnd_flux_string_semi, bnd_wse_string_semi, f); }
 
 void bnd_level_ghosts_semi(const BndFlowFields& f) {
-  const GridVars& g = grid;
+  const BndMesh& g = f.mesh;
   for (const BndCellStringRec& s : bnd.cellstring) {
     if (s.kind == kBndFlux || s.kind == kBndXshore) continue;
     for (int j = 1; j <= s.ncells; ++j) {
@@ -79,7 +78,7 @@ void bnd_level_ghosts_semi(const BndFlowFields& f) {
 }
 
 void bnd_flux_ghosts_semi(const BndFlowFields& f) {
-  const GridVars& g = grid;
+  const BndMesh& g = f.mesh;
   for (const BndFluxRec& r : bnd.flux) {
     bnd_string_ghost_level(r.cs_ncells, r.cs_cells, r.cs_faces, f);
     for (int j = 1; j <= r.cs_ncells; ++j) {
@@ -92,8 +91,8 @@ void bnd_flux_ghosts_semi(const BndFlowFields& f) {
 // --- Explicit scheme ---------------------------------------------------------------------------
 
 void bnd_flux_string_explicit(int n, View1<const int> cells, View1<const int> faces, const BndFlowFields& f) {
-  const GridVars& g = grid;
-  View1<const real> zb = g.state.zb;
+  const BndMesh& g = f.mesh;
+  const View1<const real> zb = g.zb;
   for (int j = 1; j <= n; ++j) {
     const int c = cells(j), gh = g.cell2cell(faces(j), c);
     f.h(gh) = f.h(c);
@@ -104,7 +103,7 @@ void bnd_flux_string_explicit(int n, View1<const int> cells, View1<const int> fa
 void bnd_wse_string_explicit(int n, View1<const int> cells, View1<const int> faces, View1<const real> level,
                              const BndFlowFields& f) {
   for (int j = 1; j <= n; ++j) {
-    const int c = cells(j), k = faces(j), gh = grid.cell2cell(k, c);
+    const int c = cells(j), k = faces(j), gh = f.mesh.cell2cell(k, c);
     f.eta(gh) = level(j);
     ghost_level(gh, level(j), f);
     ghost_face_velocity(c, k, gh, f);

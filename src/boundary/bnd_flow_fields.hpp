@@ -1,13 +1,35 @@
 // The flow fields the boundary conditions read and write, as views the flow step binds once per
-// call (the boundaries sit below the flow model and take its state as arguments). The grid's
-// geometry is read directly.
+// call (the boundaries sit below the flow model and take its state as arguments), and the grid
+// as the boundary loops read it (bnd_mesh), so that no per-step loop reads a global array.
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "grid/face_geom.hpp"
 
 namespace tav {
 
+// Counts, connectivity, geometry and bed of the grid, as views.
+struct BndMesh {
+  int ncells = 0;                  // active cells
+  bool poly = false;               // the grid has polygonal cells
+  View1<const int> ncface;         // faces of each cell
+  View2<const int> cell2cell;      // (k,i): cell across face k of cell i
+  View2<const int> geom_idir;      // (k,i): side of face k (1 N, 2 E, 3 S, 4 W)
+  View2<const int> geom_kback;     // (k,i): face of the neighbour through which it sees cell i
+  View1<const int> geom_oppface;   // opposite face of a four-sided cell's face k
+  FaceView ds, dsxy;               // face length [m], over the normal centre distance [-]
+  FaceView fnx, fny;               // outward unit normal [-]
+  FaceView rx, ry;                 // centre-to-face vector [m]
+  View1<const real> x, y;          // cell centre [m]
+  View1<const real> dx, dy;        // cell extent along x and y [m]
+  View1<const real> areap;         // plan area [m^2]
+  View1<const real> zb;            // bed elevation [m]
+};
+// The grid's mesh now (the bed included, which moves with sediment and bathymetry updates).
+BndMesh bnd_mesh();
+
 struct BndFlowFields {
+  BndMesh mesh;                 // the grid
   // State; ghost cells are written.
   View1<real> p, h, u, v;       // water level times g [m^2/s^2], depth [m], velocity [m/s]
   View1<real> eta;              // water level [m]

@@ -7,12 +7,11 @@
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
-#include "grid/grid_vars.hpp"
 
 namespace tav {
 
 void bnd_flux_distribute(const BndFlowFields& f) {
-  const GridVars& g = grid;
+  const BndMesh& g = f.mesh;
   for (int b = 1; b <= bnd.nflux; ++b) {
     const BndFluxRec& r = bnd.flux(b);
     const real th = r.flux_dir * 0.017453292f, c = std::cos(th), s = std::sin(th);
@@ -50,7 +49,7 @@ void bnd_flux_distribute(const BndFlowFields& f) {
 }
 
 void bnd_string_face_flux(int n, View1<const int> cells, View1<const int> faces, const BndFlowFields& f) {
-  const GridVars& g = grid;
+  const BndMesh& g = f.mesh;
   for (int j = 1; j <= n; ++j) {
     const int i = cells(j), k = faces(j), gh = g.cell2cell(k, i);
     const real q = static_cast<real>(f.iwet(i)) * g.ds(k, i) * f.hk(k, i) * (g.fnx(k, i) * f.u(gh) + g.fny(k, i) * f.v(gh));

@@ -5,7 +5,6 @@
 
 #include "boundary/bnd_force.hpp"
 #include "boundary/bnd_vars.hpp"
-#include "grid/grid_vars.hpp"
 #include "numerics/conv_weights.hpp"
 #include "numerics/der_eval.hpp"
 #include "numerics/der_vars.hpp"
@@ -22,10 +21,10 @@ struct Face {
 };
 
 Face face(int i, int k, const BndFlowFields& f) {
-  const GridVars& gr = grid;
+  const BndMesh& m = f.mesh;
   const real q = f.flux(k, i);
-  const real d = f.visk(k, i) * f.hk(k, i) * gr.dsxy(k, i);
-  return {i, k, gr.cell2cell(k, i), q, f.hk(k, i) * gr.ds(k, i), acoef_upwind(d, q)};
+  const real d = f.visk(k, i) * f.hk(k, i) * m.dsxy(k, i);
+  return {i, k, m.cell2cell(k, i), q, f.hk(k, i) * m.ds(k, i), acoef_upwind(d, q)};
 }
 
 // Interior unit discharge of component t over the ghost depth; stored on the ghost for later use.
@@ -61,7 +60,7 @@ void normal_face(const Face& e, bool along_y, real vn, const BndFlowFields& f) {
 }
 
 void wse_face(const Face& e, const BndFlowFields& f, bool damped) {
-  const real nx = grid.fnx(e.k, e.i), ny = grid.fny(e.k, e.i);
+  const real nx = f.mesh.fnx(e.k, e.i), ny = f.mesh.fny(e.k, e.i);
   const real un = e.q / e.area;
   const bool along_y = std::fabs(ny) > 0.9999f, along_x = std::fabs(nx) > 0.9999f;
   if (!along_y && !along_x) {
@@ -94,9 +93,9 @@ int opposite_dir(int d) { return (d + 1) % 4 + 1; }
 
 // Solved component and axis of a cross-shore string: a boundary face north or south of its
 // middle cell means the string runs along x and carries a longshore current v.
-bool xshore_along_x(const BndXshoreRec& r) {
+bool xshore_along_x(const BndXshoreRec& r, const BndMesh& m) {
   const int mid = std::max(1, r.cs_ncells / 2);
-  return grid.geom_idir(r.cs_faces(mid), r.cs_cells(mid)) % 2 == 1;
+  return m.geom_idir(r.cs_faces(mid), r.cs_cells(mid)) % 2 == 1;
 }
 
 // Cross-shore face terms of the momentum equations: the longshore current imposed where water
@@ -107,7 +106,7 @@ void xshore_face_mom(const BndXshoreRec& r, const BndFlowFields& f) {
     if (f.iwet(c) == 0) continue;
     const Face e = face(c, r.cs_faces(j), f);
     // Normal component (w) and tangential one (t) of a face whose normal lies along x or y.
-    const int d = grid.geom_idir(e.k, c);
+    const int d = f.mesh.geom_idir(e.k, c);
     const bool xface = d == 2 || d == 4;
     const View1<real> w = xface ? f.u : f.v, t = xface ? f.v : f.u;
     const View1<real> sw = xface ? f.su : f.sv, spw = xface ? f.spu : f.spv;
@@ -128,13 +127,14 @@ void xshore_face_mom(const BndXshoreRec& r, const BndFlowFields& f) {
 void xshore_setup(BndXshoreRec& r, const BndFlowFields& f) {
   const int m = r.cs_ncells;
   if (m < 1) return;
-  const bool along_x = xshore_along_x(r);
+  const bool along_x = xshore_along_x(r, f.mesh);
+  const View1<const real> q = along_x ? f.mesh.x : f.mesh.y;  // position along the string [m]
   r.xs_wse_cell(1) = f.gravinv * f.p(r.cs_cells(1));
   for (int j = 1; j < m; ++j) {
     const int c = r.cs_cells(j), cn = r.cs_cells(j + 1);
     const real hs = f.h(cn) + f.h(c);
     const real fs = along_x ? bnd_force_x(cn) + bnd_force_x(c) : bnd_force_y(cn) + bnd_force_y(c);
-    const real dq = along_x ? grid.x(cn) - grid.x(c) : grid.y(cn) - grid.y(c);
+    const real dq = q(cn) - q(c);
     r.xs_wse_cell(j + 1) = r.xs_wse_cell(j) + (hs > 0.0f ? f.gravinv * fs * dq / hs : 0.0f);
   }
 }
@@ -142,7 +142,7 @@ void xshore_setup(BndXshoreRec& r, const BndFlowFields& f) {
 // Cross-shore level imposed on the ghosts of outflow faces, the interior coefficient of the
 // opposite side standing in for the boundary face's own.
 void xshore_pres(const BndXshoreRec& r, const BndFlowFields& f) {
-  const GridVars& g = grid;
+  const BndMesh& g = f.mesh;
   for (int j = 1; j <= r.cs_ncells; ++j) {
     const int c = r.cs_cells(j), k = r.cs_faces(j), gh = g.cell2cell(k, c);
     if (f.flux(k, c) > 0.0f) {
@@ -172,7 +172,7 @@ void wse_record(Rec& r, const BndFlowFields& f) {
 // Dry cells follow their wet neighbours (ghosts included): the corrected level becomes the mean of
 // theirs, or the dsxy-weighted mean of all active neighbours when none of those is wet.
 void dry_cells(const BndFlowFields& f) {
-  const GridVars& g = grid;
+  const BndMesh& g = f.mesh;
   for (int i = 1; i <= g.ncells; ++i) {
     if (f.iwet(i) != 0) continue;
     int w = 0;
@@ -207,13 +207,13 @@ void bnd_wse_face_mom(int n, View1<const int> cells, View1<const int> faces, con
 }
 
 void bnd_wse1_face_mom(int n, View1<const int> cells, View1<const int> faces, const BndFlowFields& f) {
-  const bool poly = grid.ncellpoly != 0;
+  const bool poly = f.mesh.poly;
   const bool damped = f.vel_damping >= 1e-6f;
   for (int j = 1; j <= n; ++j) {
     const Face e = face(cells(j), faces(j), f);
     if (poly) {
       const real un = e.q / e.area;
-      dirichlet(e, grid.fnx(e.k, e.i) * un, grid.fny(e.k, e.i) * un, f);
+      dirichlet(e, f.mesh.fnx(e.k, e.i) * un, f.mesh.fny(e.k, e.i) * un, f);
     } else {
       wse_face(e, f, damped);
     }
@@ -240,10 +240,10 @@ void bnd_xshore_current(const BndFlowFields& f) {
   for (BndXshoreRec& r : bnd.xshore) {
     const int m = r.cs_ncells;
     if (m < 2) continue;
-    const bool along_x = xshore_along_x(r);
+    const bool along_x = xshore_along_x(r, f.mesh);
     Array1<real>& w = along_x ? r.xs_v_cell : r.xs_u_cell;
     (along_x ? r.xs_u_cell : r.xs_v_cell).fill(0.0f);
-    const Array1<real>& s = along_x ? grid.dy : grid.dx;
+    const View1<const real> s = along_x ? f.mesh.dy : f.mesh.dx;
     // Bed friction of string cell j (cell c) on the longshore current w(j) [m/s]: with waves the
     // drag coefficient times the effective velocity of current and waves, the same bed stress
     // the interior cells feel, with the cross-shore component of the ghost. The effective
@@ -252,7 +252,7 @@ void bnd_xshore_current(const BndFlowFields& f) {
     // drag coefficient.
     auto friction = [&](int j, int c) {
       if (!f.wavecur_stress) return f.cfrict(c);
-      const int g = grid.cell2cell(r.cs_faces(j), c);
+      const int g = f.mesh.cell2cell(r.cs_faces(j), c);
       const real uc = along_x ? f.u(g) : w(j), vc = along_x ? w(j) : f.v(g);
       const real a = f.wavecur_stress(f.h(c), f.cfrict(c), f.kstot(c), uc, vc, f.us(c), f.vs(c), f.worb(c),
                                       f.worbrep(c), f.wper(c), f.wang(c));
@@ -288,7 +288,7 @@ void bnd_xshore_current(const BndFlowFields& f) {
 
 void bnd_wse_string_implicit(int n, View1<const int> cells, View1<const int> faces, View1<const real> level,
                              const BndFlowFields& f) {
-  const GridVars& g = grid;
+  const BndMesh& g = f.mesh;
   for (int j = 1; j <= n; ++j) {
     const int i = cells(j), k = faces(j), gh = g.cell2cell(k, i);
     f.pp(gh) = f.grav * level(j) - f.p(gh);

@@ -1,3 +1,4 @@
+#include "boundary/bnd_flow_fields.hpp"
 #include "boundary/bnd_vars.hpp"
 
 #include <algorithm>
@@ -6,6 +7,31 @@
 #include "grid/grid_vars.hpp"
 
 namespace tav {
+
+BndMesh bnd_mesh() {
+  const GridVars& g = grid;
+  BndMesh m;
+  m.ncells = g.ncells;
+  m.poly = g.ncellpoly != 0;
+  m.ncface = g.ncface;
+  m.cell2cell = g.cell2cell;
+  m.geom_idir = g.geom_idir;
+  m.geom_kback = g.geom_kback;
+  m.geom_oppface = g.geom_oppface;
+  m.ds = g.ds;
+  m.dsxy = g.dsxy;
+  m.fnx = g.fnx;
+  m.fny = g.fny;
+  m.rx = g.rx;
+  m.ry = g.ry;
+  m.x = g.x;
+  m.y = g.y;
+  m.dx = g.dx;
+  m.dy = g.dy;
+  m.areap = g.areap;
+  m.zb = g.state.zb;
+  return m;
+}
 
 BndVars bnd;
 

@@ -382,6 +382,7 @@ struct BndForceFields {
   View1<const real> u, v, h;       // velocity [m/s], total depth [m]
   View1<const real> us, vs;        // wave mass-flux (Stokes) velocity [m/s]
   View1<const real> fric_aux1;     // bottom-friction coefficient times cell area (implicit scheme) [m^3/s]
+  View1<const real> areap;         // plan area of the cell [m^2]
   bool wave_mass_flux = false;     // the Stokes velocity is part of the flow
   // Waves (a coupled run).
   bool waves = false;              // wave forcing present (run mode 3)

@@ -39,33 +39,66 @@ int watch_index(std::string_view name) {
   return watch.count;
 }
 
-int watch_start(std::string_view name) {
-  const int i = watch_index(name);
-  WatchRec& w = watch.table(i);
-  if (w.running) {
-    diag_print_warning(" Trying to starts running watch: ", std::string(name));
-    return i;
-  }
-  w.cpu_start = time_cpu();
-  w.clock_start = time_datetime2sec();
-  w.active = true;
-  w.running = true;
-  return i;
-}
+namespace {
 
-void watch_stop(int number) {
+// The record of watch `number`, after the check of the number.
+WatchRec& watch_rec(int number) {
   if (number < 1 || number > WatchVars::max_watches)
     diag_print_error(" Invalid watch index: " + std::to_string(number) + " > " +
                      std::to_string(WatchVars::max_watches));
   if (!watch.table.allocated()) watch_init();
-  WatchRec& w = watch.table(number);
+  return watch.table(number);
+}
+
+// Starts w at the processor and clock times given [s]; a running watch warns and keeps its start.
+void start_at(WatchRec& w, std::string_view name, double cpu, double clock) {
+  if (w.running) {
+    diag_print_warning(" Trying to starts running watch: ", std::string(name));
+    return;
+  }
+  w.cpu_start = cpu;
+  w.clock_start = clock;
+  w.active = true;
+  w.running = true;
+}
+
+// Adds the times since the last start of watch `number` up to the times given [s].
+void stop_at(int number, double cpu, double clock) {
+  WatchRec& w = watch_rec(number);
   if (!w.active) {
     if (w.name.empty()) diag_print_error(" Trying to stop inactive watch: " + std::to_string(number));
     diag_print_error(" Trying to stop inactive watch: " + std::to_string(number), "  Watch name: " + w.name);
   }
-  w.cpu_total += time_cpu() - w.cpu_start;
+  w.cpu_total += cpu - w.cpu_start;
   w.running = false;
-  w.clock_total += time_datetime2sec() - w.clock_start;
+  w.clock_total += clock - w.clock_start;
+}
+
+}  // namespace
+
+int watch_start(std::string_view name) {
+  const int i = watch_index(name);
+  start_at(watch.table(i), name, time_cpu(), time_datetime2sec());
+  return i;
+}
+
+void watch_start(int number) {
+  WatchRec& w = watch_rec(number);
+  start_at(w, w.name, time_cpu(), time_datetime2sec());
+}
+
+void watch_stop(int number) {
+  watch_rec(number);  // the number is checked before the clocks are read
+  const double cpu = time_cpu();
+  stop_at(number, cpu, time_datetime2sec());
+}
+
+void watch_switch(int from, int to) {
+  WatchRec& w = watch_rec(to);
+  const double cpu = time_cpu();
+  const double clock = time_datetime2sec();
+  stop_at(from, cpu, clock);
+  start_at(w, w.name, cpu, clock);
 }
 
 void watch_stop(std::string_view name) { watch_stop(watch_index(name)); }

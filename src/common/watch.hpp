@@ -40,6 +40,13 @@ int watch_index(std::string_view name);
 // Starts the named watch and returns its number. Starting a running watch gives a warning and
 // changes nothing.
 int watch_start(std::string_view name);
+// Starts the watch of the given number (1..50) as watch_start does by name, without a name
+// lookup: for the time loop, which does no string work.
+void watch_start(int number);
+// Stops watch `from` and starts watch `to` at one reading of the clocks, so that no time falls
+// between them: consecutive phases of a computation. The checks of watch_stop and watch_start
+// apply.
+void watch_switch(int from, int to);
 // Stops a watch given by name (added when new, and then an error since it never started) or by
 // number, adding the processor and wall-clock time since its last start to its totals. A number
 // outside 1..50, or a watch that was never started, is a fatal error; the call without a name or

@@ -11,7 +11,6 @@
 #include "coupling/steer.hpp"
 #include "coupling/steer_dsets.hpp"
 #include "coupling/steer_wave.hpp"
-#include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
@@ -81,15 +80,24 @@ void wave_forcing_init() {
   }
   if (run.run_mode == kRunCoupled && steer.steer_on) {
     steer_coupled_init();
-    flow_imp.links.wave_props = wave_props_flowgrid;
     implicit_only_warning();
     return;
   }
   if (run.run_mode == kRunCoupledDatasets && steer.steer_on) {
     roller_off_without_wave_model();
     dataset_init();
-    flow_imp.links.wave_props = wave_props_flowgrid;
   }
+}
+
+WaveStepHooks wave_forcing_hooks() {
+  WaveStepHooks h;
+  if (steer.steer_on) h.waves = steer_run;
+  else if (cwave.settings.on) h.waves = cwave_step;
+  // The steering cycle (wave model or wave datasets) leaves fields that each step limits and
+  // completes on the flow cells; constant waves complete their own.
+  if (!cwave.settings.on && steer.steer_on && (run.run_mode == kRunCoupled || run.run_mode == kRunCoupledDatasets))
+    h.props = wave_props_flowgrid;
+  return h;
 }
 
 void wave_props_kernel(const WavePropsIn& in) {

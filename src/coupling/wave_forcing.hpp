@@ -17,6 +17,15 @@ inline constexpr real kBreakerRatio = 0.88f;
 // wet/dry pass. Constant waves take precedence over steering and dataset cards (with a warning).
 void wave_forcing_init();
 
+// What a step calls of the wave forcing, null where there is none, as wave_forcing_init left the
+// run: the waves of the step before the levels rotate (the steering cycle, or constant waves),
+// and the wave properties of the flow cells once the step's wet cells are known (steering).
+struct WaveStepHooks {
+  void (*waves)() = nullptr;
+  void (*props)() = nullptr;
+};
+WaveStepHooks wave_forcing_hooks();
+
 // Wave properties of every active cell from the current wave fields (see the module comment).
 void wave_props_flowgrid();
 

@@ -21,6 +21,7 @@ namespace tav {
 BndFlowFields flow_bnd_fields() {
   FlowVars& fl = flow;
   BndFlowFields f;
+  f.mesh = bnd_mesh();
   f.p = fl.state.p;
   f.h = fl.state.h;
   f.u = fl.state.u;
@@ -72,6 +73,7 @@ BndFlowFields flow_bnd_fields() {
   bf.us = fl.work.us;
   bf.vs = fl.work.vs;
   bf.fric_aux1 = fric.work.aux1;
+  bf.areap = grid.areap;
   bf.wave_mass_flux = fl.settings.wave_mass_flux;
   bf.rhow = fl.settings.rhow;
   bf.ramp = run.ramp;
@@ -85,7 +87,8 @@ BndFlowFields flow_bnd_fields() {
   return f;
 }
 
-void flow_bnd_eval() {
+void flow_bnd_eval(const StepHooks& hooks) {
+  const StepPhaseScope phase(hooks, StepPhase::kBoundary);
   BndEvalInputs in;
   in.timehrs = run.timehrs;
   in.start_toff = flow.settings.start_toff;
@@ -94,7 +97,10 @@ void flow_bnd_eval() {
   in.iwet = flow.state.iwet;
   bnd_eval(in);
   // Wind, pressure offset of the level boundaries and station winds of the new time.
-  if (flow_imp.links.met_update) flow_imp.links.met_update();
+  if (hooks.met_update) {
+    const StepPhaseScope met_phase(hooks, StepPhase::kMet);
+    hooks.met_update(bnd.work.force);
+  }
 }
 
 void flow_bnd_flux_distribute() {

@@ -2,6 +2,7 @@
 // per call (the boundaries sit below the flow model) and makes the calls of the three schemes' steps.
 #pragma once
 #include "boundary/bnd_flow_fields.hpp"
+#include "flow/flow_hooks.hpp"
 
 namespace tav {
 
@@ -9,8 +10,9 @@ namespace tav {
 // flow part of the boundaries' surface forcing. Storage rotates between steps, so call it anew.
 BndFlowFields flow_bnd_fields();
 
-// Forcing of every boundary at the new model time, with the ramp of the step.
-void flow_bnd_eval();
+// Forcing of every boundary at the new model time, with the ramp of the step, then the
+// meteorological forcing of that time (hooks.met_update, which binds it into bnd.work.force).
+void flow_bnd_eval(const StepHooks& hooks);
 // Discharge of the flux boundaries over their faces (start of every outer iteration and refresh).
 void flow_bnd_flux_distribute();
 // Face fluxes of the flux and cross-shore faces from their ghost velocities.

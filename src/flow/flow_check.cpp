@@ -20,7 +20,7 @@ constexpr real kDryFaceTol = 1e-15f;
 
 }  // namespace
 
-void flow_check_coef() {
+void flow_check_coef(void (*diag_write)()) {
   const FlowVars& f = flow;
   const GridVars& g = grid;
   int& st = solv.status;
@@ -48,10 +48,10 @@ void flow_check_coef() {
         report(i, kEqU, "Non-zero coefficient at dry boundary for velocity fields", nullptr);
     }
   }
-  if (st == 0) flow_diag_write();
+  if (st == 0 && diag_write) diag_write();
 }
 
-void flow_check_nan(int eq) {
+void flow_check_nan(int eq, void (*diag_write)()) {
   const FlowVars& f = flow;
   const GridVars& g = grid;
   int& st = solv.status;
@@ -69,7 +69,7 @@ void flow_check_nan(int eq) {
       if (std::isnan(f.work.acoef(k, i))) report("acoef(k,i)=NaN");
     // The datasets show the state at the first bad cell.
     if (st == 0 && !written) {
-      flow_diag_write();
+      if (diag_write) diag_write();
       written = true;
     }
   }

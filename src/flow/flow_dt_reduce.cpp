@@ -43,11 +43,7 @@ void flow_start_from_previous_level() {
   copy_level(f.state.u, f.state.u1);
 }
 
-void flow_diag_write() {
-  if (flow_imp.links.diag_write) flow_imp.links.diag_write();
-}
-
-void flow_step_reduce() {
+void flow_step_reduce(const StepHooks& hooks) {
   FlowVars& f = flow;
   const int n = run.flow_nstep_dt + 1;
   run.flow_tlev = 1;  // the repeated step is two-level whatever the card asks
@@ -63,7 +59,7 @@ void flow_step_reduce() {
   run.dtime = static_cast<real>(dt);
   // The halving count bounds the repetitions even for a card step that does not compare (NaN).
   if (n >= kMaxHalvings || run.dtime_card * kDivergentFraction >= static_cast<double>(run.dtime)) {
-    flow_diag_write();
+    hook_call(hooks.diag_write);
     flow_stop_divergent();
   }
   console_line("");
@@ -71,7 +67,7 @@ void flow_step_reduce() {
   // The state at the start of the failed step, with no pressure correction left over, and the
   // levels of the transport modules that step after the flow.
   flow_start_from_previous_level();
-  if (flow_imp.links.restore_levels) flow_imp.links.restore_levels();
+  hook_call(hooks.restore_levels);
   f.work.dppy.fill(0.0f);
   f.work.dppx.fill(0.0f);
   f.work.pp.fill(0.0f);

@@ -9,6 +9,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "flow/flow_hooks.hpp"
 #include "numerics/conv_weights.hpp"
 #include "numerics/solv.hpp"
 
@@ -39,24 +40,9 @@ struct FlowImplicitVars {
     real bal_smax = 0.0f;                               // largest |cumulative storage change| [m^3]
     Array1<int> on_string;                              // 1 for a cell of any boundary cell string
   } work;
-  // Calls the step makes through a pointer: the common solve entry (a test may stand in for it)
-  // and the writer of the diagnostic datasets of a failing step (the output module's
-  // out_diag_write, set once that writer exists; nothing is written while it is unset), and the
-  // restore of the transport modules' current levels when a failed step is repeated (set by run
-  // control for the modules that run), and the wave properties of the flow cells (depth-limited
-  // height, wavelength, orbital velocities, mass-flux velocity; set by run control while the
-  // steering cycle sets the wave fields). The meteorological forcing, which sits above the flow
-  // model, sets its per-step update (called by every scheme right after the boundary values) and
-  // the relative-wind coefficient of the outer iterations.
+  // The common solve entry, called through a pointer so that a test may stand in for it.
   struct Links {
     decltype(&solv_solve) solve = solv_solve;
-    void (*diag_write)() = nullptr;
-    void (*restore_levels)() = nullptr;
-    void (*met_update)() = nullptr;
-    void (*met_wind_stress)() = nullptr;
-    void (*wave_props)() = nullptr;
-    // The sediment block of a failure report at a cell (set while sediment transport is on).
-    void (*sed_fail_block)(int i) = nullptr;
   } links;
 };
 extern FlowImplicitVars flow_imp;
@@ -65,19 +51,19 @@ extern FlowImplicitVars flow_imp;
 void flow_implicit_reset();
 
 // One implicit time step (see flow_implicit.cpp): header, per-step terms, outer iterations,
-// rain and evaporation, completion, extremes line and the optional water balance.
-void flow_step_implicit();
+// rain and evaporation, completion, extremes line and the optional water balance. The hooks
+// bring the forcing, the wave properties and the diagnostic datasets of a failing step.
+void flow_step_implicit(const StepHooks& hooks);
 
 // Repeats a failed step with half the time step: raises the halvings in force, rewinds the model
 // time to the start of the failed step (never before the start of the run), restores the
 // previous time level and recomputes the derived fields the step starts from. The eighth halving
-// in force stops the run ("Model is divergent") after the diagnostic datasets.
-void flow_step_reduce();
+// in force stops the run ("Model is divergent") after the diagnostic datasets (hooks.diag_write).
+// The transported levels go back through hooks.restore_levels.
+void flow_step_reduce(const StepHooks& hooks);
 // The current level (h, p, u, v, iwet, flux) as the previous one: where a step starts (after the
 // level rotation the current storage holds the oldest values) and what a reduction restores.
 void flow_start_from_previous_level();
-// Writes the diagnostic datasets through links.diag_write when it is set.
-void flow_diag_write();
 
 // Per-step storage and forcing terms: flow.work.aux1 (momentum diagonal), aux3, aux2 (x and y
 // momentum sources), pt_coef (storage coefficient -A/(g dt)) and pt_src (old-level source).

@@ -6,7 +6,6 @@
 #include "common/diag.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
-#include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/friction.hpp"
 #include "flow/wave_fields.hpp"
@@ -36,7 +35,6 @@ void flow_solver_fail(int i, int ieq, void (*sed_block)(int)) {
   const FlowVars& f = flow;
   const GridVars& g = grid;
   auto sediment_block = [&] {
-    if (!sed_block) sed_block = flow_imp.links.sed_fail_block;
     if (ieq == 4 && sed_block) sed_block(i);
   };
   if (i > g.ncells || !f.state.h.allocated() || !f.state.iwet.allocated()) {

@@ -485,14 +485,14 @@ void flow_explicit_second_stage(RiemannFn solver) {
   explicit_flux_average(f.state.flux, f.work.flux_stage);
 }
 
-void flow_step_explicit() {
+void flow_step_explicit(const StepHooks& hooks) {
   FlowVars& f = flow;
   const RiemannFn solver = riemann_select(f.settings.riemann_solver);
   flow_step_start_level();
   flow_explicit_wetdry();
   flow_step_stencils_follow();
-  flow_bnd_eval();
-  if (flow_imp.links.wave_props) flow_imp.links.wave_props();
+  flow_bnd_eval(hooks);
+  hook_call(hooks, StepPhase::kWaves, hooks.wave_props);
   explicit_stage_fluxes(solver, f.settings.explicit_order != 2);
   flow_explicit_update();
   if (f.settings.explicit_order == 2) flow_explicit_second_stage(solver);

@@ -11,6 +11,7 @@
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "flow/flow_hooks.hpp"
 #include "grid/face_geom.hpp"
 #include "numerics/riemann.hpp"
 
@@ -98,7 +99,7 @@ void flow_step_check_finite();
 // Every hundredth step: the step line, p = grav eta over every cell, the step diagnostics.
 void flow_step_report();
 
-// One explicit step.
-void flow_step_explicit();
+// One explicit step; the hooks bring the forcing and the wave properties.
+void flow_step_explicit(const StepHooks& hooks);
 
 }  // namespace tav

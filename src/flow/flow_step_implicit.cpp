@@ -78,21 +78,21 @@ void deferred_corrections() {
 
 // A diverging step: the extremes line and the diagnostic datasets, then the step is repeated with
 // half the time step (false) when the variable time step is on, else the run stops.
-bool diverged() {
+bool diverged(const StepHooks& h) {
   fric_manning_update();
   flow_step_diag(1);
-  flow_diag_write();
+  hook_call(h.diag_write);
   if (flow.settings.var_dt) return false;
   flow_stop_divergent();
 }
 
 // A failed linear solve: repeated at once and without a word under the variable time step;
 // otherwise reported like a divergence after the iteration line (unless already printed).
-bool solve_failed(bool line_printed) {
+bool solve_failed(const StepHooks& h, bool line_printed) {
   fric_manning_update();  // the failed attempt's diagnostics see every friction measure
   if (flow.settings.var_dt) return false;
   if (!line_printed) diag_print_message(flow_iter_line(flow_imp.work.iter));
-  return diverged();
+  return diverged(h);
 }
 
 // Rain and evaporation raise the level of every cell; a wet cell keeps its discharge per width.
@@ -278,16 +278,16 @@ void flow_conv_check() {
 namespace {
 
 // One attempt at the step; false when it failed and is to be repeated with a shorter step.
-bool step_attempt() {
+bool step_attempt(const StepHooks& h) {
   FlowVars& f = flow;
   FlowImplicitVars::Work& w = flow_imp.work;
   const int prt = f.settings.iter_prt;
 
   flow_start_from_previous_level();
-  flow_bnd_eval();
+  flow_bnd_eval(h);
   flow_wetdry();
   der_update_wetdry(f.state.iwet, f.state.iwet1);
-  if (flow_imp.links.wave_props) flow_imp.links.wave_props();
+  hook_call(h, StepPhase::kWaves, h.wave_props);
   step_header();
   flow_time_terms();
 
@@ -304,20 +304,20 @@ bool step_attempt() {
     run.flow_iter = w.iter;
     const int it = w.iter;
     flow_bnd_flux_distribute();
-    if (flow_imp.links.met_wind_stress) flow_imp.links.met_wind_stress();
+    hook_call(h, StepPhase::kMet, h.met_wind_stress);
     flow_mom_coef(afn);
     deferred_corrections();
     flow_bnd_terms_implicit();
-    if (diag.debug_mode) flow_check_coef();
+    if (diag.debug_mode) flow_check_coef(h.diag_write);
     solve(f.work.acoef, f.work.su, f.work.spu, f.work.resu, f.state.u, kEqU, f.state.iwet, f.work.res);
-    if (solv.status == 0) return solve_failed(it % prt == 0);
+    if (solv.status == 0) return solve_failed(h, it % prt == 0);
     solve(f.work.acoef, f.work.sv, f.work.spv, f.work.resv, f.state.v, kEqV, f.state.iwet, f.work.res);
-    if (solv.status == 0) return solve_failed(it % prt == 0);
+    if (solv.status == 0) return solve_failed(h, it % prt == 0);
     flow_pcorr_coef();
     flow_bnd_wsevel_implicit();
-    if (diag.debug_mode) flow_check_nan(kEqPres);
+    if (diag.debug_mode) flow_check_nan(kEqPres, h.diag_write);
     solve(f.work.acoef, f.work.su, f.work.sp, f.work.resp, f.work.pp, kEqPres, f.state.iwet, f.work.res);
-    if (solv.status == 0) return solve_failed(it % prt == 0);
+    if (solv.status == 0) return solve_failed(h, it % prt == 0);
     flow_correct();
     flow_iteration_face_values();
     flow_bnd_flux_distribute();
@@ -336,7 +336,7 @@ bool step_attempt() {
     if (solv.status == 0) {
       if (it % prt != 0) console_line(flow_iter_line(it));
       log_line(flow_iter_line(it));
-      return diverged();
+      return diverged(h);
     }
     if (solv.status == 2) {
       if (it % prt != 0 && !diag.debug_mode) console_line(flow_iter_line(it));
@@ -362,8 +362,8 @@ bool step_attempt() {
 
 // A failed attempt is repeated with half the step until one succeeds or the reduction stops the
 // run; a loop in place of nested steps, with the same order of everything printed and computed.
-void flow_step_implicit() {
-  while (!step_attempt()) flow_step_reduce();
+void flow_step_implicit(const StepHooks& hooks) {
+  while (!step_attempt(hooks)) flow_step_reduce(hooks);
 }
 
 }  // namespace tav

@@ -419,15 +419,15 @@ void semi_level_gradient() {
 
 }  // namespace
 
-void flow_step_semi() {
+void flow_step_semi(const StepHooks& hooks) {
   FlowVars& f = flow;
   const RiemannFn solver = riemann_select(f.settings.riemann_solver);
   const bool second = f.settings.explicit_order == 2;
   flow_step_start_level();
   flow_explicit_wetdry();
   flow_step_stencils_follow();
-  flow_bnd_eval();
-  if (flow_imp.links.wave_props) flow_imp.links.wave_props();
+  flow_bnd_eval(hooks);
+  hook_call(hooks, StepPhase::kWaves, hooks.wave_props);
   if (second && der.limiter > 0) der_grad_lim(f.state.eta, der.limiter, f.work.detax, f.work.detay);
   if (second) flow_faceflux_2nd(solver);
   else flow_faceflux_1st(solver);

@@ -12,6 +12,7 @@
 #include "numerics/solv.hpp"
 #include "flow/flow_face_runs.hpp"
 #include "base/types.hpp"
+#include "flow/flow_hooks.hpp"
 #include "grid/face_geom.hpp"
 
 namespace tav {
@@ -89,7 +90,7 @@ void flow_semi_predict();
 void flow_semi_level();
 void flow_semi_correct();
 
-// One semi-implicit step.
-void flow_step_semi();
+// One semi-implicit step; the hooks bring the forcing and the wave properties.
+void flow_step_semi(const StepHooks& hooks);
 
 }  // namespace tav

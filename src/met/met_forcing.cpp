@@ -301,13 +301,15 @@ void met_wind_stress() {
 
 void met_step_update() {
   const MetVars::Settings& s = met.settings;
-  MetVars::Work& w = met.work;
   if (s.wind_curve_on) met_wind_curve_update();
   if (s.press_curve_on) met_pres_curve_update();
   if (s.wind_field_on || s.press_field_on) met_field_update();
   if (s.sta_on) met_stations_update();
-  // What the boundary forcing and the implicit momentum equations read of the wind.
-  BndForceFields& bf = bnd.work.force;
+}
+
+void met_bind_force(BndForceFields& bf) {
+  const MetVars::Settings& s = met.settings;
+  const MetVars::Work& w = met.work;
   bf.wind_lagrangian = s.wind_lagrangian == MetWindFrame::kLagrangian;
   bf.wind_curve_on = s.wind_curve_on;
   bf.wind_field_on = met_cell_wind_on();
@@ -323,6 +325,11 @@ void met_step_update() {
   bf.press_field_on = s.press_field_on;
   bf.dpatmx = w.dpatmx;
   bf.dpatmy = w.dpatmy;
+}
+
+void met_step_forcing(BndForceFields& bf) {
+  met_step_update();
+  met_bind_force(bf);
 }
 
 }  // namespace tav

@@ -8,6 +8,8 @@
 
 namespace tav {
 
+struct BndForceFields;
+
 // Curves: read once at set-up, evaluated every step at the model time.
 void met_wind_curve_read();
 void met_pres_curve_read();
@@ -27,9 +29,13 @@ void met_stations_update();
 void met_wind_stress();
 
 // Every update of the step whose input is configured, in order: wind curve, pressure curve,
-// wind and pressure fields, stations; then the switches, scalars and fields the boundaries and
-// the momentum equations read.
+// wind and pressure fields, stations.
 void met_step_update();
+// The switches, scalars and fields of the wind and pressure that the boundaries and the momentum
+// equations read, bound into the surface-forcing record the flow step hands over.
+void met_bind_force(BndForceFields& bf);
+// The update of the step and the binding: what the flow steps call after the boundary values.
+void met_step_forcing(BndForceFields& bf);
 
 // Inverse-distance weights wt(k, i) of nsta stations at (sx, sy) for the n cells at (x, y) with
 // powers pw: d^-p normalised to sum 1; a station at a cell centre takes its whole weight.

@@ -5,7 +5,6 @@
 #include "common/out_vars.hpp"
 #include "common/strings.hpp"
 #include "coords/proj.hpp"
-#include "flow/flow_implicit.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/time_series.hpp"
@@ -96,18 +95,18 @@ void met_init() {
   if (s.wind_field_fmt == MetFieldFormat::kStress && s.wind_field_on)
     out.settings.wind_on = out.settings.windmag_on = false;
 
-  // Rain and evaporation act through the implicit step's volume update.
-  flow_imp.settings.rain_evap_on = s.rain_evap_on;
-  flow_imp.settings.precip_rate = s.precip_rate;
-  flow_imp.settings.evap_rate = s.evap_rate;
-  if (met_wind_on() || met_press_on()) flow_imp.links.met_update = met_step_update;
-  if (s.wind_lagrangian == MetWindFrame::kLagrangian && met_wind_on()) flow_imp.links.met_wind_stress = met_wind_stress;
-
   // The explicit and semi-implicit steps take no wind stress in either frame (the relative-wind
   // coefficient is refreshed only inside the implicit step's iterations).
   if (met_wind_on() && flow.settings.solution_scheme != kSchemeImplicit)
     diag_print_warning("Wind stress is applied by the IMPLICIT scheme only",
                        "  This SOLUTION_SCHEME runs without wind stress", "  Use SOLUTION_SCHEME IMPLICIT");
+}
+
+MetStepHooks met_step_hooks() {
+  MetStepHooks h;
+  if (met_wind_on() || met_press_on()) h.update = met_step_forcing;
+  if (met.settings.wind_lagrangian == MetWindFrame::kLagrangian && met_wind_on()) h.wind_stress = met_wind_stress;
+  return h;
 }
 
 std::vector<std::string> met_print_lines() {

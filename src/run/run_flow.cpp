@@ -1,11 +1,10 @@
 #include "run/run_flow.hpp"
 
+#include <array>
 #include <cmath>
 #include <string>
 
 #include "base/fixfmt.hpp"
-#include "coupling/cwave.hpp"
-#include "coupling/steer.hpp"
 #include "dredging/dredge_update.hpp"
 #include "dredging/dredge_vars.hpp"
 #include "flow/flow_bnd.hpp"
@@ -37,6 +36,7 @@
 #include "run/run_setup.hpp"
 #include "common/run_vars.hpp"
 #include "common/time.hpp"
+#include "common/watch.hpp"
 #include "structures/struct_vars.hpp"
 
 namespace tav {
@@ -68,7 +68,7 @@ void progress_report() {
 
 // The hydrodynamic step of each solution scheme (implicit, explicit, semi-implicit); a scheme
 // without a step advances time over the starting state.
-using SchemeStep = void (*)();
+using SchemeStep = void (*)(const StepHooks&);
 constexpr SchemeStep kSchemeSteps[] = {flow_step_implicit, flow_step_explicit, flow_step_semi};
 
 // Output and statistics of the model time, once it is past the last step an earlier run already
@@ -114,7 +114,8 @@ DredgeHardBottom sed_hard_bottom() {
 
 }  // namespace
 
-void run_flow_step() {
+void run_flow_step(const StepHooks& hooks) {
+  using P = StepPhase;
   run.flow_nprt += 1;
   if (run.flow_nprt == 11 || (run.flow_prt_int > 0 && run.flow_nprt % run.flow_prt_int == 0)) progress_report();
 
@@ -126,44 +127,59 @@ void run_flow_step() {
   // the step from the same depth and current. Both read the current level, so they come before
   // the levels rotate (after it, the current level holds the oldest values until the step
   // starts from the previous one).
-  if (steer.steer_on) steer_run();
-  if (cwave.settings.on) cwave_step();
-  if (fric.settings.rough_type == kRoughDynamic) fric_roughness_update(sed_bed_material());
+  hook_call(hooks, P::kWaves, hooks.waves);
+  if (fric.settings.rough_type == kRoughDynamic) {
+    const StepPhaseScope phase(hooks, P::kFlow);
+    fric_roughness_update(sed_bed_material());
+  }
 
   run_rotate_levels();
-  if (sed.settings.on) sed_save_levels();
+  hook_call(hooks, P::kSediment, hooks.sed_save_levels);
 
   const int scheme = flow.settings.solution_scheme;
-  if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme])
-    kSchemeSteps[scheme]();
+  if (scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeSteps)) && kSchemeSteps[scheme]) {
+    const StepPhaseScope phase(hooks, P::kFlow);
+    kSchemeSteps[scheme](hooks);
+  }
   // The hydrodynamic step leaves in the solver status whether the next step must be shorter (its
   // iterations ended unconverged); the transport solves reset the status, so the flow's verdict is
   // put back after them. Without it a run with sediment or salinity would go on at a time step
   // the flow cannot carry, and never reach "Model is divergent".
   const int flow_status = solv.status;
-  if (sed.settings.on) sed_step();
-  if (sal.settings.on) sal_step();
-  solv.status = flow_status;
-  // Dredging moves bed from its source to its placement areas; the face beds and bed slopes
-  // that the flow reads follow a changed bed, and the depths with the suspended mass kept.
-  if (dredge.settings.on && dredge_update(sed_hard_bottom())) {
-    dredge_bed_follow();
-    if (sed.settings.on) sed_depth_update();
+  if (hooks.sediment) {
+    const StepPhaseScope phase(hooks, P::kSediment);
+    hooks.sediment(hooks);
   }
+  if (hooks.salinity) {
+    const StepPhaseScope phase(hooks, P::kSalinity);
+    hooks.salinity(hooks);
+  }
+  solv.status = flow_status;
+  hook_call(hooks, P::kDredging, hooks.dredging);
 
   // Bed from the bathymetry-update dataset, then the depths that follow it.
   if (grid.settings.bathyupd) {
+    const StepPhaseScope phase(hooks, P::kBathymetry);
     bathy_update_step(grid.state.zb, -1);
     depth_update_after_bed();
   }
 
-  if (hot.settings.hot_out_on) hot_write();
+  if (hot.settings.hot_out_on) {
+    const StepPhaseScope phase(hooks, P::kHotStart);
+    hot_write();
+  }
 
   // Output and statistics once the model time is past the last step an earlier run already wrote.
-  run_output();
+  {
+    const StepPhaseScope phase(hooks, P::kOutput);
+    run_output();
+  }
 
   run_finish_step();
-  if (flow.settings.solution_scheme == kSchemeImplicit) implicit_start_fields();
+  if (flow.settings.solution_scheme == kSchemeImplicit) {
+    const StepPhaseScope phase(hooks, P::kFlow);
+    implicit_start_fields();
+  }
 }
 
 namespace {
@@ -181,7 +197,55 @@ void rotate(A& old, A& current) {
   if (old.allocated() && current.allocated()) swap(old, current);
 }
 
+// The stop-watch of each phase of the step (its number in the watch table, looked up once when
+// the loop starts) and the phase the loop is in.
+struct PhaseClock {
+  std::array<int, kStepPhases> watches{};
+  StepPhase now = StepPhase::kLoop;
+};
+PhaseClock phase_clock;
+
+constexpr std::array<const char*, kStepPhases> kPhaseNames = {
+    "Time loop",          "Waves",    "Boundary conditions", "Meteorological forcing", "Hydrodynamics",
+    "Sediment transport", "Salinity", "Dredging",            "Bathymetry update",      "Hot start",
+    "Output"};
+
+int phase_watch(StepPhase p) { return phase_clock.watches[static_cast<std::size_t>(p)]; }
+
+StepPhase phase_enter(StepPhase p) {
+  const StepPhase left = phase_clock.now;
+  if (p != left) {
+    watch_switch(phase_watch(left), phase_watch(p));
+    phase_clock.now = p;
+  }
+  return left;
+}
+
+// Names the watches of the phases, clears what an earlier run in the process left on them, starts
+// the time loop's and points the hooks' phase mark at them.
+void phase_clock_start(StepHooks& hooks) {
+  for (int p = 0; p < kStepPhases; ++p) {
+    const int n = watch_index(kPhaseNames[static_cast<std::size_t>(p)]);
+    const std::string name = watch.table(n).name;
+    watch.table(n) = watch.blank;
+    watch.table(n).name = name;
+    phase_clock.watches[static_cast<std::size_t>(p)] = n;
+  }
+  phase_clock.now = StepPhase::kLoop;
+  watch_start(phase_watch(StepPhase::kLoop));
+  hooks.phase = phase_enter;
+}
+
 }  // namespace
+
+void run_dredge_step() {
+  // Dredging moves bed from its source to its placement areas; the face beds and bed slopes
+  // that the flow reads follow a changed bed, and the depths with the suspended mass kept.
+  if (dredge_update(sed_hard_bottom())) {
+    dredge_bed_follow();
+    if (sed.settings.on) sed_depth_update();
+  }
+}
 
 void run_restore_levels() {
   if (sal.settings.on) sal_restore_level();
@@ -254,14 +318,18 @@ void run_finish_step() {
 }
 
 void run_flow() {
-  run_setup();
+  StepHooks hooks = run_setup();
   run_print_start();
   run_output();
-  while (run_before_end()) run_flow_step();
+  phase_clock_start(hooks);
+  while (run_before_end()) run_flow_step(hooks);
+  watch_stop(phase_watch(phase_clock.now));
   fric_manning_update();  // the run ends with every friction measure of its last step
   out_tecplot_close();
   if (out.settings.obsflow) savept_close();
   run_print_end();
+  std::array<int, kStepPhases> watches = phase_clock.watches;
+  run_print_phases(watches);
   flow_dealloc();
   fric_dealloc();
   veg_dealloc();

@@ -1,15 +1,22 @@
 // The flow run driver: set-up, the time loop with its progress lines and adaptive time step,
 // the per-step module calls, and the end of the run.
 #pragma once
+#include "flow/flow_hooks.hpp"
 
 namespace tav {
 
 // Runs a whole flow (or coupled) simulation.
 void run_flow();
 
-// One step of the time loop: count and progress, time-step control, model time, level rotation,
-// the hydrodynamic step of the solution scheme, bed update, end of step.
-void run_flow_step();
+// One step of the time loop: count and progress, time-step control, model time, the waves,
+// level rotation, the hydrodynamic step of the solution scheme, sediment, salinity, dredging,
+// bed update, hot start, output, end of step. The hooks (from run_setup) call the modules that
+// run.
+void run_flow_step(const StepHooks& hooks);
+
+// Dredge operations of the step, with the face beds, bed slopes and depths (suspended mass kept)
+// that follow a changed bed.
+void run_dredge_step();
 
 // The transported quantities back to their previous level, for a flow step repeated with a
 // smaller time step: salinity and the sediment state.

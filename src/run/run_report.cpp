@@ -11,6 +11,7 @@
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
 #include "common/time.hpp"
+#include "common/watch.hpp"
 
 namespace tav {
 
@@ -53,6 +54,21 @@ void run_print_end() {
   lines.push_back("  - CPU time:   " + time_sec2str(cpu));
   lines.push_back(stars);
   diag_write_block(lines);
+}
+
+void run_print_phases(std::span<const int> watches) {
+  double total = 0.0;
+  for (int n : watches) total += watch.table(n).clock_total;
+  diag_log_open();
+  diag_log_line("");
+  diag_log_line("  Phase of the time step      Clock time (s)   Share (%)");
+  for (int n : watches) {
+    const WatchRec& w = watch.table(n);
+    if (!w.active) continue;
+    const double share = total > 0.0 ? 100.0 * w.clock_total / total : 0.0;
+    diag_log_line("  " + pad(w.name, 26) + fmt_f(w.clock_total, 16, 3) + fmt_f(share, 12, 1));
+  }
+  diag_log_close();
 }
 
 void run_print() {

@@ -61,6 +61,7 @@
 #include "met/met_vars.hpp"
 #include "salinity/sal_cards.hpp"
 #include "salinity/sal_init.hpp"
+#include "salinity/sal_step.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_cards.hpp"
 #include "sediment/sed_diag.hpp"
@@ -318,6 +319,27 @@ void check_cards_read(const CardsRead& got) {
                    "  Is it a TAV card file (text, one card per line, such as GRID_FILE name)?");
 }
 
+// The calls the time loop and the hydrodynamic step make into the modules that run, as the
+// set-up leaves them.
+StepHooks step_hooks() {
+  StepHooks h;
+  const MetStepHooks met_hooks = met_step_hooks();
+  h.met_update = met_hooks.update;
+  h.met_wind_stress = met_hooks.wind_stress;
+  const WaveStepHooks wave_hooks = wave_forcing_hooks();
+  h.waves = wave_hooks.waves;
+  h.wave_props = wave_hooks.props;
+  h.diag_write = out_diag_write;
+  h.restore_levels = run_restore_levels;
+  if (sed.settings.on) {
+    h.sed_save_levels = sed_save_levels;
+    h.sediment = sed_step;
+  }
+  if (sal.settings.on) h.salinity = sal_step;
+  if (dredge.settings.on) h.dredging = run_dredge_step;
+  return h;
+}
+
 }  // namespace
 
 const CardNames& run_card_names() {
@@ -373,7 +395,7 @@ CardsRead run_read_cards(CardFile& cards) {
   return got;
 }
 
-void run_setup() {
+StepHooks run_setup() {
   read_version_card();
 
   console_free("Setting Module Defaults");
@@ -399,12 +421,15 @@ void run_setup() {
   console_free("Initializing Modules");
   for (const Step& s : kInits)
     if (!s.on || s.on()) s.call();
-  flow_imp.links.diag_write = out_diag_write;
-  flow_imp.links.restore_levels = run_restore_levels;
+  // Rain and evaporation of the meteorological forcing act through the implicit step's volume
+  // update.
+  flow_imp.settings.rain_evap_on = met.settings.rain_evap_on;
+  flow_imp.settings.precip_rate = met.settings.precip_rate;
+  flow_imp.settings.evap_rate = met.settings.evap_rate;
   sed.links.break_prob = wave_break_prob;
   // A failed solve reports the flow, sediment and wave state of its cell.
-  flow_imp.links.sed_fail_block = sed.settings.on ? sed_fail_block : nullptr;
-  solv.fail_report = [](int i, int ieq) { flow_solver_fail(i, ieq); };
+  if (sed.settings.on) solv.fail_report = [](int i, int ieq) { flow_solver_fail(i, ieq, sed_fail_block); };
+  else solv.fail_report = [](int i, int ieq) { flow_solver_fail(i, ieq); };
 
   for (Routine r : kPrints) r();
   if (veg.settings.on) veg_print();
@@ -466,6 +491,7 @@ void run_setup() {
   flow_check_timestep();
   flow_check_level_limit();
   check_step_count();
+  return step_hooks();
 }
 
 }  // namespace tav

@@ -5,13 +5,15 @@
 #include <string>
 
 #include "common/card_suggest.hpp"
+#include "flow/flow_hooks.hpp"
 
 namespace tav {
 
 class CardFile;
 
-// Prepares a flow run before its first time step.
-void run_setup();
+// Prepares a flow run before its first time step; returns the hooks by which the time loop and
+// the hydrodynamic step call the modules that run.
+StepHooks run_setup();
 
 // What the card loop found: the cards that a module accepted or the loop passed over (comments
 // not counted), and the first card that nobody accepted.

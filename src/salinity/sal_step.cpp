@@ -217,7 +217,7 @@ void sal_bnd_terms(const SalMesh& m) {
 
 }  // namespace
 
-void sal_step() {
+void sal_step(const StepHooks& hooks) {
   FlowVars& f = flow;
   SalVars::State& st = sal.state;
   SalVars::Work& w = sal.work;
@@ -234,7 +234,7 @@ void sal_step() {
 
   if (diag.debug_mode) {
     copy(w.sal_aux, f.work.su, n);
-    flow_check_nan(kEqSal);
+    flow_check_nan(kEqSal, hooks.diag_write);
   }
   diag_print_message(" Salinity: iter     Sal_res");
   f.work.sal_res = kResStart;

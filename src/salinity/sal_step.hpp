@@ -10,6 +10,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "flow/flow_hooks.hpp"
 #include "grid/face_geom.hpp"
 #include "numerics/conv_weights.hpp"
 #include "salinity/sal_vars.hpp"
@@ -61,8 +62,9 @@ std::string sal_iter_line(int iter, real res);
 // full-grid id of their cells.
 std::string sal_stats_line(int n, View1<const int> iwet, View1<const real> s, View1<const int> idfull);
 
-// One salinity step, after the hydrodynamic step of the same time step.
-void sal_step();
+// One salinity step, after the hydrodynamic step of the same time step (hooks.diag_write writes
+// the diagnostic datasets of a debug-mode finding).
+void sal_step(const StepHooks& hooks);
 
 // The current level back to the previous one: a repeated (reduced) flow step starts from it.
 void sal_restore_level();

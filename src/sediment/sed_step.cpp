@@ -78,8 +78,9 @@ void deferred_corrections(View1<const real> c, View1<real> dcx, View1<real> dcy,
 }
 
 // The class solve of class k: assembly, boundary and structure terms, the solve of equation 4,
-// the clamp and the new gradients. Stops the run on an unsound coefficient.
-void class_solve(int k) {
+// the clamp and the new gradients. Stops the run on an unsound coefficient or a failed solve,
+// after the diagnostic datasets (diag_write, when given).
+void class_solve(int k, void (*diag_write)()) {
   FlowVars& f = flow;
   SedVars& s = sed;
   SedVars::Work& w = s.work;
@@ -122,11 +123,11 @@ void class_solve(int k) {
   }
   sed_conc_walls(sed_mesh(), f.work.acoef);
   struct_sed_coef(conc, rsk, f.work.su, f.work.sp, f.work.acoef);
-  if (diag.debug_mode) flow_check_nan(kEqSed);
+  if (diag.debug_mode) flow_check_nan(kEqSed, diag_write);
 
   solv_solve(f.work.acoef, f.work.su, f.work.sp, w.resid, conc, kEqSed, f.state.iwet, f.work.res);
   if (solv.status == 0) {
-    flow_diag_write();
+    if (diag_write) diag_write();
     throw FatalError("sediment concentration solve failed");
   }
   w.ctk_res = std::max(w.ctk_res, f.work.res(kEqSed));
@@ -573,7 +574,7 @@ void sed_restore_levels() {
   }
 }
 
-void sed_step() {
+void sed_step(const StepHooks& hooks) {
   SedVars& s = sed;
   SedVars::Settings& set = s.settings;
   SedVars::Work& w = s.work;
@@ -609,7 +610,7 @@ void sed_step() {
     w.ctk_res = 0.0f;
     w.pbk_err = 0.0f;
     w.cres.fill(0.0f);
-    for (int k = 1; k <= nsed; ++k) class_solve(k);
+    for (int k = 1; k <= nsed; ++k) class_solve(k, hooks.diag_write);
     if (set.bedslope_on) slope_term();
     if (set.wave_on) wave_term();
     bed_change(bc);

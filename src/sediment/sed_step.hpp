@@ -7,14 +7,15 @@
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "flow/flow_hooks.hpp"
 
 namespace tav {
 
 // Sizes the step's work arrays from the class count (once, before the first step).
 void sed_step_alloc();
 
-// One sediment step.
-void sed_step();
+// One sediment step; a failing solve writes the diagnostic datasets through hooks.diag_write.
+void sed_step(const StepHooks& hooks);
 
 // Depth from the water level and the bed after a bed update, with the suspended mass kept.
 void sed_depth_update();

@@ -43,6 +43,7 @@ struct Fields {
       a->fill(0.0f);
     }
     hk.fill(depth);
+    f.mesh = tav::bnd_mesh();
     f.p = p; f.h = h; f.u = u; f.v = v; f.eta = eta; f.iwet = iwet; f.flux = flux; f.hk = hk; f.visk = visk;
     f.manning = manning; f.vis = vis; f.cfrict = cfrict; f.uv = zero; f.dpx = zero; f.dpy = zero;
     f.dvx = zero; f.dux = zero; f.us = zero; f.vs = zero; f.acoef = acoef; f.su = su; f.sv = sv;

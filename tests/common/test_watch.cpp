@@ -164,3 +164,48 @@ TEST_F(WatchTest, LifecycleAndStatusLine) {
   watch_print_status();
   EXPECT_EQ(con.text(), "Watches                         ON\n");
 }
+
+// Consecutive phases: a switch stops one watch and starts the next at one reading of the clocks,
+// so the second starts where the first stopped and the totals partition the time between the
+// first start and the last stop.
+TEST_F(WatchTest, SwitchHandsOverAtOneReadingOfTheClocks) {
+  const int a = watch_index("flow"), b = watch_index("sediment");
+  watch_start(a);
+  const double cpu0 = watch.table(a).cpu_start, clock0 = watch.table(a).clock_start;
+  burn_cpu(0.01);
+  watch_switch(a, b);
+  const WatchRec& wa = watch.table(a);
+  const WatchRec& wb = watch.table(b);
+  EXPECT_FALSE(wa.running);
+  EXPECT_TRUE(wb.running);
+  EXPECT_DOUBLE_EQ(wb.cpu_start, cpu0 + wa.cpu_total);
+  EXPECT_DOUBLE_EQ(wb.clock_start, clock0 + wa.clock_total);
+  EXPECT_GE(wa.cpu_total, 0.009);
+  burn_cpu(0.01);
+  watch_switch(b, a);
+  watch_stop(a);
+  EXPECT_GE(wb.cpu_total, 0.009);
+  EXPECT_FALSE(wa.running);
+  EXPECT_FALSE(wb.running);
+
+  // The checks of a stop and a start apply: an unknown number or a watch never started stops
+  // the run, switching to a running watch warns and keeps its start.
+  struct Case {
+    int from, to;
+    const char* text;
+  };
+  const Case cases[] = {{a, 51, "ERROR:  Invalid watch index: 51 > 50\n"},
+                        {0, b, "ERROR:  Invalid watch index: 0 > 50\n"},
+                        {7, a, "ERROR:  Trying to stop inactive watch: 7\n"}};
+  for (const Case& c : cases) {
+    Console con;
+    EXPECT_THROW(watch_switch(c.from, c.to), FatalError);
+    EXPECT_NE(con.text().find(c.text), std::string::npos) << con.text();
+  }
+  watch_start(b);
+  const double start_b = watch.table(b).cpu_start;
+  Console con;
+  watch_switch(a, b);
+  EXPECT_EQ(watch.table(b).cpu_start, start_b);
+  EXPECT_EQ(con.text(), "\nWARNING:  Trying to starts running watch:\nsediment\n\n");
+}

@@ -68,7 +68,7 @@ class BasinRun {
     dir_.write("basin.tacards", "GRID_FILE basin_grid.cart\nWATER_PONDING ON\n" + cards + "END_PARAMETERS\n");
     for (const auto& [name, text] : files) dir_.write(name, text);
     try {
-      run_setup();
+      hooks = run_setup();
     } catch (const FatalError&) {
       // The console goes with the run: keep its text for the test that looks at the message.
       failed_setup_console() = con_.text();
@@ -128,7 +128,7 @@ class BasinRun {
   }
 
   void step(int n = 1) {
-    for (int k = 0; k < n; ++k) tav::run_flow_step();
+    for (int k = 0; k < n; ++k) tav::run_flow_step(hooks);
   }
 
   // Water volume of the active cells [m^3].
@@ -142,6 +142,9 @@ class BasinRun {
   const tavtest::TempDir& dir() const { return dir_; }
   // What the run has written to the console so far.
   std::string console() { return con_.text(); }
+
+  // The step hooks the set-up built; a test may stand in for one of them.
+  tav::StepHooks hooks;
 
  private:
   tavtest::TempDir dir_;

@@ -27,6 +27,8 @@ std::size_t count(const std::string& text, const std::string& part) {
 
 tavtest::Console* console = nullptr;
 std::vector<std::string> at_write;  // console text at each write of the diagnostic datasets
+// The writer of the diagnostic datasets the checks are given: it notes the console text.
+void write() { at_write.push_back(console->text()); }
 
 // A 4 x 3 basin of 2 m still water with every coefficient 0.
 class Check : public ::testing::Test {
@@ -38,7 +40,6 @@ class Check : public ::testing::Test {
     con = std::make_unique<tavtest::Console>();
     console = con.get();
     at_write.clear();
-    flow_imp.links.diag_write = [] { at_write.push_back(console->text()); };
     FlowVars& f = flow;
     for (Array1<real>* a : {&f.work.su, &f.work.sv, &f.work.sp, &f.work.spu, &f.work.spv}) a->fill(0.0f);
     f.work.acoef.fill(0.0f);
@@ -54,10 +55,10 @@ class Check : public ::testing::Test {
 };
 
 TEST_F(Check, CleanEquationsLeaveTheStateWordAtOne) {
-  flow_check_coef();
+  flow_check_coef(write);
   EXPECT_EQ(solv.status, 1);
   solv.status = 7;
-  flow_check_nan(1);
+  flow_check_nan(1, write);
   EXPECT_EQ(solv.status, 1);
   EXPECT_TRUE(at_write.empty());
   EXPECT_EQ(con->text(), "");
@@ -69,7 +70,7 @@ TEST_F(Check, MomentumNaNsAreReportedOneByOne) {
   flow.work.su(5) = std::nanf("");
   flow.work.spu(5) = std::nanf("");
   flow.work.sv(9) = std::nanf("");
-  flow_check_coef();
+  flow_check_coef(write);
   EXPECT_EQ(solv.status, 0);
   const std::string text = con->text();
   EXPECT_TRUE(contains(text, "WARNING: Source term su(i) = NaN\nfor U velocity component")) << text;
@@ -98,7 +99,7 @@ TEST_F(Check, DryFaceThresholds) {
     flow.state.iwet(6) = 0;
     flow.state.flux(1, 6) = c.flux;
     flow.work.acoef(1, 6) = c.acoef;
-    flow_check_coef();
+    flow_check_coef(write);
     const std::string text = con->text();
     EXPECT_EQ(solv.status, c.report ? 0 : 1) << c.flux << " " << c.acoef;
     EXPECT_EQ(count(text, "WARNING: "), c.report ? 1u : 0u) << text;
@@ -115,7 +116,7 @@ TEST_F(Check, TransportNaNsWriteTheDatasetsAfterTheFirstBadCell) {
   flow.work.su(2) = std::nanf("");
   flow.work.sp(8) = std::nanf("");
   flow.work.acoef(3, 8) = std::nanf("");
-  flow_check_nan(1);
+  flow_check_nan(1, write);
   EXPECT_EQ(solv.status, 0);
   const std::string text = con->text();
   EXPECT_TRUE(contains(text, "su(i)=NaN\n")) << text;
@@ -139,7 +140,7 @@ TEST(CheckInStep, SoundStepReportsNothing) {
   int writes = 0;
   static int* counter = nullptr;
   counter = &writes;
-  flow_imp.links.diag_write = [] { ++*counter; };
+  b.hooks.diag_write = [] { ++*counter; };
   tavtest::Console con;
   b.step(2);
   flow_implicit_reset();

@@ -47,7 +47,7 @@ class Reduce : public ::testing::Test {
     flow_implicit_reset();
     flow_implicit_init();
     flow_imp.links.solve = failing_solve;
-    flow_imp.links.diag_write = [] { ++diag_writes; };
+    b->hooks.diag_write = [] { ++diag_writes; };
     fails_left = fails;
     diag_writes = 0;
     return b;
@@ -175,7 +175,7 @@ TEST_F(Reduce, StateAndTimeAfterAReduction) {
     run.flow_nstep_dt = c.n0;
     run.flow_tlev = 2;
     run.flow_nstep = 5;
-    flow_step_reduce();
+    flow_step_reduce(b->hooks);
     EXPECT_DOUBLE_EQ(run.timesec8, c.t_new) << c.t;
     EXPECT_DOUBLE_EQ(run.dtime8, c.dt_new);
     EXPECT_FLOAT_EQ(run.dtime, static_cast<float>(c.dt_new));

@@ -64,6 +64,7 @@ class Basin : public ::testing::Test {
  protected:
   tavtest::TempDir dir;
   tavtest::Console con;
+  StepHooks hooks;  // from the set-up
 
   void setup(const std::string& grid_text, const std::string& cards) {
     tavtest::reset_modules();
@@ -78,7 +79,7 @@ class Basin : public ::testing::Test {
     run.grid_tel_file = dir.folder() + "basin.tel";
     dir.write("basin_grid.cart", grid_text);
     dir.write("basin.tacards", "GRID_FILE basin_grid.cart\nWATER_PONDING ON\n" + cards + "END_PARAMETERS\n");
-    run_setup();
+    hooks = run_setup();
   }
   // Sets a water level in every cell (a state other than rest) and the fields derived from it.
   void set_level(const std::function<double(int)>& eta) {
@@ -98,7 +99,7 @@ class Basin : public ::testing::Test {
     run.flow_nprt += 1;
     run_advance_time();
     run_rotate_levels();
-    flow_step_implicit();
+    flow_step_implicit(hooks);
     run_finish_step();
   }
   void TearDown() override {
@@ -477,10 +478,10 @@ TEST_F(Basin, SolverFailReport) {
 // carry no sediment block.
 TEST_F(Basin, SolverFailReportOfSedimentHoldsFlowThenSedimentBlock) {
   setup(cart_grid(3, 3, 50.0, [](int, int) { return 3.0; }), "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n");
-  flow_imp.links.sed_fail_block = [](int i) { diag_write_block({" sediment block of cell " + std::to_string(i)}); };
+  auto sed_block = [](int i) { diag_write_block({" sediment block of cell " + std::to_string(i)}); };
   for (int ieq : {1, 4}) {
     tavtest::Console c;
-    flow_solver_fail(5, ieq);
+    flow_solver_fail(5, ieq, sed_block);
     const std::string text = c.text();
     const std::size_t flow_at = text.find(" dux(i),duy(i),dvx(i),dvy(i)\n");
     const std::size_t sed_at = text.find(" sediment block of cell 5");

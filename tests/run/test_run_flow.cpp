@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <string>
+#include <vector>
 
+#include "base/fixfmt.hpp"
 #include "flow/flow_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "output/h5dump_util.hpp"
@@ -242,4 +246,47 @@ TEST(FlowRun, GridSummaryAndAsciiEchoOfTheGrid) {
   ASSERT_EQ(r3.status, 0) << r3.output;
   EXPECT_NE(r3.output.find("It is the input grid file"), std::string::npos) << r3.output;
   EXPECT_EQ(tavtest::read_file(dir.file("run_grid.cart")), own);
+}
+
+// The log ends with the clock time of each phase of the time step that ran and its share of the
+// loop: the phases of the modules that run are listed, the others not, and the shares add up to
+// the whole loop.
+TEST(FlowRun, LogSharesTheLoopTimeAmongTheStepPhases) {
+  struct Case {
+    const char* cards;
+    std::vector<std::string> listed, absent;
+  };
+  const Case cases[] = {
+      {"", {"Time loop", "Boundary conditions", "Hydrodynamics", "Output"}, {"Salinity", "Sediment transport", "Waves"}},
+      {"CALC_SALINITY ON\nSOLUTION_SCHEME EXPLICIT\n",
+       {"Time loop", "Boundary conditions", "Hydrodynamics", "Salinity", "Output"},
+       {"Sediment transport", "Hot start"}},
+  };
+  for (const Case& c : cases) {
+    tavtest::TempDir dir;
+    dir.write("p_grid.cart", "GRID_TYPE REGULAR\nGRID_NUMBER_CELLS_X 4\nGRID_NUMBER_CELLS_Y 2\nGRID_RESOLUTION_X 20\n"
+                             "GRID_RESOLUTION_Y 20\nGRID_DEPTHS_BEGIN\n2\n2\n2\n2\n2\n2\n2\n2\nGRID_DEPTHS_END\n");
+    dir.write("p.tacards", "GRID_FILE p_grid.cart\nHYDRO_TIMESTEP 10\nDURATION_RUN 0.5\n" + std::string(c.cards) +
+                               "END_PARAMETERS\n");
+    const auto r = tavtest::run_tav("p.tacards", dir.path().string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Phase of the time step"), std::string::npos);  // the log only
+    const std::string log = tavtest::read_file(dir.file("TAV_DIAG.txt"));
+    const std::size_t end = log.find("END OF SIMULATION"), head = log.find("  Phase of the time step");
+    ASSERT_NE(head, std::string::npos) << log;
+    EXPECT_LT(end, head);
+    std::map<std::string, double> share;
+    double sum = 0.0;
+    for (const std::string& line : tavtest::split_lines(log.substr(head))) {
+      if (line.size() != 56 || line.find("Phase") != std::string::npos) continue;
+      const double seconds = std::stod(line.substr(28, 16)), s = std::stod(line.substr(44, 12));
+      EXPECT_GE(seconds, 0.0) << line;
+      EXPECT_GE(s, 0.0) << line;
+      share[trim(line.substr(2, 26))] = s;
+      sum += s;
+    }
+    for (const std::string& name : c.listed) EXPECT_EQ(share.count(name), 1u) << name << "\n" << log.substr(head);
+    for (const std::string& name : c.absent) EXPECT_EQ(share.count(name), 0u) << name << "\n" << log.substr(head);
+    EXPECT_NEAR(sum, 100.0, 0.6) << log.substr(head);
+  }
 }

@@ -17,6 +17,7 @@
 #include "common/out_vars.hpp"
 #include "common/diag.hpp"
 #include "run/run_setup.hpp"
+#include "flow/flow_run_case.hpp"
 #include "structures/struct_vars.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
@@ -122,3 +123,38 @@ TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
 }
 
 }  // namespace
+
+// The set-up gives the time loop a hook for each module that runs and none for one that does
+// not: the wind update with a wind curve (and the relative-wind coefficient in the Lagrangian
+// frame only), the constant waves, salinity; the diagnostic dump and the restore of transported
+// levels always.
+TEST(RunSetup, StepHooksFollowTheModulesThatRun) {
+  struct Case {
+    const char* name;
+    std::string cards;
+    bool met, wind_stress, waves, salinity;
+  };
+  const std::string wind = "WIND_SPEED_CURVE spd.xys\nWIND_DIRECTION_CURVE dir.xys\n";
+  const Case cases[] = {
+      {"flow only", "", false, false, false, false},
+      {"wind, Eulerian", wind, true, false, false, false},
+      {"wind, Lagrangian", wind + "WIND_REFERENCE_FRAME LAGRANGIAN\n", true, true, false, false},
+      {"constant waves", "CONSTANT_WAVE_HEIGHT 1\nCONSTANT_WAVE_PERIOD 8\n", false, false, true, false},
+      {"salinity", "CALC_SALINITY ON\n", false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    flowtest::BasinRun b(4, 3, 100.0, [](int, int) { return 2.0; }, "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n" + c.cards,
+                         {{"spd.xys", "XYS 1 2\n0 10\n100 10\n"}, {"dir.xys", "XYS 1 2\n0 270\n100 270\n"}});
+    const StepHooks& h = b.hooks;
+    EXPECT_EQ(h.met_update != nullptr, c.met) << c.name;
+    EXPECT_EQ(h.met_wind_stress != nullptr, c.wind_stress) << c.name;
+    EXPECT_EQ(h.waves != nullptr, c.waves) << c.name;
+    EXPECT_EQ(h.wave_props, nullptr) << c.name;  // constant waves complete their own fields
+    EXPECT_EQ(h.salinity != nullptr, c.salinity) << c.name;
+    EXPECT_EQ(h.sediment, nullptr) << c.name;
+    EXPECT_EQ(h.sed_save_levels, nullptr) << c.name;
+    EXPECT_EQ(h.dredging, nullptr) << c.name;
+    EXPECT_NE(h.diag_write, nullptr) << c.name;
+    EXPECT_NE(h.restore_levels, nullptr) << c.name;
+  }
+}

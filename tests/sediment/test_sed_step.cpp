@@ -142,7 +142,7 @@ TEST(SedStep, FailedSolveDumpsSedimentDatasets) {
   basin.step();
   diag.debug_mode = true;
   sed.work.btk1(5, 1) = std::nanf("");
-  EXPECT_THROW(sed_step(), FatalError);
+  EXPECT_THROW(sed_step(basin.hooks), FatalError);
   const std::string list = tavtest::command_output("h5ls -r " + out.settings.diag_file);
   for (const char* n : {"Concentration_Debug", "Capacity_Debug", "Total_Sediment_Transport_Debug", "alphat_Debug",
                         "Beta_t_Debug", "Beta_s_Debug"})
