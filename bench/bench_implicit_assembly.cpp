@@ -1,7 +1,8 @@
 // Assembly kernels of the implicit step, one at a time, on a 1000 x 250 closed basin of 10 m
 // cells after one implicit step (the state of a running step): 0 the momentum coefficients
 // (exponential weights, the default), 1 the pseudo-velocities, face fluxes and
-// pressure-correction equation, 2 the momentum coefficients with the upwind weight function.
+// pressure-correction equation, 2 the momentum coefficients with the upwind weight function, 3
+// the face depths and Green-Gauss pressure gradient.
 // Cell updates per second, over all calls and over the fastest call (steadier on a loaded
 // machine).
 #include <benchmark/benchmark.h>
@@ -32,6 +33,8 @@ void BM_ImplicitAssemblyKernel(benchmark::State& state) {
     const auto t1 = std::chrono::steady_clock::now();
     if (part == 1)
       flow_pcorr_coef();
+    else if (part == 3)
+      flow_face_depths();
     else
       flow_mom_coef(afn);
     benchmark::ClobberMemory();
@@ -44,4 +47,4 @@ void BM_ImplicitAssemblyKernel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ImplicitAssemblyKernel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImplicitAssemblyKernel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

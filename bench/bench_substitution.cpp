@@ -1,14 +1,13 @@
 // The preconditioner's substitutions from the two layouts of the incomplete LU factor: the row
 // storage of the factorisation (lower and upper part of each row side by side, full column
-// indices, row pointers) and the substitution streams (each sweep one stream of values and 16-bit
-// column offsets). The factor is that of the pressure correction of the closed seiche of the
+// indices, row pointers) and the substitution streams (each sweep one stream of values, walked
+// run by run: the rows of a run share their column offsets, read once per run). The factor is that of the pressure correction of the closed seiche of the
 // step benchmarks (1000 x 100 cells of 10 m, 10 m deep, dt 5 s) after two implicit steps; one
 // substitution pair x = (LU)^-1 y per iteration, plain or in the scaled form that GMRES calls.
 // Counters: unknowns per second and the factor bytes per unknown that one pair reads.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,13 +31,23 @@ std::unique_ptr<flowtest::BasinRun> seiche() {
   return run;
 }
 
-// Factor bytes read by one substitution pair: from the streams, values, offsets, row counts and
-// inverse pivots; from the row storage, values, columns, both row pointers and inverse pivots
+// The ints of a run list up to its closing record.
+double run_list_ints(const Array1<int>& runs) {
+  int q = 1;
+  while (runs(q) != 0) q += 3 + runs(q + 2);
+  return q;
+}
+
+// Factor bytes read by one substitution pair: from the streams, values, inverse pivots and the
+// run records; from the row storage, values, columns, both row pointers and inverse pivots
 // (each sweep crosses the lines of the other sweep's half as well; not counted).
 double factor_bytes(bool streams, int n) {
   const tav::SolverWork& w = tav::solv.work;
   const double entries = w.jlu(n + 1) - w.jlu(1);
-  if (streams) return (entries * (sizeof(real) + sizeof(std::int16_t)) + n * (2.0 + sizeof(real))) / n;
+  if (streams)
+    return (entries * sizeof(real) + n * sizeof(real) +
+            (run_list_ints(w.lu.lruns) + run_list_ints(w.lu.uruns)) * sizeof(int)) /
+           n;
   return (entries * (sizeof(real) + sizeof(int)) + n * (2.0 * sizeof(int) + sizeof(real))) / n;
 }
 

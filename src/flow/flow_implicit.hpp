@@ -93,8 +93,9 @@ void flow_conv_check();
 // Precision floors of the residual norms of the outer iterations (1 pressure correction, 2 u,
 // 3 v) in the current state: one unit in the last place of the rms over the wet cells of |p|,
 // and of |u| and |v| with the pressure-gradient force of one unit in the last place of the
-// level. Below it a residual holds only the rounding of the fields it is formed from.
-std::array<real, 4> flow_res_floor();
+// level. Below it a residual holds only the rounding of the fields it is formed from. Without
+// velocity, only the pressure floor is formed (the velocity floors are 0).
+std::array<real, 4> flow_res_floor(bool velocity = true);
 // Closes a step: dry-cell state, velocity bounds, eta and uv, the face diffusivity copy, the
 // volume correction and the flux-boundary check.
 void flow_step_finish();

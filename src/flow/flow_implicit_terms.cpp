@@ -248,6 +248,12 @@ void face_coef_run(W wfn, int n, const real* __restrict vk, const real* __restri
   for (int x = 0; x < n; ++x) a[x] = wfn(vk[x] * hk[x] * dsxy[x], q[x]);
 }
 
+// Face depths of n consecutive face slots from their pressures and bed levels, at least hmin.
+void face_depth_run(int n, real hmin, real gi, const real* __restrict pk, const real* __restrict zbk,
+                    real* __restrict hk) {
+  for (int x = 0; x < n; ++x) hk[x] = std::max(hmin, pk[x] * gi - zbk[x]);
+}
+
 }  // namespace
 
 void flow_time_terms() {
@@ -517,21 +523,35 @@ void flow_face_depths() {
   const real* const pf = face_array_base(pk, nmf, nd);
   const real* const zf = face_array_base(zbk, nmf, nd);
   real* const hf = face_array_base(hk, nmf, nd);
-  for (int i = 1; i <= nc; ++i) {
-    const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
-    const real* dsxi = &dsx(1, i);
-    const real* dsyi = &dsy(1, i);
-    const int nf = ncface(i);
-    real sx = 0.0f, sy = 0.0f;
-    for (int k = 0; k < nf; ++k) {
-      const real pv = pf[ci + k];
-      hf[ci + k] = std::max(hmin, pv * gi - zf[ci + k]);
-      sx += dsxi[k] * pv;
-      sy += dsyi[k] * pv;
+  // By blocks of cells: the face depths of a block whose cells have every face slot as one flat
+  // loop over its faces (vectorised), else cell by cell; then the gradient sums of each cell in
+  // face order. The same values either way.
+  for (int i0 = 1; i0 <= nc; i0 += FaceRuns::kCells) {
+    const int i1 = std::min(nc, i0 + FaceRuns::kCells - 1);
+    if (cell_block_has_faces(ncface, i0, i1 - i0 + 1, nmf)) {
+      const std::ptrdiff_t c0 = static_cast<std::ptrdiff_t>(i0 - 1) * nmf;
+      face_depth_run(static_cast<int>((i1 - i0 + 1) * nmf), hmin, gi, pf + c0, zf + c0, hf + c0);
+    } else {
+      for (int i = i0; i <= i1; ++i) {
+        const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
+        face_depth_run(ncface(i), hmin, gi, pf + ci, zf + ci, hf + ci);
+      }
     }
-    // Green-Gauss gradient of the face pressures.
-    dpx(i) = nf > 0 ? sx / areap(i) : 0.0f;
-    dpy(i) = nf > 0 ? sy / areap(i) : 0.0f;
+    for (int i = i0; i <= i1; ++i) {
+      const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
+      const real* dsxi = &dsx(1, i);
+      const real* dsyi = &dsy(1, i);
+      const int nf = ncface(i);
+      real sx = 0.0f, sy = 0.0f;
+      for (int k = 0; k < nf; ++k) {
+        const real pv = pf[ci + k];
+        sx += dsxi[k] * pv;
+        sy += dsyi[k] * pv;
+      }
+      // Green-Gauss gradient of the face pressures.
+      dpx(i) = nf > 0 ? sx / areap(i) : 0.0f;
+      dpy(i) = nf > 0 ? sy / areap(i) : 0.0f;
+    }
   }
 }
 

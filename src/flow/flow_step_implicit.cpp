@@ -132,7 +132,7 @@ std::string flow_iter_line(int iter) {
          fmt_es(r(3), 12, 4);
 }
 
-std::array<real, 4> flow_res_floor() {
+std::array<real, 4> flow_res_floor(bool velocity) {
   const FlowVars& f = flow;
   const GridVars& g = grid;
   View1<const real> p = f.state.p, u = f.state.u, v = f.state.v, h = f.state.h, d = f.work.dcoef, areap = g.areap;
@@ -146,7 +146,7 @@ std::array<real, 4> flow_res_floor() {
     // face pressures: one unit in the last place of p on the faces moves the normalised momentum
     // residual by |p| sum|ds| h/aP, with h/aP = h d/A from the velocity response d of the cell.
     real ax = 0.0f, ay = 0.0f;
-    for (int k = 1; k <= ncface(i); ++k) {
+    for (int k = 1; velocity && k <= ncface(i); ++k) {
       ax += std::fabs(dsx(k, i));
       ay += std::fabs(dsy(k, i));
     }
@@ -161,6 +161,7 @@ std::array<real, 4> flow_res_floor() {
   if (n == 0) return fl;
   const double eps = std::numeric_limits<real>::epsilon();
   fl[1] = static_cast<real>(eps * std::sqrt(sp / n));
+  if (!velocity) return fl;
   fl[2] = static_cast<real>(eps * std::sqrt(su / n));
   fl[3] = static_cast<real>(eps * std::sqrt(sv / n));
   return fl;
@@ -235,8 +236,11 @@ void flow_conv_check() {
   // residual above its target counts as met when it is at most its floor (flow_res_floor) and
   // fell by less than half over the last iteration; one still falling fast is left to the
   // iterations, below its floor or not.
+  // The velocity floors (a pass over the faces) only when a velocity residual is above its
+  // target, or for the debug line that shows them: a residual at its target is met either way.
   const bool precision = flow_imp.settings.stop_at_precision;
-  const std::array<real, 4> floor = precision ? flow_res_floor() : std::array<real, 4>{};
+  const bool vel_floor = diag.debug_mode || ru > s.v_res_min || rv > s.v_res_min;
+  const std::array<real, 4> floor = precision ? flow_res_floor(vel_floor) : std::array<real, 4>{};
   auto met = [&](int k, real target) {
     const std::size_t e = static_cast<std::size_t>(k);
     const real r = f.work.res(k);

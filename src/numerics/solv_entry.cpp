@@ -128,9 +128,10 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
     wk.wet_seen.resize(n);
     wk.wet_seen.fill(-1);
   }
-  bool same = true;
-  for (int i = 1; i <= n; ++i) same = same && wk.wet_seen(i) == iwet(i);
-  if (!same) {
+  // Any difference, by one pass without an early exit (vectorised).
+  int diff = 0;
+  for (int i = 1; i <= n; ++i) diff |= wk.wet_seen(i) ^ iwet(i);
+  if (diff != 0) {
     for (int i = 1; i <= n; ++i) wk.wet_seen(i) = iwet(i);
     ++wk.wet_gen;
   }

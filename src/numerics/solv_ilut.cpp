@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "numerics/solv.hpp"
@@ -55,6 +56,40 @@ void stream_reserve(Array1<T>& a, int need) {
   if (a.size() < need) a.resize(std::max(need, a.size() + a.size() / 2));
 }
 
+// The runs of one stream (see SolverWork::LuStreams): rows 1..n upwards, or n..1 downwards, with
+// cnt(i) entries each at the offsets of the stream, read front to back. Records of rows whose
+// offsets equal those of the row before extend its run. A first row of 0 closes the list.
+void make_runs(Array1<int>& runs, View1<const std::uint8_t> cnt, View1<const std::int16_t> off, int n, bool down) {
+  auto pass = [&](bool write) {
+    int q = 0, rec = 0, p = 1, prev_p = 1, prev_l = -1;
+    for (int s = 0; s < n; ++s) {
+      const int i = down ? n - s : s + 1;
+      const int l = cnt(i);
+      bool same = rec > 0 && l == prev_l;
+      for (int k = 0; same && k < l; ++k) same = off(p + k) == off(prev_p + k);
+      if (same) {
+        if (write) ++runs(rec + 1);
+      } else {
+        rec = q + 1;
+        if (write) {
+          runs(rec) = i;
+          runs(rec + 1) = 1;
+          runs(rec + 2) = l;
+          for (int k = 0; k < l; ++k) runs(rec + 3 + k) = off(p + k);
+        }
+        q += 3 + l;
+      }
+      prev_p = p;
+      prev_l = l;
+      p += l;
+    }
+    if (write) runs(q + 1) = 0;
+    return q + 1;
+  };
+  stream_reserve(runs, pass(false));
+  pass(true);
+}
+
 // Lays the factor in alu, jlu, ju out again as the substitution streams of wk.lu (see
 // SolverWork::LuStreams), or marks them unusable when an offset or a row count does not fit.
 void pack_streams(SolverWork& wk, int n) {
@@ -92,6 +127,8 @@ void pack_streams(SolverWork& wk, int n) {
       lu.uoff(pu) = static_cast<std::int16_t>(jlu(k) - i);
     }
   }
+  make_runs(lu.lruns, lu.nl, lu.loff, n, false);
+  make_runs(lu.uruns, lu.nu, lu.uoff, n, true);
   lu.ok = true;
 }
 
@@ -407,28 +444,119 @@ inline real forward_start(real s, View1<real> ys, View1<const real> y, int i) {
   }
 }
 
-// The substitutions of substitute() below from the streams of wk.lu: the same products
-// subtracted in the same order, so the same x to the last bit. Each sweep walks its stream with
-// one running position; x(i + offset) is the column's value.
+// The substitutions run by run (see SolverWork::LuStreams). Rows of a run share their offsets,
+// so a run's offsets are read once and a row reads only its values: with L entries known at
+// compile time the row is L multiply-subtracts from registers and addresses off the row. When
+// the last entry of a row is the row solved just before (Chain: offset -1 forward, +1
+// backward), its value comes from the register that made it rather than back from memory, so
+// the next row need not wait on the store. The same products are subtracted in the same order
+// as by the row storage, so the result is the same to the last bit. x, y, ys, dinv point one
+// before their first entry (x[i] is x(i)).
+template <int L, bool Chain, bool Scale>
+const real* forward_run(int i0, int rows, const int* o, const real* v, real s, real* ys, const real* y, real* x) {
+  int off[L > 0 ? L : 1];
+  for (int k = 0; k < L; ++k) off[k] = o[k];
+  real prev = Chain ? x[i0 - 1] : 0.0f;
+  for (int i = i0; i < i0 + rows; ++i, v += L) {
+    real t;
+    if constexpr (Scale) {
+      t = s == 0.0f ? 0.0f : s * ys[i];
+      ys[i] = t;
+    } else {
+      t = y[i];
+    }
+    constexpr int kFar = Chain ? L - 1 : L;
+    for (int k = 0; k < kFar; ++k) t -= v[k] * x[i + off[k]];
+    if constexpr (Chain) t -= v[L - 1] * prev;
+    x[i] = t;
+    prev = t;
+  }
+  return v;
+}
+
+template <int L, bool Chain>
+const real* backward_run(int i0, int rows, const int* o, const real* v, const real* dinv, real* x) {
+  int off[L > 0 ? L : 1];
+  for (int k = 0; k < L; ++k) off[k] = o[k];
+  real prev = Chain ? x[i0 + 1] : 0.0f;
+  for (int i = i0; i > i0 - rows; --i, v += L) {
+    real t = x[i];
+    constexpr int kFar = Chain ? L - 1 : L;
+    for (int k = 0; k < kFar; ++k) t -= v[k] * x[i + off[k]];
+    if constexpr (Chain) t -= v[L - 1] * prev;
+    t = dinv[i] * t;
+    x[i] = t;
+    prev = t;
+  }
+  return v;
+}
+
+// Calls body(std::integral_constant<int, L>, std::bool_constant<Chain>) for entry counts up to
+// kRunMax, Chain when the last offset is the neighbour row `near`; false for longer rows.
+constexpr int kRunMax = 8;
+template <class Body>
+bool run_dispatch(int l, const int* o, int near, Body&& body) {
+  bool done = false;
+  auto try_l = [&](auto lc) {
+    constexpr int L = decltype(lc)::value;
+    if (done || l != L) return;
+    if (L > 0 && o[L - 1] == near)
+      body(lc, std::true_type());
+    else
+      body(lc, std::false_type());
+    done = true;
+  };
+  [&]<int... Ls>(std::integer_sequence<int, Ls...>) {
+    (try_l(std::integral_constant<int, Ls>()), ...);
+  }(std::make_integer_sequence<int, kRunMax + 1>());
+  return done;
+}
+
+// The first entry of a vector of lower bound 1 holding at least n entries, less one.
+template <class T>
+T* one_before(View1<T> a, int n) {
+  detail::check_index(1, a.lbound(), 1, 1);
+  detail::check_index(1, n, 1, a.ubound());
+  return a.data() - 1;
+}
+
+// The substitutions of substitute() below from the streams of wk.lu, run by run.
 template <bool Scale>
 void substitute_streams(const SolverWork& wk, int n, real s, View1<real> ys, View1<const real> y, View1<real> x) {
   const SolverWork::LuStreams& lu = wk.lu;
-  View1<const real> lval = lu.lval, uval = lu.uval, dinv = wk.alu;
-  View1<const std::int16_t> loff = lu.loff, uoff = lu.uoff;
-  View1<const std::uint8_t> nl = lu.nl, nu = lu.nu;
-  int p = 1;
-  for (int i = 1; i <= n; ++i) {
-    real t = forward_start<Scale>(s, ys, y, i);
-    const int pe = p + nl(i);
-    for (; p < pe; ++p) t -= lval(p) * x(i + loff(p));
-    x(i) = t;
+  real* const xb = one_before(x, n);
+  real* const ysb = Scale ? one_before(ys, n) : nullptr;
+  const real* const yb = Scale ? nullptr : one_before(y, n);
+  const real* const db = one_before(View1<const real>(wk.alu), n);
+  const int* rec = &lu.lruns(1);
+  const real* v = lu.lval.data();
+  for (; rec[0] != 0; rec += 3 + rec[2]) {
+    const int i0 = rec[0], rows = rec[1], l = rec[2];
+    const int* o = rec + 3;
+    const bool fixed = run_dispatch(l, o, -1, [&](auto lc, auto chain) {
+      v = forward_run<decltype(lc)::value, decltype(chain)::value, Scale>(i0, rows, o, v, s, ysb, yb, xb);
+    });
+    if (fixed) continue;
+    for (int i = i0; i < i0 + rows; ++i, v += l) {
+      real t = forward_start<Scale>(s, ys, y, i);
+      for (int k = 0; k < l; ++k) t -= v[k] * xb[i + o[k]];
+      xb[i] = t;
+    }
   }
-  p = 1;
-  for (int i = n; i >= 1; --i) {
-    real t = x(i);
-    const int pe = p + nu(i);
-    for (; p < pe; ++p) t -= uval(p) * x(i + uoff(p));
-    x(i) = dinv(i) * t;
+  rec = &lu.uruns(1);
+  v = lu.uval.data();
+  for (; rec[0] != 0; rec += 3 + rec[2]) {
+    const int i0 = rec[0], rows = rec[1], l = rec[2];
+    const int* o = rec + 3;
+    const bool fixed = run_dispatch(l, o, 1, [&](auto lc, auto chain) {
+      v = backward_run<decltype(lc)::value, decltype(chain)::value>(i0, rows, o, v, db, xb);
+    });
+    if (fixed) continue;
+    for (int i = i0; i > i0 - rows; --i, v += l) {
+      real t = xb[i];
+      for (int k = 0; k < l; ++k) t -= v[k] * xb[i + o[k]];
+      xb[i] = db[i] * t;
+    }
   }
 }
 

@@ -69,6 +69,40 @@ inline real product(const SolvConn& c, View2<const real> acoef, View1<const real
 // Zeroes a work vector over all of its nd entries.
 void zero(View1<real> x) { std::fill(x.data(), x.data() + x.size(), 0.0f); }
 
+// phi(i) += y(l) z_l(i) for l = 1..nj in order of l, skipping a zero y(l), as nj calls of
+// vec_axpy would, in one pass over the cells.
+template <int M>
+void add_terms(int n, const real* c, const real* const* z, real* phi) {
+  for (int i = 0; i < n; ++i) {
+    real p = phi[i];
+    for (int m = 0; m < M; ++m) p = p + c[m] * z[m][i];
+    phi[i] = p;
+  }
+}
+
+void add_correction(int n, int nj, const real* y, const std::array<View1<real>, kKrylovDim + 1>& zb,
+                    View1<real> phi) {
+  real c[kKrylovDim] = {};
+  const real* z[kKrylovDim] = {};
+  int m = 0;
+  for (int l = 1; l <= nj; ++l) {
+    if (y[l] == 0.0f) continue;
+    const View1<real>& zl = zb[static_cast<std::size_t>(l)];
+    detail::check_index(1, n, zl.lbound(), zl.ubound());
+    c[m] = y[l];
+    z[m++] = &zl(1);
+  }
+  detail::check_index(1, n, phi.lbound(), phi.ubound());
+  real* const ph = &phi(1);
+  static_assert(kKrylovDim == 3);
+  switch (m) {
+    case 1: add_terms<1>(n, c, z, ph); break;
+    case 2: add_terms<2>(n, c, z, ph); break;
+    case 3: add_terms<3>(n, c, z, ph); break;
+    default: break;
+  }
+}
+
 // The restart cycles of GMRES with a factor made ready (fresh: made by this call); NF the face
 // count of every cell, or 0.
 template <int NF>
@@ -162,13 +196,9 @@ void gmres_cycles(const SolvConn& c, int niter, View2<const real> acoef, View1<c
       for (int q = l + 1; q <= nj; ++q) s -= h[l][q] * y[q];
       y[l] = s / h[l][l];
     }
-    // One pass; terms added in order of l, a zero coefficient skipped, as by vec_axpy.
-    for (int i = 1; i <= n; ++i) {
-      real p = phi(i);
-      for (int l = 1; l <= nj; ++l)
-        if (y[l] != 0.0f) p = p + y[l] * zb[static_cast<std::size_t>(l)](i);
-      phi(i) = p;
-    }
+    // One pass; terms added in order of l, a zero coefficient skipped, as by vec_axpy. The
+    // vectors with a nonzero coefficient are picked once, so the pass itself has no branch.
+    add_correction(n, nj, y, zb, phi);
 
     ++its;
     ++since;

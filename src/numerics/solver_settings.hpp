@@ -64,6 +64,12 @@ struct SolverWork {
     Array1<real> lval, uval;        // lower and upper entry values, capacity at least the count
     Array1<std::int16_t> loff, uoff;  // column minus row of each entry
     Array1<std::uint8_t> nl, nu;    // lower and upper entries of each row, ncells entries
+    // Runs of consecutive rows whose entries sit at the same offsets in the same order (the rows
+    // of a regular block of cells), for substitutions that keep the offsets of a run at hand in
+    // place of reading one per entry: each run a record (first row, rows, entries per row, then
+    // those offsets), the records one after the other; the lower runs by increasing row, the
+    // upper runs from row n down, as the sweeps meet them.
+    Array1<int> lruns, uruns;
     bool ok = false;                // the streams hold the factor in alu, jlu, ju
   };
   LuStreams lu;

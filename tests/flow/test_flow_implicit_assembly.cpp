@@ -2,10 +2,13 @@
 // runs of cells whose face slots are all faces (one flat, vectorised loop) must be bit for bit
 // the coefficient of each face formed on its own, w(visk hk dsxy, flux), on a uniform Cartesian
 // basin (one face-geometry column shared by every cell) and on a telescoping one (a column per
-// cell, cells with fewer faces than face slots); and the exponential weight keeps the whole
-// conductance, bit for bit, without flow and for a flux that is not a number.
+// cell, cells with fewer faces than face slots); the face depths that flow_face_depths forms by
+// blocks of cells are those of each face, and its Green-Gauss pressure gradient the face sum in
+// face order; and the exponential weight keeps the whole conductance, bit for bit, without flow
+// and for a flux that is not a number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -66,25 +69,79 @@ void check_all_schemes() {
   }
 }
 
+// Face depths max(hmin, pk/g - zbk) of every face slot of every active cell, and the pressure
+// gradient (sum of ds pk over the faces in face order) / area, against flow_face_depths.
+void check_face_depths() {
+  const GridVars& g = grid;
+  FlowVars& f = flow;
+  f.work.hk.fill(-1.0f);
+  f.work.dpx.fill(std::numeric_limits<real>::quiet_NaN());
+  f.work.dpy.fill(std::numeric_limits<real>::quiet_NaN());
+  flow_face_depths();
+  int wrong = 0;
+  for (int i = 1; i <= g.ncells; ++i) {
+    real sx = 0.0f, sy = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const real pk = f.work.pk(k, i);
+      const real want = std::max(f.settings.hmin, pk * f.settings.gravinv - g.state.zbk(k, i));
+      if (!same_bits(f.work.hk(k, i), want) && ++wrong <= 5)
+        ADD_FAILURE() << "cell " << i << " face " << k << ": " << f.work.hk(k, i) << " != " << want;
+      sx += g.dsx(k, i) * pk;
+      sy += g.dsy(k, i) * pk;
+    }
+    if (g.ncface(i) == 0) continue;
+    if ((!same_bits(f.work.dpx(i), sx / g.areap(i)) || !same_bits(f.work.dpy(i), sy / g.areap(i))) && ++wrong <= 5)
+      ADD_FAILURE() << "cell " << i << ": gradient " << f.work.dpx(i) << ", " << f.work.dpy(i);
+  }
+}
+
 // 67 x 5 cells: the cell count is no multiple of the run length, so the last run is short.
+struct UniformBasin {
+  flowtest::BasinRun basin{67, 5, 10.0, [](int, int) { return 4.0; }, "HYDRO_TIMESTEP 5\nDURATION_RUN 100\n"};
+  UniformBasin() {
+    EXPECT_EQ(grid.ncells, 335);
+    run_one_step(basin, 670.0);
+  }
+};
+
+// Blocks of 2 x 2 refined cells scattered over a 9 x 6 block grid, the bed sloping along x.
+struct TelescopingBasin {
+  tavtest::TempDir dir;
+  flowtest::BasinRun basin{2, 2, 50.0, [](int, int) { return 4.0; },
+                           "TELESCOPING " +
+                               dir.write("basin.tel", convtest::tel_block_text(
+                                                          9, 6, 10.0,
+                                                          [](int bx, int by) { return bx % 2 == 0 && by % 2 == 0; },
+                                                          [](double x, double) { return 3.0 + 0.01 * x; })) +
+                               "\nHYDRO_TIMESTEP 5\nDURATION_RUN 100\n"};
+  TelescopingBasin() {
+    EXPECT_EQ(grid.settings.type, 1);
+    EXPECT_GT(grid.nmaxfaces, 4);  // cells beside a refinement have more faces than the others
+    run_one_step(basin, 180.0);
+  }
+};
+
 TEST(ImplicitAssembly, MomentumCoefficientsOnAUniformBasinAreThoseOfEachFace) {
-  flowtest::BasinRun basin(67, 5, 10.0, [](int, int) { return 4.0; }, "HYDRO_TIMESTEP 5\nDURATION_RUN 100\n");
-  ASSERT_EQ(grid.ncells, 335);
-  run_one_step(basin, 670.0);
+  UniformBasin b;
   check_all_schemes();
 }
 
 TEST(ImplicitAssembly, MomentumCoefficientsOnATelescopingBasinAreThoseOfEachFace) {
-  tavtest::TempDir dir;
-  const std::string tel = dir.write(
-      "basin.tel", convtest::tel_block_text(9, 6, 10.0, [](int bx, int by) { return bx % 2 == 0 && by % 2 == 0; },
-                                            [](double x, double) { return 3.0 + 0.01 * x; }));
-  flowtest::BasinRun basin(2, 2, 50.0, [](int, int) { return 4.0; },
-                           "TELESCOPING " + tel + "\nHYDRO_TIMESTEP 5\nDURATION_RUN 100\n");
-  ASSERT_EQ(grid.settings.type, 1);
-  ASSERT_GT(grid.nmaxfaces, 4);  // cells beside a refinement have more faces than the others
-  run_one_step(basin, 180.0);
+  TelescopingBasin b;
   check_all_schemes();
+}
+
+TEST(ImplicitAssembly, FaceDepthsAndPressureGradientAreThoseOfEachFace) {
+  {
+    SCOPED_TRACE("uniform basin");
+    UniformBasin b;
+    check_face_depths();
+  }
+  {
+    SCOPED_TRACE("telescoping basin");
+    TelescopingBasin b;
+    check_face_depths();
+  }
 }
 
 // Without flow the exponential weight is the conductance itself, as for a flux that is not a

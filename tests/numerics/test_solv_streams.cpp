@@ -1,7 +1,8 @@
 // The substitution streams of the incomplete LU factor: the forward and backward substitutions
-// read from the streams give the same vector, to the last bit, as those read from the factor's
-// row storage; factors the streams cannot hold fall back to the row storage; a kept factor
-// takes its streams with it.
+// read from the streams (run by run, rows of equal offsets together) give the same vector, to
+// the last bit, as those read from the factor's row storage; the runs cover every row once;
+// factors the streams cannot hold fall back to the row storage; a kept factor takes its streams
+// with it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,6 +100,7 @@ TEST(SolvStreams, SubstitutionsFromTheStreamsEqualThoseFromTheRowStorage) {
     real sp;
   };
   const std::vector<std::string> open(9, std::string(11, '.'));
+  const std::vector<std::string> wide(5, std::string(40, '.'));
   const std::vector<std::string> land = {"...........", "..##.....#.", "...#....##.", "...........",
                                          ".#..###....", "...........", "#.........#"};
   const Case cases[] = {
@@ -107,6 +109,8 @@ TEST(SolvStreams, SubstitutionsFromTheStreamsEqualThoseFromTheRowStorage) {
       {"open basin, strong storage", open, 8, 0.001f, -40.0f},
       {"land, GMRES fill", land, 8, 0.001f, -0.04f},
       {"land, no dropping", land, 35, 0.0f, -0.01f},
+      {"wide basin, GMRES fill", wide, 8, 0.001f, -0.04f},
+      {"wide basin, fill 3", wide, 3, 0.001f, -0.04f},
   };
   for (const Case& c : cases) {
     System s = system_on(c.rows);
@@ -195,4 +199,50 @@ TEST(SolvStreams, KeptFactorsTakeTheirStreamsAlong) {
   EXPECT_FALSE(same_bits(x2, x1, n));
   expect_streams_match_rows("held again");
   solv_factor_hold(0);
+}
+
+TEST(SolvStreams, RunsCoverEveryRowOnceAndGatherTheRowsOfARegularBlock) {
+  // With equal face coefficients (a basin of equal depth) the rows of an open basin away from
+  // the walls share their offsets: the runs are far fewer than the rows. On any grid the runs
+  // name every row once, in the order of each sweep, with the entry counts of the rows.
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    int lfil;
+    bool few;  // fewer runs than a quarter of the rows
+  };
+  // Under the large fill of BiCGSTAB the kept entries of a row vary with the drop test.
+  const Case cases[] = {
+      {"wide basin", std::vector<std::string>(6, std::string(60, '.')), 8, true},
+      {"land", {"..........", "..##....#.", "...#...##.", ".........."}, 8, false},
+      {"wide basin, BiCGSTAB fill", std::vector<std::string>(10, std::string(40, '.')), 35, false},
+  };
+  for (const Case& c : cases) {
+    System s = system_on(c.rows);
+    for (int i = 1; i <= grid.ncells; ++i) {
+      for (int k = 1; k <= grid.ncface(i); ++k) s.acoef(k, i) = 1.0f;
+      s.sp(i) = -0.04f;
+    }
+    s.make_ap();
+    factorise(s, c.lfil, 0.001f);
+    const SolverWork::LuStreams& lu = solv.work.lu;
+    ASSERT_TRUE(lu.ok) << c.what;
+    const int n = grid.ncells;
+    for (const bool lower : {true, false}) {
+      const Array1<int>& runs = lower ? lu.lruns : lu.uruns;
+      int q = 1, next = lower ? 1 : n, nruns = 0;
+      for (; runs(q) != 0; q += 3 + runs(q + 2), ++nruns) {
+        EXPECT_EQ(runs(q), next) << c.what;
+        ASSERT_GE(runs(q + 1), 1) << c.what;
+        for (int r = 0; r < runs(q + 1); ++r) {
+          const int i = lower ? next + r : next - r;
+          EXPECT_EQ(runs(q + 2), lower ? lu.nl(i) : lu.nu(i)) << c.what << " row " << i;
+        }
+        next += lower ? runs(q + 1) : -runs(q + 1);
+      }
+      EXPECT_EQ(next, lower ? n + 1 : 0) << c.what;
+      if (c.few) EXPECT_LT(nruns, n / 4) << c.what << (lower ? " lower" : " upper");
+    }
+    expect_streams_match_rows(c.what);
+  }
 }
