@@ -14,14 +14,19 @@ namespace {
 using tavtest::RunResult;
 
 // The text without the lines that carry the clock (the date and time of the start and the end,
-// the clock and processor times and the computational speed), which differ from run to run.
+// the clock and processor times and the computational speed), which differ from run to run; a
+// row of the log's table of step phases keeps its phase name without its time and share.
 std::string steady(const std::string& text) {
   static const std::regex stamp(R"(^\s*\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\s*$)");
+  static const std::regex phase_row(R"(^(  \S.*?)\s+\d+\.\d+\s+\d+\.\d+\s*$)");
   std::string out;
-  for (const std::string& l : tavtest::split_lines(text))
-    if (!std::regex_match(l, stamp) && !tavtest::contains(l, "  - Computational Speed:") &&
-        !tavtest::contains(l, "  - Clock time:") && !tavtest::contains(l, "  - CPU time:"))
-      out += l + "\n";
+  std::smatch m;
+  for (const std::string& l : tavtest::split_lines(text)) {
+    if (std::regex_match(l, stamp) || tavtest::contains(l, "  - Computational Speed:") ||
+        tavtest::contains(l, "  - Clock time:") || tavtest::contains(l, "  - CPU time:"))
+      continue;
+    out += (std::regex_match(l, m, phase_row) ? m[1].str() : l) + "\n";
+  }
   return out;
 }
 
