@@ -30,6 +30,16 @@ class OutSink {
   virtual void progress() const = 0;
 };
 
+// Where a row's super-file datasets go: one time step of the dataset of long name dname, in the
+// dataset file of short name sname.
+class OutSupSink {
+ public:
+  virtual ~OutSupSink() = default;
+  virtual void scalar(const std::string& dname, const std::string& sname, const Array1<real>& v) const = 0;
+  virtual void vector(const std::string& dname, const std::string& sname, const Array1<real>& x,
+                      const Array1<real>& y) const = 0;
+};
+
 // One result of the global output: a dataset (or a family of datasets formed together) of an
 // output group.
 struct OutField {
@@ -43,6 +53,12 @@ struct OutField {
   // Datasets formed by code (vectors, derived values, families): written through the sink.
   void (*write)(const OutSink&) = nullptr;
   std::string_view what{};  // one line saying what it is
+  // Super files: a scalar written as `array` holds it goes to the file of short name `sup`, under
+  // `name`; datasets formed by code go through `sup_write`. A row with neither has no super file.
+  // The super file writes the row when `sup_on` says so, or, without it, when `on` does.
+  std::string_view sup{};
+  void (*sup_write)(const OutSupSink&) = nullptr;
+  bool (*sup_on)() = nullptr;
 };
 
 // Magnitude of (x, y) at cells 1..n into m.

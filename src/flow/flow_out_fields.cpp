@@ -214,38 +214,128 @@ void write_roller_stress(const OutSink& w) {
   w.vector("Roller_Stress", wf.roller_stx, wf.roller_sty, "m/s", kOutWet);
 }
 
+// --- Super files ---------------------------------------------------------------------------
+// The super files take every cell the point set lists, the ghost cells too in the debug mode.
+
+bool implicit_scheme() { return flow.settings.solution_scheme == kSchemeImplicit; }
+
+// The ghost cells' levels follow from their pressure.
+void sup_water_level(const OutSupSink& w) {
+  FlowVars& f = flow;
+  for (int i = grid.ncells + 1; i <= grid.ncellsD; ++i) f.state.eta(i) = f.state.p(i) * f.settings.gravinv;
+  w.scalar("Water_Elevation", "eta", f.state.eta);
+}
+
+// The level gradient as the pressure gradient over gravity, whatever the scheme.
+void sup_wse_gradient(const OutSupSink& w) {
+  const FlowVars& f = flow;
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    a(i) = f.work.dpx(i) * f.settings.gravinv;
+    b(i) = f.work.dpy(i) * f.settings.gravinv;
+  }
+  w.scalar("detax", "detax", a);
+  w.scalar("detay", "detay", b);
+}
+
+bool sup_mass_flux() { return flow.settings.wave_mass_flux && flow.work.us.allocated(); }
+
+void sup_current(const OutSupSink& w) {
+  const FlowVars& f = flow;
+  if (!sup_mass_flux()) {
+    w.vector("Current_Velocity", "vel", f.state.u, f.state.v);
+    return;
+  }
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    a(i) = f.state.u(i) - f.work.us(i);
+    b(i) = f.state.v(i) - f.work.vs(i);
+  }
+  w.vector("Current_Velocity", "vel", a, b);
+}
+
+void sup_current_derivatives(const OutSupSink& w) {
+  const OutVars::Settings& s = os();
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  out_current_gradients();
+  if (s.velgrad_on) {
+    const OutVars::Work& g = out.work;
+    w.scalar("dux", "dux", g.dux);
+    w.scalar("duy", "duy", g.duy);
+    w.scalar("dvx", "dvx", g.dvx);
+    w.scalar("dvy", "dvy", g.dvy);
+  }
+  if (s.velcurv_on) {
+    out_velocity_curvature(false, a, b);
+    w.scalar("d2udx2", "d2udx2", a);
+    w.scalar("d2udy2", "d2udy2", b);
+    out_velocity_curvature(true, a, b);
+    w.scalar("d2vdx2", "d2vdx2", a);
+    w.scalar("d2vdy2", "d2vdy2", b);
+  }
+  if (s.streamcurv_on) {
+    out_streamline_curvature(a);
+    w.scalar("curv", "curv", a);
+  }
+}
+
+void sup_wave_vector(const OutSupSink& w) {
+  const WaveFieldVars::Work& wf = wavefl.work;
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    a(i) = wf.whgt(i) * wf.wunitx(i);
+    b(i) = wf.whgt(i) * wf.wunity(i);
+  }
+  w.vector("Wave_Vector", "wav", a, b);
+}
+
+void sup_roller_energy(const OutSupSink& w) {
+  Array1<real>& a = out.work.s1;
+  for (int i = 1; i <= grid.ncellsD; ++i) a(i) = 0.5f * wavefl.work.rolenergy(i);
+  w.scalar("Roller_Energy", "rolenergy", a);
+}
+
 }  // namespace
 
 std::vector<OutField> flow_out_fields() {
   return {
       // Water level.
       {.group = kOutWse, .name = "Water_Elevation", .unit = "m", .array = []() -> const Array1<real>& { return flow.state.eta; },
-       .what = "water-surface elevation"},
+       .what = "water-surface elevation", .sup = "eta", .sup_write = sup_water_level},
       {.group = kOutWse, .name = "Pres_Norm_Res", .unit = "none", .on = [] { return os().presres_on; },
-       .array = []() -> const Array1<real>& { return flow.work.resp; }, .what = "normalised residual of the continuity equation"},
+       .array = []() -> const Array1<real>& { return flow.work.resp; }, .what = "normalised residual of the continuity equation",
+       .sup = "rsp"},
       {.group = kOutWse, .name = "Pressure", .unit = "m^2/s^2", .cells = kOutAll, .on = [] { return os().pres_on; },
-       .array = []() -> const Array1<real>& { return flow.state.p; }, .what = "water level times gravity"},
+       .array = []() -> const Array1<real>& { return flow.state.p; }, .what = "water level times gravity", .sup = "p"},
       {.group = kOutWse, .name = "Pressure1", .unit = "m^2/s^2", .cells = kOutAll, .on = [] { return os().pres_on; },
        .array = []() -> const Array1<real>& { return flow.state.p1; }, .what = "the same, one time level back"},
       {.group = kOutWse, .name = "Total_Water_Depth", .unit = "m", .on = [] { return os().depth_on; },
-       .array = []() -> const Array1<real>& { return flow.state.h; }, .what = "total water depth"},
+       .array = []() -> const Array1<real>& { return flow.state.h; }, .what = "total water depth", .sup = "h"},
       {.group = kOutWse, .name = "Pred_Water_Depth", .unit = "m", .on = [] { return os().preddepth_on; },
        .array = []() -> const Array1<real>& { return flow.work.hpred; }, .what = "predicted water depth"},
       {.group = kOutWse, .name = "Pred_Water_Elevation", .unit = "m", .on = [] { return os().predwse_on; },
        .write = write_pred_wse, .what = "predicted water level"},
       {.group = kOutWse, .name = "detax", .unit = "none", .on = [] { return os().wsegrad_on; },
-       .write = write_wse_gradient, .what = "water-level gradient, x and y (detax, detay)"},
+       .write = write_wse_gradient, .what = "water-level gradient, x and y (detax, detay)", .sup = "detax",
+       .sup_write = sup_wse_gradient},
       {.group = kOutWse, .name = "dpx", .unit = "none", .cells = kOutAll, .on = [] { return os().presgrad_on; },
-       .array = []() -> const Array1<real>& { return flow.work.dpx; }, .what = "x gradient of the pressure"},
+       .array = []() -> const Array1<real>& { return flow.work.dpx; }, .what = "x gradient of the pressure", .sup = "dpx"},
       {.group = kOutWse, .name = "dpy", .unit = "none", .cells = kOutAll, .on = [] { return os().presgrad_on; },
-       .array = []() -> const Array1<real>& { return flow.work.dpy; }, .what = "y gradient of the pressure"},
+       .array = []() -> const Array1<real>& { return flow.work.dpy; }, .what = "y gradient of the pressure", .sup = "dpy"},
       {.group = kOutWse, .name = "Pressure_Correction", .unit = "m^2/s^2", .cells = kOutAll,
        .on = [] { return os().prescor_on; }, .array = []() -> const Array1<real>& { return flow.work.pp; },
-       .what = "pressure correction of the implicit step"},
+       .what = "pressure correction of the implicit step", .sup = "pp",
+       .sup_on = [] { return os().prescor_on && implicit_scheme(); }},
       {.group = kOutWse, .name = "dppx", .unit = "m/s^2", .cells = kOutAll, .on = [] { return os().prescorgrad_on; },
-       .array = []() -> const Array1<real>& { return flow.work.dppx; }, .what = "x gradient of the pressure correction"},
+       .array = []() -> const Array1<real>& { return flow.work.dppx; }, .what = "x gradient of the pressure correction",
+       .sup = "dppx", .sup_on = [] { return os().prescorgrad_on && implicit_scheme(); }},
       {.group = kOutWse, .name = "dppy", .unit = "m/s^2", .cells = kOutAll, .on = [] { return os().prescorgrad_on; },
-       .array = []() -> const Array1<real>& { return flow.work.dppy; }, .what = "y gradient of the pressure correction"},
+       .array = []() -> const Array1<real>& { return flow.work.dppy; }, .what = "y gradient of the pressure correction",
+       .sup = "dppy", .sup_on = [] { return os().prescorgrad_on && implicit_scheme(); }},
       {.group = kOutWse, .name = "Vol_Per_Err", .unit = "", .on = [] { return os().volres_on; }, .write = write_vol_err,
        .what = "water-volume residual of the step, percent of the cell's volume"},
       {.group = kOutWse, .name = "dhx", .unit = "", .on = second_order_explicit,
@@ -260,28 +350,31 @@ std::vector<OutField> flow_out_fields() {
       {.group = kOutVel, .name = "Current_Magnitude", .unit = "m/s", .on = [] { return os().velmag_on; },
        .write = write_current_magnitude, .what = "current speed (less the wave mass flux)"},
       {.group = kOutVel, .name = "Current_Velocity", .unit = "m/s", .write = write_current,
-       .what = "current velocity (less the wave mass flux)"},
+       .what = "current velocity (less the wave mass flux)", .sup = "vel", .sup_write = sup_current},
       {.group = kOutVel, .name = "Total_Flux_Velocity", .unit = "m/s",
        .on = [] { return flow.settings.wave_mass_flux && os().totvel_on; }, .write = write_total_flux_velocity,
-       .what = "current velocity with the wave mass flux, with its magnitude"},
+       .what = "current velocity with the wave mass flux, with its magnitude", .sup = "totvel",
+       .sup_write = [](const OutSupSink& w) { w.vector("Total_Velocity", "totvel", flow.state.u, flow.state.v); },
+       .sup_on = [] { return sup_mass_flux() && os().totvel_on; }},
       {.group = kOutVel, .name = "Predicted_Current_Velocity", .unit = "m/s", .on = [] { return os().predvel_on; },
        .write = [](const OutSink& w) { w.vector("Predicted_Current_Velocity", flow.work.upred, flow.work.vpred, "m/s", kOutWet); },
        .what = "predicted current velocity"},
       {.group = kOutVel, .name = "dux", .unit = "none",
        .on = [] { return os().velgrad_on || os().velcurv_on || os().streamcurv_on; }, .write = write_current_derivatives,
-       .what = "gradients, second derivatives and streamline curvature of the current"},
+       .what = "gradients, second derivatives and streamline curvature of the current", .sup = "dux",
+       .sup_write = sup_current_derivatives},
       // Eddy viscosity.
       {.group = kOutEddy, .name = "Eddy_Viscosity", .unit = "m^2/s",
-       .array = []() -> const Array1<real>& { return flow.work.vis; }, .what = "horizontal eddy viscosity"},
+       .array = []() -> const Array1<real>& { return flow.work.vis; }, .what = "horizontal eddy viscosity", .sup = "vis"},
   };
 }
 
 std::vector<OutField> flow_out_fields_residual() {
   return {
       {.group = kOutVel, .name = "Vx_Norm_Res", .unit = "none", .on = [] { return os().velres_on; },
-       .array = []() -> const Array1<real>& { return flow.work.resu; }, .what = "normalised residual of the x momentum"},
+       .array = []() -> const Array1<real>& { return flow.work.resu; }, .what = "normalised residual of the x momentum", .sup = "rsu"},
       {.group = kOutVel, .name = "Vy_Norm_Res", .unit = "none", .on = [] { return os().velres_on; },
-       .array = []() -> const Array1<real>& { return flow.work.resv; }, .what = "normalised residual of the y momentum"},
+       .array = []() -> const Array1<real>& { return flow.work.resv; }, .what = "normalised residual of the y momentum", .sup = "rsv"},
   };
 }
 
@@ -319,29 +412,34 @@ std::vector<OutField> fric_out_fields() {
 std::vector<OutField> wavefl_out_fields() {
   return {
       {.group = kOutWave, .name = "Wave_Height", .unit = "m", .array = []() -> const Array1<real>& { return wavefl.work.whgt; },
-       .what = "significant wave height"},
+       .what = "significant wave height", .sup = "Hs"},
       {.group = kOutWave, .name = "Wave_Period", .unit = "s", .array = []() -> const Array1<real>& { return wavefl.work.wper; },
-       .what = "wave period"},
+       .what = "wave period", .sup = "Tp"},
       {.group = kOutWave, .name = "Wave_Height_Vec", .unit = "m", .write = write_wave_height_vec,
-       .what = "wave height along the wave direction"},
+       .what = "wave height along the wave direction", .sup = "wav", .sup_write = sup_wave_vector},
       {.group = kOutWave, .name = "Wave_Dissipation", .unit = "none", .on = [] { return os().wavediss_on; },
-       .array = []() -> const Array1<real>& { return wavefl.work.wdiss; }, .what = "wave dissipation"},
+       .array = []() -> const Array1<real>& { return wavefl.work.wdiss; }, .what = "wave dissipation", .sup = "wdiss"},
       {.group = kOutWave, .name = "Wave_Breaking", .unit = "none", .on = [] { return os().wavebrkidx_on; },
-       .array = []() -> const Array1<real>& { return wavefl.work.wbrkind; }, .what = "wave breaking index"},
+       .array = []() -> const Array1<real>& { return wavefl.work.wbrkind; }, .what = "wave breaking index", .sup = "wbrkind"},
       {.group = kOutWave, .name = "Wave_Rad_Str", .unit = "none", .on = [] { return os().waverad_on; },
-       .write = write_wave_rad_str, .what = "wave radiation stress gradient, with its magnitude"},
+       .write = write_wave_rad_str, .what = "wave radiation stress gradient, with its magnitude", .sup = "rad",
+       .sup_write = [](const OutSupSink& w) { w.vector("Wave_Stress", "rad", wavefl.work.wavestrx, wavefl.work.wavestry); }},
       {.group = kOutWave, .name = "Wave_Bot_Orb_Vel", .unit = "m/s", .on = [] { return os().waveorb_on; },
-       .array = []() -> const Array1<real>& { return wavefl.work.worb; }, .what = "bottom orbital velocity"},
+       .array = []() -> const Array1<real>& { return wavefl.work.worb; }, .what = "bottom orbital velocity", .sup = "wOrb"},
       {.group = kOutWave, .name = "Wave_Length", .unit = "m", .on = [] { return os().wavelen_on; },
-       .array = []() -> const Array1<real>& { return wavefl.work.wlen; }, .what = "wave length"},
+       .array = []() -> const Array1<real>& { return wavefl.work.wlen; }, .what = "wave length", .sup = "wLen"},
       {.group = kOutWave, .name = "Wave_Flux_Velocity", .unit = "m/s", .on = [] { return os().wavevel_on; },
-       .write = write_wave_flux_velocity, .what = "wave mass-flux velocity, with its magnitude"},
+       .write = write_wave_flux_velocity, .what = "wave mass-flux velocity, with its magnitude", .sup = "wvel",
+       .sup_write = [](const OutSupSink& w) { w.vector("Wave_Flux_Velocity", "wvel", flow.work.us, flow.work.vs); }},
       {.group = kOutWave, .name = "Roller_Energy", .unit = "", .on = [] { return os().rollenergy_on; },
-       .write = write_roller_energy, .what = "roller energy"},
+       .write = write_roller_energy, .what = "roller energy", .sup = "rolenergy", .sup_write = sup_roller_energy},
       {.group = kOutWave, .name = "Roller_Stress", .unit = "m/s", .on = [] { return os().rollstress_on; },
-       .write = write_roller_stress, .what = "roller stress"},
+       .write = write_roller_stress, .what = "roller stress", .sup = "rolstress",
+       .sup_write = [](const OutSupSink& w) {
+         w.vector("Roller_Stress", "rolstress", wavefl.work.roller_stx, wavefl.work.roller_sty);
+       }},
       {.group = kOutWave, .name = "Roller_Dissipation", .unit = "", .on = [] { return os().rolldiss_on; },
-       .array = []() -> const Array1<real>& { return wavefl.work.roller_diss; }, .what = "roller dissipation"},
+       .array = []() -> const Array1<real>& { return wavefl.work.roller_diss; }, .what = "roller dissipation", .sup = "roldiss"},
   };
 }
 

@@ -23,15 +23,28 @@ void write_morph_change(const OutSink& w) {
   w.scalar("Morphology_Change", a, "m", kOutAll);
 }
 
+// The super files take the ghost cells too in the debug mode.
+void sup_depth(const OutSupSink& w) {
+  Array1<real>& a = out.work.s1;
+  for (int i = 1; i <= grid.ncellsD; ++i) a(i) = -grid.state.zb(i);
+  w.scalar("Depth", "dep", a);
+}
+
+void sup_morph_change(const OutSupSink& w) {
+  Array1<real>& a = out.work.s1;
+  for (int i = 1; i <= grid.ncellsD; ++i) a(i) = grid.state.zb(i) - grid.state.zb0(i);
+  w.scalar("Morphology_Change", "dzb", a);
+}
+
 }  // namespace
 
 std::vector<OutField> grid_out_fields() {
   return {
       {.group = kOutMorph, .name = "Depth", .unit = "m", .cells = kOutAll, .write = write_depth,
-       .what = "bed as depths below the datum"},
+       .what = "bed as depths below the datum", .sup = "dep", .sup_write = sup_depth},
       {.group = kOutMorph, .name = "Morphology_Change", .unit = "m", .cells = kOutAll,
        .on = [] { return out.settings.morph_on && grid.state.zb0.allocated(); }, .write = write_morph_change,
-       .what = "bed change since the start of the run"},
+       .what = "bed change since the start of the run", .sup = "dzb", .sup_write = sup_morph_change},
   };
 }
 

@@ -55,13 +55,21 @@ bool wind_fields() { return met.settings.sta_on || met.settings.wind_field_on; }
 std::vector<OutField> met_out_fields() {
   return {
       {.group = kOutMet, .name = "Wind_Velocity", .unit = "m/s", .cells = kOutAll, .on = wind_fields,
-       .write = write_wind_fields, .what = "wind velocity of stations or fields, with its magnitude"},
+       .write = write_wind_fields, .what = "wind velocity of stations or fields, with its magnitude", .sup = "wind",
+       .sup_write = [](const OutSupSink& w) {
+         // Format 7 fields carry the stress only.
+         if (met.settings.wind_field_fmt != MetFieldFormat::kStress)
+           w.vector("Wind_Velocity", "wind", met.work.wind_u, met.work.wind_v);
+       }},
       {.group = kOutMet, .name = "Wind_Stress", .unit = "N/m^2", .cells = kOutAll,
        .on = [] { return wind_fields() && out.settings.windstress_on; },
        .write = [](const OutSink& w) {
          w.vector("Wind_Stress", met.work.wind_tauxc, met.work.wind_tauyc, "N/m^2", kOutAll);
        },
-       .what = "wind stress of stations or fields"},
+       .what = "wind stress of stations or fields", .sup = "wndstr",
+       .sup_write = [](const OutSupSink& w) {
+         w.vector("Wind_Stress", "wndstr", met.work.wind_tauxc, met.work.wind_tauyc);
+       }},
       {.group = kOutMet, .name = "Wind_Stress_Magnitude", .unit = "N/m^2", .cells = kOutAll,
        .on = [] { return wind_fields() && out.settings.windstressmag_on; }, .write = write_wind_stress_mag,
        .what = "magnitude of the wind stress of stations or fields"},

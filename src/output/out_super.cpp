@@ -4,18 +4,19 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
-#include "flow/flow_vars.hpp"
-#include "flow/wave_fields.hpp"
+#include "common/out_fields.hpp"
 #include "grid/grid_vars.hpp"
 #include "met/met_vars.hpp"
-#include "flow/flow_out_fields.hpp"
 #include "output/out_write.hpp"
-#include "salinity/sal_vars.hpp"
+#include "output/out_group_writer.hpp"
 #include "sediment/sed_vars.hpp"
 
 namespace tav {
@@ -159,133 +160,58 @@ void out_sup_vector(const std::string& prefix, const std::string& dname, const s
   diag_close_output(fp, sup_file(prefix, sname));
 }
 
-void out_super_write(bool& progress) {
-  const OutVars::Settings& s = out.settings;
-  FlowVars& f = flow;
-  const std::string prefix = rtrim(run.flow_path) + rtrim(run.out_label);
-  Array1<real>& a = out.work.s1;
-  Array1<real>& b = out.work.s2;
-  const real ginv = f.settings.gravinv;
-  const bool implicit = f.settings.solution_scheme == kSchemeImplicit;
-  auto scalar = [&](const char* d, const char* sn, const Array1<real>& v) { out_sup_scalar(prefix, d, sn, v); };
+namespace {
 
-  if (out_time_due(kOutWse)) {
-    out_progress_line(progress);
-    for (int i = grid.ncells + 1; i <= grid.ncellsD; ++i) f.state.eta(i) = f.state.p(i) * ginv;
-    scalar("Water_Elevation", "eta", f.state.eta);
-    if (s.presres_on) scalar("Pres_Norm_Res", "rsp", f.work.resp);
-    if (s.pres_on) scalar("Pressure", "p", f.state.p);
-    if (s.depth_on) scalar("Total_Water_Depth", "h", f.state.h);
-    if (s.wsegrad_on) {
-      for (int i = 1; i <= grid.ncellsD; ++i) {
-        a(i) = f.work.dpx(i) * ginv;
-        b(i) = f.work.dpy(i) * ginv;
-      }
-      scalar("detax", "detax", a);
-      scalar("detay", "detay", b);
-    }
-    if (s.presgrad_on) {
-      scalar("dpx", "dpx", f.work.dpx);
-      scalar("dpy", "dpy", f.work.dpy);
-    }
-    if (s.prescor_on && implicit) scalar("Pressure_Correction", "pp", f.work.pp);
-    if (s.prescorgrad_on && implicit) {
-      scalar("dppx", "dppx", f.work.dppx);
-      scalar("dppy", "dppy", f.work.dppy);
-    }
+// The rows' super-file datasets go to the files under the run's prefix.
+class SupWriter final : public OutSupSink {
+ public:
+  explicit SupWriter(std::string prefix) : prefix_(std::move(prefix)) {}
+  void scalar(const std::string& dname, const std::string& sname, const Array1<real>& v) const override {
+    out_sup_scalar(prefix_, dname, sname, v);
   }
-  if (out_time_due(kOutVel)) {
-    out_progress_line(progress);
-    const bool mass_flux = f.settings.wave_mass_flux && f.work.us.allocated();
-    if (mass_flux) {
-      for (int i = 1; i <= grid.ncellsD; ++i) {
-        a(i) = f.state.u(i) - f.work.us(i);
-        b(i) = f.state.v(i) - f.work.vs(i);
-      }
-      out_sup_vector(prefix, "Current_Velocity", "vel", a, b);
-      if (s.totvel_on) out_sup_vector(prefix, "Total_Velocity", "totvel", f.state.u, f.state.v);
-    } else {
-      out_sup_vector(prefix, "Current_Velocity", "vel", f.state.u, f.state.v);
-    }
-    if (s.velgrad_on || s.velcurv_on || s.streamcurv_on) out_current_gradients();
-    if (s.velgrad_on) {
-      scalar("dux", "dux", out.work.dux);
-      scalar("duy", "duy", out.work.duy);
-      scalar("dvx", "dvx", out.work.dvx);
-      scalar("dvy", "dvy", out.work.dvy);
-    }
-    if (s.velcurv_on) {
-      out_velocity_curvature(false, a, b);
-      scalar("d2udx2", "d2udx2", a);
-      scalar("d2udy2", "d2udy2", b);
-      out_velocity_curvature(true, a, b);
-      scalar("d2vdx2", "d2vdx2", a);
-      scalar("d2vdy2", "d2vdy2", b);
-    }
-    if (s.streamcurv_on) {
-      out_streamline_curvature(a);
-      scalar("curv", "curv", a);
-    }
-    if (s.velres_on) {
-      scalar("Vx_Norm_Res", "rsu", f.work.resu);
-      scalar("Vy_Norm_Res", "rsv", f.work.resv);
-    }
+  void vector(const std::string& dname, const std::string& sname, const Array1<real>& x,
+              const Array1<real>& y) const override {
+    out_sup_vector(prefix_, dname, sname, x, y);
   }
-  if (out_time_due(kOutEddy)) {
-    out_progress_line(progress);
-    scalar("Eddy_Viscosity", "vis", f.work.vis);
-  }
-  if (out_time_due(kOutSed) && sed.settings.on) {
-    out_progress_line(progress);
-    if (s.conc_on) scalar("Concentration", "Ct", sed.work.ctot);
-    if (s.capac_on && sed.work.cstot.allocated()) scalar("Capacity", "Ctstar", sed.work.cstot);
-    out_sup_vector(prefix, "Total_Sediment_Transport", "Qt", sed.work.qtx, sed.work.qty);
-    if (s.fracsusp_on && sed.work.fsus.allocated()) scalar("Fraction_Suspended", "rs", sed.work.fsus);
-  }
-  if (out_time_due(kOutMorph)) {
-    out_progress_line(progress);
-    const Array1<real>& zb = grid.state.zb;
-    for (int i = 1; i <= grid.ncellsD; ++i) a(i) = -zb(i);
-    scalar("Depth", "dep", a);
-    if (s.morph_on && grid.state.zb0.allocated()) {
-      for (int i = 1; i <= grid.ncellsD; ++i) a(i) = zb(i) - grid.state.zb0(i);
-      scalar("Morphology_Change", "dzb", a);
-    }
-  }
-  if (out_time_due(kOutSalt)) scalar("Salinity", "sal", sal.state.sal);
-  if (out_time_due(kOutWave)) {
-    out_progress_line(progress);
-    const WaveFieldVars::Work& wf = wavefl.work;
-    scalar("Wave_Height", "Hs", wf.whgt);
-    scalar("Wave_Period", "Tp", wf.wper);
-    for (int i = 1; i <= grid.ncellsD; ++i) {
-      a(i) = wf.whgt(i) * wf.wunitx(i);
-      b(i) = wf.whgt(i) * wf.wunity(i);
-    }
-    out_sup_vector(prefix, "Wave_Vector", "wav", a, b);
-    if (s.wavediss_on) scalar("Wave_Dissipation", "wdiss", wf.wdiss);
-    if (s.wavebrkidx_on) scalar("Wave_Breaking", "wbrkind", wf.wbrkind);
-    if (s.waverad_on) out_sup_vector(prefix, "Wave_Stress", "rad", wf.wavestrx, wf.wavestry);
-    if (s.waveorb_on) scalar("Wave_Bot_Orb_Vel", "wOrb", wf.worb);
-    if (s.wavelen_on) scalar("Wave_Length", "wLen", wf.wlen);
-    if (s.wavevel_on) out_sup_vector(prefix, "Wave_Flux_Velocity", "wvel", f.work.us, f.work.vs);
-    if (s.rollenergy_on) {
-      for (int i = 1; i <= grid.ncellsD; ++i) a(i) = 0.5f * wf.rolenergy(i);
-      scalar("Roller_Energy", "rolenergy", a);
-    }
-    if (s.rollstress_on) out_sup_vector(prefix, "Roller_Stress", "rolstress", wf.roller_stx, wf.roller_sty);
-    if (s.rolldiss_on) scalar("Roller_Dissipation", "roldiss", wf.roller_diss);
-  }
-  // With one wind curve for the whole grid the group has no field to write.
-  if (out_time_due(kOutMet) && met_wind_on()) {
-    out_progress_line(progress);
-    const MetVars::Settings& ms = met.settings;
-    const MetVars::Work& mw = met.work;
-    if (ms.sta_on || ms.wind_field_on) {
-      // Format 7 fields carry the stress only.
-      if (ms.wind_field_fmt != MetFieldFormat::kStress)
-        out_sup_vector(prefix, "Wind_Velocity", "wind", mw.wind_u, mw.wind_v);
-      if (s.windstress_on) out_sup_vector(prefix, "Wind_Stress", "wndstr", mw.wind_tauxc, mw.wind_tauyc);
+
+ private:
+  std::string prefix_;
+};
+
+// The groups with super files in the order they are written, whether a due group announces
+// itself with the progress line, and what else the group needs to be written (null: nothing).
+struct SupGroup {
+  int group;
+  bool announce;
+  bool (*on)();
+};
+// With one wind curve for the whole grid the meteorological group announces itself but has no
+// field to write.
+constexpr SupGroup kSupGroups[] = {
+    {kOutWse, true, nullptr},
+    {kOutVel, true, nullptr},
+    {kOutEddy, true, nullptr},
+    {kOutSed, true, [] { return sed.settings.on; }},
+    {kOutMorph, true, nullptr},
+    {kOutSalt, false, nullptr},
+    {kOutWave, true, nullptr},
+    {kOutMet, true, met_wind_on},
+};
+
+}  // namespace
+
+void out_super_write(bool& progress) {
+  const SupWriter w(rtrim(run.flow_path) + rtrim(run.out_label));
+  const std::vector<OutField>& rows = out_fields();
+  for (const SupGroup& g : kSupGroups) {
+    if (!out_time_due(g.group) || (g.on != nullptr && !g.on())) continue;
+    if (g.announce) out_progress_line(progress);
+    for (const OutField& f : rows) {
+      if (f.group != g.group || (f.sup.empty() && f.sup_write == nullptr)) continue;
+      bool (*on)() = f.sup_on != nullptr ? f.sup_on : f.on;
+      if (on != nullptr && !on()) continue;
+      if (f.sup_write != nullptr) f.sup_write(w);
+      else w.scalar(std::string(f.name), std::string(f.sup), f.array());
     }
   }
 }

@@ -10,7 +10,7 @@ namespace tav {
 std::vector<OutField> sal_out_fields() {
   return {
       {.group = kOutSalt, .name = "Salinity", .unit = "ppt", .array = []() -> const Array1<real>& { return sal.state.sal; },
-       .what = "salinity"},
+       .what = "salinity", .sup = "sal"},
   };
 }
 

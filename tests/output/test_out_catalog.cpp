@@ -351,6 +351,80 @@ TEST_F(Catalog, RowsNameTheirFirstDataset) {
   EXPECT_GT(rows_seen, 40);
 }
 
+// The super files: a row's short name is the file of the first dataset it writes there, a plain
+// row writes its own array under its own name, and no two rows share a file (the files are
+// extended step by step, so a shared one would mix two fields).
+class SupRecorder final : public OutSupSink {
+ public:
+  void scalar(const std::string& dname, const std::string& sname, const Array1<real>&) const override {
+    seen.emplace_back(dname, sname);
+  }
+  void vector(const std::string& dname, const std::string& sname, const Array1<real>&,
+              const Array1<real>&) const override {
+    seen.emplace_back(dname, sname);
+  }
+  mutable std::vector<std::pair<std::string, std::string>> seen;
+};
+
+TEST_F(Catalog, SuperFileRowsNameTheirFile) {
+  std::map<std::string, std::string> file_of;  // short name -> row that writes it
+  for (const OutField& f : out_fields()) {
+    if (f.sup.empty()) {
+      EXPECT_EQ(f.sup_write, nullptr) << f.name;
+      continue;
+    }
+    EXPECT_TRUE(f.sup_write != nullptr || f.array != nullptr) << f.name;
+    EXPECT_TRUE(file_of.emplace(std::string(f.sup), std::string(f.name)).second)
+        << f.name << " and " << file_of[std::string(f.sup)] << " share " << f.sup;
+  }
+  int rows_seen = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    c.setup();
+    for (const OutField& f : out_fields()) {
+      bool (*on)() = f.sup_on != nullptr ? f.sup_on : f.on;
+      if (f.group != c.group || f.sup.empty() || (on != nullptr && !on())) continue;
+      SCOPED_TRACE(std::string(f.name));
+      SupRecorder r;
+      if (f.sup_write != nullptr) f.sup_write(r);
+      else r.scalar(std::string(f.name), std::string(f.sup), f.array());
+      if (r.seen.empty()) continue;
+      EXPECT_EQ(r.seen.front().second, f.sup);
+      // Every file a row writes is its own.
+      for (const auto& [dname, sname] : r.seen) {
+        const auto it = file_of.find(sname);
+        EXPECT_TRUE(it == file_of.end() || it->second == f.name) << sname;
+      }
+      ++rows_seen;
+    }
+  }
+  EXPECT_GT(rows_seen, 12);
+}
+
+// The super-file list names the wave group's files in the order the rows give them, each dataset
+// under its long name, and a switched-off dataset gets no file.
+TEST_F(Catalog, SuperFilesOfTheWaveGroup) {
+  waves();
+  flow.work.us.resize(grid.ncellsD);
+  flow.work.vs.resize(grid.ncellsD);
+  OutVars::Settings& s = out.settings;
+  s.wavediss_on = s.waverad_on = s.wavelen_on = s.wavevel_on = s.rollstress_on = true;
+  due(kOutWave, "wave.h5");
+  run.flow_path = dir.file("");
+  run.out_label = "w";
+  bool progress = false;
+  out_super_write(progress);
+  EXPECT_TRUE(progress);
+  std::string list;
+  for (const std::string& line : tavtest::split_lines(tavtest::read_file(dir.file("w_sol.sup"))))
+    list += line.substr(line.rfind('_') + 1, line.size() - line.rfind('_') - 6) + " ";
+  EXPECT_EQ(list, "Hs Tp wav wdiss rad wLen wvel rolstress ");
+  const std::string rad = tavtest::read_file(dir.file("w_rad.dat"));
+  EXPECT_TRUE(tavtest::contains(rad, "BEGVEC\nOBJID 17255\nND      6\nNC      6\nNAME \"Wave_Stress\"\n")) << rad;
+  EXPECT_TRUE(tavtest::contains(tavtest::read_file(dir.file("w_wav.dat")), "NAME \"Wave_Vector\"\n"));
+}
+
 // Only the salinity due: its dataset without a progress line.
 TEST_F(Catalog, SalinityWithoutProgressLine) {
   fill(sal.state.sal, 30.0f);
