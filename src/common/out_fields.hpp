@@ -40,6 +40,15 @@ class OutSupSink {
                       const Array1<real>& y) const = 0;
 };
 
+// Where a row's Tecplot blocks go: one block of values per variable, at every cell the zone
+// lists.
+class OutTecSink {
+ public:
+  virtual ~OutTecSink() = default;
+  virtual void block(const Array1<real>& v) const = 0;
+  virtual void block(const Array1<int>& v) const = 0;
+};
+
 // One result of the global output: a dataset (or a family of datasets formed together) of an
 // output group.
 struct OutField {
@@ -59,6 +68,13 @@ struct OutField {
   std::string_view sup{};
   void (*sup_write)(const OutSupSink&) = nullptr;
   bool (*sup_on)() = nullptr;
+  // Tecplot files: the variable names the row adds to the header (`tec`; `tec_his` in the
+  // history file where it differs) and the blocks of those variables, in that order, when
+  // `tec_on` says so (null: always). A row without `tec_write` has no Tecplot variables.
+  std::string_view tec{};
+  std::string_view tec_his{};
+  bool (*tec_on)() = nullptr;
+  void (*tec_write)(const OutTecSink&) = nullptr;
 };
 
 // Magnitude of (x, y) at cells 1..n into m.

@@ -11,6 +11,7 @@
 
 #include "common/out_fields.hpp"
 #include "common/out_vars.hpp"
+#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_residual.hpp"
 #include "flow/flow_vars.hpp"
@@ -299,13 +300,46 @@ void sup_roller_energy(const OutSupSink& w) {
   w.scalar("Roller_Energy", "rolenergy", a);
 }
 
+// --- Tecplot files -------------------------------------------------------------------------
+
+// Cell centres, the current, depth, level (from the pressure, value by value), bed, bed shear,
+// eddy viscosity and the wet flag.
+void tec_flow(const OutTecSink& w) {
+  const FlowVars& f = flow;
+  const int n = grid.ncellsD;
+  w.block(grid.x);
+  w.block(grid.y);
+  w.block(f.state.u);
+  w.block(f.state.v);
+  w.block(f.work.uv);
+  w.block(f.state.h);
+  Array1<real>& zs = out.work.s1;
+  if (zs.size() < n) zs.resize(n);
+  for (int i = 1; i <= n; ++i) zs(i) = f.state.p(i) * f.settings.gravinv;
+  w.block(zs);
+  w.block(grid.state.zb);
+  w.block(fric.work.taubm);
+  w.block(f.work.vis);
+  w.block(f.state.iwet);
+}
+
+// Radiation stress gradient, height, period, orbital velocity, angle and dissipation of the
+// waves.
+void tec_waves(const OutTecSink& w) {
+  const WaveFieldVars::Work& wf = wavefl.work;
+  for (const Array1<real>* a : {&wf.wavestrx, &wf.wavestry, &wf.whgt, &wf.wper, &wf.worb, &wf.wang, &wf.wdiss})
+    w.block(*a);
+}
+
 }  // namespace
 
 std::vector<OutField> flow_out_fields() {
   return {
       // Water level.
       {.group = kOutWse, .name = "Water_Elevation", .unit = "m", .array = []() -> const Array1<real>& { return flow.state.eta; },
-       .what = "water-surface elevation", .sup = "eta", .sup_write = sup_water_level},
+       .what = "water-surface elevation", .sup = "eta", .sup_write = sup_water_level,
+       .tec = " variables = \"x\",\"y\",\"u\",\"v\",\n \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\"\n",
+       .tec_write = tec_flow},
       {.group = kOutWse, .name = "Pres_Norm_Res", .unit = "none", .on = [] { return os().presres_on; },
        .array = []() -> const Array1<real>& { return flow.work.resp; }, .what = "normalised residual of the continuity equation",
        .sup = "rsp"},
@@ -412,7 +446,11 @@ std::vector<OutField> fric_out_fields() {
 std::vector<OutField> wavefl_out_fields() {
   return {
       {.group = kOutWave, .name = "Wave_Height", .unit = "m", .array = []() -> const Array1<real>& { return wavefl.work.whgt; },
-       .what = "significant wave height", .sup = "Hs"},
+       .what = "significant wave height", .sup = "Hs",
+       // Wave blocks in a coupled wave-flow run; the history file names the angle otherwise.
+       .tec = " ,\"wavestrx\",\"wavestry\", \"waveh\",\"wavet\",\"waveob\",\"waveangle\",\"wavediss\"\n",
+       .tec_his = " ,\"wavestrx\",\"wavestry\",  \"waveh\",\"wavet\",\"waveob\",\"wavangle\",\"wavediss\"\n",
+       .tec_on = [] { return run.run_mode == kRunCoupled; }, .tec_write = tec_waves},
       {.group = kOutWave, .name = "Wave_Period", .unit = "s", .array = []() -> const Array1<real>& { return wavefl.work.wper; },
        .what = "wave period", .sup = "Tp"},
       {.group = kOutWave, .name = "Wave_Height_Vec", .unit = "m", .write = write_wave_height_vec,

@@ -60,6 +60,13 @@ std::vector<OutField> met_out_fields() {
          // Format 7 fields carry the stress only.
          if (met.settings.wind_field_fmt != MetFieldFormat::kStress)
            w.vector("Wind_Velocity", "wind", met.work.wind_u, met.work.wind_v);
+       },
+       // The Tecplot files take the wind stress of a wind curve or of wind fields.
+       .tec = " ,\"tauwindx\",\"tauwindy\"\n",
+       .tec_on = [] { return met.settings.wind_curve_on || met.settings.wind_field_on; },
+       .tec_write = [](const OutTecSink& w) {
+         w.block(met.work.wind_tauxc);
+         w.block(met.work.wind_tauyc);
        }},
       {.group = kOutMet, .name = "Wind_Stress", .unit = "N/m^2", .cells = kOutAll,
        .on = [] { return wind_fields() && out.settings.windstress_on; },
@@ -77,7 +84,9 @@ std::vector<OutField> met_out_fields() {
        .on = [] { return !wind_fields() && met.settings.wind_curve_on; }, .write = write_wind_curve,
        .what = "wind velocity of the wind curve, with its magnitude"},
       {.group = kOutMet, .name = "Atm_Pressure", .unit = "Pa", .cells = kOutAll, .on = [] { return out.settings.atmpres_on; },
-       .array = []() -> const Array1<real>& { return met.work.patm; }, .what = "atmospheric pressure"},
+       .array = []() -> const Array1<real>& { return met.work.patm; }, .what = "atmospheric pressure",
+       .tec = " ,\"pressatm\"\n", .tec_on = [] { return met.settings.press_field_on; },
+       .tec_write = [](const OutTecSink& w) { w.block(met.work.patm); }},
       {.group = kOutMet, .name = "Atm_Pressure_GradX", .unit = "Pa/m", .cells = kOutAll,
        .on = [] { return out.settings.atmpresgrad_on; }, .array = []() -> const Array1<real>& { return met.work.dpatmx; },
        .what = "x gradient of the atmospheric pressure"},

@@ -3,18 +3,14 @@
 #include <charconv>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/diag.hpp"
+#include "common/out_fields.hpp"
 #include "common/out_vars.hpp"
-#include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
-#include "flow/flow_vars.hpp"
-#include "flow/friction.hpp"
-#include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
-#include "met/met_vars.hpp"
-#include "salinity/sal_vars.hpp"
-#include "sediment/sed_vars.hpp"
+#include "output/out_group_writer.hpp"
 
 namespace tav {
 
@@ -71,28 +67,28 @@ void block_of(ZoneWriter& w, const Array1<T>& a, int n) {
   }
 }
 
-// Header, zone line, count line and value blocks of the current state.
+// The rows' Tecplot blocks go to the zone, every cell the point set lists.
+class TecBlocks final : public OutTecSink {
+ public:
+  explicit TecBlocks(ZoneWriter& w) : w_(w) {}
+  void block(const Array1<real>& v) const override { block_of(w_, v, grid.ncellsD); }
+  void block(const Array1<int>& v) const override { block_of(w_, v, grid.ncellsD); }
+
+ private:
+  ZoneWriter& w_;
+};
+
+bool tec_row_on(const OutField& f) { return f.tec_write != nullptr && (f.tec_on == nullptr || f.tec_on()); }
+
+// Header, zone line, count line and value blocks of the current state: the variables of the
+// output table's rows that have them, in table order.
 void write_zone(std::FILE* fp, const std::string& name, bool history) {
-  const int n = grid.ncellsD;
-  const FlowVars& f = flow;
+  const std::vector<OutField>& rows = out_fields();
   ZoneWriter w(fp, name);
   std::string& b = w.buf();
   b += " title= \"TAV2D Results\"\n";
-  b += " variables = \"x\",\"y\",\"u\",\"v\",\n";
-  b += " \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\"\n";
-  const bool sed_on = sed.settings.on, sal_on = sal.settings.on;
-  // Wave blocks in a coupled wave-flow run, wind stress with a wind curve or wind fields,
-  // atmospheric pressure with pressure fields.
-  const bool waves = run.run_mode == kRunCoupled;
-  const bool wind = met.settings.wind_curve_on || met.settings.wind_field_on;
-  const bool press = met.settings.press_field_on;
-  if (sed_on) b += " ,\"sed\"\n";
-  if (sal_on) b += " ,\"sal\"\n";
-  if (waves)
-    b += history ? " ,\"wavestrx\",\"wavestry\",  \"waveh\",\"wavet\",\"waveob\",\"wavangle\",\"wavediss\"\n"
-                 : " ,\"wavestrx\",\"wavestry\", \"waveh\",\"wavet\",\"waveob\",\"waveangle\",\"wavediss\"\n";
-  if (wind) b += " ,\"tauwindx\",\"tauwindy\"\n";
-  if (press) b += " ,\"pressatm\"\n";
+  for (const OutField& f : rows)
+    if (tec_row_on(f)) b += history && !f.tec_his.empty() ? f.tec_his : f.tec;
   if (history) {
     char tmp[32];
     const auto r = std::to_chars(tmp, tmp + sizeof tmp, run.timesec / 3600.0f);
@@ -100,34 +96,10 @@ void write_zone(std::FILE* fp, const std::string& name, bool history) {
   } else {
     b += " zone f=block,\n";
   }
-  b += " i = " + std::to_string(n) + "\n";
-  block_of(w, grid.x, n);
-  block_of(w, grid.y, n);
-  block_of(w, f.state.u, n);
-  block_of(w, f.state.v, n);
-  block_of(w, f.work.uv, n);
-  block_of(w, f.state.h, n);
-  // Water surface elevation from p, value by value.
-  Array1<real>& zs = out.work.s1;
-  if (zs.size() < n) zs.resize(n);
-  for (int i = 1; i <= n; ++i) zs(i) = f.state.p(i) * f.settings.gravinv;
-  block_of(w, zs, n);
-  block_of(w, grid.state.zb, n);
-  block_of(w, fric.work.taubm, n);
-  block_of(w, f.work.vis, n);
-  block_of(w, f.state.iwet, n);
-  if (sed_on) block_of(w, sed.work.ctot, n);
-  if (sal_on) block_of(w, sal.state.sal, n);
-  if (waves) {
-    const WaveFieldVars::Work& wf = wavefl.work;
-    for (const Array1<real>* a : {&wf.wavestrx, &wf.wavestry, &wf.whgt, &wf.wper, &wf.worb, &wf.wang, &wf.wdiss})
-      block_of(w, *a, n);
-  }
-  if (wind) {
-    block_of(w, met.work.wind_tauxc, n);
-    block_of(w, met.work.wind_tauyc, n);
-  }
-  if (press) block_of(w, met.work.patm, n);
+  b += " i = " + std::to_string(grid.ncellsD) + "\n";
+  const TecBlocks blocks(w);
+  for (const OutField& f : rows)
+    if (tec_row_on(f)) f.tec_write(blocks);
   w.flush();
 }
 

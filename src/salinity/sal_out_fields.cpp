@@ -10,7 +10,8 @@ namespace tav {
 std::vector<OutField> sal_out_fields() {
   return {
       {.group = kOutSalt, .name = "Salinity", .unit = "ppt", .array = []() -> const Array1<real>& { return sal.state.sal; },
-       .what = "salinity", .sup = "sal"},
+       .what = "salinity", .sup = "sal", .tec = " ,\"sal\"\n",
+       .tec_on = [] { return sal.settings.on; }, .tec_write = [](const OutTecSink& w) { w.block(sal.state.sal); }},
   };
 }
 

@@ -141,7 +141,8 @@ void write_layers(const OutSink& w) {
 std::vector<OutField> sed_out_fields() {
   std::vector<OutField> rows{
       {.group = kOutSed, .name = "Concentration", .unit = "kg/m^3", .on = [] { return os().conc_on; },
-       .array = []() -> const Array1<real>& { return sed.work.ctot; }, .what = "total concentration", .sup = "Ct"},
+       .array = []() -> const Array1<real>& { return sed.work.ctot; }, .what = "total concentration", .sup = "Ct", .tec = " ,\"sed\"\n",
+       .tec_on = [] { return sed.settings.on; }, .tec_write = [](const OutTecSink& w) { w.block(sed.work.ctot); }},
       {.group = kOutSed, .name = "Capacity", .unit = "kg/m^3", .on = [] { return os().capac_on && capacity(); },
        .array = []() -> const Array1<real>& { return sed.work.cstot; }, .what = "total transport capacity", .sup = "Ctstar",
        .sup_on = [] { return os().capac_on && sed.work.cstot.allocated(); }},

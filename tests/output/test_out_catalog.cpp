@@ -425,6 +425,41 @@ TEST_F(Catalog, SuperFilesOfTheWaveGroup) {
   EXPECT_TRUE(tavtest::contains(tavtest::read_file(dir.file("w_wav.dat")), "NAME \"Wave_Vector\"\n"));
 }
 
+// The Tecplot files: a row writes one block, of every cell, for each variable its header part
+// names, in the dat file and in the history file alike.
+class TecCounter final : public OutTecSink {
+ public:
+  void block(const Array1<real>& v) const override { sizes.push_back(v.size()); }
+  void block(const Array1<int>& v) const override { sizes.push_back(v.size()); }
+  mutable std::vector<int> sizes;
+};
+
+TEST_F(Catalog, TecplotRowsWriteTheBlocksTheyName) {
+  sediment(1, 1);
+  waves();
+  wavefl.work.wang.resize(grid.ncellsD);
+  wind_fields();
+  fill(sal.state.sal, 30.0f);
+  fill(fric.work.taubm, 0.1f);
+  fill(flow.work.vis, 0.1f);
+  int rows = 0;
+  for (const OutField& f : out_fields()) {
+    if (f.tec_write == nullptr) {
+      EXPECT_TRUE(f.tec.empty() && f.tec_his.empty()) << f.name;
+      continue;
+    }
+    SCOPED_TRACE(std::string(f.name));
+    TecCounter c;
+    f.tec_write(c);
+    const std::size_t names = tavtest::count_of(std::string(f.tec), "\"") / 2;
+    EXPECT_EQ(c.sizes.size(), names);
+    if (!f.tec_his.empty()) EXPECT_EQ(tavtest::count_of(std::string(f.tec_his), "\"") / 2, names);
+    for (int n : c.sizes) EXPECT_EQ(n, grid.ncellsD);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 6);
+}
+
 // Only the salinity due: its dataset without a progress line.
 TEST_F(Catalog, SalinityWithoutProgressLine) {
   fill(sal.state.sal, 30.0f);
