@@ -49,6 +49,17 @@ class OutTecSink {
   virtual void block(const Array1<int>& v) const = 0;
 };
 
+// Where a row's observation-cell values go: one data line of the values of v at the listed cells
+// of the observation group being written, in the file of variable var; or lines the row forms
+// itself, one per listed cell (cells() gives them as active cells).
+class OutObsSink {
+ public:
+  virtual ~OutObsSink() = default;
+  virtual void values(const char* var, const Array1<real>& v) const = 0;
+  virtual const Array1<int>& cells() const = 0;
+  virtual void text(const char* var, const std::string& lines) const = 0;
+};
+
 // One result of the global output: a dataset (or a family of datasets formed together) of an
 // output group.
 struct OutField {
@@ -75,6 +86,13 @@ struct OutField {
   std::string_view tec_his{};
   bool (*tec_on)() = nullptr;
   void (*tec_write)(const OutTecSink&) = nullptr;
+  // Observation cells: the variables the row gives observation group `obs_group` (`obs`, names
+  // as the group lists them, blank-separated) and their lines through `obs_write`, when `obs_on`
+  // says so (null: always). A row with no `obs_group` has no observation-cell variables.
+  int obs_group = 0;
+  std::string_view obs{};
+  bool (*obs_on)() = nullptr;
+  void (*obs_write)(const OutObsSink&) = nullptr;
 };
 
 // Magnitude of (x, y) at cells 1..n into m.

@@ -79,6 +79,19 @@ bool limiter_ratios_on() {
          der.rgx.allocated();
 }
 
+// The discharge per unit width, h u and h v, at the observation cells.
+void obs_unit_discharge(const OutObsSink& w) {
+  const FlowVars::State& s = flow.state;
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    a(i) = s.h(i) * s.u(i);
+    b(i) = s.h(i) * s.v(i);
+  }
+  w.values("Qx", a);
+  w.values("Qy", b);
+}
+
 // --- Velocity group ------------------------------------------------------------------------
 
 // The current without the wave mass flux (Stokes drift) where the flux is in the flow: the state's
@@ -339,7 +352,8 @@ std::vector<OutField> flow_out_fields() {
       {.group = kOutWse, .name = "Water_Elevation", .unit = "m", .array = []() -> const Array1<real>& { return flow.state.eta; },
        .what = "water-surface elevation", .sup = "eta", .sup_write = sup_water_level,
        .tec = " variables = \"x\",\"y\",\"u\",\"v\",\n \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\"\n",
-       .tec_write = tec_flow},
+       .tec_write = tec_flow, .obs_group = 1, .obs = "eta",
+       .obs_write = [](const OutObsSink& w) { w.values("eta", flow.state.eta); }},
       {.group = kOutWse, .name = "Pres_Norm_Res", .unit = "none", .on = [] { return os().presres_on; },
        .array = []() -> const Array1<real>& { return flow.work.resp; }, .what = "normalised residual of the continuity equation",
        .sup = "rsp"},
@@ -348,7 +362,8 @@ std::vector<OutField> flow_out_fields() {
       {.group = kOutWse, .name = "Pressure1", .unit = "m^2/s^2", .cells = kOutAll, .on = [] { return os().pres_on; },
        .array = []() -> const Array1<real>& { return flow.state.p1; }, .what = "the same, one time level back"},
       {.group = kOutWse, .name = "Total_Water_Depth", .unit = "m", .on = [] { return os().depth_on; },
-       .array = []() -> const Array1<real>& { return flow.state.h; }, .what = "total water depth", .sup = "h"},
+       .array = []() -> const Array1<real>& { return flow.state.h; }, .what = "total water depth", .sup = "h",
+       .obs_group = 2, .obs = "Qx Qy", .obs_write = obs_unit_discharge},
       {.group = kOutWse, .name = "Pred_Water_Depth", .unit = "m", .on = [] { return os().preddepth_on; },
        .array = []() -> const Array1<real>& { return flow.work.hpred; }, .what = "predicted water depth"},
       {.group = kOutWse, .name = "Pred_Water_Elevation", .unit = "m", .on = [] { return os().predwse_on; },
@@ -389,7 +404,11 @@ std::vector<OutField> flow_out_fields() {
        .on = [] { return flow.settings.wave_mass_flux && os().totvel_on; }, .write = write_total_flux_velocity,
        .what = "current velocity with the wave mass flux, with its magnitude", .sup = "totvel",
        .sup_write = [](const OutSupSink& w) { w.vector("Total_Velocity", "totvel", flow.state.u, flow.state.v); },
-       .sup_on = [] { return sup_mass_flux() && os().totvel_on; }},
+       .sup_on = [] { return sup_mass_flux() && os().totvel_on; }, .obs_group = 1, .obs = "u v",
+       .obs_write = [](const OutObsSink& w) {
+         w.values("u", flow.state.u);
+         w.values("v", flow.state.v);
+       }},
       {.group = kOutVel, .name = "Predicted_Current_Velocity", .unit = "m/s", .on = [] { return os().predvel_on; },
        .write = [](const OutSink& w) { w.vector("Predicted_Current_Velocity", flow.work.upred, flow.work.vpred, "m/s", kOutWet); },
        .what = "predicted current velocity"},

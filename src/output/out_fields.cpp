@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "common/out_fields.hpp"
+#include "base/fixfmt.hpp"
 #include "common/out_vars.hpp"
+#include "common/run_vars.hpp"
+#include "flow/flow_vars.hpp"
+#include "flow/q3d_output.hpp"
+#include "flow/q3d_setup.hpp"
 #include "flow/flow_out_fields.hpp"
 #include "grid/grid_out_fields.hpp"
 #include "grid/grid_vars.hpp"
@@ -58,9 +63,35 @@ void write_q3d(const OutSink& w) {
   }
 }
 
+// The vertical profile of the current at every observation cell: one line a cell with the time,
+// the profile kind, depth, velocity, wave mass-flux velocity, the twelve profile parameters and
+// the x and y velocity at each of the profile heights.
+void obs_velpro(const OutObsSink& w) {
+  const FlowVars& f = flow;
+  Q3dVars::Work& q = q3d.work;
+  const int n = q3d.settings.nsig;
+  const bool stokes = f.work.us.allocated();
+  const Array1<int>& cells = w.cells();
+  std::string b;
+  for (int k = 1; k <= cells.size(); ++k) {
+    const int i = cells(k);
+    Q3dCellProfile p;
+    q3d_profile_points(i, n, q.obs3, p, q.obs2, q.obs1);
+    b += " " + fmt_f(run.timehrs, 9, 3) + " " + fmt_i(p.kind, 3);
+    const real head[] = {f.state.h(i), f.state.u(i),  f.state.v(i), stokes ? f.work.us(i) : 0.0f,
+                         stokes ? f.work.vs(i) : 0.0f, p.ue, p.ve, p.as, p.bs, p.wrx, p.wry, p.zb, p.zs,
+                         p.kc, p.nut, p.nub, p.slope};
+    for (const real x : head) b += " " + fmt_es(x, 11, 4);
+    for (int m = 1; m <= n; ++m) b += " " + fmt_es(q.obs2(m), 11, 4) + " " + fmt_es(q.obs1(m), 11, 4);
+    b += '\n';
+  }
+  w.text("velpro", b);
+}
+
 std::vector<OutField> q3d_out_fields() {
   return {{.group = kOutVel, .name = "f3dxx", .unit = "m", .on = [] { return out_q3d.on; }, .write = write_q3d,
-           .what = "quasi-3D dispersion terms, layer velocities and wave-current deviation"}};
+           .what = "quasi-3D dispersion terms, layer velocities and wave-current deviation", .obs_group = 1,
+           .obs = "velpro", .obs_on = [] { return q3d.settings.on; }, .obs_write = obs_velpro}};
 }
 
 struct OutModule {

@@ -4,18 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/out_fields.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
-#include "flow/flow_vars.hpp"
-#include "flow/q3d_output.hpp"
-#include "flow/q3d_setup.hpp"
 #include "grid/grid_vars.hpp"
 #include "output/hotstart.hpp"
-#include "salinity/sal_vars.hpp"
-#include "sediment/sed_vars.hpp"
+#include "output/out_group_writer.hpp"
 
 namespace tav {
 
@@ -23,16 +22,23 @@ namespace {
 
 constexpr int kPerLine = 255;  // cells per header line, values per data line
 
-// Whether variable v of group g is written in this run.
-bool var_on(const OutObsGroup& grp, int g, const std::string& v) {
-  // The profile of the suspended load is never written.
-  if (v == "Csuspro") return false;
-  if (v == "velpro") return q3d.settings.on;
-  if (g == 3 && (v == "Csus" || v == "qtx" || v == "qty")) return sed.settings.on;
-  if (v == "sal") return sal.settings.on;
-  if (v == "bed") return sed.settings.on;
-  (void)grp;
-  return true;
+// Whether a row lists variable v among its words (blank-separated).
+bool lists(std::string_view words, std::string_view v) {
+  std::size_t at = 0;
+  while (at < words.size()) {
+    const std::size_t end = std::min(words.find(' ', at), words.size());
+    if (words.substr(at, end - at) == v) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Whether variable v of observation group g is written in this run: some row gives it to the
+// group and the run carries that row.
+bool var_on(int g, const std::string& v) {
+  for (const OutField& f : out_fields())
+    if (f.obs_group == g && lists(f.obs, v)) return f.obs_on == nullptr || f.obs_on();
+  return false;
 }
 
 std::FILE* open_or_stop(const std::string& name, const char* mode) {
@@ -72,35 +78,21 @@ const std::string& file_of(const OutObsGroup& grp, const char* var) {
   return grp.files[static_cast<std::size_t>(it - grp.var_names.begin())];
 }
 
-void write_var(const OutObsGroup& grp, const char* var, const Array1<real>& a) {
-  std::string b;
-  data_line(b, grp, a);
-  append(file_of(grp, var), b);
-}
-
-// The vertical profile of the current at every listed cell: one line a cell with the time, the
-// profile kind, depth, velocity, wave mass-flux velocity, the twelve profile parameters and the
-// x and y velocity at each of the profile heights.
-void write_velpro(const OutObsGroup& grp) {
-  const FlowVars& f = flow;
-  Q3dVars::Work& w = q3d.work;
-  const int n = q3d.settings.nsig;
-  const bool stokes = f.work.us.allocated();
-  std::string b;
-  for (int k = 1; k <= grp.cell_count; ++k) {
-    const int i = grp.cells(k);
-    Q3dCellProfile p;
-    q3d_profile_points(i, n, w.obs3, p, w.obs2, w.obs1);
-    b += " " + fmt_f(run.timehrs, 9, 3) + " " + fmt_i(p.kind, 3);
-    const real head[] = {f.state.h(i), f.state.u(i),  f.state.v(i), stokes ? f.work.us(i) : 0.0f,
-                         stokes ? f.work.vs(i) : 0.0f, p.ue, p.ve, p.as, p.bs, p.wrx, p.wry, p.zb, p.zs,
-                         p.kc, p.nut, p.nub, p.slope};
-    for (const real x : head) b += " " + fmt_es(x, 11, 4);
-    for (int m = 1; m <= n; ++m) b += " " + fmt_es(w.obs2(m), 11, 4) + " " + fmt_es(w.obs1(m), 11, 4);
-    b += '\n';
+// Appends a row's lines to the files of the group being written.
+class ObsSink final : public OutObsSink {
+ public:
+  explicit ObsSink(const OutObsGroup& grp) : grp_(grp) {}
+  void values(const char* var, const Array1<real>& v) const override {
+    std::string b;
+    data_line(b, grp_, v);
+    append(file_of(grp_, var), b);
   }
-  append(file_of(grp, "velpro"), b);
-}
+  const Array1<int>& cells() const override { return grp_.cells; }
+  void text(const char* var, const std::string& lines) const override { append(file_of(grp_, var), lines); }
+
+ private:
+  const OutObsGroup& grp_;
+};
 
 }  // namespace
 
@@ -132,7 +124,7 @@ void out_obs_init() {
       grp.cells(k) = act;
     }
     for (std::size_t j = 0; j < grp.var_names.size(); ++j) {
-      if (!var_on(grp, g, grp.var_names[j])) continue;
+      if (!var_on(g, grp.var_names[j])) continue;
       // A continued run keeps the lines of the earlier one and adds a header before its own.
       std::FILE* fp = open_or_stop(grp.files[j], hot.settings.cold_start ? "wb" : "ab");
       header(fp, grp);
@@ -143,42 +135,14 @@ void out_obs_init() {
 
 void out_obs_write() {
   OutVars::Settings& s = out.settings;
-  const FlowVars& f = flow;
-  Array1<real>& a = out.work.s1;
-  Array1<real>& b = out.work.s2;
-  const int n = grid.ncellsD;
+  const std::vector<OutField>& rows = out_fields();
   for (int g = 1; g <= kObsNumGroups; ++g) {
     const OutObsGroup& grp = s.obs(g);
     if (!grp.on || grp.interval <= 0.0f || std::fmod(run.timesec, grp.interval) >= 0.5f) continue;
-    if (g == 1) {
-      write_var(grp, "u", f.state.u);
-      write_var(grp, "v", f.state.v);
-      write_var(grp, "eta", f.state.eta);
-      if (q3d.settings.on) write_velpro(grp);
-    } else if (g == 2) {
-      for (int i = 1; i <= n; ++i) {
-        a(i) = f.state.h(i) * f.state.u(i);
-        b(i) = f.state.h(i) * f.state.v(i);
-      }
-      write_var(grp, "Qx", a);
-      write_var(grp, "Qy", b);
-    } else if (g == 3) {
-      if (sed.settings.on) {
-        // Suspended concentration: the total concentration times the fraction in suspension,
-        // of wet cells.
-        const bool have = sed.work.ctot.allocated() && sed.work.fsus.allocated();
-        for (int i = 1; i <= n; ++i)
-          a(i) = have ? static_cast<real>(f.state.iwet(i)) * sed.work.ctot(i) * sed.work.fsus(i) : 0.0f;
-        write_var(grp, "Csus", a);
-        write_var(grp, "qtx", sed.work.qtx);
-        write_var(grp, "qty", sed.work.qty);
-      }
-      if (sal.settings.on) write_var(grp, "sal", sal.state.sal);
-    } else if (g == 4 && sed.settings.on) {
-      for (int k = 1; k <= sed.settings.nsed; ++k) {
-        for (int i = 1; i <= n; ++i) a(i) = sed.state.pbk(i, k, 1);
-        write_var(grp, "bed", a);
-      }
+    const ObsSink w(grp);
+    for (const OutField& f : rows) {
+      if (f.obs_group != g || f.obs_write == nullptr) continue;
+      if (f.obs_on == nullptr || f.obs_on()) f.obs_write(w);
     }
   }
 }

@@ -11,7 +11,9 @@ std::vector<OutField> sal_out_fields() {
   return {
       {.group = kOutSalt, .name = "Salinity", .unit = "ppt", .array = []() -> const Array1<real>& { return sal.state.sal; },
        .what = "salinity", .sup = "sal", .tec = " ,\"sal\"\n",
-       .tec_on = [] { return sal.settings.on; }, .tec_write = [](const OutTecSink& w) { w.block(sal.state.sal); }},
+       .tec_on = [] { return sal.settings.on; }, .tec_write = [](const OutTecSink& w) { w.block(sal.state.sal); },
+       .obs_group = 3, .obs = "sal", .obs_on = [] { return sal.settings.on; },
+       .obs_write = [](const OutObsSink& w) { w.values("sal", sal.state.sal); }},
   };
 }
 

@@ -12,6 +12,7 @@
 #include "common/diag.hpp"
 #include "common/out_fields.hpp"
 #include "common/out_vars.hpp"
+#include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
 #include "sediment/sed_vars.hpp"
@@ -136,13 +137,35 @@ void write_layers(const OutSink& w) {
   }
 }
 
+bool sed_on() { return sed.settings.on; }
+
+// Suspended concentration at the observation cells: the total concentration times the fraction
+// in suspension, of wet cells.
+void obs_suspended(const OutObsSink& w) {
+  Array1<real>& a = out.work.s1;
+  const bool have = sed.work.ctot.allocated() && sed.work.fsus.allocated();
+  for (int i = 1; i <= grid.ncellsD; ++i)
+    a(i) = have ? static_cast<real>(flow.state.iwet(i)) * sed.work.ctot(i) * sed.work.fsus(i) : 0.0f;
+  w.values("Csus", a);
+}
+
+// Fraction of each class in the top bed layer, one line a class.
+void obs_top_layer(const OutObsSink& w) {
+  Array1<real>& a = out.work.s1;
+  for (int k = 1; k <= sed.settings.nsed; ++k) {
+    for (int i = 1; i <= grid.ncellsD; ++i) a(i) = sed.state.pbk(i, k, 1);
+    w.values("bed", a);
+  }
+}
+
 }  // namespace
 
 std::vector<OutField> sed_out_fields() {
   std::vector<OutField> rows{
       {.group = kOutSed, .name = "Concentration", .unit = "kg/m^3", .on = [] { return os().conc_on; },
        .array = []() -> const Array1<real>& { return sed.work.ctot; }, .what = "total concentration", .sup = "Ct", .tec = " ,\"sed\"\n",
-       .tec_on = [] { return sed.settings.on; }, .tec_write = [](const OutTecSink& w) { w.block(sed.work.ctot); }},
+       .tec_on = [] { return sed.settings.on; }, .tec_write = [](const OutTecSink& w) { w.block(sed.work.ctot); },
+       .obs_group = 3, .obs = "Csus", .obs_on = sed_on, .obs_write = obs_suspended},
       {.group = kOutSed, .name = "Capacity", .unit = "kg/m^3", .on = [] { return os().capac_on && capacity(); },
        .array = []() -> const Array1<real>& { return sed.work.cstot; }, .what = "total transport capacity", .sup = "Ctstar",
        .sup_on = [] { return os().capac_on && sed.work.cstot.allocated(); }},
@@ -151,7 +174,12 @@ std::vector<OutField> sed_out_fields() {
       {.group = kOutSed, .name = "Total_Sediment_Transport", .unit = "kg/m/s",
        .write = [](const OutSink& w) { w.vector("Total_Sediment_Transport", sed.work.qtx, sed.work.qty, "kg/m/s", kOutWet); },
        .what = "total-load transport", .sup = "Qt",
-       .sup_write = [](const OutSupSink& w) { w.vector("Total_Sediment_Transport", "Qt", sed.work.qtx, sed.work.qty); }},
+       .sup_write = [](const OutSupSink& w) { w.vector("Total_Sediment_Transport", "Qt", sed.work.qtx, sed.work.qty); },
+       .obs_group = 3, .obs = "qtx qty", .obs_on = sed_on,
+       .obs_write = [](const OutObsSink& w) {
+         w.values("qtx", sed.work.qtx);
+         w.values("qty", sed.work.qty);
+       }},
       {.group = kOutSed, .name = "Fraction_Suspended", .unit = "none", .on = [] { return os().fracsusp_on; },
        .array = []() -> const Array1<real>& { return sed.work.fsus; }, .what = "fraction of the load in suspension", .sup = "rs",
        .sup_on = [] { return os().fracsusp_on && sed.work.fsus.allocated(); }},
@@ -181,7 +209,8 @@ std::vector<OutField> sed_out_fields() {
   append_pct_rows(rows, std::make_index_sequence<kSedNumPct>());
   rows.push_back({.group = kOutBedcomp, .name = "Thickness (1)", .unit = "m", .cells = kOutAll,
                   .on = [] { return os().thick_on || os().bedfrac_on; }, .write = write_layers,
-                  .what = "thickness and class fractions of each bed layer"});
+                  .what = "thickness and class fractions of each bed layer", .obs_group = 4, .obs = "bed",
+                  .obs_on = sed_on, .obs_write = obs_top_layer});
   return rows;
 }
 

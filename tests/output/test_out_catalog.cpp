@@ -460,6 +460,71 @@ TEST_F(Catalog, TecplotRowsWriteTheBlocksTheyName) {
   EXPECT_EQ(rows, 6);
 }
 
+// The observation cells: a row writes lines only for the variables it lists, each of them, and
+// together the rows of a group give every variable its card lists (the profile of the suspended
+// load aside, which is never written); derived values against their formulas.
+class ObsRecorder final : public OutObsSink {
+ public:
+  ObsRecorder() {
+    cells_.resize(2);
+    cells_(1) = 1;
+    cells_(2) = 5;
+  }
+  void values(const char* var, const Array1<real>& v) const override {
+    seen.emplace_back(var, std::vector<real>{v(1), v(5)});
+  }
+  const Array1<int>& cells() const override { return cells_; }
+  void text(const char* var, const std::string&) const override { seen.emplace_back(var, std::vector<real>{}); }
+  mutable std::vector<std::pair<std::string, std::vector<real>>> seen;
+
+ private:
+  Array1<int> cells_;
+};
+
+TEST_F(Catalog, ObservationRowsWriteTheVariablesTheyList) {
+  sediment(2, 1);
+  sed.work.ctot.fill(0.4f);
+  sed.work.fsus.fill(0.25f);
+  flow.state.iwet.fill(1);
+  flow.state.iwet(5) = 0;
+  flow.state.u.fill(0.5f);
+  flow.state.v.fill(-0.25f);
+  sal.settings.on = true;
+  fill(sal.state.sal, 30.0f);
+  std::map<std::string, std::vector<real>> first;  // first line of each variable
+  std::map<int, std::string> group_vars;
+  for (const OutField& f : out_fields()) {
+    if (f.obs_group == 0) {
+      EXPECT_TRUE(f.obs.empty() && f.obs_write == nullptr) << f.name;
+      continue;
+    }
+    SCOPED_TRACE(std::string(f.name));
+    ASSERT_NE(f.obs_write, nullptr);
+    group_vars[f.obs_group] += std::string(f.obs) + " ";
+    if (f.obs_on != nullptr && !f.obs_on()) continue;
+    ObsRecorder r;
+    f.obs_write(r);
+    std::string written;
+    for (const auto& [var, v] : r.seen) {
+      if (first.emplace(var, v).second) written += var + " ";
+      EXPECT_TRUE(tavtest::contains(" " + std::string(f.obs) + " ", " " + var + " ")) << var;
+    }
+    EXPECT_EQ(written, std::string(f.obs) + " ");
+  }
+  // The variables of each group, as its card block lists them.
+  const std::map<int, std::string> lists = {{1, "eta u v velpro "}, {2, "Qx Qy "}, {3, "Csus qtx qty sal "}, {4, "bed "}};
+  EXPECT_EQ(group_vars, lists);
+  // Discharge per unit width h u, h v with h = 2 m; suspended load ctot fsus of wet cells only.
+  const std::map<std::string, std::vector<real>> expect = {
+      {"Qx", {1.0f, 1.0f}}, {"Qy", {-0.5f, -0.5f}}, {"Csus", {0.1f, 0.0f}}, {"sal", {30.0f, 30.0f}},
+      {"bed", {0.5f, 0.5f}}, {"u", {0.5f, 0.5f}}};
+  for (const auto& [var, v] : expect) {
+    ASSERT_EQ(first.count(var), 1U) << var;
+    EXPECT_EQ(first[var], v) << var;
+  }
+  EXPECT_EQ(first.count("velpro"), 0U);  // the profile needs the quasi-3D mode
+}
+
 // Only the salinity due: its dataset without a progress line.
 TEST_F(Catalog, SalinityWithoutProgressLine) {
   fill(sal.state.sal, 30.0f);
