@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/hot_fields.hpp"
+#include "common/module_rows.hpp"
 #include "flow/flow_hot_fields.hpp"
 #include "flow/flow_vars.hpp"
 #include "output/hotstart.hpp"
@@ -34,30 +35,18 @@ std::vector<HotField> hot_ghost_fields() {
            .datasets = ghost_datasets, .read = HotRead::kGhostLevels}};
 }
 
-struct HotModule {
-  const char* title;
-  std::vector<HotField> (*fields)();
-};
-
-// One row per module that carries state over a restart.
-constexpr HotModule kHotModules[] = {
-    {"Hydrodynamics", flow_hot_fields},
-    {"Boundary strings", hot_ghost_fields},
-    {"Sediment transport and morphology", sed_hot_fields},
-    {"Salinity", sal_hot_fields},
-    {"Bottom friction", fric_hot_fields},
+// One row function per module that carries state over a restart.
+constexpr std::vector<HotField> (*kHotModules[])() = {
+    flow_hot_fields,   // hydrodynamics
+    hot_ghost_fields,  // boundary strings
+    sed_hot_fields,    // sediment transport and morphology
+    sal_hot_fields,    // salinity
+    fric_hot_fields,   // bottom friction
 };
 
 }  // namespace
 
-std::vector<HotField> hot_fields() {
-  std::vector<HotField> rows;
-  for (const HotModule& m : kHotModules) {
-    std::vector<HotField> r = m.fields();
-    rows.insert(rows.end(), r.begin(), r.end());
-  }
-  return rows;
-}
+std::vector<HotField> hot_fields() { return module_rows(kHotModules); }
 
 std::vector<HotDataset> hot_datasets() {
   std::vector<HotDataset> sets;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/module_rows.hpp"
 #include "common/out_fields.hpp"
 #include "base/fixfmt.hpp"
 #include "common/out_vars.hpp"
@@ -94,39 +95,25 @@ std::vector<OutField> q3d_out_fields() {
            .obs = "velpro", .obs_on = [] { return q3d.settings.on; }, .obs_write = obs_velpro}};
 }
 
-struct OutModule {
-  const char* title;
-  std::vector<OutField> (*fields)();
-};
-
-// One row per module with results of its own; the velocity group's residuals follow its
+// One row function per module with results of its own; the velocity group's residuals follow its
 // quasi-3D datasets.
-constexpr OutModule kOutModules[] = {
-    {"Hydrodynamics", flow_out_fields},
-    {"Quasi-3D velocity profiles", q3d_out_fields},
-    {"Hydrodynamics: solver residuals", flow_out_fields_residual},
-    {"Sediment transport and morphology", sed_out_fields},
-    {"Bed", grid_out_fields},
-    {"Salinity", sal_out_fields},
-    {"Waves on the flow grid", wavefl_out_fields},
-    {"Meteorology", met_out_fields},
-    {"Bottom friction", fric_out_fields},
+constexpr std::vector<OutField> (*kOutModules[])() = {
+    flow_out_fields,           // hydrodynamics
+    q3d_out_fields,            // quasi-3D velocity profiles
+    flow_out_fields_residual,  // hydrodynamics: solver residuals
+    sed_out_fields,            // sediment transport and morphology
+    grid_out_fields,           // bed
+    sal_out_fields,            // salinity
+    wavefl_out_fields,         // waves on the flow grid
+    met_out_fields,            // meteorology
+    fric_out_fields,           // bottom friction
 };
-
-std::vector<OutField> gather() {
-  std::vector<OutField> rows;
-  for (const OutModule& m : kOutModules) {
-    std::vector<OutField> r = m.fields();
-    rows.insert(rows.end(), r.begin(), r.end());
-  }
-  return rows;
-}
 
 }  // namespace
 
 const std::vector<OutField>& out_fields() {
   // The rows are constant: function pointers and names, gathered once.
-  static const std::vector<OutField> rows = gather();
+  static const std::vector<OutField> rows = module_rows(kOutModules);
   return rows;
 }
 
