@@ -60,6 +60,18 @@ class OutObsSink {
   virtual void text(const char* var, const std::string& lines) const = 0;
 };
 
+// Where a row's save-point records go: one record of the values of v (or of x and y) at the points
+// of the save-point group being written, in the file of quantity var. Vectors are given in the
+// global frame: to_global turns grid-frame components (x, y) by the grid angle into (gx, gy) at
+// every active cell (the output may be the input).
+class OutSpSink {
+ public:
+  virtual ~OutSpSink() = default;
+  virtual void scalar(const char* var, const Array1<real>& v) const = 0;
+  virtual void vector(const char* var, const Array1<real>& x, const Array1<real>& y) const = 0;
+  virtual void to_global(const Array1<real>& x, const Array1<real>& y, Array1<real>& gx, Array1<real>& gy) const = 0;
+};
+
 // One result of the global output: a dataset (or a family of datasets formed together) of an
 // output group.
 struct OutField {
@@ -93,6 +105,13 @@ struct OutField {
   std::string_view obs{};
   bool (*obs_on)() = nullptr;
   void (*obs_write)(const OutObsSink&) = nullptr;
+  // Save points: the quantities the row gives save-point group `sp_group` (`sp`, names as the
+  // group lists them, blank-separated) and their records through `sp_write`, when `sp_on` says
+  // so (null: always). A row with no `sp_group` has no save-point quantities.
+  int sp_group = 0;
+  std::string_view sp{};
+  bool (*sp_on)() = nullptr;
+  void (*sp_write)(const OutSpSink&) = nullptr;
 };
 
 // Magnitude of (x, y) at cells 1..n into m.

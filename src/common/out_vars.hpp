@@ -81,6 +81,7 @@ struct OutObsGroup {
 };
 
 // Save-point groups: HYDRO, SEDIMENT, SALINITY, WAVES, "Morhology".
+enum SaveptGroupId { kSpHydro = 1, kSpSed, kSpSalt, kSpWaves, kSpMorph };
 constexpr int kSaveptNumGroups = 5;
 struct SaveptVar {
   std::string name;   // quantity name, also the file suffix

@@ -313,6 +313,45 @@ void sup_roller_energy(const OutSupSink& w) {
   w.scalar("Roller_Energy", "rolenergy", a);
 }
 
+// --- Save points ---------------------------------------------------------------------------
+
+// The current without the wave mass flux, in the global frame, then the discharge per unit width
+// of that current, h u and h v.
+void sp_current(const OutSpSink& w) {
+  const FlowVars& f = flow;
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  const int n = grid.ncells;
+  if (f.settings.wave_mass_flux && f.work.us.allocated()) {
+    for (int i = 1; i <= n; ++i) {
+      a(i) = f.state.u(i) - f.work.us(i);
+      b(i) = f.state.v(i) - f.work.vs(i);
+    }
+    w.to_global(a, b, a, b);
+  } else {
+    w.to_global(f.state.u, f.state.v, a, b);
+  }
+  w.vector("uv", a, b);
+  for (int i = 1; i <= n; ++i) {
+    a(i) *= f.state.h(i);
+    b(i) *= f.state.h(i);
+  }
+  w.vector("flux", a, b);
+}
+
+// Wave height along the wave direction, in the global frame.
+void sp_wave_vector(const OutSpSink& w) {
+  const WaveFieldVars::Work& wf = wavefl.work;
+  Array1<real>& a = out.work.s1;
+  Array1<real>& b = out.work.s2;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    a(i) = wf.whgt(i) * wf.wunitx(i);
+    b(i) = wf.whgt(i) * wf.wunity(i);
+  }
+  w.to_global(a, b, a, b);
+  w.vector("hgt-vec", a, b);
+}
+
 // --- Tecplot files -------------------------------------------------------------------------
 
 // Cell centres, the current, depth, level (from the pressure, value by value), bed, bed shear,
@@ -353,7 +392,8 @@ std::vector<OutField> flow_out_fields() {
        .what = "water-surface elevation", .sup = "eta", .sup_write = sup_water_level,
        .tec = " variables = \"x\",\"y\",\"u\",\"v\",\n \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\"\n",
        .tec_write = tec_flow, .obs_group = 1, .obs = "eta",
-       .obs_write = [](const OutObsSink& w) { w.values("eta", flow.state.eta); }},
+       .obs_write = [](const OutObsSink& w) { w.values("eta", flow.state.eta); }, .sp_group = kSpHydro, .sp = "eta",
+       .sp_write = [](const OutSpSink& w) { w.scalar("eta", flow.state.eta); }},
       {.group = kOutWse, .name = "Pres_Norm_Res", .unit = "none", .on = [] { return os().presres_on; },
        .array = []() -> const Array1<real>& { return flow.work.resp; }, .what = "normalised residual of the continuity equation",
        .sup = "rsp"},
@@ -363,7 +403,8 @@ std::vector<OutField> flow_out_fields() {
        .array = []() -> const Array1<real>& { return flow.state.p1; }, .what = "the same, one time level back"},
       {.group = kOutWse, .name = "Total_Water_Depth", .unit = "m", .on = [] { return os().depth_on; },
        .array = []() -> const Array1<real>& { return flow.state.h; }, .what = "total water depth", .sup = "h",
-       .obs_group = 2, .obs = "Qx Qy", .obs_write = obs_unit_discharge},
+       .obs_group = 2, .obs = "Qx Qy", .obs_write = obs_unit_discharge, .sp_group = kSpHydro, .sp = "totdep",
+       .sp_write = [](const OutSpSink& w) { w.scalar("totdep", flow.state.h); }},
       {.group = kOutWse, .name = "Pred_Water_Depth", .unit = "m", .on = [] { return os().preddepth_on; },
        .array = []() -> const Array1<real>& { return flow.work.hpred; }, .what = "predicted water depth"},
       {.group = kOutWse, .name = "Pred_Water_Elevation", .unit = "m", .on = [] { return os().predwse_on; },
@@ -399,7 +440,8 @@ std::vector<OutField> flow_out_fields() {
       {.group = kOutVel, .name = "Current_Magnitude", .unit = "m/s", .on = [] { return os().velmag_on; },
        .write = write_current_magnitude, .what = "current speed (less the wave mass flux)"},
       {.group = kOutVel, .name = "Current_Velocity", .unit = "m/s", .write = write_current,
-       .what = "current velocity (less the wave mass flux)", .sup = "vel", .sup_write = sup_current},
+       .what = "current velocity (less the wave mass flux)", .sup = "vel", .sup_write = sup_current,
+       .sp_group = kSpHydro, .sp = "uv flux", .sp_write = sp_current},
       {.group = kOutVel, .name = "Total_Flux_Velocity", .unit = "m/s",
        .on = [] { return flow.settings.wave_mass_flux && os().totvel_on; }, .write = write_total_flux_velocity,
        .what = "current velocity with the wave mass flux, with its magnitude", .sup = "totvel",
@@ -469,13 +511,17 @@ std::vector<OutField> wavefl_out_fields() {
        // Wave blocks in a coupled wave-flow run; the history file names the angle otherwise.
        .tec = " ,\"wavestrx\",\"wavestry\", \"waveh\",\"wavet\",\"waveob\",\"waveangle\",\"wavediss\"\n",
        .tec_his = " ,\"wavestrx\",\"wavestry\",  \"waveh\",\"wavet\",\"waveob\",\"wavangle\",\"wavediss\"\n",
-       .tec_on = [] { return run.run_mode == kRunCoupled; }, .tec_write = tec_waves},
+       .tec_on = [] { return run.run_mode == kRunCoupled; }, .tec_write = tec_waves, .sp_group = kSpWaves,
+       .sp = "height", .sp_write = [](const OutSpSink& w) { w.scalar("height", wavefl.work.whgt); }},
       {.group = kOutWave, .name = "Wave_Period", .unit = "s", .array = []() -> const Array1<real>& { return wavefl.work.wper; },
-       .what = "wave period", .sup = "Tp"},
+       .what = "wave period", .sup = "Tp", .sp_group = kSpWaves, .sp = "period",
+       .sp_write = [](const OutSpSink& w) { w.scalar("period", wavefl.work.wper); }},
       {.group = kOutWave, .name = "Wave_Height_Vec", .unit = "m", .write = write_wave_height_vec,
-       .what = "wave height along the wave direction", .sup = "wav", .sup_write = sup_wave_vector},
+       .what = "wave height along the wave direction", .sup = "wav", .sup_write = sup_wave_vector,
+       .sp_group = kSpWaves, .sp = "hgt-vec", .sp_write = sp_wave_vector},
       {.group = kOutWave, .name = "Wave_Dissipation", .unit = "none", .on = [] { return os().wavediss_on; },
-       .array = []() -> const Array1<real>& { return wavefl.work.wdiss; }, .what = "wave dissipation", .sup = "wdiss"},
+       .array = []() -> const Array1<real>& { return wavefl.work.wdiss; }, .what = "wave dissipation", .sup = "wdiss",
+       .sp_group = kSpWaves, .sp = "diss", .sp_write = [](const OutSpSink& w) { w.scalar("diss", wavefl.work.wdiss); }},
       {.group = kOutWave, .name = "Wave_Breaking", .unit = "none", .on = [] { return os().wavebrkidx_on; },
        .array = []() -> const Array1<real>& { return wavefl.work.wbrkind; }, .what = "wave breaking index", .sup = "wbrkind"},
       {.group = kOutWave, .name = "Wave_Rad_Str", .unit = "none", .on = [] { return os().waverad_on; },

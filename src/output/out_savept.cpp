@@ -6,10 +6,11 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/out_fields.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_vars.hpp"
 #include "common/strings.hpp"
@@ -17,6 +18,7 @@
 #include "flow/wave_fields.hpp"
 #include "grid/grid_vars.hpp"
 #include "output/hotstart.hpp"
+#include "output/out_group_writer.hpp"
 #include "output/out_super.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
@@ -24,8 +26,6 @@
 namespace tav {
 
 namespace {
-
-enum { kHydro = 1, kSed, kSalt, kWaves, kMorph };
 
 std::FILE* open_or_stop(const std::string& name, const char* mode) {
   std::FILE* fp = std::fopen(name.c_str(), mode);
@@ -86,13 +86,13 @@ int nearest_cell(real x, real y) {
 
 bool group_runs(int g) {
   switch (g) {
-    case kSed:
+    case kSpSed:
       return sed.settings.on;
-    case kSalt:
+    case kSpSalt:
       return sal.settings.on;
-    case kWaves:
+    case kSpWaves:
       return out.settings.steer_on;
-    case kMorph:
+    case kSpMorph:
       return sed.settings.on || grid.settings.bathyupd;
     default:
       return true;
@@ -119,15 +119,35 @@ void record(const SaveptGroup& g, const std::string& file, const Array1<real>& a
   diag_close_output(fp, file);
 }
 
-// (x, y) turned by the grid angle (cosine c, sine s) into the global frame, into (gx, gy); the
-// output may be the input.
-void turn_into(real c, real s, const Array1<real>& x, const Array1<real>& y, Array1<real>& gx, Array1<real>& gy) {
-  for (int i = 1; i <= grid.ncells; ++i) {
-    const real xi = x(i), yi = y(i);
-    gx(i) = c * xi - s * yi;
-    gy(i) = s * xi + c * yi;
-  }
+// The file of quantity var of group g; a row that gives a quantity its group does not list is a
+// fault of the row table.
+const std::string& file_of(const SaveptGroup& g, const char* var) {
+  for (const SaveptVar& v : g.vars)
+    if (v.name == var) return v.file;
+  diag_print_error("Save-point quantity not listed in its group: " + std::string(var), "  Group: " + g.name);
 }
+
+// Appends a row's records to the files of the group being written; vectors are turned into the
+// global frame by the grid angle (cosine c, sine s).
+class SpSink final : public OutSpSink {
+ public:
+  SpSink(const SaveptGroup& grp, real c, real s) : grp_(grp), c_(c), s_(s) {}
+  void scalar(const char* var, const Array1<real>& v) const override { record(grp_, file_of(grp_, var), v, nullptr); }
+  void vector(const char* var, const Array1<real>& x, const Array1<real>& y) const override {
+    record(grp_, file_of(grp_, var), x, &y);
+  }
+  void to_global(const Array1<real>& x, const Array1<real>& y, Array1<real>& gx, Array1<real>& gy) const override {
+    for (int i = 1; i <= grid.ncells; ++i) {
+      const real xi = x(i), yi = y(i);
+      gx(i) = c_ * xi - s_ * yi;
+      gy(i) = s_ * xi + c_ * yi;
+    }
+  }
+
+ private:
+  const SaveptGroup& grp_;
+  real c_, s_;
+};
 
 }  // namespace
 
@@ -142,7 +162,7 @@ void savept_init() {
     if (!group_runs(g)) grp.on = false;
   }
   // Wave points read the wave fields on the flow cells from the first record on.
-  if (s.savept(kWaves).on) wave_fields_alloc();
+  if (s.savept(kSpWaves).on) wave_fields_alloc();
   if (hot.settings.cold_start) {
     grid.settings.hproj_label = " ";
     grid.settings.vproj_label = " ";
@@ -192,83 +212,19 @@ void savept_write() {
   // A continued run does not write again the record at the time it starts from.
   if (!hot.settings.cold_start && run.timehrs == hot.work.hot_start_hrs) return;
   const OutVars::Settings& s = out.settings;
-  const FlowVars& f = flow;
   double cd = 1.0, sd = 0.0;
   out_grid_turn(cd, sd);
   const real c = static_cast<real>(cd), sn = static_cast<real>(sd);
-  Array1<real>& a = out.work.s1;
-  Array1<real>& b = out.work.s2;
-  Array1<real>& q = out.work.s3;
-  const int n = grid.ncells;
-  const bool stokes = f.settings.wave_mass_flux && f.work.us.allocated();
+  const std::vector<OutField>& rows = out_fields();
   for (int g = 1; g <= kSaveptNumGroups; ++g) {
     const SaveptGroup& grp = s.savept(g);
     if (!grp.on) continue;
     const real r = static_cast<real>(std::fmod(static_cast<long double>(run.timesec), static_cast<long double>(grp.interval)));
     if (std::fabs(r) >= 0.5f) continue;
-    const std::vector<SaveptVar>& v = grp.vars;
-    if (g == kHydro) {
-      record(grp, v[0].file, f.state.eta, nullptr);
-      // The current without the wave mass flux, turned into the global frame.
-      if (stokes) {
-        for (int i = 1; i <= n; ++i) {
-          a(i) = f.state.u(i) - f.work.us(i);
-          b(i) = f.state.v(i) - f.work.vs(i);
-        }
-        turn_into(c, sn, a, b, a, b);
-      } else {
-        turn_into(c, sn, f.state.u, f.state.v, a, b);
-      }
-      record(grp, v[1].file, a, &b);
-      for (int i = 1; i <= n; ++i) {
-        a(i) *= f.state.h(i);
-        b(i) *= f.state.h(i);
-      }
-      record(grp, v[2].file, a, &b);
-      record(grp, v[3].file, f.state.h, nullptr);
-    } else if (g == kSed) {
-      const SedVars::Work& sw = sed.work;
-      const Array3<real>& pbk = sed.state.pbk;
-      auto wet = [&](int i) { return f.state.iwet(i) == 1 ? 1.0f : 0.0f; };
-      if (sw.fsus.allocated()) {
-        for (int i = 1; i <= n; ++i) q(i) = sw.fsus(i) * sw.ctot(i) * wet(i);
-        record(grp, v[0].file, q, nullptr);
-      }
-      turn_into(c, sn, sw.qtx, sw.qty, a, b);
-      record(grp, v[1].file, a, &b);
-      // The vertical mixing coefficient of the suspended load and its correction factor, each
-      // a mean over the size classes weighted by the fractions of the surface bed layer.
-      const std::pair<const Array2<real>*, const std::string*> bed_weighted[] = {{&sw.ikwork2, &v[2].file},
-                                                                                 {&sw.betas, &v[3].file}};
-      for (const auto& [field, file] : bed_weighted) {
-        if (!field->allocated() || !pbk.allocated()) continue;
-        for (int i = 1; i <= n; ++i) {
-          real sum = 0.0f;
-          for (int k = 1; k <= sed.settings.nsed; ++k) sum += (*field)(i, k) * pbk(i, k, 1);
-          q(i) = wet(i) * sum;
-        }
-        record(grp, *file, q, nullptr);
-      }
-    } else if (g == kSalt) {
-      record(grp, v[0].file, sal.state.sal, nullptr);
-    } else if (g == kWaves) {
-      const WaveFieldVars::Work& wf = wavefl.work;
-      record(grp, v[0].file, wf.whgt, nullptr);
-      record(grp, v[1].file, wf.wper, nullptr);
-      for (int i = 1; i <= n; ++i) {
-        a(i) = wf.whgt(i) * wf.wunitx(i);
-        b(i) = wf.whgt(i) * wf.wunity(i);
-      }
-      turn_into(c, sn, a, b, a, b);
-      record(grp, v[2].file, a, &b);
-      record(grp, v[3].file, wf.wdiss, nullptr);
-    } else if (g == kMorph) {
-      for (int i = 1; i <= n; ++i) q(i) = -grid.state.zb(i);
-      record(grp, v[0].file, q, nullptr);
-      if (sed.settings.on && grid.state.zb0.allocated()) {
-        for (int i = 1; i <= n; ++i) q(i) = grid.state.zb(i) - grid.state.zb0(i);
-        record(grp, v[1].file, q, nullptr);
-      }
+    const SpSink w(grp, c, sn);
+    for (const OutField& f : rows) {
+      if (f.sp_group != g || f.sp_write == nullptr) continue;
+      if (f.sp_on == nullptr || f.sp_on()) f.sp_write(w);
     }
   }
 }

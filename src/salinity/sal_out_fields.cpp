@@ -13,7 +13,8 @@ std::vector<OutField> sal_out_fields() {
        .what = "salinity", .sup = "sal", .tec = " ,\"sal\"\n",
        .tec_on = [] { return sal.settings.on; }, .tec_write = [](const OutTecSink& w) { w.block(sal.state.sal); },
        .obs_group = 3, .obs = "sal", .obs_on = [] { return sal.settings.on; },
-       .obs_write = [](const OutObsSink& w) { w.values("sal", sal.state.sal); }},
+       .obs_write = [](const OutObsSink& w) { w.values("sal", sal.state.sal); }, .sp_group = kSpSalt, .sp = "salt",
+       .sp_write = [](const OutSpSink& w) { w.scalar("salt", sal.state.sal); }},
   };
 }
 

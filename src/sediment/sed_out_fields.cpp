@@ -158,6 +158,48 @@ void obs_top_layer(const OutObsSink& w) {
   }
 }
 
+// --- Save points ---------------------------------------------------------------------------
+
+// 1 in a wet cell, 0 in a dry one.
+real wet(int i) { return flow.state.iwet(i) == 1 ? 1.0f : 0.0f; }
+
+// Suspended concentration: the total concentration times the fraction in suspension, of wet cells.
+void sp_suspended(const OutSpSink& w) {
+  Array1<real>& a = out.work.s1;
+  for (int i = 1; i <= grid.ncells; ++i) a(i) = sed.work.fsus(i) * sed.work.ctot(i) * wet(i);
+  w.scalar("susp_conc", a);
+}
+
+void sp_transport(const OutSpSink& w) {
+  w.to_global(sed.work.qtx, sed.work.qty, out.work.s1, out.work.s2);
+  w.vector("trans", out.work.s1, out.work.s2);
+}
+
+// The vertical mixing coefficient of the suspended load and its correction factor, each a mean
+// over the size classes weighted by the fractions of the surface bed layer, of wet cells.
+void sp_bed_weighted(const OutSpSink& w) {
+  const Array3<real>& pbk = sed.state.pbk;
+  Array1<real>& a = out.work.s1;
+  const std::pair<const Array2<real>*, const char*> fields[] = {{&sed.work.ikwork2, "susp_epsv"},
+                                                                {&sed.work.betas, "susp_beta"}};
+  for (const auto& [field, var] : fields) {
+    if (!field->allocated()) continue;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      real sum = 0.0f;
+      for (int k = 1; k <= sed.settings.nsed; ++k) sum += (*field)(i, k) * pbk(i, k, 1);
+      a(i) = wet(i) * sum;
+    }
+    w.scalar(var, a);
+  }
+}
+
+// Bed change since the start of the run, positive up.
+void sp_morph_change(const OutSpSink& w) {
+  Array1<real>& a = out.work.s1;
+  for (int i = 1; i <= grid.ncells; ++i) a(i) = grid.state.zb(i) - grid.state.zb0(i);
+  w.scalar("morph", a);
+}
+
 }  // namespace
 
 std::vector<OutField> sed_out_fields() {
@@ -165,7 +207,8 @@ std::vector<OutField> sed_out_fields() {
       {.group = kOutSed, .name = "Concentration", .unit = "kg/m^3", .on = [] { return os().conc_on; },
        .array = []() -> const Array1<real>& { return sed.work.ctot; }, .what = "total concentration", .sup = "Ct", .tec = " ,\"sed\"\n",
        .tec_on = [] { return sed.settings.on; }, .tec_write = [](const OutTecSink& w) { w.block(sed.work.ctot); },
-       .obs_group = 3, .obs = "Csus", .obs_on = sed_on, .obs_write = obs_suspended},
+       .obs_group = 3, .obs = "Csus", .obs_on = sed_on, .obs_write = obs_suspended, .sp_group = kSpSed,
+       .sp = "susp_conc", .sp_on = [] { return sed.work.fsus.allocated(); }, .sp_write = sp_suspended},
       {.group = kOutSed, .name = "Capacity", .unit = "kg/m^3", .on = [] { return os().capac_on && capacity(); },
        .array = []() -> const Array1<real>& { return sed.work.cstot; }, .what = "total transport capacity", .sup = "Ctstar",
        .sup_on = [] { return os().capac_on && sed.work.cstot.allocated(); }},
@@ -179,7 +222,8 @@ std::vector<OutField> sed_out_fields() {
        .obs_write = [](const OutObsSink& w) {
          w.values("qtx", sed.work.qtx);
          w.values("qty", sed.work.qty);
-       }},
+       },
+       .sp_group = kSpSed, .sp = "trans", .sp_write = sp_transport},
       {.group = kOutSed, .name = "Fraction_Suspended", .unit = "none", .on = [] { return os().fracsusp_on; },
        .array = []() -> const Array1<real>& { return sed.work.fsus; }, .what = "fraction of the load in suspension", .sup = "rs",
        .sup_on = [] { return os().fracsusp_on && sed.work.fsus.allocated(); }},
@@ -196,7 +240,8 @@ std::vector<OutField> sed_out_fields() {
        .what = "total-load correction factor of class 1"},
       {.group = kOutSed, .name = "Beta_s", .unit = "", .on = [] { return os().sedcor_susp_on; },
        .write = [](const OutSink& w) { write_first_column<&SedVars::Work::betas>(w, "Beta_s", ""); },
-       .what = "suspended-load correction factor of class 1"},
+       .what = "suspended-load correction factor of class 1", .sp_group = kSpSed, .sp = "susp_epsv susp_beta",
+       .sp_on = [] { return sed.state.pbk.allocated(); }, .sp_write = sp_bed_weighted},
       {.group = kOutSed, .name = "u_b", .unit = "m/s", .on = [] { return os().bedloadvel_on; },
        .write = [](const OutSink& w) { write_first_column<&SedVars::Work::u_b>(w, "u_b", "m/s"); },
        .what = "bed-load velocity of class 1"},
@@ -211,6 +256,11 @@ std::vector<OutField> sed_out_fields() {
                   .on = [] { return os().thick_on || os().bedfrac_on; }, .write = write_layers,
                   .what = "thickness and class fractions of each bed layer", .obs_group = 4, .obs = "bed",
                   .obs_on = sed_on, .obs_write = obs_top_layer});
+  // The bed change that the transport makes, at the save points only: the global output has it
+  // from the bed rows whatever moves the bed.
+  rows.push_back({.name = "morph", .unit = "m", .what = "bed change by the sediment transport, at the save points",
+                  .sp_group = kSpMorph, .sp = "morph",
+                  .sp_on = [] { return sed.settings.on && grid.state.zb0.allocated(); }, .sp_write = sp_morph_change});
   return rows;
 }
 

@@ -2,9 +2,11 @@
 // call for them, read back from the written files; a few values against independent results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -523,6 +525,105 @@ TEST_F(Catalog, ObservationRowsWriteTheVariablesTheyList) {
     EXPECT_EQ(first[var], v) << var;
   }
   EXPECT_EQ(first.count("velpro"), 0U);  // the profile needs the quasi-3D mode
+}
+
+// The save points: a row writes records only for the quantities it lists, each of them, of the
+// kind (scalar or vector) its group's list gives them, and together the rows of a group give every
+// quantity the group lists; vectors come in the global frame; values against their formulas.
+class SpRecorder final : public OutSpSink {
+ public:
+  struct Rec {
+    std::string var;
+    int kind;  // 1 scalar, 2 vector
+    std::vector<real> at;  // cells 1 and 5 of a scalar; x and y at cell 1 of a vector
+  };
+  void scalar(const char* var, const Array1<real>& v) const override { seen.push_back({var, 1, {v(1), v(5)}}); }
+  void vector(const char* var, const Array1<real>& x, const Array1<real>& y) const override {
+    seen.push_back({var, 2, {x(1), y(1)}});
+  }
+  // A grid turned a quarter anticlockwise: (x, y) is (-y, x) in the global frame.
+  void to_global(const Array1<real>& x, const Array1<real>& y, Array1<real>& gx, Array1<real>& gy) const override {
+    for (int i = 1; i <= grid.ncells; ++i) {
+      const real xi = x(i), yi = y(i);
+      gx(i) = -yi;
+      gy(i) = xi;
+    }
+  }
+  mutable std::vector<Rec> seen;
+};
+
+TEST_F(Catalog, SavePointRowsWriteTheQuantitiesTheyList) {
+  savept_default();
+  sediment(2, 1);
+  sed.settings.on = true;
+  sed.work.ctot.fill(0.4f);
+  sed.work.fsus.fill(0.25f);
+  fill(sed.work.ikwork2, 2, 0.02f);
+  sed.work.ikwork2(1, 2) = 0.06f;  // bed fractions 1/2 each: mean 0.04 in cell 1
+  grid.state.zb0 = grid.state.zb;
+  for (int i = 1; i <= grid.ncellsD; ++i) grid.state.zb0(i) += 0.125f;  // the bed fell 0.125 m
+  waves();
+  wavefl.work.whgt.fill(2.0f);
+  wavefl.work.wunitx.fill(0.6f);
+  wavefl.work.wunity.fill(0.8f);
+  fill(sal.state.sal, 30.0f);
+  flow.state.iwet.fill(1);
+  flow.state.iwet(5) = 0;
+  flow.state.u.fill(0.5f);
+  flow.state.v.fill(-0.25f);
+  flow.state.eta.fill(0.1f);
+  std::map<int, std::vector<std::string>> given;  // quantities the rows give each group
+  std::map<std::string, SpRecorder::Rec> first;
+  for (const OutField& f : out_fields()) {
+    if (f.sp_group == 0) {
+      EXPECT_TRUE(f.sp.empty() && f.sp_write == nullptr && f.sp_on == nullptr) << f.name;
+      continue;
+    }
+    SCOPED_TRACE(std::string(f.name));
+    ASSERT_NE(f.sp_write, nullptr);
+    const SaveptGroup& grp = out.settings.savept(f.sp_group);
+    std::vector<std::string> listed;
+    std::istringstream words{std::string(f.sp)};
+    for (std::string w; words >> w;) listed.push_back(w);
+    given[f.sp_group].insert(given[f.sp_group].end(), listed.begin(), listed.end());
+    ASSERT_TRUE(f.sp_on == nullptr || f.sp_on()) << "every quantity is carried in this set-up";
+    SpRecorder r;
+    f.sp_write(r);
+    std::vector<std::string> written;
+    for (const SpRecorder::Rec& rec : r.seen) {
+      written.push_back(rec.var);
+      first.emplace(rec.var, rec);
+      const auto v = std::find_if(grp.vars.begin(), grp.vars.end(), [&](const SaveptVar& q) { return q.name == rec.var; });
+      ASSERT_NE(v, grp.vars.end()) << rec.var << " is not a quantity of group " << grp.name;
+      EXPECT_EQ(rec.kind, v->kind) << rec.var;
+    }
+    EXPECT_EQ(written, listed);
+  }
+  // Every quantity of every group, and no other.
+  for (int g = 1; g <= kSaveptNumGroups; ++g) {
+    SCOPED_TRACE(out.settings.savept(g).name);
+    std::vector<std::string> names;
+    for (const SaveptVar& v : out.settings.savept(g).vars) names.push_back(v.name);
+    std::vector<std::string> got = given[g];
+    std::sort(names.begin(), names.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, names);
+  }
+  // The current (0.5, -0.25) turned a quarter is (0.25, 0.5), its discharge h = 2 m times that;
+  // the suspended load ctot fsus of wet cells; the bed-weighted mixing (0.02 + 0.06) / 2; depth
+  // 2 m below the datum; wave height 2 m along (0.6, 0.8), turned.
+  const std::map<std::string, std::vector<real>> expect = {
+      {"eta", {0.1f, 0.1f}},          {"uv", {0.25f, 0.5f}},       {"flux", {0.5f, 1.0f}},
+      {"totdep", {2.0f, 2.0f}},       {"susp_conc", {0.1f, 0.0f}}, {"trans", {-0.001f, 0.001f}},
+      {"susp_epsv", {0.04f, 0.0f}},   {"susp_beta", {0.5f, 0.0f}}, {"salt", {30.0f, 30.0f}},
+      {"height", {2.0f, 2.0f}},       {"hgt-vec", {-1.6f, 1.2f}},  {"depth", {2.0f, 2.0f}},
+      {"morph", {-0.125f, -0.125f}},  {"period", {1.0f, 1.0f}},     {"diss", {1.0f, 1.0f}}};
+  EXPECT_EQ(first.size(), expect.size());
+  for (const auto& [var, v] : expect) {
+    ASSERT_EQ(first.count(var), 1U) << var;
+    ASSERT_EQ(first[var].at.size(), v.size());
+    for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(first[var].at[k], v[k], 1e-6f) << var << " " << k;
+  }
 }
 
 // Only the salinity due: its dataset without a progress line.
