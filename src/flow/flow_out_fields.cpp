@@ -5,11 +5,14 @@
 #include "flow/flow_out_fields.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <utility>
 
 #include "common/out_fields.hpp"
+#include "common/out_fields_stat.hpp"
 #include "common/out_vars.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
@@ -383,6 +386,336 @@ void tec_waves(const OutTecSink& w) {
     w.block(*a);
 }
 
+// --- Statistics ----------------------------------------------------------------------------
+// Each family unpacks its fields and accumulators into views once per sample; the loops run over
+// the active cells, only the wet ones where a dry cell has no value to add.
+
+// Water level: extremes and their times, mean, share of the period wet, steepest slope.
+enum { kWseMax, kWseMin, kWseMaxTime, kWseMinTime, kWseAvg, kHydroperiod, kWseGradMax };
+constexpr OutStatSet kWseSets[] = {
+    {.name = "Water_Elevation_Max", .unit = "m", .restore = true},
+    {.name = "Water_Elevation_Min", .unit = "m", .start = kStatBig},
+    {.name = "Water_Elevation_Max_Time", .unit = "hrs", .keep = true},
+    {.name = "Water_Elevation_Min_Time", .unit = "hrs", .keep = true},
+    {.name = "Water_Elevation_Avg", .unit = "m"},
+    {.name = "Hydroperiod", .unit = "none", .restore = true},
+    {.name = "Water_Elevation_Grad_Max_Mag", .unit = "none", .restore = true},
+};
+
+void stat_wse_sample(const StatInputs&, const OutStatAcc& a) {
+  const FlowVars& f = flow;
+  const View1<const real> eta = f.state.eta, dpx = f.work.dpx, dpy = f.work.dpy;
+  const View1<const int> iwet = f.state.iwet;
+  const View1<real> wmax = a.x(kWseMax), wmin = a.x(kWseMin), wmaxt = a.x(kWseMaxTime), wmint = a.x(kWseMinTime),
+                    wavg = a.x(kWseAvg), hyd = a.x(kHydroperiod), wgrad = a.x(kWseGradMax);
+  const real t = run.timehrs, gravinv = f.settings.gravinv;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    const real e = eta(i);
+    if (e > wmax(i)) wmax(i) = e, wmaxt(i) = t;
+    if (e < wmin(i)) wmin(i) = e, wmint(i) = t;
+    wavg(i) += e;
+    hyd(i) += static_cast<real>(iwet(i));
+    // The level gradient is the pressure gradient over gravity.
+    wgrad(i) = std::max(wgrad(i), std::sqrt(dpx(i) * dpx(i) + dpy(i) * dpy(i)) * gravinv);
+  }
+}
+
+// Means over the period in every active cell (a cell never wet keeps 0).
+void stat_mean(const OutStatAcc& a, std::initializer_list<int> sets, bool wet_only = false) {
+  const View1<const int> iwet = flow.state.iwet;
+  for (const int k : sets) {
+    const View1<real> v = a.x(k);
+    for (int i = 1; i <= grid.ncells; ++i)
+      if (!wet_only || iwet(i) != 0) v(i) *= a.ninv;
+  }
+}
+
+void stat_wse_finish(const OutStatAcc& a) { stat_mean(a, {kWseAvg, kHydroperiod}); }
+
+// Current: the fastest current with its time, the residual (mean) current, the mean streamline
+// curvature and the steepest gradient of either component.
+enum { kVelMax, kVelMaxMag, kVelMaxTime, kCurRes, kCurResMag, kCurvature, kCurGradMax };
+constexpr OutStatSet kVelSets[] = {
+    {.name = "Current_Velocity_Max", .unit = "m/s", .vector = true, .restore = true},
+    {.name = "Current_Velocity_Max_Mag", .unit = "m/s", .restore = true},
+    {.name = "Current_Velocity_Max_Time", .unit = "hrs", .keep = true},
+    {.name = "Current_Residual", .unit = "m/s", .vector = true, .restore = true},
+    {.name = "Current_Residual_Mag", .unit = "m/s", .restore = true},
+    {.name = "Flow_Curvature", .unit = "1/m"},
+    {.name = "Cur_Grad_Max_Mag", .unit = "1/s", .restore = true},
+};
+
+void stat_vel_sample(const StatInputs&, const OutStatAcc& a) {
+  const FlowVars& f = flow;
+  const View1<const real> uv = f.work.uv, u = f.state.u, v = f.state.v, dux = f.work.dux, duy = f.work.duy,
+                          dvx = f.work.dvx, dvy = f.work.dvy;
+  const View1<const int> iwet = f.state.iwet;
+  const View1<real> vx = a.x(kVelMax), vy = a.y(kVelMax), vmag = a.x(kVelMaxMag), vt = a.x(kVelMaxTime),
+                    crx = a.x(kCurRes), cry = a.y(kCurRes), curv = a.x(kCurvature), cgrad = a.x(kCurGradMax);
+  const real t = run.timehrs;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    const real s = uv(i);
+    if (s > vmag(i)) vmag(i) = s, vx(i) = u(i), vy(i) = v(i), vt(i) = t;
+    crx(i) += u(i);
+    cry(i) += v(i);
+    curv(i) += streamline_curvature(u(i), v(i), s * s, dux(i), duy(i), dvx(i), dvy(i));
+    cgrad(i) = std::max({cgrad(i), std::sqrt(dux(i) * dux(i) + duy(i) * duy(i)),
+                         std::sqrt(dvx(i) * dvx(i) + dvy(i) * dvy(i))});
+  }
+}
+
+void stat_vel_finish(const OutStatAcc& a) {
+  const View1<real> crx = a.x(kCurRes), cry = a.y(kCurRes), curv = a.x(kCurvature), mag = a.x(kCurResMag);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    crx(i) *= a.ninv;
+    cry(i) *= a.ninv;
+    curv(i) *= a.ninv;
+    mag(i) = std::hypot(crx(i), cry(i));
+  }
+}
+
+// Long-wave celerity sqrt(g h) [m/s] and grid speeds dx/dt, dy/dt [m/s] of a cell; false for a
+// cell without depth or size, which has no celerity or crossing time and is left out rather than
+// putting an infinity into the maxima.
+struct CellSpeeds {
+  real c, au, av, sx, sy;
+};
+bool cell_speeds(int i, View1<const real> u, View1<const real> v, View1<const real> h, View1<const real> dx,
+                 View1<const real> dy, real grav, real dt, CellSpeeds& cs) {
+  if (!(h(i) > 0.0f && dx(i) > 0.0f && dy(i) > 0.0f)) return false;
+  cs.c = std::sqrt(grav * h(i));
+  cs.au = std::fabs(u(i));
+  cs.av = std::fabs(v(i));
+  cs.sx = dx(i) / dt;
+  cs.sy = dy(i) / dt;
+  return true;
+}
+
+// Grid quality of a structured grid: the smoothness of the cell sizes, fixed at set-up, and the
+// largest ratios of grid speed to wave speed and of current to wave speed scaled by the grid
+// speed.
+enum { kSmoothness, kGqCourant, kGqCourantY, kGqFroude, kGqFroudeY };
+constexpr OutStatSet kGridQualSets[] = {
+    {.name = "Grid_Qual_Smoothness", .unit = "none", .keep = true, .structured = true},
+    {.name = "Grid_Qual_Courant_X", .unit = "none", .structured = true},
+    {.name = "Grid_Qual_Courant_Y", .unit = "none", .structured = true},
+    {.name = "Grid_Qual_Froude_X", .unit = "none", .structured = true},
+    {.name = "Grid_Qual_Froude_Y", .unit = "none", .structured = true},
+};
+
+// Grid smoothness of every active cell: the largest jump of cell area between neighbours,
+// relative to the smaller cell's size and the distance between the centres,
+// |A1 - A2| / sqrt(min(A1, A2)) / distance, taken over the largest and smallest cell of the
+// cell's own neighbourhood and over each pair (cell, neighbour). Pairs at zero distance are left
+// out rather than dividing by zero.
+void stat_grid_smoothness(const OutStatAcc& a) {
+  if (grid.ncellpoly > 0) return;
+  Array1<real>& s = a.x(kSmoothness);
+  const GridVars& gr = grid;
+  auto dist = [&](int p, int q) { return std::hypot(gr.x(p) - gr.x(q), gr.y(p) - gr.y(q)); };
+  auto jump = [&](int p, int q) {
+    const real d = dist(p, q);
+    const real amin = std::min(gr.areap(p), gr.areap(q));
+    return d > 0.0f && amin > 0.0f ? std::fabs(gr.areap(p) - gr.areap(q)) / std::sqrt(amin) / d : 0.0f;
+  };
+  for (int i = 1; i <= gr.ncells; ++i) {
+    s(i) = 0.0f;
+    const int n = gr.ncface(i);
+    if (n < 1) continue;
+    int big = i, small = i;
+    for (int k = 1; k <= n; ++k) {
+      const int nb = gr.cell2cell(k, i);
+      if (nb < 1) continue;
+      if (gr.areap(nb) > gr.areap(big)) big = nb;
+      if (gr.areap(nb) < gr.areap(small)) small = nb;
+    }
+    if (big != small) s(i) = jump(big, small);
+    for (int k = 1; k <= n; ++k) {
+      const int nb = gr.cell2cell(k, i);
+      if (nb >= 1) s(i) = std::max(s(i), jump(i, nb));
+    }
+  }
+}
+
+void stat_grid_qual_sample(const StatInputs&, const OutStatAcc& a) {
+  if (grid.ncellpoly > 0) return;
+  const FlowVars& f = flow;
+  const View1<const real> u = f.state.u, v = f.state.v, h = f.state.h, dx = grid.dx, dy = grid.dy;
+  const View1<real> gcx = a.x(kGqCourant), gcy = a.x(kGqCourantY), gfx = a.x(kGqFroude), gfy = a.x(kGqFroudeY);
+  const real grav = f.settings.grav, dt = run.dtime;
+  CellSpeeds cs;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (!cell_speeds(i, u, v, h, dx, dy, grav, dt, cs)) continue;
+    gcx(i) = std::max(gcx(i), cs.sx / (cs.au + cs.c));
+    gcy(i) = std::max(gcy(i), cs.sy / (cs.av + cs.c));
+    gfx(i) = std::max(gfx(i), cs.au * cs.sx / cs.c);
+    gfy(i) = std::max(gfy(i), cs.av * cs.sy / cs.c);
+  }
+}
+
+// Normalised residuals of the momentum and continuity equations: means and maxima over the wet
+// samples. A scheme that solves no such equation leaves no residual: it counts as 0, which leaves
+// the sums and maxima (from 0) as they are.
+enum { kResuAvg, kResvAvg, kRespAvg, kResuMax, kResvMax, kRespMax };
+constexpr OutStatSet kResSets[] = {
+    {.name = "Vx_Norm_Res_Avg", .unit = "none"}, {.name = "Vy_Norm_Res_Avg", .unit = "none"},
+    {.name = "Pres_Norm_Res_Avg", .unit = "none"}, {.name = "Vx_Norm_Res_Max", .unit = "none"},
+    {.name = "Vy_Norm_Res_Max", .unit = "none"}, {.name = "Pres_Norm_Res_Max", .unit = "none"},
+};
+
+void stat_res_sample(const StatInputs&, const OutStatAcc& a) {
+  const FlowVars& f = flow;
+  const View1<const int> iwet = f.state.iwet;
+  const std::tuple<const Array1<real>&, int, int> eqs[] = {
+      {f.work.resu, kResuAvg, kResuMax}, {f.work.resv, kResvAvg, kResvMax}, {f.work.resp, kRespAvg, kRespMax}};
+  for (const auto& [res, ka, km] : eqs) {
+    if (!res.allocated()) continue;
+    const View1<const real> r = res;
+    const View1<real> ra = a.x(ka), rm = a.x(km);
+    for (int i = 1; i <= grid.ncells; ++i) {
+      if (iwet(i) == 0) continue;
+      ra(i) += r(i);
+      rm(i) = std::max(rm(i), r(i));
+    }
+  }
+}
+
+void stat_res_finish(const OutStatAcc& a) { stat_mean(a, {kResuAvg, kResvAvg, kRespAvg}); }
+
+// Courant numbers (|u| + sqrt(g h)) dt / dx of a structured grid.
+constexpr OutStatSet kCourantSets[] = {
+    {.name = "Courant_Max_X", .unit = "none", .structured = true},
+    {.name = "Courant_Max_Y", .unit = "none", .structured = true},
+};
+
+void stat_courant_sample(const StatInputs&, const OutStatAcc& a) {
+  if (grid.ncellpoly > 0) return;
+  const FlowVars& f = flow;
+  const View1<const real> u = f.state.u, v = f.state.v, h = f.state.h, dx = grid.dx, dy = grid.dy;
+  const View1<real> cx = a.x(0), cy = a.x(1);
+  const real grav = f.settings.grav, dt = run.dtime;
+  CellSpeeds cs;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (!cell_speeds(i, u, v, h, dx, dy, grav, dt, cs)) continue;
+    cx(i) = std::max(cx(i), (cs.au + cs.c) * dt / dx(i));
+    cy(i) = std::max(cy(i), (cs.av + cs.c) * dt / dy(i));
+  }
+}
+
+// Froude numbers u / sqrt(g h), v / sqrt(g h) with the sign of the velocity component: sampled
+// on every grid (a wet cell has a positive depth), written only beside the Courant numbers.
+constexpr OutStatSet kFroudeSets[] = {
+    {.name = "Froude_Max_X", .unit = "none", .structured = true},
+    {.name = "Froude_Max_Y", .unit = "none", .structured = true},
+};
+
+void stat_froude_sample(const StatInputs&, const OutStatAcc& a) {
+  const FlowVars& f = flow;
+  const View1<const real> u = f.state.u, v = f.state.v, h = f.state.h;
+  const View1<const int> iwet = f.state.iwet;
+  const View1<real> frx = a.x(0), fry = a.x(1);
+  const real grav = f.settings.grav;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    const real c = std::sqrt(grav * h(i));
+    frx(i) = std::max(frx(i), u(i) / c);
+    fry(i) = std::max(fry(i), v(i) / c);
+  }
+}
+
+// Largest x derivative of the x gradient and y derivative of the y gradient of each component of
+// the current, by the wet/dry-aware gradient stencils.
+enum { kDudxMax, kDudyMax, kDvdxMax, kDvdyMax };
+constexpr OutStatSet kDerivSets[] = {
+    {.name = "dudx_Max", .unit = "1/s"}, {.name = "dudy_Max", .unit = "1/s"},
+    {.name = "dvdx_Max", .unit = "1/s"}, {.name = "dvdy_Max", .unit = "1/s"},
+};
+
+void stat_deriv_sample(const StatInputs&, const OutStatAcc& a) {
+  const FlowVars& f = flow;
+  const View1<const real> dux = f.work.dux, duy = f.work.duy, dvx = f.work.dvx, dvy = f.work.dvy;
+  const View1<const int> iwet = f.state.iwet;
+  const View1<real> uxx = a.x(kDudxMax), uyy = a.x(kDudyMax), vxx = a.x(kDvdxMax), vyy = a.x(kDvdyMax);
+  const DerCoefRec& der2 = der.opts2;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    // The x stencil on the first field and the y stencil on the second, for u's and v's gradients.
+    real gx, gy;
+    der_grad_cell(der2, i, dux, duy, gx, gy);
+    uxx(i) = std::max(uxx(i), gx);
+    uyy(i) = std::max(uyy(i), gy);
+    der_grad_cell(der2, i, dvx, dvy, gx, gy);
+    vxx(i) = std::max(vxx(i), gx);
+    vyy(i) = std::max(vyy(i), gy);
+  }
+}
+
+// --- Wave statistics: wet cells only, from the wave fields the run hands over ---------------
+
+constexpr OutStatSet kWaveHeightMaxSets[] = {{.name = "Wave_Height_Max", .unit = "m"}};
+constexpr OutStatSet kWaveBreakingSets[] = {{.name = "Wave_Breaking_Max", .unit = "none"}};
+constexpr OutStatSet kUrsellSets[] = {{.name = "Ursell_Max", .unit = "none"}};
+enum { kWaveMean, kWaveMeanVec };
+constexpr OutStatSet kWaveMeanSets[] = {
+    {.name = "Wave_Height_Mean", .unit = "m"},
+    {.name = "Wave_Height_Mean_Vec", .unit = "m", .vector = true},
+};
+constexpr OutStatSet kWavePeriodSets[] = {{.name = "Wave_Period_Mean", .unit = "sec"}};
+
+// The largest value of field over the period into the family's only dataset.
+void stat_wave_max(View1<const real> field, const OutStatAcc& a) {
+  const View1<const int> iwet = flow.state.iwet;
+  const View1<real> m = a.x(0);
+  for (int i = 1; i <= grid.ncells; ++i)
+    if (iwet(i) != 0) m(i) = std::max(m(i), field(i));
+}
+
+// Ursell number H L^2 / h^3: the weight of nonlinearity in shallow-water waves.
+void stat_ursell_sample(const StatInputs& in, const OutStatAcc& a) {
+  const View1<const real> whgt = in.wave.whgt, wlen = in.wave.wlen, h = flow.state.h;
+  const View1<const int> iwet = flow.state.iwet;
+  const View1<real> urs = a.x(0);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    const real d = h(i);
+    urs(i) = std::max(urs(i), whgt(i) * wlen(i) * wlen(i) / (d * d * d));
+  }
+}
+
+// Mean height as the magnitude of the mean height vector along the wave direction.
+void stat_wave_mean_sample(const StatInputs& in, const OutStatAcc& a) {
+  const View1<const real> whgt = in.wave.whgt, ux = in.wave.wunitx, uy = in.wave.wunity;
+  const View1<const int> iwet = flow.state.iwet;
+  const View1<real> hx = a.x(kWaveMeanVec), hy = a.y(kWaveMeanVec);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    hx(i) += whgt(i) * ux(i);
+    hy(i) += whgt(i) * uy(i);
+  }
+}
+
+// A cell dry at the end of the period keeps its sums and gets no magnitude.
+void stat_wave_mean_finish(const OutStatAcc& a) {
+  const View1<const int> iwet = flow.state.iwet;
+  const View1<real> hx = a.x(kWaveMeanVec), hy = a.y(kWaveMeanVec), mean = a.x(kWaveMean);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    hx(i) *= a.ninv;
+    hy(i) *= a.ninv;
+    mean(i) = std::hypot(hx(i), hy(i));
+  }
+}
+
+void stat_wave_period_sample(const StatInputs& in, const OutStatAcc& a) {
+  const View1<const real> wper = in.wave.wper;
+  const View1<const int> iwet = flow.state.iwet;
+  const View1<real> per = a.x(0);
+  for (int i = 1; i <= grid.ncells; ++i)
+    if (iwet(i) != 0) per(i) += wper(i);
+}
+
 }  // namespace
 
 std::vector<OutField> flow_out_fields() {
@@ -543,6 +876,39 @@ std::vector<OutField> wavefl_out_fields() {
        }},
       {.group = kOutWave, .name = "Roller_Dissipation", .unit = "", .on = [] { return os().rolldiss_on; },
        .array = []() -> const Array1<real>& { return wavefl.work.roller_diss; }, .what = "roller dissipation", .sup = "roldiss"},
+  };
+}
+
+std::vector<OutStat> flow_stat_fields() {
+  return {
+      {.group = kStatFlow, .sets = kWseSets, .sample = stat_wse_sample, .finish = stat_wse_finish,
+       .what = "water level: extremes and their times, mean, hydroperiod, steepest slope"},
+      {.group = kStatFlow, .sets = kVelSets, .sample = stat_vel_sample, .finish = stat_vel_finish,
+       .what = "current: fastest and its time, residual current, curvature, steepest gradient"},
+      {.group = kStatFlow, .sets = kGridQualSets, .init = stat_grid_smoothness, .sample = stat_grid_qual_sample,
+       .what = "grid quality of a structured grid"},
+      {.group = kStatFlow, .sets = kResSets, .sample = stat_res_sample, .finish = stat_res_finish,
+       .what = "normalised residuals of the momentum and continuity equations"},
+      {.group = kStatFlow, .sets = kCourantSets, .sample = stat_courant_sample, .what = "Courant numbers"},
+      {.group = kStatFlow, .sets = kFroudeSets, .sample = stat_froude_sample, .what = "Froude numbers"},
+      {.group = kStatFlow, .sets = kDerivSets, .sample = stat_deriv_sample,
+       .what = "second derivatives of the current"},
+  };
+}
+
+std::vector<OutStat> wavefl_stat_fields() {
+  return {
+      {.group = kStatWave, .sets = kWaveHeightMaxSets,
+       .sample = [](const StatInputs& in, const OutStatAcc& a) { stat_wave_max(in.wave.whgt, a); },
+       .what = "highest wave"},
+      {.group = kStatWave, .sets = kWaveBreakingSets,
+       .sample = [](const StatInputs& in, const OutStatAcc& a) { stat_wave_max(in.wave.wdiss, a); },
+       .what = "strongest breaking dissipation"},
+      {.group = kStatWave, .sets = kUrsellSets, .sample = stat_ursell_sample, .what = "largest Ursell number"},
+      {.group = kStatWave, .sets = kWaveMeanSets, .sample = stat_wave_mean_sample, .finish = stat_wave_mean_finish,
+       .what = "mean wave height along the wave direction"},
+      {.group = kStatWave, .sets = kWavePeriodSets, .sample = stat_wave_period_sample,
+       .finish = [](const OutStatAcc& a) { stat_mean(a, {0}, true); }, .what = "mean wave period"},
   };
 }
 

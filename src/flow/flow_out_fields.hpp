@@ -1,5 +1,5 @@
 // The global-output datasets of the hydrodynamic model (rows of the output dataset table,
-// common/out_fields.hpp), and the derivatives of the current that they and the super files share.
+// common/out_fields.hpp), its statistics families (common/out_fields_stat.hpp), and the derivatives of the current that they and the super files share.
 #pragma once
 #include <vector>
 
@@ -9,6 +9,7 @@
 namespace tav {
 
 struct OutField;
+struct OutStat;
 
 // Water-level, velocity and eddy-viscosity groups, up to the velocity's derivatives.
 std::vector<OutField> flow_out_fields();
@@ -18,6 +19,13 @@ std::vector<OutField> flow_out_fields_residual();
 std::vector<OutField> fric_out_fields();
 // The wave group: wave, roller and wave mass-flux fields on the flow cells.
 std::vector<OutField> wavefl_out_fields();
+
+// Statistics families (rows of the statistics table, common/out_fields_stat.hpp) of the Flow group:
+// water level, current, grid quality, solver residuals, Courant and Froude numbers, gradients of
+// the current.
+std::vector<OutStat> flow_stat_fields();
+// Statistics families of the Waves group: height, breaking, Ursell number, mean height and period.
+std::vector<OutStat> wavefl_stat_fields();
 
 // Velocity gradients of the current state into out.work (dux, duy, dvx, dvy), by the gradient
 // operator and slope limiter of the flow. The flow's own gradient arrays are left alone, so that

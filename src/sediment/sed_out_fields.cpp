@@ -3,6 +3,7 @@
 #include "sediment/sed_out_fields.hpp"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "common/diag.hpp"
 #include "common/out_fields.hpp"
+#include "common/out_fields_stat.hpp"
 #include "common/out_vars.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
@@ -200,6 +202,73 @@ void sp_morph_change(const OutSpSink& w) {
   w.scalar("morph", a);
 }
 
+// --- Statistics: wet cells only, from the transport the run hands over ---------------------
+
+// Total-load transport: the signed extreme of each component, the net (mean vector) and gross
+// (mean magnitude) transport, and a field of ones.
+enum { kOnes, kSedMax, kSedMaxMag, kSedNet, kSedNetMag, kSedGross };
+constexpr OutStatSet kTransportSets[] = {
+    {.name = "Ones", .unit = "none", .keep = true},
+    {.name = "Sed_Transp_Max", .unit = "kg/m/s", .vector = true, .restore = true},
+    {.name = "Sed_Transp_Max_Mag", .unit = "kg/m/s"},
+    {.name = "Sed_Transp_Net", .unit = "kg/m/s", .vector = true, .restore = true},
+    {.name = "Sed_Transp_Net_Mag", .unit = "kg/m/s", .restore = true},
+    {.name = "Sed_Transp_Gross_Mag", .unit = "kg/m/s", .restore = true},
+};
+
+void stat_transport_sample(const StatInputs& in, const OutStatAcc& a) {
+  const View1<const real> qtx = in.sed.qtx, qty = in.sed.qty;
+  const View1<const int> iwet = flow.state.iwet;
+  const View1<real> mx = a.x(kSedMax), my = a.y(kSedMax), nx = a.x(kSedNet), ny = a.y(kSedNet),
+                    gross = a.x(kSedGross);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    const real qx = qtx(i), qy = qty(i);
+    // The signed component of largest magnitude, each direction on its own.
+    if (std::fabs(qx) > std::fabs(mx(i))) mx(i) = qx;
+    if (std::fabs(qy) > std::fabs(my(i))) my(i) = qy;
+    nx(i) += qx;
+    ny(i) += qy;
+    gross(i) += std::sqrt(qx * qx + qy * qy);
+  }
+}
+
+// Net and gross transport: the sums times interval over period length, the time average when
+// the interval equals the time step. A cell dry at the end of the period keeps its sums and gets
+// no magnitudes.
+void stat_transport_finish(const OutStatAcc& a) {
+  const View1<const int> iwet = flow.state.iwet;
+  const View1<real> mx = a.x(kSedMax), my = a.y(kSedMax), mmag = a.x(kSedMaxMag), nx = a.x(kSedNet),
+                    ny = a.y(kSedNet), nmag = a.x(kSedNetMag), gross = a.x(kSedGross);
+  const real scale = a.interval / a.length;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    mmag(i) = std::hypot(mx(i), my(i));
+    nx(i) *= scale;
+    ny(i) *= scale;
+    nmag(i) = std::hypot(nx(i), ny(i));
+    gross(i) *= scale;
+  }
+}
+
+// Mean normalised residual of the concentration equation.
+constexpr OutStatSet kConcResSets[] = {{.name = "Conc_Norm_Res_Avg", .unit = "none"}};
+
+void stat_conc_res_sample(const StatInputs& in, const OutStatAcc& a) {
+  const View1<const real> cres = in.sed.cres;
+  const View1<const int> iwet = flow.state.iwet;
+  const View1<real> res = a.x(0);
+  for (int i = 1; i <= grid.ncells; ++i)
+    if (iwet(i) != 0) res(i) += cres(i);
+}
+
+void stat_conc_res_finish(const OutStatAcc& a) {
+  const View1<const int> iwet = flow.state.iwet;
+  const View1<real> res = a.x(0);
+  for (int i = 1; i <= grid.ncells; ++i)
+    if (iwet(i) != 0) res(i) *= a.ninv;
+}
+
 }  // namespace
 
 std::vector<OutField> sed_out_fields() {
@@ -262,6 +331,16 @@ std::vector<OutField> sed_out_fields() {
                   .sp_group = kSpMorph, .sp = "morph",
                   .sp_on = [] { return sed.settings.on && grid.state.zb0.allocated(); }, .sp_write = sp_morph_change});
   return rows;
+}
+
+std::vector<OutStat> sed_stat_fields() {
+  return {
+      {.group = kStatSed, .sets = kTransportSets,
+       .init = [](const OutStatAcc& a) { a.x(kOnes).fill(1.0f); }, .sample = stat_transport_sample,
+       .finish = stat_transport_finish, .what = "total-load transport: extremes, net and gross transport"},
+      {.group = kStatSed, .sets = kConcResSets, .sample = stat_conc_res_sample, .finish = stat_conc_res_finish,
+       .what = "normalised residual of the concentration equation"},
+  };
 }
 
 }  // namespace tav

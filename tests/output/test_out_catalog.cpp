@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -28,6 +30,7 @@
 #include "output/h5dump_util.hpp"
 #include "output/out_q3d_link.hpp"
 #include "output/out_write.hpp"
+#include "output/stat_table.hpp"
 #include "salinity/sal_vars.hpp"
 #include "sediment/sed_vars.hpp"
 #include "support/module_reset.hpp"
@@ -623,6 +626,148 @@ TEST_F(Catalog, SavePointRowsWriteTheQuantitiesTheyList) {
     ASSERT_EQ(first.count(var), 1U) << var;
     ASSERT_EQ(first[var].at.size(), v.size());
     for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(first[var].at[k], v[k], 1e-6f) << var << " " << k;
+  }
+}
+
+// The statistics families: together, group by group in table order, they give exactly the
+// datasets the statistics file has always held, with their units, kinds, start values and
+// restore rules.
+struct StatDataset {
+  int group;
+  const char* name;
+  const char* unit;
+  bool vector;
+  real start;
+  bool keep, structured, restore;
+};
+constexpr real kBig = 1.0e20f;
+constexpr StatDataset kStatDatasets[] = {
+    {kStatFlow, "Water_Elevation_Max", "m", false, 0, false, false, true},
+    {kStatFlow, "Water_Elevation_Min", "m", false, kBig, false, false, false},
+    {kStatFlow, "Water_Elevation_Max_Time", "hrs", false, 0, true, false, false},
+    {kStatFlow, "Water_Elevation_Min_Time", "hrs", false, 0, true, false, false},
+    {kStatFlow, "Water_Elevation_Avg", "m", false, 0, false, false, false},
+    {kStatFlow, "Hydroperiod", "none", false, 0, false, false, true},
+    {kStatFlow, "Water_Elevation_Grad_Max_Mag", "none", false, 0, false, false, true},
+    {kStatFlow, "Current_Velocity_Max", "m/s", true, 0, false, false, true},
+    {kStatFlow, "Current_Velocity_Max_Mag", "m/s", false, 0, false, false, true},
+    {kStatFlow, "Current_Velocity_Max_Time", "hrs", false, 0, true, false, false},
+    {kStatFlow, "Current_Residual", "m/s", true, 0, false, false, true},
+    {kStatFlow, "Current_Residual_Mag", "m/s", false, 0, false, false, true},
+    {kStatFlow, "Flow_Curvature", "1/m", false, 0, false, false, false},
+    {kStatFlow, "Cur_Grad_Max_Mag", "1/s", false, 0, false, false, true},
+    {kStatFlow, "Grid_Qual_Smoothness", "none", false, 0, true, true, false},
+    {kStatFlow, "Grid_Qual_Courant_X", "none", false, 0, false, true, false},
+    {kStatFlow, "Grid_Qual_Courant_Y", "none", false, 0, false, true, false},
+    {kStatFlow, "Grid_Qual_Froude_X", "none", false, 0, false, true, false},
+    {kStatFlow, "Grid_Qual_Froude_Y", "none", false, 0, false, true, false},
+    {kStatFlow, "Vx_Norm_Res_Avg", "none", false, 0, false, false, false},
+    {kStatFlow, "Vy_Norm_Res_Avg", "none", false, 0, false, false, false},
+    {kStatFlow, "Pres_Norm_Res_Avg", "none", false, 0, false, false, false},
+    {kStatFlow, "Vx_Norm_Res_Max", "none", false, 0, false, false, false},
+    {kStatFlow, "Vy_Norm_Res_Max", "none", false, 0, false, false, false},
+    {kStatFlow, "Pres_Norm_Res_Max", "none", false, 0, false, false, false},
+    {kStatFlow, "Courant_Max_X", "none", false, 0, false, true, false},
+    {kStatFlow, "Courant_Max_Y", "none", false, 0, false, true, false},
+    {kStatFlow, "Froude_Max_X", "none", false, 0, false, true, false},
+    {kStatFlow, "Froude_Max_Y", "none", false, 0, false, true, false},
+    {kStatFlow, "dudx_Max", "1/s", false, 0, false, false, false},
+    {kStatFlow, "dudy_Max", "1/s", false, 0, false, false, false},
+    {kStatFlow, "dvdx_Max", "1/s", false, 0, false, false, false},
+    {kStatFlow, "dvdy_Max", "1/s", false, 0, false, false, false},
+    {kStatSed, "Ones", "none", false, 0, true, false, false},
+    {kStatSed, "Sed_Transp_Max", "kg/m/s", true, 0, false, false, true},
+    {kStatSed, "Sed_Transp_Max_Mag", "kg/m/s", false, 0, false, false, false},
+    {kStatSed, "Sed_Transp_Net", "kg/m/s", true, 0, false, false, true},
+    {kStatSed, "Sed_Transp_Net_Mag", "kg/m/s", false, 0, false, false, true},
+    {kStatSed, "Sed_Transp_Gross_Mag", "kg/m/s", false, 0, false, false, true},
+    {kStatSed, "Conc_Norm_Res_Avg", "none", false, 0, false, false, false},
+    {kStatSal, "Salinity_Max", "ppt", false, 0, false, false, false},
+    {kStatSal, "Salinity_Min", "ppt", false, kBig, false, false, false},
+    {kStatSal, "Salinity_Avg", "ppt", false, 0, false, false, false},
+    {kStatSal, "Salinity_Norm_Res", "none", false, 0, false, false, false},
+    {kStatWave, "Wave_Height_Max", "m", false, 0, false, false, false},
+    {kStatWave, "Wave_Breaking_Max", "none", false, 0, false, false, false},
+    {kStatWave, "Ursell_Max", "none", false, 0, false, false, false},
+    {kStatWave, "Wave_Height_Mean", "m", false, 0, false, false, false},
+    {kStatWave, "Wave_Height_Mean_Vec", "m", true, 0, false, false, false},
+    {kStatWave, "Wave_Period_Mean", "sec", false, 0, false, false, false},
+};
+
+TEST_F(Catalog, StatisticsRowsListTheDatasetsOfTheFile) {
+  std::size_t n = 0;
+  for (int g = 0; g < kStatNumGroups; ++g)
+    for (const OutStat& f : stat_table().families) {
+      if (f.group != g) continue;
+      EXPECT_NE(f.sample, nullptr) << f.what;
+      for (const OutStatSet& d : f.sets) {
+        ASSERT_LT(n, std::size(kStatDatasets)) << d.name;
+        const StatDataset& e = kStatDatasets[n++];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(f.group, e.group);
+        EXPECT_EQ(d.name, e.name);
+        EXPECT_EQ(d.unit, e.unit);
+        EXPECT_EQ(d.vector, e.vector);
+        EXPECT_EQ(d.start, e.start);
+        EXPECT_EQ(d.keep, e.keep);
+        EXPECT_EQ(d.structured, e.structured);
+        EXPECT_EQ(d.restore, e.restore);
+      }
+    }
+  EXPECT_EQ(n, std::size(kStatDatasets));
+}
+
+// A family's sampling and end of period touch its own accumulators only: every other array
+// (the y arrays of scalars left empty) keeps its values; a family of a group writes something.
+TEST_F(Catalog, StatisticsRowsTouchOnlyTheirOwnAccumulators) {
+  sediment(1, 1);
+  waves();
+  fill(sal.state.sal, 30.0f);
+  flow.state.iwet.fill(1);
+  flow.state.u.fill(0.5f);
+  flow.state.v.fill(-0.25f);
+  flow.work.uv.fill(0.559f);
+  flow.state.eta.fill(0.1f);
+  for (Array1<real>* r : {&flow.work.resu, &flow.work.resv, &flow.work.resp}) fill(*r, 0.5f);
+  grid_nbr_weights_init();
+  flow.state.iwet1.fill(1);
+  der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr);
+  Array1<real> res(grid.ncellsD);
+  res.fill(0.5f);
+  StatInputs in;
+  in.sed = {sed.work.qtx, sed.work.qty, res};
+  in.sal = {sal.state.sal, res};
+  const WaveFieldVars::Work& w = wavefl.work;
+  in.wave = {w.whgt, w.wlen, w.wper, w.wunitx, w.wunity, w.wdiss};
+  run.timehrs = 2.0f;
+  run.dtime = 60.0f;
+  const StatTable& t = stat_table();
+  stats.state.acc.assign(2 * static_cast<std::size_t>(t.nsets), Array1<real>());
+  for (std::size_t f = 0; f < t.families.size(); ++f)
+    for (std::size_t k = 0; k < t.families[f].sets.size(); ++k)
+      for (int c = 0; c < (t.families[f].sets[k].vector ? 2 : 1); ++c) {
+        Array1<real>& a = stats.state.acc[2 * (static_cast<std::size_t>(t.first[f]) + k) + c];
+        a.resize(grid.ncellsD);
+        a.fill(-7.0f);  // below every sample, so that a maximum takes the sample
+      }
+  const std::vector<Array1<real>> before = stats.state.acc;
+  for (std::size_t f = 0; f < t.families.size(); ++f) {
+    SCOPED_TRACE(std::string(t.families[f].what));
+    stats.state.acc = before;
+    const OutStatAcc a = stat_acc(f);
+    if (t.families[f].init) t.families[f].init(a);
+    t.families[f].sample(in, a);
+    if (t.families[f].finish) t.families[f].finish(a);
+    const std::size_t lo = 2 * static_cast<std::size_t>(t.first[f]);
+    const std::size_t hi = lo + 2 * t.families[f].sets.size();
+    bool changed = false;
+    for (std::size_t j = 0; j < before.size(); ++j) {
+      const bool same = before[j].size() == stats.state.acc[j].size() &&
+                        std::equal(before[j].begin(), before[j].end(), stats.state.acc[j].begin());
+      if (j < lo || j >= hi) EXPECT_TRUE(same) << "array " << j;
+      else changed = changed || !same;
+    }
+    EXPECT_TRUE(changed);
   }
 }
 

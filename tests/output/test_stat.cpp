@@ -324,13 +324,12 @@ TEST_F(StatBasin, RestoreFromStatisticsFile) {
   at(0.0);  // one sample, written at once
   // A fresh period: accumulators cleared, then read back.
   stat_restore();
-  const StatFields& f = stats.state.f;
-  EXPECT_FLOAT_EQ(f.wse_max(5), 0.25f);
-  EXPECT_FLOAT_EQ(f.hydroperiod(5), 1.0f);
-  EXPECT_FLOAT_EQ(f.vel_max_mag(5), 0.4f);
-  EXPECT_FLOAT_EQ(f.vel_max_x(5), 0.4f);
-  EXPECT_FLOAT_EQ(f.cur_res_x(5), 0.4f);
-  EXPECT_FLOAT_EQ(f.wse_avg(5), 0.0f) << "not among the restored results";
+  EXPECT_FLOAT_EQ(stat_values("Water_Elevation_Max")(5), 0.25f);
+  EXPECT_FLOAT_EQ(stat_values("Hydroperiod")(5), 1.0f);
+  EXPECT_FLOAT_EQ(stat_values("Current_Velocity_Max_Mag")(5), 0.4f);
+  EXPECT_FLOAT_EQ(stat_values("Current_Velocity_Max")(5), 0.4f);
+  EXPECT_FLOAT_EQ(stat_values("Current_Residual")(5), 0.4f);
+  EXPECT_FLOAT_EQ(stat_values("Water_Elevation_Avg")(5), 0.0f) << "not among the restored results";
   EXPECT_EQ(stats.state.count[kStatFlow], 0);
 
   std::remove(stats.settings.file.c_str());
