@@ -206,8 +206,8 @@ struct PhaseClock {
 PhaseClock phase_clock;
 
 constexpr std::array<const char*, kStepPhases> kPhaseNames = {
-    "Time loop",          "Waves",    "Boundary conditions", "Meteorological forcing", "Hydrodynamics",
-    "Sediment transport", "Salinity", "Dredging",            "Bathymetry update",      "Hot start",
+    "Time loop",  "Waves",    "Boundary conditions", "Meteorological forcing", "Hydrodynamics",
+    "Structures", "Sediment transport", "Salinity",  "Dredging", "Bathymetry update", "Hot start",
     "Output"};
 
 int phase_watch(StepPhase p) { return phase_clock.watches[static_cast<std::size_t>(p)]; }

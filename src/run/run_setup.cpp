@@ -148,6 +148,16 @@ constexpr CardReader kModuleReaders[] = {
     stat_cards,  // simulation statistics
 };
 
+// The hooks of the hydraulic structures, as their set-up left them: the wet/dry passes of the
+// set-up call them as the steps do.
+StepHooks structure_hooks() {
+  StepHooks h;
+  const StructStepHooks s = struct_step_hooks();
+  h.struct_gates = s.gates;
+  h.struct_report = s.report;
+  return h;
+}
+
 // Module initialisation, after the grid is read.
 constexpr Step kInits[] = {
     {grid_init, nullptr},
@@ -160,7 +170,7 @@ constexpr Step kInits[] = {
     {solv_init, nullptr},
     {[] { struct_init(flow.settings.grav, flow.settings.viscos); }, nullptr},
     {bathy_init, [] { return grid.settings.bathyupd; }},
-    {flow_init, nullptr},
+    {[] { flow_init(structure_hooks()); }, nullptr},
     {grid_nbr_weights_init, nullptr},
     {[] { der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr); }, nullptr},
     {fric_init, nullptr},
@@ -241,7 +251,7 @@ void warn_all_dry() {
 // stencils were built on the flags iwet_built of the set-up (a still level at 0 m); every cell
 // whose flag the initial condition or this update changed is rebuilt.
 void initial_wet_dry(const Array1<int>& iwet_built) {
-  flow_wetdry_start();
+  flow_wetdry_start(structure_hooks());
   warn_all_dry();
   der_update_wetdry(flow.state.iwet, iwet_built);
   flow.state.iwet1 = flow.state.iwet;
@@ -322,7 +332,7 @@ void check_cards_read(const CardsRead& got) {
 // The calls the time loop and the hydrodynamic step make into the modules that run, as the
 // set-up leaves them.
 StepHooks step_hooks() {
-  StepHooks h;
+  StepHooks h = structure_hooks();
   const MetStepHooks met_hooks = met_step_hooks();
   h.met_update = met_hooks.update;
   h.met_wind_stress = met_hooks.wind_stress;
