@@ -61,6 +61,11 @@ struct StepHooks {
   LoopHook salinity = nullptr;     // salinity transport after the sediment
   Hook dredging = nullptr;         // dredge operations after the transport steps
 
+  // Called by the sediment step: the fraction q [-] of breaking waves of the wave forcing at
+  // depth h [m] of rms height hrms [m] and wavelength l [m] with breaker index gamma, which the
+  // wave-induced transport (undertow) reads; set when the run has waves.
+  void (*wave_break_prob)(real h, real hrms, real l, real gamma, real& q) = nullptr;
+
   // Phase mark: enters a phase and returns the one it leaves (null: nothing is timed).
   StepPhase (*phase)(StepPhase) = nullptr;
 };

@@ -71,7 +71,6 @@
 #include "structures/struct_cards.hpp"
 #include "structures/struct_init.hpp"
 #include "structures/struct_vars.hpp"
-#include "wave/wave_break.hpp"
 #include "common/out_vars.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
@@ -339,6 +338,7 @@ StepHooks step_hooks() {
   const WaveStepHooks wave_hooks = wave_forcing_hooks();
   h.waves = wave_hooks.waves;
   h.wave_props = wave_hooks.props;
+  h.wave_break_prob = wave_hooks.break_prob;
   h.diag_write = out_diag_write;
   h.restore_levels = run_restore_levels;
   if (sed.settings.on) {
@@ -436,7 +436,6 @@ StepHooks run_setup() {
   flow_imp.settings.rain_evap_on = met.settings.rain_evap_on;
   flow_imp.settings.precip_rate = met.settings.precip_rate;
   flow_imp.settings.evap_rate = met.settings.evap_rate;
-  sed.links.break_prob = wave_break_prob;
   // A failed solve reports the flow, sediment and wave state of its cell.
   if (sed.settings.on) solv.fail_report = [](int i, int ieq) { flow_solver_fail(i, ieq, sed_fail_block); };
   else solv.fail_report = [](int i, int ieq) { flow_solver_fail(i, ieq); };

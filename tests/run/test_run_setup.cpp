@@ -126,7 +126,7 @@ TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
 
 // The set-up gives the time loop a hook for each module that runs and none for one that does
 // not: the wind update with a wind curve (and the relative-wind coefficient in the Lagrangian
-// frame only), the constant waves, salinity, the gate and weir
+// frame only), the constant waves (with the breaking fraction), salinity, the gate and weir
 // states with weirs or gates and the discharge report with those or culverts; the diagnostic
 // dump and the restore of transported levels always.
 TEST(RunSetup, StepHooksFollowTheModulesThatRun) {
@@ -158,6 +158,7 @@ TEST(RunSetup, StepHooksFollowTheModulesThatRun) {
     EXPECT_EQ(h.met_update != nullptr, c.met) << c.name;
     EXPECT_EQ(h.met_wind_stress != nullptr, c.wind_stress) << c.name;
     EXPECT_EQ(h.waves != nullptr, c.waves) << c.name;
+    EXPECT_EQ(h.wave_break_prob != nullptr, c.waves) << c.name;  // the sediment step's breaking fraction
     EXPECT_EQ(h.wave_props, nullptr) << c.name;  // constant waves complete their own fields
     EXPECT_EQ(h.salinity != nullptr, c.salinity) << c.name;
     EXPECT_EQ(h.struct_gates != nullptr, c.gates) << c.name;
