@@ -73,7 +73,7 @@ void make_islands(int turb_model, int rough_type) {
     flow.work.duy(i) = 0.002f * std::cos(0.01f * grid.x(i));
     flow.work.dvx(i) = 0.001f;
   }
-  flow_wetdry();
+  flow_wetdry({});
 
   fric = FricVars();
   fric_default();

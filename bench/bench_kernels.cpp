@@ -66,7 +66,7 @@ void make_beach(int ni, int nj, int limiter) {
   der_default();
   der.limiter = limiter;
   der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr);
-  flow_wetdry();
+  flow_wetdry({});
   flow.state.iwet1 = flow.state.iwet;
 }
 
@@ -79,7 +79,7 @@ void BM_WetDry(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   make_beach(n, static_cast<int>(state.range(1)), 0);
   for (auto _ : state) {
-    flow_wetdry();
+    flow_wetdry({});
     benchmark::DoNotOptimize(flow.state.iwet.data());
     benchmark::ClobberMemory();
   }
@@ -109,7 +109,7 @@ void BM_KeepWater(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   report(state);
-  flow_wetdry();  // the beach's own depths and wet flags for the other cases
+  flow_wetdry({});  // the beach's own depths and wet flags for the other cases
 }
 BENCHMARK(BM_KeepWater)->Unit(benchmark::kMillisecond);
 
@@ -177,7 +177,7 @@ void BM_WallDistance(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   report(state);
-  flow_wetdry();  // the beach's own wet flags for the other cases
+  flow_wetdry({});  // the beach's own wet flags for the other cases
 }
 BENCHMARK(BM_WallDistance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -97,6 +97,7 @@ WaveStepHooks wave_forcing_hooks() {
   // completes on the flow cells; constant waves complete their own.
   if (!cwave.settings.on && steer.steer_on && (run.run_mode == kRunCoupled || run.run_mode == kRunCoupledDatasets))
     h.props = wave_props_flowgrid;
+  if (run_with_waves(run.run_mode)) h.break_prob = wave_break_prob;
   return h;
 }
 

@@ -23,6 +23,8 @@ void wave_forcing_init();
 struct WaveStepHooks {
   void (*waves)() = nullptr;
   void (*props)() = nullptr;
+  // The fraction of breaking waves the wave-induced sediment transport reads (any waves).
+  void (*break_prob)(real h, real hrms, real l, real gamma, real& q) = nullptr;
 };
 WaveStepHooks wave_forcing_hooks();
 

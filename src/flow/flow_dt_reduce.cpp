@@ -71,7 +71,7 @@ void flow_step_reduce(const StepHooks& hooks) {
   f.work.dppy.fill(0.0f);
   f.work.dppx.fill(0.0f);
   f.work.pp.fill(0.0f);
-  flow_wetdry();
+  flow_wetdry(hooks);
   flow_bnd_flux_faces();
   // The derived fields a step starts from; the face pressure without the skewness correction.
   der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);

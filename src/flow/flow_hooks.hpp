@@ -1,11 +1,16 @@
-// The calls a time step makes into the modules that sit above the hydrodynamic model: the
-// meteorological forcing, the waves, sediment, salinity and dredging, the diagnostic datasets of
-// a failing step and the restore of the transported levels. Run control builds one record of
-// them at set-up from the modules that run and hands it to the time loop, which passes it to the
-// scheme's step and to the transport steps. A null hook is a module that does not run: nothing
-// is called for it. The record also carries the mark by which a step tells run control which
-// phase it enters, so that each phase is timed without the flow model knowing the clock.
+// The calls a time step makes into the modules that sit above or beside the hydrodynamic model:
+// the meteorological forcing, the waves, the hydraulic structures, sediment, salinity and
+// dredging, the diagnostic datasets of a failing step and the restore of the transported levels.
+// Run control builds one record of them at set-up from the modules that run and hands it to the
+// time loop, which passes it to the scheme's step and to the transport steps. A null hook is a
+// module that does not run: nothing is called for it. The record also carries the mark by which
+// a step tells run control which phase it enters, so that each phase is timed without the flow
+// model knowing the clock.
 #pragma once
+#include <utility>
+
+#include "base/array.hpp"
+#include "base/types.hpp"
 
 namespace tav {
 
@@ -18,6 +23,7 @@ enum class StepPhase {
   kBoundary,    // boundary values of the step's time
   kMet,         // wind, pressure and station winds
   kFlow,        // the hydrodynamic step apart from the phases above
+  kStructures,  // tide gate and weir states of the step's time, structure discharge report
   kSediment,    // transport and bed change
   kSalinity,    // salinity transport
   kDredging,    // dredge operations and the beds and depths that follow them
@@ -39,6 +45,14 @@ struct StepHooks {
   Hook wave_props = nullptr;       // wave properties of the flow cells, once the wet cells are known
   Hook diag_write = nullptr;       // diagnostic datasets of a failing step (flow, sediment, salinity)
   Hook restore_levels = nullptr;   // transported quantities back to their previous level, for a repeated step
+  // Tide gates and weirs open or shut at the model time (timehrs [h], timesec [s]) and the wet
+  // flags of their cells, in every wet/dry pass (the set-up's too); p = g eta [m^2/s^2], zb and
+  // hmin [m], grav [m/s^2].
+  void (*struct_gates)(View1<int> iwet, View1<const real> p, View1<const real> zb, real grav, real hmin,
+                       real timehrs, real timesec) = nullptr;
+  // Discharge report of the structures at the end of an implicit step: face fluxes [m^3/s], model
+  // time [s].
+  void (*struct_report)(View2<const real> flux, real timesec) = nullptr;
 
   // Called by the time loop around the hydrodynamic step.
   Hook waves = nullptr;            // steering cycle or constant waves, before the levels rotate
@@ -46,6 +60,11 @@ struct StepHooks {
   LoopHook sediment = nullptr;     // transport and bed change after the hydrodynamic step
   LoopHook salinity = nullptr;     // salinity transport after the sediment
   Hook dredging = nullptr;         // dredge operations after the transport steps
+
+  // Called by the sediment step: the fraction q [-] of breaking waves of the wave forcing at
+  // depth h [m] of rms height hrms [m] and wavelength l [m] with breaker index gamma, which the
+  // wave-induced transport (undertow) reads; set when the run has waves.
+  void (*wave_break_prob)(real h, real hrms, real l, real gamma, real& q) = nullptr;
 
   // Phase mark: enters a phase and returns the one it leaves (null: nothing is timed).
   StepPhase (*phase)(StepPhase) = nullptr;
@@ -71,11 +90,12 @@ class StepPhaseScope {
   StepPhase left_;
 };
 
-// Calls a hook that is set, timed as phase p.
-inline void hook_call(const StepHooks& h, StepPhase p, StepHooks::Hook f) {
+// Calls a hook that is set with the arguments given, timed as phase p.
+template <class... Params, class... Args>
+inline void hook_call(const StepHooks& h, StepPhase p, void (*f)(Params...), Args&&... args) {
   if (!f) return;
   const StepPhaseScope scope(h, p);
-  f();
+  f(std::forward<Args>(args)...);
 }
 
 }  // namespace tav

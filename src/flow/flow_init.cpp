@@ -109,7 +109,7 @@ void init_solver_rules() {
 
 }  // namespace
 
-void flow_init() {
+void flow_init(const StepHooks& hooks) {
   FlowVars& f = flow;
 
   // Gravity and water properties.
@@ -153,7 +153,7 @@ void flow_init() {
   }
   f.settings.hmin = std::min(f.settings.hmin, f.settings.hdry);
 
-  flow_wetdry();
+  flow_wetdry(hooks);
 
   // Previous time levels start as the initial state.
   f.state.u1 = f.state.u;

@@ -20,7 +20,6 @@
 #include "flow/q3d_dispersion.hpp"
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
-#include "structures/struct_terms.hpp"
 #include "numerics/conv_deferred.hpp"
 #include "numerics/der_setup.hpp"
 #include "numerics/solv.hpp"
@@ -289,7 +288,7 @@ bool step_attempt(const StepHooks& h) {
 
   flow_start_from_previous_level();
   flow_bnd_eval(h);
-  flow_wetdry();
+  flow_wetdry(h);
   der_update_wetdry(f.state.iwet, f.state.iwet1);
   hook_call(h, StepPhase::kWaves, h.wave_props);
   step_header();
@@ -356,7 +355,7 @@ bool step_attempt(const StepHooks& h) {
   rain_evaporation();
   flow_step_finish();
   fric_coef();
-  struct_flow_report(f.state.flux, run.timesec);
+  hook_call(h, StepPhase::kStructures, h.struct_report, f.state.flux, run.timesec);
   flow_step_diag(1);
   if (f.settings.volbal) flow_water_balance();
   return true;

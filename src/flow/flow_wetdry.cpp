@@ -361,7 +361,7 @@ void flow_wetdry_keep_water(real rain_depth) {
     struct_depth_sources(f.state.h, f.state.eta, f.state.p, f.state.iwet, g.state.zb, dt, c.c1, f.settings.grav);
 }
 
-void flow_wetdry() {
+void flow_wetdry(const StepHooks& hooks) {
   FlowVars& f = flow;
   const WdGrid g = wd_grid();
 
@@ -375,8 +375,8 @@ void flow_wetdry() {
   for (int j = 1; j <= bnd.ncell; ++j) f.state.iwet(g.cell2cell(bnd.kface(j), bnd.icell(j))) = 0;
 
   // Tide gates and weirs closed at this time.
-  struct_gate_state(f.state.iwet, f.state.p, grid.state.zb, f.settings.grav, f.settings.hmin, run.timehrs,
-                    run.timesec);
+  hook_call(hooks, StepPhase::kStructures, hooks.struct_gates, f.state.iwet, f.state.p, grid.state.zb,
+            f.settings.grav, f.settings.hmin, run.timehrs, run.timesec);
 
   const NarrowDepths dd{f.settings.hdry_one_cell, f.settings.hdry_two_cell};
   if (f.settings.narrow)
@@ -396,12 +396,12 @@ void flow_wetdry() {
   wetdry_close_faces(g, f.state.iwet, f.state.flux, f.work.visk);
 }
 
-void flow_wetdry_start() {
-  flow_wetdry();
+void flow_wetdry_start(const StepHooks& hooks) {
+  flow_wetdry(hooks);
   for (int i = 1; i <= grid.ncells; ++i)
     if (flow.state.iwet(i) == 1) return;
   flow.settings.ponding = true;
-  flow_wetdry();
+  flow_wetdry(hooks);
 }
 
 void flow_wetdry_connect() {

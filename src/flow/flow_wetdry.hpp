@@ -7,6 +7,7 @@
 #pragma once
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "flow/flow_hooks.hpp"
 
 namespace tav {
 
@@ -40,13 +41,14 @@ void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> area
 // rain of the step [m]: the level of every active cell from the water its faces passed.
 void flow_wetdry_keep_water(real rain_depth = 0.0f);
 
-// The full update of h and iwet from p, zb and the drying depths; see the header comment.
-void flow_wetdry();
+// The full update of h and iwet from p, zb and the drying depths; see the header comment. The
+// structure hook of `hooks` sets the tide gates and weirs of the model time (none without it).
+void flow_wetdry(const StepHooks& hooks);
 
 // The wetting and drying of the starting state: when the update leaves every active cell dry
 // (water with no open boundary and no structure to hold it), ponding is switched on and the
 // update repeated.
-void flow_wetdry_start();
+void flow_wetdry_start(const StepHooks& hooks);
 
 // The no-ponding rule: dries every wet cell that no path of wet cells joins to a boundary cell
 // string or a structure.

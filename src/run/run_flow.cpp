@@ -205,10 +205,12 @@ struct PhaseClock {
 };
 PhaseClock phase_clock;
 
-constexpr std::array<const char*, kStepPhases> kPhaseNames = {
-    "Time loop",          "Waves",    "Boundary conditions", "Meteorological forcing", "Hydrodynamics",
-    "Sediment transport", "Salinity", "Dredging",            "Bathymetry update",      "Hot start",
-    "Output"};
+// One name per StepPhase, in its order (a phase added without a name does not compile).
+constexpr const char* kPhaseNames[] = {
+    "Time loop",     "Waves",              "Boundary conditions", "Meteorological forcing",
+    "Hydrodynamics", "Structures",         "Sediment transport",  "Salinity",
+    "Dredging",      "Bathymetry update",  "Hot start",           "Output"};
+static_assert(std::size(kPhaseNames) == static_cast<std::size_t>(kStepPhases));
 
 int phase_watch(StepPhase p) { return phase_clock.watches[static_cast<std::size_t>(p)]; }
 

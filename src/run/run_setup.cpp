@@ -71,7 +71,6 @@
 #include "structures/struct_cards.hpp"
 #include "structures/struct_init.hpp"
 #include "structures/struct_vars.hpp"
-#include "wave/wave_break.hpp"
 #include "common/out_vars.hpp"
 #include "common/card_values.hpp"
 #include "common/diag.hpp"
@@ -148,6 +147,16 @@ constexpr CardReader kModuleReaders[] = {
     stat_cards,  // simulation statistics
 };
 
+// The hooks of the hydraulic structures, as their set-up left them: the wet/dry passes of the
+// set-up call them as the steps do.
+StepHooks structure_hooks() {
+  StepHooks h;
+  const StructStepHooks s = struct_step_hooks();
+  h.struct_gates = s.gates;
+  h.struct_report = s.report;
+  return h;
+}
+
 // Module initialisation, after the grid is read.
 constexpr Step kInits[] = {
     {grid_init, nullptr},
@@ -160,7 +169,7 @@ constexpr Step kInits[] = {
     {solv_init, nullptr},
     {[] { struct_init(flow.settings.grav, flow.settings.viscos); }, nullptr},
     {bathy_init, [] { return grid.settings.bathyupd; }},
-    {flow_init, nullptr},
+    {[] { flow_init(structure_hooks()); }, nullptr},
     {grid_nbr_weights_init, nullptr},
     {[] { der_init(flow.state.iwet, flow.state.iwet1, flow.settings.skew_corr); }, nullptr},
     {fric_init, nullptr},
@@ -241,7 +250,7 @@ void warn_all_dry() {
 // stencils were built on the flags iwet_built of the set-up (a still level at 0 m); every cell
 // whose flag the initial condition or this update changed is rebuilt.
 void initial_wet_dry(const Array1<int>& iwet_built) {
-  flow_wetdry_start();
+  flow_wetdry_start(structure_hooks());
   warn_all_dry();
   der_update_wetdry(flow.state.iwet, iwet_built);
   flow.state.iwet1 = flow.state.iwet;
@@ -322,13 +331,14 @@ void check_cards_read(const CardsRead& got) {
 // The calls the time loop and the hydrodynamic step make into the modules that run, as the
 // set-up leaves them.
 StepHooks step_hooks() {
-  StepHooks h;
+  StepHooks h = structure_hooks();
   const MetStepHooks met_hooks = met_step_hooks();
   h.met_update = met_hooks.update;
   h.met_wind_stress = met_hooks.wind_stress;
   const WaveStepHooks wave_hooks = wave_forcing_hooks();
   h.waves = wave_hooks.waves;
   h.wave_props = wave_hooks.props;
+  h.wave_break_prob = wave_hooks.break_prob;
   h.diag_write = out_diag_write;
   h.restore_levels = run_restore_levels;
   if (sed.settings.on) {
@@ -426,7 +436,6 @@ StepHooks run_setup() {
   flow_imp.settings.rain_evap_on = met.settings.rain_evap_on;
   flow_imp.settings.precip_rate = met.settings.precip_rate;
   flow_imp.settings.evap_rate = met.settings.evap_rate;
-  sed.links.break_prob = wave_break_prob;
   // A failed solve reports the flow, sediment and wave state of its cell.
   if (sed.settings.on) solv.fail_report = [](int i, int ieq) { flow_solver_fail(i, ieq, sed_fail_block); };
   else solv.fail_report = [](int i, int ieq) { flow_solver_fail(i, ieq); };

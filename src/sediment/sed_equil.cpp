@@ -25,10 +25,10 @@ void sed_hiding_update() {
 
 void sed_capacity_all() {
   sed_hiding_update();
-  sed_capacity_update(false);
+  sed_capacity_update(false, nullptr);
 }
 
-void sed_capacity_update(bool wave_transport) {
+void sed_capacity_update(bool wave_transport, SedBreakProbFn break_prob) {
   const SedVars::Settings& s = sed.settings;
   SedVars::Work& w = sed.work;
   const FlowVars& f = flow;
@@ -54,7 +54,7 @@ void sed_capacity_update(bool wave_transport) {
     ls.wfac_sus_on = s.wfac_sus_on;
     ls.wfac_sus_off = s.wfac_sus_off;
     ls.wfac_bed_off = s.wfac_bed_off;
-    ls.break_prob = sed.links.break_prob;
+    ls.break_prob = break_prob;
     SedLkFields lf{f.state.h, f.work.uv, f.state.u, f.state.v, w.d50, f.state.iwet,
                    wave(wv.worb), wave(wv.wper), wave(wv.wang), wave(wv.wdiss),
                    wave(wv.whgt), wave(wv.whgt), wave(wv.wlen), wave(wv.worbrep)};

@@ -585,7 +585,7 @@ void sed_step(const StepHooks& hooks) {
   // Capacity and exchange coefficients of the step.
   sed_hiding_update();
   if (set.bedslope_form == SedBedSlope::kDey) sed_bedslope_dey(n, nsed, set.repose_angle, slope_fields(), w.varsigma);
-  sed_capacity_update(true);
+  sed_capacity_update(true, hooks.wave_break_prob);
   if (set.capform != SedCapForm::kLundKemo) vertical_mixing();
   face_diffusivity();
   if (set.bedslope_form == SedBedSlope::kBailard)

@@ -14,7 +14,8 @@ namespace tav {
 // Sizes the step's work arrays from the class count (once, before the first step).
 void sed_step_alloc();
 
-// One sediment step; a failing solve writes the diagnostic datasets through hooks.diag_write.
+// One sediment step; a failing solve writes the diagnostic datasets through hooks.diag_write, and
+// the wave-induced transport reads the breaking fraction hooks.wave_break_prob.
 void sed_step(const StepHooks& hooks);
 
 // Depth from the water level and the bed after a bed update, with the suspended mass kept.

@@ -324,12 +324,6 @@ struct SedVars {
     // step's, the sum over the steps (cleared when sized at set-up), the state since the start.
     std::vector<SedBudgetRec> bud_step, bud_cum, bud_net;
   } work;
-  // What the sediment module takes from the modules above it: the fraction of breaking waves of
-  // the wave forcing, which the LUND-KEMO wave-induced transport (undertow) reads. Set by run
-  // control when the run is set up.
-  struct Links {
-    SedBreakProbFn break_prob = nullptr;
-  } links;
 };
 extern SedVars sed;
 

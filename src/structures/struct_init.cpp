@@ -10,6 +10,7 @@
 #include "grid/grid_vars.hpp"
 #include "input/read_dataset.hpp"
 #include "structures/struct_cards.hpp"
+#include "structures/struct_terms.hpp"
 #include "structures/struct_vars.hpp"
 
 namespace tav {
@@ -210,6 +211,14 @@ std::vector<std::string> struct_print_lines() {
                   fmt_f(c.angle_sea(j) * kDeg, 7, 2));
   }
   return l;
+}
+
+StructStepHooks struct_step_hooks() {
+  const StructVars& s = structs;
+  StructStepHooks h;
+  if (s.gate.n + s.weir.n > 0) h.gates = struct_gate_state;
+  if (s.gate.n + s.weir.n + s.culv.n > 0) h.report = struct_flow_report;
+  return h;
 }
 
 void struct_print() { diag_write_block(struct_print_lines()); }

@@ -81,7 +81,7 @@ TEST_F(FlowInit, ClosedBasinFromCards) {
   {
     Console con;
     read_cards(kBasinDeck);
-    flow_init();
+    flow_init({});
   }
   const FlowVars& f = flow;
   // Water: the density was given, so the salinity is the one that gives 1025 kg/m^3 at 15 C.
@@ -138,7 +138,7 @@ TEST_F(FlowInit, SummaryBlockToConsoleAndLog) {
   {
     Console con;
     read_cards(kBasinDeck);
-    flow_init();
+    flow_init({});
   }
   std::remove(diag.file.c_str());
   Console con;
@@ -245,7 +245,7 @@ TEST_F(FlowInit, SummaryVariants) {
     {
       Console con;
       read_cards(c.deck);
-      flow_init();
+      flow_init({});
     }
     Console con;
     flow_print();
@@ -366,7 +366,7 @@ TEST_F(FlowInit, TimeLevelsAndProgressIntervalBySchemeAndRamp) {
     {
       Console con;
       read_cards(c.deck);
-      flow_init();
+      flow_init({});
     }
     EXPECT_EQ(run.flow_tlev, c.tlev) << c.deck;
     EXPECT_EQ(run.flow_prt_int, c.prt_int) << c.deck;
@@ -382,7 +382,7 @@ TEST_F(FlowInit, TimeLevelsAndProgressIntervalBySchemeAndRamp) {
   reset();
   flow.settings.time_start_sec = 7200.0f;
   read_cards("HYDRO_TIMESTEP 60\n");
-  flow_init();
+  flow_init({});
   EXPECT_EQ(run.timesec, 7200.0f);
   EXPECT_EQ(run.timesec8, 7200.0);
   EXPECT_EQ(run.timehrs, 2.0f);
@@ -442,7 +442,7 @@ TEST_F(FlowInit, ConsistencyRulesAndIterationDefaults) {
     reset();
     grid.ncelljoint = c.ncelljoint;
     read_cards(std::string("HYDRO_TIMESTEP 10\n") + c.deck);
-    flow_init();
+    flow_init({});
     EXPECT_EQ(flow.settings.turb_model, c.turb) << c.what;
     EXPECT_EQ(flow.settings.conv_scheme, c.conv) << c.what;
     EXPECT_EQ(solv.type, c.solver) << c.what;
@@ -454,7 +454,7 @@ TEST_F(FlowInit, ConsistencyRulesAndIterationDefaults) {
   reset();
   read_cards("HYDRO_TIMESTEP 10\nMATRIX_SOLVER ICCG\n");
   solv.maxit(4) = solv.maxit0(4) = 11;  // as the sediment card SEDIMENT_CONCENTRATION_ITERATIONS sets it
-  flow_init();
+  flow_init({});
   EXPECT_EQ(solv.maxit(4), 11);
   EXPECT_EQ(solv.maxit(5), 0);
   // The Smagorinsky terms from the horizontal coefficient and the mean cell area (20 m cells).
@@ -480,7 +480,7 @@ TEST_F(FlowInit, StencilSolverOffTheCartesianGridFallsBackToGmres) {
     grid.ncellpoly = c.ncellpoly;
     read_cards(std::string("HYDRO_TIMESTEP 10\n") + c.deck);
     Console con;
-    flow_init();
+    flow_init({});
     EXPECT_EQ(solv.type, kSolvGmres) << c.line;
     EXPECT_EQ(solv.maxit(1), 20) << c.line;
     EXPECT_NE(con.text().find(std::string("\n") + c.line + "\n"), std::string::npos) << con.text();
@@ -489,7 +489,7 @@ TEST_F(FlowInit, StencilSolverOffTheCartesianGridFallsBackToGmres) {
 
 TEST_F(FlowInit, RunWithoutHydrodynamicCards) {
   read_cards("HYDRO_TIMESTEP 10\n");
-  flow_init();
+  flow_init({});
   EXPECT_EQ(flow.settings.solution_scheme, kSchemeImplicit);
   EXPECT_EQ(flow.settings.conv_scheme, 4);
   EXPECT_EQ(flow.settings.turb_model, kTurbSubgrid);
@@ -505,7 +505,7 @@ TEST_F(FlowInit, RunWithoutHydrodynamicCards) {
 TEST_F(FlowInit, CoriolisFPlaneAndBetaPlane) {
   // No latitude at all: the F-plane parameter is zero everywhere.
   read_cards("HYDRO_TIMESTEP 10\n");
-  flow_init();
+  flow_init({});
   for (int c = 1; c <= grid.ncellsD; ++c) EXPECT_EQ(flow.settings.fcor(c), 0.0f);
 
   // Beta-plane about 30 degrees: linear in the global northing, the latitude's value at the
@@ -513,7 +513,7 @@ TEST_F(FlowInit, CoriolisFPlaneAndBetaPlane) {
   reset();
   grid.settings.latavg = 30.0f;
   read_cards("HYDRO_TIMESTEP 10\nCORIOLIS_PLANE BETA-PLANE\n");
-  flow_init();
+  flow_init({});
   const double f0 = 1.4544411e-4 * std::sin(30.0 * std::numbers::pi / 180.0);
   const double beta = 1.4544411e-4 * std::cos(30.0 * std::numbers::pi / 180.0) / 6.371e6;
   EXPECT_NEAR(flow.settings.fcor0, f0, 1e-10);
@@ -528,7 +528,7 @@ TEST_F(FlowInit, CoriolisFPlaneAndBetaPlane) {
 
 TEST_F(FlowInit, MissingTimeStepStopsTheRun) {
   Console con;
-  EXPECT_THROW(flow_init(), FatalError);
+  EXPECT_THROW(flow_init({}), FatalError);
   EXPECT_NE(con.text().find("ERROR: Invalid time step:"), std::string::npos);
   EXPECT_NE(con.text().find("HYDRO_TIMESTEP"), std::string::npos);
 }

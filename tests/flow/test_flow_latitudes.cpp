@@ -70,7 +70,7 @@ TEST_F(Latitudes, AveragedOverActiveCellsIntoTheCoriolisParameter) {
     EXPECT_EQ(lat(3), 41.0f);
     EXPECT_EQ(lat(5), 43.0f);
   }
-  flow_init();
+  flow_init({});
   // (40 + 40 + 41 + 42 + 43) / 5
   EXPECT_NEAR(grid.settings.latavg, 41.2, 1e-5);
   EXPECT_TRUE(grid.settings.latavg_given);
@@ -83,7 +83,7 @@ TEST_F(Latitudes, AveragedOverActiveCellsIntoTheCoriolisParameter) {
   grid.settings.lat_file = dir.file("lats_mp.h5");
   grid.settings.lat_path = "Grid/Coriolis/Latitudes";
   flow.settings.coriolis_mode = kCoriolisBetaPlane;
-  flow_init();
+  flow_init({});
   const double beta = 1.4544411e-4 * std::cos(41.2 * 0.017453292) / 6.371e6;
   // Cells of 1 km: three in the south row (y 500 m), two in the north row (y 1500 m), mean 900 m.
   EXPECT_NEAR(flow.settings.fcor(1), flow.settings.fcor0 - 400.0 * beta, 2e-11);
@@ -131,7 +131,7 @@ TEST_F(Latitudes, UnreadableDatasetGivesZeroLatitudes) {
     grid.settings.lat_file = c.file;
     grid.settings.lat_path = c.path;
     Console con;
-    flow_init();
+    flow_init({});
     EXPECT_EQ(con.lines(), std::vector<std::string>{"Error reading all Latitudes - setting latitude to zero."})
         << c.what;
     EXPECT_EQ(grid.settings.latavg, 0.0f) << c.what;
@@ -146,7 +146,7 @@ TEST_F(Latitudes, UnreadableDatasetGivesZeroLatitudes) {
     grid.settings.latavg = 12.0f;
     grid.settings.lat_file = good;
     grid.settings.lat_path = path;
-    flow_init();
+    flow_init({});
     EXPECT_EQ(grid.settings.latavg, 12.0f);
   }
 }
@@ -156,6 +156,6 @@ TEST_F(Latitudes, TwoCellGridKeepsItsOwnLatitude) {
   flowtest::make_grid({".."});
   grid.settings.lat_file = write_lats(dir, "Grid", {33.0f, 33.0f});
   grid.settings.lat_path = "Grid/Lats";
-  flow_init();
+  flow_init({});
   EXPECT_EQ(grid.settings.latavg, 33.0f);
 }

@@ -12,6 +12,7 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/solver_settings.hpp"
 #include "common/run_vars.hpp"
+#include "structures/struct_init.hpp"
 #include "structures/struct_vars.hpp"
 #include "support/module_reset.hpp"
 
@@ -63,7 +64,7 @@ TEST_F(WetDry, DepthAtDryingDepthIsWetAndDryCellsHoldTheirWater) {
   set_depth(c, 0.01f);  // dry, below hmin
   set_depth(d, -0.5f);  // bed above the water level
   flow.settings.hmin = 0.03f;
-  flow_wetdry();
+  flow_wetdry({});
   EXPECT_EQ(flow.state.iwet(a), 1);
   EXPECT_EQ(flow.state.h(a), 0.05f);
   EXPECT_EQ(flow.state.iwet(b), 0);
@@ -74,7 +75,7 @@ TEST_F(WetDry, DepthAtDryingDepthIsWetAndDryCellsHoldTheirWater) {
   EXPECT_EQ(flow.state.h(d), 0.0f);
   // The depth of a wet cell is level minus bed.
   flow.state.p(a) = 0.5f * flow.settings.grav;
-  flow_wetdry();
+  flow_wetdry({});
   EXPECT_NEAR(flow.state.h(a), 0.55f, 1e-6);
 }
 
@@ -95,7 +96,7 @@ TEST_F(WetDry, CellDryBeforeKeepsItsWaterAndWetsWithIt) {
     flow.state.iwet1(c) = 0;
     flow.state.h(c) = 0.002f;  // the water it holds [m]
   }
-  flow_wetdry();
+  flow_wetdry({});
   EXPECT_EQ(flow.state.iwet(wets), 1);
   EXPECT_FLOAT_EQ(flow.state.h(wets), 0.002f);
   EXPECT_NEAR(flow.state.p(wets), g * (-0.5f + 0.002f), 1e-5);
@@ -123,7 +124,7 @@ TEST_F(WetDry, WetCellBelowTheDryingDepthStaysWetWhileItsNeighboursWouldWetIt) {
   set_depth(dries, 0.0f);
   flow.state.p(fills) = 0.0f;  // its own level: 0.02 m of water
   flow.state.p(dries) = 0.0f;  // no water
-  flow_wetdry();
+  flow_wetdry({});
   EXPECT_EQ(flow.state.iwet(fills), 1);
   EXPECT_FLOAT_EQ(flow.state.h(fills), 0.02f);
   EXPECT_EQ(flow.state.p(fills), 0.0f);
@@ -132,7 +133,7 @@ TEST_F(WetDry, WetCellBelowTheDryingDepthStaysWetWhileItsNeighboursWouldWetIt) {
   // cell dries too.
   for (int c = 1; c <= grid.ncellsD; ++c)
     if (c != fills && c != dries) flow.state.p(c) = 0.029f * g;
-  flow_wetdry();
+  flow_wetdry({});
   EXPECT_EQ(flow.state.iwet(fills), 0);
   EXPECT_FLOAT_EQ(flow.state.h(fills), 0.02f);
 }
@@ -188,7 +189,7 @@ TEST_F(WetDry, NarrowChannelRules) {
     }
     flowtest::close_all_boundaries();
     flow.settings.narrow = c.narrow;
-    flow_wetdry();
+    flow_wetdry({});
     EXPECT_EQ(wet_map(id), c.want) << c.what;
   }
 }
@@ -203,7 +204,7 @@ TEST_F(WetDry, TwoCellWideStrips) {
     for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 0.08f);
     flowtest::add_cell_string({id[1][0], id[2][0]}, 4);
     flowtest::close_all_boundaries();
-    flow_wetdry();
+    flow_wetdry({});
     EXPECT_EQ(wet_map(id), (std::vector<std::string>{"#####", "00000", "00000", "#####"}));
   }
   // The same strip 0.15 m deep: above the two-cell depth, below the one-cell depth; it has wet
@@ -214,7 +215,7 @@ TEST_F(WetDry, TwoCellWideStrips) {
     for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 0.15f);
     flowtest::add_cell_string({id[1][0], id[2][0]}, 4);
     flowtest::close_all_boundaries();
-    flow_wetdry();
+    flow_wetdry({});
     EXPECT_EQ(wet_map(id), (std::vector<std::string>{"#####", "11111", "11111", "#####"}));
   }
   // Along y, 0.08 m deep: both cells of each pair are tested directly.
@@ -224,7 +225,7 @@ TEST_F(WetDry, TwoCellWideStrips) {
     for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 0.08f);
     flowtest::add_cell_string({id[0][1], id[0][2]}, 1);
     flowtest::close_all_boundaries();
-    flow_wetdry();
+    flow_wetdry({});
     EXPECT_EQ(wet_map(id), (std::vector<std::string>{"#00#", "#00#", "#00#", "#00#"}));
   }
 }
@@ -239,7 +240,7 @@ TEST_F(WetDry, PondWithoutBoundaryDriesUnlessPondingAllowed) {
     flowtest::add_cell_string({id[0][0], id[1][0], id[2][0]}, 4);
     flowtest::close_all_boundaries();
     flow.settings.ponding = ponding;
-    flow_wetdry();
+    flow_wetdry({});
     const std::string pond = ponding ? "111" : "000";
     EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111#" + pond, "111#" + pond, "111#" + pond}))
         << "ponding " << ponding;
@@ -259,7 +260,7 @@ TEST_F(WetDry, StructureJoinsThePondToTheBasin) {
   set_depth(culvert, -1.0f);  // the culvert cell itself lies dry
   flowtest::add_cell_string({id[0][0], id[1][0], id[2][0]}, 4);
   flowtest::close_all_boundaries();
-  flow_wetdry();
+  flow_wetdry({});
   EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111#000", "1110000", "111#000"}));
 
   // The culvert joins the cells on either side of the bar.
@@ -267,7 +268,7 @@ TEST_F(WetDry, StructureJoinsThePondToTheBasin) {
   structs.culv.cells = Array2<int>(1, 2);
   structs.culv.cells(1, 1) = id[1][2];
   structs.culv.cells(1, 2) = id[1][4];
-  flow_wetdry();
+  flow_wetdry({});
   EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111#111", "1110111", "111#111"}));
 
   // A gate of blocked cells in the same place dries its cell even under water.
@@ -285,7 +286,9 @@ TEST_F(WetDry, StructureJoinsThePondToTheBasin) {
   g.op_type = Array1<GateOperation>(1);
   g.op_type(1) = GateOperation::kAlwaysOpen;
   g.ctrl_start = Array1<int>(0, 1);
-  flow_wetdry();
+  StepHooks gates;  // the structure hook of the step record, as the set-up gives it
+  gates.struct_gates = struct_step_hooks().gates;
+  flow_wetdry(gates);
   EXPECT_EQ(flow.state.iwet(culvert), 0);
 }
 
@@ -294,7 +297,7 @@ TEST_F(WetDry, StartingStateWithoutOpenBoundaryTurnsPondingOn) {
   fresh_flow();
   for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
   flowtest::close_all_boundaries();
-  flow_wetdry_start();
+  flow_wetdry_start({});
   EXPECT_TRUE(flow.settings.ponding);
   EXPECT_EQ(wet_map(id), (std::vector<std::string>{"111", "111", "111"}));
   for (int g = grid.ncells + 1; g <= grid.ncellsD; ++g) EXPECT_EQ(flow.state.iwet(g), 0) << "ghost " << g;
@@ -304,7 +307,7 @@ TEST_F(WetDry, StartingStateWithoutOpenBoundaryTurnsPondingOn) {
   for (int c = 1; c <= grid.ncells; ++c) set_depth(c, 1.0f);
   flowtest::add_cell_string({id[0][0]}, 1);
   flowtest::close_all_boundaries();
-  flow_wetdry_start();
+  flow_wetdry_start({});
   EXPECT_FALSE(flow.settings.ponding);
 }
 
@@ -318,7 +321,7 @@ TEST_F(WetDry, NewlyWettedCellStartsFromItsNeighbours) {
   flow.state.u(n) = 1.0f, flow.state.u(e) = 2.0f, flow.state.u(s) = 3.0f, flow.state.u(w) = 2.0f;
   flow.state.v(n) = -0.4f;
   flow.work.vis(n) = 0.1f, flow.work.vis(e) = 0.3f;
-  flow_wetdry();
+  flow_wetdry({});
   // Mean of the four wet neighbours, damped by 1/1.25.
   EXPECT_FLOAT_EQ(flow.state.u(mid), 8.0f / 4.0f / 1.25f);
   EXPECT_FLOAT_EQ(flow.state.v(mid), -0.4f / 4.0f / 1.25f);
@@ -335,7 +338,7 @@ TEST_F(WetDry, NewlyWettedCellStartsFromItsNeighbours) {
   flow.state.u(n) = 1.0f, flow.state.u(e) = 2.0f, flow.state.u(s) = 3.0f, flow.state.u(w) = 2.0f;
   for (int c = 1; c <= grid.ncells; ++c)
     if (c != s) set_depth(c, 1.0f);
-  flow_wetdry();
+  flow_wetdry({});
   ASSERT_EQ(flow.state.iwet(s), 0);
   EXPECT_FLOAT_EQ(flow.state.u(mid), 8.0f / 3.0f / 1.25f);
 }
@@ -350,7 +353,7 @@ TEST_F(WetDry, FacesBesideDryCellsAreClosedAndEdgeCellsFlagged) {
   set_depth(dry, 0.0f);
   flow.state.flux.fill(1.0f);
   flow.work.visk.fill(2.0f);
-  flow_wetdry();
+  flow_wetdry({});
   const int e = id[0][1], s = id[1][0];
   // Face 2 (east) of the dry corner and face 4 (west) of its neighbour, and so on.
   EXPECT_EQ(flow.state.flux(2, dry), 0.0f);
@@ -365,7 +368,7 @@ TEST_F(WetDry, FacesBesideDryCellsAreClosedAndEdgeCellsFlagged) {
   EXPECT_EQ(flow.state.flux(1, e), 1.0f);
   // Edge flags: a wet cell with two or more dry neighbours (ghost cells included).
   flowtest::close_all_boundaries();
-  flow_wetdry();
+  flow_wetdry({});
   EXPECT_EQ(flow.state.flux(1, e), 0.0f);
   EXPECT_EQ(flow.work.iedge(e), 1);         // dry corner to the west, closed ghost to the north
   EXPECT_EQ(flow.work.iedge(id[1][1]), 0);  // the centre has four wet neighbours
@@ -381,14 +384,14 @@ TEST_F(WetDry, WallDistanceForMixingLength) {
   flow.settings.turb_model = kTurbMixingLength;
   flow_alloc();
   for (int c = 1; c <= grid.ncellsD; ++c) set_depth(c, 1.0f);
-  flow_wetdry();
+  flow_wetdry({});
   // Nothing dry anywhere: no wall within reach.
   for (int c = 1; c <= grid.ncells; ++c) EXPECT_EQ(flow.work.walldist(c), 1.0e6f);
   // One dry cell: its neighbour is half a cell from the shared face, diagonal cells
   // sqrt(2) x 10 - 5 m; the dry cell itself measures to the nearest other dry cell (none: 1e6).
   const int dry = id[1][1];
   set_depth(dry, 0.0f);
-  flow_wetdry();
+  flow_wetdry({});
   EXPECT_FLOAT_EQ(flow.work.walldist(id[1][2]), 5.0f);
   EXPECT_FLOAT_EQ(flow.work.walldist(id[0][0]), std::sqrt(200.0f) - 5.0f);
   EXPECT_FLOAT_EQ(flow.work.walldist(dry), 1.0e6f);
@@ -419,7 +422,7 @@ TEST_F(WetDry, WorkListMatchesRepeatedPasses) {
     flowtest::close_all_boundaries();
     const bool narrow = trial % 4 == 3;
     flow.settings.narrow = narrow;
-    flow_wetdry();
+    flow_wetdry({});
 
     // Reference.
     const int n = grid.ncells, nd = grid.ncellsD;

@@ -257,10 +257,16 @@ TEST(FlowRun, LogSharesTheLoopTimeAmongTheStepPhases) {
     std::vector<std::string> listed, absent;
   };
   const Case cases[] = {
-      {"", {"Time loop", "Boundary conditions", "Hydrodynamics", "Output"}, {"Salinity", "Sediment transport", "Waves"}},
+      {"",
+       {"Time loop", "Boundary conditions", "Hydrodynamics", "Output"},
+       {"Salinity", "Sediment transport", "Waves", "Structures"}},
       {"CALC_SALINITY ON\nSOLUTION_SCHEME EXPLICIT\n",
        {"Time loop", "Boundary conditions", "Hydrodynamics", "Salinity", "Output"},
        {"Sediment transport", "Hot start"}},
+      {"WEIR_BEGIN\nNUMBER_WEIRS 1\nNUM_CELL_WEIRS 1\nCELLS 2\nDISTRIBUTION_COEFFICIENT 1\nORIENTATION 2\n"
+       "FLOW_COEFFICIENT 0.5 0.5\nCREST_ELEVATION 0\nMETH 1\nWEIR_END\n",
+       {"Time loop", "Boundary conditions", "Hydrodynamics", "Structures", "Output"},
+       {"Salinity", "Sediment transport"}},
   };
   for (const Case& c : cases) {
     tavtest::TempDir dir;

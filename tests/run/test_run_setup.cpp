@@ -126,21 +126,30 @@ TEST(RunSetup, SkewedFacesTakeTheBedAtTheirMidpoints) {
 
 // The set-up gives the time loop a hook for each module that runs and none for one that does
 // not: the wind update with a wind curve (and the relative-wind coefficient in the Lagrangian
-// frame only), the constant waves, salinity; the diagnostic dump and the restore of transported
-// levels always.
+// frame only), the constant waves (with the breaking fraction), salinity, the gate and weir
+// states with weirs or gates and the discharge report with those or culverts; the diagnostic
+// dump and the restore of transported levels always.
 TEST(RunSetup, StepHooksFollowTheModulesThatRun) {
   struct Case {
     const char* name;
     std::string cards;
-    bool met, wind_stress, waves, salinity;
+    bool met, wind_stress, waves, salinity, gates, report;
   };
   const std::string wind = "WIND_SPEED_CURVE spd.xys\nWIND_DIRECTION_CURVE dir.xys\n";
+  const std::string weir =
+      "WEIR_BEGIN\nNUMBER_WEIRS 1\nNUM_CELL_WEIRS 1\nCELLS 6\nDISTRIBUTION_COEFFICIENT 1\nORIENTATION 2\n"
+      "FLOW_COEFFICIENT 0.5 0.5\nCREST_ELEVATION 0\nMETH 1\nWEIR_END\n";
+  const std::string culvert =
+      "CULVERT_BEGIN\nNUMBER_CULVERTS 1\nCELLS 5 8\nTYPE BOX\nWIDTH 2\nHEIGHT 1\nLENGTH 10\n"
+      "INVERT_ELEVATIONS 0 0\nOUTFLOW_ANGLES 0 180\nCULVERT_END\n";
   const Case cases[] = {
-      {"flow only", "", false, false, false, false},
-      {"wind, Eulerian", wind, true, false, false, false},
-      {"wind, Lagrangian", wind + "WIND_REFERENCE_FRAME LAGRANGIAN\n", true, true, false, false},
-      {"constant waves", "CONSTANT_WAVE_HEIGHT 1\nCONSTANT_WAVE_PERIOD 8\n", false, false, true, false},
-      {"salinity", "CALC_SALINITY ON\n", false, false, false, true},
+      {"flow only", "", false, false, false, false, false, false},
+      {"wind, Eulerian", wind, true, false, false, false, false, false},
+      {"wind, Lagrangian", wind + "WIND_REFERENCE_FRAME LAGRANGIAN\n", true, true, false, false, false, false},
+      {"constant waves", "CONSTANT_WAVE_HEIGHT 1\nCONSTANT_WAVE_PERIOD 8\n", false, false, true, false, false, false},
+      {"salinity", "CALC_SALINITY ON\n", false, false, false, true, false, false},
+      {"weir", weir, false, false, false, false, true, true},
+      {"culvert", culvert, false, false, false, false, false, true},
   };
   for (const Case& c : cases) {
     flowtest::BasinRun b(4, 3, 100.0, [](int, int) { return 2.0; }, "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n" + c.cards,
@@ -149,8 +158,11 @@ TEST(RunSetup, StepHooksFollowTheModulesThatRun) {
     EXPECT_EQ(h.met_update != nullptr, c.met) << c.name;
     EXPECT_EQ(h.met_wind_stress != nullptr, c.wind_stress) << c.name;
     EXPECT_EQ(h.waves != nullptr, c.waves) << c.name;
+    EXPECT_EQ(h.wave_break_prob != nullptr, c.waves) << c.name;  // the sediment step's breaking fraction
     EXPECT_EQ(h.wave_props, nullptr) << c.name;  // constant waves complete their own fields
     EXPECT_EQ(h.salinity != nullptr, c.salinity) << c.name;
+    EXPECT_EQ(h.struct_gates != nullptr, c.gates) << c.name;
+    EXPECT_EQ(h.struct_report != nullptr, c.report) << c.name;
     EXPECT_EQ(h.sediment, nullptr) << c.name;
     EXPECT_EQ(h.sed_save_levels, nullptr) << c.name;
     EXPECT_EQ(h.dredging, nullptr) << c.name;

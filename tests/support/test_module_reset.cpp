@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -63,6 +64,27 @@ TEST(ModuleReset, NoTestAssignsAFreshModuleByHand) {
         ADD_FAILURE() << e.path().string() << ":" << n << " resets module '" << m[3]
                       << "' by hand; call tavtest::reset_modules() or tavtest::reset_module(\"" << m[3] << "\")";
     }
+  }
+  EXPECT_GT(files, 100);
+}
+
+// No test keeps a reset of its own that walks a hand-picked list of modules by name: such a list
+// leaves every module it does not name as an earlier test made it. A fixture resets every
+// module; a test may reset by name a module it builds afresh.
+TEST(ModuleReset, NoTestResetsAHandPickedListOfModules) {
+  const std::regex list_reset(R"(for\s*\([^)]*:\s*\{\s*"[^}]*\}\s*\)\s*\{?\s*(tavtest::)?reset_module\()");
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(TAV_SOURCE_DIR) + "/tests")) {
+    const std::string ext = e.path().extension().string();
+    if (ext != ".cpp" && ext != ".hpp") continue;
+    ++files;
+    std::ifstream in(e.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("reset_module(") == std::string::npos) continue;
+    std::smatch m;
+    if (std::regex_search(text, m, list_reset))
+      ADD_FAILURE() << e.path().string() << " resets a list of modules by name: " << m.str()
+                    << "\ncall tavtest::reset_modules()";
   }
   EXPECT_GT(files, 100);
 }

@@ -17,9 +17,10 @@ using wavetest::contains;
 class WaveDepth : public ::testing::Test {
  protected:
   void SetUp() override {
-    wavetest::reset_wave();
+    tavtest::reset_modules();
+    tav::run.run_mode = tav::kRunWaveOnly;  // the wave model on its own
   }
-  void TearDown() override { wavetest::reset_wave(); }
+  void TearDown() override { tavtest::reset_modules(); }
   std::string read(const std::string& text, int iwet = 0) {
     SetUp();
     wave.settings.wave_iwet = iwet;

@@ -115,7 +115,8 @@ TEST(WaveIncident, GroupingByThreesKeepsTheEnergy) {
   };
   const std::array<Case, 4> cases{{{18, 7, 6, 3}, {19, 9, 6, 3}, {20, 8, 7, 3}, {21, 3, 7, 1}}};
   for (const Case& c : cases) {
-    wavetest::reset_wave();
+    tavtest::reset_modules();
+    tav::run.run_mode = tav::kRunWaveOnly;  // the wave model on its own
     wave_size(1, 1);
     WaveSpecVars::State& sp = wave_spc.state;
     sp.wave_nfreq = c.n;
@@ -143,7 +144,7 @@ TEST(WaveIncident, GroupingByThreesKeepsTheEnergy) {
     EXPECT_NEAR(after_sum, before, 1e-5 * before) << c.n << " " << c.p;
     EXPECT_NEAR(e, before, 1e-5 * before) << c.n << " " << c.p;
   }
-  wavetest::reset_wave();
+  tavtest::reset_modules();
 }
 
 // The error-function breaking law (code 4) gives way to the explicit law under a wind above
@@ -155,7 +156,8 @@ TEST(WaveIncident, StrongWindTurnsTheBreakingLawExplicit) {
     bool erf_after;
   };
   for (const Case& c : std::array<Case, 2>{{{12.0f, false}, {3.0f, true}}}) {
-    wavetest::reset_wave();
+    tavtest::reset_modules();
+    tav::run.run_mode = tav::kRunWaveOnly;  // the wave model on its own
     wave_size(3, 3);
     WaveVars::Settings& o = wave.settings;
     o.wave_grav = 9.806f;
@@ -184,7 +186,7 @@ TEST(WaveIncident, StrongWindTurnsTheBreakingLawExplicit) {
     EXPECT_EQ(o.sw.break_erf, c.erf_after) << c.wind;
     EXPECT_EQ(o.iwvbk, c.erf_after ? 4 : 2) << c.wind;
   }
-  wavetest::reset_wave();
+  tavtest::reset_modules();
 }
 
 }  // namespace

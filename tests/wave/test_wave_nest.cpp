@@ -99,11 +99,12 @@ TEST(WaveNest, RecordHeightAndTurnFromTheParentGrid) {
 class WaveNestRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    wavetest::reset_wave();
+    tavtest::reset_modules();
+    tav::run.run_mode = tav::kRunWaveOnly;  // the wave model on its own
     wave_size(10, 10);
     wavetest::list_room(10);
   }
-  void TearDown() override { wavetest::reset_wave(); }
+  void TearDown() override { tavtest::reset_modules(); }
 };
 
 // Five rows of 10 m along the boundary, spectra at its two ends with factors 0.5 and 1.5 (the

@@ -18,14 +18,15 @@ using wavetest::contains;
 class WaveOpts : public ::testing::Test {
  protected:
   void SetUp() override {
-    wavetest::reset_wave();
+    tavtest::reset_modules();
+    tav::run.run_mode = tav::kRunWaveOnly;  // the wave model on its own
     wave_size(20, 20);
     // The depth grid the output points must lie in.
     wave_grid.state.ni = 20;
     wave_grid.state.nj = 20;
     std::filesystem::remove(dir.file("std.dat"));
   }
-  void TearDown() override { wavetest::reset_wave(); }
+  void TearDown() override { tavtest::reset_modules(); }
   // Reads the options (and, in the fixed form, the station lists) from the text; returns the console.
   std::string read(const std::string& text) {
     dir.write("options.std", text);

@@ -61,10 +61,11 @@ TEST(WaveOrient, CalmBoundaryTurnsTheGridToTheWind) {
 class WaveGrid : public ::testing::Test {
  protected:
   void SetUp() override {
-    wavetest::reset_wave();
+    tavtest::reset_modules();
+    tav::run.run_mode = tav::kRunWaveOnly;  // the wave model on its own
     wave_size(3, 3);
   }
-  void TearDown() override { wavetest::reset_wave(); }
+  void TearDown() override { tavtest::reset_modules(); }
 };
 
 // A 3 x 2 input grid with depth 10 i + j and cell sizes dx = i, dy = 10 j.

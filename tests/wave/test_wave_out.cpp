@@ -128,7 +128,7 @@ TEST_F(WaveOut, SteeringCyclesCollectTheirBlocksInOnePartitionFile) {
       std::filesystem::copy_file(dir.file(f), dir.file(std::string("run/") + f),
                                  std::filesystem::copy_options::overwrite_existing);
     dir.write(sim, "TAV-WAVE  0.0 0.0 0.0\n");
-    wavetest::reset_wave();  // each cycle is a run of its own
+    tavtest::reset_modules();  // each cycle is a run of its own (wave-only: run() sets the mode)
     run(sim);
   }
   const std::string sea = file("sea.wav");
@@ -311,7 +311,8 @@ TEST(WaveOutFormat, FastFixedWriterAgreesWithTheGeneralOne) {
 class WaveOutPlanes : public ::testing::Test {
  protected:
   void SetUp() override {
-    wavetest::reset_wave();
+    tavtest::reset_modules();
+    tav::run.run_mode = tav::kRunWaveOnly;  // the wave model on its own
     wave_size(10, 10);
     wavetest::list_room(10);
     wave_grid.state.ni = wave_grid.state.nj = 10;
@@ -319,7 +320,7 @@ class WaveOutPlanes : public ::testing::Test {
     wave.settings.wave_deg2rad = 0.017453292f;
     wave.settings.wave_pi = 3.1415927f;
   }
-  void TearDown() override { wavetest::reset_wave(); }
+  void TearDown() override { tavtest::reset_modules(); }
 };
 
 TEST_F(WaveOutPlanes, HalfTurnAddsHalfACircleWithoutWrapping) {

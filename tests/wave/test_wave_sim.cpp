@@ -16,10 +16,11 @@ using tavtest::TempDir;
 class WaveSim : public ::testing::Test {
  protected:
   void SetUp() override {
-    wavetest::reset_wave();
+    tavtest::reset_modules();
+    tav::run.run_mode = tav::kRunWaveOnly;  // the wave model on its own
     wave.settings.wave_deg2rad = 0.017453292f;
   }
-  void TearDown() override { wavetest::reset_wave(); }
+  void TearDown() override { tavtest::reset_modules(); }
   TempDir dir;
 };
 

@@ -74,13 +74,11 @@ std::string field_rows(int ni, int nj, F cell) {
 class WaveHarness : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_wave();
+    tavtest::reset_modules();
+    tav::run.run_mode = tav::kRunWaveOnly;  // the wave model on its own until a call couples it
     tav::steer.steer_interval = 3600.0f;
   }
-  void TearDown() override {
-    tav::diag_log_close();
-    reset_wave();
-  }
+  void TearDown() override { tavtest::reset_modules(); }
   // Call `count` of a coupled run; returns the console.
   std::string call(int count) {
     tav::run.run_mode = tav::kRunCoupled;

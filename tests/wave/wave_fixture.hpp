@@ -1,6 +1,7 @@
-// Small wave decks written by the tests, the reset of the modules a wave test touches, and a
-// guard that runs a test inside its deck folder (the wave model looks for "std.dat" and
-// "nest.dat" in the working folder).
+// Small wave decks written by the tests, room in the wave lists for tests that fill them by hand,
+// and a guard that runs a test inside its deck folder (the wave model looks for "std.dat" and
+// "nest.dat" in the working folder). Fixtures start and end with the one module reset
+// (tavtest::reset_modules) and set the run mode of a wave-only run.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -20,14 +21,6 @@
 namespace wavetest {
 
 using tavtest::contains;
-
-// Fresh wave, run, steering and hot-start data, as at process start of a wave-only run.
-inline void reset_wave() {
-  for (const char* m : {"wave", "wave_grid", "wave_spc", "wave_wgrid", "wave_sys", "wave_res", "wave_out", "run", "steer",
-                        "hot"})
-    tavtest::reset_module(m);
-  tav::run.run_mode = tav::kRunWaveOnly;
-}
 
 // Room for n entries in every list of the wave storage (stations, nest points, structure and
 // reflection cells, spectra of a record and at points), for tests that fill lists by hand.
