@@ -1,5 +1,6 @@
 // Creation and release of the flow arrays. The set of arrays follows the solution scheme, the
 // time levels, the turbulence model and the optional predictor and water-balance switches.
+#include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "common/run_vars.hpp"
@@ -62,8 +63,19 @@ void flow_alloc() {
 
   switch (f.settings.solution_scheme) {
     case kSchemeExplicit:
-      face(f.work.momflux_x, nf, nd);
-      face(f.work.momflux_y, nf, nd);
+      // The first-order step sums each cell's momentum fluxes as the face loop leaves it behind:
+      // a window of face columns and two cell arrays in place of two face arrays.
+      if (const int w = f.settings.explicit_order == 2 ? 0
+                        : face_window_cells(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell);
+          w > 0) {
+        face(f.work.momflux_win_x, nf, w + 1);
+        face(f.work.momflux_win_y, nf, w + 1);
+        cell(f.work.momsum_x, nd);
+        cell(f.work.momsum_y, nd);
+      } else {
+        face(f.work.momflux_x, nf, nd);
+        face(f.work.momflux_y, nf, nd);
+      }
       cell(f.work.detax, nd);
       cell(f.work.detay, nd);
       cell(f.work.dhx, nd);
@@ -130,6 +142,8 @@ void flow_alloc() {
   cell(f.work.vis, nd);
   face(f.work.difk, nf, nd);
   face(f.work.visk, nf, nd);
+  f.work.visk_from_cells = false;
+  if (f.settings.solution_scheme == kSchemeExplicit && f.settings.explicit_order != 2) cell(f.work.vis_wet, nd, 0);
 
   // Far from any wall until the first wetting and drying finds the dry cells.
   if (f.settings.turb_model == kTurbMixingLength) cell(f.work.walldist, nd, 1e8f);
@@ -152,7 +166,8 @@ void flow_alloc() {
 
 void flow_dealloc() {
   FlowVars& f = flow;
-  for (Array1<int>* a : {&f.state.iwet, &f.state.iwet1, &f.work.iedge, &f.work.wd_flag, &f.work.wd_queue, &f.work.wd_list}) a->clear();
+  for (Array1<int>* a : {&f.state.iwet, &f.state.iwet1, &f.work.iedge, &f.work.wd_flag, &f.work.wd_queue, &f.work.wd_list, &f.work.vis_wet}) a->clear();
+  f.work.visk_from_cells = false;
   for (Array1<real>* a :
        {&f.state.h,      &f.state.h1,     &f.state.h2,      &f.state.p,       &f.state.p1,    &f.state.p2,    &f.state.u,     &f.state.u1,       &f.state.u2,
         &f.state.v,      &f.state.v1,     &f.state.v2,      &f.state.eta,     &f.work.uv,    &f.work.dpx,   &f.work.dpy,   &f.work.dux,      &f.work.duy,
@@ -161,14 +176,14 @@ void flow_dealloc() {
         &f.work.vs,     &f.settings.fcor,   &f.work.qx_pred, &f.work.qy_pred, &f.work.aux1,  &f.work.aux2,  &f.work.aux3,  &f.work.pt_coef,  &f.work.pt_src,
         &f.work.dcoef,  &f.work.dcoefx, &f.work.dcoefy,  &f.work.uhat,    &f.work.vhat,  &f.work.uhatx, &f.work.uhaty, &f.work.vhatx,    &f.work.vhaty,
         &f.work.anbsum, &f.work.resp,   &f.work.resu,    &f.work.resv,    &f.work.hpred, &f.work.upred, &f.work.vpred, &f.work.aux4,
-        &f.work.h_stage, &f.work.u_stage, &f.work.v_stage, &f.work.eta_stage})
+        &f.work.h_stage, &f.work.u_stage, &f.work.v_stage, &f.work.eta_stage, &f.work.momsum_x, &f.work.momsum_y})
     a->clear();
   f.work.wall = FlowVars::Work::WallBins();
   f.work.face_runs.clear();
   f.work.grad_runs.clear();
   for (Array2<real>* a :
        {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,
-        &f.work.flux_stage})
+        &f.work.flux_stage, &f.work.momflux_win_x, &f.work.momflux_win_y})
     a->clear();
 }
 

@@ -12,6 +12,7 @@
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "structures/struct_terms.hpp"
+#include "structures/struct_vars.hpp"
 #include "input/interp_face.hpp"
 #include "input/interp_vars.hpp"
 
@@ -261,6 +262,15 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
   else
     wall_values_general(n, grid.ncface, grid.cell2cell, f.state.iwet, f.work.vis);
   narrow_values(n, s.visc_const, grid.ncface, grid.cell2cell, f.state.iwet, f.work.iedge, f.work.vis);
+  // The first-order explicit face loop forms the face values itself where nothing else reads
+  // them: it takes the same mean of the same cell values under the same wet flags.
+  f.work.visk_from_cells = s.solution_scheme == kSchemeExplicit && s.explicit_order == 1 && !s.difk_copy &&
+                           structs.rub.n == 0;
+  if (f.work.visk_from_cells) {
+    if (f.work.vis_wet.size() != grid.ncellsD) f.work.vis_wet.resize(grid.ncellsD);
+    for (int i = 1; i <= grid.ncellsD; ++i) f.work.vis_wet(i) = f.state.iwet(i);
+    return;
+  }
   face_values(f.work.face_runs, f.work.vis, f.state.iwet, interp.wf, f.work.visk);
   struct_visc_zero(f.work.visk);
   // The transport steps that follow the flow step (sediment, salinity) diffuse with the face

@@ -1,10 +1,14 @@
 #include "flow/flow_explicit_flux.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "base/bit_select.hpp"
+#include "flow/flow_cell_blocks.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
@@ -21,34 +25,107 @@ namespace {
 
 // The face arrays the loops write, and the face viscosity they read, all (nmaxfaces, ncellsD):
 // one offset per face side serves the five, so the loop forms it once from the volume flux (with
-// its index check) and keeps five pointers where it would keep five views.
+// its index check) and keeps five pointers where it would keep five views. The momentum fluxes go
+// to the whole arrays at the same offsets, or to the window of face columns, at the offset wo
+// gives.
 struct FaceCols {
   real* flux;
-  real* mfx;
+  real* mfx;  // whole x momentum flux array, or the window
   real* mfy;
   real* hk;
   const real* visk;
   const real* wf;
-  FaceCols(const FaceFluxOut& o, View2<const real> visk_, View2<const real> wf_)
+  bool window = false;
+  int nf = 0, lo2 = 1;
+  int wlast = std::numeric_limits<int>::max();  // last cell with a column of its own in mfx, mfy
+  std::ptrdiff_t keep = 0;                      // cell bits dropped by the window: none, or ~(W - 1)
+  std::ptrdiff_t spare = 0;                     // the window's spare column
+  FaceCols(const FaceFluxOut& o, View2<const real> visk_, View2<const real> wf_, int ncells)
       : flux(o.flux.data()), mfx(o.mfx.data()), mfy(o.mfy.data()), hk(o.hk.data()), visk(visk_.data()),
-        wf(wf_.data()) {
+        wf(wf_.data()), window(o.sumx.size() > 0), nf(o.flux.size(1)), lo2(o.flux.lbound(2)) {
     for (int d = 1; d <= 2; ++d)
-      if (o.mfx.size(d) != o.flux.size(d) || o.mfy.size(d) != o.flux.size(d) || o.hk.size(d) != o.flux.size(d) ||
-          visk_.size(d) != o.flux.size(d) || wf_.size(d) != o.flux.size(d) || o.mfx.lbound(d) != o.flux.lbound(d) ||
-          o.mfy.lbound(d) != o.flux.lbound(d) || o.hk.lbound(d) != o.flux.lbound(d) ||
-          visk_.lbound(d) != o.flux.lbound(d) || wf_.lbound(d) != o.flux.lbound(d))
+      if ((!window && (o.mfx.size(d) != o.flux.size(d) || o.mfy.size(d) != o.flux.size(d) ||
+                       o.mfx.lbound(d) != o.flux.lbound(d) || o.mfy.lbound(d) != o.flux.lbound(d))) ||
+          o.hk.size(d) != o.flux.size(d) || visk_.size(d) != o.flux.size(d) || wf_.size(d) != o.flux.size(d) ||
+          o.hk.lbound(d) != o.flux.lbound(d) || visk_.lbound(d) != o.flux.lbound(d) ||
+          wf_.lbound(d) != o.flux.lbound(d))
         throw std::logic_error("face-flux arrays of different shapes");
+    if (!window) return;
+    const int w = o.winx.size(2) - 1;
+    if (w < 1 || (w & (w - 1)) != 0 || o.winx.size(1) != nf || o.winy.size(1) != nf || o.winy.size(2) != w + 1 ||
+        o.sumx.size() < ncells || o.sumy.size() < ncells || o.sumx.lbound() != 1 || o.sumy.lbound() != 1)
+      throw std::logic_error("momentum-flux window of another shape");
+    mfx = o.winx.data();
+    mfy = o.winy.data();
+    wlast = ncells;
+    keep = ~static_cast<std::ptrdiff_t>(w - 1);
+    spare = static_cast<std::ptrdiff_t>(nf) * w;
   }
-  // Writes one face's values to both sides: offset a as given, offset b mirrored.
-  void store(std::ptrdiff_t a, std::ptrdiff_t b, real q, real mx, real my, real h) const {
+  // The momentum-flux offset of the face at offset off of the flux arrays, a face of cell c: the
+  // same offset for the whole arrays; in the window the column of c, or the spare column for a
+  // ghost cell.
+  std::ptrdiff_t wo(std::ptrdiff_t off, int c) const {
+    return c <= wlast ? off - static_cast<std::ptrdiff_t>(nf) * ((c - lo2) & keep) : spare;
+  }
+  // The same for a cell known to be active.
+  std::ptrdiff_t wo_active(std::ptrdiff_t off, int c) const {
+    return off - static_cast<std::ptrdiff_t>(nf) * ((c - lo2) & keep);
+  }
+  // Writes one face's values to both sides: offsets a and ra as given, b and rb mirrored (always
+  // inlined: a call per face would cost more than the stores).
+  [[gnu::always_inline]] void store(std::ptrdiff_t a, std::ptrdiff_t b, std::ptrdiff_t ra, std::ptrdiff_t rb, real q, real mx, real my,
+             real h) const {
     flux[a] = q;
-    mfx[a] = mx;
-    mfy[a] = my;
+    mfx[ra] = mx;
+    mfy[ra] = my;
     hk[a] = h;
     flux[b] = -q;
-    mfx[b] = -mx;
-    mfy[b] = -my;
+    mfx[rb] = -mx;
+    mfy[rb] = -my;
     hk[b] = h;
+  }
+  // The same with the whole momentum-flux arrays.
+  [[gnu::always_inline]] void store(std::ptrdiff_t a, std::ptrdiff_t b, real q, real mx, real my, real h) const {
+    store(a, b, a, b, q, mx, my, h);
+  }
+  // Sums the window's momentum fluxes over the faces of cells first .. last, face 1 first, into
+  // sx, sy (cells' columns summed as in the whole arrays: the same bits). Stretches whose columns
+  // follow one another, of cells of four faces in a window of four, go four cells at a time.
+  void window_sums(View1<const int> ncface, int first, int last, View1<real> sx, View1<real> sy) const {
+    const int w = static_cast<int>(~keep) + 1;
+    for (int c0 = first; c0 <= last;) {
+      const int col0 = (c0 - lo2) & (w - 1);
+      const int m = std::min(last - c0 + 1, w - col0);  // up to the end of the window
+      const real* x = mfx + static_cast<std::ptrdiff_t>(nf) * col0;
+      const real* y = mfy + static_cast<std::ptrdiff_t>(nf) * col0;
+      detail::check_index(1, c0 + m - 1, sx.lbound(), sx.ubound());
+      detail::check_index(1, c0 + m - 1, sy.lbound(), sy.ubound());
+      real* const ox = sx.data() + (c0 - sx.lbound());
+      real* const oy = sy.data() + (c0 - sy.lbound());
+      if (nf == 4 && cell_block_has_faces(ncface, c0, m, 4)) {
+        for (int j = 0; j < m; ++j) {
+          real a = 0.0f, b = 0.0f;
+          for (int k = 0; k < 4; ++k) {
+            a += x[4 * j + k];
+            b += y[4 * j + k];
+          }
+          ox[j] = a;
+          oy[j] = b;
+        }
+      } else {
+        for (int j = 0; j < m; ++j) {
+          const int n = ncface(c0 + j);
+          real a = 0.0f, b = 0.0f;
+          for (int k = 0; k < n; ++k) {
+            a += x[nf * j + k];
+            b += y[nf * j + k];
+          }
+          ox[j] = a;
+          oy[j] = b;
+        }
+      }
+      c0 += m;
+    }
   }
 };
 
@@ -82,6 +159,23 @@ struct CellCols {
   std::ptrdiff_t at(int k, int i) const {
     detail::check_index(1, k, lo, lo + nf - 1);
     return static_cast<std::ptrdiff_t>(k - lo) + static_cast<std::ptrdiff_t>(nf) * (i - lo2);
+  }
+};
+
+// The face viscosity [m^2/s] of the face at offset a of cell i toward nb, whose neighbour weight is
+// w: read from the face array, or formed from the cell values as the eddy viscosity forms the face
+// array (the same operations on the same values).
+struct VisFaces {
+  const real* visk;
+  real operator()(std::ptrdiff_t a, int, int, real) const { return visk[a]; }
+};
+struct VisCells {
+  const real* vis;  // indexed by cell number
+  const int* wet;
+  real operator()(std::ptrdiff_t, int i, int nb, real w) const {
+    const real lin = (1.0f - w) * vis[i] + w * vis[nb];
+    // By a select, so that a loop of faces runs side by side.
+    return select_bits(select_mask((wet[i] == 1) & (wet[nb] == 1)), lin, 0.0f);
   }
 };
 
@@ -160,11 +254,12 @@ struct FaceList {
   }
 };
 
-// The wet faces of a batch with what each needs besides its Riemann flux: its two offsets,
+// The wet faces of a batch with what each needs besides its Riemann flux: its two offsets (and
+// those of its momentum fluxes, the same unless the first-order loop sets them to the window's),
 // length, face depth and viscous momentum fluxes.
 struct WetBatch {
   Batch fb;
-  std::ptrdiff_t a[kBatch], b[kBatch];
+  std::ptrdiff_t a[kBatch], b[kBatch], ra[kBatch], rb[kBatch];
   real d[kBatch], hk[kBatch], vx[kBatch], vy[kBatch];
   int n = 0;
   // Adds a face with left and right states (depth, level, velocity), normal, offsets, length,
@@ -189,6 +284,8 @@ struct WetBatch {
     fb.ny[m] = ny;
     a[m] = oa;
     b[m] = ob;
+    ra[m] = oa;
+    rb[m] = ob;
     d[m] = ds;
     hk[m] = h;
     vx[m] = visx;
@@ -200,7 +297,8 @@ struct WetBatch {
   void finish(BatchSolver& solver, const RiemannConst& rc, const FaceCols& col) {
     solver(fb, n, rc);
     for (int m = 0; m < n; ++m)
-      col.store(a[m], b[m], fb.f0[m] * d[m], fb.f1[m] * d[m] - vx[m], fb.f2[m] * d[m] - vy[m], hk[m]);
+      col.store(a[m], b[m], ra[m], rb[m], fb.f0[m] * d[m], fb.f1[m] * d[m] - vx[m], fb.f2[m] * d[m] - vy[m],
+                hk[m]);
     n = 0;
   }
 };
@@ -259,7 +357,8 @@ struct LoopFrame {
   const FaceFluxOut out;
   const FaceCols col;
   const CellCols cc;
-  LoopFrame(const FaceFluxIn& in_, const FaceFluxOut& out_) : in(in_), out(out_), col(out, in.visk, in.wf), cc(in, out) {
+  LoopFrame(const FaceFluxIn& in_, const FaceFluxOut& out_)
+      : in(in_), out(out_), col(out, in.visk, in.wf, in.ncells), cc(in, out) {
     if (in.kfuniq.size(1) > kBatch) throw std::logic_error("more faces per cell than a face batch holds");
   }
 };
@@ -303,10 +402,11 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
 // written together. The frame and the geometry table are copied into the loop's own frame, where
 // no store of a flux can change them, so that they stay in registers. The second-order loop,
 // which reads more per face, first lists the owned faces of a batch of whole cells.
-template <class Geom, class BatchSolver>
-void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_) {
+template <class Geom, class Vis, class BatchSolver>
+void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
   const LoopFrame lf = lf_;
   const Geom geom = geom_;
+  const Vis vis = vis_;
   const FaceFluxIn& in = lf.in;
   const CellCols& cc = lf.cc;
   const FaceCols& col = lf.col;
@@ -315,18 +415,22 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // Face k of cell i to its neighbour nb, at offsets a (cell i's side) and b (the neighbour's).
   auto face = [&](int i, int k, int nb, std::ptrdiff_t a, std::ptrdiff_t b) {
     detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
+    const std::ptrdiff_t ra = col.wo(a, i), rb = col.wo(b, nb);
     if (cc.iwet[i] * cc.iwet[nb] == 0) {
-      col.store(a, b, 0.0f, 0.0f, 0.0f, hmin);
+      col.store(a, b, ra, rb, 0.0f, 0.0f, 0.0f, hmin);
       return;
     }
     const real hi = cc.h[i], ui = cc.u[i], vi = cc.v[i];
     const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
     const real w = col.wf[a];
     const real hk = (1.0f - w) * hi + w * hn;
-    const real cv = hk * col.visk[a] * geom.dsxy(k, i);  // viscous conductance [m^3/s]
-    if (wb.add(hi, hn, cc.eta[i], cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a, b, geom.ds(k, i), hk,
-               cv * (un - ui), cv * (vn - vi)))
-      wb.finish(solver, in.rc, col);
+    const real cv = hk * vis(a, i, nb, w) * geom.dsxy(k, i);  // viscous conductance [m^3/s]
+    const int m = wb.n;
+    wb.put(m, hi, hn, cc.eta[i], cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a, b, geom.ds(k, i), hk,
+           cv * (un - ui), cv * (vn - vi));
+    wb.ra[m] = ra;
+    wb.rb[m] = rb;
+    if (++wb.n == kBatch) wb.finish(solver, in.rc, col);
   };
   // Every owned face of cell i, its neighbour found through the tables.
   auto cell = [&](int i) {
@@ -336,6 +440,24 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
       const std::ptrdiff_t a = cc.at(k, i);
       const int nb = cc.cell2cell[a];
       face(i, k, nb, a, cc.at(cc.kback[a], nb));
+    }
+  };
+  // With the momentum-flux window: every face of the cells up to c is written (the faces waiting
+  // in the batch first), so their sums are formed, which frees their columns. The loop comes here
+  // at least once a batch of cells, so that no column is reused before it is summed.
+  int summed = 0;
+  auto complete = [&](int c) {
+    if (!col.window) return;
+    wb.finish(solver, in.rc, col);
+    col.window_sums(in.ncface, summed + 1, c, lf.out.sumx, lf.out.sumy);
+    summed = c;
+  };
+  // Cells first .. last through the tables.
+  auto cells = [&](int first, int last) {
+    for (int c0 = first; c0 <= last; c0 += kBatch) {
+      const int c1 = std::min(last, c0 + kBatch - 1);
+      for (int c = c0; c <= c1; ++c) cell(c);
+      complete(c1);
     }
   };
   // A run of cells whose neighbours lie at fixed strides: the faces of one position of up to a
@@ -354,6 +476,13 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           for (int m = 0; m < n; ++m) face(i0 + m, k, i0 + m + s, a0 + cc.nf * m, b0 + cc.nf * m);
           continue;
         }
+        // The faces' viscosity first, in a loop of its own: the gather below then stays a loop
+        // that runs side by side whichever way the viscosity is found.
+        real fvis[kBatch];
+        for (int m = 0; m < n; ++m) {
+          const std::ptrdiff_t a = a0 + cc.nf * m;
+          fvis[m] = vis(a, i0 + m, i0 + m + s, col.wf[a]);
+        }
         for (int m = 0; m < n; ++m) {
           const int i = i0 + m, nb = i + s;
           detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
@@ -362,23 +491,31 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
           const real w = col.wf[a];
           const real hk = (1.0f - w) * hi + w * hn;
-          const real cv = hk * col.visk[a] * geom.dsxy(k, i);
+          const real cv = hk * fvis[m] * geom.dsxy(k, i);
           rb.put(m, hi, hn, cc.eta[i], cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a, b0 + cc.nf * m,
                  geom.ds(k, i), hk, cv * (un - ui), cv * (vn - vi));
         }
+        // The momentum fluxes' offsets: the same in the whole arrays; in the window, every
+        // neighbour of a run being active, its columns.
+        if (col.window)
+          for (int m = 0; m < n; ++m) {
+            rb.ra[m] = col.wo_active(rb.a[m], i0 + m);
+            rb.rb[m] = col.wo_active(rb.b[m], i0 + m + s);
+          }
         rb.n = n;
         rb.finish(solver, in.rc, col);
       }
+      complete(i0 + n - 1);
     }
   };
   int i = 1;
   for (int r = 1; r <= in.runs.size(); ++r) {
     const FaceRun& fr = in.runs(r);
-    for (; i < fr.i0; ++i) cell(i);
+    cells(i, fr.i0 - 1);
     run(fr);
     i = fr.i0 + fr.m;
   }
-  for (; i <= in.ncells; ++i) cell(i);
+  cells(i, in.ncells);
   wb.finish(solver, in.rc, col);
 }
 
@@ -485,13 +622,26 @@ void with_kernel(RiemannFn solver, Loop loop) {
 
 void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
+  if (in.vis.size() > 0) {
+    if (in.vis.size() != in.h.size() || in.vis.lbound() != in.h.lbound() || in.vis_wet.size() != in.h.size() ||
+        in.vis_wet.lbound() != in.h.lbound())
+      throw std::logic_error("cell viscosity of another shape");
+    const VisCells vis{in.vis.data() - in.vis.lbound(), in.vis_wet.data() - in.vis_wet.lbound()};
+    with_geom(lf, [&](const auto& geom) {
+      with_kernel(solver, [&](auto kernel) { faceflux_1st_loop(kernel, lf, geom, vis); });
+    });
+    return;
+  }
+  const VisFaces vis{lf.col.visk};
   with_geom(lf, [&](const auto& geom) {
-    with_kernel(solver, [&](auto kernel) { faceflux_1st_loop(kernel, lf, geom); });
+    with_kernel(solver, [&](auto kernel) { faceflux_1st_loop(kernel, lf, geom, vis); });
   });
 }
 
 void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
+  if (lf.col.window) throw std::logic_error("the second-order face loop writes whole momentum-flux arrays");
+  if (in.vis.size() > 0) throw std::logic_error("the second-order face loop reads the face viscosity");
   with_geom(lf, [&](const auto& geom) {
     with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, lf, geom); });
   });
@@ -501,6 +651,7 @@ FaceFluxIn faceflux_inputs() {
   const FlowVars& f = flow;
   FaceFluxIn in;
   in.ncells = grid.ncells;
+  in.ncface = grid.ncface;
   in.nfuniq = grid.geom_nfuniq;
   in.kfuniq = grid.geom_kfuniq;
   in.cell2cell = grid.cell2cell;
@@ -514,6 +665,10 @@ FaceFluxIn faceflux_inputs() {
   in.equal_geom = grid.ds.compressed() && grid.fnx.compressed() && grid.fny.compressed() && grid.dsxy.compressed() &&
                   grid.rx.compressed() && grid.ry.compressed() && grid.rpx.compressed() && grid.rpy.compressed();
   in.visk = f.work.visk;
+  if (f.work.visk_from_cells) {
+    in.vis = f.work.vis;
+    in.vis_wet = f.work.vis_wet;
+  }
   in.h = f.state.h;
   in.eta = f.state.eta;
   in.u = f.state.u;
@@ -537,7 +692,25 @@ FaceFluxIn faceflux_inputs() {
 
 FaceFluxOut faceflux_outputs() {
   FlowVars& f = flow;
-  return FaceFluxOut{f.state.flux, f.work.momflux_x, f.work.momflux_y, f.work.hk};
+  return FaceFluxOut{f.state.flux,          f.work.momflux_x,      f.work.momflux_y, f.work.hk,
+                     f.work.momflux_win_x, f.work.momflux_win_y, f.work.momsum_x,  f.work.momsum_y};
+}
+
+int face_window_cells(int ncells, View1<const int> nfuniq, View2<const int> kfuniq, View2<const int> cell2cell) {
+  // Beyond this many columns a window saves little over the whole arrays.
+  constexpr int kMaxWindow = 1 << 16;
+  int reach = 0;
+  for (int i = 1; i <= ncells; ++i)
+    for (int j = 1; j <= nfuniq(i); ++j) {
+      const int nb = cell2cell(kfuniq(j, i), i);
+      // A face owned by the higher-numbered cell would reach a cell already summed.
+      if (nb >= 1 && nb < i) return 0;
+      if (nb <= ncells) reach = std::max(reach, nb - i);
+    }
+  // The loop sums the cells it has passed at least once a batch of cells; until then a batch's
+  // faces reach up to `reach` cells beyond it.
+  if (reach > kMaxWindow - 2 * kBatch) return 0;
+  return static_cast<int>(std::bit_ceil(static_cast<unsigned>(reach + 2 * kBatch)));
 }
 
 void flow_faceflux_1st(RiemannFn solver) { faceflux_1st(solver, faceflux_inputs(), faceflux_outputs()); }

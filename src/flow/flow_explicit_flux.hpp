@@ -16,11 +16,17 @@ namespace tav {
 // Grid, state and settings the face loops read.
 struct FaceFluxIn {
   int ncells = 0;
+  View1<const int> ncface;                        // faces of each cell
   View1<const int> nfuniq;                        // owned faces of each cell
   View2<const int> kfuniq, cell2cell, kback;      // owned-face list, neighbour, face seen back
   FaceView ds, fnx, fny, dsxy;                    // face length [m], unit normal, ds/dn
   View2<const real> wf;                           // weight of the neighbour at the face [-]
   View2<const real> visk;                         // eddy viscosity at the face [m^2/s]
+  // First order: given (not empty), the face viscosity is formed from the cell viscosity instead
+  // of read from visk, as the linear mean of the two cells' values where both were wet by the
+  // flags the values were formed with, none elsewhere (see FlowVars::Work::visk_from_cells).
+  View1<const real> vis;                          // cell eddy viscosity [m^2/s]
+  View1<const int> vis_wet;                       // its wet flags
   View1<const real> h, eta, u, v;                 // depth [m], elevation [m], velocity [m/s]
   View1<const int> iwet;                          // wet flag
   real hmin = 0.0f;                               // minimum depth [m]
@@ -38,14 +44,30 @@ struct FaceFluxIn {
 };
 
 // Face arrays the loops write, (nmaxfaces, ncellsD), positive out of the cell.
+//
+// The first-order loop may instead keep the momentum fluxes in a window of face columns (winx,
+// winy: nmaxfaces x (W + 1), W a power of 2) that follows it along the cells: cell c's faces in
+// column (c - 1) mod W, the ghost side of a wall face in the spare last column. The loop visits
+// the cells in ascending order and a face is computed at the lower-numbered of its two cells, so
+// once it has passed cell c every face of c is there; it then sums them, face 1 first as a walk
+// of the whole arrays would, into sumx, sumy. A window wider than the longest reach from a cell
+// to the neighbours of its owned faces plus two face batches (face_window_cells) never
+// overwrites a column before it is summed. Given sumx (not empty), mfx and mfy are not written.
 struct FaceFluxOut {
   View2<real> flux;       // volume flux [m^3/s]
   View2<real> mfx, mfy;   // x and y momentum flux [m^4/s^2]
   View2<real> hk;         // face depth [m]
+  View2<real> winx, winy;  // window of x and y momentum flux columns [m^4/s^2]
+  View1<real> sumx, sumy;  // x and y momentum flux out of each active cell, summed [m^4/s^2]
 };
 
+// Columns of the momentum-flux window of a grid (a power of 2), or 0 when the reach from a cell to
+// the neighbours of its owned faces is so long that a window would hold about as much as the
+// whole arrays.
+int face_window_cells(int ncells, View1<const int> nfuniq, View2<const int> kfuniq, View2<const int> cell2cell);
+
 // First order: the two cell-centre states. A face with a dry cell on either side carries nothing
-// and gets the face depth hmin.
+// and gets the face depth hmin. The momentum fluxes go to the whole arrays or to the window.
 void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out);
 // Second order: states reconstructed to the face with the gradients as the caller left them, the
 // depth taken over the face bed and floored at hmin. A wet-dry face carries nothing and gets the

@@ -52,7 +52,8 @@ void explicit_update_no_alias(const ExplicitUpdateIn& in, const ExplicitUpdateOu
   const void* const ins[] = {in.areap.data(), in.zb.data(),     in.h1.data(),       in.u1.data(),
                              in.v1.data(),    in.fcor.data(),   in.dpx.data(),      in.dpy.data(),
                              in.cfrict.data(), in.uelwc.data(), in.bedslope.data(), in.us.data(),
-                             in.vs.data(),    in.flux.data(),   in.mfx.data(),      in.mfy.data()};
+                             in.vs.data(),    in.flux.data(),   in.mfx.data(),      in.mfy.data(),
+                             in.smx.data(),   in.smy.data()};
   for (const void* o : outs) {
     if (o == nullptr) continue;
     for (const void* a : ins)
@@ -60,21 +61,28 @@ void explicit_update_no_alias(const ExplicitUpdateIn& in, const ExplicitUpdateOu
   }
 }
 
-// The face arrays of the update (fluxes of volume and momentum, one shape) walked by one offset.
+// The face arrays of the update (fluxes of volume and momentum, one shape) walked by one offset;
+// with the momentum sums given (mom false) only the volume fluxes.
 struct FaceSumCols {
   const real *flux, *mfx, *mfy;
   int lo1, nf, lo2, ub2;
+  bool mom;
   explicit FaceSumCols(const ExplicitUpdateIn& in)
       : flux(in.flux.data()), mfx(in.mfx.data()), mfy(in.mfy.data()), lo1(in.flux.lbound(1)), nf(in.flux.size(1)),
-        lo2(in.flux.lbound(2)), ub2(in.flux.ubound(2)) {
+        lo2(in.flux.lbound(2)), ub2(in.flux.ubound(2)), mom(in.smx.size() == 0) {
+    if (!mom) {
+      if (in.smx.size() < in.ncells || in.smy.size() < in.ncells || in.smx.lbound() != 1 || in.smy.lbound() != 1)
+        throw std::logic_error("explicit update momentum sums of another size");
+      return;
+    }
     for (int d = 1; d <= 2; ++d)
       if (in.mfx.size(d) != in.flux.size(d) || in.mfy.size(d) != in.flux.size(d) ||
           in.mfx.lbound(d) != in.flux.lbound(d) || in.mfy.lbound(d) != in.flux.lbound(d))
         throw std::logic_error("explicit update face arrays of different shapes");
   }
   // Sums over the NF faces of each of the cells i0 .. i0+m-1, face 1 first as in the cell-by-cell
-  // walk, NF being the first extent of the face arrays.
-  template <int NF>
+  // walk, NF being the first extent of the face arrays (the momentum fluxes with Mom).
+  template <int NF, bool Mom>
   void sums(int i0, int m, real* sq, real* smx, real* smy) const {
     detail::check_index(1, NF, lo1, lo1 + nf - 1);
     detail::check_index(2, i0 + m - 1, lo2, ub2);
@@ -84,19 +92,29 @@ struct FaceSumCols {
       real a = 0.0f, b = 0.0f, c = 0.0f;
       for (int k = 0; k < NF; ++k) {
         a += q[NF * j + k];
-        b += x[NF * j + k];
-        c += y[NF * j + k];
+        if constexpr (Mom) {
+          b += x[NF * j + k];
+          c += y[NF * j + k];
+        }
       }
       sq[j] = a;
-      smx[j] = b;
-      smy[j] = c;
+      if constexpr (Mom) {
+        smx[j] = b;
+        smy[j] = c;
+      }
     }
+  }
+  template <int NF>
+  void sums(int i0, int m, real* sq, real* smx, real* smy) const {
+    if (mom) sums<NF, true>(i0, m, sq, smx, smy);
+    else sums<NF, false>(i0, m, sq, smx, smy);
   }
 };
 
 // The update of cells i0 .. i0+m-1 from their sums of face fluxes sq [m^3/s] and momentum
-// fluxes smx, smy [m^4/s^2]; Waves: bed friction acts on the velocity less the Stokes velocity.
-template <bool Waves>
+// fluxes smx, smy [m^4/s^2]; Waves: bed friction acts on the velocity less the Stokes velocity;
+// Sources: the sources and the friction coefficient are kept for their readers.
+template <bool Waves, bool Sources>
 void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, int i0, int m,
                            const real* sq, const real* smx, const real* smy) {
   const real dt = in.dt, hdry = in.hdry;
@@ -105,7 +123,7 @@ void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& 
     const int i = i0 + j;
     // Bed friction, linearised: tau/rho = cd |U| u, implicit in u.
     const real lin = in.bedslope(i) * in.cfrict(i) * in.uelwc(i);
-    out.lincoef(i) = lin;
+    if constexpr (Sources) out.lincoef(i) = lin;
     const real sp = -lin;
     // Coriolis and surface slope of the previous level, per unit area [m^2/s^2].
     real su = in.h1(i) * (in.fcor(i) * in.v1(i) - in.dpx(i));
@@ -114,9 +132,11 @@ void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& 
       su += in.us(i) * lin;
       sv += in.vs(i) * lin;
     }
-    out.su(i) = su;
-    out.sv(i) = sv;
-    out.sp(i) = sp;
+    if constexpr (Sources) {
+      out.su(i) = su;
+      out.sv(i) = sv;
+      out.sp(i) = sp;
+    }
 
     const real r = dt / in.areap(i);
     const real hn = in.h1(i) - r * sq[j];
@@ -184,33 +204,52 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
   const ExplicitUpdateIn in = in_;
   const ExplicitUpdateOut out = out_;
   explicit_update_no_alias(in, out);
+  const bool sources = out.su.size() > 0;
+  if ((out.sv.size() > 0) != sources || (out.sp.size() > 0) != sources || (out.lincoef.size() > 0) != sources)
+    throw std::logic_error("explicit update given some of its sources");
   // Cells are taken a block at a time: the sums over each cell's faces first (a walk of varying
   // length per cell, or of the same length for the whole block), then the update of the block's
   // cells, one cell per vector lane.
+  // With the momentum sums given, the block reads them where they are.
   const FaceSumCols cols(in);
-  real sq[kCellBlock], smx[kCellBlock], smy[kCellBlock];
+  real sq[kCellBlock], smx_block[kCellBlock], smy_block[kCellBlock];
   for (int i0 = 1; i0 <= in.ncells; i0 += kCellBlock) {
     const int m = std::min(kCellBlock, in.ncells - i0 + 1);
     if (cols.nf == 4 && cell_block_has_faces(in.ncface, i0, m, 4)) {
-      cols.sums<4>(i0, m, sq, smx, smy);
+      cols.sums<4>(i0, m, sq, smx_block, smy_block);
     } else if (cols.nf == 3 && cell_block_has_faces(in.ncface, i0, m, 3)) {
-      cols.sums<3>(i0, m, sq, smx, smy);
+      cols.sums<3>(i0, m, sq, smx_block, smy_block);
     } else {
       for (int j = 0; j < m; ++j) {
         const int i = i0 + j;
         real q = 0.0f, mx = 0.0f, my = 0.0f;
         for (int k = 1; k <= in.ncface(i); ++k) {
           q += in.flux(k, i);
-          mx += in.mfx(k, i);
-          my += in.mfy(k, i);
+          if (cols.mom) {
+            mx += in.mfx(k, i);
+            my += in.mfy(k, i);
+          }
         }
         sq[j] = q;
-        smx[j] = mx;
-        smy[j] = my;
+        smx_block[j] = mx;
+        smy_block[j] = my;
       }
     }
-    if (in.wave_mass_flux) explicit_update_block<true>(in, out, i0, m, sq, smx, smy);
-    else explicit_update_block<false>(in, out, i0, m, sq, smx, smy);
+    const real* smx = smx_block;
+    const real* smy = smy_block;
+    if (!cols.mom) {
+      detail::check_index(1, i0 + m - 1, in.smx.lbound(), in.smx.ubound());
+      detail::check_index(1, i0 + m - 1, in.smy.lbound(), in.smy.ubound());
+      smx = in.smx.data() + (i0 - 1);
+      smy = in.smy.data() + (i0 - 1);
+    }
+    if (sources) {
+      if (in.wave_mass_flux) explicit_update_block<true, true>(in, out, i0, m, sq, smx, smy);
+      else explicit_update_block<false, true>(in, out, i0, m, sq, smx, smy);
+    } else {
+      if (in.wave_mass_flux) explicit_update_block<true, false>(in, out, i0, m, sq, smx, smy);
+      else explicit_update_block<false, false>(in, out, i0, m, sq, smx, smy);
+    }
   }
 }
 
@@ -316,11 +355,14 @@ void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<con
   in.flux = f.state.flux;
   in.mfx = f.work.momflux_x;
   in.mfy = f.work.momflux_y;
+  in.smx = f.work.momsum_x;
+  in.smy = f.work.momsum_y;
   in.dt = run.dtime;
   in.hdry = f.settings.hdry;
   in.hmin = f.settings.hmin;
   in.wave_mass_flux = run_with_waves(run.run_mode) && f.settings.wave_mass_flux;
-  const ExplicitUpdateOut out{h, u, v, eta, f.state.iwet, f.work.su, f.work.sv, f.work.sp, fric.work.aux2};
+  // Nothing reads the sources and the friction coefficient of the explicit step: not formed.
+  const ExplicitUpdateOut out{h, u, v, eta, f.state.iwet, {}, {}, {}, {}};
   // No cell gives more water over the stage than it holds at its start.
   wd_limit_outflow(grid.ncells, grid.ncface, grid.cell2cell, grid.geom_kback, grid.areap, h0, h0, {}, run.dtime,
                    f.state.flux);

@@ -27,13 +27,16 @@ struct ExplicitUpdateIn {
   View1<const real> cfrict, uelwc, bedslope;       // drag [-], effective velocity [m/s], slope factor [-]
   View1<const real> us, vs;                        // wave mass-flux velocity [m/s]
   View2<const real> flux, mfx, mfy;                // face fluxes [m^3/s], [m^4/s^2]
+  // Each cell's momentum fluxes summed over its faces [m^4/s^2], read in place of mfx, mfy when
+  // given (not empty).
+  View1<const real> smx, smy;
   real dt = 0, hdry = 0, hmin = 0;                 // step [s], drying and minimum depth [m]
   bool wave_mass_flux = false;                     // bed friction acts on u - us
 };
 struct ExplicitUpdateOut {
   View1<real> h, u, v, eta;                        // new level
   View1<int> iwet;
-  View1<real> su, sv, sp, lincoef;                 // sources [m^2/s^2], coefficients [m/s]
+  View1<real> su, sv, sp, lincoef;                 // sources [m^2/s^2], coefficients [m/s]; all or none
 };
 void explicit_update_cells(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out);
 

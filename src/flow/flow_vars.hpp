@@ -176,11 +176,21 @@ struct FlowVars {
     Array1<real> vis;       // horizontal eddy viscosity [m^2/s]
     Array2<real> visk;      // eddy viscosity at face k of cell i [m^2/s]
     Array2<real> difk;      // face diffusivity of transported scalars (a copy of visk) [m^2/s]
+    // Where only the first-order explicit face loop reads the face viscosity, the last eddy
+    // viscosity call leaves it as the cell values vis and the wet flags they were formed with,
+    // from which that loop forms each face's value as it goes, instead of writing visk.
+    bool visk_from_cells = false;
+    Array1<int> vis_wet;    // wet flags (1 wet) the cell viscosity was formed with, ncellsD entries
     Array1<real> walldist;  // distance to the nearest dry cell [m] (mixing-length model)
     Array1<real> us, vs;    // wave mass-flux (Stokes) velocity [m/s]
 
     // --- Scheme work arrays --------------------------------------------------------------
     Array2<real> momflux_x, momflux_y;        // x and y momentum flux through face k of cell i [m^4/s^2]
+    // First-order explicit step: the momentum fluxes in a window of face columns that follows the
+    // face loop along the cells (nmaxfaces x (W + 1); see FaceFluxOut), and each active cell's sums
+    // over its faces, in place of momflux_x, momflux_y (then left unallocated).
+    Array2<real> momflux_win_x, momflux_win_y;  // [m^4/s^2]
+    Array1<real> momsum_x, momsum_y;            // x and y momentum flux out of cell i [m^4/s^2]
     Array1<real> qx_pred, qy_pred;            // predicted unit discharges without the pressure term [m^2/s]
     Array2<real> flux_pred;                   // face flux of the predicted unit discharges [m^3/s]
     int level_unconverged = 0;                // semi-implicit steps whose level equation did not converge

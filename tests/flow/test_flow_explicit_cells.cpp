@@ -292,6 +292,35 @@ TEST_P(ExplicitUpdateBlocks, MatchesTheCellByCellWalk) {
   EXPECT_TRUE(same_bits(a.sp.data(), b.sp.data(), nd));
   EXPECT_TRUE(same_bits(a.lin.data(), b.lin.data(), nd));
   EXPECT_EQ(std::memcmp(a.iwet.data(), b.iwet.data(), sizeof(int) * nd), 0);
+  // Given each cell's momentum sums (as the first-order face loop leaves them, added face 1
+  // first), the update reads them in place of the face arrays: the same bits.
+  Array1<real> smx(nd), smy(nd);
+  for (int i = 1; i <= g.n; ++i) {
+    real x = 0.0f, y = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      x += mfx(k, i);
+      y += mfy(k, i);
+    }
+    smx(i) = x;
+    smy(i) = y;
+  }
+  in.mfx = in.mfy = {};
+  in.smx = smx;
+  in.smy = smy;
+  UpdateOut c(nd);
+  for (int i = 1; i <= nd; ++i) c.iwet(i) = i % 5 == 0 ? 0 : 1;
+  explicit_update_cells(in, c.views());
+  for (Array1<real> UpdateOut::*m : {&UpdateOut::h, &UpdateOut::u, &UpdateOut::v, &UpdateOut::eta, &UpdateOut::su,
+                                     &UpdateOut::sv, &UpdateOut::sp, &UpdateOut::lin})
+    EXPECT_TRUE(same_bits((a.*m).data(), (c.*m).data(), nd));
+  EXPECT_EQ(std::memcmp(a.iwet.data(), c.iwet.data(), sizeof(int) * nd), 0);
+  // Without the sources and friction coefficient (no reader keeps them), the same new level.
+  UpdateOut d(nd);
+  for (int i = 1; i <= nd; ++i) d.iwet(i) = i % 5 == 0 ? 0 : 1;
+  explicit_update_cells(in, {d.h, d.u, d.v, d.eta, d.iwet, {}, {}, {}, {}});
+  for (Array1<real> UpdateOut::*m : {&UpdateOut::h, &UpdateOut::u, &UpdateOut::v, &UpdateOut::eta})
+    EXPECT_TRUE(same_bits((a.*m).data(), (d.*m).data(), nd));
+  EXPECT_EQ(std::memcmp(a.iwet.data(), d.iwet.data(), sizeof(int) * nd), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, ExplicitUpdateBlocks,

@@ -4,12 +4,14 @@
 // through every wet face, and nothing through a face beside a dry cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_step_semi.hpp"
@@ -31,17 +33,28 @@ struct LoopCase {
 
 RiemannFn solver_of(const std::string& name) { return riemann_select(name == "ROE" ? 1 : name == "HLLC" ? 3 : 2); }
 
+// The face-flux outputs of the flow module with whole momentum-flux arrays (made here where the
+// first-order step keeps a window instead), so that every face's momentum fluxes can be read.
+FaceFluxOut whole_outputs() {
+  for (Array2<real>* a : {&flow.work.momflux_x, &flow.work.momflux_y})
+    if (!a->allocated()) a->resize(grid.nmaxfaces, grid.ncellsD);
+  FaceFluxOut o = faceflux_outputs();
+  o.winx = o.winy = {};
+  o.sumx = o.sumy = {};
+  return o;
+}
+
 void run_loop(const LoopCase& c, const FaceFluxIn& in) {
   if (c.order == 2)
-    faceflux_2nd(solver_of(c.solver), in, faceflux_outputs());
+    faceflux_2nd(solver_of(c.solver), in, whole_outputs());
   else
-    faceflux_1st(solver_of(c.solver), in, faceflux_outputs());
+    faceflux_1st(solver_of(c.solver), in, whole_outputs());
 }
 
 // The four face arrays the loops write, as bits.
 std::vector<std::uint32_t> face_bits() {
   std::vector<std::uint32_t> b;
-  const FaceFluxOut o = faceflux_outputs();
+  const FaceFluxOut o = whole_outputs();
   for (const View2<real>* a : {&o.flux, &o.mfx, &o.mfy, &o.hk})
     for (int i = a->lbound(2); i <= a->ubound(2); ++i)
       for (int k = a->lbound(1); k <= a->ubound(1); ++k) b.push_back(std::bit_cast<std::uint32_t>((*a)(k, i)));
@@ -164,6 +177,134 @@ TEST_P(FaceLoopPaths, StrideRunsAndNeighbourTablesGiveTheSameBits) {
     const std::vector<std::uint32_t> by_table = face_bits();
     ASSERT_EQ(by_stride.size(), by_table.size());
     for (std::size_t n = 0; n < by_stride.size(); ++n) ASSERT_EQ(by_stride[n], by_table[n]) << "entry " << n;
+  }
+}
+
+// The first-order loop's momentum-flux window against the whole arrays, on a wet/dry basin of
+// equal cells (runs by stride, stretches beside dry cells, wall faces) whose cells outnumber the
+// window's columns several times, and on a telescoping grid (cells through the neighbour tables):
+// the same volume fluxes and face depths, and each cell's momentum sums those of its faces in the
+// whole arrays, added face 1 first from zero, bit for bit.
+class MomentumWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MomentumWindow, SumsAreThoseOfTheWholeArrays) {
+  const std::string solver = GetParam();
+  const std::string cards = "SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER " + solver + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n";
+  tavtest::TempDir dir;
+  const std::string tel = dir.write(
+      "basin.tel", convtest::tel_block_text(8, 6, 25.0, [](int bx, int by) { return (bx + by) % 3 == 0; },
+                                            [](double x, double) { return 2.5 - 0.012 * x; }));
+  for (const bool telescoping : {false, true}) {
+    SCOPED_TRACE(telescoping ? "telescoping" : "equal cells");
+    // 70 x 12 cells of 40 m with a bed rising to dry land in the east, or the telescoping basin.
+    BasinRun b = telescoping
+                     ? BasinRun(2, 2, 50.0, [](int, int) { return 2.0; }, "TELESCOPING " + tel + "\n" + cards)
+                     : BasinRun(70, 12, 40.0, [](int i, int) { return 3.0 - 0.06 * i; }, cards);
+    b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+                [](double x, double) { return 0.2 * std::sin(x / 70.0); });
+    b.step(2);
+    const FlowVars& f = flow;
+    ASSERT_GT(f.work.momsum_x.size(), 0);
+    ASSERT_FALSE(f.work.momflux_x.allocated());
+    const int w = f.work.momflux_win_x.size(2) - 1;
+    if (!telescoping) ASSERT_LT(3 * w, grid.ncells);
+    int dry = 0;
+    for (int i = 1; i <= grid.ncells; ++i) dry += f.state.iwet(i) == 0;
+    ASSERT_GT(dry, 0);
+    const FaceFluxIn in = faceflux_inputs();
+    auto bits = [](const auto& a) {
+      std::vector<std::uint32_t> v;
+      for (const real x : a) v.push_back(std::bit_cast<std::uint32_t>(x));
+      return v;
+    };
+    flow.state.flux.fill(7.0f);
+    flow.work.hk.fill(7.0f);
+    flow.work.momsum_x.fill(7.0f);
+    flow.work.momsum_y.fill(7.0f);
+    faceflux_1st(solver_of(solver), in, faceflux_outputs());
+    const std::vector<std::uint32_t> flux = bits(f.state.flux), hk = bits(f.work.hk);
+    const std::vector<std::uint32_t> sx = bits(f.work.momsum_x), sy = bits(f.work.momsum_y);
+    flow.state.flux.fill(7.0f);
+    flow.work.hk.fill(7.0f);
+    const FaceFluxOut whole = whole_outputs();
+    faceflux_1st(solver_of(solver), in, whole);
+    EXPECT_EQ(flux, bits(f.state.flux));
+    EXPECT_EQ(hk, bits(f.work.hk));
+    int moving = 0;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      real a = 0.0f, c = 0.0f;
+      for (int k = 1; k <= grid.ncface(i); ++k) {
+        a += whole.mfx(k, i);
+        c += whole.mfy(k, i);
+      }
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(a), sx[i - 1]) << "cell " << i;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(c), sy[i - 1]) << "cell " << i;
+      moving += a != 0.0f;
+    }
+    EXPECT_GT(moving, grid.ncells / 4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, MomentumWindow, ::testing::Values("HLL", "ROE", "HLLC"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The first-order loop forming each face's viscosity from the cell values and the wet flags they
+// were formed with, against reading the face array the eddy viscosity writes from the same values
+// and flags: the same bits, also after the wet flags moved on (cells wetted and dried since), on a
+// wet/dry basin of equal cells and on a telescoping grid.
+TEST(FaceViscosityFromCells, SameBitsAsTheFaceArray) {
+  const std::string cards = "SOLUTION_SCHEME EXPLICIT\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n";
+  tavtest::TempDir dir;
+  const std::string tel = dir.write(
+      "basin.tel", convtest::tel_block_text(8, 6, 25.0, [](int bx, int by) { return (bx + by) % 3 == 0; },
+                                            [](double x, double) { return 2.5 - 0.012 * x; }));
+  for (const bool telescoping : {false, true}) {
+    SCOPED_TRACE(telescoping ? "telescoping" : "equal cells");
+    BasinRun b = telescoping
+                     ? BasinRun(2, 2, 50.0, [](int, int) { return 2.0; }, "TELESCOPING " + tel + "\n" + cards)
+                     : BasinRun(30, 12, 40.0, [](int i, int) { return 3.0 - 0.15 * i; }, cards);
+    b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+                [](double x, double y) { return 0.2 * std::sin(x / 70.0) + 0.1 * std::cos(y / 50.0); });
+    b.step(2);
+    FlowVars& f = flow;
+    ASSERT_TRUE(f.work.visk_from_cells);
+    // The same call leaves the cell values and flags, and then (as where a transport step reads
+    // them) the face array.
+    flow_eddy_viscosity();
+    ASSERT_TRUE(f.work.visk_from_cells);
+    const Array1<real> vis = f.work.vis;
+    const Array1<int> vis_wet = f.work.vis_wet;
+    ASSERT_GT(*std::max_element(vis.begin(), vis.end()), 0.0f);
+    f.settings.difk_copy = true;
+    flow_eddy_viscosity();
+    f.settings.difk_copy = false;
+    ASSERT_FALSE(f.work.visk_from_cells);
+    for (int i = 1; i <= grid.ncellsD; ++i) ASSERT_EQ(f.work.vis(i), vis(i)) << "cell " << i;
+    // The flags move on: every fifth wet cell dries, every dry cell holding water wets.
+    int dried = 0, wetted = 0;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      if (f.state.iwet(i) == 1 && i % 5 == 0) {
+        f.state.iwet(i) = 0;
+        ++dried;
+      } else if (f.state.iwet(i) == 0 && f.state.h(i) > 0.0f) {
+        f.state.iwet(i) = 1;
+        ++wetted;
+      }
+    }
+    ASSERT_GT(dried, 0);
+    if (!telescoping) ASSERT_GT(wetted, 0);
+    FaceFluxIn in = faceflux_inputs();
+    ASSERT_EQ(in.vis.size(), 0);
+    flow.state.flux.fill(7.0f);
+    flow.work.hk.fill(7.0f);
+    faceflux_1st(riemann_hll, in, whole_outputs());
+    const std::vector<std::uint32_t> faces = face_bits();
+    in.vis = vis;
+    in.vis_wet = vis_wet;
+    flow.state.flux.fill(7.0f);
+    flow.work.hk.fill(7.0f);
+    faceflux_1st(riemann_hll, in, whole_outputs());
+    EXPECT_EQ(faces, face_bits());
   }
 }
 

@@ -131,7 +131,11 @@ TEST(EddyViscosityPaths, FaceValuesAreTheWetOnlyInterpolation) {
     b.step(2);
     ASSERT_GT(dry_cells(), 0);
     FlowVars& f = flow;
+    // As in a run with a transport step, which reads the face viscosity (without one the
+    // first-order explicit step forms it in its face loop; FaceViscosityFromCells checks that).
+    f.settings.difk_copy = true;
     flow_eddy_viscosity();
+    ASSERT_FALSE(f.work.visk_from_cells);
     Array2<real> plain = f.work.visk;
     plain.fill(7.0f);
     interp_cell2face(f.work.vis, kInterpWetOnly, f.state.iwet, false, plain);

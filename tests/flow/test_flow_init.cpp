@@ -274,8 +274,12 @@ TEST_F(FlowInit, ArraysFollowTheScheme) {
   };
   const Case cases[] = {
       {"SOLUTION_SCHEME EXPLICIT\nIMPLICIT_WEIGHTING_FACTOR 0.5\n",
-       {"dhx", "dhy", "detax", "detay", "momflux_x", "momflux_y", "acoef"},
-       {"pp", "spu", "spv", "dppx", "u2", "h2", "ap", "flux_pred", "aux1", "walldist", "hpred", "aux4"}},
+       {"dhx", "dhy", "detax", "detay", "momsum_x", "momsum_y", "acoef"},
+       {"pp", "spu", "spv", "dppx", "u2", "h2", "ap", "flux_pred", "aux1", "walldist", "hpred", "aux4", "momflux_x",
+        "momflux_y"}},
+      {"SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n",
+       {"dhx", "detax", "momflux_x", "momflux_y", "acoef"},
+       {"pp", "momsum_x", "momsum_y"}},
       {"SOLUTION_SCHEME SEMI_IMPLICIT\n",
        {"detax", "momflux_x", "acoef", "ap", "qx_pred", "qy_pred", "spu", "spv", "flux_pred"},
        {"dhx", "pp", "u2", "aux1", "dcoef"}},
@@ -299,7 +303,7 @@ TEST_F(FlowInit, ArraysFollowTheScheme) {
       {"uhat", &flow.work.uhat},       {"vhatx", &flow.work.vhatx},     {"resp", &flow.work.resp},
       {"resu", &flow.work.resu},       {"resv", &flow.work.resv},       {"walldist", &flow.work.walldist},
       {"hpred", &flow.work.hpred},     {"upred", &flow.work.upred},     {"vpred", &flow.work.vpred},
-      {"aux4", &flow.work.aux4}};
+      {"aux4", &flow.work.aux4},       {"momsum_x", &flow.work.momsum_x}, {"momsum_y", &flow.work.momsum_y}};
   const std::pair<const char*, const Array2<real>*> faces[] = {{"momflux_x", &flow.work.momflux_x},
                                                                {"momflux_y", &flow.work.momflux_y},
                                                                {"acoef", &flow.work.acoef},
