@@ -57,8 +57,9 @@ void flow_alloc() {
     f.work.bal_vol0 = -1.0;
   }
 
-  if (f.settings.solution_scheme != kSchemeImplicit)
-    f.work.face_runs = face_runs_find(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.geom_kback);
+  // Every scheme walks its face loops (the face viscosity, the implicit pressure-correction faces)
+  // over the regular runs of cells by stride.
+  f.work.face_runs = face_runs_find(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.geom_kback);
 
   switch (f.settings.solution_scheme) {
     case kSchemeExplicit:

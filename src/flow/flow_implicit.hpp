@@ -39,6 +39,7 @@ struct FlowImplicitVars {
     std::array<real, 4> res_last{};
     real bal_smax = 0.0f;                               // largest |cumulative storage change| [m^3]
     Array1<int> on_string;                              // 1 for a cell of any boundary cell string
+    bool grad_runs_found = false;                       // flow.work.grad_runs hold the current stencils' runs
   } work;
   // The common solve entry, called through a pointer so that a test may stand in for it.
   struct Links {

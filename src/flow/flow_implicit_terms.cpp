@@ -14,7 +14,9 @@
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
+#include "base/bit_select.hpp"
 #include "flow/flow_cell_blocks.hpp"
+#include "flow/flow_grad_runs.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_struct.hpp"
 #include "flow/flow_vars.hpp"
@@ -126,14 +128,87 @@ T* cell_array_base(View1<T> a, int nd) {
   return a.data();
 }
 
+// The pressure-correction coefficient a and the face flux q of a face between the active cells
+// i and j from the face depth hf, length dsf, centre distance dnf, normal (nx, ny) and
+// interpolation weight w toward j, with the cells' response coefficients d, r, pseudo-velocities
+// (u, v) and pressures p (see pcorr_faces). One formula for the table walk and the run walk, so
+// both give the same bits.
+struct PcorrFaceValues {
+  real a, q;
+};
+inline PcorrFaceValues pcorr_interior(real hf, real dsf, real dnf, real nx, real ny, real w, real di, real dj, real ri,
+                                      real rj, real ui, real uj, real vi, real vj, real pi, real pj) {
+  const real df = dj * w + di * (1.0f - w);
+  const real a = hf * hf * dsf * df / ((1.0f - rj * w) - ri * (1.0f - w)) / dnf;
+  const real uf = uj * w + ui * (1.0f - w);
+  const real vf = vj * w + vi * (1.0f - w);
+  const real q = dsf * hf * ((uf * nx + vf * ny) - hf * (pj - pi) * df / dnf);
+  return {a, q};
+}
+
+// A face geometry quantity along the active cells at one face slot: the entry of the x-th cell
+// from the first at p[x * step], step 0 for the one column that a grid of equal cells shares.
+struct FaceCol {
+  const real* p;
+  std::ptrdiff_t step;
+};
+inline FaceCol face_col(FaceView a, int k, int i0, int ncells) {
+  const real* first = &a(k, i0);
+  return {first, ncells > i0 ? &a(k, i0 + 1) - first : 0};
+}
+
+// One face slot of a run of m cells that reach the neighbour across it s places on (an active
+// cell, which sees the face back at its slot kb): the faces of pcorr_faces without the
+// neighbour tables. The face arrays are read and written with the stride nf of their columns,
+// the cell arrays at x and x + s; a face with a dry side gets a = q = 0 by a select, the
+// formula being formed for it too (its value is not kept), so that the loop has no branch.
+template <bool Coef, bool Flux>
+void pcorr_run(int m, int s, std::ptrdiff_t nf, const int* __restrict iw, const real* __restrict d,
+               const real* __restrict r, const real* __restrict u, const real* __restrict v, const real* __restrict p,
+               const real* __restrict hk, const real* __restrict wf, FaceCol ds, FaceCol dn, FaceCol nx, FaceCol ny,
+               real* __restrict a_own, real* __restrict a_back, real* __restrict q_own, real* __restrict q_back) {
+  for (int x = 0; x < m; ++x) {
+    const std::ptrdiff_t f = x * nf;
+    const bool wet = (iw[x] != 0) & (iw[x + s] != 0);
+    const PcorrFaceValues fv =
+        pcorr_interior(hk[f], ds.p[x * ds.step], dn.p[x * dn.step], nx.p[x * nx.step], ny.p[x * ny.step], wf[f], d[x],
+                       d[x + s], r[x], r[x + s], u[x], u[x + s], v[x], v[x + s], p[x], p[x + s]);
+    if (Coef) {
+      const real a = select_if(wet, fv.a, 0.0f);
+      a_own[f] = a;
+      a_back[f] = a;
+    }
+    if (Flux) {
+      const real q = select_if(wet, fv.q, 0.0f);
+      q_own[f] = q;
+      q_back[f] = -q;
+    }
+  }
+}
+
+// One face slot of a run of m cells (see pcorr_run): the flux correction of flow_correct,
+// q - (pp_j - pp_i) a on both sides of each face between wet cells. A face with a dry side keeps
+// both of its fluxes, each chosen by a select, so that the loop has no branch.
+void correct_run(int m, int s, std::ptrdiff_t nf, const int* __restrict iw, const real* __restrict pp,
+                 const real* __restrict a, real* __restrict q_own, real* __restrict q_back) {
+  for (int x = 0; x < m; ++x) {
+    const std::ptrdiff_t f = x * nf;
+    const bool wet = (iw[x] != 0) & (iw[x + s] != 0);
+    const real q = q_own[f] - (pp[x + s] - pp[x]) * a[f];
+    q_own[f] = select_if(wet, q, q_own[f]);
+    q_back[f] = select_if(wet, -q, q_back[f]);
+  }
+}
+
 // Per face between active cells (each face once, both sides written): with Coef the
 // pressure-correction coefficient a_f = h_f^2 ds d_f / ((1 - r_f) dn); with Flux the face flux by
 // momentum interpolation, q = ds h_f (u_f . n - d_f h_f (p_j - p_i) / dn), from the
 // pseudo-velocities uhat, vhat and the response coefficients d, r of flow_pcorr_coef. Faces of a
 // dry cell get 0. Across a ghost the cell's own values serve.
-// The face arrays, all of the shape (nmaxfaces, ncellsD), are read through one column offset
-// per cell (the faces of a cell lie together) in place of the index arithmetic of every array,
-// and the neighbour's cell values through cell_array_base.
+// The cells of the regular runs (flow.work.face_runs) go one face slot at a time by stride
+// (pcorr_run); the others cell by cell through the neighbour tables, the face arrays, all of the
+// shape (nmaxfaces, ncellsD), read through one column offset per cell (the faces of a cell lie
+// together) and the neighbour's cell values through cell_array_base.
 template <bool Coef, bool Flux>
 void pcorr_faces() {
   FlowVars& f = flow;
@@ -155,56 +230,73 @@ void pcorr_faces() {
   real* const acoef = Coef ? face_array_base(View2<real>(f.work.acoef), nf, nd) : nullptr;
   real* const flux = Flux ? face_array_base(View2<real>(f.state.flux), nf, nd) : nullptr;
   const int nc = g.ncells;
-  for (int i = 1; i <= nc; ++i) {
-    const int nu = nfuniq[i - 1];
-    if (nu == 0) continue;
-    const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nf;
-    const int* ku = kfu + ci;
-    const int* nbi = c2c + ci;
-    const int* kbi = kbk + ci;
-    const real* hki = hk + ci;
-    const real* wfi = wf + ci;
-    const real* dsi = &ds(1, i);
-    const real* dni = &dn(1, i);
-    const real* fnxi = &fnx(1, i);
-    const real* fnyi = &fny(1, i);
-    real* ai = Coef ? acoef + ci : nullptr;
-    real* qi = Flux ? flux + ci : nullptr;
-    const bool wi = iwet[i - 1] != 0;
-    const real di = dcoef[i - 1], ri = rcoef[i - 1], ui = uhat[i - 1], vi = vhat[i - 1], pi = p[i - 1];
-    for (int m = 0; m < nu; ++m) {
-      const int k = ku[m] - 1;
-      const int j = nbi[k];
-      const int kb = kbi[k];
-      real a = 0.0f, q = 0.0f;
-      if (wi && iwet[j - 1] != 0) {
-        const real hf = hki[k];
-        const real dsf = dsi[k], dnf = dni[k];
-        if (j > nc) {
-          if (Coef) a = di * hf * hf * dsf / (1.0f - ri) / dnf;
-          if (Flux) q = dsf * hf * ((ui * fnxi[k] + vi * fnyi[k]) - di * hf * (p[j - 1] - pi) / dnf);
-        } else {
-          const real w = wfi[k];
-          const real df = dcoef[j - 1] * w + di * (1.0f - w);
-          if (Coef) a = hf * hf * dsf * df / ((1.0f - rcoef[j - 1] * w) - ri * (1.0f - w)) / dnf;
-          if (Flux) {
-            const real uf = uhat[j - 1] * w + ui * (1.0f - w);
-            const real vf = vhat[j - 1] * w + vi * (1.0f - w);
-            q = dsf * hf * ((uf * fnxi[k] + vf * fnyi[k]) - hf * (p[j - 1] - pi) * df / dnf);
+  auto tables = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const int nu = nfuniq[i - 1];
+      if (nu == 0) continue;
+      const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nf;
+      const int* ku = kfu + ci;
+      const int* nbi = c2c + ci;
+      const int* kbi = kbk + ci;
+      const real* hki = hk + ci;
+      const real* wfi = wf + ci;
+      const real* dsi = &ds(1, i);
+      const real* dni = &dn(1, i);
+      const real* fnxi = &fnx(1, i);
+      const real* fnyi = &fny(1, i);
+      real* ai = Coef ? acoef + ci : nullptr;
+      real* qi = Flux ? flux + ci : nullptr;
+      const bool wi = iwet[i - 1] != 0;
+      const real di = dcoef[i - 1], ri = rcoef[i - 1], ui = uhat[i - 1], vi = vhat[i - 1], pi = p[i - 1];
+      for (int m = 0; m < nu; ++m) {
+        const int k = ku[m] - 1;
+        const int j = nbi[k];
+        const int kb = kbi[k];
+        real a = 0.0f, q = 0.0f;
+        if (wi && iwet[j - 1] != 0) {
+          const real hf = hki[k];
+          const real dsf = dsi[k], dnf = dni[k];
+          if (j > nc) {
+            if (Coef) a = di * hf * hf * dsf / (1.0f - ri) / dnf;
+            if (Flux) q = dsf * hf * ((ui * fnxi[k] + vi * fnyi[k]) - di * hf * (p[j - 1] - pi) / dnf);
+          } else {
+            const PcorrFaceValues fv =
+                pcorr_interior(hf, dsf, dnf, fnxi[k], fnyi[k], wfi[k], di, dcoef[j - 1], ri, rcoef[j - 1], ui,
+                               uhat[j - 1], vi, vhat[j - 1], pi, p[j - 1]);
+            a = fv.a;
+            q = fv.q;
           }
         }
-      }
-      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(j - 1) * nf + (kb - 1);
-      if (Coef) {
-        ai[k] = a;
-        acoef[back] = a;
-      }
-      if (Flux) {
-        qi[k] = q;
-        flux[back] = -q;
+        const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(j - 1) * nf + (kb - 1);
+        if (Coef) {
+          ai[k] = a;
+          acoef[back] = a;
+        }
+        if (Flux) {
+          qi[k] = q;
+          flux[back] = -q;
+        }
       }
     }
+  };
+  const View1<const FaceRun> runs = f.work.face_runs;
+  int i = 1;
+  for (int n = 1; n <= runs.size(); ++n) {
+    const FaceRun& fr = runs(n);
+    tables(i, fr.i0 - 1);
+    const int c = fr.i0 - 1;  // offset of the run's first cell in the cell arrays
+    for (int m = 0; m < fr.nf; ++m) {
+      const int k = fr.k[m], s = fr.stride[m];
+      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(c) * nf + (k - 1);
+      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(c + s) * nf + (fr.kb[m] - 1);
+      pcorr_run<Coef, Flux>(fr.m, s, nf, iwet + c, dcoef + c, rcoef + c, uhat + c, vhat + c, p + c, hk + own, wf + own,
+                            face_col(ds, k, fr.i0, nc), face_col(dn, k, fr.i0, nc), face_col(fnx, k, fr.i0, nc),
+                            face_col(fny, k, fr.i0, nc), Coef ? acoef + own : nullptr, Coef ? acoef + back : nullptr,
+                            Flux ? flux + own : nullptr, Flux ? flux + back : nullptr);
+    }
+    i = fr.i0 + fr.m;
   }
+  tables(i, nc);
 }
 
 // A face quantity of a block of consecutive cells as one run of nmf values per cell, for face
@@ -453,43 +545,64 @@ void flow_correct() {
   for (int n = 1; n <= bnd.ncell; ++n) pp(g.cell2cell(bnd.kface(n), bnd.icell(n))) = pp(bnd.icell(n));
   bnd_ghost_pp_strings(pp, f.state.flux);
   // 2. Gradient of the correction.
-  der_grad_eval(der.opts2, der.limiter, f.work.pp, f.work.dppx, f.work.dppy);
-  // 3. Velocity and flux correction.
+  grad_runs_eval(der.opts2, f.work.grad_runs, der.limiter, f.work.pp, f.work.dppx, f.work.dppy);
+  // 3. Velocity correction of the wet cells, then the flux correction of each face between wet
+  //    cells: the cells of the regular runs one face slot at a time by stride (correct_run), the
+  //    others through the neighbour tables.
   View1<const real> dppx = f.work.dppx, dppy = f.work.dppy, dcoef = f.work.dcoef, rcoef = f.work.anbsum;
   View1<const int> iwet = f.state.iwet;
-  View2<const real> acoef = f.work.acoef;
-  View2<real> flux = f.state.flux;
-  View1<const int> nfuniq = g.geom_nfuniq;
   const int nc = g.ncells, nmf = g.nmaxfaces, nd = g.ncellsD;
-  const int* const kfu = face_array_base(View2<const int>(g.geom_kfuniq), nmf, nd);
-  const int* const kbk = face_array_base(View2<const int>(g.geom_kback), nmf, nd);
-  const int* const c2c = face_array_base(View2<const int>(g.cell2cell), nmf, nd);
-  const real* const af = face_array_base(acoef, nmf, nd);
-  real* const qf = face_array_base(flux, nmf, nd);
   for (int i = 1; i <= nc; ++i) {
     if (iwet(i) == 0) continue;
     const real c = h(i) * dcoef(i) / (1.0f - rcoef(i));
     u(i) -= dppx(i) * c;
     v(i) -= c * dppy(i);
-    const int nu = nfuniq(i);
-    if (nu == 0) continue;
-    // The face arrays through one column offset (see pcorr_faces).
-    const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
-    const int* ku = kfu + ci;
-    const int* nbi = c2c + ci;
-    const int* kbi = kbk + ci;
-    const real* ai = af + ci;
-    real* qi = qf + ci;
-    const real ppi = pp(i);
-    for (int m = 0; m < nu; ++m) {
-      const int k = ku[m] - 1;
-      const int j = nbi[k];
-      if (iwet(j) == 0) continue;  // faces to dry cells keep their flux
-      const real q = qi[k] - (pp(j) - ppi) * ai[k];
-      qi[k] = q;
-      qf[static_cast<std::ptrdiff_t>(j - 1) * nmf + (kbi[k] - 1)] = -q;
-    }
   }
+  const int* const nfuniq = cell_array_base(View1<const int>(g.geom_nfuniq), nd);
+  const int* const kfu = face_array_base(View2<const int>(g.geom_kfuniq), nmf, nd);
+  const int* const kbk = face_array_base(View2<const int>(g.geom_kback), nmf, nd);
+  const int* const c2c = face_array_base(View2<const int>(g.cell2cell), nmf, nd);
+  const real* const af = face_array_base(View2<const real>(f.work.acoef), nmf, nd);
+  real* const qf = face_array_base(View2<real>(f.state.flux), nmf, nd);
+  const int* const iw = cell_array_base(iwet, nd);
+  const real* const ppc = cell_array_base(View1<const real>(pp), nd);
+  auto tables = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const int nu = nfuniq[i - 1];
+      if (iw[i - 1] == 0 || nu == 0) continue;
+      // The face arrays through one column offset (see pcorr_faces).
+      const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
+      const int* ku = kfu + ci;
+      const int* nbi = c2c + ci;
+      const int* kbi = kbk + ci;
+      const real* ai = af + ci;
+      real* qi = qf + ci;
+      const real ppi = ppc[i - 1];
+      for (int m = 0; m < nu; ++m) {
+        const int k = ku[m] - 1;
+        const int j = nbi[k];
+        if (iw[j - 1] == 0) continue;  // faces to dry cells keep their flux
+        const real q = qi[k] - (ppc[j - 1] - ppi) * ai[k];
+        qi[k] = q;
+        qf[static_cast<std::ptrdiff_t>(j - 1) * nmf + (kbi[k] - 1)] = -q;
+      }
+    }
+  };
+  const View1<const FaceRun> runs = f.work.face_runs;
+  int first = 1;
+  for (int n = 1; n <= runs.size(); ++n) {
+    const FaceRun& fr = runs(n);
+    tables(first, fr.i0 - 1);
+    const int c = fr.i0 - 1;  // offset of the run's first cell in the cell arrays
+    for (int m = 0; m < fr.nf; ++m) {
+      const int s = fr.stride[m];
+      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(c) * nmf + (fr.k[m] - 1);
+      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(c + s) * nmf + (fr.kb[m] - 1);
+      correct_run(fr.m, s, nmf, iw + c, ppc + c, af + own, qf + own, qf + back);
+    }
+    first = fr.i0 + fr.m;
+  }
+  tables(first, nc);
   // 4. Skewness correction of the fluxes between wet cells.
   if (f.settings.skew_corr) flow_correct_skew();
   // 5. Water level and depth of every cell, ghosts included; the scaled correction is the start
@@ -556,17 +669,19 @@ void flow_face_depths() {
 }
 
 // Velocity gradients, limited pressure gradient, face pressures (wet side across wet/dry faces)
-// and the face depths and pressure gradient that follow: the end of every outer iteration.
-static void gradients_and_face_values() {
+// and the face depths and pressure gradient that follow: the end of every outer iteration. Within
+// a step the velocity gradients go by the gradient runs of its stencils (the same sums); the
+// starting state, formed before any step has found them, through the stencil tables.
+static void gradients_and_face_values(View1<const GradRun> runs) {
   FlowVars& f = flow;
-  der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
+  grad_runs_evalvec(der.opts2, runs, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
   if (der.limiter > 0) der_grad_lim(f.state.p, der.limiter, f.work.dpx, f.work.dpy);
   interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, f.work.pk, &f.work.dpx, &f.work.dpy);
   flow_face_depths();
 }
 
-void flow_init_fields() { gradients_and_face_values(); }
+void flow_init_fields() { gradients_and_face_values(View1<const GradRun>()); }
 
-void flow_iteration_face_values() { gradients_and_face_values(); }
+void flow_iteration_face_values() { gradients_and_face_values(flow.work.grad_runs); }
 
 }  // namespace tav
