@@ -4,15 +4,22 @@
 // basin (one face-geometry column shared by every cell) and on a telescoping one (a column per
 // cell, cells with fewer faces than face slots); the face depths that flow_face_depths forms by
 // blocks of cells are those of each face, and its Green-Gauss pressure gradient the face sum in
-// face order; and the exponential weight keeps the whole conductance, bit for bit, without flow
-// and for a flux that is not a number.
+// face order; the exponential weight keeps the whole conductance, bit for bit, without flow
+// and for a flux that is not a number; and the face loops and gradients of an outer iteration
+// that walk the regular runs of cells by stride give the bits of the walk through the neighbour
+// and stencil tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_run_case.hpp"
@@ -154,6 +161,130 @@ TEST(ImplicitAssembly, ExponentialWeightKeepsTheConductanceWithoutFlow) {
     EXPECT_TRUE(same_bits(acoef_exponential(d, -0.0f), d));
     EXPECT_TRUE(same_bits(acoef_exponential(d, nan), d));
     if (d > 1e-6f) EXPECT_LT(acoef_exponential(d, 0.01f * d), d);
+  }
+}
+
+// The pressure-correction coefficients and fluxes, the correction and the face values of an outer
+// iteration, from one saved state, once over the runs (face runs and gradient runs) and once with
+// no runs (every cell through its tables): the same bits in every field they write. A uniform
+// basin, a sloping one with dry cells (faces with a dry side inside the runs) and a telescoping
+// one (runs between refined blocks).
+struct RunCase {
+  const char* name;
+  std::function<void(std::unique_ptr<flowtest::BasinRun>&, tavtest::TempDir&)> make;
+  bool dry;         // the basin holds dry cells
+  bool grad_runs;   // its gradient stencils form runs (joint cells correct theirs: none)
+};
+
+// Every field that the iteration's assembly, correction and face values read or write.
+std::vector<real*> iteration_fields(std::vector<std::size_t>& sizes) {
+  FlowVars& f = flow;
+  std::vector<real*> at;
+  sizes.clear();
+  // The skewness correction of joint cells (telescoping) starts its gradients from the ones the
+  // arrays hold, and keeps its face terms: both are part of the state.
+  for (Array2<real>* a : {&f.work.acoef, &f.state.flux, &f.work.pk, &f.work.hk, &f.work.skew_t}) {
+    at.push_back(a->data());
+    sizes.push_back(static_cast<std::size_t>(a->size(1)) * static_cast<std::size_t>(a->size(2)));
+  }
+  for (Array1<real>* a : {&f.work.su, &f.work.sp, &f.work.dcoef, &f.work.anbsum, &f.work.uhat, &f.work.vhat, &f.state.u,
+                          &f.state.v, &f.state.p, &f.state.h, &f.work.pp, &f.work.dppx, &f.work.dppy, &f.work.dux,
+                          &f.work.duy, &f.work.dvx, &f.work.dvy, &f.work.dpx, &f.work.dpy, &f.work.dcoefx,
+                          &f.work.dcoefy, &f.work.uhatx, &f.work.uhaty, &f.work.vhatx, &f.work.vhaty}) {
+    at.push_back(a->data());
+    sizes.push_back(static_cast<std::size_t>(a->size()));
+  }
+  return at;
+}
+
+std::vector<real> iteration_state() {
+  std::vector<std::size_t> sizes;
+  const std::vector<real*> at = iteration_fields(sizes);
+  std::vector<real> out;
+  for (std::size_t n = 0; n < at.size(); ++n) out.insert(out.end(), at[n], at[n] + sizes[n]);
+  return out;
+}
+
+void restore_iteration_state(const std::vector<real>& saved) {
+  std::vector<std::size_t> sizes;
+  const std::vector<real*> at = iteration_fields(sizes);
+  std::size_t o = 0;
+  for (std::size_t n = 0; n < at.size(); ++n) {
+    std::copy(saved.begin() + static_cast<std::ptrdiff_t>(o), saved.begin() + static_cast<std::ptrdiff_t>(o + sizes[n]),
+              at[n]);
+    o += sizes[n];
+  }
+}
+
+// One iteration's assembly, correction and face values; the bits of every field afterwards.
+std::vector<std::uint32_t> iteration_bits() {
+  flow_pcorr_coef();
+  flow_correct();
+  flow_iteration_face_values();
+  std::vector<std::uint32_t> out;
+  for (const real x : iteration_state()) out.push_back(std::bit_cast<std::uint32_t>(x));
+  return out;
+}
+
+TEST(ImplicitAssembly, RunWalksGiveTheBitsOfTheTableWalk) {
+  const RunCase cases[] = {
+      {"uniform",
+       [](std::unique_ptr<flowtest::BasinRun>& b, tavtest::TempDir&) {
+         b = std::make_unique<flowtest::BasinRun>(67, 5, 10.0, [](int, int) { return 4.0; },
+                                                  "HYDRO_TIMESTEP 5\nDURATION_RUN 100\n");
+         run_one_step(*b, 670.0);
+       },
+       false, true},
+      {"wet/dry",
+       [](std::unique_ptr<flowtest::BasinRun>& b, tavtest::TempDir&) {
+         b = std::make_unique<flowtest::BasinRun>(
+             30, 12, 40.0, [](int i, int j) { return 3.0 - 0.15 * i + 0.1 * std::sin(1.3 * j); },
+             "HYDRO_TIMESTEP 5\nDURATION_RUN 100\n");
+         b->set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+                      [](double x, double) { return 0.2 * std::sin(x / 70.0); });
+         b->step(2);
+       },
+       true, true},
+      {"telescoping",
+       [](std::unique_ptr<flowtest::BasinRun>& b, tavtest::TempDir& dir) {
+         b = std::make_unique<flowtest::BasinRun>(
+             2, 2, 50.0, [](int, int) { return 4.0; },
+             "TELESCOPING " +
+                 dir.write("basin.tel",
+                           convtest::tel_block_text(
+                               18, 12, 10.0, [](int bx, int by) { return bx % 5 == 0 && by % 4 == 0; },
+                               [](double x, double) { return 3.0 + 0.01 * x; })) +
+                 "\nHYDRO_TIMESTEP 5\nDURATION_RUN 100\n");
+         run_one_step(*b, 360.0);
+       },
+       false, false},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tavtest::TempDir dir;
+    std::unique_ptr<flowtest::BasinRun> basin;
+    c.make(basin, dir);
+    FlowVars& f = flow;
+    ASSERT_GT(f.work.face_runs.size(), 0);
+    ASSERT_EQ(f.work.grad_runs.size() > 0, c.grad_runs);
+    int dry = 0;
+    for (int i = 1; i <= grid.ncells; ++i) dry += f.state.iwet(i) == 0;
+    if (c.dry) ASSERT_GT(dry, 0);
+    // A correction that varies from cell to cell, ghosts included.
+    for (int i = 1; i <= grid.ncellsD; ++i) f.work.pp(i) = 0.02f * std::sin(0.37f * static_cast<real>(i));
+    // The state the iteration starts from, restored before each walk.
+    const std::vector<real> saved = iteration_state();
+    const std::vector<std::uint32_t> by_runs = iteration_bits();
+    restore_iteration_state(saved);
+    Array1<FaceRun> face_runs;
+    Array1<GradRun> grad_runs;
+    swap(face_runs, f.work.face_runs);
+    swap(grad_runs, f.work.grad_runs);
+    const std::vector<std::uint32_t> by_tables = iteration_bits();
+    ASSERT_EQ(by_runs.size(), by_tables.size());
+    int wrong = 0;
+    for (std::size_t n = 0; n < by_runs.size(); ++n)
+      if (by_runs[n] != by_tables[n] && ++wrong <= 5) ADD_FAILURE() << "entry " << n;
   }
 }
 
