@@ -200,6 +200,24 @@ void correct_run(int m, int s, std::ptrdiff_t nf, const int* __restrict iw, cons
   }
 }
 
+// One face slot of a run of m cells (see pcorr_run): the face value of the wet-side rule of
+// interp_cell2face (kInterpWetSide), the linear interpolation between wet cells, the wet cell's
+// value across a wet/dry face and the mean between dry cells, chosen by selects.
+void wet_side_run(int m, int s, std::ptrdiff_t nf, const int* __restrict iw, const real* __restrict phi,
+                  const real* __restrict wf, real* __restrict own, real* __restrict back) {
+  for (int x = 0; x < m; ++x) {
+    const std::ptrdiff_t f = x * nf;
+    const real pi = phi[x], pn = phi[x + s], w = wf[f];
+    const bool wi = iw[x] == 1, wn = iw[x + s] == 1;
+    const real lin = (1.0f - w) * pi + w * pn;
+    const real mean = 0.5f * (pi + pn);
+    const real wet_side = select_if(wi, pi, pn);
+    const real v = select_if(wi == wn, select_if(wi, lin, mean), wet_side);
+    own[f] = v;
+    back[f] = v;
+  }
+}
+
 // Per face between active cells (each face once, both sides written): with Coef the
 // pressure-correction coefficient a_f = h_f^2 ds d_f / ((1 - r_f) dn); with Flux the face flux by
 // momentum interpolation, q = ds h_f (u_f . n - d_f h_f (p_j - p_i) / dn), from the
@@ -332,6 +350,41 @@ class FaceRuns {
   std::vector<real> rep_;
   int nmf_ = 0;
 };
+
+// Sums in face order from zero over the four face slots of each of m consecutive cells, of a
+// face array a (out[x] for the x-th cell), or of the products w a with the face quantity w of the
+// same layout: one pass over the cells that the compiler runs side by side.
+void face_sums4(int m, const real* __restrict a, real* __restrict out) {
+  for (int x = 0; x < m; ++x) {
+    const real* ax = a + 4 * x;
+    out[x] = (((0.0f + ax[0]) + ax[1]) + ax[2]) + ax[3];
+  }
+}
+void face_wsums4(int m, const real* __restrict w, const real* __restrict a, real* __restrict out) {
+  for (int x = 0; x < m; ++x) {
+    const real* ax = a + 4 * x;
+    const real* wx = w + 4 * x;
+    out[x] = (((0.0f + wx[0] * ax[0]) + wx[1] * ax[1]) + wx[2] * ax[2]) + wx[3] * ax[3];
+  }
+}
+
+// The face sums of the m cells from i0 of a face array a of nmf face slots per cell (a points at
+// cell 1), in face order from zero: out[x] for cell i0 + x. Blocks of four-faced cells by
+// face_sums4, others cell by cell over their faces; the same sums either way.
+void cell_face_sums(View1<const int> ncface, const real* a, int nmf, int i0, int m, real* out) {
+  const real* a0 = a + static_cast<std::ptrdiff_t>(i0 - 1) * nmf;
+  if (nmf == 4 && cell_block_has_faces(ncface, i0, m, 4)) {
+    face_sums4(m, a0, out);
+    return;
+  }
+  for (int x = 0; x < m; ++x) {
+    const real* ax = a0 + static_cast<std::ptrdiff_t>(x) * nmf;
+    const int nf = ncface(i0 + x);
+    real s = 0.0f;
+    for (int k = 0; k < nf; ++k) s += ax[k];
+    out[x] = s;
+  }
+}
 
 // Momentum face coefficients of n consecutive face slots: a = w(visk hk dsxy, flux).
 template <class W>
@@ -493,19 +546,25 @@ void flow_pcorr_coef() {
 
   // 1. Relaxed response coefficients d = alpha A / aP and r = alpha sum(a) / aP. A positive
   //    source is left out of aP so that 1 - r stays at least 1 - alpha and d stays finite.
+  //    By blocks of cells: the sums of the face coefficients first (cell_face_sums), then the
+  //    cells' values, each a pass over the block.
   View1<const int> ncface = g.ncface;
-  const int nc = g.ncells;
-  for (int i = 1; i <= nc; ++i) {
-    real s = 0.0f;
-    const real* ai = &acoef(1, i);
-    const int nf = ncface(i);
-    for (int k = 0; k < nf; ++k) s += ai[k];
-    const real ap = std::max(s - std::min(sp(i), 0.0f), 1e-6f);
-    const real c = alpha * static_cast<real>(iwet(i)) / ap;
-    rcoef(i) = s * c;
-    dcoef(i) = areap(i) * c;
-    uhat(i) = (dpx(i) * dcoef(i) * h(i) + u(i)) * static_cast<real>(iwet(i));
-    vhat(i) = static_cast<real>(iwet(i)) * (dcoef(i) * dpy(i) * h(i) + v(i));
+  const int nc = g.ncells, nmf = g.nmaxfaces, nd = g.ncellsD;
+  real sums[FaceRuns::kCells];
+  const real* const af = face_array_base(View2<const real>(acoef), nmf, nd);
+  for (int i0 = 1; i0 <= nc; i0 += FaceRuns::kCells) {
+    const int m = std::min(nc - i0 + 1, FaceRuns::kCells);
+    cell_face_sums(ncface, af, nmf, i0, m, sums);
+    for (int x = 0; x < m; ++x) {
+      const int i = i0 + x;
+      const real s = sums[x];
+      const real ap = std::max(s - std::min(sp(i), 0.0f), 1e-6f);
+      const real c = alpha * static_cast<real>(iwet(i)) / ap;
+      rcoef(i) = s * c;
+      dcoef(i) = areap(i) * c;
+      uhat(i) = (dpx(i) * dcoef(i) * h(i) + u(i)) * static_cast<real>(iwet(i));
+      vhat(i) = static_cast<real>(iwet(i)) * (dcoef(i) * dpy(i) * h(i) + v(i));
+    }
   }
   // 2. Face coefficients of the pressure-correction equation and 3. face fluxes, in one pass over
   //    the faces; skewness-corrected fluxes where the grid has skewed faces.
@@ -522,13 +581,15 @@ void flow_pcorr_coef() {
   View1<const real> p = f.state.p, pstore = f.work.pt_coef, psrc = f.work.pt_src;
   View2<const real> flux = f.state.flux;
   const real pf = run.flow_tlev == 1 ? 1.0f : f.settings.tfac1;
-  for (int i = 1; i <= nc; ++i) {
-    spw(i) = pstore(i);
-    real q = 0.0f;
-    const real* qi = &flux(1, i);
-    const int nf = ncface(i);
-    for (int k = 0; k < nf; ++k) q += qi[k];
-    su(i) = p(i) * pf * pstore(i) + psrc(i) - q;
+  const real* const qf = face_array_base(flux, nmf, nd);
+  for (int i0 = 1; i0 <= nc; i0 += FaceRuns::kCells) {
+    const int m = std::min(nc - i0 + 1, FaceRuns::kCells);
+    cell_face_sums(ncface, qf, nmf, i0, m, sums);
+    for (int x = 0; x < m; ++x) {
+      const int i = i0 + x;
+      spw(i) = pstore(i);
+      su(i) = p(i) * pf * pstore(i) + psrc(i) - sums[x];
+    }
   }
   // 6. Deferred skewness source.
   if (f.settings.skew_corr) flow_pcorr_skew_source();
@@ -636,6 +697,7 @@ void flow_face_depths() {
   const real* const pf = face_array_base(pk, nmf, nd);
   const real* const zf = face_array_base(zbk, nmf, nd);
   real* const hf = face_array_base(hk, nmf, nd);
+  FaceRuns dsx_runs(dsx, nc, nmf), dsy_runs(dsy, nc, nmf);
   // By blocks of cells: the face depths of a block whose cells have every face slot as one flat
   // loop over its faces (vectorised), else cell by cell; then the gradient sums of each cell in
   // face order. The same values either way.
@@ -649,6 +711,21 @@ void flow_face_depths() {
         const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
         face_depth_run(ncface(i), hmin, gi, pf + ci, zf + ci, hf + ci);
       }
+    }
+    const real* xr = nmf == 4 ? dsx_runs.run(ncface, i0, i1) : nullptr;
+    const real* yr = nmf == 4 ? dsy_runs.run(ncface, i0, i1) : nullptr;
+    if (xr != nullptr && yr != nullptr) {
+      // Four faces to every cell: the gradient sums as passes over the block.
+      const int m = i1 - i0 + 1;
+      const std::ptrdiff_t c0 = static_cast<std::ptrdiff_t>(i0 - 1) * nmf;
+      real sx[FaceRuns::kCells], sy[FaceRuns::kCells];
+      face_wsums4(m, xr, pf + c0, sx);
+      face_wsums4(m, yr, pf + c0, sy);
+      for (int x = 0; x < m; ++x) {
+        dpx(i0 + x) = sx[x] / areap(i0 + x);
+        dpy(i0 + x) = sy[x] / areap(i0 + x);
+      }
+      continue;
     }
     for (int i = i0; i <= i1; ++i) {
       const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
@@ -668,15 +745,47 @@ void flow_face_depths() {
   }
 }
 
+// The face pressures of interp_cell2face with the wet-side rule and no skewness correction: the
+// cells of the regular runs one face slot at a time by stride (wet_side_run), the others through
+// the neighbour tables. The same values either way.
+static void face_pressures_by_runs() {
+  FlowVars& f = flow;
+  const GridVars& g = grid;
+  const int nc = g.ncells, nf = g.nmaxfaces, nd = g.ncellsD;
+  const int* const iw = cell_array_base(View1<const int>(f.state.iwet), nd);
+  const real* const p = cell_array_base(View1<const real>(f.state.p), nd);
+  const real* const wf = face_array_base(View2<const real>(interp.wf), nf, nd);
+  real* const pk = face_array_base(View2<real>(f.work.pk), nf, nd);
+  const View1<const FaceRun> runs = f.work.face_runs;
+  int first = 1;
+  for (int n = 1; n <= runs.size(); ++n) {
+    const FaceRun& fr = runs(n);
+    interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, f.work.pk, first, fr.i0 - 1);
+    const int c = fr.i0 - 1;  // offset of the run's first cell in the cell arrays
+    for (int m = 0; m < fr.nf; ++m) {
+      const int s = fr.stride[m];
+      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(c) * nf + (fr.k[m] - 1);
+      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(c + s) * nf + (fr.kb[m] - 1);
+      wet_side_run(fr.m, s, nf, iw + c, p + c, wf + own, pk + own, pk + back);
+    }
+    first = fr.i0 + fr.m;
+  }
+  interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, f.work.pk, first, nc);
+}
+
 // Velocity gradients, limited pressure gradient, face pressures (wet side across wet/dry faces)
 // and the face depths and pressure gradient that follow: the end of every outer iteration. Within
 // a step the velocity gradients go by the gradient runs of its stencils (the same sums); the
-// starting state, formed before any step has found them, through the stencil tables.
+// starting state, formed before any step has found them, through the stencil tables; likewise the
+// face pressures by the face runs.
 static void gradients_and_face_values(View1<const GradRun> runs) {
   FlowVars& f = flow;
   grad_runs_evalvec(der.opts2, runs, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
   if (der.limiter > 0) der_grad_lim(f.state.p, der.limiter, f.work.dpx, f.work.dpy);
-  interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, f.work.pk, &f.work.dpx, &f.work.dpy);
+  if (f.settings.skew_corr || runs.size() == 0)
+    interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, f.work.pk, &f.work.dpx, &f.work.dpy);
+  else
+    face_pressures_by_runs();
   flow_face_depths();
 }
 

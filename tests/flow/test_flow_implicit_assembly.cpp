@@ -21,11 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "common/run_vars.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/conv_weights.hpp"
+#include "numerics/solv.hpp"
 #include "numerics/tel_block_grid.hpp"
 #include "support/testutil.hpp"
 
@@ -148,6 +150,52 @@ TEST(ImplicitAssembly, FaceDepthsAndPressureGradientAreThoseOfEachFace) {
     SCOPED_TRACE("telescoping basin");
     TelescopingBasin b;
     check_face_depths();
+  }
+}
+
+// The cell terms of the pressure-correction assembly, formed by blocks of cells from the face
+// sums, against each cell on its own: d = alpha A / aP, r = alpha sum(a) / aP with the momentum
+// coefficients summed in face order, the pseudo-velocities, and the volume source from the
+// storage terms and the sum of the new face fluxes.
+void check_pcorr_cell_terms() {
+  const GridVars& g = grid;
+  FlowVars& f = flow;
+  const Array2<real> amom = f.work.acoef;
+  const Array1<real> sp = f.work.sp;
+  flow_pcorr_coef();
+  const real alpha = solv.relax(2);
+  const real pf = run.flow_tlev == 1 ? 1.0f : f.settings.tfac1;
+  int wrong = 0;
+  auto expect_bits = [&](real got, real want, int i, const char* what) {
+    if (!same_bits(got, want) && ++wrong <= 5) ADD_FAILURE() << what << " of cell " << i << ": " << got << " != " << want;
+  };
+  for (int i = 1; i <= g.ncells; ++i) {
+    real s = 0.0f, q = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      s += amom(k, i);
+      q += f.state.flux(k, i);
+    }
+    const real wet = static_cast<real>(f.state.iwet(i));
+    const real c = alpha * wet / std::max(s - std::min(sp(i), 0.0f), 1e-6f);
+    const real d = g.areap(i) * c;
+    expect_bits(f.work.anbsum(i), s * c, i, "r");
+    expect_bits(f.work.dcoef(i), d, i, "d");
+    expect_bits(f.work.uhat(i), (f.work.dpx(i) * d * f.state.h(i) + f.state.u(i)) * wet, i, "uhat");
+    expect_bits(f.work.vhat(i), wet * (d * f.work.dpy(i) * f.state.h(i) + f.state.v(i)), i, "vhat");
+    expect_bits(f.work.su(i), f.state.p(i) * pf * f.work.pt_coef(i) + f.work.pt_src(i) - q, i, "su");
+  }
+}
+
+TEST(ImplicitAssembly, PressureCorrectionCellTermsAreThoseOfEachCell) {
+  {
+    SCOPED_TRACE("uniform basin");
+    UniformBasin b;
+    check_pcorr_cell_terms();
+  }
+  {
+    SCOPED_TRACE("telescoping basin");
+    TelescopingBasin b;
+    check_pcorr_cell_terms();
   }
 }
 
