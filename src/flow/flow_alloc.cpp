@@ -93,15 +93,12 @@ void flow_alloc() {
       break;
     default:  // implicit: the fluxes of the previous level and the face pressures are its own
       face(f.state.flux1, nf, nd);
-      face(f.work.pk, nf, nd);
       face(f.work.acoef, nf, nd);
       cell(f.work.spu, nd);
       cell(f.work.spv, nd);
       cell(f.work.aux3, nd);
       cell(f.work.aux2, nd);
-      cell(f.work.pt_src, nd);
       cell(f.work.aux1, nd);
-      cell(f.work.pt_coef, nd);
       cell(f.work.pp, nd);
       cell(f.work.dppx, nd);
       cell(f.work.dppy, nd);
@@ -159,7 +156,7 @@ void flow_dealloc() {
         &f.state.v,      &f.state.v1,     &f.state.v2,      &f.state.eta,     &f.work.uv,    &f.work.dpx,   &f.work.dpy,   &f.work.dux,      &f.work.duy,
         &f.work.dvx,    &f.work.dvy,    &f.work.dhx,     &f.work.dhy,     &f.work.detax, &f.work.detay, &f.work.dppx,  &f.work.dppy,     &f.work.su,
         &f.work.sv,     &f.work.sp,     &f.work.spu,     &f.work.spv,     &f.work.ap,    &f.work.pp,    &f.work.vis,   &f.work.walldist, &f.work.us,
-        &f.work.vs,     &f.settings.fcor,   &f.work.qx_pred, &f.work.qy_pred, &f.work.aux1,  &f.work.aux2,  &f.work.aux3,  &f.work.pt_coef,  &f.work.pt_src,
+        &f.work.vs,     &f.settings.fcor,   &f.work.qx_pred, &f.work.qy_pred, &f.work.aux1,  &f.work.aux2,  &f.work.aux3,
         &f.work.dcoef,  &f.work.dcoefx, &f.work.dcoefy,  &f.work.uhat,    &f.work.vhat,  &f.work.uhatx, &f.work.uhaty, &f.work.vhatx,    &f.work.vhaty,
         &f.work.anbsum, &f.work.resp,   &f.work.resu,    &f.work.resv,    &f.work.hpred, &f.work.upred, &f.work.vpred, &f.work.aux4,
         &f.work.h_stage, &f.work.u_stage, &f.work.v_stage, &f.work.eta_stage})
@@ -168,7 +165,7 @@ void flow_dealloc() {
   f.work.face_runs.clear();
   f.work.grad_runs.clear();
   for (Array2<real>* a :
-       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,
+       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,
         &f.work.flux_stage})
     a->clear();
 }

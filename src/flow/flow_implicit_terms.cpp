@@ -37,14 +37,15 @@ namespace tav {
 
 namespace {
 
-// Storage terms of one cell for the two- and three-level schemes (the latter with the weights
-// tfac2 on level 1 and tfac3 on level 2). c = 1/dt, a = 1/(g dt). The momentum is stored over at
-// least hmin: a cell wetted from a depth near zero (it holds only the water that reached it)
-// keeps a momentum equation with a diagonal.
-void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, real hmin, View1<const real> areap,
-                       View1<const real> h1, View1<const real> u1, View1<const real> v1, View1<const real> p1,
-                       View1<const real> h2, View1<const real> u2, View1<const real> v2, View1<const real> p2,
-                       View1<real> aux1, View1<real> aux3, View1<real> aux2, View1<real> pstore, View1<real> psrc) {
+// Momentum storage terms of one cell for the two- and three-level schemes (the latter with the
+// weights tfac2 on level 1 and tfac3 on level 2). c = 1/dt. The momentum is stored over at least
+// hmin: a cell wetted from a depth near zero (it holds only the water that reached it) keeps a
+// momentum equation with a diagonal. The storage terms of the level equation take no arrays:
+// flow_pcorr_coef forms them where it reads them (level_storage).
+void time_terms_kernel(int n, int tlev, real c, real tfac2, real tfac3, real hmin, View1<const real> areap,
+                       View1<const real> h1, View1<const real> u1, View1<const real> v1, View1<const real> h2,
+                       View1<const real> u2, View1<const real> v2, View1<real> aux1, View1<real> aux3,
+                       View1<real> aux2) {
   if (tlev == 1) {
     for (int i = 1; i <= n; ++i) {
       const real A = areap(i);
@@ -52,8 +53,6 @@ void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, 
       aux1(i) = -l;
       aux3(i) = u1(i) * l;
       aux2(i) = l * v1(i);
-      pstore(i) = -(A * a);
-      psrc(i) = p1(i) * A * a;
     }
     return;
   }
@@ -64,9 +63,17 @@ void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, 
     aux1(i) = w2 - w1;
     aux3(i) = u1(i) * w1 - u2(i) * w2;
     aux2(i) = v1(i) * w1 - w2 * v2(i);
-    pstore(i) = -(A * a);
-    psrc(i) = (tfac2 * p1(i) - tfac3 * p2(i)) * A * a;
   }
+}
+
+// The storage terms of the level equation of a cell of area A, a = 1/(g dt): the coefficient
+// -A a of the level [m s] and the source of the old levels [m^3/s], p1 A a, or with three levels
+// (tfac2 p1 - tfac3 p2) A a.
+struct LevelStorage {
+  real coef, src;
+};
+inline LevelStorage level_storage(bool three, real A, real a, real tfac2, real tfac3, real p1, real p2) {
+  return {-(A * a), three ? (tfac2 * p1 - tfac3 * p2) * A * a : p1 * A * a};
 }
 
 // Surface stress per unit mass (tx, ty) [m^2/s^2] times the cell area into the momentum sources.
@@ -404,15 +411,12 @@ void face_depth_run(int n, real hmin, real gi, const real* __restrict pk, const 
 void flow_time_terms() {
   FlowVars& f = flow;
   const real c = 1.0f / run.dtime;
-  const real a = 1.0f / (f.settings.grav * run.dtime);
   const bool three = run.flow_tlev == 2;
-  time_terms_kernel(grid.ncells, three ? 2 : 1, c, a, f.settings.tfac2, f.settings.tfac3, f.settings.hmin, grid.areap,
-                    f.state.h1,
-                    f.state.u1, f.state.v1, f.state.p1, three ? View1<const real>(f.state.h2) : View1<const real>(),
+  time_terms_kernel(grid.ncells, three ? 2 : 1, c, f.settings.tfac2, f.settings.tfac3, f.settings.hmin, grid.areap,
+                    f.state.h1, f.state.u1, f.state.v1, three ? View1<const real>(f.state.h2) : View1<const real>(),
                     three ? View1<const real>(f.state.u2) : View1<const real>(),
-                    three ? View1<const real>(f.state.v2) : View1<const real>(),
-                    three ? View1<const real>(f.state.p2) : View1<const real>(), f.work.aux1, f.work.aux3,
-                    f.work.aux2, f.work.pt_coef, f.work.pt_src);
+                    three ? View1<const real>(f.state.v2) : View1<const real>(), f.work.aux1, f.work.aux3,
+                    f.work.aux2);
   // Wave forcing (radiation-stress force per unit area over the water density) on every active
   // cell, dry ones included: wave_props_flowgrid has already zeroed it on dry cells.
   if (wave_fields_on())
@@ -578,17 +582,20 @@ void flow_pcorr_coef() {
   flow_bnd_flux_faces();
   // 5. Storage and volume imbalance: su = -A (eta - eta_1)/dt - sum of the outflows.
   View1<real> spw = f.work.sp, su = f.work.su;
-  View1<const real> p = f.state.p, pstore = f.work.pt_coef, psrc = f.work.pt_src;
+  const bool three = run.flow_tlev == 2;
+  View1<const real> p = f.state.p, p1 = f.state.p1, p2 = three ? View1<const real>(f.state.p2) : p1;
   View2<const real> flux = f.state.flux;
   const real pf = run.flow_tlev == 1 ? 1.0f : f.settings.tfac1;
+  const real a = 1.0f / (f.settings.grav * run.dtime), tfac2 = f.settings.tfac2, tfac3 = f.settings.tfac3;
   const real* const qf = face_array_base(flux, nmf, nd);
   for (int i0 = 1; i0 <= nc; i0 += FaceRuns::kCells) {
     const int m = std::min(nc - i0 + 1, FaceRuns::kCells);
     cell_face_sums(ncface, qf, nmf, i0, m, sums);
     for (int x = 0; x < m; ++x) {
       const int i = i0 + x;
-      spw(i) = pstore(i);
-      su(i) = p(i) * pf * pstore(i) + psrc(i) - sums[x];
+      const LevelStorage st = level_storage(three, areap(i), a, tfac2, tfac3, p1(i), p2(i));
+      spw(i) = st.coef;
+      su(i) = p(i) * pf * st.coef + st.src - sums[x];
     }
   }
   // 6. Deferred skewness source.
@@ -682,10 +689,12 @@ void flow_correct() {
   bnd_ghost_level_strings(flow_bnd_fields());
 }
 
+Array2<real>& flow_face_pressures() { return flow.work.acoef; }
+
 void flow_face_depths() {
   FlowVars& f = flow;
   const GridVars& g = grid;
-  View2<const real> pk = f.work.pk, zbk = g.state.zbk;
+  View2<const real> pk = flow_face_pressures(), zbk = g.state.zbk;
   const FaceView dsx = g.dsx, dsy = g.dsy;
   View2<real> hk = f.work.hk;
   View1<real> dpx = f.work.dpx, dpy = f.work.dpy;
@@ -755,12 +764,13 @@ static void face_pressures_by_runs() {
   const int* const iw = cell_array_base(View1<const int>(f.state.iwet), nd);
   const real* const p = cell_array_base(View1<const real>(f.state.p), nd);
   const real* const wf = face_array_base(View2<const real>(interp.wf), nf, nd);
-  real* const pk = face_array_base(View2<real>(f.work.pk), nf, nd);
+  Array2<real>& pka = flow_face_pressures();
+  real* const pk = face_array_base(View2<real>(pka), nf, nd);
   const View1<const FaceRun> runs = f.work.face_runs;
   int first = 1;
   for (int n = 1; n <= runs.size(); ++n) {
     const FaceRun& fr = runs(n);
-    interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, f.work.pk, first, fr.i0 - 1);
+    interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, pka, first, fr.i0 - 1);
     const int c = fr.i0 - 1;  // offset of the run's first cell in the cell arrays
     for (int m = 0; m < fr.nf; ++m) {
       const int s = fr.stride[m];
@@ -770,7 +780,7 @@ static void face_pressures_by_runs() {
     }
     first = fr.i0 + fr.m;
   }
-  interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, f.work.pk, first, nc);
+  interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, pka, first, nc);
 }
 
 // Velocity gradients, limited pressure gradient, face pressures (wet side across wet/dry faces)
@@ -783,7 +793,8 @@ static void gradients_and_face_values(View1<const GradRun> runs) {
   grad_runs_evalvec(der.opts2, runs, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
   if (der.limiter > 0) der_grad_lim(f.state.p, der.limiter, f.work.dpx, f.work.dpy);
   if (f.settings.skew_corr || runs.size() == 0)
-    interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, f.work.pk, &f.work.dpx, &f.work.dpy);
+    interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, flow_face_pressures(), &f.work.dpx,
+                     &f.work.dpy);
   else
     face_pressures_by_runs();
   flow_face_depths();

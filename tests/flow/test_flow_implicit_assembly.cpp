@@ -91,7 +91,7 @@ void check_face_depths() {
   for (int i = 1; i <= g.ncells; ++i) {
     real sx = 0.0f, sy = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
-      const real pk = f.work.pk(k, i);
+      const real pk = flow_face_pressures()(k, i);
       const real want = std::max(f.settings.hmin, pk * f.settings.gravinv - g.state.zbk(k, i));
       if (!same_bits(f.work.hk(k, i), want) && ++wrong <= 5)
         ADD_FAILURE() << "cell " << i << " face " << k << ": " << f.work.hk(k, i) << " != " << want;
@@ -164,7 +164,8 @@ void check_pcorr_cell_terms() {
   const Array1<real> sp = f.work.sp;
   flow_pcorr_coef();
   const real alpha = solv.relax(2);
-  const real pf = run.flow_tlev == 1 ? 1.0f : f.settings.tfac1;
+  ASSERT_EQ(run.flow_tlev, 1);  // two time levels: the old level's storage is p1 A a
+  const real pf = 1.0f, a = 1.0f / (f.settings.grav * run.dtime);
   int wrong = 0;
   auto expect_bits = [&](real got, real want, int i, const char* what) {
     if (!same_bits(got, want) && ++wrong <= 5) ADD_FAILURE() << what << " of cell " << i << ": " << got << " != " << want;
@@ -182,7 +183,8 @@ void check_pcorr_cell_terms() {
     expect_bits(f.work.dcoef(i), d, i, "d");
     expect_bits(f.work.uhat(i), (f.work.dpx(i) * d * f.state.h(i) + f.state.u(i)) * wet, i, "uhat");
     expect_bits(f.work.vhat(i), wet * (d * f.work.dpy(i) * f.state.h(i) + f.state.v(i)), i, "vhat");
-    expect_bits(f.work.su(i), f.state.p(i) * pf * f.work.pt_coef(i) + f.work.pt_src(i) - q, i, "su");
+    expect_bits(f.work.sp(i), -(g.areap(i) * a), i, "sp");
+    expect_bits(f.work.su(i), f.state.p(i) * pf * -(g.areap(i) * a) + f.state.p1(i) * g.areap(i) * a - q, i, "su");
   }
 }
 
@@ -231,7 +233,7 @@ std::vector<real*> iteration_fields(std::vector<std::size_t>& sizes) {
   sizes.clear();
   // The skewness correction of joint cells (telescoping) starts its gradients from the ones the
   // arrays hold, and keeps its face terms: both are part of the state.
-  for (Array2<real>* a : {&f.work.acoef, &f.state.flux, &f.work.pk, &f.work.hk, &f.work.skew_t}) {
+  for (Array2<real>* a : {&f.work.acoef, &f.state.flux, &f.work.hk, &f.work.skew_t}) {
     at.push_back(a->data());
     sizes.push_back(static_cast<std::size_t>(a->size(1)) * static_cast<std::size_t>(a->size(2)));
   }
