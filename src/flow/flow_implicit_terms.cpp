@@ -225,6 +225,20 @@ void wet_side_run(int m, int s, std::ptrdiff_t nf, const int* __restrict iw, con
   }
 }
 
+// The velocity correction of the wet cells 1..n, u -= c dpp/dx, v -= c dpp/dy with
+// c = h d / (1 - r); a dry cell keeps its velocity, chosen by a select so that the loop has no
+// branch (the correction formed for it is not kept).
+void correct_velocities(int n, const int* __restrict iw, const real* __restrict h, const real* __restrict d,
+                        const real* __restrict r, const real* __restrict gx, const real* __restrict gy,
+                        real* __restrict u, real* __restrict v) {
+  for (int x = 0; x < n; ++x) {
+    const bool wet = iw[x] != 0;
+    const real c = h[x] * d[x] / (1.0f - r[x]);
+    u[x] = select_if(wet, u[x] - gx[x] * c, u[x]);
+    v[x] = select_if(wet, v[x] - c * gy[x], v[x]);
+  }
+}
+
 // Per face between active cells (each face once, both sides written): with Coef the
 // pressure-correction coefficient a_f = h_f^2 ds d_f / ((1 - r_f) dn); with Flux the face flux by
 // momentum interpolation, q = ds h_f (u_f . n - d_f h_f (p_j - p_i) / dn), from the
@@ -620,12 +634,9 @@ void flow_correct() {
   View1<const real> dppx = f.work.dppx, dppy = f.work.dppy, dcoef = f.work.dcoef, rcoef = f.work.anbsum;
   View1<const int> iwet = f.state.iwet;
   const int nc = g.ncells, nmf = g.nmaxfaces, nd = g.ncellsD;
-  for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) == 0) continue;
-    const real c = h(i) * dcoef(i) / (1.0f - rcoef(i));
-    u(i) -= dppx(i) * c;
-    v(i) -= c * dppy(i);
-  }
+  correct_velocities(nc, cell_array_base(iwet, nd), cell_array_base(View1<const real>(h), nd),
+                     cell_array_base(dcoef, nd), cell_array_base(rcoef, nd), cell_array_base(dppx, nd),
+                     cell_array_base(dppy, nd), cell_array_base(u, nd), cell_array_base(v, nd));
   const int* const nfuniq = cell_array_base(View1<const int>(g.geom_nfuniq), nd);
   const int* const kfu = face_array_base(View2<const int>(g.geom_kfuniq), nmf, nd);
   const int* const kbk = face_array_base(View2<const int>(g.geom_kback), nmf, nd);

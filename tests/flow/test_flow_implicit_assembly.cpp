@@ -331,10 +331,25 @@ TEST(ImplicitAssembly, RunWalksGiveTheBitsOfTheTableWalk) {
     swap(face_runs, f.work.face_runs);
     swap(grad_runs, f.work.grad_runs);
     const std::vector<std::uint32_t> by_tables = iteration_bits();
+    swap(face_runs, f.work.face_runs);
+    swap(grad_runs, f.work.grad_runs);
     ASSERT_EQ(by_runs.size(), by_tables.size());
     int wrong = 0;
     for (std::size_t n = 0; n < by_runs.size(); ++n)
       if (by_runs[n] != by_tables[n] && ++wrong <= 5) ADD_FAILURE() << "entry " << n;
+    // The velocity correction of each cell on its own: u - c dpp/dx, v - c dpp/dy with
+    // c = h d / (1 - r) in a wet cell (the depth before the correction), none in a dry one.
+    restore_iteration_state(saved);
+    flow_pcorr_coef();
+    const Array1<real> h0 = f.state.h, u0 = f.state.u, v0 = f.state.v;
+    flow_correct();
+    for (int i = 1; i <= grid.ncells; ++i) {
+      const bool wet = f.state.iwet(i) != 0;
+      const real cc = h0(i) * f.work.dcoef(i) / (1.0f - f.work.anbsum(i));
+      const real ue = wet ? u0(i) - f.work.dppx(i) * cc : u0(i), ve = wet ? v0(i) - cc * f.work.dppy(i) : v0(i);
+      if ((!same_bits(f.state.u(i), ue) || !same_bits(f.state.v(i), ve)) && ++wrong <= 5)
+        ADD_FAILURE() << "velocity of cell " << i;
+    }
   }
 }
 
