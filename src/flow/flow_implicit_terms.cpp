@@ -407,6 +407,24 @@ void cell_face_sums(View1<const int> ncface, const real* a, int nmf, int i0, int
   }
 }
 
+// The cell terms of the momentum equations of cells 1..n (see flow_mom_coef): sources su, sv,
+// the bed friction coefficient fa and the diagonal sp; fcor may be null (no Coriolis force).
+void mom_cell_terms(int n, const real* __restrict fcor, const real* __restrict areap, const real* __restrict u,
+                    const real* __restrict v, const real* __restrict h, const real* __restrict dpx,
+                    const real* __restrict dpy, const real* __restrict aux1, const real* __restrict aux2,
+                    const real* __restrict aux3, const real* __restrict bedslope, const real* __restrict cfrict,
+                    const real* __restrict uelwc, real* __restrict su, real* __restrict sv, real* __restrict fa,
+                    real* __restrict sp) {
+  for (int x = 0; x < n; ++x) {
+    const real A = areap[x];
+    const real fc = fcor != nullptr ? fcor[x] : 0.0f;
+    su[x] = (fc * v[x] - dpx[x]) * h[x] * A + aux3[x];
+    sv[x] = (-fc * u[x] - dpy[x]) * h[x] * A + aux2[x];
+    fa[x] = bedslope[x] * cfrict[x] * uelwc[x] * A;
+    sp[x] = aux1[x] - fa[x];
+  }
+}
+
 // Momentum face coefficients of n consecutive face slots: a = w(visk hk dsxy, flux).
 template <class W>
 void face_coef_run(W wfn, int n, const real* __restrict vk, const real* __restrict hk, const real* __restrict dsxy,
@@ -459,15 +477,17 @@ void flow_mom_coef(AcoefFn afn) {
   View2<const real> visk = f.work.visk, hk = f.work.hk, flux = f.state.flux;
   const FaceView dsxy = g.dsxy;
   const bool has_fcor = f.settings.fcor.allocated();
-  for (int i = 1; i <= g.ncells; ++i) {
-    const real A = areap(i);
-    const real fc = has_fcor ? fcor(i) : 0.0f;
+  {
     // Pressure gradient explicit (-g grad(eta) h A, dpx already holds g grad(eta)); bottom stress
-    // implicit, -cfrict uelwc phi A.
-    su(i) = (fc * v(i) - dpx(i)) * h(i) * A + aux3(i);
-    sv(i) = (-fc * u(i) - dpy(i)) * h(i) * A + aux2(i);
-    fa(i) = bedslope(i) * cfrict(i) * uelwc(i) * A;
-    sp(i) = aux1(i) - fa(i);
+    // implicit, -cfrict uelwc phi A. One pass over the cells through plain pointers, which the
+    // compiler runs side by side; without a Coriolis parameter it is 0 in every cell.
+    const int n = g.ncells, nd = g.ncellsD;
+    mom_cell_terms(n, has_fcor ? cell_array_base(fcor, n) : nullptr, cell_array_base(areap, n),
+                   cell_array_base(u, nd), cell_array_base(v, nd), cell_array_base(h, nd), cell_array_base(dpx, n),
+                   cell_array_base(dpy, n), cell_array_base(aux1, n), cell_array_base(aux2, n),
+                   cell_array_base(aux3, n), cell_array_base(bedslope, n), cell_array_base(cfrict, n),
+                   cell_array_base(uelwc, n), cell_array_base(su, n), cell_array_base(sv, n), cell_array_base(fa, n),
+                   cell_array_base(sp, n));
   }
   // Face coefficients from the conductance (viscosity x depth x face length over distance) and
   // the flux, with the scheme's weight function expanded in the loop.

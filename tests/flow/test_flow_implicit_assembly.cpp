@@ -2,7 +2,9 @@
 // runs of cells whose face slots are all faces (one flat, vectorised loop) must be bit for bit
 // the coefficient of each face formed on its own, w(visk hk dsxy, flux), on a uniform Cartesian
 // basin (one face-geometry column shared by every cell) and on a telescoping one (a column per
-// cell, cells with fewer faces than face slots); the face depths that flow_face_depths forms by
+// cell, cells with fewer faces than face slots), and its cell terms those of each cell; the cell
+// terms of the pressure-correction assembly, formed by blocks from the face sums, those of each
+// cell; the face depths that flow_face_depths forms by
 // blocks of cells are those of each face, and its Green-Gauss pressure gradient the face sum in
 // face order; the exponential weight keeps the whole conductance, bit for bit, without flow
 // and for a flux that is not a number; and the face loops and gradients of an outer iteration
@@ -25,6 +27,7 @@
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/conv_weights.hpp"
 #include "numerics/solv.hpp"
@@ -69,12 +72,29 @@ void run_one_step(flowtest::BasinRun& basin, double lx) {
   basin.step();
 }
 
+// The cell terms of each cell: su = (f v - g deta/dx) h A + aux3, sv = (-f u - g deta/dy) h A +
+// aux2, the bed friction factor phi cf |u| A and sp = aux1 less it (no other source in the basin).
+void expect_cell_terms() {
+  const GridVars& g = grid;
+  const FlowVars& f = flow;
+  int wrong = 0;
+  for (int i = 1; i <= g.ncells; ++i) {
+    const real A = g.areap(i), fc = f.settings.fcor.allocated() ? f.settings.fcor(i) : 0.0f;
+    const real fa = fric.work.bedslope(i) * fric.work.cfrict(i) * fric.work.uelwc(i) * A;
+    const bool same = same_bits(f.work.su(i), (fc * f.state.v(i) - f.work.dpx(i)) * f.state.h(i) * A + f.work.aux3(i)) &&
+                      same_bits(f.work.sv(i), (-fc * f.state.u(i) - f.work.dpy(i)) * f.state.h(i) * A + f.work.aux2(i)) &&
+                      same_bits(fric.work.aux1(i), fa) && same_bits(f.work.sp(i), f.work.aux1(i) - fa);
+    if (!same && ++wrong <= 5) ADD_FAILURE() << "cell terms of cell " << i;
+  }
+}
+
 void check_all_schemes() {
   for (const Scheme& s : kSchemes) {
     SCOPED_TRACE(s.name);
     flow.work.acoef.fill(-1.0f);
     flow_mom_coef(s.fn);
     EXPECT_GT(expect_face_coefficients(s.fn), 0);
+    expect_cell_terms();
   }
 }
 
