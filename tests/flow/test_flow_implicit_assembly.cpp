@@ -339,7 +339,9 @@ TEST(ImplicitAssembly, RunWalksGiveTheBitsOfTheTableWalk) {
     ASSERT_EQ(f.work.grad_runs.size() > 0, c.grad_runs);
     int dry = 0;
     for (int i = 1; i <= grid.ncells; ++i) dry += f.state.iwet(i) == 0;
-    if (c.dry) ASSERT_GT(dry, 0);
+    if (c.dry) {
+      ASSERT_GT(dry, 0);
+    }
     // A correction that varies from cell to cell, ghosts included.
     for (int i = 1; i <= grid.ncellsD; ++i) f.work.pp(i) = 0.02f * std::sin(0.37f * static_cast<real>(i));
     // The state the iteration starts from, restored before each walk.
