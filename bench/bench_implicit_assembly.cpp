@@ -2,7 +2,9 @@
 // cells after one implicit step (the state of a running step): 0 the momentum coefficients
 // (exponential weights, the default), 1 the pseudo-velocities, face fluxes and
 // pressure-correction equation, 2 the momentum coefficients with the upwind weight function, 3
-// the face depths and Green-Gauss pressure gradient.
+// the face depths and Green-Gauss pressure gradient, 4 the correction of velocity, flux and level
+// (the left-over correction of the step, scaled down at each call), 5 the face values of an outer
+// iteration (velocity gradients, face pressures, face depths).
 // Cell updates per second, over all calls and over the fastest call (steadier on a loaded
 // machine).
 #include <benchmark/benchmark.h>
@@ -35,6 +37,10 @@ void BM_ImplicitAssemblyKernel(benchmark::State& state) {
       flow_pcorr_coef();
     else if (part == 3)
       flow_face_depths();
+    else if (part == 4)
+      flow_correct();
+    else if (part == 5)
+      flow_iteration_face_values();
     else
       flow_mom_coef(afn);
     benchmark::ClobberMemory();
@@ -47,4 +53,4 @@ void BM_ImplicitAssemblyKernel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ImplicitAssemblyKernel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImplicitAssemblyKernel)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);

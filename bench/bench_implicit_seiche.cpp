@@ -4,6 +4,8 @@
 // the level of the west end cell at the end and the relative change of the water volume, so that
 // two builds compare in cost and answer. With TAV_SEICHE_DUMP set, the final level (as pressure)
 // and velocities of every cell go to that file (three blocks of ncells floats) for a closer look.
+// TAV_SEICHE_STEPS, when set, replaces the number of steps of every case (a short run for an
+// instruction count under callgrind).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,7 +42,8 @@ void dump_state(const char* path) {
 void BM_ImplicitSeiche(benchmark::State& state) {
   const int ni = static_cast<int>(state.range(0)), nj = static_cast<int>(state.range(1));
   const double dt = static_cast<double>(state.range(2)) / 1000.0;
-  const int nsteps = static_cast<int>(state.range(3));
+  const char* steps_env = std::getenv("TAV_SEICHE_STEPS");
+  const int nsteps = steps_env != nullptr ? std::atoi(steps_env) : static_cast<int>(state.range(3));
   const double amp = static_cast<double>(state.range(4)) / 1000.0;
   const double length = 10.0 * ni;
   double cpu = 0.0, iters = 0.0, eta_west = 0.0, dvol = 0.0;

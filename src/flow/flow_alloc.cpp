@@ -58,8 +58,9 @@ void flow_alloc() {
     f.work.bal_vol0 = -1.0;
   }
 
-  if (f.settings.solution_scheme != kSchemeImplicit)
-    f.work.face_runs = face_runs_find(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.geom_kback);
+  // Every scheme walks its face loops (the face viscosity, the implicit pressure-correction faces)
+  // over the regular runs of cells by stride.
+  f.work.face_runs = face_runs_find(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.geom_kback);
 
   switch (f.settings.solution_scheme) {
     case kSchemeExplicit:
@@ -104,15 +105,12 @@ void flow_alloc() {
       break;
     default:  // implicit: the fluxes of the previous level and the face pressures are its own
       face(f.state.flux1, nf, nd);
-      face(f.work.pk, nf, nd);
       face(f.work.acoef, nf, nd);
       cell(f.work.spu, nd);
       cell(f.work.spv, nd);
       cell(f.work.aux3, nd);
       cell(f.work.aux2, nd);
-      cell(f.work.pt_src, nd);
       cell(f.work.aux1, nd);
-      cell(f.work.pt_coef, nd);
       cell(f.work.pp, nd);
       cell(f.work.dppx, nd);
       cell(f.work.dppy, nd);
@@ -173,7 +171,7 @@ void flow_dealloc() {
         &f.state.v,      &f.state.v1,     &f.state.v2,      &f.state.eta,     &f.work.uv,    &f.work.dpx,   &f.work.dpy,   &f.work.dux,      &f.work.duy,
         &f.work.dvx,    &f.work.dvy,    &f.work.dhx,     &f.work.dhy,     &f.work.detax, &f.work.detay, &f.work.dppx,  &f.work.dppy,     &f.work.su,
         &f.work.sv,     &f.work.sp,     &f.work.spu,     &f.work.spv,     &f.work.ap,    &f.work.pp,    &f.work.vis,   &f.work.walldist, &f.work.us,
-        &f.work.vs,     &f.settings.fcor,   &f.work.qx_pred, &f.work.qy_pred, &f.work.aux1,  &f.work.aux2,  &f.work.aux3,  &f.work.pt_coef,  &f.work.pt_src,
+        &f.work.vs,     &f.settings.fcor,   &f.work.qx_pred, &f.work.qy_pred, &f.work.aux1,  &f.work.aux2,  &f.work.aux3,
         &f.work.dcoef,  &f.work.dcoefx, &f.work.dcoefy,  &f.work.uhat,    &f.work.vhat,  &f.work.uhatx, &f.work.uhaty, &f.work.vhatx,    &f.work.vhaty,
         &f.work.anbsum, &f.work.resp,   &f.work.resu,    &f.work.resv,    &f.work.hpred, &f.work.upred, &f.work.vpred, &f.work.aux4,
         &f.work.h_stage, &f.work.u_stage, &f.work.v_stage, &f.work.eta_stage, &f.work.momsum_x, &f.work.momsum_y})
@@ -182,7 +180,7 @@ void flow_dealloc() {
   f.work.face_runs.clear();
   f.work.grad_runs.clear();
   for (Array2<real>* a :
-       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.pk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,
+       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,
         &f.work.flux_stage, &f.work.momflux_win_x, &f.work.momflux_win_y})
     a->clear();
 }

@@ -75,7 +75,7 @@ void flow_step_reduce(const StepHooks& hooks) {
   flow_bnd_flux_faces();
   // The derived fields a step starts from; the face pressure without the skewness correction.
   der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
-  interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, f.work.pk);
+  interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, flow_face_pressures());
   flow_face_depths();
   fric_coef();
   flow_eddy_viscosity();

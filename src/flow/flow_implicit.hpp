@@ -39,6 +39,7 @@ struct FlowImplicitVars {
     std::array<real, 4> res_last{};
     real bal_smax = 0.0f;                               // largest |cumulative storage change| [m^3]
     Array1<int> on_string;                              // 1 for a cell of any boundary cell string
+    bool grad_runs_found = false;                       // flow.work.grad_runs hold the current stencils' runs
   } work;
   // The common solve entry, called through a pointer so that a test may stand in for it.
   struct Links {
@@ -66,7 +67,7 @@ void flow_step_reduce(const StepHooks& hooks);
 void flow_start_from_previous_level();
 
 // Per-step storage and forcing terms: flow.work.aux1 (momentum diagonal), aux3, aux2 (x and y
-// momentum sources), pt_coef (storage coefficient -A/(g dt)) and pt_src (old-level source).
+// momentum sources). The level equation's storage terms are formed by flow_pcorr_coef itself.
 void flow_time_terms();
 // Momentum coefficients of every active cell with the convection function a.
 void flow_mom_coef(AcoefFn a);
@@ -103,7 +104,14 @@ void flow_step_finish();
 void flow_water_balance();
 // Velocity and pressure gradients, face pressures and face depths of the starting state.
 void flow_init_fields();
-// Face depths hk and the Green-Gauss pressure gradient dpx, dpy from the face pressures pk.
+// The face pressures p at face k of cell i [m^2/s^2] that the face values of an outer iteration
+// form and the face depths read: held in the coefficient storage flow.work.acoef, which lies idle
+// from the correction of one iteration to the momentum assembly of the next (a step, a repeated
+// step and the transport steps after the flow all assemble their coefficients afresh), so that
+// they take no storage of their own.
+Array2<real>& flow_face_pressures();
+// Face depths hk and the Green-Gauss pressure gradient dpx, dpy from the face pressures
+// (flow_face_pressures).
 void flow_face_depths();
 // End of an outer iteration: velocity gradients, limited pressure gradient, face pressures pk,
 // then flow_face_depths.

@@ -14,7 +14,9 @@
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
+#include "base/bit_select.hpp"
 #include "flow/flow_cell_blocks.hpp"
+#include "flow/flow_grad_runs.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_struct.hpp"
 #include "flow/flow_vars.hpp"
@@ -35,14 +37,15 @@ namespace tav {
 
 namespace {
 
-// Storage terms of one cell for the two- and three-level schemes (the latter with the weights
-// tfac2 on level 1 and tfac3 on level 2). c = 1/dt, a = 1/(g dt). The momentum is stored over at
-// least hmin: a cell wetted from a depth near zero (it holds only the water that reached it)
-// keeps a momentum equation with a diagonal.
-void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, real hmin, View1<const real> areap,
-                       View1<const real> h1, View1<const real> u1, View1<const real> v1, View1<const real> p1,
-                       View1<const real> h2, View1<const real> u2, View1<const real> v2, View1<const real> p2,
-                       View1<real> aux1, View1<real> aux3, View1<real> aux2, View1<real> pstore, View1<real> psrc) {
+// Momentum storage terms of one cell for the two- and three-level schemes (the latter with the
+// weights tfac2 on level 1 and tfac3 on level 2). c = 1/dt. The momentum is stored over at least
+// hmin: a cell wetted from a depth near zero (it holds only the water that reached it) keeps a
+// momentum equation with a diagonal. The storage terms of the level equation take no arrays:
+// flow_pcorr_coef forms them where it reads them (level_storage).
+void time_terms_kernel(int n, int tlev, real c, real tfac2, real tfac3, real hmin, View1<const real> areap,
+                       View1<const real> h1, View1<const real> u1, View1<const real> v1, View1<const real> h2,
+                       View1<const real> u2, View1<const real> v2, View1<real> aux1, View1<real> aux3,
+                       View1<real> aux2) {
   if (tlev == 1) {
     for (int i = 1; i <= n; ++i) {
       const real A = areap(i);
@@ -50,8 +53,6 @@ void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, 
       aux1(i) = -l;
       aux3(i) = u1(i) * l;
       aux2(i) = l * v1(i);
-      pstore(i) = -(A * a);
-      psrc(i) = p1(i) * A * a;
     }
     return;
   }
@@ -62,9 +63,17 @@ void time_terms_kernel(int n, int tlev, real c, real a, real tfac2, real tfac3, 
     aux1(i) = w2 - w1;
     aux3(i) = u1(i) * w1 - u2(i) * w2;
     aux2(i) = v1(i) * w1 - w2 * v2(i);
-    pstore(i) = -(A * a);
-    psrc(i) = (tfac2 * p1(i) - tfac3 * p2(i)) * A * a;
   }
+}
+
+// The storage terms of the level equation of a cell of area A, a = 1/(g dt): the coefficient
+// -A a of the level [m s] and the source of the old levels [m^3/s], p1 A a, or with three levels
+// (tfac2 p1 - tfac3 p2) A a.
+struct LevelStorage {
+  real coef, src;
+};
+inline LevelStorage level_storage(bool three, real A, real a, real tfac2, real tfac3, real p1, real p2) {
+  return {-(A * a), three ? (tfac2 * p1 - tfac3 * p2) * A * a : p1 * A * a};
 }
 
 // Surface stress per unit mass (tx, ty) [m^2/s^2] times the cell area into the momentum sources.
@@ -126,14 +135,119 @@ T* cell_array_base(View1<T> a, int nd) {
   return a.data();
 }
 
+// The pressure-correction coefficient a and the face flux q of a face between the active cells
+// i and j from the face depth hf, length dsf, centre distance dnf, normal (nx, ny) and
+// interpolation weight w toward j, with the cells' response coefficients d, r, pseudo-velocities
+// (u, v) and pressures p (see pcorr_faces). One formula for the table walk and the run walk, so
+// both give the same bits.
+struct PcorrFaceValues {
+  real a, q;
+};
+inline PcorrFaceValues pcorr_interior(real hf, real dsf, real dnf, real nx, real ny, real w, real di, real dj, real ri,
+                                      real rj, real ui, real uj, real vi, real vj, real pi, real pj) {
+  const real df = dj * w + di * (1.0f - w);
+  const real a = hf * hf * dsf * df / ((1.0f - rj * w) - ri * (1.0f - w)) / dnf;
+  const real uf = uj * w + ui * (1.0f - w);
+  const real vf = vj * w + vi * (1.0f - w);
+  const real q = dsf * hf * ((uf * nx + vf * ny) - hf * (pj - pi) * df / dnf);
+  return {a, q};
+}
+
+// A face geometry quantity along the active cells at one face slot: the entry of the x-th cell
+// from the first at p[x * step], step 0 for the one column that a grid of equal cells shares.
+struct FaceCol {
+  const real* p;
+  std::ptrdiff_t step;
+};
+inline FaceCol face_col(FaceView a, int k, int i0, int ncells) {
+  const real* first = &a(k, i0);
+  return {first, ncells > i0 ? &a(k, i0 + 1) - first : 0};
+}
+
+// One face slot of a run of m cells that reach the neighbour across it s places on (an active
+// cell, which sees the face back at its slot kb): the faces of pcorr_faces without the
+// neighbour tables. The face arrays are read and written with the stride nf of their columns,
+// the cell arrays at x and x + s; a face with a dry side gets a = q = 0 by a select, the
+// formula being formed for it too (its value is not kept), so that the loop has no branch.
+template <bool Coef, bool Flux>
+void pcorr_run(int m, int s, std::ptrdiff_t nf, const int* __restrict iw, const real* __restrict d,
+               const real* __restrict r, const real* __restrict u, const real* __restrict v, const real* __restrict p,
+               const real* __restrict hk, const real* __restrict wf, FaceCol ds, FaceCol dn, FaceCol nx, FaceCol ny,
+               real* __restrict a_own, real* __restrict a_back, real* __restrict q_own, real* __restrict q_back) {
+  for (int x = 0; x < m; ++x) {
+    const std::ptrdiff_t f = x * nf;
+    const bool wet = (iw[x] != 0) & (iw[x + s] != 0);
+    const PcorrFaceValues fv =
+        pcorr_interior(hk[f], ds.p[x * ds.step], dn.p[x * dn.step], nx.p[x * nx.step], ny.p[x * ny.step], wf[f], d[x],
+                       d[x + s], r[x], r[x + s], u[x], u[x + s], v[x], v[x + s], p[x], p[x + s]);
+    if (Coef) {
+      const real a = select_if(wet, fv.a, 0.0f);
+      a_own[f] = a;
+      a_back[f] = a;
+    }
+    if (Flux) {
+      const real q = select_if(wet, fv.q, 0.0f);
+      q_own[f] = q;
+      q_back[f] = -q;
+    }
+  }
+}
+
+// One face slot of a run of m cells (see pcorr_run): the flux correction of flow_correct,
+// q - (pp_j - pp_i) a on both sides of each face between wet cells. A face with a dry side keeps
+// both of its fluxes, each chosen by a select, so that the loop has no branch.
+void correct_run(int m, int s, std::ptrdiff_t nf, const int* __restrict iw, const real* __restrict pp,
+                 const real* __restrict a, real* __restrict q_own, real* __restrict q_back) {
+  for (int x = 0; x < m; ++x) {
+    const std::ptrdiff_t f = x * nf;
+    const bool wet = (iw[x] != 0) & (iw[x + s] != 0);
+    const real q = q_own[f] - (pp[x + s] - pp[x]) * a[f];
+    q_own[f] = select_if(wet, q, q_own[f]);
+    q_back[f] = select_if(wet, -q, q_back[f]);
+  }
+}
+
+// One face slot of a run of m cells (see pcorr_run): the face value of the wet-side rule of
+// interp_cell2face (kInterpWetSide), the linear interpolation between wet cells, the wet cell's
+// value across a wet/dry face and the mean between dry cells, chosen by selects.
+void wet_side_run(int m, int s, std::ptrdiff_t nf, const int* __restrict iw, const real* __restrict phi,
+                  const real* __restrict wf, real* __restrict own, real* __restrict back) {
+  for (int x = 0; x < m; ++x) {
+    const std::ptrdiff_t f = x * nf;
+    const real pi = phi[x], pn = phi[x + s], w = wf[f];
+    const bool wi = iw[x] == 1, wn = iw[x + s] == 1;
+    const real lin = (1.0f - w) * pi + w * pn;
+    const real mean = 0.5f * (pi + pn);
+    const real wet_side = select_if(wi, pi, pn);
+    const real v = select_if(wi == wn, select_if(wi, lin, mean), wet_side);
+    own[f] = v;
+    back[f] = v;
+  }
+}
+
+// The velocity correction of the wet cells 1..n, u -= c dpp/dx, v -= c dpp/dy with
+// c = h d / (1 - r); a dry cell keeps its velocity, chosen by a select so that the loop has no
+// branch (the correction formed for it is not kept).
+void correct_velocities(int n, const int* __restrict iw, const real* __restrict h, const real* __restrict d,
+                        const real* __restrict r, const real* __restrict gx, const real* __restrict gy,
+                        real* __restrict u, real* __restrict v) {
+  for (int x = 0; x < n; ++x) {
+    const bool wet = iw[x] != 0;
+    const real c = h[x] * d[x] / (1.0f - r[x]);
+    u[x] = select_if(wet, u[x] - gx[x] * c, u[x]);
+    v[x] = select_if(wet, v[x] - c * gy[x], v[x]);
+  }
+}
+
 // Per face between active cells (each face once, both sides written): with Coef the
 // pressure-correction coefficient a_f = h_f^2 ds d_f / ((1 - r_f) dn); with Flux the face flux by
 // momentum interpolation, q = ds h_f (u_f . n - d_f h_f (p_j - p_i) / dn), from the
 // pseudo-velocities uhat, vhat and the response coefficients d, r of flow_pcorr_coef. Faces of a
 // dry cell get 0. Across a ghost the cell's own values serve.
-// The face arrays, all of the shape (nmaxfaces, ncellsD), are read through one column offset
-// per cell (the faces of a cell lie together) in place of the index arithmetic of every array,
-// and the neighbour's cell values through cell_array_base.
+// The cells of the regular runs (flow.work.face_runs) go one face slot at a time by stride
+// (pcorr_run); the others cell by cell through the neighbour tables, the face arrays, all of the
+// shape (nmaxfaces, ncellsD), read through one column offset per cell (the faces of a cell lie
+// together) and the neighbour's cell values through cell_array_base.
 template <bool Coef, bool Flux>
 void pcorr_faces() {
   FlowVars& f = flow;
@@ -155,56 +269,73 @@ void pcorr_faces() {
   real* const acoef = Coef ? face_array_base(View2<real>(f.work.acoef), nf, nd) : nullptr;
   real* const flux = Flux ? face_array_base(View2<real>(f.state.flux), nf, nd) : nullptr;
   const int nc = g.ncells;
-  for (int i = 1; i <= nc; ++i) {
-    const int nu = nfuniq[i - 1];
-    if (nu == 0) continue;
-    const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nf;
-    const int* ku = kfu + ci;
-    const int* nbi = c2c + ci;
-    const int* kbi = kbk + ci;
-    const real* hki = hk + ci;
-    const real* wfi = wf + ci;
-    const real* dsi = &ds(1, i);
-    const real* dni = &dn(1, i);
-    const real* fnxi = &fnx(1, i);
-    const real* fnyi = &fny(1, i);
-    real* ai = Coef ? acoef + ci : nullptr;
-    real* qi = Flux ? flux + ci : nullptr;
-    const bool wi = iwet[i - 1] != 0;
-    const real di = dcoef[i - 1], ri = rcoef[i - 1], ui = uhat[i - 1], vi = vhat[i - 1], pi = p[i - 1];
-    for (int m = 0; m < nu; ++m) {
-      const int k = ku[m] - 1;
-      const int j = nbi[k];
-      const int kb = kbi[k];
-      real a = 0.0f, q = 0.0f;
-      if (wi && iwet[j - 1] != 0) {
-        const real hf = hki[k];
-        const real dsf = dsi[k], dnf = dni[k];
-        if (j > nc) {
-          if (Coef) a = di * hf * hf * dsf / (1.0f - ri) / dnf;
-          if (Flux) q = dsf * hf * ((ui * fnxi[k] + vi * fnyi[k]) - di * hf * (p[j - 1] - pi) / dnf);
-        } else {
-          const real w = wfi[k];
-          const real df = dcoef[j - 1] * w + di * (1.0f - w);
-          if (Coef) a = hf * hf * dsf * df / ((1.0f - rcoef[j - 1] * w) - ri * (1.0f - w)) / dnf;
-          if (Flux) {
-            const real uf = uhat[j - 1] * w + ui * (1.0f - w);
-            const real vf = vhat[j - 1] * w + vi * (1.0f - w);
-            q = dsf * hf * ((uf * fnxi[k] + vf * fnyi[k]) - hf * (p[j - 1] - pi) * df / dnf);
+  auto tables = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const int nu = nfuniq[i - 1];
+      if (nu == 0) continue;
+      const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nf;
+      const int* ku = kfu + ci;
+      const int* nbi = c2c + ci;
+      const int* kbi = kbk + ci;
+      const real* hki = hk + ci;
+      const real* wfi = wf + ci;
+      const real* dsi = &ds(1, i);
+      const real* dni = &dn(1, i);
+      const real* fnxi = &fnx(1, i);
+      const real* fnyi = &fny(1, i);
+      real* ai = Coef ? acoef + ci : nullptr;
+      real* qi = Flux ? flux + ci : nullptr;
+      const bool wi = iwet[i - 1] != 0;
+      const real di = dcoef[i - 1], ri = rcoef[i - 1], ui = uhat[i - 1], vi = vhat[i - 1], pi = p[i - 1];
+      for (int m = 0; m < nu; ++m) {
+        const int k = ku[m] - 1;
+        const int j = nbi[k];
+        const int kb = kbi[k];
+        real a = 0.0f, q = 0.0f;
+        if (wi && iwet[j - 1] != 0) {
+          const real hf = hki[k];
+          const real dsf = dsi[k], dnf = dni[k];
+          if (j > nc) {
+            if (Coef) a = di * hf * hf * dsf / (1.0f - ri) / dnf;
+            if (Flux) q = dsf * hf * ((ui * fnxi[k] + vi * fnyi[k]) - di * hf * (p[j - 1] - pi) / dnf);
+          } else {
+            const PcorrFaceValues fv =
+                pcorr_interior(hf, dsf, dnf, fnxi[k], fnyi[k], wfi[k], di, dcoef[j - 1], ri, rcoef[j - 1], ui,
+                               uhat[j - 1], vi, vhat[j - 1], pi, p[j - 1]);
+            a = fv.a;
+            q = fv.q;
           }
         }
-      }
-      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(j - 1) * nf + (kb - 1);
-      if (Coef) {
-        ai[k] = a;
-        acoef[back] = a;
-      }
-      if (Flux) {
-        qi[k] = q;
-        flux[back] = -q;
+        const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(j - 1) * nf + (kb - 1);
+        if (Coef) {
+          ai[k] = a;
+          acoef[back] = a;
+        }
+        if (Flux) {
+          qi[k] = q;
+          flux[back] = -q;
+        }
       }
     }
+  };
+  const View1<const FaceRun> runs = f.work.face_runs;
+  int i = 1;
+  for (int n = 1; n <= runs.size(); ++n) {
+    const FaceRun& fr = runs(n);
+    tables(i, fr.i0 - 1);
+    const int c = fr.i0 - 1;  // offset of the run's first cell in the cell arrays
+    for (int m = 0; m < fr.nf; ++m) {
+      const int k = fr.k[m], s = fr.stride[m];
+      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(c) * nf + (k - 1);
+      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(c + s) * nf + (fr.kb[m] - 1);
+      pcorr_run<Coef, Flux>(fr.m, s, nf, iwet + c, dcoef + c, rcoef + c, uhat + c, vhat + c, p + c, hk + own, wf + own,
+                            face_col(ds, k, fr.i0, nc), face_col(dn, k, fr.i0, nc), face_col(fnx, k, fr.i0, nc),
+                            face_col(fny, k, fr.i0, nc), Coef ? acoef + own : nullptr, Coef ? acoef + back : nullptr,
+                            Flux ? flux + own : nullptr, Flux ? flux + back : nullptr);
+    }
+    i = fr.i0 + fr.m;
   }
+  tables(i, nc);
 }
 
 // A face quantity of a block of consecutive cells as one run of nmf values per cell, for face
@@ -241,6 +372,59 @@ class FaceRuns {
   int nmf_ = 0;
 };
 
+// Sums in face order from zero over the four face slots of each of m consecutive cells, of a
+// face array a (out[x] for the x-th cell), or of the products w a with the face quantity w of the
+// same layout: one pass over the cells that the compiler runs side by side.
+void face_sums4(int m, const real* __restrict a, real* __restrict out) {
+  for (int x = 0; x < m; ++x) {
+    const real* ax = a + 4 * x;
+    out[x] = (((0.0f + ax[0]) + ax[1]) + ax[2]) + ax[3];
+  }
+}
+void face_wsums4(int m, const real* __restrict w, const real* __restrict a, real* __restrict out) {
+  for (int x = 0; x < m; ++x) {
+    const real* ax = a + 4 * x;
+    const real* wx = w + 4 * x;
+    out[x] = (((0.0f + wx[0] * ax[0]) + wx[1] * ax[1]) + wx[2] * ax[2]) + wx[3] * ax[3];
+  }
+}
+
+// The face sums of the m cells from i0 of a face array a of nmf face slots per cell (a points at
+// cell 1), in face order from zero: out[x] for cell i0 + x. Blocks of four-faced cells by
+// face_sums4, others cell by cell over their faces; the same sums either way.
+void cell_face_sums(View1<const int> ncface, const real* a, int nmf, int i0, int m, real* out) {
+  const real* a0 = a + static_cast<std::ptrdiff_t>(i0 - 1) * nmf;
+  if (nmf == 4 && cell_block_has_faces(ncface, i0, m, 4)) {
+    face_sums4(m, a0, out);
+    return;
+  }
+  for (int x = 0; x < m; ++x) {
+    const real* ax = a0 + static_cast<std::ptrdiff_t>(x) * nmf;
+    const int nf = ncface(i0 + x);
+    real s = 0.0f;
+    for (int k = 0; k < nf; ++k) s += ax[k];
+    out[x] = s;
+  }
+}
+
+// The cell terms of the momentum equations of cells 1..n (see flow_mom_coef): sources su, sv,
+// the bed friction coefficient fa and the diagonal sp; fcor may be null (no Coriolis force).
+void mom_cell_terms(int n, const real* __restrict fcor, const real* __restrict areap, const real* __restrict u,
+                    const real* __restrict v, const real* __restrict h, const real* __restrict dpx,
+                    const real* __restrict dpy, const real* __restrict aux1, const real* __restrict aux2,
+                    const real* __restrict aux3, const real* __restrict bedslope, const real* __restrict cfrict,
+                    const real* __restrict uelwc, real* __restrict su, real* __restrict sv, real* __restrict fa,
+                    real* __restrict sp) {
+  for (int x = 0; x < n; ++x) {
+    const real A = areap[x];
+    const real fc = fcor != nullptr ? fcor[x] : 0.0f;
+    su[x] = (fc * v[x] - dpx[x]) * h[x] * A + aux3[x];
+    sv[x] = (-fc * u[x] - dpy[x]) * h[x] * A + aux2[x];
+    fa[x] = bedslope[x] * cfrict[x] * uelwc[x] * A;
+    sp[x] = aux1[x] - fa[x];
+  }
+}
+
 // Momentum face coefficients of n consecutive face slots: a = w(visk hk dsxy, flux).
 template <class W>
 void face_coef_run(W wfn, int n, const real* __restrict vk, const real* __restrict hk, const real* __restrict dsxy,
@@ -259,15 +443,12 @@ void face_depth_run(int n, real hmin, real gi, const real* __restrict pk, const 
 void flow_time_terms() {
   FlowVars& f = flow;
   const real c = 1.0f / run.dtime;
-  const real a = 1.0f / (f.settings.grav * run.dtime);
   const bool three = run.flow_tlev == 2;
-  time_terms_kernel(grid.ncells, three ? 2 : 1, c, a, f.settings.tfac2, f.settings.tfac3, f.settings.hmin, grid.areap,
-                    f.state.h1,
-                    f.state.u1, f.state.v1, f.state.p1, three ? View1<const real>(f.state.h2) : View1<const real>(),
+  time_terms_kernel(grid.ncells, three ? 2 : 1, c, f.settings.tfac2, f.settings.tfac3, f.settings.hmin, grid.areap,
+                    f.state.h1, f.state.u1, f.state.v1, three ? View1<const real>(f.state.h2) : View1<const real>(),
                     three ? View1<const real>(f.state.u2) : View1<const real>(),
-                    three ? View1<const real>(f.state.v2) : View1<const real>(),
-                    three ? View1<const real>(f.state.p2) : View1<const real>(), f.work.aux1, f.work.aux3,
-                    f.work.aux2, f.work.pt_coef, f.work.pt_src);
+                    three ? View1<const real>(f.state.v2) : View1<const real>(), f.work.aux1, f.work.aux3,
+                    f.work.aux2);
   // Wave forcing (radiation-stress force per unit area over the water density) on every active
   // cell, dry ones included: wave_props_flowgrid has already zeroed it on dry cells.
   if (wave_fields_on())
@@ -296,15 +477,17 @@ void flow_mom_coef(AcoefFn afn) {
   View2<const real> visk = f.work.visk, hk = f.work.hk, flux = f.state.flux;
   const FaceView dsxy = g.dsxy;
   const bool has_fcor = f.settings.fcor.allocated();
-  for (int i = 1; i <= g.ncells; ++i) {
-    const real A = areap(i);
-    const real fc = has_fcor ? fcor(i) : 0.0f;
+  {
     // Pressure gradient explicit (-g grad(eta) h A, dpx already holds g grad(eta)); bottom stress
-    // implicit, -cfrict uelwc phi A.
-    su(i) = (fc * v(i) - dpx(i)) * h(i) * A + aux3(i);
-    sv(i) = (-fc * u(i) - dpy(i)) * h(i) * A + aux2(i);
-    fa(i) = bedslope(i) * cfrict(i) * uelwc(i) * A;
-    sp(i) = aux1(i) - fa(i);
+    // implicit, -cfrict uelwc phi A. One pass over the cells through plain pointers, which the
+    // compiler runs side by side; without a Coriolis parameter it is 0 in every cell.
+    const int n = g.ncells, nd = g.ncellsD;
+    mom_cell_terms(n, has_fcor ? cell_array_base(fcor, n) : nullptr, cell_array_base(areap, n),
+                   cell_array_base(u, nd), cell_array_base(v, nd), cell_array_base(h, nd), cell_array_base(dpx, n),
+                   cell_array_base(dpy, n), cell_array_base(aux1, n), cell_array_base(aux2, n),
+                   cell_array_base(aux3, n), cell_array_base(bedslope, n), cell_array_base(cfrict, n),
+                   cell_array_base(uelwc, n), cell_array_base(su, n), cell_array_base(sv, n), cell_array_base(fa, n),
+                   cell_array_base(sp, n));
   }
   // Face coefficients from the conductance (viscosity x depth x face length over distance) and
   // the flux, with the scheme's weight function expanded in the loop.
@@ -401,19 +584,25 @@ void flow_pcorr_coef() {
 
   // 1. Relaxed response coefficients d = alpha A / aP and r = alpha sum(a) / aP. A positive
   //    source is left out of aP so that 1 - r stays at least 1 - alpha and d stays finite.
+  //    By blocks of cells: the sums of the face coefficients first (cell_face_sums), then the
+  //    cells' values, each a pass over the block.
   View1<const int> ncface = g.ncface;
-  const int nc = g.ncells;
-  for (int i = 1; i <= nc; ++i) {
-    real s = 0.0f;
-    const real* ai = &acoef(1, i);
-    const int nf = ncface(i);
-    for (int k = 0; k < nf; ++k) s += ai[k];
-    const real ap = std::max(s - std::min(sp(i), 0.0f), 1e-6f);
-    const real c = alpha * static_cast<real>(iwet(i)) / ap;
-    rcoef(i) = s * c;
-    dcoef(i) = areap(i) * c;
-    uhat(i) = (dpx(i) * dcoef(i) * h(i) + u(i)) * static_cast<real>(iwet(i));
-    vhat(i) = static_cast<real>(iwet(i)) * (dcoef(i) * dpy(i) * h(i) + v(i));
+  const int nc = g.ncells, nmf = g.nmaxfaces, nd = g.ncellsD;
+  real sums[FaceRuns::kCells];
+  const real* const af = face_array_base(View2<const real>(acoef), nmf, nd);
+  for (int i0 = 1; i0 <= nc; i0 += FaceRuns::kCells) {
+    const int m = std::min(nc - i0 + 1, FaceRuns::kCells);
+    cell_face_sums(ncface, af, nmf, i0, m, sums);
+    for (int x = 0; x < m; ++x) {
+      const int i = i0 + x;
+      const real s = sums[x];
+      const real ap = std::max(s - std::min(sp(i), 0.0f), 1e-6f);
+      const real c = alpha * static_cast<real>(iwet(i)) / ap;
+      rcoef(i) = s * c;
+      dcoef(i) = areap(i) * c;
+      uhat(i) = (dpx(i) * dcoef(i) * h(i) + u(i)) * static_cast<real>(iwet(i));
+      vhat(i) = static_cast<real>(iwet(i)) * (dcoef(i) * dpy(i) * h(i) + v(i));
+    }
   }
   // 2. Face coefficients of the pressure-correction equation and 3. face fluxes, in one pass over
   //    the faces; skewness-corrected fluxes where the grid has skewed faces.
@@ -427,16 +616,21 @@ void flow_pcorr_coef() {
   flow_bnd_flux_faces();
   // 5. Storage and volume imbalance: su = -A (eta - eta_1)/dt - sum of the outflows.
   View1<real> spw = f.work.sp, su = f.work.su;
-  View1<const real> p = f.state.p, pstore = f.work.pt_coef, psrc = f.work.pt_src;
+  const bool three = run.flow_tlev == 2;
+  View1<const real> p = f.state.p, p1 = f.state.p1, p2 = three ? View1<const real>(f.state.p2) : p1;
   View2<const real> flux = f.state.flux;
   const real pf = run.flow_tlev == 1 ? 1.0f : f.settings.tfac1;
-  for (int i = 1; i <= nc; ++i) {
-    spw(i) = pstore(i);
-    real q = 0.0f;
-    const real* qi = &flux(1, i);
-    const int nf = ncface(i);
-    for (int k = 0; k < nf; ++k) q += qi[k];
-    su(i) = p(i) * pf * pstore(i) + psrc(i) - q;
+  const real a = 1.0f / (f.settings.grav * run.dtime), tfac2 = f.settings.tfac2, tfac3 = f.settings.tfac3;
+  const real* const qf = face_array_base(flux, nmf, nd);
+  for (int i0 = 1; i0 <= nc; i0 += FaceRuns::kCells) {
+    const int m = std::min(nc - i0 + 1, FaceRuns::kCells);
+    cell_face_sums(ncface, qf, nmf, i0, m, sums);
+    for (int x = 0; x < m; ++x) {
+      const int i = i0 + x;
+      const LevelStorage st = level_storage(three, areap(i), a, tfac2, tfac3, p1(i), p2(i));
+      spw(i) = st.coef;
+      su(i) = p(i) * pf * st.coef + st.src - sums[x];
+    }
   }
   // 6. Deferred skewness source.
   if (f.settings.skew_corr) flow_pcorr_skew_source();
@@ -453,43 +647,61 @@ void flow_correct() {
   for (int n = 1; n <= bnd.ncell; ++n) pp(g.cell2cell(bnd.kface(n), bnd.icell(n))) = pp(bnd.icell(n));
   bnd_ghost_pp_strings(pp, f.state.flux);
   // 2. Gradient of the correction.
-  der_grad_eval(der.opts2, der.limiter, f.work.pp, f.work.dppx, f.work.dppy);
-  // 3. Velocity and flux correction.
+  grad_runs_eval(der.opts2, f.work.grad_runs, der.limiter, f.work.pp, f.work.dppx, f.work.dppy);
+  // 3. Velocity correction of the wet cells, then the flux correction of each face between wet
+  //    cells: the cells of the regular runs one face slot at a time by stride (correct_run), the
+  //    others through the neighbour tables.
   View1<const real> dppx = f.work.dppx, dppy = f.work.dppy, dcoef = f.work.dcoef, rcoef = f.work.anbsum;
   View1<const int> iwet = f.state.iwet;
-  View2<const real> acoef = f.work.acoef;
-  View2<real> flux = f.state.flux;
-  View1<const int> nfuniq = g.geom_nfuniq;
   const int nc = g.ncells, nmf = g.nmaxfaces, nd = g.ncellsD;
+  correct_velocities(nc, cell_array_base(iwet, nd), cell_array_base(View1<const real>(h), nd),
+                     cell_array_base(dcoef, nd), cell_array_base(rcoef, nd), cell_array_base(dppx, nd),
+                     cell_array_base(dppy, nd), cell_array_base(u, nd), cell_array_base(v, nd));
+  const int* const nfuniq = cell_array_base(View1<const int>(g.geom_nfuniq), nd);
   const int* const kfu = face_array_base(View2<const int>(g.geom_kfuniq), nmf, nd);
   const int* const kbk = face_array_base(View2<const int>(g.geom_kback), nmf, nd);
   const int* const c2c = face_array_base(View2<const int>(g.cell2cell), nmf, nd);
-  const real* const af = face_array_base(acoef, nmf, nd);
-  real* const qf = face_array_base(flux, nmf, nd);
-  for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) == 0) continue;
-    const real c = h(i) * dcoef(i) / (1.0f - rcoef(i));
-    u(i) -= dppx(i) * c;
-    v(i) -= c * dppy(i);
-    const int nu = nfuniq(i);
-    if (nu == 0) continue;
-    // The face arrays through one column offset (see pcorr_faces).
-    const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
-    const int* ku = kfu + ci;
-    const int* nbi = c2c + ci;
-    const int* kbi = kbk + ci;
-    const real* ai = af + ci;
-    real* qi = qf + ci;
-    const real ppi = pp(i);
-    for (int m = 0; m < nu; ++m) {
-      const int k = ku[m] - 1;
-      const int j = nbi[k];
-      if (iwet(j) == 0) continue;  // faces to dry cells keep their flux
-      const real q = qi[k] - (pp(j) - ppi) * ai[k];
-      qi[k] = q;
-      qf[static_cast<std::ptrdiff_t>(j - 1) * nmf + (kbi[k] - 1)] = -q;
+  const real* const af = face_array_base(View2<const real>(f.work.acoef), nmf, nd);
+  real* const qf = face_array_base(View2<real>(f.state.flux), nmf, nd);
+  const int* const iw = cell_array_base(iwet, nd);
+  const real* const ppc = cell_array_base(View1<const real>(pp), nd);
+  auto tables = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const int nu = nfuniq[i - 1];
+      if (iw[i - 1] == 0 || nu == 0) continue;
+      // The face arrays through one column offset (see pcorr_faces).
+      const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
+      const int* ku = kfu + ci;
+      const int* nbi = c2c + ci;
+      const int* kbi = kbk + ci;
+      const real* ai = af + ci;
+      real* qi = qf + ci;
+      const real ppi = ppc[i - 1];
+      for (int m = 0; m < nu; ++m) {
+        const int k = ku[m] - 1;
+        const int j = nbi[k];
+        if (iw[j - 1] == 0) continue;  // faces to dry cells keep their flux
+        const real q = qi[k] - (ppc[j - 1] - ppi) * ai[k];
+        qi[k] = q;
+        qf[static_cast<std::ptrdiff_t>(j - 1) * nmf + (kbi[k] - 1)] = -q;
+      }
     }
+  };
+  const View1<const FaceRun> runs = f.work.face_runs;
+  int first = 1;
+  for (int n = 1; n <= runs.size(); ++n) {
+    const FaceRun& fr = runs(n);
+    tables(first, fr.i0 - 1);
+    const int c = fr.i0 - 1;  // offset of the run's first cell in the cell arrays
+    for (int m = 0; m < fr.nf; ++m) {
+      const int s = fr.stride[m];
+      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(c) * nmf + (fr.k[m] - 1);
+      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(c + s) * nmf + (fr.kb[m] - 1);
+      correct_run(fr.m, s, nmf, iw + c, ppc + c, af + own, qf + own, qf + back);
+    }
+    first = fr.i0 + fr.m;
   }
+  tables(first, nc);
   // 4. Skewness correction of the fluxes between wet cells.
   if (f.settings.skew_corr) flow_correct_skew();
   // 5. Water level and depth of every cell, ghosts included; the scaled correction is the start
@@ -508,10 +720,12 @@ void flow_correct() {
   bnd_ghost_level_strings(flow_bnd_fields());
 }
 
+Array2<real>& flow_face_pressures() { return flow.work.acoef; }
+
 void flow_face_depths() {
   FlowVars& f = flow;
   const GridVars& g = grid;
-  View2<const real> pk = f.work.pk, zbk = g.state.zbk;
+  View2<const real> pk = flow_face_pressures(), zbk = g.state.zbk;
   const FaceView dsx = g.dsx, dsy = g.dsy;
   View2<real> hk = f.work.hk;
   View1<real> dpx = f.work.dpx, dpy = f.work.dpy;
@@ -523,6 +737,7 @@ void flow_face_depths() {
   const real* const pf = face_array_base(pk, nmf, nd);
   const real* const zf = face_array_base(zbk, nmf, nd);
   real* const hf = face_array_base(hk, nmf, nd);
+  FaceRuns dsx_runs(dsx, nc, nmf), dsy_runs(dsy, nc, nmf);
   // By blocks of cells: the face depths of a block whose cells have every face slot as one flat
   // loop over its faces (vectorised), else cell by cell; then the gradient sums of each cell in
   // face order. The same values either way.
@@ -536,6 +751,21 @@ void flow_face_depths() {
         const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
         face_depth_run(ncface(i), hmin, gi, pf + ci, zf + ci, hf + ci);
       }
+    }
+    const real* xr = nmf == 4 ? dsx_runs.run(ncface, i0, i1) : nullptr;
+    const real* yr = nmf == 4 ? dsy_runs.run(ncface, i0, i1) : nullptr;
+    if (xr != nullptr && yr != nullptr) {
+      // Four faces to every cell: the gradient sums as passes over the block.
+      const int m = i1 - i0 + 1;
+      const std::ptrdiff_t c0 = static_cast<std::ptrdiff_t>(i0 - 1) * nmf;
+      real sx[FaceRuns::kCells], sy[FaceRuns::kCells];
+      face_wsums4(m, xr, pf + c0, sx);
+      face_wsums4(m, yr, pf + c0, sy);
+      for (int x = 0; x < m; ++x) {
+        dpx(i0 + x) = sx[x] / areap(i0 + x);
+        dpy(i0 + x) = sy[x] / areap(i0 + x);
+      }
+      continue;
     }
     for (int i = i0; i <= i1; ++i) {
       const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
@@ -555,18 +785,54 @@ void flow_face_depths() {
   }
 }
 
-// Velocity gradients, limited pressure gradient, face pressures (wet side across wet/dry faces)
-// and the face depths and pressure gradient that follow: the end of every outer iteration.
-static void gradients_and_face_values() {
+// The face pressures of interp_cell2face with the wet-side rule and no skewness correction: the
+// cells of the regular runs one face slot at a time by stride (wet_side_run), the others through
+// the neighbour tables. The same values either way.
+static void face_pressures_by_runs() {
   FlowVars& f = flow;
-  der_gradvec_eval(der.opts2, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
+  const GridVars& g = grid;
+  const int nc = g.ncells, nf = g.nmaxfaces, nd = g.ncellsD;
+  const int* const iw = cell_array_base(View1<const int>(f.state.iwet), nd);
+  const real* const p = cell_array_base(View1<const real>(f.state.p), nd);
+  const real* const wf = face_array_base(View2<const real>(interp.wf), nf, nd);
+  Array2<real>& pka = flow_face_pressures();
+  real* const pk = face_array_base(View2<real>(pka), nf, nd);
+  const View1<const FaceRun> runs = f.work.face_runs;
+  int first = 1;
+  for (int n = 1; n <= runs.size(); ++n) {
+    const FaceRun& fr = runs(n);
+    interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, pka, first, fr.i0 - 1);
+    const int c = fr.i0 - 1;  // offset of the run's first cell in the cell arrays
+    for (int m = 0; m < fr.nf; ++m) {
+      const int s = fr.stride[m];
+      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(c) * nf + (fr.k[m] - 1);
+      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(c + s) * nf + (fr.kb[m] - 1);
+      wet_side_run(fr.m, s, nf, iw + c, p + c, wf + own, pk + own, pk + back);
+    }
+    first = fr.i0 + fr.m;
+  }
+  interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, pka, first, nc);
+}
+
+// Velocity gradients, limited pressure gradient, face pressures (wet side across wet/dry faces)
+// and the face depths and pressure gradient that follow: the end of every outer iteration. Within
+// a step the velocity gradients go by the gradient runs of its stencils (the same sums); the
+// starting state, formed before any step has found them, through the stencil tables; likewise the
+// face pressures by the face runs.
+static void gradients_and_face_values(View1<const GradRun> runs) {
+  FlowVars& f = flow;
+  grad_runs_evalvec(der.opts2, runs, der.limiter, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
   if (der.limiter > 0) der_grad_lim(f.state.p, der.limiter, f.work.dpx, f.work.dpy);
-  interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, f.work.pk, &f.work.dpx, &f.work.dpy);
+  if (f.settings.skew_corr || runs.size() == 0)
+    interp_cell2face(f.state.p, kInterpWetSide, f.state.iwet, f.settings.skew_corr, flow_face_pressures(), &f.work.dpx,
+                     &f.work.dpy);
+  else
+    face_pressures_by_runs();
   flow_face_depths();
 }
 
-void flow_init_fields() { gradients_and_face_values(); }
+void flow_init_fields() { gradients_and_face_values(View1<const GradRun>()); }
 
-void flow_iteration_face_values() { gradients_and_face_values(); }
+void flow_iteration_face_values() { gradients_and_face_values(flow.work.grad_runs); }
 
 }  // namespace tav

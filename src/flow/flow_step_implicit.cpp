@@ -22,6 +22,7 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/conv_deferred.hpp"
 #include "numerics/der_setup.hpp"
+#include "numerics/der_vars.hpp"
 #include "numerics/solv.hpp"
 
 namespace tav {
@@ -290,6 +291,12 @@ bool step_attempt(const StepHooks& h) {
   flow_bnd_eval(h);
   flow_wetdry(h);
   der_update_wetdry(f.state.iwet, f.state.iwet1);
+  // The gradient runs follow the stencils: found at the first step and whenever the wetting and
+  // drying has rebuilt stencils (a repeated attempt finds them again from the stencils it sees).
+  if (run.flow_nprt == 1 || der.nlist > 0 || !w.grad_runs_found) {
+    f.work.grad_runs = grad_runs_find(der.opts2, grid.ncells);
+    w.grad_runs_found = true;
+  }
   hook_call(h, StepPhase::kWaves, h.wave_props);
   step_header();
   flow_time_terms();

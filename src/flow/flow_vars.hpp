@@ -149,7 +149,6 @@ struct FlowVars {
     Array1<int> iedge;         // 1 for a wet cell with two or more dry neighbours
     Array1<real> uv;           // current speed [m/s]
     Array2<real> hk;           // water depth at face k of cell i [m]
-    Array2<real> pk;           // p at face k of cell i [m^2/s^2]
 
     // --- Residuals of the implicit step (equations as in the settings) ---------------
     Array1<real> res = Array1<real>(5);   // residual norm of each equation in the current iteration [-]
@@ -196,8 +195,6 @@ struct FlowVars {
     int level_unconverged = 0;                // semi-implicit steps whose level equation did not converge
     Array1<real> aux1;                        // time-derivative coefficient of the momentum equations [m^3/s]
     Array1<real> aux2, aux3;                  // time-derivative sources of the v- and u-momentum equations [m^4/s^2]
-    Array1<real> pt_coef;                     // time-derivative coefficient of the continuity equation [m s]
-    Array1<real> pt_src;                      // time-derivative source of the continuity equation [m^3/s]
     Array1<real> dcoef;                       // cell area over the momentum diagonal [s/m]
     Array1<real> dcoefx, dcoefy;              // gradient of dcoef [s/m^2]
     Array1<real> uhat, vhat;                  // velocities without the pressure-gradient term [m/s]

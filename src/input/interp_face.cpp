@@ -58,7 +58,7 @@ real bounded(real v, real a, real b) { return std::min(std::max(v, std::min(a, b
 // The first pass over the owned faces for one scheme, chosen once outside the loop.
 template <int Scheme>
 void face_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phik, const Array1<real>* dphix,
-               const Array1<real>* dphiy) {
+               const Array1<real>* dphiy, int first, int last) {
   // Light views of the grid, held by the loop itself, where no store to phik can change them.
   // The face arrays, all of the shape (nmaxfaces, ncellsD), through one column offset per cell.
   const GridVars& g = grid;
@@ -78,7 +78,9 @@ void face_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phi
   // The cell's own value and wet flag are read once per cell; each face value is then chosen
   // among the scheme's candidates by selects rather than branches, the arithmetic of each
   // candidate being the same as if it alone were formed.
-  for (int i = 1; i <= ncells; ++i) {
+  detail::check_index(1, first, 1, std::max(first, 1));
+  detail::check_index(1, last, 0, ncells);
+  for (int i = first; i <= last; ++i) {
     const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nf;
     const int nu = nfuniq(i);
     const real pi = phiv(i);
@@ -171,21 +173,27 @@ void skew_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phi
 void interp_cell2face(const Array1<real>& phi, int scheme, View1<const int> iwet, bool skew_corr, Array2<real>& phik,
                       const Array1<real>* dphix, const Array1<real>* dphiy) {
   const bool gradients = dphix != nullptr && dphiy != nullptr;
+  const int n = grid.ncells;
   switch (scheme) {
-    case kInterpLinear: face_pass<kInterpLinear>(phi, iwet, phik, dphix, dphiy); break;
-    case kInterpWetSide: face_pass<kInterpWetSide>(phi, iwet, phik, dphix, dphiy); break;
-    case kInterpDryGhost: face_pass<kInterpDryGhost>(phi, iwet, phik, dphix, dphiy); break;
-    case kInterpWetOnly: face_pass<kInterpWetOnly>(phi, iwet, phik, dphix, dphiy); break;
+    case kInterpLinear: face_pass<kInterpLinear>(phi, iwet, phik, dphix, dphiy, 1, n); break;
+    case kInterpWetSide: face_pass<kInterpWetSide>(phi, iwet, phik, dphix, dphiy, 1, n); break;
+    case kInterpDryGhost: face_pass<kInterpDryGhost>(phi, iwet, phik, dphix, dphiy, 1, n); break;
+    case kInterpWetOnly: face_pass<kInterpWetOnly>(phi, iwet, phik, dphix, dphiy, 1, n); break;
     case kInterpExtrapolated:
       // The extrapolation to the face needs the gradients of both cells.
       if (!gradients)
         diag_print_error("Problem interpolating cell values to faces", "  Scheme -1 needs the cell gradients");
-      face_pass<kInterpExtrapolated>(phi, iwet, phik, dphix, dphiy);
+      face_pass<kInterpExtrapolated>(phi, iwet, phik, dphix, dphiy, 1, n);
       break;
     default:
       diag_print_error("Problem interpolating cell values to faces", "  Unknown scheme: " + free_int(scheme));
   }
   if (skew_corr && gradients) skew_pass(phi, iwet, phik, *dphix, *dphiy);
+}
+
+void interp_cell2face_wet_side_cells(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phik, int first,
+                                     int last) {
+  face_pass<kInterpWetSide>(phi, iwet, phik, nullptr, nullptr, first, last);
 }
 
 void interp_idw_weights(int n, const Array1<int>& cnt, int maxnb, const Array2<int>& list, int nlimit,

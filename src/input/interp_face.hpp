@@ -44,6 +44,11 @@ enum InterpScheme : int {
 void interp_cell2face(const Array1<real>& phi, int scheme, View1<const int> iwet, bool skew_corr, Array2<real>& phik,
                       const Array1<real>* dphix = nullptr, const Array1<real>* dphiy = nullptr);
 
+// The face values of the wet-side rule (kInterpWetSide, without skewness correction) on the owned
+// faces of the active cells first..last only, for a caller that walks the other cells its own way.
+void interp_cell2face_wet_side_cells(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phik, int first,
+                                     int last);
+
 // Normalised reciprocal-value weights: for entity e = 1..n, the cells list(1..cnt(e), e) that
 // are at most nlimit get 1/val(c), the others 0, and column e of w (maxnb entries) is divided by
 // the sum; a column without such cells stays zero. w must be (maxnb, n).
