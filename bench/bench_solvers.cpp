@@ -146,9 +146,8 @@ PressureSystem& factorised(int lfil) {
   tav::solv_default();
   tav::solv.lfil = lfil;
   const tav::SolvConn c = s.conn();
-  tav::solv_csr_pattern(c);
-  tav::solv_csr_fill(c, s.acoef, s.ap);
-  tav::solv_ilutp(c.ncells);
+  tav::solv_factor_setup(c);
+  tav::solv_ilutp(c, s.acoef, s.ap);
   return s;
 }
 
@@ -158,8 +157,7 @@ void factorise(benchmark::State& state, int lfil) {
   const long a0 = g_allocs.load();
   long a1 = 0;
   for (auto _ : state) {
-    tav::solv_csr_fill(c, s.acoef, s.ap);
-    tav::solv_ilutp(c.ncells);
+    tav::solv_ilutp(c, s.acoef, s.ap);
     benchmark::DoNotOptimize(tav::solv.work.alu.data());
   }
   a1 = g_allocs.load();

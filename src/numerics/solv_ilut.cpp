@@ -1,8 +1,8 @@
-// Compressed-row storage of the active-cell matrix and its threshold incomplete LU factor with
-// column pivoting (ILUTP, Saad 1994, "ILUT: a dual threshold incomplete LU factorization",
-// Numer. Linear Algebra Appl. 1(4)), the preconditioner of GMRES and BiCGSTAB. The assembled
-// matrix serves the factorisation alone: the iterations form their products from the face
-// coefficients directly.
+// The rows of the active-cell matrix and its threshold incomplete LU factor with column pivoting
+// (ILUTP, Saad 1994, "ILUT: a dual threshold incomplete LU factorization", Numer. Linear Algebra
+// Appl. 1(4)), the preconditioner of GMRES and BiCGSTAB. The matrix is never assembled: the
+// factorisation reads each row from the face coefficients, and the iterations form their
+// products from them directly.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace tav {
 namespace {
 
 // Room of the factor storage set aside at the first factorisation: the pointer and inverse-pivot slots and
-// three times the pattern's entries (a five-point matrix under the fill limit 8 keeps about 15
+// three times the matrix entries (a five-point matrix under the fill limit 8 keeps about 15
 // entries a row); the storage grows when the fill needs more.
 int factor_room(int n, int nnz) { return n + 2 + 3 * nnz; }
 
@@ -134,51 +134,46 @@ void pack_streams(SolverWork& wk, int n) {
 
 }  // namespace
 
-void solv_csr_pattern(const SolvConn& c) {
-  SolverWork& wk = solv.work;
-  const int n = c.ncells;
-  const int nmf = c.cell2cell.size(1);
-  // Every row holds at most its faces plus the diagonal.
-  const int cap = std::max(1, n * (nmf + 1));
-  wk.ia.resize(n + 1);
-  wk.ja.resize(cap);
-  wk.prec.resize(cap);
-  wk.nlow.resize(n);
-  wk.nupp.resize(n);
-  wk.lowface.resize(std::max(1, nmf), n);
-  wk.uppface.resize(std::max(1, nmf), n);
-  wk.row_val.resize(n + 1);
-  wk.row_col.resize(2 * n);
-  wk.perm.resize(2 * n);
-
+int solv_row_faces(const SolvConn& c, int i, View1<int> faces, int& nlow) {
   // Faces of cell i whose neighbour j lies in (lo, hi], in increasing j: repeatedly the smallest
-  // neighbour above the last one taken.
-  int pos = 1;
-  auto take = [&](int i, int lo, int hi, Array2<int>& faces) {
-    int m = 0, last = lo;
-    for (;;) {
+  // neighbour above the last one taken (a row holds a handful of entries).
+  int m = 0;
+  const int nf = c.ncface(i);
+  auto take = [&](int lo, int hi) {
+    for (int last = lo;;) {
       int best = 0, kbest = 0;
-      for (int k = 1; k <= c.ncface(i); ++k) {
+      for (int k = 1; k <= nf; ++k) {
         const int j = c.cell2cell(k, i);
         if (j > last && j <= hi && (best == 0 || j < best)) {
           best = j;
           kbest = k;
         }
       }
-      if (best == 0) return m;
-      wk.ja(pos++) = best;
-      faces(++m, i) = kbest;
+      if (best == 0) return;
+      faces(++m) = kbest;
       last = best;
     }
   };
-  for (int i = 1; i <= n; ++i) {
-    wk.ia(i) = pos;
-    wk.nlow(i) = take(i, 0, i - 1, wk.lowface);
-    wk.ja(pos++) = i;
-    wk.nupp(i) = take(i, i, n, wk.uppface);
-  }
-  wk.ia(n + 1) = pos;
-  wk.nnz = pos - 1;
+  take(0, i - 1);
+  nlow = m;
+  faces(++m) = 0;
+  take(i, c.ncells);
+  return m;
+}
+
+void solv_factor_setup(const SolvConn& c) {
+  SolverWork& wk = solv.work;
+  const int n = c.ncells;
+  const int nmf = c.cell2cell.size(1);
+  wk.rowface.resize(nmf + 1);
+  wk.row_val.resize(n + 1);
+  wk.row_col.resize(2 * n);
+  wk.perm.resize(2 * n);
+  wk.colmap.clear();
+  int nnz = 0, nlow = 0;
+  for (int i = 1; i <= n; ++i) nnz += solv_row_faces(c, i, wk.rowface, nlow);
+  wk.nnz = nnz;
+  wk.pattern_cells = n;
   wk.nf_uniform = solv_uniform_faces(c);
   // The factor storage is reserved by the first factorisation: a run whose equations never
   // factorise holds none.
@@ -209,19 +204,6 @@ void solv_factor_forget() {
   for (SolverWork::KeptFactor& k : wk.kept) k = SolverWork::KeptFactor();
 }
 
-void solv_csr_fill(const SolvConn& c, View2<const real> acoef, View1<const real> ap) {
-  SolverWork& wk = solv.work;
-  View1<real> prec = wk.prec;
-  View1<const int> ia = wk.ia, nlow = wk.nlow, nupp = wk.nupp;
-  View2<const int> lowface = wk.lowface, uppface = wk.uppface;
-  for (int i = 1; i <= c.ncells; ++i) {
-    int p = ia(i);
-    for (int m = 1; m <= nlow(i); ++m) prec(p++) = -acoef(lowface(m, i), i);
-    prec(p++) = ap(i);
-    for (int m = 1; m <= nupp(i); ++m) prec(p++) = -acoef(uppface(m, i), i);
-  }
-}
-
 void solv_qsplit(View1<real> a, View1<int> ind, int n, int ncut) {
   if (ncut < 1 || ncut >= n) return;
   const int la = a.lbound() - 1, li = ind.lbound() - 1;
@@ -248,8 +230,9 @@ void solv_qsplit(View1<real> a, View1<int> ind, int n, int ncut) {
   }
 }
 
-void solv_ilutp(int n) {
+void solv_ilutp(const SolvConn& c, View2<const real> acoef, View1<const real> ap) {
   SolverWork& wk = solv.work;
+  const int n = c.ncells;
   const int lfil = solv.lfil;
   const real droptol = solv.droptol;
   const real permtol = solv.permtol;
@@ -261,9 +244,8 @@ void solv_ilutp(int n) {
     wk.alu.resize(factor_room(n, wk.nnz));
     wk.jlu.resize(factor_room(n, wk.nnz));
   }
-  View1<const int> ia = wk.ia;
-  View1<int> ja = wk.ja;
-  View1<const real> a = wk.prec;
+  View1<int> rowface = wk.rowface;
+  const bool mapped = wk.colmap.allocated();
   View1<real> w = wk.row_val;
   View1<int> jw = wk.row_col;    // 1..n columns of the row buffer; n+1..2n position of each column
   View1<int> iperm = wk.perm;    // 1..n original column at each position; n+1..2n its inverse
@@ -280,10 +262,21 @@ void solv_ilutp(int n) {
   jlu(1) = ju0;
 
   for (int ii = 1; ii <= n; ++ii) {
-    const int j1 = ia(ii), j2 = ia(ii + 1) - 1;
+    // The row of the matrix: aP on the diagonal, -acoef towards each active neighbour.
+    int nlow_row = 0;
+    const int len_row = solv_row_faces(c, ii, rowface, nlow_row);
+    auto value = [&](int m) {
+      const int k = rowface(m);
+      return k == 0 ? ap(ii) : -acoef(k, ii);
+    };
+    auto column = [&](int m) {
+      const int k = rowface(m);
+      const int j = k == 0 ? ii : c.cell2cell(k, ii);
+      return mapped ? wk.colmap(j) : j;
+    };
     real tnorm = 0.0f;
-    for (int k = j1; k <= j2; ++k) tnorm += std::abs(a(k));
-    tnorm /= static_cast<real>(j2 - j1 + 1);
+    for (int m = 1; m <= len_row; ++m) tnorm += std::abs(value(m));
+    tnorm /= static_cast<real>(len_row);
 
     // Scatter the row under the current column permutation: the lower part from position 1,
     // the diagonal at ii, the upper part from ii + 1.
@@ -291,9 +284,9 @@ void solv_ilutp(int n) {
     jw(ii) = ii;
     w(ii) = 0.0f;
     jw(n + ii) = ii;
-    for (int j = j1; j <= j2; ++j) {
-      const int k = iperm(n + ja(j));
-      const real t = a(j);
+    for (int m = 1; m <= len_row; ++m) {
+      const int k = iperm(n + column(m));
+      const real t = value(m);
       if (k < ii) {
         ++lenl;
         jw(lenl) = k;
@@ -413,10 +406,18 @@ void solv_ilutp(int n) {
     jlu(ii + 1) = ju0;
   }
 
-  // Columns of the factor and of the pattern into the permuted numbering; the next
-  // factorisation starts from the renumbered pattern.
+  // Columns of the factor and of the matrix into the permuted numbering; the next
+  // factorisation reads the matrix renumbered so. Without a pivot the numbering stays as it is.
   for (int k = jlu(1); k < jlu(n + 1); ++k) jlu(k) = iperm(n + jlu(k));
-  for (int k = ia(1); k < ia(n + 1); ++k) ja(k) = iperm(n + ja(k));
+  bool pivoted = false;
+  for (int j = 1; j <= n; ++j) pivoted = pivoted || iperm(n + j) != j;
+  if (pivoted) {
+    if (!mapped) {
+      wk.colmap.resize(n);
+      for (int j = 1; j <= n; ++j) wk.colmap(j) = j;
+    }
+    for (int j = 1; j <= n; ++j) wk.colmap(j) = iperm(n + wk.colmap(j));
+  }
 
   // Each row's entries in substitution order: the lower part by increasing column, the upper
   // part by decreasing column, so that the term of the row solved just before comes last. The
@@ -428,6 +429,7 @@ void solv_ilutp(int n) {
   }
   pack_streams(wk, n);
 }
+
 
 namespace {
 

@@ -30,22 +30,22 @@ constexpr int kSolvNumEq = 5;
 
 // Storage of the solvers, sized by solv_init from the grid counts and kept for the whole run so
 // that no solve allocates: the relaxed diagonal of the solve entry, a pool of work vectors, the
-// compressed-row pattern of the active-cell matrix with the values of the current system, and
-// the incomplete LU factor with the row buffers of its factorisation.
+// entry count and column numbering of the active-cell matrix, and the incomplete LU factor with
+// the row buffers of its factorisation.
 struct SolverWork {
   Array1<real> ap;   // relaxed diagonal of the system being solved, ncells entries
   Array2<real> vec;  // work vectors (ncellsD, up to 7): Krylov basis, residuals, stencil factors
 
-  // Compressed-row pattern (built once) and the matrix values of the current system. Row i holds
-  // its neighbours left of the diagonal in increasing column, the diagonal, then those right of
-  // it. The factorisation renumbers ja by its column permutation; the next one reads it so.
-  int nnz = 0;              // positions in use
-  Array1<int> ia;           // row pointers, ncells + 1 entries; ia(1) = 1
-  Array1<int> ja;           // column of each position
-  Array1<real> prec;        // matrix value of each position
-  Array1<int> nlow, nupp;   // entries left and right of the diagonal in each row
-  Array2<int> lowface;      // (m,i): face of cell i behind the m-th entry left of the diagonal
-  Array2<int> uppface;      // (m,i): face of cell i behind the m-th entry right of the diagonal
+  // The matrix of the current system is not stored: the factorisation reads each row from the
+  // face coefficients as it reaches it. Row i holds its active neighbours left of the diagonal
+  // in increasing column, the diagonal, then those right of it (solv_row_faces); a neighbour
+  // met across two faces counts once, through the first. A factorisation that pivots renumbers
+  // the columns, and the next one reads the matrix so: colmap(j) is the column of cell j, no
+  // storage while no factorisation has pivoted (every cell its own column).
+  int nnz = 0;              // entries of the pattern, counted by solv_factor_setup (0: not set up)
+  int pattern_cells = -1;   // active cells of the connectivity set up for; -1 none
+  Array1<int> colmap;       // column of each cell, ncells entries once a factorisation pivoted
+  Array1<int> rowface;      // faces of the row being read (0 the diagonal), faces per cell + 1
 
   // Incomplete factor in modified sparse-row storage: alu(i) the inverse pivot of row i, jlu(i)
   // the first position of row i (jlu(1) = ncells + 2); in positions jlu(i)..jlu(i+1)-1 the
@@ -96,6 +96,11 @@ struct SolverWork {
   int wet_gen = 0;       // changes of the wet flags seen by the solve entry
   bool res_ready = false;  // work vector 1 holds the residual of phi, left by the solve entry
   int nf_uniform = 0;      // faces of every cell of the pattern's grid (solv_uniform_faces)
+  // Runs of cells with equal neighbour offsets (solv_face_runs) and the active and ghost cell
+  // counts of the connectivity they were found for (-1: none yet).
+  Array1<int> face_runs;
+  int face_runs_cells = -1, face_runs_cellsD = -1;
+  bool runs_off = false;  // the passes over the cells ignore the runs (their plain form, for tests)
   Array1<int> wet_seen;  // wet flags of the last solve, ncells entries
 
   // Time spent since the set-up, for the run's timing reports [s]: in the solve entry (the

@@ -272,7 +272,7 @@ TEST_F(SolvEntry, FirstSolveMakesSparseStorageForKrylovSolversOnly) {
     EXPECT_EQ(solv.lfil, c.lfil) << c.what;
     // Set-up holds nothing: a run that never solves (an explicit one) pays for no storage.
     const SolverWork& w = solv.work;
-    EXPECT_FALSE(w.ia.allocated()) << c.what;
+    EXPECT_FALSE(w.row_val.allocated()) << c.what;
     EXPECT_FALSE(w.alu.allocated()) << c.what;
     EXPECT_FALSE(w.vec.allocated()) << c.what;
     EXPECT_FALSE(w.ap.allocated()) << c.what;
@@ -284,9 +284,9 @@ TEST_F(SolvEntry, FirstSolveMakesSparseStorageForKrylovSolversOnly) {
       s.su(i) = 1.0f;
     }
     solv_solve(s.acoef, s.su, s.sp, s.res, s.phi, 1, s.iwet, s.flow_res);
-    EXPECT_EQ(w.ia.allocated(), c.sparse) << c.what;
-    EXPECT_EQ(w.ja.allocated(), c.sparse) << c.what;
-    EXPECT_EQ(w.prec.allocated(), c.sparse) << c.what;
+    EXPECT_EQ(w.row_val.allocated(), c.sparse) << c.what;
+    EXPECT_EQ(w.perm.allocated(), c.sparse) << c.what;
+    EXPECT_FALSE(w.colmap.allocated()) << c.what;  // no pivot on this matrix
     EXPECT_EQ(w.alu.allocated(), c.sparse) << c.what;
     EXPECT_EQ(w.jlu.allocated(), c.sparse) << c.what;
     if (c.sparse) {
