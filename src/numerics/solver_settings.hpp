@@ -47,35 +47,43 @@ struct SolverWork {
   Array1<int> colmap;       // column of each cell, ncells entries once a factorisation pivoted
   Array1<int> rowface;      // faces of the row being read (0 the diagonal), faces per cell + 1
 
-  // Incomplete factor in modified sparse-row storage: alu(i) the inverse pivot of row i, jlu(i)
-  // the first position of row i (jlu(1) = ncells + 2); in positions jlu(i)..jlu(i+1)-1 the
-  // strict lower part (unit diagonal not stored), then from ju(i) the strict upper part.
+  // The row storage of the incomplete factor, made only by factorisations that the streams below
+  // cannot take directly (and by the plain form): modified sparse-row storage, alu(i) the inverse
+  // pivot of row i, jlu(i) the first position of row i (jlu(1) = ncells + 2); in positions
+  // jlu(i)..jlu(i+1)-1 the strict lower part (unit diagonal not stored), then from ju(i) the
+  // strict upper part.
   Array1<real> alu;         // inverse pivots, then entry values; grows when the fill needs it
   Array1<int> jlu;          // row pointers, then entry columns; same length as alu
   Array1<int> ju;           // first upper entry of each row, ncells entries
-  // The same factor laid out for the substitutions, made at the end of each factorisation: the
-  // lower entries of rows 1..n one after the other, the upper entries of rows n..1, each entry a
-  // value and its column as an offset from its row, so that each substitution reads one stream
-  // front to back and neither reads the other's half nor the row pointers. Rows keep their
-  // entries in the order of the factor above, so both layouts give the same sums. Made only when
-  // every offset fits 16 bits and every row count 8 bits (ok); else the substitutions read the
-  // factor above.
+  // The factor laid out for the substitutions: the lower entries of rows 1..n one after the
+  // other, the upper entries of rows n..1, each entry a value and its column as an offset from
+  // its row, so that each substitution reads one stream front to back and neither reads the
+  // other's half nor row pointers. The lower entries of a row by increasing column, the upper
+  // ones by decreasing column. The factorisation writes its rows straight into the streams when
+  // it does not pivot, every offset fits 16 bits and every row count 8 bits; otherwise it makes
+  // the factor in alu, jlu, ju and lays the streams out from there when they can hold it (ok),
+  // else the substitutions read that row storage.
   struct LuStreams {
     Array1<real> lval, uval;        // lower and upper entry values, capacity at least the count
     Array1<std::int16_t> loff, uoff;  // column minus row of each entry
     Array1<std::uint8_t> nl, nu;    // lower and upper entries of each row, ncells entries
+    Array1<real> dinv;              // inverse pivot of each row, ncells entries
     // Runs of consecutive rows whose entries sit at the same offsets in the same order (the rows
     // of a regular block of cells), for substitutions that keep the offsets of a run at hand in
     // place of reading one per entry: each run a record (first row, rows, entries per row, then
     // those offsets), the records one after the other; the lower runs by increasing row, the
     // upper runs from row n down, as the sweeps meet them.
     Array1<int> lruns, uruns;
-    bool ok = false;                // the streams hold the factor in alu, jlu, ju
+    bool ok = false;                // the streams hold the factor
   };
   LuStreams lu;
   Array1<real> row_val;     // factorisation row buffer, ncells + 1 entries
   Array1<int> row_col;      // its columns (1..n) and column markers (n+1..2n)
-  Array1<int> perm;         // column permutation (1..n) and its inverse (n+1..2n)
+  Array1<int> perm;         // column permutation (1..n) and its inverse (n+1..2n), row storage
+  Array1<int> upos;         // first upper entry of each row in the streams while they are made
+  // Factorisations go to the row storage and lay the streams out from it, as they do when the
+  // streams cannot take the rows directly (the plain form, for tests and benches).
+  bool factor_plain = false;
 
   // Factors kept between solves, one per equation (1..5), so that a factor serves further outer
   // iterations and steps while its equation's matrix changes little. The factor of the equation

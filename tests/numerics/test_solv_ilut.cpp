@@ -25,11 +25,14 @@ std::pair<int, int> factor_row_counts(const System& s, int lfil, real droptol) {
   int nl = 0, nu = 0;
   const SolverWork& w = solv.work;
   for (int i = 1; i <= c.ncells; ++i) {
-    nl = std::max(nl, w.ju(i) - w.jlu(i));
-    nu = std::max(nu, w.jlu(i + 1) - w.ju(i));
+    nl = std::max(nl, w.lu.ok ? w.lu.nl(i) : w.ju(i) - w.jlu(i));
+    nu = std::max(nu, w.lu.ok ? w.lu.nu(i) : w.jlu(i + 1) - w.ju(i));
   }
   return {nl, nu};
 }
+
+// Inverse pivot of row i of the factor, from the streams or the row storage.
+real inv_pivot(int i) { return solv.work.lu.ok ? solv.work.lu.dinv(i) : solv.work.alu(i); }
 
 // (A x)(i) with A the matrix of the system: aP on the diagonal, -acoef towards active cells.
 std::vector<double> matvec(const System& s, const std::vector<double>& x) {
@@ -144,21 +147,35 @@ TEST(SolvIlut, FillLimitCapsEveryRow) {
 
 TEST(SolvIlut, CompleteFactorInvertsTheMatrixAndGrowsItsStorage) {
   // Without dropping and with room for every entry the factor is the complete LU of the 50 x 50
-  // five-point matrix, whose fill (the band of 50) outgrows the 40 entries per cell set aside.
+  // five-point matrix, whose fill (the band of 50) outgrows the room first set aside, in the row
+  // storage (the plain form) and in the streams the factorisation writes directly.
   std::vector<real> exact;
   System s = solvtest::manufactured(50, exact);
+  const int n = grid.ncells;
   const int cap0 = 40 * grid.ncellsD;
-  factor_row_counts(s, grid.ncells, 0.0f);
-  EXPECT_GT(solv.work.jlu(grid.ncells + 1), cap0);
-  EXPECT_GE(solv.work.alu.size(), solv.work.jlu(grid.ncells + 1) - 1);
-
-  std::vector<double> x(static_cast<std::size_t>(grid.ncells) + 1, 0.0);
-  for (int i = 1; i <= grid.ncells; ++i) x[static_cast<std::size_t>(i)] = std::sin(0.37 * i) + 0.5;
+  std::vector<double> x(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i)] = std::sin(0.37 * i) + 0.5;
   const std::vector<double> y = matvec(s, x);
-  Array1<real> v(grid.ncells);
-  for (int i = 1; i <= grid.ncells; ++i) v(i) = static_cast<real>(y[static_cast<std::size_t>(i)]);
-  solv_lusol(grid.ncells, v, v);
-  for (int i = 1; i <= grid.ncells; ++i) ASSERT_NEAR(v(i), x[static_cast<std::size_t>(i)], 1e-3) << i;
+  for (const bool plain : {true, false}) {
+    solv.work.factor_plain = plain;
+    factor_row_counts(s, n, 0.0f);
+    solv.work.factor_plain = false;
+    const SolverWork& w = solv.work;
+    if (plain) {
+      EXPECT_GT(w.jlu(n + 1), cap0);
+      EXPECT_GE(w.alu.size(), w.jlu(n + 1) - 1);
+    } else {
+      ASSERT_TRUE(w.lu.ok);
+      int entries = 0;
+      for (int i = 1; i <= n; ++i) entries += w.lu.nl(i) + w.lu.nu(i);
+      EXPECT_GT(entries, cap0);
+      EXPECT_GE(w.lu.lval.size() + w.lu.uval.size(), entries);
+    }
+    Array1<real> v(n);
+    for (int i = 1; i <= n; ++i) v(i) = static_cast<real>(y[static_cast<std::size_t>(i)]);
+    solv_lusol(n, v, v);
+    for (int i = 1; i <= n; ++i) ASSERT_NEAR(v(i), x[static_cast<std::size_t>(i)], 1e-3) << i << " plain " << plain;
+  }
 }
 
 TEST(SolvIlut, PivotThatCancelsTakesAFractionOfTheRowNorm) {
@@ -171,8 +188,8 @@ TEST(SolvIlut, PivotThatCancelsTakesAFractionOfTheRowNorm) {
   s.sp(2) = -4.0f;  // aP(2) = -2 + 4 = 2
   s.make_ap();
   factor_row_counts(s, 8, 0.001f);
-  EXPECT_EQ(solv.work.alu(1), 1.0f);
-  EXPECT_EQ(solv.work.alu(2), 1.0f / ((0.001f + 1e-4f) * 2.0f));
+  EXPECT_EQ(inv_pivot(1), 1.0f);
+  EXPECT_EQ(inv_pivot(2), 1.0f / ((0.001f + 1e-4f) * 2.0f));
 }
 
 TEST(SolvIlut, ColumnPivotingWhenAnEntryDwarfsTheDiagonal) {
@@ -196,6 +213,6 @@ TEST(SolvIlut, ColumnPivotingWhenAnEntryDwarfsTheDiagonal) {
     solv_lusol(2, v, v);
     EXPECT_NEAR(v(1), 2.0f, 1e-6) << call;
     EXPECT_NEAR(v(2), 1.0f, 1e-6) << call;
-    EXPECT_EQ(solv.work.alu(1), 0.25f);
+    EXPECT_EQ(inv_pivot(1), 0.25f);
   }
 }

@@ -1,8 +1,9 @@
-// The substitution streams of the incomplete LU factor: the forward and backward substitutions
-// read from the streams (run by run, rows of equal offsets together) give the same vector, to
-// the last bit, as those read from the factor's row storage; the runs cover every row once;
-// factors the streams cannot hold fall back to the row storage; a kept factor takes its streams
-// with it.
+// The substitution streams of the incomplete LU factor: a factorisation straight into the
+// streams gives the streams laid out from the row storage, bit for bit; the forward and backward
+// substitutions read from the streams (run by run, rows of equal offsets together) give the same
+// vector, to the last bit, as those read from the factor's row storage; the runs cover every row
+// once; factors the streams cannot hold fall back to the row storage; a kept factor takes its
+// streams with it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,13 +55,53 @@ System system_on(const std::vector<std::string>& rows) {
   return s;
 }
 
-// Factorises the system's matrix with fill limit lfil and drop tolerance droptol.
+// Bit patterns of a(1..n) and b(1..n) equal, for any element type.
+template <class T>
+bool same_entries(const Array1<T>& a, const Array1<T>& b, int n) {
+  return n == 0 || (a.size() >= n && b.size() >= n && std::memcmp(&a(1), &b(1), sizeof(T) * n) == 0);
+}
+
+// Factorises the matrix of s twice: in the row storage with the streams laid out from it (the
+// plain form), then straight into the streams, which must come out the same to the last bit. The
+// row storage stays for the comparisons below.
+void factorise_both(const SolvConn& c, const System& s) {
+  SolverWork& w = solv.work;
+  w.factor_plain = true;
+  solv_ilutp(c, s.acoef, s.ap);
+  w.factor_plain = false;
+  if (!w.lu.ok) {  // the streams cannot hold this factor: the row storage serves
+    solv_ilutp(c, s.acoef, s.ap);
+    EXPECT_FALSE(w.lu.ok);
+    return;
+  }
+  const SolverWork::LuStreams packed = w.lu;
+  solv_ilutp(c, s.acoef, s.ap);
+  const SolverWork::LuStreams& lu = w.lu;
+  const int n = c.ncells;
+  ASSERT_TRUE(lu.ok);
+  int nlow = 0, nupp = 0;
+  for (int i = 1; i <= n; ++i) {
+    nlow += lu.nl(i);
+    nupp += lu.nu(i);
+  }
+  EXPECT_TRUE(same_entries(lu.nl, packed.nl, n));
+  EXPECT_TRUE(same_entries(lu.nu, packed.nu, n));
+  EXPECT_TRUE(same_entries(lu.dinv, packed.dinv, n));
+  EXPECT_TRUE(same_entries(lu.lval, packed.lval, nlow));
+  EXPECT_TRUE(same_entries(lu.loff, packed.loff, nlow));
+  EXPECT_TRUE(same_entries(lu.uval, packed.uval, nupp));
+  EXPECT_TRUE(same_entries(lu.uoff, packed.uoff, nupp));
+  EXPECT_TRUE(same_entries(lu.lruns, packed.lruns, packed.lruns.size()));
+  EXPECT_TRUE(same_entries(lu.uruns, packed.uruns, packed.uruns.size()));
+}
+
+// Factorises the system's matrix with fill limit lfil and drop tolerance droptol, both ways.
 void factorise(const System& s, int lfil, real droptol) {
   solv.lfil = lfil;
   solv.droptol = droptol;
   const SolvConn c = solv_conn();
   solv_factor_setup(c);
-  solv_ilutp(c, s.acoef, s.ap);
+  factorise_both(c, s);
 }
 
 // x = (LU)^-1 y by both substitutions, from the streams and from the row storage; and the scaled
@@ -183,7 +224,7 @@ TEST(SolvStreams, KeptFactorsTakeTheirStreamsAlong) {
   auto factor = [&](int eq, real sp) {
     varied(s, sp);
     solv_factor_hold(eq);
-    solv_ilutp(c, s.acoef, s.ap);
+    factorise_both(c, s);
   };
   factor(1, -0.04f);
   Array1<real> x1(n), x2(n), again(n);
