@@ -278,10 +278,14 @@ bool factor_rows(const SolvConn& c, View2<const real> acoef, View1<const real> a
     stream_reserve(lu.nl, n);
     stream_reserve(lu.nu, n);
     stream_reserve(lu.dinv, n);
-    stream_reserve(lu.lval, wk.nnz);
-    stream_reserve(lu.loff, wk.nnz);
-    stream_reserve(lu.uval, wk.nnz);
-    stream_reserve(lu.uoff, wk.nnz);
+    // Room for rows at the fill limit (lfil lower and lfil - 1 upper entries, up to 16), so that
+    // the streams of GMRES's factor never grow: growing copies them, and the copy and the old
+    // stream are both resident for a moment. Room never written costs no memory.
+    const int room = std::max(wk.nnz, n * std::min(lfil, 16));
+    stream_reserve(lu.lval, room);
+    stream_reserve(lu.loff, room);
+    stream_reserve(lu.uval, room);
+    stream_reserve(lu.uoff, room);
     for (int j = 1; j <= n; ++j) jw(n + j) = 0;
   } else {
     // Storage not reserved yet, or taken over from the spare of a kept factor, may be empty.
