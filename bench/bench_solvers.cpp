@@ -110,12 +110,14 @@ using Solver = void (*)(const tav::SolvConn&, int, tav::View2<const real>, tav::
                         tav::View1<const real>, tav::View1<real>);
 
 // kept: the solves run as those of the pressure equation under the solve entry, which keep
-// their factor, so that the calls after the first time the iterations alone.
-void solve_call(benchmark::State& state, Solver solver, int lfil, int niter, bool kept = false) {
+// their factor, so that the calls after the first time the iterations alone. plain: GMRES's
+// residuals and products by the plain loops over each cell's faces, not by the face runs.
+void solve_call(benchmark::State& state, Solver solver, int lfil, int niter, bool kept = false, bool plain = false) {
   PressureSystem& s = sys();
   tav::solv = tav::SolverVars();
   tav::solv_default();
   tav::solv.lfil = lfil;
+  tav::solv.work.runs_off = plain;
   if (kept) tav::solv.work.eq = 1;
   const tav::SolvConn c = s.conn();
   solver(c, niter, s.acoef, s.ap, s.su, s.phi);  // first call: sizes the storage
@@ -137,6 +139,7 @@ void solve_call(benchmark::State& state, Solver solver, int lfil, int niter, boo
   std::copy(s.phi0.begin(), s.phi0.end(), s.phi.begin());
   state.counters["residual_ratio"] = r / s.residual();
   tav::solv.work.eq = 0;
+  tav::solv.work.runs_off = false;
 }
 
 // The system gathered and factorised once under the fill limit lfil, with fresh solver storage.
@@ -146,29 +149,34 @@ PressureSystem& factorised(int lfil) {
   tav::solv_default();
   tav::solv.lfil = lfil;
   const tav::SolvConn c = s.conn();
-  tav::solv_csr_pattern(c);
-  tav::solv_csr_fill(c, s.acoef, s.ap);
-  tav::solv_ilutp(c.ncells);
+  tav::solv_factor_setup(c);
+  tav::solv_ilutp(c, s.acoef, s.ap);
   return s;
 }
 
+// Argument 0 of the benchmark: the factor made in the row storage and laid out as streams from
+// there (the plain form); 1: written straight into the streams.
 void factorise(benchmark::State& state, int lfil) {
   PressureSystem& s = factorised(lfil);
   const tav::SolvConn c = s.conn();
+  tav::SolverWork& w = tav::solv.work;
+  w.factor_plain = state.range(0) == 0;
+  tav::solv_ilutp(c, s.acoef, s.ap);  // sizes the storage of the form measured
   const long a0 = g_allocs.load();
   long a1 = 0;
   for (auto _ : state) {
-    tav::solv_csr_fill(c, s.acoef, s.ap);
-    tav::solv_ilutp(c.ncells);
-    benchmark::DoNotOptimize(tav::solv.work.alu.data());
+    tav::solv_ilutp(c, s.acoef, s.ap);
+    benchmark::DoNotOptimize(w.lu.dinv.data());
   }
+  w.factor_plain = false;
   a1 = g_allocs.load();
   state.counters["unknowns_per_s"] =
       benchmark::Counter(static_cast<double>(s.ncells), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["allocs_per_call"] =
       static_cast<double>(a1 - a0) / static_cast<double>(state.iterations());
-  state.counters["factor_entries_per_cell"] =
-      static_cast<double>(tav::solv.work.jlu(c.ncells + 1) - c.ncells - 2) / c.ncells;
+  double entries = 0.0;
+  for (int i = 1; i <= c.ncells; ++i) entries += w.lu.nl(i) + w.lu.nu(i);
+  state.counters["factor_entries_per_cell"] = entries / c.ncells;
 }
 
 // One preconditioner solve x = (LU)^-1 y with the factor of the system under the fill limit lfil:
@@ -186,17 +194,20 @@ void substitute(benchmark::State& state, int lfil) {
 }
 
 void BM_GmresCall(benchmark::State& state) { solve_call(state, tav::solv_gmres, 8, 20); }
-void BM_GmresKeptFactor(benchmark::State& state) { solve_call(state, tav::solv_gmres, 8, 20, true); }
+// Argument 0: the plain loops, 1: the face runs.
+void BM_GmresKeptFactor(benchmark::State& state) {
+  solve_call(state, tav::solv_gmres, 8, 20, true, state.range(0) == 0);
+}
 void BM_Lusol(benchmark::State& state) { substitute(state, static_cast<int>(state.range(0))); }
 void BM_GmresFactorise(benchmark::State& state) { factorise(state, 8); }
 void BM_BicgstabCall(benchmark::State& state) { solve_call(state, tav::solv_bicgstab, 35, 15); }
 void BM_BicgstabFactorise(benchmark::State& state) { factorise(state, 35); }
 
 BENCHMARK(BM_GmresCall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GmresKeptFactor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GmresFactorise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GmresKeptFactor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GmresFactorise)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lusol)->Arg(8)->Arg(35)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BicgstabCall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BicgstabFactorise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BicgstabFactorise)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -123,8 +123,7 @@ void BM_ImplicitIterationParts(benchmark::State& state) {
       solv_solve(f.work.acoef, f.work.sv, f.work.spv, f.work.resv, f.state.v, 3, f.state.iwet, f.work.res);
       solv_solve(f.work.acoef, f.work.su, f.work.sp, f.work.resp, f.work.pp, 1, f.state.iwet, f.work.res);
     } else {
-      solv_csr_fill(c, f.work.acoef, solv.work.ap);  // the diagonal of the last (pressure) solve
-      solv_ilutp(c.ncells);
+      solv_ilutp(c, f.work.acoef, solv.work.ap);  // the diagonal of the last (pressure) solve
     }
     benchmark::ClobberMemory();
   }

@@ -2,7 +2,8 @@
 // storage of the factorisation (lower and upper part of each row side by side, full column
 // indices, row pointers) and the substitution streams (each sweep one stream of values, walked
 // run by run: the rows of a run share their column offsets, read once per run). The factor is that of the pressure correction of the closed seiche of the
-// step benchmarks (1000 x 100 cells of 10 m, 10 m deep, dt 5 s) after two implicit steps; one
+// step benchmarks (1000 x 100 cells of 10 m, 10 m deep, dt 5 s) after two implicit steps, made in
+// the row storage and laid out as streams from there; one
 // substitution pair x = (LU)^-1 y per iteration, plain or in the scaled form that GMRES calls.
 // Counters: unknowns per second and the factor bytes per unknown that one pair reads.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "flow/flow_run_case.hpp"
+#include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/solv.hpp"
 
@@ -55,7 +57,12 @@ double factor_bytes(bool streams, int n) {
 void BM_SubstituteLayout(benchmark::State& state) {
   const auto run = seiche();
   const int n = tav::grid.ncells;
-  tav::solv_factor_hold(1);  // the pressure correction's kept factor
+  // The pressure correction's matrix, the last one the step solved, factorised again in the row
+  // storage with the streams laid out from it, so that both layouts hold the same factor.
+  tav::solv_factor_hold(1);
+  tav::solv.work.factor_plain = true;
+  tav::solv_ilutp(tav::solv_conn(), tav::flow.work.acoef, tav::solv.work.ap);
+  tav::solv.work.factor_plain = false;
   const bool made = tav::solv.work.lu.ok, streams = state.range(0) == 1, scaled = state.range(1) == 1;
   tav::solv.work.lu.ok = streams && made;
   Array1<real> y(n), x(n);

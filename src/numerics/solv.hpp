@@ -47,6 +47,37 @@ inline real solv_nb_sum(const SolvConn& c, View2<const real> acoef, View1<const 
   return s;
 }
 
+// Runs of consecutive active cells whose four faces lead to neighbours at the same offsets, for a
+// grid whose active cells all have four faces (solv_uniform_faces 4): records of six ints (first
+// cell, cells, then cell2cell(k,i) - i for k = 1..4), one after the other in cell order, closed by
+// a first cell of 0. Every active cell lies in one run: the interior of each row of a regular
+// block is one long run, a cell beside a ghost or a refinement junction usually a run of its own.
+// Passes over the cells read a run's offsets once and address the neighbours by them, in place
+// of reading cell2cell for every face. Found at the first call for a connectivity and kept (in
+// solv.work); empty (a lone closing 0) when the cells do not all have four faces.
+const Array1<int>& solv_face_runs(const SolvConn& c);
+
+// Sum of acoef(k,i) x(i + o[k-1]) over the four faces of cell i, in face order: solv_nb_sum with
+// the neighbours addressed by the offsets of the cell's run, to the same bits.
+inline real solv_nb_sum_runs(View2<const real> acoef, View1<const real> x, int i, const int* o) {
+  real s = 0.0f;
+  s += acoef(1, i) * x(i + o[0]);
+  s += acoef(2, i) * x(i + o[1]);
+  s += acoef(3, i) * x(i + o[2]);
+  s += acoef(4, i) * x(i + o[3]);
+  return s;
+}
+
+// Calls body(i, o) for every active cell i in increasing order, o the offsets of its run.
+template <class Body>
+void solv_for_face_runs(const Array1<int>& runs, Body&& body) {
+  for (int q = 1; runs(q) != 0; q += 6) {
+    const int o[4] = {runs(q + 2), runs(q + 3), runs(q + 4), runs(q + 5)};
+    const int i1 = runs(q) + runs(q + 1);
+    for (int i = runs(q); i < i1; ++i) body(i, o);
+  }
+}
+
 // Calls body(std::integral_constant<int, NF>) with NF = 4 when every cell has four faces (nfu,
 // from solv_uniform_faces, is 4), else 0.
 template <class Body>
@@ -67,7 +98,7 @@ void solv_fit_grid();
 
 // Readies the solvers for a run: solv_fit_grid, the fill limit of the solver in force (8 for
 // GMRES, 35 for BICGSTAB and HYBRID) and empty storage. Each solver makes its storage at its
-// first solve (the compressed-row pattern and factor of the Krylov solvers, the work vectors of
+// first solve (the row buffers and factor of the Krylov solvers, the work vectors of
 // the Krylov and stencil solvers) and keeps it for the run, so that later solves allocate
 // nothing; a run that never solves holds none.
 void solv_init();
@@ -107,23 +138,28 @@ void solv_sgs(const SolvConn& c, int niter, View2<const real> acoef, View1<const
 void solv_ssor(const SolvConn& c, int niter, real omega, View2<const real> acoef, View1<const real> ap,
                View1<const real> su, View1<real> phi);
 
-// --- Compressed-row storage and the ILUTP preconditioner --------------------------------------
+// --- The active-cell matrix and the ILUTP preconditioner ---------------------------------------
 
-// Allocates the pattern for the connectivity (the factor storage follows at the first
-// factorisation) and forgets every kept factor, then builds the pattern: the
-// matrix has aP(i) on the diagonal and -acoef(k,i) in the column of every active neighbour.
-void solv_csr_pattern(const SolvConn& c);
-// Writes the values of the current system into the pattern.
-void solv_csr_fill(const SolvConn& c, View2<const real> acoef, View1<const real> ap);
-// Threshold incomplete LU factorisation with column pivoting (Saad 1994, ILUTP) of the n x n
-// matrix in the pattern, with solv.lfil, solv.droptol and solv.permtol; the factor storage grows
-// when the fill needs more room.
-void solv_ilutp(int n);
+// The faces behind the entries of row i of the matrix, in the order of its row: the faces of the
+// active neighbours left of the diagonal by increasing neighbour, 0 for the diagonal, then those
+// right of it; a neighbour across two faces counts once, through the first. Ghost neighbours have
+// no entry. Writes faces(1..m) (room for the cell's faces and one) and the number of entries left
+// of the diagonal into nlow; returns m.
+int solv_row_faces(const SolvConn& c, int i, View1<int> faces, int& nlow);
+// Readies the factorisation for the connectivity: counts the matrix entries, sizes the row
+// buffers (the factor storage follows at the first factorisation), restores the plain column
+// numbering and forgets every kept factor.
+void solv_factor_setup(const SolvConn& c);
+// Threshold incomplete LU factorisation with column pivoting (Saad 1994, ILUTP) of the matrix of
+// the system, aP(i) on the diagonal and -acoef(k,i) in the column of every active neighbour,
+// read row by row from the coefficients, with solv.lfil, solv.droptol and solv.permtol; the
+// factor storage grows when the fill needs more room.
+void solv_ilutp(const SolvConn& c, View2<const real> acoef, View1<const real> ap);
 // Puts the kept factor of equation eq (1..5) into the factor storage (alu, jlu, ju), the one
 // held before back into its place; eq 0 leaves the storage to a factor of one call alone. No
 // values are copied.
 void solv_factor_hold(int eq);
-// Forgets every kept factor (a new pattern, or matrices that changed wholesale).
+// Forgets every kept factor (a new connectivity, or matrices that changed wholesale).
 void solv_factor_forget();
 // x = (LU)^-1 y with the stored factor; x and y may be the same vector.
 void solv_lusol(int n, View1<const real> y, View1<real> x);

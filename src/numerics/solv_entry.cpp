@@ -55,8 +55,8 @@ void solv_fit_grid() {
 void solv_init() {
   solv_fit_grid();
   solv.work = SolverWork();
-  // The storage of the solver in force is made by its first solve: the compressed-row pattern
-  // and the factor of the Krylov solvers, the work vectors of the Krylov and stencil solvers,
+  // The storage of the solver in force is made by its first solve: the row buffers and the
+  // factor of the Krylov solvers, the work vectors of the Krylov and stencil solvers,
   // and the relaxed diagonal. A run whose equations never reach the solve entry (an explicit
   // one) holds none of it.
   switch (solv.type) {
@@ -84,7 +84,8 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
   // current phi, so a converged solution is unchanged. Then the start residual per cell,
   // normalised by the diagonal; dry cells count as zero. One pass over the cells: a cell's
   // residual needs only its own relaxed diagonal and source. GMRES starts from the same
-  // residual, unnormalised, which the pass leaves in its first work vector.
+  // residual, unnormalised, which the pass leaves in its first work vector. On a grid of
+  // four-face cells the pass goes by the face runs and sums the squares in a second, short one.
   const real alpha = solv.relax(ieq);
   const bool relaxed = alpha != 1.0f;
   const bool keep = solv.type == kSolvGmres && n > 0;
@@ -95,29 +96,35 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
   }
   real ss = 0.0f;  // sum of the squared residuals, in the order of vec_sumsq
   real rmax = 0.0f;  // largest |normalised residual|
-  solv_face_count_dispatch(solv_uniform_faces(c), [&](auto nfc) {
-    constexpr int NF = decltype(nfc)::value;
-    auto pass = [&](auto keep_c) {
-      ss = vec_blocked_sum<7>(n, [&](int i) {
-        const int nf = NF > 0 ? NF : c.ncface(i);
-        real s = 0.0f;
-        for (int k = 1; k <= nf; ++k) s += acoef(k, i);
-        // Division by an alpha of 1 is exact, so the unrelaxed equations skip it.
-        ap(i) = relaxed ? (s - sp(i)) / alpha : s - sp(i);
-        if (relaxed) su(i) = su(i) + (1.0f - alpha) * ap(i) * phi(i);
-        const real nb = solv_nb_sum<NF>(c, acoef, phi, i);
-        const real r = iwet(i) == 0 ? 0.0f : (su(i) + nb - ap(i) * phi(i)) / ap(i);
-        res(i) = r;
-        rmax = std::max(rmax, std::fabs(r));
-        if constexpr (decltype(keep_c)::value) r0(i) = su(i) - ap(i) * phi(i) + nb;
-        return r * r;
-      });
-    };
-    if (keep)
-      pass(std::true_type());
-    else
-      pass(std::false_type());
-  });
+  // Cell i with nf faces and neighbour sum nb; returns its squared residual.
+  auto cell = [&](int i, int nf, real nb, auto keep_c) {
+    real s = 0.0f;
+    for (int k = 1; k <= nf; ++k) s += acoef(k, i);
+    // Division by an alpha of 1 is exact, so the unrelaxed equations skip it.
+    ap(i) = relaxed ? (s - sp(i)) / alpha : s - sp(i);
+    if (relaxed) su(i) = su(i) + (1.0f - alpha) * ap(i) * phi(i);
+    const real r = iwet(i) == 0 ? 0.0f : (su(i) + nb - ap(i) * phi(i)) / ap(i);
+    res(i) = r;
+    rmax = std::max(rmax, std::fabs(r));
+    if constexpr (decltype(keep_c)::value) r0(i) = su(i) - ap(i) * phi(i) + nb;
+    return r * r;
+  };
+  auto pass = [&](auto keep_c) {
+    const Array1<int>& runs = solv_face_runs(c);
+    if (n > 0 && runs(1) != 0 && !solv.work.runs_off) {
+      // Every cell has four faces: the neighbours by the offsets of the runs, then the squares
+      // summed from res, whose entries are the residuals r the cells squared. The same values
+      // in the same order as the pass below; the largest residual does not depend on the order.
+      solv_for_face_runs(runs, [&](int i, const int* o) { cell(i, 4, solv_nb_sum_runs(acoef, phi, i, o), keep_c); });
+      ss = vec_sumsq(n, res);
+      return;
+    }
+    ss = vec_blocked_sum<7>(n, [&](int i) { return cell(i, c.ncface(i), solv_nb_sum<0>(c, acoef, phi, i), keep_c); });
+  };
+  if (keep)
+    pass(std::true_type());
+  else
+    pass(std::false_type());
   const real rnorm = n > 0 ? std::sqrt(ss / static_cast<real>(n)) : 0.0f;
   flow_res(ieq) = rnorm;
 

@@ -1,8 +1,8 @@
-// Compressed-row storage of the active-cell matrix and its threshold incomplete LU factor with
-// column pivoting (ILUTP, Saad 1994, "ILUT: a dual threshold incomplete LU factorization",
-// Numer. Linear Algebra Appl. 1(4)), the preconditioner of GMRES and BiCGSTAB. The assembled
-// matrix serves the factorisation alone: the iterations form their products from the face
-// coefficients directly.
+// The rows of the active-cell matrix and its threshold incomplete LU factor with column pivoting
+// (ILUTP, Saad 1994, "ILUT: a dual threshold incomplete LU factorization", Numer. Linear Algebra
+// Appl. 1(4)), the preconditioner of GMRES and BiCGSTAB. The matrix is never assembled: the
+// factorisation reads each row from the face coefficients, and the iterations form their
+// products from them directly.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace tav {
 namespace {
 
 // Room of the factor storage set aside at the first factorisation: the pointer and inverse-pivot slots and
-// three times the pattern's entries (a five-point matrix under the fill limit 8 keeps about 15
+// three times the matrix entries (a five-point matrix under the fill limit 8 keeps about 15
 // entries a row); the storage grows when the fill needs more.
 int factor_room(int n, int nnz) { return n + 2 + 3 * nnz; }
 
@@ -33,20 +33,21 @@ void factor_reserve(SolverWork& wk, int need) {
   wk.jlu = std::move(jlu);
 }
 
-// Orders positions p0..p1-1 of the factor by column under before(a, b) (insertion sort: a row
-// holds a handful of entries), the values moving with their columns.
-template <class Before>
-void sort_row(View1<real> alu, View1<int> jlu, int p0, int p1, Before before) {
+// Orders positions p0..p1-1 of a factor's entries by column under before(a, b) (insertion sort: a
+// row holds a handful of entries), the values moving with their columns. Columns may be given as
+// offsets from the row: the order is the same.
+template <class V, class C, class Before>
+void sort_entries(View1<V> val, View1<C> col, int p0, int p1, Before before) {
   for (int p = p0 + 1; p < p1; ++p) {
-    const int j = jlu(p);
-    const real a = alu(p);
+    const C j = col(p);
+    const V a = val(p);
     int q = p;
-    for (; q > p0 && before(j, jlu(q - 1)); --q) {
-      jlu(q) = jlu(q - 1);
-      alu(q) = alu(q - 1);
+    for (; q > p0 && before(j, col(q - 1)); --q) {
+      col(q) = col(q - 1);
+      val(q) = val(q - 1);
     }
-    jlu(q) = j;
-    alu(q) = a;
+    col(q) = j;
+    val(q) = a;
   }
 }
 
@@ -54,6 +55,15 @@ void sort_row(View1<real> alu, View1<int> jlu, int p0, int p1, Before before) {
 template <class T>
 void stream_reserve(Array1<T>& a, int need) {
   if (a.size() < need) a.resize(std::max(need, a.size() + a.size() / 2));
+}
+
+// Makes a stream hold at least `need` entries, keeping what it holds.
+template <class T>
+void stream_grow(Array1<T>& a, int need) {
+  if (a.size() >= need) return;
+  Array1<T> b(std::max(need, a.size() + a.size() / 2));
+  std::copy(a.begin(), a.end(), b.begin());
+  a = std::move(b);
 }
 
 // The runs of one stream (see SolverWork::LuStreams): rows 1..n upwards, or n..1 downwards, with
@@ -112,6 +122,8 @@ void pack_streams(SolverWork& wk, int n) {
   stream_reserve(lu.uoff, nupp);
   stream_reserve(lu.nl, n);
   stream_reserve(lu.nu, n);
+  stream_reserve(lu.dinv, n);
+  for (int i = 1; i <= n; ++i) lu.dinv(i) = alu(i);
   int pl = 1, pu = 1;
   for (int i = 1; i <= n; ++i) {
     lu.nl(i) = static_cast<std::uint8_t>(ju(i) - jlu(i));
@@ -134,51 +146,45 @@ void pack_streams(SolverWork& wk, int n) {
 
 }  // namespace
 
-void solv_csr_pattern(const SolvConn& c) {
-  SolverWork& wk = solv.work;
-  const int n = c.ncells;
-  const int nmf = c.cell2cell.size(1);
-  // Every row holds at most its faces plus the diagonal.
-  const int cap = std::max(1, n * (nmf + 1));
-  wk.ia.resize(n + 1);
-  wk.ja.resize(cap);
-  wk.prec.resize(cap);
-  wk.nlow.resize(n);
-  wk.nupp.resize(n);
-  wk.lowface.resize(std::max(1, nmf), n);
-  wk.uppface.resize(std::max(1, nmf), n);
-  wk.row_val.resize(n + 1);
-  wk.row_col.resize(2 * n);
-  wk.perm.resize(2 * n);
-
+int solv_row_faces(const SolvConn& c, int i, View1<int> faces, int& nlow) {
   // Faces of cell i whose neighbour j lies in (lo, hi], in increasing j: repeatedly the smallest
-  // neighbour above the last one taken.
-  int pos = 1;
-  auto take = [&](int i, int lo, int hi, Array2<int>& faces) {
-    int m = 0, last = lo;
-    for (;;) {
+  // neighbour above the last one taken (a row holds a handful of entries).
+  int m = 0;
+  const int nf = c.ncface(i);
+  auto take = [&](int lo, int hi) {
+    for (int last = lo;;) {
       int best = 0, kbest = 0;
-      for (int k = 1; k <= c.ncface(i); ++k) {
+      for (int k = 1; k <= nf; ++k) {
         const int j = c.cell2cell(k, i);
         if (j > last && j <= hi && (best == 0 || j < best)) {
           best = j;
           kbest = k;
         }
       }
-      if (best == 0) return m;
-      wk.ja(pos++) = best;
-      faces(++m, i) = kbest;
+      if (best == 0) return;
+      faces(++m) = kbest;
       last = best;
     }
   };
-  for (int i = 1; i <= n; ++i) {
-    wk.ia(i) = pos;
-    wk.nlow(i) = take(i, 0, i - 1, wk.lowface);
-    wk.ja(pos++) = i;
-    wk.nupp(i) = take(i, i, n, wk.uppface);
-  }
-  wk.ia(n + 1) = pos;
-  wk.nnz = pos - 1;
+  take(0, i - 1);
+  nlow = m;
+  faces(++m) = 0;
+  take(i, c.ncells);
+  return m;
+}
+
+void solv_factor_setup(const SolvConn& c) {
+  SolverWork& wk = solv.work;
+  const int n = c.ncells;
+  const int nmf = c.cell2cell.size(1);
+  wk.rowface.resize(nmf + 1);
+  wk.row_val.resize(n + 1);
+  wk.row_col.resize(2 * n);
+  wk.colmap.clear();
+  int nnz = 0, nlow = 0;
+  for (int i = 1; i <= n; ++i) nnz += solv_row_faces(c, i, wk.rowface, nlow);
+  wk.nnz = nnz;
+  wk.pattern_cells = n;
   wk.nf_uniform = solv_uniform_faces(c);
   // The factor storage is reserved by the first factorisation: a run whose equations never
   // factorise holds none.
@@ -209,19 +215,6 @@ void solv_factor_forget() {
   for (SolverWork::KeptFactor& k : wk.kept) k = SolverWork::KeptFactor();
 }
 
-void solv_csr_fill(const SolvConn& c, View2<const real> acoef, View1<const real> ap) {
-  SolverWork& wk = solv.work;
-  View1<real> prec = wk.prec;
-  View1<const int> ia = wk.ia, nlow = wk.nlow, nupp = wk.nupp;
-  View2<const int> lowface = wk.lowface, uppface = wk.uppface;
-  for (int i = 1; i <= c.ncells; ++i) {
-    int p = ia(i);
-    for (int m = 1; m <= nlow(i); ++m) prec(p++) = -acoef(lowface(m, i), i);
-    prec(p++) = ap(i);
-    for (int m = 1; m <= nupp(i); ++m) prec(p++) = -acoef(uppface(m, i), i);
-  }
-}
-
 void solv_qsplit(View1<real> a, View1<int> ind, int n, int ncut) {
   if (ncut < 1 || ncut >= n) return;
   const int la = a.lbound() - 1, li = ind.lbound() - 1;
@@ -248,42 +241,101 @@ void solv_qsplit(View1<real> a, View1<int> ind, int n, int ncut) {
   }
 }
 
-void solv_ilutp(int n) {
+namespace {
+
+// Where the factorisation puts its rows. The row storage (Streams false) holds the factor in
+// alu, jlu, ju as it is made, with column pivoting; the substitution streams are laid out from it
+// at the end (pack_streams). The stream store (Streams true) writes each row straight into the
+// streams of wk.lu: the lower entries sorted, as the forward substitution reads them, and the
+// upper entries by increasing row, from where later rows read them, turned into the backward
+// order at the end. It makes the same factor, to the last bit, without the row storage (about 8
+// bytes an entry), but holds only factors without pivots, with offsets of 16 bits and up to 255
+// entries a row: on anything else it gives up (returns false) and the row storage takes over.
+template <bool Streams>
+bool factor_rows(const SolvConn& c, View2<const real> acoef, View1<const real> ap) {
   SolverWork& wk = solv.work;
+  SolverWork::LuStreams& lu = wk.lu;
+  const int n = c.ncells;
   const int lfil = solv.lfil;
   const real droptol = solv.droptol;
   const real permtol = solv.permtol;
-  if (n < 1) return;
+  constexpr int kOffMax = 32767, kCountMax = 255;
 
-  // Storage not reserved yet, or taken over from the spare of a kept factor, may be empty.
-  if (wk.ju.size() < n) wk.ju.resize(n);
-  if (wk.alu.size() < factor_room(n, wk.nnz)) {
-    wk.alu.resize(factor_room(n, wk.nnz));
-    wk.jlu.resize(factor_room(n, wk.nnz));
-  }
-  View1<const int> ia = wk.ia;
-  View1<int> ja = wk.ja;
-  View1<const real> a = wk.prec;
+  View1<int> rowface = wk.rowface;
+  const bool mapped = wk.colmap.allocated();
   View1<real> w = wk.row_val;
-  View1<int> jw = wk.row_col;    // 1..n columns of the row buffer; n+1..2n position of each column
-  View1<int> iperm = wk.perm;    // 1..n original column at each position; n+1..2n its inverse
-  View1<int> ju = wk.ju;
-  View1<real> alu = wk.alu;
-  View1<int> jlu = wk.jlu;
-
-  for (int j = 1; j <= n; ++j) {
-    iperm(j) = j;
-    iperm(n + j) = j;
-    jw(n + j) = 0;
+  View1<int> jw = wk.row_col;  // 1..n columns of the row buffer; n+1..2n position of each column
+  View1<int> iperm;            // 1..n original column at each position; n+1..2n its inverse
+  View1<int> ju;
+  View1<real> alu;
+  View1<int> jlu;
+  View1<int> upos;             // stream store: first upper entry of each row, n + 1 entries
+  int ju0 = n + 2;             // row storage: next free position
+  int pl = 1, pu = 1;          // stream store: next free lower and upper entry
+  if constexpr (Streams) {
+    if (wk.upos.size() < n + 1) wk.upos.resize(n + 1);
+    upos = wk.upos;
+    stream_reserve(lu.nl, n);
+    stream_reserve(lu.nu, n);
+    stream_reserve(lu.dinv, n);
+    // Room for rows at the fill limit (lfil lower and lfil - 1 upper entries, up to 16), so that
+    // the streams of GMRES's factor never grow: growing copies them, and the copy and the old
+    // stream are both resident for a moment. Room never written costs no memory.
+    const int room = std::max(wk.nnz, n * std::min(lfil, 16));
+    stream_reserve(lu.lval, room);
+    stream_reserve(lu.loff, room);
+    stream_reserve(lu.uval, room);
+    stream_reserve(lu.uoff, room);
+    for (int j = 1; j <= n; ++j) jw(n + j) = 0;
+  } else {
+    // Storage not reserved yet, or taken over from the spare of a kept factor, may be empty.
+    if (wk.perm.size() < 2 * n) wk.perm.resize(2 * n);
+    if (wk.ju.size() < n) wk.ju.resize(n);
+    if (wk.alu.size() < factor_room(n, wk.nnz)) {
+      wk.alu.resize(factor_room(n, wk.nnz));
+      wk.jlu.resize(factor_room(n, wk.nnz));
+    }
+    iperm = wk.perm;
+    ju = wk.ju;
+    alu = wk.alu;
+    jlu = wk.jlu;
+    for (int j = 1; j <= n; ++j) {
+      iperm(j) = j;
+      iperm(n + j) = j;
+      jw(n + j) = 0;
+    }
+    jlu(1) = ju0;
   }
-  int ju0 = n + 2;
-  jlu(1) = ju0;
+  // Without pivots every column sits at its own position.
+  auto pos_of = [&](int col) {
+    if constexpr (Streams)
+      return col;
+    else
+      return iperm(n + col);
+  };
+  auto col_at = [&](int pos) {
+    if constexpr (Streams)
+      return pos;
+    else
+      return iperm(pos);
+  };
 
   for (int ii = 1; ii <= n; ++ii) {
-    const int j1 = ia(ii), j2 = ia(ii + 1) - 1;
+    // The row of the matrix: aP on the diagonal, -acoef towards each active neighbour.
+    int nlow_row = 0;
+    const int len_row = solv_row_faces(c, ii, rowface, nlow_row);
+    auto value = [&](int m) {
+      const int k = rowface(m);
+      return k == 0 ? ap(ii) : -acoef(k, ii);
+    };
+    auto column = [&](int m) {
+      const int k = rowface(m);
+      const int j = k == 0 ? ii : c.cell2cell(k, ii);
+      return mapped ? wk.colmap(j) : j;
+    };
     real tnorm = 0.0f;
-    for (int k = j1; k <= j2; ++k) tnorm += std::abs(a(k));
-    tnorm /= static_cast<real>(j2 - j1 + 1);
+    for (int m = 1; m <= len_row; ++m) tnorm += std::abs(value(m));
+    tnorm /= static_cast<real>(len_row);
 
     // Scatter the row under the current column permutation: the lower part from position 1,
     // the diagonal at ii, the upper part from ii + 1.
@@ -291,9 +343,9 @@ void solv_ilutp(int n) {
     jw(ii) = ii;
     w(ii) = 0.0f;
     jw(n + ii) = ii;
-    for (int j = j1; j <= j2; ++j) {
-      const int k = iperm(n + ja(j));
-      const real t = a(j);
+    for (int m = 1; m <= len_row; ++m) {
+      const int k = pos_of(column(m));
+      const real t = value(m);
       if (k < ii) {
         ++lenl;
         jw(lenl) = k;
@@ -325,11 +377,15 @@ void solv_ilutp(int n) {
         std::swap(w(jj), w(kmin));
       }
       jw(n + jrow) = 0;
-      const real fact = w(jj) * alu(jrow);
+      real fact;
+      if constexpr (Streams)
+        fact = w(jj) * lu.dinv(jrow);
+      else
+        fact = w(jj) * alu(jrow);
       if (std::abs(fact) <= droptol) continue;
-      for (int k = ju(jrow); k < jlu(jrow + 1); ++k) {
-        const real s = fact * alu(k);
-        const int j = iperm(n + jlu(k));
+      auto fill = [&](real a, int col) {
+        const real s = fact * a;
+        const int j = pos_of(col);
         const int jpos = jw(n + j);
         if (j >= ii) {
           if (jpos == 0) {
@@ -348,6 +404,11 @@ void solv_ilutp(int n) {
         } else {
           w(jpos) -= s;
         }
+      };
+      if constexpr (Streams) {
+        for (int k = upos(jrow); k < upos(jrow + 1); ++k) fill(lu.uval(k), jrow + lu.uoff(k));
+      } else {
+        for (int k = ju(jrow); k < jlu(jrow + 1); ++k) fill(alu(k), jlu(k));
       }
       ++len;
       w(len) = fact;
@@ -371,19 +432,6 @@ void solv_ilutp(int n) {
     const int nu = std::min(nd + 1, lfil) - 1;
     if (nd > 0) solv_qsplit(View1<real>(&w(ii + 1), 1, nd), View1<int>(&jw(ii + 1), 1, nd), nd, nu);
 
-    // Room for this row's entries.
-    if (ju0 + nl + nu - 1 > alu.size()) {
-      factor_reserve(wk, ju0 + nl + nu - 1);
-      alu = wk.alu;
-      jlu = wk.jlu;
-    }
-    for (int k = 1; k <= nl; ++k) {
-      alu(ju0) = w(k);
-      jlu(ju0) = iperm(jw(k));
-      ++ju0;
-    }
-    ju(ii) = ju0;
-
     // Column pivoting: a kept upper entry takes the diagonal's place when it is the largest so
     // far and more than 1/permtol times the diagonal in magnitude.
     int imax = ii;
@@ -396,37 +444,126 @@ void solv_ilutp(int n) {
         xmax = t;
       }
     }
-    std::swap(w(ii), w(imax));
-    const int jp = jw(imax);
-    std::swap(iperm(ii), iperm(jp));
-    iperm(n + iperm(ii)) = ii;
-    iperm(n + iperm(jp)) = jp;
 
-    for (int k = ii + 1; k <= ii + nu; ++k) {
-      jlu(ju0) = iperm(jw(k));
-      alu(ju0) = w(k);
-      ++ju0;
+    if constexpr (Streams) {
+      if (imax != ii || nl > kCountMax || nu > kCountMax) return false;
+      for (int k = 1; k <= nl; ++k)
+        if (ii - jw(k) > kOffMax) return false;
+      for (int k = ii + 1; k <= ii + nu; ++k)
+        if (jw(k) - ii > kOffMax) return false;
+      if (pl + nl - 1 > lu.lval.size()) {
+        stream_grow(lu.lval, pl + nl - 1);
+        stream_grow(lu.loff, pl + nl - 1);
+      }
+      if (pu + nu - 1 > lu.uval.size()) {
+        stream_grow(lu.uval, pu + nu - 1);
+        stream_grow(lu.uoff, pu + nu - 1);
+      }
+      // The lower entries as the forward substitution reads them: by increasing column.
+      const int p0 = pl;
+      for (int k = 1; k <= nl; ++k, ++pl) {
+        lu.lval(pl) = w(k);
+        lu.loff(pl) = static_cast<std::int16_t>(jw(k) - ii);
+      }
+      sort_entries(View1<real>(lu.lval), View1<std::int16_t>(lu.loff), p0, pl, [](int a, int b) { return a < b; });
+      lu.nl(ii) = static_cast<std::uint8_t>(nl);
+      upos(ii) = pu;
+      for (int k = ii + 1; k <= ii + nu; ++k, ++pu) {
+        lu.uval(pu) = w(k);
+        lu.uoff(pu) = static_cast<std::int16_t>(jw(k) - ii);
+      }
+      upos(ii + 1) = pu;
+      lu.nu(ii) = static_cast<std::uint8_t>(nu);
+      if (w(ii) == 0.0f) w(ii) = (droptol + 1e-4f) * tnorm;
+      lu.dinv(ii) = 1.0f / w(ii);
+    } else {
+      // Room for this row's entries.
+      if (ju0 + nl + nu - 1 > alu.size()) {
+        factor_reserve(wk, ju0 + nl + nu - 1);
+        alu = wk.alu;
+        jlu = wk.jlu;
+      }
+      for (int k = 1; k <= nl; ++k) {
+        alu(ju0) = w(k);
+        jlu(ju0) = col_at(jw(k));
+        ++ju0;
+      }
+      ju(ii) = ju0;
+      std::swap(w(ii), w(imax));
+      const int jp = jw(imax);
+      std::swap(iperm(ii), iperm(jp));
+      iperm(n + iperm(ii)) = ii;
+      iperm(n + iperm(jp)) = jp;
+
+      for (int k = ii + 1; k <= ii + nu; ++k) {
+        jlu(ju0) = col_at(jw(k));
+        alu(ju0) = w(k);
+        ++ju0;
+      }
+      // A pivot cancelled exactly takes a small multiple of the row norm instead.
+      if (w(ii) == 0.0f) w(ii) = (droptol + 1e-4f) * tnorm;
+      alu(ii) = 1.0f / w(ii);
+      jlu(ii + 1) = ju0;
     }
-    // A pivot cancelled exactly takes a small multiple of the row norm instead.
-    if (w(ii) == 0.0f) w(ii) = (droptol + 1e-4f) * tnorm;
-    alu(ii) = 1.0f / w(ii);
-    jlu(ii + 1) = ju0;
   }
 
-  // Columns of the factor and of the pattern into the permuted numbering; the next
-  // factorisation starts from the renumbered pattern.
-  for (int k = jlu(1); k < jlu(n + 1); ++k) jlu(k) = iperm(n + jlu(k));
-  for (int k = ia(1); k < ia(n + 1); ++k) ja(k) = iperm(n + ja(k));
+  if constexpr (Streams) {
+    // The upper entries of each row by decreasing column (see below), then the rows from n down
+    // to 1: reversing the whole stream puts the rows in that order with their entries reversed,
+    // and reversing each row's entries again restores them.
+    for (int i = 1; i <= n; ++i)
+      sort_entries(View1<real>(lu.uval), View1<std::int16_t>(lu.uoff), upos(i), upos(i + 1),
+                   [](int a, int b) { return a > b; });
+    const int nupp = pu - 1;
+    std::reverse(lu.uval.data(), lu.uval.data() + nupp);
+    std::reverse(lu.uoff.data(), lu.uoff.data() + nupp);
+    for (int i = n, p = 0; i >= 1; --i) {
+      const int l = lu.nu(i);
+      std::reverse(lu.uval.data() + p, lu.uval.data() + p + l);
+      std::reverse(lu.uoff.data() + p, lu.uoff.data() + p + l);
+      p += l;
+    }
+    make_runs(lu.lruns, lu.nl, lu.loff, n, false);
+    make_runs(lu.uruns, lu.nu, lu.uoff, n, true);
+    lu.ok = true;
+    return true;
+  } else {
+    // Columns of the factor and of the matrix into the permuted numbering; the next
+    // factorisation reads the matrix renumbered so. Without a pivot the numbering stays as it is.
+    for (int k = jlu(1); k < jlu(n + 1); ++k) jlu(k) = iperm(n + jlu(k));
+    bool pivoted = false;
+    for (int j = 1; j <= n; ++j) pivoted = pivoted || iperm(n + j) != j;
+    if (pivoted) {
+      if (!mapped) {
+        wk.colmap.resize(n);
+        for (int j = 1; j <= n; ++j) wk.colmap(j) = j;
+      }
+      for (int j = 1; j <= n; ++j) wk.colmap(j) = iperm(n + wk.colmap(j));
+    }
 
-  // Each row's entries in substitution order: the lower part by increasing column, the upper
-  // part by decreasing column, so that the term of the row solved just before comes last. The
-  // sum of a row then waits for that row only at its final multiply-add, and the
-  // substitutions overlap successive rows instead of running one dependent chain per row.
-  for (int i = 1; i <= n; ++i) {
-    sort_row(alu, jlu, jlu(i), ju(i), [](int a, int b) { return a < b; });
-    sort_row(alu, jlu, ju(i), jlu(i + 1), [](int a, int b) { return a > b; });
+    // Each row's entries in substitution order: the lower part by increasing column, the upper
+    // part by decreasing column, so that the term of the row solved just before comes last. The
+    // sum of a row then waits for that row only at its final multiply-add, and the
+    // substitutions overlap successive rows instead of running one dependent chain per row.
+    for (int i = 1; i <= n; ++i) {
+      sort_entries(alu, jlu, jlu(i), ju(i), [](int a, int b) { return a < b; });
+      sort_entries(alu, jlu, ju(i), jlu(i + 1), [](int a, int b) { return a > b; });
+    }
+    pack_streams(wk, n);
+    return true;
   }
-  pack_streams(wk, n);
+}
+
+}  // namespace
+
+void solv_ilutp(const SolvConn& c, View2<const real> acoef, View1<const real> ap) {
+  SolverWork& wk = solv.work;
+  if (c.ncells < 1) return;
+  // The rows go straight into the substitution streams while the factor fits them; a factor
+  // that pivots or does not fit is made again in the row storage, to the same rows.
+  if (!wk.factor_plain && !wk.colmap.allocated() && factor_rows<true>(c, acoef, ap)) return;
+  wk.lu.ok = false;
+  factor_rows<false>(c, acoef, ap);
 }
 
 namespace {
@@ -527,7 +664,7 @@ void substitute_streams(const SolverWork& wk, int n, real s, View1<real> ys, Vie
   real* const xb = one_before(x, n);
   real* const ysb = Scale ? one_before(ys, n) : nullptr;
   const real* const yb = Scale ? nullptr : one_before(y, n);
-  const real* const db = one_before(View1<const real>(wk.alu), n);
+  const real* const db = one_before(View1<const real>(lu.dinv), n);
   const int* rec = &lu.lruns(1);
   const real* v = lu.lval.data();
   for (; rec[0] != 0; rec += 3 + rec[2]) {

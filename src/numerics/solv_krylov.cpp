@@ -18,18 +18,17 @@ constexpr int kKrylovDim = 3;  // GMRES basis size before a restart
 static_assert(kSolvGmresVectors == 2 * kKrylovDim + 1);
 
 // Makes the preconditioner of the solve ready: the kept factor of the equation under way while
-// it is valid for the present wet flags (unless renew), else the pattern ready for this
-// connectivity, the system gathered and factorised. True when it was factorised.
+// it is valid for the present wet flags (unless renew), else the factorisation set up for this
+// connectivity and the system factorised. True when it was factorised.
 bool factorise(const SolvConn& c, View2<const real> acoef, View1<const real> ap, bool renew = false) {
   SolverWork& wk = solv.work;
-  if (wk.ia.size() != c.ncells + 1) solv_csr_pattern(c);
+  if (wk.pattern_cells != c.ncells) solv_factor_setup(c);
   const int e = wk.eq;
   solv_factor_hold(e);
   SolverWork::KeptFactor* k = e > 0 ? &wk.kept[static_cast<std::size_t>(e)] : nullptr;
   if (k != nullptr && !renew && k->valid && k->wet_gen == wk.wet_gen) return false;
   const auto t0 = std::chrono::steady_clock::now();
-  solv_csr_fill(c, acoef, ap);
-  solv_ilutp(c.ncells);
+  solv_ilutp(c, acoef, ap);
   if (k != nullptr) {
     k->valid = true;
     k->wet_gen = wk.wet_gen;
@@ -140,10 +139,19 @@ void gmres_cycles(const SolvConn& c, int niter, View2<const real> acoef, View1<c
   SolverWork& wk = solv.work;
   bool given = wk.res_ready;  // V(1) holds the residual of phi at the call
   wk.res_ready = false;
+  // On a grid of four-face cells the residual and the products address the neighbours by the
+  // offsets of the face runs, then reduce in a second pass over the vector they wrote: the same
+  // values and sums, in the same order, as the fused passes.
+  const Array1<int>& runs = solv_face_runs(c);
+  const bool by_runs = NF == 4 && runs(1) != 0 && !wk.runs_off;
   int since = 0;  // restart cycles since the factor was made
   for (int its = 0;;) {
     View1<real> v1 = V(1);
-    const real ss = given ? vec_sumsq(n, v1) : vec_blocked_sum<7>(n, [&](int i) {
+    if (!given && by_runs)
+      solv_for_face_runs(runs, [&](int i, const int* o) {
+        v1(i) = su(i) - ap(i) * phi(i) + solv_nb_sum_runs(acoef, phi, i, o);
+      });
+    const real ss = given || by_runs ? vec_sumsq(n, v1) : vec_blocked_sum<7>(n, [&](int i) {
       const real r = residual<NF>(c, acoef, ap, su, phi, i);
       v1(i) = r;
       return r * r;
@@ -163,11 +171,17 @@ void gmres_cycles(const SolvConn& c, int niter, View2<const real> acoef, View1<c
       solv_lusol_scaled(n, scale, V(j), w);
       // Modified Gram-Schmidt against the basis so far.
       View1<const real> vf = V(1);
-      h[1][j] = vec_blocked_sum<5>(n, [&](int i) {
-        const real p = product<NF>(c, acoef, ap, w, i);
-        vn(i) = p;
-        return vf(i) * p;
-      });
+      if (by_runs) {
+        View1<const real> wc = w;
+        solv_for_face_runs(runs, [&](int i, const int* o) { vn(i) = ap(i) * wc(i) - solv_nb_sum_runs(acoef, wc, i, o); });
+        h[1][j] = vec_dot(n, vf, vn);
+      } else {
+        h[1][j] = vec_blocked_sum<5>(n, [&](int i) {
+          const real p = product<NF>(c, acoef, ap, w, i);
+          vn(i) = p;
+          return vf(i) * p;
+        });
+      }
       for (int l = 1; l < j; ++l) h[l + 1][j] = vec_axpy_dot(n, -h[l][j], V(l), vn, V(l + 1));
       const real t = std::sqrt(vec_axpy_sumsq(n, -h[j][j], V(j), vn) + 1e-15f);
       h[j + 1][j] = t;

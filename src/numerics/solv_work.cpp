@@ -14,6 +14,48 @@ int solv_uniform_faces(const SolvConn& c) {
   return nf;
 }
 
+const Array1<int>& solv_face_runs(const SolvConn& c) {
+  SolverWork& wk = solv.work;
+  Array1<int>& runs = wk.face_runs;
+  if (wk.face_runs_cells == c.ncells && wk.face_runs_cellsD == c.ncellsD) return runs;
+  wk.face_runs_cells = c.ncells;
+  wk.face_runs_cellsD = c.ncellsD;
+  if (solv_uniform_faces(c) != 4) {
+    runs.resize(1);
+    runs(1) = 0;
+    return runs;
+  }
+  // Two passes: count the records, then write them.
+  auto pass = [&](bool write) {
+    int q = 0, prev[4] = {0, 0, 0, 0}, rec = 0;
+    for (int i = 1; i <= c.ncells; ++i) {
+      int o[4];
+      bool same = rec > 0;
+      for (int k = 0; k < 4; ++k) {
+        o[k] = c.cell2cell(k + 1, i) - i;
+        same = same && o[k] == prev[k];
+      }
+      if (same) {
+        if (write) ++runs(rec + 1);
+        continue;
+      }
+      rec = q + 1;
+      if (write) {
+        runs(rec) = i;
+        runs(rec + 1) = 1;
+        for (int k = 0; k < 4; ++k) runs(rec + 2 + k) = o[k];
+      }
+      for (int k = 0; k < 4; ++k) prev[k] = o[k];
+      q += 6;
+    }
+    if (write) runs(q + 1) = 0;
+    return q + 1;
+  };
+  runs.resize(pass(false));
+  pass(true);
+  return runs;
+}
+
 void solv_work_reserve(int nd, int m) {
   Array2<real>& v = solv.work.vec;
   if (v.size(1) == nd && v.size(2) >= m) return;

@@ -30,52 +30,60 @@ constexpr int kSolvNumEq = 5;
 
 // Storage of the solvers, sized by solv_init from the grid counts and kept for the whole run so
 // that no solve allocates: the relaxed diagonal of the solve entry, a pool of work vectors, the
-// compressed-row pattern of the active-cell matrix with the values of the current system, and
-// the incomplete LU factor with the row buffers of its factorisation.
+// entry count and column numbering of the active-cell matrix, and the incomplete LU factor with
+// the row buffers of its factorisation.
 struct SolverWork {
   Array1<real> ap;   // relaxed diagonal of the system being solved, ncells entries
   Array2<real> vec;  // work vectors (ncellsD, up to 7): Krylov basis, residuals, stencil factors
 
-  // Compressed-row pattern (built once) and the matrix values of the current system. Row i holds
-  // its neighbours left of the diagonal in increasing column, the diagonal, then those right of
-  // it. The factorisation renumbers ja by its column permutation; the next one reads it so.
-  int nnz = 0;              // positions in use
-  Array1<int> ia;           // row pointers, ncells + 1 entries; ia(1) = 1
-  Array1<int> ja;           // column of each position
-  Array1<real> prec;        // matrix value of each position
-  Array1<int> nlow, nupp;   // entries left and right of the diagonal in each row
-  Array2<int> lowface;      // (m,i): face of cell i behind the m-th entry left of the diagonal
-  Array2<int> uppface;      // (m,i): face of cell i behind the m-th entry right of the diagonal
+  // The matrix of the current system is not stored: the factorisation reads each row from the
+  // face coefficients as it reaches it. Row i holds its active neighbours left of the diagonal
+  // in increasing column, the diagonal, then those right of it (solv_row_faces); a neighbour
+  // met across two faces counts once, through the first. A factorisation that pivots renumbers
+  // the columns, and the next one reads the matrix so: colmap(j) is the column of cell j, no
+  // storage while no factorisation has pivoted (every cell its own column).
+  int nnz = 0;              // entries of the pattern, counted by solv_factor_setup (0: not set up)
+  int pattern_cells = -1;   // active cells of the connectivity set up for; -1 none
+  Array1<int> colmap;       // column of each cell, ncells entries once a factorisation pivoted
+  Array1<int> rowface;      // faces of the row being read (0 the diagonal), faces per cell + 1
 
-  // Incomplete factor in modified sparse-row storage: alu(i) the inverse pivot of row i, jlu(i)
-  // the first position of row i (jlu(1) = ncells + 2); in positions jlu(i)..jlu(i+1)-1 the
-  // strict lower part (unit diagonal not stored), then from ju(i) the strict upper part.
+  // The row storage of the incomplete factor, made only by factorisations that the streams below
+  // cannot take directly (and by the plain form): modified sparse-row storage, alu(i) the inverse
+  // pivot of row i, jlu(i) the first position of row i (jlu(1) = ncells + 2); in positions
+  // jlu(i)..jlu(i+1)-1 the strict lower part (unit diagonal not stored), then from ju(i) the
+  // strict upper part.
   Array1<real> alu;         // inverse pivots, then entry values; grows when the fill needs it
   Array1<int> jlu;          // row pointers, then entry columns; same length as alu
   Array1<int> ju;           // first upper entry of each row, ncells entries
-  // The same factor laid out for the substitutions, made at the end of each factorisation: the
-  // lower entries of rows 1..n one after the other, the upper entries of rows n..1, each entry a
-  // value and its column as an offset from its row, so that each substitution reads one stream
-  // front to back and neither reads the other's half nor the row pointers. Rows keep their
-  // entries in the order of the factor above, so both layouts give the same sums. Made only when
-  // every offset fits 16 bits and every row count 8 bits (ok); else the substitutions read the
-  // factor above.
+  // The factor laid out for the substitutions: the lower entries of rows 1..n one after the
+  // other, the upper entries of rows n..1, each entry a value and its column as an offset from
+  // its row, so that each substitution reads one stream front to back and neither reads the
+  // other's half nor row pointers. The lower entries of a row by increasing column, the upper
+  // ones by decreasing column. The factorisation writes its rows straight into the streams when
+  // it does not pivot, every offset fits 16 bits and every row count 8 bits; otherwise it makes
+  // the factor in alu, jlu, ju and lays the streams out from there when they can hold it (ok),
+  // else the substitutions read that row storage.
   struct LuStreams {
     Array1<real> lval, uval;        // lower and upper entry values, capacity at least the count
     Array1<std::int16_t> loff, uoff;  // column minus row of each entry
     Array1<std::uint8_t> nl, nu;    // lower and upper entries of each row, ncells entries
+    Array1<real> dinv;              // inverse pivot of each row, ncells entries
     // Runs of consecutive rows whose entries sit at the same offsets in the same order (the rows
     // of a regular block of cells), for substitutions that keep the offsets of a run at hand in
     // place of reading one per entry: each run a record (first row, rows, entries per row, then
     // those offsets), the records one after the other; the lower runs by increasing row, the
     // upper runs from row n down, as the sweeps meet them.
     Array1<int> lruns, uruns;
-    bool ok = false;                // the streams hold the factor in alu, jlu, ju
+    bool ok = false;                // the streams hold the factor
   };
   LuStreams lu;
   Array1<real> row_val;     // factorisation row buffer, ncells + 1 entries
   Array1<int> row_col;      // its columns (1..n) and column markers (n+1..2n)
-  Array1<int> perm;         // column permutation (1..n) and its inverse (n+1..2n)
+  Array1<int> perm;         // column permutation (1..n) and its inverse (n+1..2n), row storage
+  Array1<int> upos;         // first upper entry of each row in the streams while they are made
+  // Factorisations go to the row storage and lay the streams out from it, as they do when the
+  // streams cannot take the rows directly (the plain form, for tests and benches).
+  bool factor_plain = false;
 
   // Factors kept between solves, one per equation (1..5), so that a factor serves further outer
   // iterations and steps while its equation's matrix changes little. The factor of the equation
@@ -96,6 +104,11 @@ struct SolverWork {
   int wet_gen = 0;       // changes of the wet flags seen by the solve entry
   bool res_ready = false;  // work vector 1 holds the residual of phi, left by the solve entry
   int nf_uniform = 0;      // faces of every cell of the pattern's grid (solv_uniform_faces)
+  // Runs of cells with equal neighbour offsets (solv_face_runs) and the active and ghost cell
+  // counts of the connectivity they were found for (-1: none yet).
+  Array1<int> face_runs;
+  int face_runs_cells = -1, face_runs_cellsD = -1;
+  bool runs_off = false;  // the passes over the cells ignore the runs (their plain form, for tests)
   Array1<int> wet_seen;  // wet flags of the last solve, ncells entries
 
   // Time spent since the set-up, for the run's timing reports [s]: in the solve entry (the

@@ -272,7 +272,7 @@ TEST_F(SolvEntry, FirstSolveMakesSparseStorageForKrylovSolversOnly) {
     EXPECT_EQ(solv.lfil, c.lfil) << c.what;
     // Set-up holds nothing: a run that never solves (an explicit one) pays for no storage.
     const SolverWork& w = solv.work;
-    EXPECT_FALSE(w.ia.allocated()) << c.what;
+    EXPECT_FALSE(w.row_val.allocated()) << c.what;
     EXPECT_FALSE(w.alu.allocated()) << c.what;
     EXPECT_FALSE(w.vec.allocated()) << c.what;
     EXPECT_FALSE(w.ap.allocated()) << c.what;
@@ -284,15 +284,19 @@ TEST_F(SolvEntry, FirstSolveMakesSparseStorageForKrylovSolversOnly) {
       s.su(i) = 1.0f;
     }
     solv_solve(s.acoef, s.su, s.sp, s.res, s.phi, 1, s.iwet, s.flow_res);
-    EXPECT_EQ(w.ia.allocated(), c.sparse) << c.what;
-    EXPECT_EQ(w.ja.allocated(), c.sparse) << c.what;
-    EXPECT_EQ(w.prec.allocated(), c.sparse) << c.what;
-    EXPECT_EQ(w.alu.allocated(), c.sparse) << c.what;
-    EXPECT_EQ(w.jlu.allocated(), c.sparse) << c.what;
+    EXPECT_EQ(w.row_val.allocated(), c.sparse) << c.what;
+    EXPECT_EQ(w.lu.dinv.allocated(), c.sparse) << c.what;
+    // The factor went straight into the streams: no pivot, so neither a column map nor the row
+    // storage and its permutation.
+    EXPECT_FALSE(w.colmap.allocated()) << c.what;
+    EXPECT_FALSE(w.perm.allocated()) << c.what;
+    EXPECT_FALSE(w.alu.allocated()) << c.what;
+    EXPECT_FALSE(w.jlu.allocated()) << c.what;
     if (c.sparse) {
       EXPECT_EQ(w.nnz, 12 + 2 * 17) << c.what;  // 12 cells, 17 interior faces seen from both sides
-      // The factor storage is sized by the fill it holds, not 40 entries a cell.
-      EXPECT_LT(w.alu.size(), 40 * grid.ncellsD) << c.what;
+      EXPECT_TRUE(w.lu.ok) << c.what;
+      // The streams are sized by the fill they hold, not 40 entries a cell.
+      EXPECT_LT(w.lu.lval.size() + w.lu.uval.size(), 40 * grid.ncellsD) << c.what;
     }
     EXPECT_EQ(w.vec.allocated(), c.type_after != kSolvGaussSeidel && c.type_after != kSolvGaussSeidelSor) << c.what;
     EXPECT_EQ(w.ap.size(), grid.ncells) << c.what;
@@ -324,8 +328,9 @@ TEST_F(SolvEntry, StencilSolverNeverReadsAFourthFaceThatIsNotThere) {
 TEST_F(SolvEntry, KrylovFactorIsKeptWhileItServesAndRenewedWhenItTires) {
   // The 12 x 12 manufactured pressure-correction system solved again and again through the
   // solve entry, as the outer iterations do. The first pivot of a fresh factor is 1/aP(1), so
-  // alu(1) tells which matrix the held factor was made from; every solve meets the solver's
-  // tolerance (a thousandth of the start residual) whatever factor it used.
+  // its inverse tells which matrix the held factor was made from; every solve meets the solver's
+  // tolerance (a thousandth of the start residual) whatever factor it used. The inverse pivots
+  // are read from the streams (the factor goes there directly).
   std::vector<real> exact;
   System s = solvtest::manufactured(12, exact);
   solv.type = kSolvGmres;
@@ -350,23 +355,23 @@ TEST_F(SolvEntry, KrylovFactorIsKeptWhileItServesAndRenewedWhenItTires) {
     return 1.0f / s.ap(1);
   };
   const real first = solve(1, 1.0f, -0.04f);
-  EXPECT_FLOAT_EQ(w.alu(1), first);
+  EXPECT_FLOAT_EQ(w.lu.dinv(1), first);
   // A matrix 1 % larger: the factor serves unchanged.
   solve(1, 1.01f, -0.04f);
-  EXPECT_FLOAT_EQ(w.alu(1), first);
+  EXPECT_FLOAT_EQ(w.lu.dinv(1), first);
   // Another equation keeps a factor of its own, and leaves the first one's in place.
   const real other = solve(2, 1.0f, -40.0f);
-  EXPECT_FLOAT_EQ(w.alu(1), other);
+  EXPECT_FLOAT_EQ(w.lu.dinv(1), other);
   solve(1, 1.0f, -0.04f);
-  EXPECT_FLOAT_EQ(w.alu(1), first);
+  EXPECT_FLOAT_EQ(w.lu.dinv(1), first);
   // A diagonal ten times larger: the old factor needs more restart cycles than its first
   // solve and one more, and is renewed.
   const real stiff = solve(1, 1.0f, -40.0f);
-  EXPECT_FLOAT_EQ(w.alu(1), stiff);
+  EXPECT_FLOAT_EQ(w.lu.dinv(1), stiff);
   // A cell that dries renews it as well, however little the matrix changed.
   s.iwet(5) = 0;
   const real dried = solve(1, 1.01f, -40.0f);
-  EXPECT_FLOAT_EQ(w.alu(1), dried);
+  EXPECT_FLOAT_EQ(w.lu.dinv(1), dried);
 }
 
 // The solve entry leaves a system alone whose start value meets res_skip of its equation in

@@ -1,4 +1,4 @@
-// Compressed-row pattern, ILUTP factor and partial selection.
+// Rows of the active-cell matrix, ILUTP factor and partial selection.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,24 +13,26 @@ using solvtest::System;
 
 namespace {
 
-// Factorises the system with the given parameters (building the pattern once per system) and
+// Factorises the system with the given parameters (set up once per system) and
 // returns the largest numbers of lower and
 // strictly upper entries kept in a row.
 std::pair<int, int> factor_row_counts(const System& s, int lfil, real droptol) {
   solv.lfil = lfil;
   solv.droptol = droptol;
   const SolvConn c = solv_conn();
-  if (solv.work.ia.size() != c.ncells + 1) solv_csr_pattern(c);  // kept between factorisations
-  solv_csr_fill(c, s.acoef, s.ap);
-  solv_ilutp(c.ncells);
+  if (solv.work.pattern_cells != c.ncells) solv_factor_setup(c);  // kept between factorisations
+  solv_ilutp(c, s.acoef, s.ap);
   int nl = 0, nu = 0;
   const SolverWork& w = solv.work;
   for (int i = 1; i <= c.ncells; ++i) {
-    nl = std::max(nl, w.ju(i) - w.jlu(i));
-    nu = std::max(nu, w.jlu(i + 1) - w.ju(i));
+    nl = std::max(nl, w.lu.ok ? w.lu.nl(i) : w.ju(i) - w.jlu(i));
+    nu = std::max(nu, w.lu.ok ? w.lu.nu(i) : w.jlu(i + 1) - w.ju(i));
   }
   return {nl, nu};
 }
+
+// Inverse pivot of row i of the factor, from the streams or the row storage.
+real inv_pivot(int i) { return solv.work.lu.ok ? solv.work.lu.dinv(i) : solv.work.alu(i); }
 
 // (A x)(i) with A the matrix of the system: aP on the diagonal, -acoef towards active cells.
 std::vector<double> matvec(const System& s, const std::vector<double>& x) {
@@ -48,41 +50,52 @@ std::vector<double> matvec(const System& s, const std::vector<double>& x) {
 
 }  // namespace
 
-TEST(SolvIlut, PatternRowsAroundTheDiagonal) {
-  // 3 x 2 cells: 1 2 3 in the south row, 4 5 6 above. Row 5 holds columns 2 (its south face),
-  // 4 (west), the diagonal, then 6 (east); the north face leads to a ghost and has no entry.
+TEST(SolvIlut, MatrixRowsAroundTheDiagonal) {
+  // 3 x 2 cells: 1 2 3 in the south row, 4 5 6 above (faces 1 N, 2 E, 3 S, 4 W). Row 5 holds
+  // columns 2 (its south face), 4 (west), the diagonal, then 6 (east); the north face leads to a
+  // ghost and has no entry. The factorisation reads the rows in this order.
   System s = solvtest::new_system(3, 2);
-  for (int i = 1; i <= 6; ++i)
-    for (int k = 1; k <= 4; ++k) s.acoef(k, i) = static_cast<real>(10 * i + k);
-  s.make_ap();
   const SolvConn c = solv_conn();
-  solv_csr_pattern(c);
-  solv_csr_fill(c, s.acoef, s.ap);
+  solv_factor_setup(c);
   const SolverWork& w = solv.work;
-  const int ia[] = {1, 4, 8, 11, 14, 18, 21};
-  for (int i = 1; i <= 7; ++i) EXPECT_EQ(w.ia(i), ia[i - 1]) << i;
-  EXPECT_EQ(w.nnz, 20);
-  const int ja[] = {1, 2, 4, 1, 2, 3, 5, 2, 3, 6, 1, 4, 5, 2, 4, 5, 6, 3, 5, 6};
-  for (int p = 1; p <= 20; ++p) EXPECT_EQ(w.ja(p), ja[p - 1]) << p;
-  EXPECT_EQ(w.nlow(5), 2);
-  EXPECT_EQ(w.nupp(5), 1);
-  EXPECT_EQ(w.lowface(1, 5), 3);
-  EXPECT_EQ(w.lowface(2, 5), 4);
-  EXPECT_EQ(w.uppface(1, 5), 2);
-  EXPECT_EQ(w.prec(14), -53.0f);
-  EXPECT_EQ(w.prec(15), -54.0f);
-  EXPECT_EQ(w.prec(16), s.ap(5));
-  EXPECT_EQ(w.prec(17), -52.0f);
+  EXPECT_EQ(w.nnz, 20);  // six diagonals and seven interior faces seen from both sides
+  struct Row {
+    int i, nlow;
+    std::vector<int> faces;
+  };
+  const Row rows[] = {{1, 0, {0, 2, 1}}, {2, 1, {4, 0, 2, 1}}, {3, 1, {4, 0, 1}},
+                      {4, 1, {3, 0, 2}}, {5, 2, {3, 4, 0, 2}}, {6, 2, {3, 4, 0}}};
+  Array1<int> faces(5);
+  for (const Row& r : rows) {
+    int nlow = -1;
+    const int m = solv_row_faces(c, r.i, faces, nlow);
+    ASSERT_EQ(m, static_cast<int>(r.faces.size())) << r.i;
+    EXPECT_EQ(nlow, r.nlow) << r.i;
+    for (int q = 1; q <= m; ++q) EXPECT_EQ(faces(q), r.faces[static_cast<std::size_t>(q - 1)]) << r.i << " " << q;
+  }
 
-  // A cell surrounded by ghosts (cells 2..5): its row is the diagonal alone. The grid reader
-  // refuses such a grid, so the connectivity goes to the pattern routine directly.
+  // A cell surrounded by ghosts (cells 2..5): its row is the diagonal alone. A cell that meets
+  // one neighbour across two faces holds one entry for it, through the first face. The grid
+  // reader refuses such grids, so the connectivity goes to the row routine directly.
   Array1<int> ncface(5);
   Array2<int> cell2cell(4, 5);
   ncface(1) = 4;
   for (int k = 1; k <= 4; ++k) cell2cell(k, 1) = 1 + k;
-  solv_csr_pattern(SolvConn{1, 5, ncface, cell2cell});
+  solv_factor_setup(SolvConn{1, 5, ncface, cell2cell});
   EXPECT_EQ(solv.work.nnz, 1);
-  EXPECT_EQ(solv.work.ja(1), 1);
+  ncface(1) = ncface(2) = 4;
+  const int twice[2][4] = {{2, 2, 3, 4}, {1, 5, 1, 3}};  // cells 1 and 2 share faces 1, 2 and 1, 3
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 1; k <= 4; ++k) cell2cell(k, i) = twice[i - 1][k - 1];
+  const SolvConn two{2, 5, ncface, cell2cell};
+  solv_factor_setup(two);
+  EXPECT_EQ(solv.work.nnz, 4);
+  int nlow = -1;
+  EXPECT_EQ(solv_row_faces(two, 1, faces, nlow), 2);
+  EXPECT_EQ(faces(2), 1);
+  EXPECT_EQ(solv_row_faces(two, 2, faces, nlow), 2);
+  EXPECT_EQ(faces(1), 1);
+  EXPECT_EQ(nlow, 1);
 }
 
 TEST(SolvIlut, QsplitBringsTheLargestForward) {
@@ -134,21 +147,35 @@ TEST(SolvIlut, FillLimitCapsEveryRow) {
 
 TEST(SolvIlut, CompleteFactorInvertsTheMatrixAndGrowsItsStorage) {
   // Without dropping and with room for every entry the factor is the complete LU of the 50 x 50
-  // five-point matrix, whose fill (the band of 50) outgrows the 40 entries per cell set aside.
+  // five-point matrix, whose fill (the band of 50) outgrows the room first set aside, in the row
+  // storage (the plain form) and in the streams the factorisation writes directly.
   std::vector<real> exact;
   System s = solvtest::manufactured(50, exact);
+  const int n = grid.ncells;
   const int cap0 = 40 * grid.ncellsD;
-  factor_row_counts(s, grid.ncells, 0.0f);
-  EXPECT_GT(solv.work.jlu(grid.ncells + 1), cap0);
-  EXPECT_GE(solv.work.alu.size(), solv.work.jlu(grid.ncells + 1) - 1);
-
-  std::vector<double> x(static_cast<std::size_t>(grid.ncells) + 1, 0.0);
-  for (int i = 1; i <= grid.ncells; ++i) x[static_cast<std::size_t>(i)] = std::sin(0.37 * i) + 0.5;
+  std::vector<double> x(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i)] = std::sin(0.37 * i) + 0.5;
   const std::vector<double> y = matvec(s, x);
-  Array1<real> v(grid.ncells);
-  for (int i = 1; i <= grid.ncells; ++i) v(i) = static_cast<real>(y[static_cast<std::size_t>(i)]);
-  solv_lusol(grid.ncells, v, v);
-  for (int i = 1; i <= grid.ncells; ++i) ASSERT_NEAR(v(i), x[static_cast<std::size_t>(i)], 1e-3) << i;
+  for (const bool plain : {true, false}) {
+    solv.work.factor_plain = plain;
+    factor_row_counts(s, n, 0.0f);
+    solv.work.factor_plain = false;
+    const SolverWork& w = solv.work;
+    if (plain) {
+      EXPECT_GT(w.jlu(n + 1), cap0);
+      EXPECT_GE(w.alu.size(), w.jlu(n + 1) - 1);
+    } else {
+      ASSERT_TRUE(w.lu.ok);
+      int entries = 0;
+      for (int i = 1; i <= n; ++i) entries += w.lu.nl(i) + w.lu.nu(i);
+      EXPECT_GT(entries, cap0);
+      EXPECT_GE(w.lu.lval.size() + w.lu.uval.size(), entries);
+    }
+    Array1<real> v(n);
+    for (int i = 1; i <= n; ++i) v(i) = static_cast<real>(y[static_cast<std::size_t>(i)]);
+    solv_lusol(n, v, v);
+    for (int i = 1; i <= n; ++i) ASSERT_NEAR(v(i), x[static_cast<std::size_t>(i)], 1e-3) << i << " plain " << plain;
+  }
 }
 
 TEST(SolvIlut, PivotThatCancelsTakesAFractionOfTheRowNorm) {
@@ -161,15 +188,15 @@ TEST(SolvIlut, PivotThatCancelsTakesAFractionOfTheRowNorm) {
   s.sp(2) = -4.0f;  // aP(2) = -2 + 4 = 2
   s.make_ap();
   factor_row_counts(s, 8, 0.001f);
-  EXPECT_EQ(solv.work.alu(1), 1.0f);
-  EXPECT_EQ(solv.work.alu(2), 1.0f / ((0.001f + 1e-4f) * 2.0f));
+  EXPECT_EQ(inv_pivot(1), 1.0f);
+  EXPECT_EQ(inv_pivot(2), 1.0f / ((0.001f + 1e-4f) * 2.0f));
 }
 
 TEST(SolvIlut, ColumnPivotingWhenAnEntryDwarfsTheDiagonal) {
   // Rows (1, 4) and (4, 1): in row 1 the entry 4 is more than twice the diagonal and takes its
   // place, so the factor is that of the matrix with its two columns swapped, (4 1; 1 4), and the
-  // preconditioner returns A^-1 y with its entries swapped. The pattern keeps the swapped
-  // numbering, and the next factorisation reads the same swapped matrix without pivoting again.
+  // preconditioner returns A^-1 y with its entries swapped. The column numbering stays swapped,
+  // and the next factorisation reads the same swapped matrix without pivoting again.
   System s = solvtest::new_system(2, 1);
   s.acoef(2, 1) = -4.0f;
   s.acoef(4, 2) = -4.0f;
@@ -177,16 +204,15 @@ TEST(SolvIlut, ColumnPivotingWhenAnEntryDwarfsTheDiagonal) {
   s.make_ap();
   for (int call = 1; call <= 2; ++call) {
     factor_row_counts(s, 8, 0.001f);
-    if (call == 1) {
-      EXPECT_EQ(solv.work.ja(1), 2);
-      EXPECT_EQ(solv.work.ja(2), 1);
-    }
+    ASSERT_TRUE(solv.work.colmap.allocated()) << call;
+    EXPECT_EQ(solv.work.colmap(1), 2) << call;
+    EXPECT_EQ(solv.work.colmap(2), 1) << call;
     Array1<real> v(2);
     v(1) = 9.0f;  // A (1, 2)
     v(2) = 6.0f;
     solv_lusol(2, v, v);
     EXPECT_NEAR(v(1), 2.0f, 1e-6) << call;
     EXPECT_NEAR(v(2), 1.0f, 1e-6) << call;
-    EXPECT_EQ(solv.work.alu(1), 0.25f);
+    EXPECT_EQ(inv_pivot(1), 0.25f);
   }
 }

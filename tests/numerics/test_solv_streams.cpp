@@ -1,8 +1,9 @@
-// The substitution streams of the incomplete LU factor: the forward and backward substitutions
-// read from the streams (run by run, rows of equal offsets together) give the same vector, to
-// the last bit, as those read from the factor's row storage; the runs cover every row once;
-// factors the streams cannot hold fall back to the row storage; a kept factor takes its streams
-// with it.
+// The substitution streams of the incomplete LU factor: a factorisation straight into the
+// streams gives the streams laid out from the row storage, bit for bit; the forward and backward
+// substitutions read from the streams (run by run, rows of equal offsets together) give the same
+// vector, to the last bit, as those read from the factor's row storage; the runs cover every row
+// once; factors the streams cannot hold fall back to the row storage; a kept factor takes its
+// streams with it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,14 +55,53 @@ System system_on(const std::vector<std::string>& rows) {
   return s;
 }
 
-// Factorises the system's matrix with fill limit lfil and drop tolerance droptol.
+// Bit patterns of a(1..n) and b(1..n) equal, for any element type.
+template <class T>
+bool same_entries(const Array1<T>& a, const Array1<T>& b, int n) {
+  return n == 0 || (a.size() >= n && b.size() >= n && std::memcmp(&a(1), &b(1), sizeof(T) * n) == 0);
+}
+
+// Factorises the matrix of s twice: in the row storage with the streams laid out from it (the
+// plain form), then straight into the streams, which must come out the same to the last bit. The
+// row storage stays for the comparisons below.
+void factorise_both(const SolvConn& c, const System& s) {
+  SolverWork& w = solv.work;
+  w.factor_plain = true;
+  solv_ilutp(c, s.acoef, s.ap);
+  w.factor_plain = false;
+  if (!w.lu.ok) {  // the streams cannot hold this factor: the row storage serves
+    solv_ilutp(c, s.acoef, s.ap);
+    EXPECT_FALSE(w.lu.ok);
+    return;
+  }
+  const SolverWork::LuStreams packed = w.lu;
+  solv_ilutp(c, s.acoef, s.ap);
+  const SolverWork::LuStreams& lu = w.lu;
+  const int n = c.ncells;
+  ASSERT_TRUE(lu.ok);
+  int nlow = 0, nupp = 0;
+  for (int i = 1; i <= n; ++i) {
+    nlow += lu.nl(i);
+    nupp += lu.nu(i);
+  }
+  EXPECT_TRUE(same_entries(lu.nl, packed.nl, n));
+  EXPECT_TRUE(same_entries(lu.nu, packed.nu, n));
+  EXPECT_TRUE(same_entries(lu.dinv, packed.dinv, n));
+  EXPECT_TRUE(same_entries(lu.lval, packed.lval, nlow));
+  EXPECT_TRUE(same_entries(lu.loff, packed.loff, nlow));
+  EXPECT_TRUE(same_entries(lu.uval, packed.uval, nupp));
+  EXPECT_TRUE(same_entries(lu.uoff, packed.uoff, nupp));
+  EXPECT_TRUE(same_entries(lu.lruns, packed.lruns, packed.lruns.size()));
+  EXPECT_TRUE(same_entries(lu.uruns, packed.uruns, packed.uruns.size()));
+}
+
+// Factorises the system's matrix with fill limit lfil and drop tolerance droptol, both ways.
 void factorise(const System& s, int lfil, real droptol) {
   solv.lfil = lfil;
   solv.droptol = droptol;
   const SolvConn c = solv_conn();
-  solv_csr_pattern(c);
-  solv_csr_fill(c, s.acoef, s.ap);
-  solv_ilutp(c.ncells);
+  solv_factor_setup(c);
+  factorise_both(c, s);
 }
 
 // x = (LU)^-1 y by both substitutions, from the streams and from the row storage; and the scaled
@@ -177,15 +217,14 @@ TEST(SolvStreams, KeptFactorsTakeTheirStreamsAlong) {
   System s = solvtest::manufactured(10, exact);
   const int n = grid.ncells;
   const Array1<real> y = rhs(n);
-  // The pattern is built once: its factorisations reuse it.
+  // The factorisation is set up once: its factorisations reuse it.
   solv.lfil = 8;
   const SolvConn c = solv_conn();
-  solv_csr_pattern(c);
+  solv_factor_setup(c);
   auto factor = [&](int eq, real sp) {
     varied(s, sp);
     solv_factor_hold(eq);
-    solv_csr_fill(c, s.acoef, s.ap);
-    solv_ilutp(n);
+    factorise_both(c, s);
   };
   factor(1, -0.04f);
   Array1<real> x1(n), x2(n), again(n);
@@ -244,5 +283,84 @@ TEST(SolvStreams, RunsCoverEveryRowOnceAndGatherTheRowsOfARegularBlock) {
       if (c.few) EXPECT_LT(nruns, n / 4) << c.what << (lower ? " lower" : " upper");
     }
     expect_streams_match_rows(c.what);
+  }
+}
+
+TEST(SolvStreams, FaceRunsGiveThePassesOfThePlainLoops) {
+  // The solve entry's residual pass and GMRES's residuals and products address the neighbours by
+  // the offsets of the face runs on a grid of four-face cells. From the same system, a solve by
+  // the runs and one by the plain loops give the same diagonal, source, residuals and solution to
+  // the last bit: for GMRES (the entry's residual handed on) and for Gauss-Seidel (the entry pass
+  // alone), relaxed or not, with dry cells and land. Where a cell has three faces there are no
+  // runs. The runs name every active cell once, in order, with its offsets.
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    int type;
+    real relax;
+    bool runs;  // every cell keeps four faces (else cell 6 loses its west face)
+  };
+  const std::vector<std::string> open(9, std::string(11, '.'));
+  const std::vector<std::string> wide(5, std::string(40, '.'));
+  const std::vector<std::string> land = {"...........", "..##.....#.", "...#....##.", "..........."};
+  const Case cases[] = {
+      {"open basin, GMRES", open, kSolvGmres, 1.0f, true},
+      {"open basin, GMRES relaxed", open, kSolvGmres, 0.7f, true},
+      {"wide basin, GMRES", wide, kSolvGmres, 1.0f, true},
+      {"wide basin, Gauss-Seidel relaxed", wide, kSolvGaussSeidel, 0.8f, true},
+      {"land, GMRES", land, kSolvGmres, 0.7f, true},
+      {"a three-face cell, GMRES", open, kSolvGmres, 0.7f, false},
+  };
+  for (const Case& c : cases) {
+    System s = system_on(c.rows);
+    if (!c.runs) {
+      grid.ncface(6) = 3;
+      grid.cell2cell(4, 6) = 0;
+    }
+    varied(s, -0.04f);
+    const int n = grid.ncells;
+    s.iwet.resize(grid.ncellsD);
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      s.iwet(i) = i % 13 == 5 ? 0 : 1;
+      s.phi(i) = 0.3f * std::cos(0.9f * static_cast<real>(i));
+      s.su(i) = std::sin(0.4f * static_cast<real>(i));
+    }
+    auto solve = [&](bool plain) {
+      System t = s;
+      tavtest::reset_module("solv");
+      solv.type = c.type;
+      for (int k = 1; k <= 5; ++k) {
+        solv.relax(k) = c.relax;
+        solv.maxit(k) = solv.maxit0(k) = 4;
+      }
+      solv.work.runs_off = plain;
+      solv_solve(t.acoef, t.su, t.sp, t.res, t.phi, 1, t.iwet, t.flow_res);
+      t.ap = solv.work.ap;
+      return t;
+    };
+    const System fast = solve(false), plain = solve(true);
+    EXPECT_TRUE(same_bits(fast.ap, plain.ap, n)) << c.what;
+    EXPECT_TRUE(same_bits(fast.su, plain.su, n)) << c.what;
+    EXPECT_TRUE(same_bits(fast.res, plain.res, n)) << c.what;
+    EXPECT_TRUE(same_bits(fast.phi, plain.phi, n)) << c.what;
+    EXPECT_EQ(std::memcmp(&fast.flow_res(1), &plain.flow_res(1), sizeof(real)), 0) << c.what;
+    bool moved = false;  // the solver ran
+    for (int i = 1; i <= n; ++i) moved = moved || fast.phi(i) != s.phi(i);
+    EXPECT_TRUE(moved) << c.what;
+
+    const Array1<int>& runs = solv_face_runs(solv_conn());
+    if (!c.runs) {
+      EXPECT_EQ(runs(1), 0) << c.what;
+      continue;
+    }
+    int next = 1, nruns = 0;
+    for (int q = 1; runs(q) != 0; q += 6, ++nruns) {
+      ASSERT_EQ(runs(q), next) << c.what;
+      for (int i = next; i < next + runs(q + 1); ++i)
+        for (int k = 1; k <= 4; ++k) ASSERT_EQ(grid.cell2cell(k, i), i + runs(q + 1 + k)) << c.what << " cell " << i;
+      next += runs(q + 1);
+    }
+    EXPECT_EQ(next, n + 1) << c.what;
+    if (c.rows != land) EXPECT_LT(nruns, n / 2) << c.what;  // the interior of each row is one run
   }
 }
