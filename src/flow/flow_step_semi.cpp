@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <stdexcept>
+#include <string>
 
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
@@ -176,50 +177,35 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
 
 namespace {
 
-// Cells i0 .. i0+m-1, each with nf faces, face k leading to the cell stride[k-1] places on.
-struct SweepRun {
-  int i0 = 0, m = 0, nf = 0;
-  int stride[4] = {};
-};
-
-// The runs of at least eight cells among the active cells whose faces all lead to cells at the
-// same strides (ghost cells included, where their numbers follow the pattern).
-std::vector<SweepRun> sweep_runs(const SolvConn& c) {
-  std::vector<SweepRun> runs;
-  SweepRun cur;
-  auto close = [&] {
-    if (cur.nf > 0 && cur.m >= 8) runs.push_back(cur);
-  };
-  for (int i = 1; i <= c.ncells; ++i) {
-    const int nf = c.ncface(i);
-    bool same = cur.nf > 0 && nf == cur.nf;
-    for (int k = 1; same && k <= nf; ++k) same = c.cell2cell(k, i) == i + cur.stride[k - 1];
-    if (same) {
-      ++cur.m;
-      continue;
+// The checked build compares every run with the connectivity at each use: runs found for another
+// grid would sweep the wrong neighbours. The runs must lie among the active cells, in order.
+void check_sweep_runs([[maybe_unused]] const SolvConn& c, [[maybe_unused]] View1<const SweepRun> runs) {
+#ifdef TAV_BOUNDS_CHECK
+  int next = 1;
+  for (int j = 1; j <= runs.size(); ++j) {
+    const SweepRun& g = runs(j);
+    if (g.i0 < next || g.i0 + g.m - 1 > c.ncells || g.nf < 1 || g.nf > 4)
+      throw std::logic_error("level sweep run " + std::to_string(j) + " out of order or beyond the active cells");
+    for (int i = g.i0; i < g.i0 + g.m; ++i) {
+      bool same = c.ncface(i) == g.nf;
+      for (int k = 1; same && k <= g.nf; ++k) same = c.cell2cell(k, i) == i + g.stride[k - 1];
+      if (!same) throw std::logic_error("level sweep run of cell " + std::to_string(i) + " does not match the grid");
     }
-    close();
-    cur = SweepRun{};
-    cur.i0 = i;
-    cur.m = 1;
-    if (nf < 1 || nf > 4) continue;
-    for (int k = 1; k <= nf; ++k) cur.stride[k - 1] = c.cell2cell(k, i) - i;
-    cur.nf = nf;
+    next = g.i0 + g.m;
   }
-  close();
-  return runs;
+#endif
 }
 
 }  // namespace
 
-SolvSweeps semi_level_sweeps(const SolvConn& c, int nmin, int nmax, real tol, real rel, View2<const real> acoef,
-                             View1<const real> ap, View1<const real> su, View1<real> p) {
+SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
+                             View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p) {
   SolvSweeps r;
   if (c.ncells < 1) {
     r.converged = true;
     return r;
   }
-  const std::vector<SweepRun> runs = sweep_runs(c);
+  check_sweep_runs(c, runs);
   detail::check_index(1, c.ncellsD, p.lbound(), p.ubound());
   real* const pp = p.data() - p.lbound();  // pp[i] is p(i)
   bool within = true;
@@ -264,7 +250,8 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, int nmin, int nmax, real tol, re
     within = true;
     big = 0.0f;
     int i = 1;
-    for (const SweepRun& g : runs) {
+    for (int j = 1; j <= runs.size(); ++j) {
+      const SweepRun& g = runs(j);
       tables(i, g.i0 - 1);
       if (g.nf == 4) run4(g);
       else run(g);
@@ -370,7 +357,7 @@ void flow_semi_level() {
     semi_flux_string_level(r.cs_ncells, r.cs_cells, r.cs_faces, f.state.flux, f.work.acoef, f.work.flux_pred,
                            f.work.ap, f.work.su);
   flow_bnd_semi_implicit();
-  const SolvSweeps r = semi_level_sweeps(solv_conn(), kLevelSweepsMin, kLevelSweepsMax, kLevelTol * f.settings.grav,
+  const SolvSweeps r = semi_level_sweeps(solv_conn(), f.work.sweep_runs, kLevelSweepsMin, kLevelSweepsMax, kLevelTol * f.settings.grav,
                                          kLevelRel, f.work.acoef, f.work.ap, f.work.su, f.state.p);
   if (!r.converged) level_not_converged(r);
   flow_bnd_flux_ghosts_semi();

@@ -82,9 +82,10 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
 // The Gauss-Seidel sweeps of the water-level equation, as solv_gs_tol makes them (the same
 // cells in the same order, the same sums, the same test): at least nmin sweeps, then until every
 // change stays within tol + rel |p|, at most nmax. Runs of cells each of whose faces leads to the
-// cell a fixed stride on are swept by stride, the other cells through the neighbour tables.
-SolvSweeps semi_level_sweeps(const SolvConn& c, int nmin, int nmax, real tol, real rel, View2<const real> acoef,
-                             View1<const real> ap, View1<const real> su, View1<real> p);
+// cell a fixed stride on are swept by stride (runs, as sweep_runs_find gives them for the grid of
+// c; none: every cell), the other cells through the neighbour tables.
+SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
+                             View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p);
 
 void flow_semi_predict();
 void flow_semi_level();

@@ -185,7 +185,8 @@ TEST(EddyViscosityPaths, WallCorrectionSameWithAndWithoutADryCell) {
 
 // The level sweeps of the semi-implicit step, by stride on runs of cells with four neighbours at
 // fixed strides, leave the same level bits after the same number of sweeps as the table sweeps,
-// for a tolerance met after some sweeps, one never met, and one met at once.
+// for a tolerance met after some sweeps, one never met, and one met at once. The runs are those
+// the set-up found and kept; they cover most of the basin's cells.
 TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
   BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
   wetdry_state(b);
@@ -193,6 +194,15 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
   ASSERT_GT(dry_cells(), 0);
   FlowVars& f = flow;
   const SolvConn c = solv_conn();
+  const View1<const SweepRun> runs = f.work.sweep_runs;
+  int covered = 0;
+  for (int j = 1; j <= runs.size(); ++j) {
+    const SweepRun& g = runs(j);
+    covered += g.m;
+    for (int i = g.i0; i < g.i0 + g.m; ++i)
+      for (int k = 1; k <= g.nf; ++k) ASSERT_EQ(grid.cell2cell(k, i), i + g.stride[k - 1]) << "cell " << i;
+  }
+  EXPECT_GT(covered, grid.ncells / 2);
   struct Case {
     int nmin, nmax;
     real tol, rel;
@@ -200,7 +210,8 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
   for (const Case& k : {Case{10, 500, 1e-6f, 4e-7f}, Case{3, 7, 0.0f, 0.0f}, Case{1, 50, 1e3f, 0.0f}}) {
     SCOPED_TRACE("nmin " + std::to_string(k.nmin) + ", nmax " + std::to_string(k.nmax));
     Array1<real> a = f.state.p1, t = f.state.p1;
-    const SolvSweeps ra = semi_level_sweeps(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, a);
+    const SolvSweeps ra =
+        semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, a);
     const SolvSweeps rt = solv_gs_tol(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, t);
     EXPECT_EQ(ra.sweeps, rt.sweeps);
     EXPECT_EQ(ra.converged, rt.converged);
