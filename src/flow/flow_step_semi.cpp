@@ -73,6 +73,19 @@ FaceStep face_step(FaceView f, int k, int i0, int m) {
   return {a, step};
 }
 
+// A face quantity with one value for every cell of a run (a compressed one on a grid of equal
+// cells), and the call of a run's loop with it: f(a) with a the FaceStep or, when its step is
+// zero, its value as a constant that the loop keeps in a register.
+struct FaceConst {
+  real v;
+  real operator[](int) const { return v; }
+};
+template <class F>
+void with_face(const FaceStep& a, F f) {
+  if (a.step == 0) f(FaceConst{a.p[0]});
+  else f(a);
+}
+
 // The same for a face array of one column per cell: entry (k, i0+j) at p[nf j].
 template <class T>
 T* face_at(View2<T> a, int k, int i0, int m) {
@@ -357,14 +370,20 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
     const int* iw = at0(in.iwet);
     real* fa = face_at(flux_pred, k, i0, m);
     real* fb = face_at(flux_pred, kb, i0 + s, m);
-    for (int j = 0; j < m; ++j) {
-      const int i = i0 + j, nb = i + s;
-      const real wj = w[j], sx = dx[j], sy = dy[j];
-      const real qf = ((1.0f - wj) * (qx[i] * sx + qy[i] * sy) + wj * (qx[nb] * sx + qy[nb] * sy)) *
-                      static_cast<real>(iw[i] * iw[nb]);
-      fa[nf * j] = qf;
-      fb[nf * j] = -qf;
-    }
+    auto loop = [&](const auto& dxr, const auto& dyr) {
+      // The face arrays are written only, at faces apart: no entry depends on another.
+#pragma GCC ivdep
+      for (int j = 0; j < m; ++j) {
+        const int i = i0 + j, nb = i + s;
+        const real wj = w[j], sx = dxr[j], sy = dyr[j];
+        const real qf = ((1.0f - wj) * (qx[i] * sx + qy[i] * sy) + wj * (qx[nb] * sx + qy[nb] * sy)) *
+                        static_cast<real>(iw[i] * iw[nb]);
+        fa[nf * j] = qf;
+        fb[nf * j] = -qf;
+      }
+    };
+    if (dx.step == 0 && dy.step == 0) loop(FaceConst{dx[0]}, FaceConst{dy[0]});
+    else loop(dx, dy);
   };
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
   // Continuity: areap (p - p1)/(g dt) + sum [flux_pred - acoef (p(nb) - p)] = 0.
@@ -407,15 +426,17 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
       const real* fp = face_at(flux_pred, k, i0, m);
       const real* hk = face_at(in.hk, k, i0, m);
       real* ac = face_at(acoef, k, i0, m);
-      const FaceStep dxy = face_step(in.dsxy, k, i0, m);
       const int nfh = in.hk.size(1);
-      for (int j = 0; j < m; ++j) {
-        const int i = i0 + j;
-        sb[j] -= fp[nf * j];
-        const real c = static_cast<real>(iw[i] * iw[i + st]) * dt * hk[nfh * j] * dxy[j];
-        ac[nf * j] = c;
-        ab[j] += c;
-      }
+      with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+#pragma GCC ivdep
+        for (int j = 0; j < m; ++j) {
+          const int i = i0 + j;
+          sb[j] -= fp[nf * j];
+          const real c = static_cast<real>(iw[i] * iw[i + st]) * dt * hk[nfh * j] * dxy[j];
+          ac[nf * j] = c;
+          ab[j] += c;
+        }
+      });
     }
     real *sp = at0(su), *pp = at0(ap);
     for (int j = 0; j < m; ++j) {
@@ -495,20 +516,23 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
     check_cells(in.p, i0, i0 + m - 1);
     check_cells(in.p, i0 + s, i0 + m - 1 + s);
     check_cells(in.iwet, i0 + s, i0 + m - 1 + s);
-    const FaceStep dxy = face_step(in.dsxy, k, i0, m);
     const real* p = at0(in.p);
     const int* iw = at0(in.iwet);
     const real* fp = face_at(in.flux_pred, k, i0, m);
     const real* hk = face_at(in.hk, k, i0, m);
     real* fa = face_at(flux, k, i0, m);
     real* fb = face_at(flux, kb, i0 + s, m);
-    for (int j = 0; j < m; ++j) {
-      const int i = i0 + j, nb = i + s;
-      const std::uint32_t wet = select_mask(iw[i] != 0 && iw[nb] != 0);
-      const real qf = fp[nfp * j] - dt * hk[nfh * j] * dxy[j] * (p[nb] - p[i]);
-      fa[nf * j] = select_bits(wet, qf, fa[nf * j]);
-      fb[nf * j] = select_bits(wet, -qf, fb[nf * j]);
-    }
+    with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+      // Each face's two entries are read and written by that face alone.
+#pragma GCC ivdep
+      for (int j = 0; j < m; ++j) {
+        const int i = i0 + j, nb = i + s;
+        const std::uint32_t wet = select_mask((iw[i] != 0) & (iw[nb] != 0));
+        const real qf = fp[nfp * j] - dt * hk[nfh * j] * dxy[j] * (p[nb] - p[i]);
+        fa[nf * j] = select_bits(wet, qf, fa[nf * j]);
+        fb[nf * j] = select_bits(wet, -qf, fb[nf * j]);
+      }
+    });
   };
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
 }
