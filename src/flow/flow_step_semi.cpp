@@ -583,6 +583,8 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       const int s1 = g.stride[0], s2 = g.stride[1], s3 = g.stride[2], s4 = g.stride[3];
       const real* a = face_at(acoef, 1, g.i0, g.m);
       detail::check_index(1, 4, acoef.lbound(1), acoef.ubound(1));
+      // Unrolled: the loop's own count and test once for four cells.
+#pragma GCC unroll 4
       for (int i = g.i0; i < g.i0 + g.m; ++i, a += nfa) {
         real s = 0.0f;
         s += a[0] * pp[i + s1];
