@@ -325,11 +325,18 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
   detail::check_index(2, i0 + n - 1, in.zbk.lbound(2), in.zbk.ubound(2));
   const real* zf0 = &in.zbk(k, i0);
   const int nz = in.zbk.size(1);
-  for (int m = 0; m < n; ++m) {
-    w[m] = col.wf[a0 + static_cast<std::ptrdiff_t>(nf) * m];
-    vk[m] = col.visk[a0 + static_cast<std::ptrdiff_t>(nf) * m];
-    zb[m] = zf0[static_cast<std::ptrdiff_t>(nz) * m];
-  }
+  const real *wf0 = col.wf + a0, *vk0 = col.visk + a0;
+  // With four faces a column (quadrilaterals), the stride is known to the compiler, which then
+  // gathers several faces at a time.
+  auto gather = [&](auto stride) {
+    for (int m = 0; m < n; ++m) {
+      w[m] = wf0[static_cast<std::ptrdiff_t>(stride(nf)) * m];
+      vk[m] = vk0[static_cast<std::ptrdiff_t>(stride(nf)) * m];
+      zb[m] = zf0[static_cast<std::ptrdiff_t>(stride(nz)) * m];
+    }
+  };
+  if (nf == 4 && nz == 4) gather([](int) { return 4; });
+  else gather([](int q) { return q; });
   for (const View1<const real>* a : {&in.dux, &in.duy, &in.dvx, &in.dvy, &in.detax, &in.detay}) {
     detail::check_index(1, i0, a->lbound(), a->ubound());
     detail::check_index(1, i0 + n - 1 + s, a->lbound(), a->ubound());
