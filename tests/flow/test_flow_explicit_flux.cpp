@@ -153,8 +153,11 @@ TEST_P(FaceLoopPaths, StrideRunsAndNeighbourTablesGiveTheSameBits) {
       for (int i = runs(r).i0; i < runs(r).i0 + runs(r).m; ++i) dry_in_runs += flow.state.iwet(i) == 0;
     }
     EXPECT_GT(covered, grid.ncells / 2);
-    if (shore) ASSERT_GT(dry_in_runs, 0);
-    else ASSERT_EQ(dry_in_runs, 0);
+    if (shore) {
+      ASSERT_GT(dry_in_runs, 0);
+    } else {
+      ASSERT_EQ(dry_in_runs, 0);
+    }
     // A face viscosity that varies from face to face, so that the viscous fluxes count too.
     for (int i = 1; i <= grid.ncellsD; ++i)
       for (int k = 1; k <= grid.nmaxfaces; ++k) flow.work.visk(k, i) = 0.05f + 0.01f * static_cast<real>((3 * i + k) % 7);
