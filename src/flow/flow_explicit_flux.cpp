@@ -207,14 +207,25 @@ struct WetBatch {
   }
   // The same for a batch of consecutive cells' faces of one position, whose offsets follow from
   // the first ones by the face arrays' first extent nf (not listed).
+  // The fluxes are formed side by side first, then written (the stride known to the compiler
+  // for four faces a column).
   template <class BatchSolver>
   void finish_run(BatchSolver& solver, const RiemannConst& rc, const FaceCols& col, std::ptrdiff_t a0,
                   std::ptrdiff_t b0, int nf) {
     solver(fb, n, rc);
     for (int m = 0; m < n; ++m) {
-      const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(nf) * m;
-      col.store(a0 + o, b0 + o, fb.f0[m] * d[m], fb.f1[m] * d[m] - vx[m], fb.f2[m] * d[m] - vy[m], hk[m]);
+      fb.f0[m] = fb.f0[m] * d[m];
+      fb.f1[m] = fb.f1[m] * d[m] - vx[m];
+      fb.f2[m] = fb.f2[m] * d[m] - vy[m];
     }
+    auto write = [&](auto stride) {
+      for (int m = 0; m < n; ++m) {
+        const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(stride(nf)) * m;
+        col.store(a0 + o, b0 + o, fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
+      }
+    };
+    if (nf == 4) write([](int) { return 4; });
+    else write([](int q) { return q; });
     n = 0;
   }
 };
