@@ -568,6 +568,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         big = std::max(big, d);
       }
       pp[i] = v;
+      return v;
     };
     auto tables = [&](int first, int last) {
       for (int i = first; i <= last; ++i) {
@@ -578,21 +579,33 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       }
     };
     // A run of cells with four faces, the common case, with the strides in registers and the
-    // coefficients read by stride.
-    auto run4 = [&](const SweepRun& g) {
+    // coefficients read by stride. Face KW (0..3) leads to the cell before, whose new level the
+    // loop keeps in a register from the cell before rather than reading back what it stored:
+    // the same value, without the wait for the store (each cell waits on the one before it).
+    // KW -1: no face leads to the cell before.
+    auto run4 = [&](const SweepRun& g, auto kw) {
+      constexpr int KW = decltype(kw)::value;
       const int s1 = g.stride[0], s2 = g.stride[1], s3 = g.stride[2], s4 = g.stride[3];
       const real* a = face_at(acoef, 1, g.i0, g.m);
       detail::check_index(1, 4, acoef.lbound(1), acoef.ubound(1));
+      real last = KW >= 0 ? pp[g.i0 - 1] : 0.0f;  // the level of the cell before
       // Unrolled: the loop's own count and test once for four cells.
 #pragma GCC unroll 4
       for (int i = g.i0; i < g.i0 + g.m; ++i, a += nfa) {
         real s = 0.0f;
-        s += a[0] * pp[i + s1];
-        s += a[1] * pp[i + s2];
-        s += a[2] * pp[i + s3];
-        s += a[3] * pp[i + s4];
-        update(i, s);
+        s += a[0] * (KW == 0 ? last : pp[i + s1]);
+        s += a[1] * (KW == 1 ? last : pp[i + s2]);
+        s += a[2] * (KW == 2 ? last : pp[i + s3]);
+        s += a[3] * (KW == 3 ? last : pp[i + s4]);
+        last = update(i, s);
       }
+    };
+    auto run4_any = [&](const SweepRun& g) {
+      if (g.stride[0] == -1) run4(g, std::integral_constant<int, 0>{});
+      else if (g.stride[1] == -1) run4(g, std::integral_constant<int, 1>{});
+      else if (g.stride[2] == -1) run4(g, std::integral_constant<int, 2>{});
+      else if (g.stride[3] == -1) run4(g, std::integral_constant<int, 3>{});
+      else run4(g, std::integral_constant<int, -1>{});
     };
     auto run = [&](const SweepRun& g) {
       for (int i = g.i0; i < g.i0 + g.m; ++i) {
@@ -605,7 +618,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
     for (int j = 1; j <= runs.size(); ++j) {
       const SweepRun& g = runs(j);
       tables(i, g.i0 - 1);
-      if (g.nf == 4) run4(g);
+      if (g.nf == 4) run4_any(g);
       else run(g);
       i = g.i0 + g.m;
     }
