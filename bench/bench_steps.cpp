@@ -14,7 +14,9 @@
 #include "flow/flow_grad_runs.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_step_explicit.hpp"
+#include "flow/flow_step_semi.hpp"
 #include "flow/flow_run_case.hpp"
+#include "flow/flow_vars.hpp"
 #include "numerics/conv_weights.hpp"
 #include "numerics/der_vars.hpp"
 #include "numerics/riemann.hpp"
@@ -141,6 +143,46 @@ void BM_StepExplicit(benchmark::State& state) {
 void BM_StepSemiImplicit(benchmark::State& state) {
   const int m = static_cast<int>(state.range(0));
   run_seiche(state, "SOLUTION_SCHEME SEMI_IMPLICIT\nHYDRO_TIMESTEP 0.5\n", 1000 * m, 100 * m);
+}
+
+// The parts of the semi-implicit step on the wet 1000 x 100 seiche after one step, each from the
+// same inputs every time: 0 the momentum predictor, 1 the level equation (predicted face fluxes,
+// coefficients and sums), 2 the level sweeps (from the start level each time), 3 the correction
+// of levels, velocities and face fluxes. Cells per second.
+void BM_SemiImplicitParts(benchmark::State& state) {
+  using namespace tav;
+  const int part = static_cast<int>(state.range(0));
+  flowtest::BasinRun basin(1000, 100, 10.0, [](int, int) { return 10.0; },
+                           "SOLUTION_SCHEME SEMI_IMPLICIT\nHYDRO_TIMESTEP 0.5\nBOTTOM_FRICTION_COEF_CONSTANT 0\n"
+                           "USE_WALL_FRICTION_TERMS OFF\nDURATION_RUN 1000\n");
+  basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
+  basin.step();
+  FlowVars& f = flow;
+  const Array1<real> h0 = f.state.h, u0 = f.state.u, v0 = f.state.v, p0 = f.state.p1;
+  const SolvConn c = solv_conn();
+  for (auto _ : state) {
+    if (part == 0) {
+      state.PauseTiming();
+      f.state.h = h0;
+      f.state.u = u0;
+      f.state.v = v0;
+      state.ResumeTiming();
+      semi_predict_cells(semi_predict_inputs(), semi_predict_outputs());
+    } else if (part == 1) {
+      semi_level_equation(semi_level_inputs(), f.work.flux_pred, f.work.acoef, f.work.ap, f.work.su);
+    } else if (part == 2) {
+      state.PauseTiming();
+      f.state.p = p0;
+      state.ResumeTiming();
+      semi_level_sweeps(c, f.work.sweep_runs, 10, 500, 1e-7f * f.settings.grav, 4e-7f, f.work.acoef, f.work.ap,
+                        f.work.su, f.state.p);
+    } else {
+      semi_correct_cells(semi_correct_inputs(), f.state.h, f.state.eta, f.state.u, f.state.v, f.state.flux);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["cell_updates_per_s"] =
+      benchmark::Counter(grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The end of the second-order explicit step alone on 1000 x 1000 cells: the mean of the start
@@ -284,3 +326,4 @@ BENCHMARK(BM_ImplicitIterationParts)
     ->Args({4, 50})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepExplicit)->ArgsProduct({{1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSemiImplicit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SemiImplicitParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

@@ -102,6 +102,7 @@ void flow_alloc() {
       cell(f.work.spu, nd);
       cell(f.work.spv, nd);
       face(f.work.flux_pred, nf, nd);
+      f.work.sweep_runs = sweep_runs_find(grid.ncells, grid.ncface, grid.cell2cell);
       break;
     default:  // implicit: the fluxes of the previous level and the face pressures are its own
       face(f.state.flux1, nf, nd);
@@ -178,6 +179,7 @@ void flow_dealloc() {
     a->clear();
   f.work.wall = FlowVars::Work::WallBins();
   f.work.face_runs.clear();
+  f.work.sweep_runs.clear();
   f.work.grad_runs.clear();
   for (Array2<real>* a :
        {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,

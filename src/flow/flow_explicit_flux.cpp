@@ -6,12 +6,14 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "base/bit_select.hpp"
 #include "flow/flow_cell_blocks.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
+#include "base/bit_select.hpp"
 #include "numerics/riemann_kernels.hpp"
 
 // The gathers of a run's states into a batch are short copies (a batch at most): left as loops
@@ -301,6 +303,29 @@ struct WetBatch {
                 hk[m]);
     n = 0;
   }
+  // The same for a batch of consecutive cells' faces of one position, whose offsets follow from
+  // the first ones by the face arrays' first extent nf (not listed).
+  // The fluxes are formed side by side first, then written (the stride known to the compiler
+  // for four faces a column).
+  template <class BatchSolver>
+  void finish_run(BatchSolver& solver, const RiemannConst& rc, const FaceCols& col, std::ptrdiff_t a0,
+                  std::ptrdiff_t b0, int nf) {
+    solver(fb, n, rc);
+    for (int m = 0; m < n; ++m) {
+      fb.f0[m] = fb.f0[m] * d[m];
+      fb.f1[m] = fb.f1[m] * d[m] - vx[m];
+      fb.f2[m] = fb.f2[m] * d[m] - vy[m];
+    }
+    auto write = [&](auto stride) {
+      for (int m = 0; m < n; ++m) {
+        const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(stride(nf)) * m;
+        col.store(a0 + o, b0 + o, fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
+      }
+    };
+    if (nf == 4) write([](int) { return 4; });
+    else write([](int q) { return q; });
+    n = 0;
+  }
 };
 
 // Face geometry the loops read, through the views: any grid.
@@ -395,6 +420,84 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
   const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
   wb.put(m, hL, hR, lowL ? zf + hmin : eL, lowR ? zf + hmin : eR, uL, uR, vL, vR, geom.fnx(k, i), geom.fny(k, i), a,
          b, geom.ds(k, i), hk, cv * (uN - uP), cv * (vN - vP));
+}
+
+// The n wet faces of position k (seen back as kb) of the consecutive active cells i0 .. i0+n-1,
+// whose neighbours lie s places on, into entries 0 .. n-1 of batch wb: face_2nd's operations in
+// its order on the same values, so the same bits, for a grid of equal cells (one geometry for
+// the face position on either side). The face weights, viscosities and beds, read by stride, are
+// first copied to consecutive buffers; the reconstruction then reads consecutive cells only and
+// chooses a low side by select, a loop the compiler runs several faces at a time.
+inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i0, int n,
+                         int s, int k, int kb, std::ptrdiff_t a0, const GeomEqual& geom) {
+  real w[kBatch], vk[kBatch], zb[kBatch];
+  const int nf = cc.nf;
+  detail::check_index(2, i0 + n - 1, in.zbk.lbound(2), in.zbk.ubound(2));
+  const real* zf0 = &in.zbk(k, i0);
+  const int nz = in.zbk.size(1);
+  const real *wf0 = col.wf + a0, *vk0 = col.visk + a0;
+  // With four faces a column (quadrilaterals), the stride is known to the compiler, which then
+  // gathers several faces at a time.
+  auto gather = [&](auto stride) {
+    for (int m = 0; m < n; ++m) {
+      w[m] = wf0[static_cast<std::ptrdiff_t>(stride(nf)) * m];
+      vk[m] = vk0[static_cast<std::ptrdiff_t>(stride(nf)) * m];
+      zb[m] = zf0[static_cast<std::ptrdiff_t>(stride(nz)) * m];
+    }
+  };
+  if (nf == 4 && nz == 4) gather([](int) { return 4; });
+  else gather([](int q) { return q; });
+  for (const View1<const real>* a : {&in.dux, &in.duy, &in.dvx, &in.dvy, &in.detax, &in.detay}) {
+    detail::check_index(1, i0, a->lbound(), a->ubound());
+    detail::check_index(1, i0 + n - 1 + s, a->lbound(), a->ubound());
+  }
+  auto at = [](View1<const real> a, int i) { return a.data() + (i - a.lbound()); };
+  const real *uL0 = cc.u + i0, *vL0 = cc.v + i0, *eL0 = cc.eta + i0;
+  const real *uR0 = cc.u + i0 + s, *vR0 = cc.v + i0 + s, *eR0 = cc.eta + i0 + s;
+  const real *duxL = at(in.dux, i0), *duyL = at(in.duy, i0), *dvxL = at(in.dvx, i0), *dvyL = at(in.dvy, i0);
+  const real *dexL = at(in.detax, i0), *deyL = at(in.detay, i0);
+  const real *duxR = duxL + s, *duyR = duyL + s, *dvxR = dvxL + s, *dvyR = dvyL + s;
+  const real *dexR = dexL + s, *deyR = deyL + s;
+  const real hmin = in.hmin;
+  const real rxl = geom.rx(k, i0), ryl = geom.ry(k, i0), rxr = geom.rx(kb, i0), ryr = geom.ry(kb, i0);
+  const real px = geom.rpx(k, i0), py = geom.rpy(k, i0), qx = geom.rpx(kb, i0), qy = geom.rpy(kb, i0);
+  const real dsxy = geom.dsxy(k, i0), ds = geom.ds(k, i0), nx = geom.fnx(k, i0), ny = geom.fny(k, i0);
+  Batch& b = wb.fb;
+  // The batch is written only, the cell arrays read only: no entry depends on another.
+#pragma GCC ivdep
+  for (int m = 0; m < n; ++m) {
+    const real uL = uL0[m] + duxL[m] * rxl + duyL[m] * ryl;
+    const real vL = vL0[m] + dvxL[m] * rxl + dvyL[m] * ryl;
+    const real eL = eL0[m] + dexL[m] * rxl + deyL[m] * ryl;
+    const real uR = uR0[m] + duxR[m] * rxr + duyR[m] * ryr;
+    const real vR = vR0[m] + dvxR[m] * rxr + dvyR[m] * ryr;
+    const real eR = eR0[m] + dexR[m] * rxr + deyR[m] * ryr;
+    const real zf = zb[m];
+    const real dL = eL - zf, dR = eR - zf;
+    const bool lowL = dL < hmin, lowR = dR < hmin;
+    const real hL = select_if(lowL, hmin, dL), hR = select_if(lowR, hmin, dR);
+    const real hk = (1.0f - w[m]) * hL + w[m] * hR;
+    const real cv = hk * vk[m] * dsxy;
+    const real uP = uL0[m] + duxL[m] * px + duyL[m] * py;
+    const real vP = vL0[m] + dvxL[m] * px + dvyL[m] * py;
+    const real uN = uR0[m] + duxR[m] * qx + duyR[m] * qy;
+    const real vN = vR0[m] + dvxR[m] * qx + dvyR[m] * qy;
+    b.hL[m] = hL;
+    b.hR[m] = hR;
+    b.etaL[m] = select_if(lowL, zf + hmin, eL);
+    b.etaR[m] = select_if(lowR, zf + hmin, eR);
+    b.uL[m] = uL;
+    b.uR[m] = uR;
+    b.vL[m] = vL;
+    b.vR[m] = vR;
+    b.nx[m] = nx;
+    b.ny[m] = ny;
+    wb.d[m] = ds;
+    wb.hk[m] = hk;
+    wb.vx[m] = cv * (uN - uP);
+    wb.vy[m] = cv * (vN - vP);
+  }
+  wb.n = n;
 }
 
 // The face loops with the batch solver and the geometry reader as template arguments. A wet face
@@ -564,14 +667,19 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           faces();
           continue;
         }
-        for (int m = 0; m < n; ++m) {
-          const int i = i0 + m, nb = i + s;
-          face_2nd(rb, m, in, cc, col, i, nb, k, a0 + static_cast<std::ptrdiff_t>(cc.nf) * m,
-                   b0 + static_cast<std::ptrdiff_t>(cc.nf) * m, geom.rx(kb, nb), geom.ry(kb, nb), geom.rpx(kb, nb),
-                   geom.rpy(kb, nb), geom);
+        if constexpr (std::is_same_v<Geom, GeomEqual>) {
+          face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, geom);
+          rb.finish_run(solver, in.rc, col, a0, b0, cc.nf);
+        } else {
+          for (int m = 0; m < n; ++m) {
+            const int i = i0 + m, nb = i + s;
+            face_2nd(rb, m, in, cc, col, i, nb, k, a0 + static_cast<std::ptrdiff_t>(cc.nf) * m,
+                     b0 + static_cast<std::ptrdiff_t>(cc.nf) * m, geom.rx(kb, nb), geom.ry(kb, nb), geom.rpx(kb, nb),
+                     geom.rpy(kb, nb), geom);
+          }
+          rb.n = n;
+          rb.finish(solver, in.rc, col);
         }
-        rb.n = n;
-        rb.finish(solver, in.rc, col);
       }
     }
   };

@@ -58,4 +58,32 @@ Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const 
   return out;
 }
 
+Array1<SweepRun> sweep_runs_find(int ncells, View1<const int> ncface, View2<const int> cell2cell) {
+  std::vector<SweepRun> runs;
+  SweepRun cur;
+  auto close = [&] {
+    if (cur.nf > 0 && cur.m >= kFaceRunMin) runs.push_back(cur);
+  };
+  for (int i = 1; i <= ncells; ++i) {
+    const int nf = ncface(i);
+    bool same = cur.nf > 0 && nf == cur.nf;
+    for (int k = 1; same && k <= nf; ++k) same = cell2cell(k, i) == i + cur.stride[k - 1];
+    if (same) {
+      ++cur.m;
+      continue;
+    }
+    close();
+    cur = SweepRun{};
+    cur.i0 = i;
+    cur.m = 1;
+    if (nf < 1 || nf > 4) continue;
+    for (int k = 1; k <= nf; ++k) cur.stride[k - 1] = cell2cell(k, i) - i;
+    cur.nf = nf;
+  }
+  close();
+  Array1<SweepRun> out(static_cast<int>(runs.size()));
+  for (std::size_t j = 0; j < runs.size(); ++j) out(static_cast<int>(j) + 1) = runs[j];
+  return out;
+}
+
 }  // namespace tav

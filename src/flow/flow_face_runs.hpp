@@ -50,4 +50,17 @@ void face_runs_walk(View1<const FaceRun> runs, int ncells, View1<const int> nfun
   tables(i, ncells);
 }
 
+// Cells i0 .. i0+m-1, each with nf faces (in face order 1..nf), face k leading to the cell
+// stride[k-1] places on (a ghost cell too, where its number follows the pattern): the sweeps of
+// the semi-implicit level equation, which read every face of a cell, walk such a run by stride.
+struct SweepRun {
+  int i0 = 0, m = 0, nf = 0;
+  int stride[4] = {};
+};
+
+// The runs of at least kFaceRunMin cells among the active cells 1..ncells whose faces all lead to
+// cells at the same strides, in ascending order and apart. The grid's connectivity does not change
+// during a run, so they are found once, beside the face runs.
+Array1<SweepRun> sweep_runs_find(int ncells, View1<const int> ncface, View2<const int> cell2cell);
+
 }  // namespace tav

@@ -282,20 +282,39 @@ void explicit_wall_friction(const WallFrictionIn& in, View1<const real> h, View1
 
 void explicit_stage_average(const ExplicitStageAverageIn& in, View1<int> iwet, View1<real> h, View1<real> u,
                             View1<real> v, View1<real> eta) {
-  for (int i = 1; i <= in.ncells; ++i) {
+  const int n = in.ncells;
+  if (n < 1) return;
+  for (const View1<const real>* a : {&in.h0, &in.u0, &in.v0, &in.h2, &in.u2, &in.v2, &in.zb}) {
+    detail::check_index(1, 1, a->lbound(), a->ubound());
+    detail::check_index(1, n, a->lbound(), a->ubound());
+  }
+  for (const View1<real>* a : {&h, &u, &v, &eta}) {
+    detail::check_index(1, 1, a->lbound(), a->ubound());
+    detail::check_index(1, n, a->lbound(), a->ubound());
+  }
+  detail::check_index(1, 1, iwet.lbound(), iwet.ubound());
+  detail::check_index(1, n, iwet.lbound(), iwet.ubound());
+  // Through pointers, a still cell's values chosen by select rather than by a branch, so that
+  // the cells run side by side. A cell stays wet (its flag 1) exactly when it was wet and the
+  // mean depth reaches hdry, so the new flag is that test itself.
+  auto at = [](auto a) { return a.data() - a.lbound(); };
+  const real *h0 = at(in.h0), *u0 = at(in.u0), *v0 = at(in.v0), *h2 = at(in.h2), *u2 = at(in.u2), *v2 = at(in.v2);
+  const real* zb = at(in.zb);
+  real *ph = at(h), *pu = at(u), *pv = at(v), *pe = at(eta);
+  int* iw = at(iwet);
+  const real hdry = in.hdry;
+#pragma GCC ivdep
+  for (int i = 1; i <= n; ++i) {
     // Volume and momentum are averaged, so the step keeps the water that both stages keep.
-    const real hn = 0.5f * (in.h0(i) + in.h2(i));
-    h(i) = hn;
-    eta(i) = hn + in.zb(i);
-    if (iwet(i) == 1 && hn >= in.hdry) {
-      const real c = 0.5f / hn;
-      u(i) = c * (in.h0(i) * in.u0(i) + in.h2(i) * in.u2(i));
-      v(i) = c * (in.h0(i) * in.v0(i) + in.h2(i) * in.v2(i));
-    } else {
-      iwet(i) = 0;
-      u(i) = 0.0f;
-      v(i) = 0.0f;
-    }
+    const real hn = 0.5f * (h0[i] + h2[i]);
+    ph[i] = hn;
+    pe[i] = hn + zb[i];
+    const int wet = (iw[i] == 1) & (hn >= hdry);
+    const std::uint32_t mask = select_mask(wet);
+    const real c = 0.5f / hn;
+    pu[i] = select_bits(mask, c * (h0[i] * u0[i] + h2[i] * u2[i]), 0.0f);
+    pv[i] = select_bits(mask, c * (h0[i] * v0[i] + h2[i] * v2[i]), 0.0f);
+    iw[i] = wet;
   }
 }
 

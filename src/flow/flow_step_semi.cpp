@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
 
+#include "base/bit_select.hpp"
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
+#include "flow/flow_cell_blocks.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_implicit.hpp"
 #include "flow/flow_explicit_flux.hpp"
@@ -41,7 +47,151 @@ constexpr real kLevelRel = 4e-7f;       // relative to p, a few roundings of a 3
 
 }  // namespace
 
-void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out) {
+namespace {
+
+// Pointer p with p[i] entry i of the view, whatever its lower bound.
+template <class T>
+T* at0(View1<T> v) {
+  return v.data() - v.lbound();
+}
+
+// A face quantity of face k along the consecutive active cells i0 .. i0+m-1: the value of cell
+// i0+j is p[step j], step being the distance between two cells' columns (zero for a quantity that
+// one column serves for every active cell). The checked build confirms that the last cell lies
+// where the step says.
+struct FaceStep {
+  const real* p;
+  std::ptrdiff_t step;
+  real operator[](int j) const { return p[step * j]; }
+};
+FaceStep face_step(FaceView f, int k, int i0, int m) {
+  const real* a = &f(k, i0);
+  const std::ptrdiff_t step = m > 1 ? &f(k, i0 + 1) - a : 0;
+#ifdef TAV_BOUNDS_CHECK
+  if (&f(k, i0 + m - 1) != a + step * (m - 1)) throw std::logic_error("face quantity not evenly spaced along a run");
+#endif
+  return {a, step};
+}
+
+// A face quantity with one value for every cell of a run (a compressed one on a grid of equal
+// cells), and the call of a run's loop with it: f(a) with a the FaceStep or, when its step is
+// zero, its value as a constant that the loop keeps in a register.
+struct FaceConst {
+  real v;
+  real operator[](int) const { return v; }
+};
+template <class F>
+void with_face(const FaceStep& a, F f) {
+  if (a.step == 0) f(FaceConst{a.p[0]});
+  else f(a);
+}
+
+// The same for a face array of one column per cell: entry (k, i0+j) at p[nf j].
+template <class T>
+T* face_at(View2<T> a, int k, int i0, int m) {
+  detail::check_index(2, i0 + m - 1, a.lbound(2), a.ubound(2));
+  return &a(k, i0);
+}
+
+// Sums over the faces of each of the cells i0 .. i0+m-1 of two face arrays (the momentum fluxes),
+// face 1 first as in the cell-by-cell walk: by consecutive loads where every cell of the block
+// has four faces filling the arrays' columns, else cell by cell.
+void face_sums2(View1<const int> ncface, View2<const real> x, View2<const real> y, int i0, int m, real* sx,
+                real* sy) {
+  if (x.size(1) == 4 && y.size(1) == 4 && cell_block_has_faces(ncface, i0, m, 4)) {
+    const real* px = face_at(x, 1, i0, m);
+    const real* py = face_at(y, 1, i0, m);
+    for (int j = 0; j < m; ++j) {
+      real a = 0.0f, b = 0.0f;
+      for (int k = 0; k < 4; ++k) {
+        a += px[4 * j + k];
+        b += py[4 * j + k];
+      }
+      sx[j] = a;
+      sy[j] = b;
+    }
+    return;
+  }
+  for (int j = 0; j < m; ++j) {
+    const int i = i0 + j;
+    real a = 0.0f, b = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) {
+      a += x(k, i);
+      b += y(k, i);
+    }
+    sx[j] = a;
+    sy[j] = b;
+  }
+}
+
+// The sources and the momentum predictor of semi_predict_cells over blocks of cells, with the
+// same operations in the same order on the same values (so the same bits): the per-cell passes
+// through pointers, a dry cell's values chosen by select rather than by a branch, and the sums of
+// the momentum fluxes of a block of four-faced cells by consecutive loads, so that the passes run
+// cells side by side. The wall friction, a walk over the faces toward dry cells, is the plain one.
+void predict_sources_blocks(const SemiPredictIn& in, const SemiPredictOut& out) {
+  const int n = in.ncells;
+  if (n < 1) return;
+  for (const View1<const real>* a : {&in.bedslope, &in.cfrict, &in.uelwc, &in.fcor, &in.u1, &in.v1, &in.h1})
+    detail::check_index(1, n, a->lbound(), a->ubound());
+  for (const View1<real>* a : {&out.lincoef, &out.sp, &out.su, &out.sv})
+    detail::check_index(1, n, a->lbound(), a->ubound());
+  const real *bs = at0(in.bedslope), *cf = at0(in.cfrict), *ue = at0(in.uelwc), *fc = at0(in.fcor);
+  const real *u1 = at0(in.u1), *v1 = at0(in.v1), *h1 = at0(in.h1);
+  real *lc = at0(out.lincoef), *sp = at0(out.sp), *su = at0(out.su), *sv = at0(out.sv);
+#pragma GCC ivdep
+  for (int i = 1; i <= n; ++i) {
+    const real lin = bs[i] * cf[i] * ue[i];
+    lc[i] = lin;
+    sp[i] = -lin;
+    su[i] = fc[i] * v1[i] * h1[i];
+    sv[i] = -fc[i] * u1[i] * h1[i];
+  }
+  if (in.wave_mass_flux) {
+    detail::check_index(1, n, in.us.lbound(), in.us.ubound());
+    detail::check_index(1, n, in.vs.lbound(), in.vs.ubound());
+    const real *us = at0(in.us), *vs = at0(in.vs);
+#pragma GCC ivdep
+    for (int i = 1; i <= n; ++i) {
+      su[i] += lc[i] * us[i];
+      sv[i] += lc[i] * vs[i];
+    }
+  }
+}
+
+void predict_momentum_blocks(const SemiPredictIn& in, const SemiPredictOut& out) {
+  const int n = in.ncells;
+  if (n < 1) return;
+  for (const View1<const real>* a : {&in.areap, &in.u1, &in.v1, &in.h1})
+    detail::check_index(1, n, a->lbound(), a->ubound());
+  for (const View1<real>* a : {&out.h, &out.u, &out.v, &out.su, &out.sv, &out.spu, &out.spv, &out.qx, &out.qy})
+    detail::check_index(1, n, a->lbound(), a->ubound());
+  const real *ar = at0(in.areap), *u1 = at0(in.u1), *v1 = at0(in.v1), *h1 = at0(in.h1);
+  const real *su = at0(out.su), *sv = at0(out.sv), *spu = at0(out.spu), *spv = at0(out.spv);
+  real *h = at0(out.h), *u = at0(out.u), *v = at0(out.v), *qx = at0(out.qx), *qy = at0(out.qy);
+  const real dt = in.dt, hdry = in.hdry, hmin = in.hmin;
+  real smx[kCellBlock], smy[kCellBlock];
+  for (int i0 = 1; i0 <= n; i0 += kCellBlock) {
+    const int m = std::min(kCellBlock, n - i0 + 1);
+    face_sums2(in.ncface, in.mfx, in.mfy, i0, m, smx, smy);
+#pragma GCC ivdep
+    for (int j = 0; j < m; ++j) {
+      const int i = i0 + j;
+      const std::uint32_t dry = select_mask(h[i] < hdry);
+      const real r = dt / ar[i];
+      const real px = (u1[i] * h1[i] + dt * su[i] - r * smx[j]) / (1.0f - spu[i] * dt / h1[i]);
+      const real py = (v1[i] * h1[i] + dt * sv[i] - r * smy[j]) / (1.0f - spv[i] * dt / h1[i]);
+      h[i] = select_bits(dry, std::max(h[i], hmin), h[i]);
+      u[i] = select_bits(dry, 0.0f, u[i]);
+      v[i] = select_bits(dry, 0.0f, v[i]);
+      qx[i] = select_bits(dry, 0.0f, px);
+      qy[i] = select_bits(dry, 0.0f, py);
+    }
+  }
+}
+
+// The plain forms: cell by cell through the views.
+void predict_sources_plain(const SemiPredictIn& in, const SemiPredictOut& out) {
   const int n = in.ncells;
   // Bed friction (linearised, implicit) and Coriolis of the previous level.
   for (int i = 1; i <= n; ++i) {
@@ -58,6 +208,37 @@ void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out) {
       out.sv(i) += out.lincoef(i) * in.vs(i);
     }
   }
+}
+
+void predict_momentum_plain(const SemiPredictIn& in, const SemiPredictOut& out) {
+  const int n = in.ncells;
+  const real dt = in.dt;
+  for (int i = 1; i <= n; ++i) {
+    if (out.h(i) < in.hdry) {
+      out.h(i) = std::max(out.h(i), in.hmin);
+      out.u(i) = out.v(i) = 0.0f;
+      out.qx(i) = out.qy(i) = 0.0f;
+      continue;
+    }
+    real smx = 0.0f, smy = 0.0f;
+    for (int k = 1; k <= in.ncface(i); ++k) {
+      smx += in.mfx(k, i);
+      smy += in.mfy(k, i);
+    }
+    const real r = dt / in.areap(i);
+    out.qx(i) = (in.u1(i) * in.h1(i) + dt * out.su(i) - r * smx) / (1.0f - out.spu(i) * dt / in.h1(i));
+    out.qy(i) = (in.v1(i) * in.h1(i) + dt * out.sv(i) - r * smy) / (1.0f - out.spv(i) * dt / in.h1(i));
+  }
+}
+
+}  // namespace
+
+void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out) {
+  const int n = in.ncells;
+  // Bed friction (linearised, implicit), Coriolis of the previous level, and with the wave mass
+  // flux the bed friction on the velocity less the Stokes velocity.
+  if (in.by_blocks) predict_sources_blocks(in, out);
+  else predict_sources_plain(in, out);
   // Wall friction of a log-law layer at faces toward dry cells and closed-boundary ghosts, with
   // the velocity at the start of the step.
   if (!in.wall_on) {
@@ -90,53 +271,187 @@ void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out) {
   }
   // Momentum predictor without the water-level gradient. A cell below hdry stands still for the
   // step and predicts no discharge, so no stale value enters its face fluxes.
-  const real dt = in.dt;
-  for (int i = 1; i <= n; ++i) {
-    if (out.h(i) < in.hdry) {
-      out.h(i) = std::max(out.h(i), in.hmin);
-      out.u(i) = out.v(i) = 0.0f;
-      out.qx(i) = out.qy(i) = 0.0f;
-      continue;
-    }
-    real smx = 0.0f, smy = 0.0f;
-    for (int k = 1; k <= in.ncface(i); ++k) {
-      smx += in.mfx(k, i);
-      smy += in.mfy(k, i);
-    }
-    const real r = dt / in.areap(i);
-    out.qx(i) = (in.u1(i) * in.h1(i) + dt * out.su(i) - r * smx) / (1.0f - out.spu(i) * dt / in.h1(i));
-    out.qy(i) = (in.v1(i) * in.h1(i) + dt * out.sv(i) - r * smy) / (1.0f - out.spv(i) * dt / in.h1(i));
-  }
+  if (in.by_blocks) predict_momentum_blocks(in, out);
+  else predict_momentum_plain(in, out);
 }
+
+namespace {
+
+// The checked build compares face position q of run r with the neighbour tables.
+void check_face_run([[maybe_unused]] View2<const int> cell2cell, [[maybe_unused]] View2<const int> kback,
+                    [[maybe_unused]] const FaceRun& r, [[maybe_unused]] int q) {
+#ifdef TAV_BOUNDS_CHECK
+  for (int i = r.i0; i < r.i0 + r.m; ++i)
+    if (cell2cell(r.k[q], i) != i + r.stride[q] || kback(r.k[q], i) != r.kb[q])
+      throw std::logic_error("face run of cell " + std::to_string(i) + " does not match the grid");
+#endif
+}
+
+// The checked build compares every level sweep run with the connectivity at each use: runs found
+// for another grid would reach the wrong neighbours. The runs must lie among the active cells, in
+// order.
+void check_sweep_runs([[maybe_unused]] int ncells, [[maybe_unused]] View1<const int> ncface,
+                      [[maybe_unused]] View2<const int> cell2cell, [[maybe_unused]] View1<const SweepRun> runs) {
+#ifdef TAV_BOUNDS_CHECK
+  int next = 1;
+  for (int j = 1; j <= runs.size(); ++j) {
+    const SweepRun& g = runs(j);
+    if (g.i0 < next || g.i0 + g.m - 1 > ncells || g.nf < 1 || g.nf > 4)
+      throw std::logic_error("level sweep run " + std::to_string(j) + " out of order or beyond the active cells");
+    for (int i = g.i0; i < g.i0 + g.m; ++i) {
+      bool same = ncface(i) == g.nf;
+      for (int k = 1; same && k <= g.nf; ++k) same = cell2cell(k, i) == i + g.stride[k - 1];
+      if (!same) throw std::logic_error("level sweep run of cell " + std::to_string(i) + " does not match the grid");
+    }
+    next = g.i0 + g.m;
+  }
+#endif
+}
+
+// Every owned face of the active cells 1..ncells once: face(i, k, nb, kb) for the cells outside
+// the runs, through the neighbour tables, and run(r, q) for face position q of all the cells of
+// run r, which walks them by stride.
+template <class Face, class Run>
+void owned_faces(View1<const FaceRun> runs, int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
+                 View2<const int> cell2cell, View2<const int> kback, Face face, Run run) {
+  auto tables = [&](int first, int last) {
+    for (int i = first; i <= last; ++i)
+      for (int j = 1; j <= nfuniq(i); ++j) {
+        const int k = kfuniq(j, i);
+        face(i, k, cell2cell(k, i), kback(k, i));
+      }
+  };
+  int i = 1;
+  for (int r = 1; r <= runs.size(); ++r) {
+    const FaceRun& fr = runs(r);
+    tables(i, fr.i0 - 1);
+    for (int q = 0; q < fr.nf; ++q) {
+      check_face_run(cell2cell, kback, fr, q);
+      run(fr, q);
+    }
+    i = fr.i0 + fr.m;
+  }
+  tables(i, ncells);
+}
+
+// Cells first .. last of a cell view (or of a neighbour stride s on) lie within it.
+template <class V>
+void check_cells(const V& a, int first, int last) {
+  detail::check_index(1, first, a.lbound(), a.ubound());
+  detail::check_index(1, last, a.lbound(), a.ubound());
+}
+
+}  // namespace
 
 void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<real> acoef, View1<real> ap,
                          View1<real> su) {
   const int n = in.ncells;
   // Face flux of the predicted discharges, linearly interpolated to the face; nothing through a
-  // face with a dry cell on either side.
-  face_runs_walk(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, [&](int i, int k, int nb, int kb) {
+  // face with a dry cell on either side. A run's faces of one position are walked through
+  // pointers by stride, with the same operations on the same values.
+  auto face = [&](int i, int k, int nb, int kb) {
     const real w = in.wf(k, i);
     const real sx = in.dsx(k, i), sy = in.dsy(k, i);
     const real q = ((1.0f - w) * (in.qx(i) * sx + in.qy(i) * sy) + w * (in.qx(nb) * sx + in.qy(nb) * sy)) *
                    static_cast<real>(in.iwet(i) * in.iwet(nb));
     flux_pred(k, i) = q;
     flux_pred(kb, nb) = -q;
-  });
+  };
+  const int nf = flux_pred.size(1);
+  auto run = [&](const FaceRun& r, int q) {
+    const int k = r.k[q], kb = r.kb[q], s = r.stride[q], i0 = r.i0, m = r.m;
+    for (const View1<const real>* a : {&in.qx, &in.qy}) {
+      check_cells(*a, i0, i0 + m - 1);
+      check_cells(*a, i0 + s, i0 + m - 1 + s);
+    }
+    check_cells(in.iwet, i0 + s, i0 + m - 1 + s);
+    const FaceStep w = face_step(in.wf, k, i0, m), dx = face_step(in.dsx, k, i0, m), dy = face_step(in.dsy, k, i0, m);
+    const real *qx = at0(in.qx), *qy = at0(in.qy);
+    const int* iw = at0(in.iwet);
+    real* fa = face_at(flux_pred, k, i0, m);
+    real* fb = face_at(flux_pred, kb, i0 + s, m);
+    auto loop = [&](const auto& dxr, const auto& dyr) {
+      // The face arrays are written only, at faces apart: no entry depends on another.
+#pragma GCC ivdep
+      for (int j = 0; j < m; ++j) {
+        const int i = i0 + j, nb = i + s;
+        const real wj = w[j], sx = dxr[j], sy = dyr[j];
+        const real qf = ((1.0f - wj) * (qx[i] * sx + qy[i] * sy) + wj * (qx[nb] * sx + qy[nb] * sy)) *
+                        static_cast<real>(iw[i] * iw[nb]);
+        fa[nf * j] = qf;
+        fb[nf * j] = -qf;
+      }
+    };
+    if (dx.step == 0 && dy.step == 0) loop(FaceConst{dx[0]}, FaceConst{dy[0]});
+    else loop(dx, dy);
+  };
+  owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
   // Continuity: areap (p - p1)/(g dt) + sum [flux_pred - acoef (p(nb) - p)] = 0.
   const real rgdt = 1.0f / (in.grav * in.dt);
-  for (int i = 1; i <= n; ++i) {
-    const real c0 = in.areap(i) * rgdt;
-    real s = c0 * in.p1(i), a = c0;
-    for (int k = 1; k <= in.ncface(i); ++k) {
-      const int nb = in.cell2cell(k, i);
-      s -= flux_pred(k, i);
-      const real c = static_cast<real>(in.iwet(i) * in.iwet(nb)) * in.dt * in.hk(k, i) * in.dsxy(k, i);
-      acoef(k, i) = c;
-      a += c;
+  auto tables = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const real c0 = in.areap(i) * rgdt;
+      real s = c0 * in.p1(i), a = c0;
+      for (int k = 1; k <= in.ncface(i); ++k) {
+        const int nb = in.cell2cell(k, i);
+        s -= flux_pred(k, i);
+        const real c = static_cast<real>(in.iwet(i) * in.iwet(nb)) * in.dt * in.hk(k, i) * in.dsxy(k, i);
+        acoef(k, i) = c;
+        a += c;
+      }
+      su(i) = s;
+      ap(i) = a;
     }
-    su(i) = s;
-    ap(i) = a;
+  };
+  // The cells of a sweep run a block at a time: the sums over each cell's faces in face order,
+  // one pass per face over the block's cells by stride, the same operations on the same values.
+  check_sweep_runs(n, in.ncface, in.cell2cell, in.sweep_runs);
+  const real dt = in.dt;
+  auto block = [&](const SweepRun& g, int i0, int m) {
+    check_cells(in.areap, i0, i0 + m - 1);
+    check_cells(in.p1, i0, i0 + m - 1);
+    check_cells(su, i0, i0 + m - 1);
+    check_cells(ap, i0, i0 + m - 1);
+    const real *ar = at0(in.areap), *p1 = at0(in.p1);
+    const int* iw = at0(in.iwet);
+    real sb[kCellBlock], ab[kCellBlock];
+    for (int j = 0; j < m; ++j) {
+      const real c0 = ar[i0 + j] * rgdt;
+      sb[j] = c0 * p1[i0 + j];
+      ab[j] = c0;
+    }
+    for (int k = 1; k <= g.nf; ++k) {
+      const int st = g.stride[k - 1];
+      check_cells(in.iwet, i0 + st, i0 + m - 1 + st);
+      const real* fp = face_at(flux_pred, k, i0, m);
+      const real* hk = face_at(in.hk, k, i0, m);
+      real* ac = face_at(acoef, k, i0, m);
+      const int nfh = in.hk.size(1);
+      with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+#pragma GCC ivdep
+        for (int j = 0; j < m; ++j) {
+          const int i = i0 + j;
+          sb[j] -= fp[nf * j];
+          const real c = static_cast<real>(iw[i] * iw[i + st]) * dt * hk[nfh * j] * dxy[j];
+          ac[nf * j] = c;
+          ab[j] += c;
+        }
+      });
+    }
+    real *sp = at0(su), *pp = at0(ap);
+    for (int j = 0; j < m; ++j) {
+      sp[i0 + j] = sb[j];
+      pp[i0 + j] = ab[j];
+    }
+  };
+  int i = 1;
+  for (int r = 1; r <= in.sweep_runs.size(); ++r) {
+    const SweepRun& g = in.sweep_runs(r);
+    tables(i, g.i0 - 1);
+    for (int b0 = 0; b0 < g.m; b0 += kCellBlock) block(g, g.i0 + b0, std::min(kCellBlock, g.m - b0));
+    i = g.i0 + g.m;
   }
+  tables(i, n);
 }
 
 void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, View2<const real> flux,
@@ -153,126 +468,171 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
                         View2<real> flux) {
   const int n = in.ncells;
   const real dt = in.dt;
-  for (int i = 1; i <= n; ++i) {
-    eta(i) = in.p(i) * in.gravinv;
-    const real hn = eta(i) - in.zb(i);
-    if (hn < in.hdry) {
-      h(i) = std::max(hn, in.hmin);
-      u(i) = v(i) = 0.0f;
-    } else {
-      h(i) = hn;
-      u(i) = (in.qx(i) - dt * in.h1(i) * in.dpx(i)) / hn;
-      v(i) = (in.qy(i) - dt * in.h1(i) * in.dpy(i)) / hn;
+  if (in.by_blocks && n > 0) {
+    // The same operations through pointers, a cell below hdry chosen by select rather than by a
+    // branch, so that the cells run side by side.
+    for (const View1<const real>* a : {&in.p, &in.zb, &in.qx, &in.qy, &in.h1, &in.dpx, &in.dpy}) check_cells(*a, 1, n);
+    for (const View1<real>* a : {&h, &eta, &u, &v}) check_cells(*a, 1, n);
+    const real *p = at0(in.p), *zb = at0(in.zb), *qx = at0(in.qx), *qy = at0(in.qy), *h1 = at0(in.h1);
+    const real *dpx = at0(in.dpx), *dpy = at0(in.dpy);
+    real *ph = at0(h), *pe = at0(eta), *pu = at0(u), *pv = at0(v);
+    const real gravinv = in.gravinv, hdry = in.hdry, hmin = in.hmin;
+#pragma GCC ivdep
+    for (int i = 1; i <= n; ++i) {
+      const real e = p[i] * gravinv;
+      pe[i] = e;
+      const real hn = e - zb[i];
+      const std::uint32_t dry = select_mask(hn < hdry);
+      ph[i] = select_bits(dry, std::max(hn, hmin), hn);
+      pu[i] = select_bits(dry, 0.0f, (qx[i] - dt * h1[i] * dpx[i]) / hn);
+      pv[i] = select_bits(dry, 0.0f, (qy[i] - dt * h1[i] * dpy[i]) / hn);
+    }
+  } else {
+    for (int i = 1; i <= n; ++i) {
+      eta(i) = in.p(i) * in.gravinv;
+      const real hn = eta(i) - in.zb(i);
+      if (hn < in.hdry) {
+        h(i) = std::max(hn, in.hmin);
+        u(i) = v(i) = 0.0f;
+      } else {
+        h(i) = hn;
+        u(i) = (in.qx(i) - dt * in.h1(i) * in.dpx(i)) / hn;
+        v(i) = (in.qy(i) - dt * in.h1(i) * in.dpy(i)) / hn;
+      }
     }
   }
-  // The face relation of the level equation, so that each cell's volume balance closes.
-  face_runs_walk(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, [&](int i, int k, int nb, int kb) {
+  // The face relation of the level equation, so that each cell's volume balance closes. A run's
+  // faces of one position are walked through pointers by stride; a face with a dry side keeps
+  // its flux (a select of the value it holds), with the same operations on the same values.
+  auto face = [&](int i, int k, int nb, int kb) {
     if (in.iwet(i) == 0 || in.iwet(nb) == 0) return;
     const real q = in.flux_pred(k, i) - dt * in.hk(k, i) * in.dsxy(k, i) * (in.p(nb) - in.p(i));
     flux(k, i) = q;
     flux(kb, nb) = -q;
-  });
-}
-
-namespace {
-
-// Cells i0 .. i0+m-1, each with nf faces, face k leading to the cell stride[k-1] places on.
-struct SweepRun {
-  int i0 = 0, m = 0, nf = 0;
-  int stride[4] = {};
-};
-
-// The runs of at least eight cells among the active cells whose faces all lead to cells at the
-// same strides (ghost cells included, where their numbers follow the pattern).
-std::vector<SweepRun> sweep_runs(const SolvConn& c) {
-  std::vector<SweepRun> runs;
-  SweepRun cur;
-  auto close = [&] {
-    if (cur.nf > 0 && cur.m >= 8) runs.push_back(cur);
   };
-  for (int i = 1; i <= c.ncells; ++i) {
-    const int nf = c.ncface(i);
-    bool same = cur.nf > 0 && nf == cur.nf;
-    for (int k = 1; same && k <= nf; ++k) same = c.cell2cell(k, i) == i + cur.stride[k - 1];
-    if (same) {
-      ++cur.m;
-      continue;
-    }
-    close();
-    cur = SweepRun{};
-    cur.i0 = i;
-    cur.m = 1;
-    if (nf < 1 || nf > 4) continue;
-    for (int k = 1; k <= nf; ++k) cur.stride[k - 1] = c.cell2cell(k, i) - i;
-    cur.nf = nf;
-  }
-  close();
-  return runs;
+  const int nf = flux.size(1), nfp = in.flux_pred.size(1), nfh = in.hk.size(1);
+  auto run = [&](const FaceRun& r, int q) {
+    const int k = r.k[q], kb = r.kb[q], s = r.stride[q], i0 = r.i0, m = r.m;
+    check_cells(in.p, i0, i0 + m - 1);
+    check_cells(in.p, i0 + s, i0 + m - 1 + s);
+    check_cells(in.iwet, i0 + s, i0 + m - 1 + s);
+    const real* p = at0(in.p);
+    const int* iw = at0(in.iwet);
+    const real* fp = face_at(in.flux_pred, k, i0, m);
+    const real* hk = face_at(in.hk, k, i0, m);
+    real* fa = face_at(flux, k, i0, m);
+    real* fb = face_at(flux, kb, i0 + s, m);
+    with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+      // Each face's two entries are read and written by that face alone.
+#pragma GCC ivdep
+      for (int j = 0; j < m; ++j) {
+        const int i = i0 + j, nb = i + s;
+        const std::uint32_t wet = select_mask((iw[i] != 0) & (iw[nb] != 0));
+        const real qf = fp[nfp * j] - dt * hk[nfh * j] * dxy[j] * (p[nb] - p[i]);
+        fa[nf * j] = select_bits(wet, qf, fa[nf * j]);
+        fb[nf * j] = select_bits(wet, -qf, fb[nf * j]);
+      }
+    });
+  };
+  owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
 }
 
-}  // namespace
-
-SolvSweeps semi_level_sweeps(const SolvConn& c, int nmin, int nmax, real tol, real rel, View2<const real> acoef,
-                             View1<const real> ap, View1<const real> su, View1<real> p) {
+SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
+                             View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p) {
   SolvSweeps r;
   if (c.ncells < 1) {
     r.converged = true;
     return r;
   }
-  const std::vector<SweepRun> runs = sweep_runs(c);
+  check_sweep_runs(c.ncells, c.ncface, c.cell2cell, runs);
   detail::check_index(1, c.ncellsD, p.lbound(), p.ubound());
+  check_cells(su, 1, c.ncells);
+  check_cells(ap, 1, c.ncells);
   real* const pp = p.data() - p.lbound();  // pp[i] is p(i)
-  bool within = true;
-  real big = 0.0f;
-  // The update of cell i from the neighbour sum s, as in the table sweep.
-  auto update = [&](int i, real s) {
-    const real v = (s + su(i)) / ap(i);
-    const real d = std::fabs(v - pp[i]);
-    within = within && d <= tol + rel * std::fabs(v);
-    big = std::max(big, d);
-    pp[i] = v;
-  };
-  auto tables = [&](int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      real s = 0.0f;
-      const int nf = c.ncface(i);
-      for (int k = 1; k <= nf; ++k) s += acoef(k, i) * pp[c.cell2cell(k, i)];
-      update(i, s);
-    }
-  };
-  // A run of cells with four faces, the common case, with the strides in registers.
-  auto run4 = [&](const SweepRun& g) {
-    const int s1 = g.stride[0], s2 = g.stride[1], s3 = g.stride[2], s4 = g.stride[3];
-    for (int i = g.i0; i < g.i0 + g.m; ++i) {
-      real s = 0.0f;
-      s += acoef(1, i) * pp[i + s1];
-      s += acoef(2, i) * pp[i + s2];
-      s += acoef(3, i) * pp[i + s3];
-      s += acoef(4, i) * pp[i + s4];
-      update(i, s);
-    }
-  };
-  auto run = [&](const SweepRun& g) {
-    for (int i = g.i0; i < g.i0 + g.m; ++i) {
-      real s = 0.0f;
-      for (int k = 1; k <= g.nf; ++k) s += acoef(k, i) * pp[i + g.stride[k - 1]];
-      update(i, s);
-    }
-  };
-  while (r.sweeps < nmax) {
-    ++r.sweeps;
-    within = true;
-    big = 0.0f;
+  const real* const sp = at0(su);
+  const real* const app = at0(ap);
+  const int nfa = acoef.size(1);
+  // One sweep; with Test (std::true_type) it also finds whether every change stays within the
+  // tolerance, and the largest change. The sweeps before the nmin-th cannot end the solve and
+  // their largest change is overwritten, so they go without the test (the same levels).
+  auto sweep = [&](auto test) {
+    constexpr bool kTest = decltype(test)::value;
+    bool within = true;
+    real big = 0.0f;
+    // The update of cell i from the neighbour sum s, as in the table sweep.
+    auto update = [&](int i, real s) {
+      const real v = (s + sp[i]) / app[i];
+      if constexpr (kTest) {
+        const real d = std::fabs(v - pp[i]);
+        within = within && d <= tol + rel * std::fabs(v);
+        big = std::max(big, d);
+      }
+      pp[i] = v;
+      return v;
+    };
+    auto tables = [&](int first, int last) {
+      for (int i = first; i <= last; ++i) {
+        real s = 0.0f;
+        const int nf = c.ncface(i);
+        for (int k = 1; k <= nf; ++k) s += acoef(k, i) * pp[c.cell2cell(k, i)];
+        update(i, s);
+      }
+    };
+    // A run of cells with four faces, the common case, with the strides in registers and the
+    // coefficients read by stride. Face KW (0..3) leads to the cell before, whose new level the
+    // loop keeps in a register from the cell before rather than reading back what it stored:
+    // the same value, without the wait for the store (each cell waits on the one before it).
+    // KW -1: no face leads to the cell before.
+    auto run4 = [&](const SweepRun& g, auto kw) {
+      constexpr int KW = decltype(kw)::value;
+      const int s1 = g.stride[0], s2 = g.stride[1], s3 = g.stride[2], s4 = g.stride[3];
+      const real* a = face_at(acoef, 1, g.i0, g.m);
+      detail::check_index(1, 4, acoef.lbound(1), acoef.ubound(1));
+      real last = KW >= 0 ? pp[g.i0 - 1] : 0.0f;  // the level of the cell before
+      // Unrolled: the loop's own count and test once for four cells.
+#pragma GCC unroll 4
+      for (int i = g.i0; i < g.i0 + g.m; ++i, a += nfa) {
+        real s = 0.0f;
+        s += a[0] * (KW == 0 ? last : pp[i + s1]);
+        s += a[1] * (KW == 1 ? last : pp[i + s2]);
+        s += a[2] * (KW == 2 ? last : pp[i + s3]);
+        s += a[3] * (KW == 3 ? last : pp[i + s4]);
+        last = update(i, s);
+      }
+    };
+    auto run4_any = [&](const SweepRun& g) {
+      if (g.stride[0] == -1) run4(g, std::integral_constant<int, 0>{});
+      else if (g.stride[1] == -1) run4(g, std::integral_constant<int, 1>{});
+      else if (g.stride[2] == -1) run4(g, std::integral_constant<int, 2>{});
+      else if (g.stride[3] == -1) run4(g, std::integral_constant<int, 3>{});
+      else run4(g, std::integral_constant<int, -1>{});
+    };
+    auto run = [&](const SweepRun& g) {
+      for (int i = g.i0; i < g.i0 + g.m; ++i) {
+        real s = 0.0f;
+        for (int k = 1; k <= g.nf; ++k) s += acoef(k, i) * pp[i + g.stride[k - 1]];
+        update(i, s);
+      }
+    };
     int i = 1;
-    for (const SweepRun& g : runs) {
+    for (int j = 1; j <= runs.size(); ++j) {
+      const SweepRun& g = runs(j);
       tables(i, g.i0 - 1);
-      if (g.nf == 4) run4(g);
+      if (g.nf == 4) run4_any(g);
       else run(g);
       i = g.i0 + g.m;
     }
     tables(i, c.ncells);
-    r.change = big;
-    if (within && r.sweeps >= nmin) {
+    if constexpr (kTest) r.change = big;
+    return within;
+  };
+  while (r.sweeps < nmax) {
+    ++r.sweeps;
+    if (r.sweeps < nmin && r.sweeps < nmax) {
+      sweep(std::false_type{});
+      continue;
+    }
+    if (sweep(std::true_type{}) && r.sweeps >= nmin) {
       r.converged = true;
       break;
     }
@@ -280,7 +640,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, int nmin, int nmax, real tol, re
   return r;
 }
 
-void flow_semi_predict() {
+SemiPredictIn semi_predict_inputs() {
   FlowVars& f = flow;
   SemiPredictIn in;
   in.ncells = grid.ncells;
@@ -312,10 +672,16 @@ void flow_semi_predict() {
   in.wave_mass_flux = run_with_waves(run.run_mode) && f.settings.wave_mass_flux;
   in.wall_on = fric.settings.wall_on;
   in.wall_factor = fric.settings.wall_factor;
-  const SemiPredictOut out{f.state.h, f.state.u, f.state.v, f.work.su,      f.work.sv,     f.work.sp,
-                           f.work.spu, f.work.spv, fric.work.aux2, f.work.qx_pred, f.work.qy_pred};
-  semi_predict_cells(in, out);
+  return in;
 }
+
+SemiPredictOut semi_predict_outputs() {
+  FlowVars& f = flow;
+  return SemiPredictOut{f.state.h, f.state.u, f.state.v, f.work.su,      f.work.sv,     f.work.sp,
+                        f.work.spu, f.work.spv, fric.work.aux2, f.work.qx_pred, f.work.qy_pred};
+}
+
+void flow_semi_predict() { semi_predict_cells(semi_predict_inputs(), semi_predict_outputs()); }
 
 namespace {
 
@@ -334,17 +700,8 @@ void level_not_converged(const SolvSweeps& r) {
 
 }  // namespace
 
-void flow_semi_level() {
+SemiLevelIn semi_level_inputs() {
   FlowVars& f = flow;
-  // Ghost cells of the boundary cell strings carry their cell's predicted discharge.
-  for (int s = 1; s <= bnd.nstr; ++s) {
-    const BndCellStringRec& r = bnd.cellstring(s);
-    for (int j = 1; j <= r.ncells; ++j) {
-      const int c = r.cells(j), g = grid.cell2cell(r.faces(j), c);
-      f.work.qx_pred(g) = f.work.qx_pred(c);
-      f.work.qy_pred(g) = f.work.qy_pred(c);
-    }
-  }
   SemiLevelIn in;
   in.ncells = grid.ncells;
   in.ncface = grid.ncface;
@@ -365,18 +722,35 @@ void flow_semi_level() {
   in.dt = run.dtime;
   in.grav = f.settings.grav;
   in.runs = f.work.face_runs;
+  in.sweep_runs = f.work.sweep_runs;
+  return in;
+}
+
+void flow_semi_level() {
+  FlowVars& f = flow;
+  // Ghost cells of the boundary cell strings carry their cell's predicted discharge.
+  for (int s = 1; s <= bnd.nstr; ++s) {
+    const BndCellStringRec& r = bnd.cellstring(s);
+    for (int j = 1; j <= r.ncells; ++j) {
+      const int c = r.cells(j), g = grid.cell2cell(r.faces(j), c);
+      f.work.qx_pred(g) = f.work.qx_pred(c);
+      f.work.qy_pred(g) = f.work.qy_pred(c);
+    }
+  }
+  const SemiLevelIn in = semi_level_inputs();
   semi_level_equation(in, f.work.flux_pred, f.work.acoef, f.work.ap, f.work.su);
   for (const BndFluxRec& r : bnd.flux)
     semi_flux_string_level(r.cs_ncells, r.cs_cells, r.cs_faces, f.state.flux, f.work.acoef, f.work.flux_pred,
                            f.work.ap, f.work.su);
   flow_bnd_semi_implicit();
-  const SolvSweeps r = semi_level_sweeps(solv_conn(), kLevelSweepsMin, kLevelSweepsMax, kLevelTol * f.settings.grav,
-                                         kLevelRel, f.work.acoef, f.work.ap, f.work.su, f.state.p);
+  const SolvSweeps r = semi_level_sweeps(solv_conn(), f.work.sweep_runs, kLevelSweepsMin, kLevelSweepsMax,
+                                         kLevelTol * f.settings.grav, kLevelRel, f.work.acoef, f.work.ap, f.work.su,
+                                         f.state.p);
   if (!r.converged) level_not_converged(r);
   flow_bnd_flux_ghosts_semi();
 }
 
-void flow_semi_correct() {
+SemiCorrectIn semi_correct_inputs() {
   FlowVars& f = flow;
   SemiCorrectIn in;
   in.ncells = grid.ncells;
@@ -400,7 +774,12 @@ void flow_semi_correct() {
   in.hdry = f.settings.hdry;
   in.hmin = f.settings.hmin;
   in.runs = f.work.face_runs;
-  semi_correct_cells(in, f.state.h, f.state.eta, f.state.u, f.state.v, f.state.flux);
+  return in;
+}
+
+void flow_semi_correct() {
+  FlowVars& f = flow;
+  semi_correct_cells(semi_correct_inputs(), f.state.h, f.state.eta, f.state.u, f.state.v, f.state.flux);
 }
 
 namespace {

@@ -33,6 +33,9 @@ struct SemiPredictIn {
   bool wave_mass_flux = false;
   bool wall_on = false;
   real wall_factor = 1.0f;
+  // The per-cell passes over blocks of cells, side by side (the same bits); false: cell by cell
+  // through the views, the plain form the tests compare them with.
+  bool by_blocks = true;
 };
 struct SemiPredictOut {
   View1<real> h, u, v;                          // start-of-step level; dry cells set still here
@@ -53,6 +56,9 @@ struct SemiLevelIn {
   View1<const int> iwet;
   real dt = 0, grav = 0;
   View1<const FaceRun> runs;  // cells whose owned faces are walked by stride (same bits; none: tables)
+  // Cells whose faces all lead to cells at fixed strides: their sums over the faces run by stride,
+  // a block of cells at a time (same bits; none: tables).
+  View1<const SweepRun> sweep_runs;
 };
 void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<real> acoef, View1<real> ap,
                          View1<real> su);
@@ -75,6 +81,7 @@ struct SemiCorrectIn {
   View1<const int> iwet;
   real dt = 0, gravinv = 0, hdry = 0, hmin = 0;
   View1<const FaceRun> runs;  // cells whose owned faces are walked by stride (same bits; none: tables)
+  bool by_blocks = true;      // the cell pass side by side (same bits); false: cell by cell
 };
 void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta, View1<real> u, View1<real> v,
                         View2<real> flux);
@@ -82,9 +89,17 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
 // The Gauss-Seidel sweeps of the water-level equation, as solv_gs_tol makes them (the same
 // cells in the same order, the same sums, the same test): at least nmin sweeps, then until every
 // change stays within tol + rel |p|, at most nmax. Runs of cells each of whose faces leads to the
-// cell a fixed stride on are swept by stride, the other cells through the neighbour tables.
-SolvSweeps semi_level_sweeps(const SolvConn& c, int nmin, int nmax, real tol, real rel, View2<const real> acoef,
-                             View1<const real> ap, View1<const real> su, View1<real> p);
+// cell a fixed stride on are swept by stride (runs, as sweep_runs_find gives them for the grid of
+// c; none: every cell), the other cells through the neighbour tables.
+SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
+                             View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p);
+
+// The inputs and outputs of the three kernels from the flow, grid, friction and interpolation
+// modules, as the step passes them.
+SemiPredictIn semi_predict_inputs();
+SemiPredictOut semi_predict_outputs();
+SemiLevelIn semi_level_inputs();
+SemiCorrectIn semi_correct_inputs();
 
 void flow_semi_predict();
 void flow_semi_level();

@@ -210,6 +210,8 @@ struct FlowVars {
     Array2<real> flux_stage;                  // face volume fluxes of the first stage [m^3/s]
     // Runs of cells whose face loops reach their neighbours by stride (Riemann-solver schemes).
     Array1<FaceRun> face_runs;
+    // Runs of cells whose faces all lead to cells at fixed strides (semi-implicit level sweeps).
+    Array1<SweepRun> sweep_runs;
     // Runs of cells whose wet/dry-aware gradient stencils are one pattern (Riemann-solver schemes;
     // formed with the stencils by flow_step_stencils_follow, empty: every cell by its table).
     Array1<GradRun> grad_runs;

@@ -141,42 +141,55 @@ TEST_P(FaceLoopPaths, UniformStreamOnATelescopingGrid) {
 }
 
 // A wet/dry basin of equal cells long enough for runs of cells that reach their neighbours by
-// stride, some of them beside dry cells: the walk by stride writes the same bits as the walk
-// through the neighbour tables, with the geometry from the table of face positions and per face.
+// stride, some of them beside dry cells, and the same basin deep enough to stay wet, where whole
+// stretches of a run take the batch of consecutive cells: the walk by stride writes the same bits
+// as the walk through the neighbour tables, with the geometry from the table of face positions
+// and per face.
 TEST_P(FaceLoopPaths, StrideRunsAndNeighbourTablesGiveTheSameBits) {
   const LoopCase c = GetParam();
-  // 30 x 12 cells of 40 m, a bed rising to dry land in the east, a wave and a current.
-  BasinRun b(30, 12, 40.0, [](int i, int j) { return 3.0 - 0.15 * i + 0.1 * std::sin(1.3 * j); },
-             std::string("SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER ") + c.solver +
-                 "\nEXPLICIT_ORDER " + std::to_string(c.order) + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
-  b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
-              [](double x, double) { return 0.2 * std::sin(x / 70.0); });
-  b.step(2);
-  const View1<const FaceRun> runs = flow.work.face_runs;
-  ASSERT_GT(runs.size(), 0);
-  // The runs cover most cells, and some of their faces have a dry side.
-  int covered = 0, dry_in_runs = 0;
-  for (int r = 1; r <= runs.size(); ++r) {
-    covered += runs(r).m;
-    for (int i = runs(r).i0; i < runs(r).i0 + runs(r).m; ++i) dry_in_runs += flow.state.iwet(i) == 0;
-  }
-  EXPECT_GT(covered, grid.ncells / 2);
-  ASSERT_GT(dry_in_runs, 0);
-  for (const bool equal : {true, false}) {
-    SCOPED_TRACE(equal ? "geometry from the table" : "geometry per face");
-    FaceFluxIn in = faceflux_inputs();
-    in.equal_geom = equal;
-    flow.state.flux.fill(7.0f);
-    flow.work.hk.fill(7.0f);
-    run_loop(c, in);
-    const std::vector<std::uint32_t> by_stride = face_bits();
-    in.runs = {};
-    flow.state.flux.fill(7.0f);
-    flow.work.hk.fill(7.0f);
-    run_loop(c, in);
-    const std::vector<std::uint32_t> by_table = face_bits();
-    ASSERT_EQ(by_stride.size(), by_table.size());
-    for (std::size_t n = 0; n < by_stride.size(); ++n) ASSERT_EQ(by_stride[n], by_table[n]) << "entry " << n;
+  for (const bool shore : {true, false}) {
+    SCOPED_TRACE(shore ? "dry land in the east" : "wet everywhere");
+    // 30 x 12 cells of 40 m, a bed rising (to dry land in the east), a wave and a current.
+    const double deep = shore ? 3.0 : 8.0;
+    BasinRun b(30, 12, 40.0, [deep](int i, int j) { return deep - 0.15 * i + 0.1 * std::sin(1.3 * j); },
+               std::string("SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER ") + c.solver +
+                   "\nEXPLICIT_ORDER " + std::to_string(c.order) + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
+    b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+                [](double x, double) { return 0.2 * std::sin(x / 70.0); });
+    b.step(2);
+    const View1<const FaceRun> runs = flow.work.face_runs;
+    ASSERT_GT(runs.size(), 0);
+    // The runs cover most cells, and with dry land some of their faces have a dry side.
+    int covered = 0, dry_in_runs = 0;
+    for (int r = 1; r <= runs.size(); ++r) {
+      covered += runs(r).m;
+      for (int i = runs(r).i0; i < runs(r).i0 + runs(r).m; ++i) dry_in_runs += flow.state.iwet(i) == 0;
+    }
+    EXPECT_GT(covered, grid.ncells / 2);
+    if (shore) {
+      ASSERT_GT(dry_in_runs, 0);
+    } else {
+      ASSERT_EQ(dry_in_runs, 0);
+    }
+    // A face viscosity that varies from face to face, so that the viscous fluxes count too.
+    for (int i = 1; i <= grid.ncellsD; ++i)
+      for (int k = 1; k <= grid.nmaxfaces; ++k) flow.work.visk(k, i) = 0.05f + 0.01f * static_cast<real>((3 * i + k) % 7);
+    for (const bool equal : {true, false}) {
+      SCOPED_TRACE(equal ? "geometry from the table" : "geometry per face");
+      FaceFluxIn in = faceflux_inputs();
+      in.equal_geom = equal;
+      flow.state.flux.fill(7.0f);
+      flow.work.hk.fill(7.0f);
+      run_loop(c, in);
+      const std::vector<std::uint32_t> by_stride = face_bits();
+      in.runs = {};
+      flow.state.flux.fill(7.0f);
+      flow.work.hk.fill(7.0f);
+      run_loop(c, in);
+      const std::vector<std::uint32_t> by_table = face_bits();
+      ASSERT_EQ(by_stride.size(), by_table.size());
+      for (std::size_t n = 0; n < by_stride.size(); ++n) ASSERT_EQ(by_stride[n], by_table[n]) << "entry " << n;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/flow_eddy_viscosity.hpp"
@@ -189,7 +190,8 @@ TEST(EddyViscosityPaths, WallCorrectionSameWithAndWithoutADryCell) {
 
 // The level sweeps of the semi-implicit step, by stride on runs of cells with four neighbours at
 // fixed strides, leave the same level bits after the same number of sweeps as the table sweeps,
-// for a tolerance met after some sweeps, one never met, and one met at once.
+// for a tolerance met after some sweeps, one never met, and one met at once. The runs are those
+// the set-up found and kept; they cover most of the basin's cells.
 TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
   BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
   wetdry_state(b);
@@ -197,6 +199,15 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
   ASSERT_GT(dry_cells(), 0);
   FlowVars& f = flow;
   const SolvConn c = solv_conn();
+  const View1<const SweepRun> runs = f.work.sweep_runs;
+  int covered = 0;
+  for (int j = 1; j <= runs.size(); ++j) {
+    const SweepRun& g = runs(j);
+    covered += g.m;
+    for (int i = g.i0; i < g.i0 + g.m; ++i)
+      for (int k = 1; k <= g.nf; ++k) ASSERT_EQ(grid.cell2cell(k, i), i + g.stride[k - 1]) << "cell " << i;
+  }
+  EXPECT_GT(covered, grid.ncells / 2);
   struct Case {
     int nmin, nmax;
     real tol, rel;
@@ -204,11 +215,109 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
   for (const Case& k : {Case{10, 500, 1e-6f, 4e-7f}, Case{3, 7, 0.0f, 0.0f}, Case{1, 50, 1e3f, 0.0f}}) {
     SCOPED_TRACE("nmin " + std::to_string(k.nmin) + ", nmax " + std::to_string(k.nmax));
     Array1<real> a = f.state.p1, t = f.state.p1;
-    const SolvSweeps ra = semi_level_sweeps(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, a);
+    const SolvSweeps ra =
+        semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, a);
     const SolvSweeps rt = solv_gs_tol(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, t);
     EXPECT_EQ(ra.sweeps, rt.sweeps);
     EXPECT_EQ(ra.converged, rt.converged);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(ra.change), std::bit_cast<std::uint32_t>(rt.change));
     EXPECT_EQ(cell_bits(a, grid.ncellsD), cell_bits(t, grid.ncellsD));
+  }
+}
+
+namespace {
+
+// Copies of cell arrays and face arrays, to run a kernel twice from the same values.
+Array1<real> cells_copy(const Array1<real>& a) { return a; }
+Array1<real> cells_new() {
+  Array1<real> a(grid.ncellsD);
+  a.fill(-7.0f);
+  return a;
+}
+
+std::vector<std::uint32_t> face_bits(const Array2<real>& a) {
+  std::vector<std::uint32_t> b;
+  for (int i = a.lbound(2); i <= a.ubound(2); ++i)
+    for (int k = a.lbound(1); k <= a.ubound(1); ++k) b.push_back(std::bit_cast<std::uint32_t>(a(k, i)));
+  return b;
+}
+
+// The outputs of the momentum predictor, the start-of-step state among them (which it changes).
+struct PredictOut {
+  Array1<real> h = cells_copy(flow.state.h), u = cells_copy(flow.state.u), v = cells_copy(flow.state.v);
+  Array1<real> su = cells_new(), sv = cells_new(), sp = cells_new(), spu = cells_new(), spv = cells_new();
+  Array1<real> lin = cells_new(), qx = cells_new(), qy = cells_new();
+  SemiPredictOut views() { return SemiPredictOut{h, u, v, su, sv, sp, spu, spv, lin, qx, qy}; }
+  std::vector<std::vector<std::uint32_t>> bits() const {
+    std::vector<std::vector<std::uint32_t>> b;
+    for (const Array1<real>* a : {&h, &u, &v, &su, &sv, &sp, &spu, &spv, &lin, &qx, &qy})
+      b.push_back(cell_bits(*a, grid.ncells));
+    return b;
+  }
+};
+
+}  // namespace
+
+// The predictor, the level equation and the correction of the semi-implicit step, by blocks of
+// cells and by stride on the kept runs, give the same bits as their plain forms (cell by cell,
+// through the neighbour tables) on a basin with dry land, where runs cross the shore: the
+// predictor with and without the wave mass flux, the level equation's face fluxes, coefficients
+// and sums, and the correction's depths, levels, velocities and face fluxes.
+TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
+  BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
+  wetdry_state(b);
+  b.step(2);
+  ASSERT_GT(dry_cells(), 0);
+  FlowVars& f = flow;
+  ASSERT_GT(f.work.face_runs.size(), 0);
+  ASSERT_GT(f.work.sweep_runs.size(), 0);
+  // A Stokes drift of a few centimetres a second, for the wave mass flux.
+  Array1<real> us(grid.ncellsD), vs(grid.ncellsD);
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    us(i) = 0.03f * std::sin(0.37f * static_cast<real>(i));
+    vs(i) = -0.02f * std::cos(0.23f * static_cast<real>(i));
+  }
+  for (const bool waves : {false, true}) {
+    SCOPED_TRACE(waves ? "predictor with the wave mass flux" : "predictor");
+    SemiPredictIn in = semi_predict_inputs();
+    in.wave_mass_flux = waves;
+    in.us = us;
+    in.vs = vs;
+    PredictOut fast, plain;
+    semi_predict_cells(in, fast.views());
+    in.by_blocks = false;
+    semi_predict_cells(in, plain.views());
+    EXPECT_EQ(fast.bits(), plain.bits());
+    int dry = 0;
+    for (int i = 1; i <= grid.ncells; ++i) dry += f.state.h(i) < f.settings.hdry;
+    EXPECT_GT(dry, 0);
+  }
+  {
+    SCOPED_TRACE("level equation");
+    SemiLevelIn in = semi_level_inputs();
+    Array2<real> fp1 = f.work.flux_pred, fp2 = f.work.flux_pred, ac1 = f.work.acoef, ac2 = f.work.acoef;
+    Array1<real> ap1 = cells_new(), ap2 = cells_new(), su1 = cells_new(), su2 = cells_new();
+    semi_level_equation(in, fp1, ac1, ap1, su1);
+    in.runs = {};
+    in.sweep_runs = {};
+    semi_level_equation(in, fp2, ac2, ap2, su2);
+    EXPECT_EQ(face_bits(fp1), face_bits(fp2));
+    EXPECT_EQ(face_bits(ac1), face_bits(ac2));
+    EXPECT_EQ(cell_bits(ap1, grid.ncells), cell_bits(ap2, grid.ncells));
+    EXPECT_EQ(cell_bits(su1, grid.ncells), cell_bits(su2, grid.ncells));
+  }
+  {
+    SCOPED_TRACE("correction");
+    SemiCorrectIn in = semi_correct_inputs();
+    Array1<real> h1 = f.state.h, h2 = f.state.h, e1 = f.state.eta, e2 = f.state.eta;
+    Array1<real> u1 = f.state.u, u2 = f.state.u, v1 = f.state.v, v2 = f.state.v;
+    Array2<real> q1 = f.state.flux, q2 = f.state.flux;
+    semi_correct_cells(in, h1, e1, u1, v1, q1);
+    in.runs = {};
+    in.by_blocks = false;
+    semi_correct_cells(in, h2, e2, u2, v2, q2);
+    for (const auto& [a, c] : {std::pair{&h1, &h2}, std::pair{&e1, &e2}, std::pair{&u1, &u2}, std::pair{&v1, &v2}})
+      EXPECT_EQ(cell_bits(*a, grid.ncells), cell_bits(*c, grid.ncells));
+    EXPECT_EQ(face_bits(q1), face_bits(q2));
   }
 }
