@@ -69,11 +69,35 @@ BlockResult read_block(hid_t group, const std::string& name, int rank, const hsi
   return {st, Stage::ok, rk};
 }
 
+// Access list for a dataset opened to write one block and closed again: without a chunk cache.
+// Such a write touches each chunk once, so a cache saves no read; without one, each chunk is
+// filtered and stored as soon as it is filled, from the one buffer HDF5 fills from the caller's
+// values, instead of staying cached until the close and being copied there to be filtered. A
+// step of a model dataset (one chunk of the whole grid) then holds one copy of the grid less
+// while it is written. Returns H5P_DEFAULT when the list cannot be made (the cache is then kept).
+hid_t write_access_list() {
+  hid_t dapl = H5Pcreate(H5P_DATASET_ACCESS);
+  if (dapl < 0) return H5P_DEFAULT;
+  if (H5Pset_chunk_cache(dapl, H5D_CHUNK_CACHE_NSLOTS_DEFAULT, 0, H5D_CHUNK_CACHE_W0_DEFAULT) < 0) {
+    H5Pclose(dapl);
+    return H5P_DEFAULT;
+  }
+  return dapl;
+}
+
+// Opens a dataset to write blocks to it (see write_access_list).
+hid_t open_for_write(hid_t group, const std::string& name) {
+  const hid_t dapl = write_access_list();
+  const hid_t d = H5Dopen2(group, name.c_str(), dapl);
+  if (dapl != H5P_DEFAULT) H5Pclose(dapl);
+  return d;
+}
+
 // Writes the block (start, count), extending the dataset first when the block reaches past its
 // end. Every failed precondition gives XF_DSET_FAILURE; the write's own result is returned.
 xid write_block(hid_t group, const std::string& name, int rank, const hsize_t* start, const hsize_t* count,
                 hid_t memtype, const void* buf, bool check_class) {
-  DsetH d(H5Dopen2(group, name.c_str(), H5P_DEFAULT));
+  DsetH d(open_for_write(group, name));
   if (!d.ok()) return XF_DSET_FAILURE;
   std::vector<hsize_t> dims, maxdims;
   {
@@ -110,7 +134,7 @@ xid grow_block(hid_t group, const std::string& name, int rank, int grow_dim, con
     if (xftGetSimpleDataspaceInfoFromName(group, name, true, capdims, capmax) < 0) return XF_DSET_FAILURE;
     if (capdims.size() != static_cast<std::size_t>(rank)) return XF_DSET_FAILURE;
   }
-  DsetH d(H5Dopen2(group, name.c_str(), H5P_DEFAULT));
+  DsetH d(open_for_write(group, name));
   if (!d.ok()) return XF_DSET_FAILURE;
   std::vector<hsize_t> dims, maxdims;
   {
