@@ -1,6 +1,7 @@
 // Step writes that hold little memory: a dataset is opened without a chunk cache for each block
 // written, so a block that fills part of a compressed chunk must read the chunk back, merge and
-// store it again; and the library's free lists are kept small after a whole-grid step.
+// store it again; a whole compressed step is compressed by the model and stored as it is; and
+// the library's free lists are kept small after a whole-grid step.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -27,10 +28,12 @@ std::vector<float> field(int n, float phase) {
   return v;
 }
 
-// A step written in pieces (out of order, each filling part of the one chunk of the step) reads
-// back as the same step written whole, compressed or not, and over several steps.
+// A step written in pieces (out of order, each filling part of the one chunk of the step, so
+// compressed by HDF5's filter) reads back as the same step written whole (a chunk of 120 KB,
+// compressed by the model), compressed or not, over several steps; and both store the same
+// number of bytes, as both are one zlib stream at the dataset's level.
 TEST_F(WriteMemory, StepsInPiecesEqualWholeSteps) {
-  constexpr int n = 3000;
+  constexpr int n = 30000;
   for (int compression : {-1, 4}) {
     const std::string whole = "W" + std::to_string(compression), pieces = "P" + std::to_string(compression);
     xid gw = -1, gp = -1;
@@ -43,9 +46,9 @@ TEST_F(WriteMemory, StepsInPiecesEqualWholeSteps) {
       ASSERT_GE(dset_init_scalar_step(gp, s, n, -1.0f, 1.0f, step), 0);
       ASSERT_EQ(step, s);
       // Last third, first third, middle third.
-      for (int first : {2001, 1, 1001}) {
-        const std::span<const float> part(v.data() + first - 1, 1000);
-        ASSERT_GE(dset_write_scalar_portion(gp, step, 1000, first, part), 0) << compression << " step " << s;
+      for (int first : {20001, 1, 10001}) {
+        const std::span<const float> part(v.data() + first - 1, 10000);
+        ASSERT_GE(dset_write_scalar_portion(gp, step, 10000, first, part), 0) << compression << " step " << s;
       }
     }
     for (int s = 1; s <= 3; ++s) {
@@ -62,9 +65,17 @@ TEST_F(WriteMemory, StepsInPiecesEqualWholeSteps) {
   // The layout stays one step per chunk, deflated where asked.
   const std::string w = h5dump("-H -p -d /W4/Values", path), p = h5dump("-H -p -d /P4/Values", path);
   for (const std::string* out : {&w, &p}) {
-    EXPECT_NE(out->find("CHUNKED ( 1, 3000 )"), std::string::npos) << *out;
+    EXPECT_NE(out->find("CHUNKED ( 1, 30000 )"), std::string::npos) << *out;
     EXPECT_NE(out->find("DEFLATE { LEVEL 4 }"), std::string::npos) << *out;
   }
+  const auto stored = [](const std::string& out) {
+    const std::size_t at = out.find("SIZE ");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('(', at) - at);
+  };
+  EXPECT_FALSE(stored(w).empty()) << w;
+  EXPECT_EQ(stored(w), stored(p)) << w << p;
+  // Compressed: less room than the 3 x 120 KB of values.
+  EXPECT_LT(std::stoul(stored(w).substr(5)), 3u * 120000u) << w;
 }
 
 // A compressed vector step of a 1000 x 200 grid (a chunk of 1.6 MB) reads back exactly, and the
