@@ -1,11 +1,13 @@
 // Step writes that hold little memory: a dataset is opened without a chunk cache for each block
 // written, so a block that fills part of a compressed chunk must read the chunk back, merge and
-// store it again; a whole compressed step is compressed by the model and stored as it is; and
-// the library's free lists are kept small after a whole-grid step.
+// store it again; a whole compressed step is compressed by the model and stored as it is; a
+// large chunk goes to the file at once rather than held to the close, without putting the
+// earlier steps at risk; and the library's free lists are kept small after a whole-grid step.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -97,6 +99,68 @@ TEST_F(WriteMemory, WholeGridVectorStepLeavesLittleHeld) {
   // Once the file is closed, what its writes freed is back with the allocator but for a few
   // small records: far below one chunk (1.6 MB), which the lists would otherwise keep.
   EXPECT_LE(held, 256 * 1024) << "bytes held on HDF5's free lists";
+}
+
+// The steps a file holds, read with a fresh open; -1 when it does not open or read.
+int steps_held(const std::string& path, std::vector<float>& first) {
+  xid f = -1, g = -1;
+  if (datafile_open(path, true, f) < 0) return -1;
+  int steps = -1;
+  if (group_open(f, "S", g) >= 0) {
+    if (dset_num_times(g, steps) < 0 || (steps >= 1 && dset_read_scalar_step(g, 1, static_cast<int>(first.size()), first) < 0))
+      steps = -1;
+    group_close(g);
+  }
+  datafile_close(f);
+  return steps;
+}
+
+// A step of 120 KB appended to a file, the process killed after each of its writes in turn:
+// the file always opens with the first step intact, and holds both once every write is out
+// (the last writes come after the step is reachable),
+// whether the chunk is stored by HDF5 (no compression) or compressed by the model.
+TEST_F(WriteMemory, LargeStepCutAtAnyWriteKeepsTheEarlierStep) {
+  constexpr int n = 30000;
+  const std::vector<float> v1 = field(n, 1.0f), v2 = field(n, 2.0f);
+  for (int compression : {-1, 4}) {
+    SCOPED_TRACE("compression " + std::to_string(compression));
+    xid g = -1;
+    if (file >= 0) close();
+    ASSERT_GE(datafile_create(path, true, file), 0);
+    ASSERT_GT(dset_create_scalar(file, "S", "m", "Hours", compression, g), 0);
+    ASSERT_GE(dset_write_scalar_step(g, 0.0, n, v1), 0);
+    group_close(g);
+    close();
+    const std::string before = path + ".before";
+    std::filesystem::copy_file(path, before, std::filesystem::copy_options::overwrite_existing);
+    for (long k = 0;; ++k) {
+      std::filesystem::copy_file(before, path, std::filesystem::copy_options::overwrite_existing);
+      datafile_test_keep_writes(k);
+      ASSERT_GE(datafile_open(path, false, file), 0);
+      ASSERT_GE(group_open(file, "S", g), 0);
+      dset_write_scalar_step(g, 1.0, n, v2);
+      group_close(g);
+      close();
+      const bool whole = datafile_test_writes_issued() < k;
+      datafile_test_keep_writes(-1);
+      std::vector<float> first(n);
+      const int steps = steps_held(path, first);
+      ASSERT_GE(steps, whole ? 2 : 1) << "after " << k << " writes";
+      ASSERT_EQ(first, v1) << "after " << k << " writes";
+      if (whole) {
+        ASSERT_GT(k, 3) << "the append takes several writes";
+        xid f = -1;
+        ASSERT_GE(datafile_open(path, true, f), 0);
+        ASSERT_GE(group_open(f, "S", g), 0);
+        std::vector<float> second(n);
+        EXPECT_GE(dset_read_scalar_step(g, 2, n, second), 0);
+        EXPECT_EQ(second, v2);
+        group_close(g);
+        datafile_close(f);
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace
