@@ -39,6 +39,10 @@ struct OrderedFile {
   bool dropped = false;          // a simulated kill dropped the rest of the writes
 };
 
+// Writes of values into new space of at least this many bytes are issued at once (see
+// ordered_write).
+constexpr std::size_t kIssueAtOnceBytes = 64 * 1024;
+
 constexpr haddr_t kMaxAddr = (static_cast<haddr_t>(1) << (8 * sizeof(off_t) - 1)) - 1;
 
 // Test hook: writes the process may still issue before it is "killed" (negative: no limit), and
@@ -144,8 +148,8 @@ bool view(const OrderedFile* f, haddr_t addr, std::size_t n, unsigned char* p) {
   return true;
 }
 
-// Holds a write, replacing what earlier held writes put at the same bytes.
-void hold(OrderedFile* f, H5FD_mem_t type, haddr_t addr, const unsigned char* p, std::size_t n) {
+// Drops what held writes put at [addr, addr + n), keeping their bytes outside it.
+void release(OrderedFile* f, haddr_t addr, std::size_t n) {
   const haddr_t end = addr + n;
   auto it = f->held.upper_bound(addr);
   if (it != f->held.begin()) --it;
@@ -162,6 +166,11 @@ void hold(OrderedFile* f, H5FD_mem_t type, haddr_t addr, const unsigned char* p,
     it = f->held.erase(it);
   }
   for (auto& k : kept) f->held.emplace(k.first, std::move(k.second));
+}
+
+// Holds a write, replacing what earlier held writes put at the same bytes.
+void hold(OrderedFile* f, H5FD_mem_t type, haddr_t addr, const unsigned char* p, std::size_t n) {
+  release(f, addr, n);
   f->held.emplace(addr, Held{type, {p, p + n}});
 }
 
@@ -345,7 +354,19 @@ herr_t ordered_read(H5FD_t* file, H5FD_mem_t, hid_t, haddr_t addr, size_t size, 
 herr_t ordered_write(H5FD_t* file, H5FD_mem_t type, hid_t, haddr_t addr, size_t size, const void* buf) {
   auto* f = reinterpret_cast<OrderedFile*>(file);
   if (f->dropped || size == 0) return 0;
-  hold(f, type, addr, static_cast<const unsigned char*>(buf), size);
+  const auto* p = static_cast<const unsigned char*>(buf);
+  // A large block of values in new space (a chunk of a whole-grid step) goes to the file at
+  // once: nothing on disk points there before the header is rewritten, so it may come before
+  // the other new space as well as after it, and holding it would keep a copy of the step in
+  // memory until the close. Smaller writes are held and issued in order at the commit.
+  if (type == H5FD_MEM_DRAW && addr >= f->old_end && size >= kIssueAtOnceBytes) {
+    release(f, addr, size);
+    if (!step_allowed(f)) return 0;
+    if (!write_all(f->fd, addr, p, size)) return fail(H5E_WRITEERROR, __func__, "file write failed", errno);
+    f->eof = std::max<haddr_t>(f->eof, addr + size);
+    return 0;
+  }
+  hold(f, type, addr, p, size);
   return 0;
 }
 

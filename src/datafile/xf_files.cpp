@@ -121,6 +121,10 @@ xid datafile_close(xid file) {
   const herr_t flushed = writable ? H5Fflush(file, H5F_SCOPE_LOCAL) : 0;
   const herr_t closed = H5Fclose(file);
   const bool lost = xf_take_close_failure();
+  // What the file's writes left on HDF5's free lists (the many small records of its chunk
+  // index, dataspaces and selections) goes back to the allocator, instead of staying held
+  // until the next write of another dataset.
+  H5garbage_collect();
   if (closed < 0) return closed;
   if (flushed < 0) return flushed;
   return lost ? -1 : closed;

@@ -32,8 +32,18 @@ DatafileVars datafile;
 // ---------------------------------------------------------------------------------------------
 // Initialisation and close-down
 
+// Bytes HDF5 may keep on all its free lists of one kind, and on each single list.
+constexpr int kFreeListGlobal = 256 * 1024;
+constexpr int kFreeListEach = 64 * 1024;
+
 static void set_storage_types(bool big_endian) {
   H5open();
+  // HDF5 keeps the blocks it frees on lists of its own for reuse, without bound by default. The
+  // large ones (a chunk of a whole-grid step, its filter buffer) would stay held between output
+  // writes and add up across the sizes of the datasets written; small limits send them back to
+  // the allocator, where the next write (or the model) can reuse the memory.
+  H5set_free_list_limits(kFreeListGlobal, kFreeListEach, kFreeListGlobal, kFreeListEach, kFreeListGlobal,
+                         kFreeListEach);
   datafile.float_type = big_endian ? H5T_IEEE_F32BE : H5T_IEEE_F32LE;
   datafile.double_type = big_endian ? H5T_IEEE_F64BE : H5T_IEEE_F64LE;
   datafile.initialised = true;
@@ -74,6 +84,13 @@ xid datafile_float_type() {
 xid datafile_double_type() {
   xf_ensure_init();
   return datafile.double_type;
+}
+
+std::int64_t datafile_held_free_bytes() {
+  xf_ensure_init();
+  std::size_t reg = 0, arr = 0, blk = 0, fac = 0;
+  if (H5get_free_list_sizes(&reg, &arr, &blk, &fac) < 0) return -1;
+  return static_cast<std::int64_t>(reg + arr + blk + fac);
 }
 
 std::int64_t datafile_get_read_block_size() { return datafile.read_block_size; }

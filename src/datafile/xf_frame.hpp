@@ -79,6 +79,9 @@ xid datafile_lib_close();
 void datafile_lib_close_explicitly();
 xid datafile_float_type();
 xid datafile_double_type();
+// Bytes the library holds on its free lists for reuse (kept small, so that the buffers of a
+// large write go back to the allocator); -1 when the library cannot tell.
+std::int64_t datafile_held_free_bytes();
 std::int64_t datafile_get_read_block_size();
 // Sets the read block size; a size below 1 is refused with XF_FAILURE (a block must hold
 // at least one entry, or the block loops would read nothing).

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "datafile/xf_h5.hpp"
+
+#include <zlib.h>
 
 namespace tav {
 
@@ -69,11 +72,74 @@ BlockResult read_block(hid_t group, const std::string& name, int rank, const hsi
   return {st, Stage::ok, rk};
 }
 
+// Access list for a dataset opened to write one block and closed again: without a chunk cache.
+// Such a write touches each chunk once, so a cache saves no read; without one, each chunk is
+// filtered and stored as soon as it is filled, from the one buffer HDF5 fills from the caller's
+// values, instead of staying cached until the close and being copied there to be filtered. A
+// step of a model dataset (one chunk of the whole grid) then holds one copy of the grid less
+// while it is written. Returns H5P_DEFAULT when the list cannot be made (the cache is then kept).
+hid_t write_access_list() {
+  hid_t dapl = H5Pcreate(H5P_DATASET_ACCESS);
+  if (dapl < 0) return H5P_DEFAULT;
+  if (H5Pset_chunk_cache(dapl, H5D_CHUNK_CACHE_NSLOTS_DEFAULT, 0, H5D_CHUNK_CACHE_W0_DEFAULT) < 0) {
+    H5Pclose(dapl);
+    return H5P_DEFAULT;
+  }
+  return dapl;
+}
+
+// Opens a dataset to write blocks to it (see write_access_list).
+hid_t open_for_write(hid_t group, const std::string& name) {
+  const hid_t dapl = write_access_list();
+  const hid_t d = H5Dopen2(group, name.c_str(), dapl);
+  if (dapl != H5P_DEFAULT) H5Pclose(dapl);
+  return d;
+}
+
+// Smallest chunk stored by the model's own compression (see write_whole_chunk): a whole-grid
+// step; smaller chunks are not worth a second path.
+constexpr std::size_t kOwnDeflateBytes = 64 * 1024;
+
+// Stores a block that is exactly one chunk of a dataset deflated and nothing else, compressing
+// it here from the caller's values at the dataset's level and handing HDF5 the finished chunk.
+// The chunk is the same as HDF5's filter makes (one zlib stream at that level), but HDF5 then
+// needs neither its copy of the chunk nor its own output buffer: a whole-grid step costs one
+// compressed copy of the grid (the size of the stream) instead of two full copies and the
+// stream. Returns 1 when the block is not such a chunk (the caller writes it through HDF5),
+// otherwise the write's status.
+xid write_whole_chunk(hid_t dset, int rank, const hsize_t* start, const hsize_t* count, hid_t memtype,
+                      const void* buf) {
+  constexpr xid not_taken = 1;
+  PlistH dcpl(H5Dget_create_plist(dset));
+  if (!dcpl.ok() || H5Pget_layout(dcpl.get()) != H5D_CHUNKED) return not_taken;
+  if (H5Pget_nfilters(dcpl.get()) != 1) return not_taken;
+  unsigned flags = 0, cd[4] = {0, 0, 0, 0};
+  std::size_t ncd = 4;
+  if (H5Pget_filter2(dcpl.get(), 0, &flags, &ncd, cd, 0, nullptr, nullptr) != H5Z_FILTER_DEFLATE || ncd < 1)
+    return not_taken;
+  std::vector<hsize_t> chunk(static_cast<std::size_t>(rank));
+  if (H5Pget_chunk(dcpl.get(), rank, chunk.data()) != rank) return not_taken;
+  for (int k = 0; k < rank; ++k)
+    if (count[k] != chunk[static_cast<std::size_t>(k)] || start[k] % count[k] != 0) return not_taken;
+  // The values go to the file as they are: the memory type must be the stored one.
+  TypeH stored(H5Dget_type(dset));
+  if (!stored.ok() || H5Tequal(stored.get(), memtype) <= 0) return not_taken;
+  const std::size_t nbytes = product(count, rank) * H5Tget_size(memtype);
+  if (nbytes < kOwnDeflateBytes) return not_taken;
+  // Room for any stream zlib may make of the chunk; only what it writes becomes resident.
+  uLongf size = compressBound(static_cast<uLong>(nbytes));
+  std::unique_ptr<Bytef[]> packed(new Bytef[size]);
+  if (compress2(packed.get(), &size, static_cast<const Bytef*>(buf), static_cast<uLong>(nbytes),
+                static_cast<int>(cd[0])) != Z_OK)
+    return not_taken;
+  return H5Dwrite_chunk(dset, H5P_DEFAULT, 0, start, size, packed.get());
+}
+
 // Writes the block (start, count), extending the dataset first when the block reaches past its
 // end. Every failed precondition gives XF_DSET_FAILURE; the write's own result is returned.
 xid write_block(hid_t group, const std::string& name, int rank, const hsize_t* start, const hsize_t* count,
                 hid_t memtype, const void* buf, bool check_class) {
-  DsetH d(H5Dopen2(group, name.c_str(), H5P_DEFAULT));
+  DsetH d(open_for_write(group, name));
   if (!d.ok()) return XF_DSET_FAILURE;
   std::vector<hsize_t> dims, maxdims;
   {
@@ -94,6 +160,10 @@ xid write_block(hid_t group, const std::string& name, int rank, const hsize_t* s
   if (extend && H5Dset_extent(d.get(), need.data()) < 0) return XF_DSET_FAILURE;
   SpaceH sp(H5Dget_space(d.get()));
   if (!sp.ok()) return XF_DSET_FAILURE;
+  {
+    const xid whole = write_whole_chunk(d.get(), rank, start, count, memtype, buf);
+    if (whole != 1) return whole;
+  }
   if (H5Sselect_hyperslab(sp.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0) return XF_DSET_FAILURE;
   SpaceH mem(H5Screate_simple(rank, count, nullptr));
   if (!mem.ok()) return XF_DSET_FAILURE;
@@ -110,7 +180,7 @@ xid grow_block(hid_t group, const std::string& name, int rank, int grow_dim, con
     if (xftGetSimpleDataspaceInfoFromName(group, name, true, capdims, capmax) < 0) return XF_DSET_FAILURE;
     if (capdims.size() != static_cast<std::size_t>(rank)) return XF_DSET_FAILURE;
   }
-  DsetH d(H5Dopen2(group, name.c_str(), H5P_DEFAULT));
+  DsetH d(open_for_write(group, name));
   if (!d.ok()) return XF_DSET_FAILURE;
   std::vector<hsize_t> dims, maxdims;
   {
