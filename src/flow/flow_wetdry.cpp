@@ -23,7 +23,9 @@ constexpr int kNorth = 1, kEast = 2, kSouth = 3, kWest = 4;
 struct WdGrid {
   int ncells, ncellsD;
   View1<const int> ncface, nfuniq;
-  View2<const int> cell2cell, idir, kfuniq, kback;
+  View2<const int> cell2cell;
+  FaceIntView idir;
+  View2<const int> kfuniq, kback;
 };
 
 WdGrid wd_grid() {

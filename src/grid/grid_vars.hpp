@@ -108,7 +108,9 @@ struct GridVars {
   // --- Connectivity ----------------------------------------------------------------------
   Array1<int> ncface;      // number of faces of each cell
   Array2<int> cell2cell;   // (k,i): cell across face k of cell i; 0 = none
-  Array2<int> geom_idir;   // (k,i): side of face k (1 N, 2 E, 3 S, 4 W); 0 in ghost columns
+  // (k,i): side of face k (1 N, 2 E, 3 S, 4 W); 0 in ghost columns. Kept once per face position
+  // when every active cell has the same sides (a Cartesian grid), read through FaceIntView.
+  FaceIntTable geom_idir;
   Array2<int> geom_kback;  // (k,i): face of the neighbour through which it sees cell i back
   // Unstructured meshes.
   Array2<int> cell2node;   // (k,i): k-th node of cell i
