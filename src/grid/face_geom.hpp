@@ -39,11 +39,31 @@ class FaceTableView {
   int size(int dim) const { return dim == 1 ? n1_ : n2_; }
   int lbound(int dim) const { return dim == 1 ? lo1_ : lo2_; }
   int ubound(int dim) const { return dim == 1 ? lo1_ + n1_ - 1 : lo2_ + n2_ - 1; }
+  // The storage and the column rule, for a loop that forms the offsets of several face arrays of
+  // one shape itself: entry (k,i) at data()[k - lbound(1) + size(1) max(i - shift(), 0)].
+  const T* data() const { return p_; }
+  int shift() const { return sh_; }
+  // A loop over the active cells alone may step from column to column: entry (k,i) of active
+  // cell i lies at data()[k - lbound(1) + active_stride() (i - lbound(2))], the stride being
+  // size(1) with one column per cell and 0 where the active cells share one.
+  std::ptrdiff_t active_stride() const { return sh_ == lo2_ ? n1_ : 0; }
 
  private:
   const T* p_ = nullptr;
   int lo1_ = 1, n1_ = 0, lo2_ = 1, n2_ = 0, sh_ = 1;
 };
+
+// First entry of a face table of the grid's shape (nf faces, nd cells, lower bounds 1), for a
+// loop over the active cells that steps from column to column by v.active_stride(); the shape is
+// checked here, in the checked build, once per loop.
+template <class T>
+const T* face_table_base(const FaceTableView<T>& v, int nf, int nd) {
+  detail::check_index(1, v.size(1), nf, nf);
+  detail::check_index(1, v.lbound(1), 1, 1);
+  detail::check_index(2, v.lbound(2), 1, 1);
+  detail::check_index(2, nd, 1, v.ubound(2));
+  return v.data();
+}
 
 template <class T>
 class FaceTable;

@@ -266,8 +266,9 @@ void geom_cartesian() {
   grid.state.dzbx.resize(grid.ncellsD);
   grid.state.dzby.resize(grid.ncellsD);
   // Every cell of a Cartesian grid has its faces in the order north, east, south, west: the
-  // sides are then kept once for all active cells.
+  // sides, and the faces seen back (the opposite sides), are then kept once for all active cells.
   grid.geom_idir.compress_uniform(grid.ncells);
+  grid.geom_kback.compress_uniform(grid.ncells);
 }
 
 // A face is aligned when the neighbour's centre lies straight across it (no tangential offset).

@@ -111,7 +111,10 @@ struct GridVars {
   // (k,i): side of face k (1 N, 2 E, 3 S, 4 W); 0 in ghost columns. Kept once per face position
   // when every active cell has the same sides (a Cartesian grid), read through FaceIntView.
   FaceIntTable geom_idir;
-  Array2<int> geom_kback;  // (k,i): face of the neighbour through which it sees cell i back
+  // (k,i): face of the neighbour through which it sees cell i back; 0 in the ghost columns of
+  // Cartesian and telescoping grids. Kept once per face position when every active cell has
+  // the same (a Cartesian grid: 3, 4, 1, 2), read through FaceIntView.
+  FaceIntTable geom_kback;
   // Unstructured meshes.
   Array2<int> cell2node;   // (k,i): k-th node of cell i
   Array2<int> node2cell;   // (m,n): m-th cell that has node n

@@ -23,7 +23,7 @@ struct GridView {
   // Neighbour, side code and back face of each face.
   View2<const int> cell2cell;
   FaceIntView idir;
-  View2<const int> kback;
+  FaceIntView kback;
   FaceView ds;                              // face length [m]
   View1<const real> areap, zb;              // plan area [m^2], bed elevation [m]
 };

@@ -1,6 +1,7 @@
-// The face tables kept once per face position (the face sides and the face geometry): read
-// through the table and through the kernels' view they give, at every face of every cell and
-// ghost, exactly the values of the full table, on the kinds of grid the readers build.
+// The face tables kept once per face position (the face sides, the back faces and the face
+// geometry): read through the table and through the kernels' view they give, at every face of
+// every cell and ghost, exactly the values of the full table, on the kinds of grid the readers
+// build.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -30,18 +31,24 @@ Array2<T> full_copy(const FaceTable<T>& t) {
   return a;
 }
 
-// Every entry of table t, and of its view, holds the bits of `full`.
+// Every entry of table t, and of its view, holds the bits of `full`; so does the entry a loop over
+// the active cells 1..nact reaches by stepping from column to column (face_table_base and
+// active_stride).
 template <class T>
-void expect_reads_as(const FaceTable<T>& t, const Array2<T>& full, const std::string& name) {
+void expect_reads_as(const FaceTable<T>& t, const Array2<T>& full, const std::string& name, int nact) {
   ASSERT_EQ(t.size(1), full.size(1)) << name;
   ASSERT_EQ(t.size(2), full.size(2)) << name;
   const FaceTableView<T> v = t;
+  const T* const base = face_table_base(v, full.size(1), full.size(2));
+  const std::ptrdiff_t stride = v.active_stride();
   int bad = 0;
   for (int i = 1; i <= full.size(2); ++i)
-    for (int k = 1; k <= full.size(1); ++k)
-      if (bits(t(k, i)) != bits(full(k, i)) || bits(v(k, i)) != bits(full(k, i))) {
+    for (int k = 1; k <= full.size(1); ++k) {
+      const bool stepped_ok = i > nact || bits(base[(i - 1) * stride + k - 1]) == bits(full(k, i));
+      if (bits(t(k, i)) != bits(full(k, i)) || bits(v(k, i)) != bits(full(k, i)) || !stepped_ok) {
         if (++bad <= 5) ADD_FAILURE() << name << " face " << k << " of cell " << i << ": " << v(k, i) << " not " << full(k, i);
       }
+    }
   EXPECT_EQ(bad, 0) << name;
 }
 
@@ -105,7 +112,8 @@ class FaceTables : public gridtest::GridTest, public ::testing::WithParamInterfa
 }  // namespace
 
 // The sides as the reader lists them (one column per cell) against the table the geometry
-// set-up leaves; the face geometry against its own expansion, through the view the kernels take.
+// set-up leaves; the back faces against the connectivity; the face geometry against its own
+// expansion; each through the table and the view the kernels take.
 TEST_P(FaceTables, CompactFormsReadAsTheFullTables) {
   const GridCase& c = GetParam();
   tavtest::read_grid_text(c.kind, c.text(), dir, false);
@@ -119,7 +127,7 @@ TEST_P(FaceTables, CompactFormsReadAsTheFullTables) {
   } else {
     ASSERT_TRUE(has_sides);
     EXPECT_EQ(grid.geom_idir.compressed(), c.sides_shared);
-    expect_reads_as(grid.geom_idir, sides, "sides");
+    expect_reads_as(grid.geom_idir, sides, "sides", grid.ncells);
     if (c.sides_shared) {
       // One column for the active cells, then the ghosts': each ghost column all zero.
       EXPECT_EQ(grid.geom_idir.bytes(), sizeof(int) * static_cast<std::size_t>(grid.nmaxfaces) *
@@ -130,11 +138,29 @@ TEST_P(FaceTables, CompactFormsReadAsTheFullTables) {
         for (int k = 1; k <= grid.nmaxfaces; ++k) EXPECT_EQ(grid.geom_idir(k, i), 0);
     }
   }
+  // Back faces: the neighbour across face k of cell i sees cell i back through face kback(k,i),
+  // read through the table and through the view. Where the sides are shared the back faces are
+  // the opposite sides, kept once as well, and the ghost columns are zero.
+  const FaceIntView kb = grid.geom_kback;
+  EXPECT_EQ(grid.geom_kback.compressed(), c.sides_shared);
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(k, i);
+      EXPECT_EQ(grid.cell2cell(grid.geom_kback(k, i), nb), i) << "face " << k << " of cell " << i;
+      EXPECT_EQ(kb(k, i), grid.geom_kback(k, i));
+      if (c.sides_shared) EXPECT_EQ(kb(k, i), (k + 1) % 4 + 1);
+    }
+  if (c.sides_shared)
+    for (int i = grid.ncells + 1; i <= grid.ncellsD; ++i)
+      for (int k = 1; k <= grid.nmaxfaces; ++k) EXPECT_EQ(kb(k, i), 0);
+  FaceIntTable kb_full = grid.geom_kback;
+  kb_full.expand();
+  expect_reads_as(grid.geom_kback, full_copy(kb_full), "kback", grid.ncells);
   for (const Qty& q : kGeom) {
     const FaceGeom& t = grid.*q.member;
     FaceGeom e = t;
     e.expand();
-    expect_reads_as(t, full_copy(e), q.name);
+    expect_reads_as(t, full_copy(e), q.name, grid.ncells);
   }
 }
 
@@ -150,13 +176,13 @@ TEST_P(FaceTables, WriteToOneFaceChangesThatFaceAlone) {
     grid.geom_idir(2, i) = 7;
     want(2, i) = 7;
     EXPECT_FALSE(grid.geom_idir.compressed());
-    expect_reads_as(grid.geom_idir, want, "sides");
+    expect_reads_as(grid.geom_idir, want, "sides", grid.ncells);
   }
   Array2<real> want = full_copy(grid.ds);
   grid.ds(1, i) = 123.5f;
   want(1, i) = 123.5f;
   EXPECT_FALSE(grid.ds.compressed());
-  expect_reads_as(grid.ds, want, "ds");
+  expect_reads_as(grid.ds, want, "ds", grid.ncells);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, FaceTables, ::testing::ValuesIn(kGrids),
@@ -192,7 +218,7 @@ TEST(FaceTablesCompress, SharesOnlyBitIdenticalColumns) {
     EXPECT_EQ(t.compress_uniform(3), c.shared);
     EXPECT_EQ(t.compressed(), c.shared);
     EXPECT_EQ(t.bytes(), sizeof(real) * (c.shared ? 4u : 8u));
-    expect_reads_as(t, full, c.name);
+    expect_reads_as(t, full, c.name, 3);
   }
 }
 
