@@ -132,7 +132,10 @@ struct GridVars {
   Array1<real> x, y;       // cell centre in the local grid frame [m] (unstructured grids: relative to the mesh origin)
   Array1<real> dx, dy;     // cell extent along local x and y [m]
   Array1<real> areap;      // plan area of the cell [m^2]
-  Array1<real> xglob, yglob;  // cell centre in global (projected) coordinates [m]; meshes: origin + (x, y)
+  // Cell centre in global (projected) coordinates [m]; meshes: origin + (x, y), formed with the
+  // mesh. On Cartesian and telescoping grids only a few set-up readers and reports want them, so
+  // they are formed at the first call of grid_global_centres, which each reader makes first.
+  Array1<real> xglob, yglob;
 
   // --- Owned faces, cell classes and extended stencils ------------------------------------
   Array1<int> geom_nfuniq;   // number of faces owned by the cell
