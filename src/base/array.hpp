@@ -78,6 +78,14 @@ inline void check_index([[maybe_unused]] int dim, [[maybe_unused]] long i, [[may
   if (i < lo || i > hi) array_bounds_fail(dim, i, lo, hi);
 #endif
 }
+// A table that keeps some columns once for many cells (a face table of the grid, read through
+// its shift) is not laid out as a plain two-index array: a two-index view of it would read the
+// wrong entries, so the views below refuse to be made from one.
+template <class A, class = void>
+struct has_column_shift : std::false_type {};
+template <class A>
+struct has_column_shift<A, std::void_t<decltype(std::declval<const A&>().shift())>> : std::true_type {};
+
 }  // namespace detail
 
 template <class T>
@@ -265,7 +273,8 @@ class View2 {
  public:
   View2() = default;
   View2(T* p, int lo1, int n1, int lo2, int n2) : p_(p), lo1_(lo1), n1_(n1), lo2_(lo2), n2_(n2) {}
-  template <class A, class = decltype(std::declval<A&>().lbound(2), std::declval<A&>().data())>
+  template <class A, class = decltype(std::declval<A&>().lbound(2), std::declval<A&>().data()),
+            class = std::enable_if_t<!detail::has_column_shift<A>::value>>
   View2(A& a) : p_(a.data()), lo1_(a.lbound(1)), n1_(a.size(1)), lo2_(a.lbound(2)), n2_(a.size(2)) {}  // NOLINT
   template <class U, class = std::enable_if_t<std::is_same_v<const U, T>>>
   View2(const View2<U>& v)  // NOLINT

@@ -14,8 +14,8 @@ struct BndMesh {
   bool poly = false;               // the grid has polygonal cells
   View1<const int> ncface;         // faces of each cell
   View2<const int> cell2cell;      // (k,i): cell across face k of cell i
-  View2<const int> geom_idir;      // (k,i): side of face k (1 N, 2 E, 3 S, 4 W)
-  View2<const int> geom_kback;     // (k,i): face of the neighbour through which it sees cell i
+  FaceIntView geom_idir;           // (k,i): side of face k (1 N, 2 E, 3 S, 4 W)
+  FaceIntView geom_kback;          // (k,i): face of the neighbour through which it sees cell i
   View1<const int> geom_oppface;   // opposite face of a four-sided cell's face k
   FaceView ds, dsxy;               // face length [m], over the normal centre distance [-]
   FaceView fnx, fny;               // outward unit normal [-]

@@ -14,6 +14,7 @@
 #include "boundary/bnd_walls.hpp"
 #include "common/diag.hpp"
 #include "common/strings.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/series_utils.hpp"
 
@@ -282,6 +283,7 @@ void init_tdb(int kind, int i, Rec& r, int start_year) {
   const int n = r.cs_ncells;
   r.cs_x = zeros(n);
   r.cs_y = zeros(n);
+  grid_global_centres();
   for (int j = 1; j <= n; ++j) {
     r.cs_x(j) = grid.xglob(r.cs_cells(j));
     r.cs_y(j) = grid.yglob(r.cs_cells(j));

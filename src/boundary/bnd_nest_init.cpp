@@ -11,6 +11,7 @@
 #include "common/diag.hpp"
 #include "common/strings.hpp"
 #include "coords/proj.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_adcirc.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_coef_parent.hpp"
@@ -156,6 +157,7 @@ void bnd_nest_boundary_init(Rec& r) {
   const NestParentRec& p = bnd.nest_parent(r.parent_id);
   r.cs_x = zeros(n);
   r.cs_y = zeros(n);
+  grid_global_centres();
   for (int j = 1; j <= n; ++j) {
     r.cs_x(j) = grid.xglob(r.cs_cells(j));
     r.cs_y(j) = grid.yglob(r.cs_cells(j));

@@ -25,6 +25,7 @@
 #include "common/strings.hpp"
 #include "coupling/steer.hpp"
 #include "coupling/steer_wave.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_coef_wave.hpp"
 #include "input/interp_grids.hpp"
@@ -128,6 +129,7 @@ void cell_plane(const CartGridDesc& g, const GridFrame& gf, int c, real& xg, rea
   if (grid.ncellsimple > 0) {
     gf.to_plane(g.x(c), g.y(c), xg, yg);
   } else {
+    grid_global_centres();
     xg = grid.xglob(c);
     yg = grid.yglob(c);
   }

@@ -94,7 +94,7 @@ void cell_values_waves(const EddyCellIn& in, View1<real> vis) {
 // and only where it finds one do its cells get the test below (an unused entry of a column can
 // only send cells to that test).
 void wall_values_cartesian(int n, real c0, View1<const int> ncface, View2<const int> cell2cell,
-                           View2<const int> idir, View1<const int> iwet, View1<real> vis, bool all_wet) {
+                           FaceIntView idir, View1<const int> iwet, View1<real> vis, bool all_wet) {
   const std::ptrdiff_t stride = cell2cell.size(1);
   const int* const c2c = face_array_base(cell2cell, cell2cell.size(1), cell2cell.size(2));
   const int* const wet = iwet.data() + (1 - iwet.lbound());

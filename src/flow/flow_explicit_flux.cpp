@@ -131,23 +131,26 @@ struct FaceCols {
   }
 };
 
-// The cell arrays the first-order loop reads, and the neighbour and face-seen-back tables of the
-// face arrays' shape, as pointers indexed by cell number: one view each would hold more than the
-// registers do, and the loop would reload its bounds at every access. The shapes are checked once.
+// The cell arrays the first-order loop reads, and the neighbour table of the face arrays' shape,
+// as pointers indexed by cell number: one view each would hold more than the registers do, and
+// the loop would reload its bounds at every access. The shapes are checked once. The face seen
+// back may be kept once for all active cells (a Cartesian grid): its column of cell i is column
+// max(i - kb_shift, 0) of its storage.
 struct CellCols {
   const real *h, *eta, *u, *v;
   const int *iwet, *cell2cell, *kback;
   int lo, nf, lo2;  // the face arrays' lower bounds and first extent
+  int kb_shift;     // column shift of the face seen back (the lower bound when one column per cell)
   CellCols(const FaceFluxIn& in, const FaceFluxOut& o)
       : lo(o.flux.lbound(1)), nf(o.flux.size(1)), lo2(o.flux.lbound(2)) {
     const int n = in.h.size(), l = in.h.lbound();
     bool same = in.iwet.size() == n && in.iwet.lbound() == l;
     for (const auto* a : {&in.eta, &in.u, &in.v}) same = same && a->size() == n && a->lbound() == l;
     if (!same) throw std::logic_error("face-flux cell arrays of different shapes");
-    for (const auto* a : {&in.cell2cell, &in.kback})
-      for (int d = 1; d <= 2; ++d)
-        if (a->size(d) != o.flux.size(d) || a->lbound(d) != o.flux.lbound(d))
-          throw std::logic_error("face-flux neighbour tables of another shape");
+    for (int d = 1; d <= 2; ++d)
+      if (in.cell2cell.size(d) != o.flux.size(d) || in.cell2cell.lbound(d) != o.flux.lbound(d) ||
+          in.kback.size(d) != o.flux.size(d) || in.kback.lbound(d) != o.flux.lbound(d))
+        throw std::logic_error("face-flux neighbour tables of another shape");
     if (o.flux.lbound(2) != l || o.flux.size(2) != n) throw std::logic_error("face arrays of another cell count");
     h = in.h.data() - l;
     eta = in.eta.data() - l;
@@ -156,12 +159,15 @@ struct CellCols {
     iwet = in.iwet.data() - l;
     cell2cell = in.cell2cell.data();
     kback = in.kback.data();
+    kb_shift = in.kback.shift();
   }
   // Offset of face k of cell i in the face arrays (indices checked in the test build).
   std::ptrdiff_t at(int k, int i) const {
     detail::check_index(1, k, lo, lo + nf - 1);
     return static_cast<std::ptrdiff_t>(k - lo) + static_cast<std::ptrdiff_t>(nf) * (i - lo2);
   }
+  // The face through which the neighbour across face k sees cell i back.
+  int back(int k, int i) const { return kback[at(k, lo2 + std::max(i - kb_shift, 0))]; }
 };
 
 // The face viscosity [m^2/s] of the face at offset a of cell i toward nb, whose neighbour weight is
@@ -188,7 +194,7 @@ inline void check_run([[maybe_unused]] const CellCols& cc, [[maybe_unused]] cons
 #ifdef TAV_BOUNDS_CHECK
   for (int m = 0; m < n; ++m) {
     const std::ptrdiff_t a = cc.at(r.k[q], i0 + m);
-    if (cc.cell2cell[a] != i0 + m + r.stride[q] || cc.kback[a] != r.kb[q])
+    if (cc.cell2cell[a] != i0 + m + r.stride[q] || cc.back(r.k[q], i0 + m) != r.kb[q])
       throw std::logic_error("face run of cell " + std::to_string(i0 + m) + " does not match the grid");
   }
 #endif
@@ -227,7 +233,7 @@ struct FaceList {
         const int kf = kfuniq(j, i);
         const std::ptrdiff_t oa = cc.at(kf, i);
         const int nbr = cc.cell2cell[oa];
-        const int kbk = cc.kback[oa];
+        const int kbk = cc.back(kf, i);
         c[n] = i;
         nb[n] = nbr;
         k[n] = kf;
@@ -542,7 +548,7 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
       const int k = in.kfuniq(j, i);
       const std::ptrdiff_t a = cc.at(k, i);
       const int nb = cc.cell2cell[a];
-      face(i, k, nb, a, cc.at(cc.kback[a], nb));
+      face(i, k, nb, a, cc.at(cc.back(k, i), nb));
     }
   };
   // With the momentum-flux window: every face of the cells up to c is written (the faces waiting

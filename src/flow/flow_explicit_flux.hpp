@@ -18,7 +18,8 @@ struct FaceFluxIn {
   int ncells = 0;
   View1<const int> ncface;                        // faces of each cell
   View1<const int> nfuniq;                        // owned faces of each cell
-  View2<const int> kfuniq, cell2cell, kback;      // owned-face list, neighbour, face seen back
+  View2<const int> kfuniq, cell2cell;             // owned-face list, neighbour
+  FaceIntView kback;                              // face seen back
   FaceView ds, fnx, fny, dsxy;                    // face length [m], unit normal, ds/dn
   View2<const real> wf;                           // weight of the neighbour at the face [-]
   View2<const real> visk;                         // eddy viscosity at the face [m^2/s]

@@ -31,7 +31,8 @@ struct SkewFluxArgs {
   View1<const int> iwet;
   View2<const real> hk;
   FaceView ds, dn, fnx, fny, wf, rpx, rpy;
-  View2<const int> cell2cell, kback;
+  View2<const int> cell2cell;
+  FaceIntView kback;
   int ncells;
   View2<real> flux;
 };

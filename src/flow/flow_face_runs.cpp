@@ -9,7 +9,7 @@ namespace {
 // The owned faces of cell i as a run of one cell; nf = 0 when a face leads to a ghost cell or the
 // cell owns more faces than a run holds.
 FaceRun cell_pattern(int i, int ncells, View1<const int> nfuniq, View2<const int> kfuniq, View2<const int> cell2cell,
-                     View2<const int> kback) {
+                     FaceIntView kback) {
   FaceRun r;
   r.i0 = i;
   r.m = 1;
@@ -37,7 +37,7 @@ bool same_pattern(const FaceRun& a, const FaceRun& b) {
 }  // namespace
 
 Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
-                               View2<const int> cell2cell, View2<const int> kback) {
+                               View2<const int> cell2cell, FaceIntView kback) {
   std::vector<FaceRun> runs;
   FaceRun cur;
   auto close = [&] {

@@ -4,6 +4,7 @@
 // such a run with loads of consecutive cells instead of going through the neighbour tables.
 #pragma once
 #include "base/array.hpp"
+#include "grid/face_geom.hpp"
 
 namespace tav {
 
@@ -20,7 +21,7 @@ constexpr int kFaceRunMin = 8;
 // The runs of at least kFaceRunMin cells among the active cells 1..ncells, in ascending order and
 // apart. Faces toward ghost cells, and cells owning more than four faces, break a run.
 Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
-                               View2<const int> cell2cell, View2<const int> kback);
+                               View2<const int> cell2cell, FaceIntView kback);
 
 // Calls face(i, k, nb, kb) for every owned face k of the active cells 1..ncells, nb the
 // neighbour across it and kb the face seen back from there: the cells outside the runs through
@@ -29,7 +30,7 @@ Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const 
 // with the same four numbers either way.
 template <class Face>
 void face_runs_walk(View1<const FaceRun> runs, int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
-                    View2<const int> cell2cell, View2<const int> kback, Face face) {
+                    View2<const int> cell2cell, FaceIntView kback, Face face) {
   auto tables = [&](int first, int last) {
     for (int i = first; i <= last; ++i)
       for (int j = 1; j <= nfuniq(i); ++j) {

@@ -262,7 +262,9 @@ void pcorr_faces() {
   const int* const nfuniq = cell_array_base(View1<const int>(g.geom_nfuniq), nd);
   const FaceView ds = g.ds, dn = g.dn, fnx = g.fnx, fny = g.fny;
   const int* const kfu = face_array_base(View2<const int>(g.geom_kfuniq), nf, nd);
-  const int* const kbk = face_array_base(View2<const int>(g.geom_kback), nf, nd);
+  const FaceIntView kbv = g.geom_kback;  // face seen back: one column may serve every cell
+  const int* const kbk = face_table_base(kbv, nf, nd);
+  const std::ptrdiff_t kbs = kbv.active_stride();
   const int* const c2c = face_array_base(View2<const int>(g.cell2cell), nf, nd);
   const real* const hk = face_array_base(View2<const real>(f.work.hk), nf, nd);
   const real* const wf = face_array_base(View2<const real>(interp.wf), nf, nd);
@@ -276,7 +278,7 @@ void pcorr_faces() {
       const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nf;
       const int* ku = kfu + ci;
       const int* nbi = c2c + ci;
-      const int* kbi = kbk + ci;
+      const int* kbi = kbk + static_cast<std::ptrdiff_t>(i - 1) * kbs;
       const real* hki = hk + ci;
       const real* wfi = wf + ci;
       const real* dsi = &ds(1, i);
@@ -659,7 +661,9 @@ void flow_correct() {
                      cell_array_base(dppy, nd), cell_array_base(u, nd), cell_array_base(v, nd));
   const int* const nfuniq = cell_array_base(View1<const int>(g.geom_nfuniq), nd);
   const int* const kfu = face_array_base(View2<const int>(g.geom_kfuniq), nmf, nd);
-  const int* const kbk = face_array_base(View2<const int>(g.geom_kback), nmf, nd);
+  const FaceIntView kbv = g.geom_kback;  // face seen back: one column may serve every cell
+  const int* const kbk = face_table_base(kbv, nmf, nd);
+  const std::ptrdiff_t kbs = kbv.active_stride();
   const int* const c2c = face_array_base(View2<const int>(g.cell2cell), nmf, nd);
   const real* const af = face_array_base(View2<const real>(f.work.acoef), nmf, nd);
   real* const qf = face_array_base(View2<real>(f.state.flux), nmf, nd);
@@ -673,7 +677,7 @@ void flow_correct() {
       const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(i - 1) * nmf;
       const int* ku = kfu + ci;
       const int* nbi = c2c + ci;
-      const int* kbi = kbk + ci;
+      const int* kbi = kbk + static_cast<std::ptrdiff_t>(i - 1) * kbs;
       const real* ai = af + ci;
       real* qi = qf + ci;
       const real ppi = ppc[i - 1];

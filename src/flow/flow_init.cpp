@@ -10,6 +10,7 @@
 #include "flow/flow_vars.hpp"
 #include "flow/flow_wetdry.hpp"
 #include "flow/water_props.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/solv.hpp"
 #include "numerics/solver_settings.hpp"
@@ -67,6 +68,7 @@ void init_coriolis() {
   if (f.settings.coriolis_mode == kCoriolisBetaPlane) {
     f.settings.fcor_beta = coriolis_beta(grid.settings.latavg);
     // Northing: the global, unrotated y of Cartesian and telescoping cells, else the cell y.
+    grid_global_centres();
     const bool global = grid.ncellsimple > 0 && grid.yglob.size() >= nd;
     const Array1<real>& yn = global ? grid.yglob : grid.y;
     coriolis_beta_plane(yn, mean_active(yn, n), grid.settings.latavg, f.settings.fcor);

@@ -278,7 +278,7 @@ void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out) {
 namespace {
 
 // The checked build compares face position q of run r with the neighbour tables.
-void check_face_run([[maybe_unused]] View2<const int> cell2cell, [[maybe_unused]] View2<const int> kback,
+void check_face_run([[maybe_unused]] View2<const int> cell2cell, [[maybe_unused]] FaceIntView kback,
                     [[maybe_unused]] const FaceRun& r, [[maybe_unused]] int q) {
 #ifdef TAV_BOUNDS_CHECK
   for (int i = r.i0; i < r.i0 + r.m; ++i)
@@ -313,7 +313,7 @@ void check_sweep_runs([[maybe_unused]] int ncells, [[maybe_unused]] View1<const 
 // run r, which walks them by stride.
 template <class Face, class Run>
 void owned_faces(View1<const FaceRun> runs, int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
-                 View2<const int> cell2cell, View2<const int> kback, Face face, Run run) {
+                 View2<const int> cell2cell, FaceIntView kback, Face face, Run run) {
   auto tables = [&](int first, int last) {
     for (int i = first; i <= last; ++i)
       for (int j = 1; j <= nfuniq(i); ++j) {

@@ -49,7 +49,8 @@ void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out);
 struct SemiLevelIn {
   int ncells = 0;
   View1<const int> ncface, nfuniq;
-  View2<const int> kfuniq, cell2cell, kback;
+  View2<const int> kfuniq, cell2cell;
+  FaceIntView kback;
   FaceView dsx, dsy, dsxy, wf;
   View2<const real> hk;
   View1<const real> areap, p1, qx, qy;
@@ -74,7 +75,8 @@ void semi_flux_string_level(int n, View1<const int> cells, View1<const int> face
 struct SemiCorrectIn {
   int ncells = 0;
   View1<const int> nfuniq;
-  View2<const int> kfuniq, cell2cell, kback;
+  View2<const int> kfuniq, cell2cell;
+  FaceIntView kback;
   FaceView dsxy;
   View2<const real> hk, flux_pred;
   View1<const real> p, zb, h1, qx, qy, dpx, dpy;

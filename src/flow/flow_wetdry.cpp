@@ -23,7 +23,10 @@ constexpr int kNorth = 1, kEast = 2, kSouth = 3, kWest = 4;
 struct WdGrid {
   int ncells, ncellsD;
   View1<const int> ncface, nfuniq;
-  View2<const int> cell2cell, idir, kfuniq, kback;
+  View2<const int> cell2cell;
+  FaceIntView idir;
+  View2<const int> kfuniq;
+  FaceIntView kback;
 };
 
 WdGrid wd_grid() {
@@ -255,7 +258,7 @@ void limit_sums(const real* q, int m, real* out, real* in) {
 
 }  // namespace
 
-void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
+void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, FaceIntView kback,
                       View1<const real> areap, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
                       View2<real> flux, View1<const real> stor) {
   // A cell can give what it holds plus what flows in over the step: a cell that water passes

@@ -8,6 +8,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/flow_hooks.hpp"
+#include "grid/face_geom.hpp"
 
 namespace tav {
 
@@ -23,7 +24,7 @@ struct WdContinuity {
 // cell drains below its bed. Each face keeps opposite fluxes on its two sides; a limit lowers a
 // neighbour's inflow, so the passes repeat (a few at most) until no cell needs one. stor, when
 // given, is the part of each cell's area that holds water (below 1 in porous cells) [-].
-void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, View2<const int> kback,
+void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, FaceIntView kback,
                       View1<const real> areap, View1<const real> h1, View1<const real> h2, WdContinuity c, real dt,
                       View2<real> flux, View1<const real> stor = {});
 

@@ -231,17 +231,6 @@ void face_vectors() {
     }
 }
 
-void global_coords() {
-  grid.xglob.resize(grid.ncellsD);
-  grid.yglob.resize(grid.ncellsD);
-  const real a = grid.settings.angle * 0.017453292f;
-  const real ca = std::cos(a), sa = std::sin(a);
-  for (int i = 1; i <= grid.ncellsD; ++i) {
-    grid.xglob(i) = grid.settings.x0 + grid.x(i) * ca - grid.y(i) * sa;
-    grid.yglob(i) = grid.settings.y0 + grid.x(i) * sa + grid.y(i) * ca;
-  }
-}
-
 void projection_labels() {
   const ProjRec& p = grid.settings.proj;
   grid.settings.hproj_label = "\"" + std::string(proj_datum_name(p.hdatum)) + ", " + std::string(proj_name(p.hproj)) +
@@ -261,10 +250,13 @@ void geom_cartesian() {
   cell_classes();
   face_ownership();
   face_vectors();
-  global_coords();
   projection_labels();
   grid.state.dzbx.resize(grid.ncellsD);
   grid.state.dzby.resize(grid.ncellsD);
+  // Every cell of a Cartesian grid has its faces in the order north, east, south, west: the
+  // sides, and the faces seen back (the opposite sides), are then kept once for all active cells.
+  grid.geom_idir.compress_uniform(grid.ncells);
+  grid.geom_kback.compress_uniform(grid.ncells);
 }
 
 // A face is aligned when the neighbour's centre lies straight across it (no tangential offset).
@@ -289,6 +281,20 @@ int GridVars::FaceAux::operator()(int i, int k) const {
     return grid.cell2cell(m, i);
   }
   return 0;
+}
+
+void grid_global_centres() {
+  const int nd = grid.ncellsD;
+  if (grid.xglob.allocated() || grid.settings.type == 2 || nd < 1 || grid.x.size() < nd || grid.y.size() < nd) return;
+  grid.xglob.resize(nd);
+  grid.yglob.resize(nd);
+  // The local frame turned by the grid angle about the origin, then moved to it.
+  const real a = grid.settings.angle * 0.017453292f;
+  const real ca = std::cos(a), sa = std::sin(a);
+  for (int i = 1; i <= nd; ++i) {
+    grid.xglob(i) = grid.settings.x0 + grid.x(i) * ca - grid.y(i) * sa;
+    grid.yglob(i) = grid.settings.y0 + grid.x(i) * sa + grid.y(i) * ca;
+  }
 }
 
 void geom_axis_faces() {

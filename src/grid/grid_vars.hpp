@@ -108,8 +108,13 @@ struct GridVars {
   // --- Connectivity ----------------------------------------------------------------------
   Array1<int> ncface;      // number of faces of each cell
   Array2<int> cell2cell;   // (k,i): cell across face k of cell i; 0 = none
-  Array2<int> geom_idir;   // (k,i): side of face k (1 N, 2 E, 3 S, 4 W); 0 in ghost columns
-  Array2<int> geom_kback;  // (k,i): face of the neighbour through which it sees cell i back
+  // (k,i): side of face k (1 N, 2 E, 3 S, 4 W); 0 in ghost columns. Kept once per face position
+  // when every active cell has the same sides (a Cartesian grid), read through FaceIntView.
+  FaceIntTable geom_idir;
+  // (k,i): face of the neighbour through which it sees cell i back; 0 in the ghost columns of
+  // Cartesian and telescoping grids. Kept once per face position when every active cell has
+  // the same (a Cartesian grid: 3, 4, 1, 2), read through FaceIntView.
+  FaceIntTable geom_kback;
   // Unstructured meshes.
   Array2<int> cell2node;   // (k,i): k-th node of cell i
   Array2<int> node2cell;   // (m,n): m-th cell that has node n
@@ -127,7 +132,10 @@ struct GridVars {
   Array1<real> x, y;       // cell centre in the local grid frame [m] (unstructured grids: relative to the mesh origin)
   Array1<real> dx, dy;     // cell extent along local x and y [m]
   Array1<real> areap;      // plan area of the cell [m^2]
-  Array1<real> xglob, yglob;  // cell centre in global (projected) coordinates [m]; meshes: origin + (x, y)
+  // Cell centre in global (projected) coordinates [m]; meshes: origin + (x, y), formed with the
+  // mesh. On Cartesian and telescoping grids only a few set-up readers and reports want them, so
+  // they are formed at the first call of grid_global_centres, which each reader makes first.
+  Array1<real> xglob, yglob;
 
   // --- Owned faces, cell classes and extended stencils ------------------------------------
   Array1<int> geom_nfuniq;   // number of faces owned by the cell

@@ -66,7 +66,9 @@ void face_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phi
   const View1<const int> nfuniq = g.geom_nfuniq;
   const int* const kfuniq = face_array_base(View2<const int>(g.geom_kfuniq), nf, nd);
   const int* const cell2cell = face_array_base(View2<const int>(g.cell2cell), nf, nd);
-  const int* const kback = face_array_base(View2<const int>(g.geom_kback), nf, nd);
+  const FaceIntView kbv = g.geom_kback;  // face seen back: one column may serve every cell
+  const int* const kback = face_table_base(kbv, nf, nd);
+  const std::ptrdiff_t kbs = kbv.active_stride();
   const real* const wf = face_array_base(View2<const real>(interp.wf), nf, nd);
   const View1<const real> phiv = phi;
   // The face values, whatever their first extent (at least the faces of every cell and ghost).
@@ -89,7 +91,7 @@ void face_pass(const Array1<real>& phi, View1<const int> iwet, Array2<real>& phi
     for (int m = 0; m < nu; ++m) {
       const int k = kfuniq[ci + m];
       const int nb = cell2cell[ci + k - 1];
-      const int kb = kback[ci + k - 1];
+      const int kb = kback[static_cast<std::ptrdiff_t>(i - 1) * kbs + k - 1];
       const real w = wf[ci + k - 1];
       const real pn = phiv(nb);
       const real lin = (1.0f - w) * pi + w * pn;

@@ -9,6 +9,7 @@
 
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "grid/face_geom.hpp"
 
 namespace tav {
 
@@ -33,7 +34,7 @@ struct CartGridDesc {
   View1<const real> x, y;           // cell centres in the grid frame [m]
   View1<const real> dx, dy;         // cell extents along the frame's x and y [m]
   View2<const int> cell2cell;       // (k,i): cell across face k of cell i, 0 none
-  View2<const int> idir;            // (k,i): side of face k: 1 N, 2 E, 3 S, 4 W
+  FaceIntView idir;                 // (k,i): side of face k: 1 N, 2 E, 3 S, 4 W
   View1<const int> ncface;          // faces of each cell
 };
 

@@ -17,6 +17,7 @@
 #include "common/strings.hpp"
 #include "coords/proj.hpp"
 #include "flow/flow_vars.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_wind.hpp"
 #include "met/met_field_read.hpp"
@@ -232,6 +233,7 @@ void wind_coef() {
   const int nd = grid.ncellsD;
   // Cell centres in the coordinates of the field grid: the mesh's own on unstructured grids.
   const bool mesh = grid.ncellpoly > 0;
+  grid_global_centres();
   View1<const real> px = mesh ? grid.x : grid.xglob, py = mesh ? grid.y : grid.yglob;
   if (file_exists(s.wind_intp_file)) {
     if (met_coef_read(s.wind_intp_file, grid.ncells, nd, s.wind_grid_nrow, s.wind_grid_ncol, w.wind_intp_ij,

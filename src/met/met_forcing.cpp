@@ -11,6 +11,7 @@
 #include "common/strings.hpp"
 #include "coords/proj.hpp"
 #include "flow/flow_vars.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/lagrange.hpp"
 #include "input/time_series.hpp"
@@ -215,6 +216,7 @@ void met_station_init() {
     pw(k) = w.sta[k - 1].power;
   }
   w.sta_wt = Array2<real>(std::max(ns, 1), grid.ncells);
+  grid_global_centres();
   met_station_weights(grid.ncells, ns, sx, sy, pw, grid.xglob, grid.yglob, w.sta_wt);
   w.sta_u = Array1<real>(std::max(ns, 1));
   w.sta_v = Array1<real>(std::max(ns, 1));

@@ -177,7 +177,8 @@ class GenFaces {
   View1<const int> iwet_;
   View2<const real> flux_, acoef_;
   View1<const int> ncface_;
-  View2<const int> c2c_, kback_;
+  View2<const int> c2c_;
+  FaceIntView kback_;
   View1<const real> dx_, dy_;
   FaceView rpx_, rpy_, wfx_, wfy_, wf_;
 };

@@ -23,7 +23,8 @@ void reg_faces(const ConvFlow& fl, const RegComp (&c)[NC], bool far_active, NvdF
   const GridVars& g = grid;
   const int ncells = g.ncells;
   View1<const int> ncface(g.ncface), nfuniq(g.geom_nfuniq), opp(g.geom_oppface), iwet(fl.iwet);
-  View2<const int> c2c(g.cell2cell), kback(g.geom_kback), kfuniq(g.geom_kfuniq);
+  View2<const int> c2c(g.cell2cell), kfuniq(g.geom_kfuniq);
+  const FaceIntView kback = g.geom_kback;
   View2<const real> flux(fl.flux), wf(interp.wf);
 
   for (int n = 0; n < NC; ++n)

@@ -42,7 +42,9 @@ namespace {
 struct LimGrid {
   int ncellsimple, ncelljoint, ncellpoly;
   View1<const int> idsimple, idjoint, ncface, nxface, nyface;
-  View2<const int> cell2cell, idir, kxface, kyface;
+  View2<const int> cell2cell;
+  FaceIntView idir;
+  View2<const int> kxface, kyface;
   FaceView rx, ry;
 };
 

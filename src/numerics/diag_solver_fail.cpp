@@ -7,6 +7,7 @@
 
 #include "common/diag.hpp"
 #include "common/run_vars.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_connect.hpp"
 #include "grid/grid_vars.hpp"
 
@@ -32,6 +33,7 @@ void diag_solver_fail(int i, int ieq) {
                     " equation");
   lines.push_back(" Flow Iteration: " + free_int(run.flow_iter));
   lines.push_back(" Cell ID: " + free_int(entry(grid.idfull, i, i)));
+  grid_global_centres();
   if (grid.settings.type != 0) {
     lines.push_back(" Global Coordinates:  " + free_real(entry(grid.x, i, 0.0f)) + " " +
                     free_real(entry(grid.y, i, 0.0f)));

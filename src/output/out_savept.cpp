@@ -16,6 +16,7 @@
 #include "common/strings.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "output/hotstart.hpp"
 #include "output/out_group_writer.hpp"
@@ -68,6 +69,7 @@ void savept_header(std::FILE* fp, const SaveptGroup& g, const SaveptVar& v) {
 
 // The active cell whose centre is nearest to (x, y); the lowest id wins a tie.
 int nearest_cell(real x, real y) {
+  grid_global_centres();
   const bool global = grid.ncellpoly == 0 && grid.xglob.allocated();
   const Array1<real>& cx = global ? grid.xglob : grid.x;
   const Array1<real>& cy = global ? grid.yglob : grid.y;

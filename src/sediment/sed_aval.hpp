@@ -17,7 +17,7 @@ struct SedAvalGrid {
   int ncells = 0;                       // active cells; neighbours above it are ghosts
   View2<const int> cell2cell;           // (f,i) neighbour across face f
   View1<const int> ncface;              // faces of each cell
-  View2<const int> kback;               // (f,i) face of the neighbour that points back to i
+  FaceIntView kback;                    // (f,i) face of the neighbour that points back to i
   FaceView dcc;                         // (f,i) centre-to-centre distance across face f [m]
   View1<const real> areap;              // cell area [m^2]
   View1<const real> dx, dy;             // Cartesian cell sizes [m] (simple cells)

@@ -44,7 +44,7 @@ struct SedSlopeMesh {
   View2<const int> cell2cell;
   View1<const int> nfuniq;      // faces each cell owns
   View2<const int> kfuniq;      // (m,i) owned faces of cell i
-  View2<const int> kback;       // (f,i) face of the neighbour that sees cell i back
+  FaceIntView kback;            // (f,i) face of the neighbour that sees cell i back
   FaceView dsxy;                // (f,i) [-]
   View2<const real> wf;         // (f,i) [-]
   View1<const real> areap;      // [m^2]

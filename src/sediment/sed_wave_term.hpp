@@ -14,7 +14,7 @@ struct SedWaveGrid {
   int ncells = 0;
   View2<const int> cell2cell;   // (f,i) neighbour across face f
   View1<const int> ncface;      // faces of each cell
-  View2<const int> kback;       // (f,i) face of the neighbour that points back to i
+  FaceIntView kback;            // (f,i) face of the neighbour that points back to i
   FaceView ds;                  // face length [m]
   FaceView fnx, fny;   // outward unit normal of the face
   View2<const real> interp_wf;  // (f,i) weight of the neighbour in a face value [-]

@@ -20,7 +20,10 @@ namespace {
 struct GridView {
   int ncells;
   View1<const int> ncface;
-  View2<const int> cell2cell, idir, kback;  // neighbour, side code and back face of each face
+  // Neighbour, side code and back face of each face.
+  View2<const int> cell2cell;
+  FaceIntView idir;
+  FaceIntView kback;
   FaceView ds;                              // face length [m]
   View1<const real> areap, zb;              // plan area [m^2], bed elevation [m]
 };

@@ -51,7 +51,7 @@ bool designated_open(const Array1<real>& ctrl, int i0, int i1, real t) {
 bool ebb_open(const StructLineRec& r, int g, View1<const real> p, real grav) {
   const View1<const int> ncface = grid.ncface;
   const View2<const int> cell2cell = grid.cell2cell;
-  const View2<const int> idir = grid.geom_idir;
+  const FaceIntView idir = grid.geom_idir;
   real sb = 0.0f, sf = 0.0f;
   int nb = 0, nf = 0;
   for (int e = r.cell_start(g - 1) + 1; e <= r.cell_start(g); ++e) {

@@ -20,6 +20,7 @@
 #include "common/run_vars.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "run/run_setup.hpp"
 #include "support/module_reset.hpp"
@@ -61,6 +62,7 @@ class BndTdb : public ::testing::Test {
     tavtest::cart_rows({"....", "....", "...."}, 100.0, -10.0);
     // The centres lie on whole metres; the turn of the unrotated grid (held as 360 deg) leaves
     // them some 1e-5 m off, rounded here so that the entry coordinates compare exactly.
+    grid_global_centres();
     for (int i = 1; i <= grid.ncellsD; ++i) {
       grid.xglob(i) = std::round(grid.xglob(i));
       grid.yglob(i) = std::round(grid.yglob(i));

@@ -261,6 +261,13 @@ TEST_F(Geometry, RotatedGridGlobalCoordinates) {
   grid.settings.y0 = 500.0f;
   geom_cartesian();
   EXPECT_FLOAT_EQ(grid.settings.angle, 330.0f);
+  // Formed when first asked, once.
+  EXPECT_FALSE(grid.xglob.allocated());
+  grid_global_centres();
+  ASSERT_EQ(grid.xglob.size(), grid.ncellsD);
+  const real* const first = grid.xglob.data();
+  grid_global_centres();
+  EXPECT_EQ(grid.xglob.data(), first);
   // Cell 6 lies at (25,15) in the grid frame; the grid is turned by -30 degrees.
   const double a = -30.0 * std::acos(-1.0) / 180.0;
   EXPECT_NEAR(grid.xglob(6), 1000.0 + 25 * std::cos(a) - 15 * std::sin(a), 1e-3);

@@ -16,6 +16,7 @@
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
+#include "grid/geom_cartesian.hpp"
 #include "grid/grid_vars.hpp"
 #include "h5dump_util.hpp"
 #include "met/met_vars.hpp"
@@ -247,6 +248,9 @@ TEST_F(WaveText, WaveAndSedimentSavePoints) {
     sd.state.pbk(i, 1, 1) = 0.75f;
     sd.state.pbk(i, 2, 1) = 0.25f;
   }
+  // The point is found among the centres of the grid as read; the angle set afterwards turns
+  // only the vectors written.
+  grid_global_centres();
   grid.settings.angle = 90.0f;
   savept_init();
   savept_write();
