@@ -104,11 +104,13 @@ bool group_runs(int g) {
 // One record: the time, then the values at the points (x and y of each point for a vector), 256
 // numbers on the first line and 255 on each further line.
 void record(const SaveptGroup& g, const std::string& file, const Array1<real>& a, const Array1<real>* b) {
-  std::string s = " " + fmt_es(run.timehrs, 11, 4);
+  std::string s(1, ' ');
+  s += fmt_es(run.timehrs, 11, 4);
   int count = 1;
   auto num = [&](real v) {
     if (count == 256 || (count > 256 && (count - 256) % 255 == 0)) s += '\n';
-    s += " " + fmt_es(v, 11, 4);
+    s += ' ';
+    s += fmt_es(v, 11, 4);
     ++count;
   };
   for (int p = 0; p < g.npoints(); ++p) {
