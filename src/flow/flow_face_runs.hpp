@@ -23,14 +23,13 @@ constexpr int kFaceRunMin = 8;
 Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
                                View2<const int> cell2cell, FaceIntView kback);
 
-// Calls face(i, k, nb, kb) for every owned face k of the active cells 1..ncells, nb the
-// neighbour across it and kb the face seen back from there: the cells outside the runs through
-// the neighbour tables, the cells of a run by stride (for one face position at a time, a loop
-// the compiler may run side by side when face is a plain formula). Each face is visited once,
-// with the same four numbers either way.
-template <class Face>
-void face_runs_walk(View1<const FaceRun> runs, int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
-                    View2<const int> cell2cell, FaceIntView kback, Face face) {
+// Every owned face k of the active cells 1..ncells once: face(i, k, nb, kb) for the cells outside
+// the runs, through the neighbour tables (nb the neighbour across the face, kb the face seen back
+// from there), and run(r, q) for face position q of all the cells of run r, which walks them by
+// stride.
+template <class Face, class Run>
+void face_runs_walk_by_run(View1<const FaceRun> runs, int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
+                           View2<const int> cell2cell, FaceIntView kback, Face face, Run run) {
   auto tables = [&](int first, int last) {
     for (int i = first; i <= last; ++i)
       for (int j = 1; j <= nfuniq(i); ++j) {
@@ -42,13 +41,23 @@ void face_runs_walk(View1<const FaceRun> runs, int ncells, View1<const int> nfun
   for (int r = 1; r <= runs.size(); ++r) {
     const FaceRun& fr = runs(r);
     tables(i, fr.i0 - 1);
-    for (int q = 0; q < fr.nf; ++q) {
-      const int k = fr.k[q], s = fr.stride[q], kb = fr.kb[q];
-      for (int c = fr.i0; c < fr.i0 + fr.m; ++c) face(c, k, c + s, kb);
-    }
+    for (int q = 0; q < fr.nf; ++q) run(fr, q);
     i = fr.i0 + fr.m;
   }
   tables(i, ncells);
+}
+
+// Calls face(i, k, nb, kb) for every owned face k of the active cells 1..ncells: the cells
+// outside the runs through the neighbour tables, the cells of a run by stride (for one face
+// position at a time, a loop the compiler may run side by side when face is a plain formula).
+// Each face is visited once, with the same four numbers either way.
+template <class Face>
+void face_runs_walk(View1<const FaceRun> runs, int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
+                    View2<const int> cell2cell, FaceIntView kback, Face face) {
+  face_runs_walk_by_run(runs, ncells, nfuniq, kfuniq, cell2cell, kback, face, [&](const FaceRun& fr, int q) {
+    const int k = fr.k[q], s = fr.stride[q], kb = fr.kb[q];
+    for (int c = fr.i0; c < fr.i0 + fr.m; ++c) face(c, k, c + s, kb);
+  });
 }
 
 // Cells i0 .. i0+m-1, each with nf faces (in face order 1..nf), face k leading to the cell

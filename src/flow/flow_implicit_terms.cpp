@@ -239,6 +239,28 @@ void correct_velocities(int n, const int* __restrict iw, const real* __restrict 
   }
 }
 
+// The active cells 1..nc of the face loops: cells(first, last) for each stretch outside the
+// regular runs (flow.work.face_runs), walked through the neighbour tables, and slot(fr, m, c, own,
+// back) for face slot m of run fr, walked by stride: c is the offset of the run's first cell in
+// the cell arrays, own and back the offsets of its face and of the face seen back from its
+// neighbour in face arrays of nf faces per cell.
+template <class Cells, class Slot>
+void runs_and_tables(View1<const FaceRun> runs, int nc, int nf, Cells cells, Slot slot) {
+  int first = 1;
+  for (int n = 1; n <= runs.size(); ++n) {
+    const FaceRun& fr = runs(n);
+    cells(first, fr.i0 - 1);
+    const int c = fr.i0 - 1;
+    for (int m = 0; m < fr.nf; ++m) {
+      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(c) * nf + (fr.k[m] - 1);
+      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(c + fr.stride[m]) * nf + (fr.kb[m] - 1);
+      slot(fr, m, c, own, back);
+    }
+    first = fr.i0 + fr.m;
+  }
+  cells(first, nc);
+}
+
 // Per face between active cells (each face once, both sides written): with Coef the
 // pressure-correction coefficient a_f = h_f^2 ds d_f / ((1 - r_f) dn); with Flux the face flux by
 // momentum interpolation, q = ds h_f (u_f . n - d_f h_f (p_j - p_i) / dn), from the
@@ -320,24 +342,16 @@ void pcorr_faces() {
       }
     }
   };
-  const View1<const FaceRun> runs = f.work.face_runs;
-  int i = 1;
-  for (int n = 1; n <= runs.size(); ++n) {
-    const FaceRun& fr = runs(n);
-    tables(i, fr.i0 - 1);
-    const int c = fr.i0 - 1;  // offset of the run's first cell in the cell arrays
-    for (int m = 0; m < fr.nf; ++m) {
-      const int k = fr.k[m], s = fr.stride[m];
-      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(c) * nf + (k - 1);
-      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(c + s) * nf + (fr.kb[m] - 1);
-      pcorr_run<Coef, Flux>(fr.m, s, nf, iwet + c, dcoef + c, rcoef + c, uhat + c, vhat + c, p + c, hk + own, wf + own,
-                            face_col(ds, k, fr.i0, nc), face_col(dn, k, fr.i0, nc), face_col(fnx, k, fr.i0, nc),
-                            face_col(fny, k, fr.i0, nc), Coef ? acoef + own : nullptr, Coef ? acoef + back : nullptr,
-                            Flux ? flux + own : nullptr, Flux ? flux + back : nullptr);
-    }
-    i = fr.i0 + fr.m;
-  }
-  tables(i, nc);
+  runs_and_tables(f.work.face_runs, nc, nf, tables,
+                  [&](const FaceRun& fr, int m, int c, std::ptrdiff_t own, std::ptrdiff_t back) {
+                    const int k = fr.k[m];
+                    pcorr_run<Coef, Flux>(fr.m, fr.stride[m], nf, iwet + c, dcoef + c, rcoef + c, uhat + c, vhat + c,
+                                          p + c, hk + own, wf + own, face_col(ds, k, fr.i0, nc),
+                                          face_col(dn, k, fr.i0, nc), face_col(fnx, k, fr.i0, nc),
+                                          face_col(fny, k, fr.i0, nc), Coef ? acoef + own : nullptr,
+                                          Coef ? acoef + back : nullptr, Flux ? flux + own : nullptr,
+                                          Flux ? flux + back : nullptr);
+                  });
 }
 
 // A face quantity of a block of consecutive cells as one run of nmf values per cell, for face
@@ -691,21 +705,10 @@ void flow_correct() {
       }
     }
   };
-  const View1<const FaceRun> runs = f.work.face_runs;
-  int first = 1;
-  for (int n = 1; n <= runs.size(); ++n) {
-    const FaceRun& fr = runs(n);
-    tables(first, fr.i0 - 1);
-    const int c = fr.i0 - 1;  // offset of the run's first cell in the cell arrays
-    for (int m = 0; m < fr.nf; ++m) {
-      const int s = fr.stride[m];
-      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(c) * nmf + (fr.k[m] - 1);
-      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(c + s) * nmf + (fr.kb[m] - 1);
-      correct_run(fr.m, s, nmf, iw + c, ppc + c, af + own, qf + own, qf + back);
-    }
-    first = fr.i0 + fr.m;
-  }
-  tables(first, nc);
+  runs_and_tables(f.work.face_runs, nc, nmf, tables,
+                  [&](const FaceRun& fr, int m, int c, std::ptrdiff_t own, std::ptrdiff_t back) {
+                    correct_run(fr.m, fr.stride[m], nmf, iw + c, ppc + c, af + own, qf + own, qf + back);
+                  });
   // 4. Skewness correction of the fluxes between wet cells.
   if (f.settings.skew_corr) flow_correct_skew();
   // 5. Water level and depth of every cell, ghosts included; the scaled correction is the start
@@ -801,21 +804,12 @@ static void face_pressures_by_runs() {
   const real* const wf = face_array_base(View2<const real>(interp.wf), nf, nd);
   Array2<real>& pka = flow_face_pressures();
   real* const pk = face_array_base(View2<real>(pka), nf, nd);
-  const View1<const FaceRun> runs = f.work.face_runs;
-  int first = 1;
-  for (int n = 1; n <= runs.size(); ++n) {
-    const FaceRun& fr = runs(n);
-    interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, pka, first, fr.i0 - 1);
-    const int c = fr.i0 - 1;  // offset of the run's first cell in the cell arrays
-    for (int m = 0; m < fr.nf; ++m) {
-      const int s = fr.stride[m];
-      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(c) * nf + (fr.k[m] - 1);
-      const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(c + s) * nf + (fr.kb[m] - 1);
-      wet_side_run(fr.m, s, nf, iw + c, p + c, wf + own, pk + own, pk + back);
-    }
-    first = fr.i0 + fr.m;
-  }
-  interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, pka, first, nc);
+  runs_and_tables(
+      f.work.face_runs, nc, nf,
+      [&](int first, int last) { interp_cell2face_wet_side_cells(f.state.p, f.state.iwet, pka, first, last); },
+      [&](const FaceRun& fr, int m, int c, std::ptrdiff_t own, std::ptrdiff_t back) {
+        wet_side_run(fr.m, fr.stride[m], nf, iw + c, p + c, wf + own, pk + own, pk + back);
+      });
 }
 
 // Velocity gradients, limited pressure gradient, face pressures (wet side across wet/dry faces)

@@ -308,30 +308,15 @@ void check_sweep_runs([[maybe_unused]] int ncells, [[maybe_unused]] View1<const 
 #endif
 }
 
-// Every owned face of the active cells 1..ncells once: face(i, k, nb, kb) for the cells outside
-// the runs, through the neighbour tables, and run(r, q) for face position q of all the cells of
-// run r, which walks them by stride.
+// Every owned face of the active cells 1..ncells once (face_runs_walk_by_run), each run checked
+// against the neighbour tables in the checked build before it is walked.
 template <class Face, class Run>
 void owned_faces(View1<const FaceRun> runs, int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
                  View2<const int> cell2cell, FaceIntView kback, Face face, Run run) {
-  auto tables = [&](int first, int last) {
-    for (int i = first; i <= last; ++i)
-      for (int j = 1; j <= nfuniq(i); ++j) {
-        const int k = kfuniq(j, i);
-        face(i, k, cell2cell(k, i), kback(k, i));
-      }
-  };
-  int i = 1;
-  for (int r = 1; r <= runs.size(); ++r) {
-    const FaceRun& fr = runs(r);
-    tables(i, fr.i0 - 1);
-    for (int q = 0; q < fr.nf; ++q) {
-      check_face_run(cell2cell, kback, fr, q);
-      run(fr, q);
-    }
-    i = fr.i0 + fr.m;
-  }
-  tables(i, ncells);
+  face_runs_walk_by_run(runs, ncells, nfuniq, kfuniq, cell2cell, kback, face, [&](const FaceRun& fr, int q) {
+    check_face_run(cell2cell, kback, fr, q);
+    run(fr, q);
+  });
 }
 
 // Cells first .. last of a cell view (or of a neighbour stride s on) lie within it.
