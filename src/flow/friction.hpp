@@ -82,7 +82,7 @@ struct FricVars {
     Array1<real> taubmax;   // bed friction velocity sqrt(taubm/rhow) [m/s]
     Array1<real> aux1;      // linearised bed friction of the implicit momentum equations (implicit scheme)
     Array1<real> aux2;      // the same for the semi-implicit scheme
-    Array1<real> bedslope;  // bed-slope friction factor [-]
+    Array1<real> bedslope;  // bed-slope friction factor [-]; with bedslope_on only (1 otherwise)
     Array1<real> depth;     // the depth the formulas see: the water depth, at least hmin [m]
     // Manning's n lags the drag coefficient: the last fric_coef was asked not to form it (a
     // derived Manning's n only; fric_manning_update brings it level from the depth that call saw:

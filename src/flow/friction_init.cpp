@@ -83,7 +83,9 @@ void fric_init() {
   if (flow.settings.solution_scheme == kSchemeImplicit) cell(w.aux1, nd);
   else if (flow.settings.solution_scheme == kSchemeSemiImplicit) cell(w.aux2, nd);
   fill_roughness();
-  cell(w.bedslope, nd, 1.0f);
+  // The bed-slope factor is 1 unless the card asks for it: without it the array stays unallocated
+  // and the momentum kernels take the factor as 1.
+  if (fric.settings.bedslope_on) cell(w.bedslope, nd, 1.0f);
   // A derived Manning's n left behind is brought level from the depth of the friction call that
   // left it. Only the dynamic roughness forms that depth again between friction calls (its
   // roughness update); otherwise the depth the last call formed is still at hand.

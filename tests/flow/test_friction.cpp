@@ -94,21 +94,23 @@ TEST_F(Friction, RoughnessHeightConstant) {
 
 // The arrays a run keeps follow its friction law and scheme: what the kernels read is there for
 // every cell, ghosts included; the linearised friction only for the scheme that keeps it, the
-// depth of a lagging Manning's n apart only with the dynamic roughness. A constant drag run
+// depth of a lagging Manning's n apart only with the dynamic roughness, the bed-slope factor
+// (1 to start with) only when asked for. A constant drag run
 // whose steps leave Manning's n behind never writes it: it stays as it came (zero).
 TEST_F(Friction, ArraysFollowTheLawAndScheme) {
   struct Case {
     const char* cards;
     int scheme;
-    bool aux1, aux2, manning_depth;
+    bool aux1, aux2, manning_depth, bedslope;
   };
   const Case cases[] = {
-      {"BOTTOM_FRICTION_COEF_CONSTANT 0\n", kSchemeExplicit, false, false, false},
-      {"BOTTOM_FRICTION_COEF_CONSTANT 0.003\n", kSchemeSemiImplicit, false, true, false},
-      {"BOTTOM_FRICTION_COEF_CONSTANT 0.003\n", kSchemeImplicit, true, false, false},
-      {"MANNINGS_N_CONSTANT 0.025\n", kSchemeExplicit, false, false, false},
-      {"ROUGHNESS_HEIGHT_CONSTANT 5 mm\n", kSchemeImplicit, true, false, false},
-      {"", kSchemeExplicit, false, false, true},  // the dynamic roughness, the default
+      {"BOTTOM_FRICTION_COEF_CONSTANT 0\n", kSchemeExplicit, false, false, false, false},
+      {"BOTTOM_FRICTION_COEF_CONSTANT 0.003\n", kSchemeSemiImplicit, false, true, false, false},
+      {"BOTTOM_FRICTION_COEF_CONSTANT 0.003\nBED_SLOPE_FRICTION_FACTOR ON\n", kSchemeImplicit, true, false, false,
+       true},
+      {"MANNINGS_N_CONSTANT 0.025\n", kSchemeExplicit, false, false, false, false},
+      {"ROUGHNESS_HEIGHT_CONSTANT 5 mm\n", kSchemeImplicit, true, false, false, false},
+      {"", kSchemeExplicit, false, false, true, false},  // the dynamic roughness, the default
   };
   const int nd = grid.ncellsD;
   for (const Case& c : cases) {
@@ -116,13 +118,16 @@ TEST_F(Friction, ArraysFollowTheLawAndScheme) {
     flow.settings.solution_scheme = c.scheme;
     fresh(c.cards);
     const FricVars::Work& w = fric.work;
-    const Array1<real>* const needed[] = {&w.cfrict, &w.manning,  &fric.state.kstot, &w.uelwc,
-                                          &w.taubm,  &w.taubmax, &w.bedslope};
+    const Array1<real>* const needed[] = {&w.cfrict, &w.manning, &fric.state.kstot, &w.uelwc, &w.taubm, &w.taubmax};
     for (const Array1<real>* a : needed) EXPECT_EQ(a->size(), nd);
     EXPECT_EQ(w.aux1.allocated(), c.aux1);
     EXPECT_EQ(w.aux2.allocated(), c.aux2);
     EXPECT_EQ(w.manning_depth.allocated(), c.manning_depth);
-    for (int i = 1; i <= nd; ++i) ASSERT_EQ(w.bedslope(i), 1.0f) << i;
+    EXPECT_EQ(w.bedslope.allocated(), c.bedslope);
+    if (c.bedslope) {
+      ASSERT_EQ(w.bedslope.size(), nd);
+      for (int i = 1; i <= nd; ++i) ASSERT_EQ(w.bedslope(i), 1.0f) << i;
+    }
   }
   // A constant drag coefficient, stepped without a Manning reader, then brought level.
   flow.settings.solution_scheme = kSchemeExplicit;
