@@ -424,7 +424,8 @@ void cell_face_sums(View1<const int> ncface, const real* a, int nmf, int i0, int
 }
 
 // The cell terms of the momentum equations of cells 1..n (see flow_mom_coef): sources su, sv,
-// the bed friction coefficient fa and the diagonal sp; fcor may be null (no Coriolis force).
+// the bed friction coefficient fa and the diagonal sp; fcor may be null (no Coriolis force),
+// bedslope too (a factor of 1, and 1 cd = cd exactly).
 void mom_cell_terms(int n, const real* __restrict fcor, const real* __restrict areap, const real* __restrict u,
                     const real* __restrict v, const real* __restrict h, const real* __restrict dpx,
                     const real* __restrict dpy, const real* __restrict aux1, const real* __restrict aux2,
@@ -436,7 +437,7 @@ void mom_cell_terms(int n, const real* __restrict fcor, const real* __restrict a
     const real fc = fcor != nullptr ? fcor[x] : 0.0f;
     su[x] = (fc * v[x] - dpx[x]) * h[x] * A + aux3[x];
     sv[x] = (-fc * u[x] - dpy[x]) * h[x] * A + aux2[x];
-    fa[x] = bedslope[x] * cfrict[x] * uelwc[x] * A;
+    fa[x] = (bedslope != nullptr ? bedslope[x] * cfrict[x] : cfrict[x]) * uelwc[x] * A;
     sp[x] = aux1[x] - fa[x];
   }
 }
@@ -501,7 +502,8 @@ void flow_mom_coef(AcoefFn afn) {
     mom_cell_terms(n, has_fcor ? cell_array_base(fcor, n) : nullptr, cell_array_base(areap, n),
                    cell_array_base(u, nd), cell_array_base(v, nd), cell_array_base(h, nd), cell_array_base(dpx, n),
                    cell_array_base(dpy, n), cell_array_base(aux1, n), cell_array_base(aux2, n),
-                   cell_array_base(aux3, n), cell_array_base(bedslope, n), cell_array_base(cfrict, n),
+                   cell_array_base(aux3, n), bedslope.size() > 0 ? cell_array_base(bedslope, n) : nullptr,
+                   cell_array_base(cfrict, n),
                    cell_array_base(uelwc, n), cell_array_base(su, n), cell_array_base(sv, n), cell_array_base(fa, n),
                    cell_array_base(sp, n));
   }

@@ -113,8 +113,9 @@ struct FaceSumCols {
 
 // The update of cells i0 .. i0+m-1 from their sums of face fluxes sq [m^3/s] and momentum
 // fluxes smx, smy [m^4/s^2]; Waves: bed friction acts on the velocity less the Stokes velocity;
-// Sources: the sources and the friction coefficient are kept for their readers.
-template <bool Waves, bool Sources>
+// Sources: the sources and the friction coefficient are kept for their readers; Slope: the bed
+// friction carries the bed-slope factor (without it the factor is 1, and 1 cd = cd exactly).
+template <bool Waves, bool Sources, bool Slope>
 void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, int i0, int m,
                            const real* sq, const real* smx, const real* smy) {
   const real dt = in.dt, hdry = in.hdry;
@@ -122,7 +123,8 @@ void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& 
   for (int j = 0; j < m; ++j) {
     const int i = i0 + j;
     // Bed friction, linearised: tau/rho = cd |U| u, implicit in u.
-    const real lin = in.bedslope(i) * in.cfrict(i) * in.uelwc(i);
+    const real cd = Slope ? in.bedslope(i) * in.cfrict(i) : in.cfrict(i);
+    const real lin = cd * in.uelwc(i);
     if constexpr (Sources) out.lincoef(i) = lin;
     const real sp = -lin;
     // Coriolis and surface slope of the previous level, per unit area [m^2/s^2].
@@ -199,6 +201,18 @@ void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, Vie
   for (int i = ncells + 1; i <= ncellsD; ++i) iwet(i) = 0;
 }
 
+template <bool Slope>
+void update_block_slope(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, bool sources, int i0, int m,
+                        const real* sq, const real* smx, const real* smy) {
+  if (sources) {
+    if (in.wave_mass_flux) explicit_update_block<true, true, Slope>(in, out, i0, m, sq, smx, smy);
+    else explicit_update_block<false, true, Slope>(in, out, i0, m, sq, smx, smy);
+  } else {
+    if (in.wave_mass_flux) explicit_update_block<true, false, Slope>(in, out, i0, m, sq, smx, smy);
+    else explicit_update_block<false, false, Slope>(in, out, i0, m, sq, smx, smy);
+  }
+}
+
 void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut& out_) {
   // The views are copied into the loop's own frame, where no store through them can change them.
   const ExplicitUpdateIn in = in_;
@@ -207,6 +221,7 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
   const bool sources = out.su.size() > 0;
   if ((out.sv.size() > 0) != sources || (out.sp.size() > 0) != sources || (out.lincoef.size() > 0) != sources)
     throw std::logic_error("explicit update given some of its sources");
+  const bool slope = in.bedslope.size() > 0;
   // Cells are taken a block at a time: the sums over each cell's faces first (a walk of varying
   // length per cell, or of the same length for the whole block), then the update of the block's
   // cells, one cell per vector lane.
@@ -243,13 +258,8 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
       smx = in.smx.data() + (i0 - 1);
       smy = in.smy.data() + (i0 - 1);
     }
-    if (sources) {
-      if (in.wave_mass_flux) explicit_update_block<true, true>(in, out, i0, m, sq, smx, smy);
-      else explicit_update_block<false, true>(in, out, i0, m, sq, smx, smy);
-    } else {
-      if (in.wave_mass_flux) explicit_update_block<true, false>(in, out, i0, m, sq, smx, smy);
-      else explicit_update_block<false, false>(in, out, i0, m, sq, smx, smy);
-    }
+    if (slope) update_block_slope<true>(in, out, sources, i0, m, sq, smx, smy);
+    else update_block_slope<false>(in, out, sources, i0, m, sq, smx, smy);
   }
 }
 

@@ -24,7 +24,7 @@ struct ExplicitUpdateIn {
   View1<const real> areap, zb;                     // cell area [m^2], bed [m]
   View1<const real> h1, u1, v1;                    // previous level [m], [m/s]
   View1<const real> fcor, dpx, dpy;                // Coriolis [1/s], grav x surface slope [m/s^2]
-  View1<const real> cfrict, uelwc, bedslope;       // drag [-], effective velocity [m/s], slope factor [-]
+  View1<const real> cfrict, uelwc, bedslope;       // drag [-], effective velocity [m/s], slope factor [-] (empty: 1)
   View1<const real> us, vs;                        // wave mass-flux velocity [m/s]
   View2<const real> flux, mfx, mfy;                // face fluxes [m^3/s], [m^4/s^2]
   // Each cell's momentum fluxes summed over its faces [m^4/s^2], read in place of mfx, mfy when

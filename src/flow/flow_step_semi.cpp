@@ -132,21 +132,28 @@ void face_sums2(View1<const int> ncface, View2<const real> x, View2<const real> 
 void predict_sources_blocks(const SemiPredictIn& in, const SemiPredictOut& out) {
   const int n = in.ncells;
   if (n < 1) return;
-  for (const View1<const real>* a : {&in.bedslope, &in.cfrict, &in.uelwc, &in.fcor, &in.u1, &in.v1, &in.h1})
+  for (const View1<const real>* a : {&in.cfrict, &in.uelwc, &in.fcor, &in.u1, &in.v1, &in.h1})
     detail::check_index(1, n, a->lbound(), a->ubound());
+  const bool slope = in.bedslope.size() > 0;
+  if (slope) detail::check_index(1, n, in.bedslope.lbound(), in.bedslope.ubound());
   for (const View1<real>* a : {&out.lincoef, &out.sp, &out.su, &out.sv})
     detail::check_index(1, n, a->lbound(), a->ubound());
-  const real *bs = at0(in.bedslope), *cf = at0(in.cfrict), *ue = at0(in.uelwc), *fc = at0(in.fcor);
+  const real *bs = slope ? at0(in.bedslope) : nullptr, *cf = at0(in.cfrict), *ue = at0(in.uelwc), *fc = at0(in.fcor);
   const real *u1 = at0(in.u1), *v1 = at0(in.v1), *h1 = at0(in.h1);
   real *lc = at0(out.lincoef), *sp = at0(out.sp), *su = at0(out.su), *sv = at0(out.sv);
+  // Without the bed-slope factor it is 1, and 1 cd = cd exactly: a pass of its own, no branch.
+  const auto pass = [&](auto with_slope) {
 #pragma GCC ivdep
-  for (int i = 1; i <= n; ++i) {
-    const real lin = bs[i] * cf[i] * ue[i];
-    lc[i] = lin;
-    sp[i] = -lin;
-    su[i] = fc[i] * v1[i] * h1[i];
-    sv[i] = -fc[i] * u1[i] * h1[i];
-  }
+    for (int i = 1; i <= n; ++i) {
+      const real lin = (decltype(with_slope)::value ? bs[i] * cf[i] : cf[i]) * ue[i];
+      lc[i] = lin;
+      sp[i] = -lin;
+      su[i] = fc[i] * v1[i] * h1[i];
+      sv[i] = -fc[i] * u1[i] * h1[i];
+    }
+  };
+  if (slope) pass(std::true_type{});
+  else pass(std::false_type{});
   if (in.wave_mass_flux) {
     detail::check_index(1, n, in.us.lbound(), in.us.ubound());
     detail::check_index(1, n, in.vs.lbound(), in.vs.ubound());
@@ -195,7 +202,8 @@ void predict_sources_plain(const SemiPredictIn& in, const SemiPredictOut& out) {
   const int n = in.ncells;
   // Bed friction (linearised, implicit) and Coriolis of the previous level.
   for (int i = 1; i <= n; ++i) {
-    const real lin = in.bedslope(i) * in.cfrict(i) * in.uelwc(i);
+    const real cd = in.bedslope.size() > 0 ? in.bedslope(i) * in.cfrict(i) : in.cfrict(i);
+    const real lin = cd * in.uelwc(i);
     out.lincoef(i) = lin;
     out.sp(i) = -lin;
     out.su(i) = in.fcor(i) * in.v1(i) * in.h1(i);

@@ -24,7 +24,7 @@ struct SemiPredictIn {
   View2<const int> cell2cell;
   View1<const real> areap;
   View1<const real> h1, u1, v1;                 // previous level
-  View1<const real> fcor, cfrict, uelwc, bedslope, us, vs, kstot;
+  View1<const real> fcor, cfrict, uelwc, bedslope, us, vs, kstot;  // bedslope empty: a factor of 1
   View2<const real> mfx, mfy;                   // momentum fluxes [m^4/s^2]
   FaceView ds, fnx, fny, rx, ry;                // face geometry
   View2<const real> hk;                         // face depth

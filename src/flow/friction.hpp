@@ -81,12 +81,13 @@ struct FricVars {
     Array1<real> taubm;     // mean bed shear stress [Pa]
     Array1<real> taubmax;   // bed friction velocity sqrt(taubm/rhow) [m/s]
     Array1<real> aux1;      // linearised bed friction of the implicit momentum equations (implicit scheme)
-    Array1<real> aux2;      // the same for the explicit and semi-implicit schemes
-    Array1<real> bedslope;  // bed-slope friction factor [-]
+    Array1<real> aux2;      // the same for the semi-implicit scheme
+    Array1<real> bedslope;  // bed-slope friction factor [-]; with bedslope_on only (1 otherwise)
     Array1<real> depth;     // the depth the formulas see: the water depth, at least hmin [m]
     // Manning's n lags the drag coefficient: the last fric_coef was asked not to form it (a
-    // derived Manning's n only; fric_manning_update brings it level from the depth that call saw,
-    // kept in manning_depth, cells 1..ncells; allocated with a derived Manning's n only).
+    // derived Manning's n only; fric_manning_update brings it level from the depth that call saw:
+    // with the dynamic roughness, whose update forms depth anew before the next call, kept in
+    // manning_depth, cells 1..ncells, allocated with it only; otherwise depth itself).
     bool manning_behind = false;
     Array1<real> manning_depth;
     // A full call found a drag coefficient of zero everywhere and formed what stays the same at

@@ -335,8 +335,11 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
 void fric_manning_update() {
   FricVars::Work& w = fric.work;
   if (!w.manning_behind) return;
-  const View1<const real> h =
-      w.manning_depth.allocated() ? View1<const real>(w.manning_depth) : View1<const real>(flow.state.h);
+  // The depth of the call that left it: kept apart with the dynamic roughness (whose update forms
+  // the depth anew before the next call), otherwise still the one that call formed.
+  const View1<const real> h = w.manning_depth.allocated() ? View1<const real>(w.manning_depth)
+                              : w.depth.allocated()       ? View1<const real>(w.depth)
+                                                          : View1<const real>(flow.state.h);
   manning_from_stored_cd(grid.ncells, flow.settings.grav, fric.settings.rough_type, h, w.cfrict, w.manning);
   w.manning_behind = false;
 }

@@ -11,7 +11,11 @@ namespace tav {
 
 namespace {
 
-void cell(Array1<real>& a, int n, real v = 0.0f) {
+// A per-cell array of n entries. New storage comes zeroed and costs resident memory only where
+// it is written, so an array that starts at zero is not filled: one that the run's friction law
+// and schemes never write (Manning's n of a run that never asks for it, say) stays untouched.
+void cell(Array1<real>& a, int n) { a.resize(n); }
+void cell(Array1<real>& a, int n, real v) {
   a.resize(n);
   a.fill(v);
 }
@@ -74,11 +78,18 @@ void fric_init() {
   cell(w.uelwc, nd);
   cell(w.taubm, nd);
   cell(w.taubmax, nd);
+  // The linearised friction is kept by the implicit and semi-implicit steps only; the explicit
+  // step forms it on the fly.
   if (flow.settings.solution_scheme == kSchemeImplicit) cell(w.aux1, nd);
-  else cell(w.aux2, nd);
+  else if (flow.settings.solution_scheme == kSchemeSemiImplicit) cell(w.aux2, nd);
   fill_roughness();
-  cell(w.bedslope, nd, 1.0f);
-  if (fric.settings.rough_type != kRoughManning) cell(w.manning_depth, nd);
+  // The bed-slope factor is 1 unless the card asks for it: without it the array stays unallocated
+  // and the momentum kernels take the factor as 1.
+  if (fric.settings.bedslope_on) cell(w.bedslope, nd, 1.0f);
+  // A derived Manning's n left behind is brought level from the depth of the friction call that
+  // left it. Only the dynamic roughness forms that depth again between friction calls (its
+  // roughness update); otherwise the depth the last call formed is still at hand.
+  if (fric.settings.rough_type == kRoughDynamic) cell(w.manning_depth, nd);
   ghost_values();
   if (fric.settings.wc_model > kWcQuad) fric_wc_coef_table(fric.settings.wc_model, fric.settings.wc);
   if (fric.settings.rough_type == kRoughDynamic)

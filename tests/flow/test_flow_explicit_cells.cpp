@@ -321,6 +321,17 @@ TEST_P(ExplicitUpdateBlocks, MatchesTheCellByCellWalk) {
   for (Array1<real> UpdateOut::*m : {&UpdateOut::h, &UpdateOut::u, &UpdateOut::v, &UpdateOut::eta})
     EXPECT_TRUE(same_bits((a.*m).data(), (d.*m).data(), nd));
   EXPECT_EQ(std::memcmp(a.iwet.data(), d.iwet.data(), sizeof(int) * nd), 0);
+  // Without a bed-slope factor (none given), the bits of a factor of 1 in every cell.
+  slope.fill(1.0f);
+  UpdateOut e(nd), f(nd);
+  for (int i = 1; i <= nd; ++i) e.iwet(i) = f.iwet(i) = i % 5 == 0 ? 0 : 1;
+  explicit_update_cells(in, e.views());
+  in.bedslope = {};
+  explicit_update_cells(in, f.views());
+  for (Array1<real> UpdateOut::*m : {&UpdateOut::h, &UpdateOut::u, &UpdateOut::v, &UpdateOut::eta, &UpdateOut::su,
+                                     &UpdateOut::sv, &UpdateOut::sp, &UpdateOut::lin})
+    EXPECT_TRUE(same_bits((e.*m).data(), (f.*m).data(), nd));
+  EXPECT_EQ(std::memcmp(e.iwet.data(), f.iwet.data(), sizeof(int) * nd), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, ExplicitUpdateBlocks,

@@ -15,6 +15,7 @@
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_step_semi.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_face.hpp"
 #include "numerics/der_eval.hpp"
@@ -277,17 +278,31 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
     us(i) = 0.03f * std::sin(0.37f * static_cast<real>(i));
     vs(i) = -0.02f * std::cos(0.23f * static_cast<real>(i));
   }
+  // Bed-slope factors: none (the run's, a factor of 1), 1 in every cell, and a varying one.
+  ASSERT_FALSE(fric.work.bedslope.allocated());
+  Array1<real> ones(grid.ncellsD), slope(grid.ncellsD);
+  ones.fill(1.0f);
+  for (int i = 1; i <= grid.ncellsD; ++i) slope(i) = 1.0f + 0.05f * std::sin(0.41f * static_cast<real>(i));
   for (const bool waves : {false, true}) {
     SCOPED_TRACE(waves ? "predictor with the wave mass flux" : "predictor");
-    SemiPredictIn in = semi_predict_inputs();
-    in.wave_mass_flux = waves;
-    in.us = us;
-    in.vs = vs;
-    PredictOut fast, plain;
-    semi_predict_cells(in, fast.views());
-    in.by_blocks = false;
-    semi_predict_cells(in, plain.views());
-    EXPECT_EQ(fast.bits(), plain.bits());
+    std::vector<std::vector<std::uint32_t>> no_factor;
+    const Array1<real>* const factors[] = {nullptr, &ones, &slope};
+    for (const Array1<real>* factor : factors) {
+      SCOPED_TRACE(factor == nullptr ? "no bed-slope factor" : factor == &ones ? "factor 1" : "varying factor");
+      SemiPredictIn in = semi_predict_inputs();
+      in.wave_mass_flux = waves;
+      in.us = us;
+      in.vs = vs;
+      if (factor != nullptr) in.bedslope = *factor;
+      PredictOut fast, plain;
+      semi_predict_cells(in, fast.views());
+      in.by_blocks = false;
+      semi_predict_cells(in, plain.views());
+      EXPECT_EQ(fast.bits(), plain.bits());
+      if (factor == nullptr) no_factor = fast.bits();
+      if (factor == &ones) EXPECT_EQ(fast.bits(), no_factor);
+      if (factor == &slope) EXPECT_NE(fast.bits(), no_factor);
+    }
     int dry = 0;
     for (int i = 1; i <= grid.ncells; ++i) dry += f.state.h(i) < f.settings.hdry;
     EXPECT_GT(dry, 0);

@@ -80,7 +80,8 @@ void expect_cell_terms() {
   int wrong = 0;
   for (int i = 1; i <= g.ncells; ++i) {
     const real A = g.areap(i), fc = f.settings.fcor.allocated() ? f.settings.fcor(i) : 0.0f;
-    const real fa = fric.work.bedslope(i) * fric.work.cfrict(i) * fric.work.uelwc(i) * A;
+    const real phi = fric.work.bedslope.allocated() ? fric.work.bedslope(i) : 1.0f;
+    const real fa = phi * fric.work.cfrict(i) * fric.work.uelwc(i) * A;
     const bool same = same_bits(f.work.su(i), (fc * f.state.v(i) - f.work.dpx(i)) * f.state.h(i) * A + f.work.aux3(i)) &&
                       same_bits(f.work.sv(i), (-fc * f.state.u(i) - f.work.dpy(i)) * f.state.h(i) * A + f.work.aux2(i)) &&
                       same_bits(fric.work.aux1(i), fa) && same_bits(f.work.sp(i), f.work.aux1(i) - fa);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -88,6 +90,57 @@ TEST_F(Friction, RoughnessHeightConstant) {
   fric_init();
   for (int i = 1; i <= grid.ncellsD; ++i) ASSERT_NEAR(fric.state.kstot(i), 1.667e-4f, 1e-7f) << i;
   EXPECT_NE(summary().find("    Constant Roughness Height:  5.000 mm\n"), std::string::npos);
+}
+
+// The arrays a run keeps follow its friction law and scheme: what the kernels read is there for
+// every cell, ghosts included; the linearised friction only for the scheme that keeps it, the
+// depth of a lagging Manning's n apart only with the dynamic roughness, the bed-slope factor
+// (1 to start with) only when asked for. A constant drag run
+// whose steps leave Manning's n behind never writes it: it stays as it came (zero).
+TEST_F(Friction, ArraysFollowTheLawAndScheme) {
+  struct Case {
+    const char* cards;
+    int scheme;
+    bool aux1, aux2, manning_depth, bedslope;
+  };
+  const Case cases[] = {
+      {"BOTTOM_FRICTION_COEF_CONSTANT 0\n", kSchemeExplicit, false, false, false, false},
+      {"BOTTOM_FRICTION_COEF_CONSTANT 0.003\n", kSchemeSemiImplicit, false, true, false, false},
+      {"BOTTOM_FRICTION_COEF_CONSTANT 0.003\nBED_SLOPE_FRICTION_FACTOR ON\n", kSchemeImplicit, true, false, false,
+       true},
+      {"MANNINGS_N_CONSTANT 0.025\n", kSchemeExplicit, false, false, false, false},
+      {"ROUGHNESS_HEIGHT_CONSTANT 5 mm\n", kSchemeImplicit, true, false, false, false},
+      {"", kSchemeExplicit, false, false, true, false},  // the dynamic roughness, the default
+  };
+  const int nd = grid.ncellsD;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cards) + "scheme " + std::to_string(c.scheme));
+    flow.settings.solution_scheme = c.scheme;
+    fresh(c.cards);
+    const FricVars::Work& w = fric.work;
+    const Array1<real>* const needed[] = {&w.cfrict, &w.manning, &fric.state.kstot, &w.uelwc, &w.taubm, &w.taubmax};
+    for (const Array1<real>* a : needed) EXPECT_EQ(a->size(), nd);
+    EXPECT_EQ(w.aux1.allocated(), c.aux1);
+    EXPECT_EQ(w.aux2.allocated(), c.aux2);
+    EXPECT_EQ(w.manning_depth.allocated(), c.manning_depth);
+    EXPECT_EQ(w.bedslope.allocated(), c.bedslope);
+    if (c.bedslope) {
+      ASSERT_EQ(w.bedslope.size(), nd);
+      for (int i = 1; i <= nd; ++i) ASSERT_EQ(w.bedslope(i), 1.0f) << i;
+    }
+  }
+  // A constant drag coefficient, stepped without a Manning reader, then brought level.
+  flow.settings.solution_scheme = kSchemeExplicit;
+  fresh("BOTTOM_FRICTION_COEF_CONSTANT 0.0025\n");
+  flow.state.h.fill(4.0f);
+  for (int step = 0; step < 3; ++step) fric_coef(nullptr, false);
+  for (int i = 1; i <= nd; ++i) ASSERT_EQ(std::bit_cast<std::uint32_t>(fric.work.manning(i)), 0u) << i;
+  // The depth moves on before a reader brings n level: n of the 4 m the calls saw, from
+  // cd = g n^2 / h^(1/3).
+  flow.state.h.fill(7.0f);
+  fric_manning_update();
+  const real n_expect = std::sqrt(0.0025f * std::cbrt(4.0f) / flow.settings.grav);
+  for (int i = 1; i <= grid.ncells; ++i) EXPECT_NEAR(fric.work.manning(i), n_expect, 1e-6f) << i;
 }
 
 // The last roughness card decides; a dataset of roughness heights becomes roughness lengths with

@@ -39,6 +39,11 @@ struct Snapshot {
   Array1<real> h, u, v, manning;
 };
 
+// The depth the last friction call saw: kept apart with the dynamic roughness only.
+real friction_depth(int i) {
+  return fric.work.manning_depth.allocated() ? fric.work.manning_depth(i) : fric.work.depth(i);
+}
+
 // A sloping closed basin, 6 to 14 m deep, whose tilted surface sloshes: the depth of every cell
 // changes from step to step.
 Snapshot run_steps(const LagCase& c, bool every_step, int steps, bool& each_step_found) {
@@ -56,7 +61,7 @@ Snapshot run_steps(const LagCase& c, bool every_step, int steps, bool& each_step
     for (int i = 1; i <= grid.ncells; ++i)
       differs = differs || fric_manning_from_cd(flow.settings.grav, fric.work.cfrict(i), flow.state.h(i), 10.0f) !=
                                fric_manning_from_cd(flow.settings.grav, fric.work.cfrict(i),
-                                                    fric.work.manning_depth(i), 10.0f);
+                                                    friction_depth(i), 10.0f);
     EXPECT_EQ(differs, c.depth_moves);
     fric_manning_update();
     EXPECT_FALSE(fric.work.manning_behind);
