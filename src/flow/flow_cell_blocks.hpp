@@ -21,6 +21,21 @@ inline bool cell_block_has_faces(View1<const int> ncface, int i0, int m, int nf)
   return all != 0;
 }
 
+// Sums over the four faces of each of m consecutive cells of two face arrays whose columns the
+// cells fill (x and y at face 1 of the first cell), face 1 first as in the cell-by-cell walk, by
+// consecutive loads: sx[j] and sy[j] for cell j of the block.
+inline void face_sums4(const real* x, const real* y, int m, real* sx, real* sy) {
+  for (int j = 0; j < m; ++j) {
+    real a = 0.0f, b = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+      a += x[4 * j + k];
+      b += y[4 * j + k];
+    }
+    sx[j] = a;
+    sy[j] = b;
+  }
+}
+
 // Offset of face 1 of cell i in a face array of first extent nf and lower bounds lo1, lo2
 // (face k of the cell follows at k - 1); indices checked in the test build.
 inline std::ptrdiff_t face_column(int i, int lo1, int nf, int lo2, int ub2) {

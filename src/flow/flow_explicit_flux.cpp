@@ -105,15 +105,7 @@ struct FaceCols {
       real* const ox = sx.data() + (c0 - sx.lbound());
       real* const oy = sy.data() + (c0 - sy.lbound());
       if (nf == 4 && cell_block_has_faces(ncface, c0, m, 4)) {
-        for (int j = 0; j < m; ++j) {
-          real a = 0.0f, b = 0.0f;
-          for (int k = 0; k < 4; ++k) {
-            a += x[4 * j + k];
-            b += y[4 * j + k];
-          }
-          ox[j] = a;
-          oy[j] = b;
-        }
+        face_sums4(x, y, m, ox, oy);
       } else {
         for (int j = 0; j < m; ++j) {
           const int n = ncface(c0 + j);

@@ -99,17 +99,7 @@ T* face_at(View2<T> a, int k, int i0, int m) {
 void face_sums2(View1<const int> ncface, View2<const real> x, View2<const real> y, int i0, int m, real* sx,
                 real* sy) {
   if (x.size(1) == 4 && y.size(1) == 4 && cell_block_has_faces(ncface, i0, m, 4)) {
-    const real* px = face_at(x, 1, i0, m);
-    const real* py = face_at(y, 1, i0, m);
-    for (int j = 0; j < m; ++j) {
-      real a = 0.0f, b = 0.0f;
-      for (int k = 0; k < 4; ++k) {
-        a += px[4 * j + k];
-        b += py[4 * j + k];
-      }
-      sx[j] = a;
-      sy[j] = b;
-    }
+    face_sums4(face_at(x, 1, i0, m), face_at(y, 1, i0, m), m, sx, sy);
     return;
   }
   for (int j = 0; j < m; ++j) {
