@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,27 @@ std::vector<std::uint32_t> face_bits() {
   for (const View2<real>* a : {&o.flux, &o.mfx, &o.mfy, &o.hk})
     for (int i = a->lbound(2); i <= a->ubound(2); ++i)
       for (int k = a->lbound(1); k <= a->ubound(1); ++k) b.push_back(std::bit_cast<std::uint32_t>((*a)(k, i)));
+  return b;
+}
+
+// The two basins of the window and face-viscosity tests, set moving and stepped twice: nx x 12
+// cells of 40 m with a bed rising by `rise` per column to dry land in the east, or a telescoping
+// basin of refined and plain blocks on a sloping bed (written into dir). v_cross is the amplitude
+// of the north velocity's variation across the basin [m/s]. The run lives as long as the pointer.
+std::unique_ptr<BasinRun> moving_basin(bool telescoping, tavtest::TempDir& dir, int nx, double rise,
+                                       const std::string& cards, double v_cross) {
+  std::unique_ptr<BasinRun> b;
+  if (telescoping) {
+    const std::string tel = dir.write(
+        "basin.tel", convtest::tel_block_text(8, 6, 25.0, [](int bx, int by) { return (bx + by) % 3 == 0; },
+                                              [](double x, double) { return 2.5 - 0.012 * x; }));
+    b = std::make_unique<BasinRun>(2, 2, 50.0, [](int, int) { return 2.0; }, "TELESCOPING " + tel + "\n" + cards);
+  } else {
+    b = std::make_unique<BasinRun>(nx, 12, 40.0, [rise](int i, int) { return 3.0 - rise * i; }, cards);
+  }
+  b->set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+               [v_cross](double x, double y) { return 0.2 * std::sin(x / 70.0) + v_cross * std::cos(y / 50.0); });
+  b->step(2);
   return b;
 }
 
@@ -204,18 +226,9 @@ TEST_P(MomentumWindow, SumsAreThoseOfTheWholeArrays) {
   const std::string solver = GetParam();
   const std::string cards = "SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER " + solver + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n";
   tavtest::TempDir dir;
-  const std::string tel = dir.write(
-      "basin.tel", convtest::tel_block_text(8, 6, 25.0, [](int bx, int by) { return (bx + by) % 3 == 0; },
-                                            [](double x, double) { return 2.5 - 0.012 * x; }));
   for (const bool telescoping : {false, true}) {
     SCOPED_TRACE(telescoping ? "telescoping" : "equal cells");
-    // 70 x 12 cells of 40 m with a bed rising to dry land in the east, or the telescoping basin.
-    BasinRun b = telescoping
-                     ? BasinRun(2, 2, 50.0, [](int, int) { return 2.0; }, "TELESCOPING " + tel + "\n" + cards)
-                     : BasinRun(70, 12, 40.0, [](int i, int) { return 3.0 - 0.06 * i; }, cards);
-    b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
-                [](double x, double) { return 0.2 * std::sin(x / 70.0); });
-    b.step(2);
+    const auto basin = moving_basin(telescoping, dir, 70, 0.06, cards, 0.0);
     const FlowVars& f = flow;
     ASSERT_GT(f.work.momsum_x.size(), 0);
     ASSERT_FALSE(f.work.momflux_x.allocated());
@@ -268,17 +281,9 @@ INSTANTIATE_TEST_SUITE_P(Solvers, MomentumWindow, ::testing::Values("HLL", "ROE"
 TEST(FaceViscosityFromCells, SameBitsAsTheFaceArray) {
   const std::string cards = "SOLUTION_SCHEME EXPLICIT\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n";
   tavtest::TempDir dir;
-  const std::string tel = dir.write(
-      "basin.tel", convtest::tel_block_text(8, 6, 25.0, [](int bx, int by) { return (bx + by) % 3 == 0; },
-                                            [](double x, double) { return 2.5 - 0.012 * x; }));
   for (const bool telescoping : {false, true}) {
     SCOPED_TRACE(telescoping ? "telescoping" : "equal cells");
-    BasinRun b = telescoping
-                     ? BasinRun(2, 2, 50.0, [](int, int) { return 2.0; }, "TELESCOPING " + tel + "\n" + cards)
-                     : BasinRun(30, 12, 40.0, [](int i, int) { return 3.0 - 0.15 * i; }, cards);
-    b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
-                [](double x, double y) { return 0.2 * std::sin(x / 70.0) + 0.1 * std::cos(y / 50.0); });
-    b.step(2);
+    const auto basin = moving_basin(telescoping, dir, 30, 0.15, cards, 0.1);
     FlowVars& f = flow;
     ASSERT_TRUE(f.work.visk_from_cells);
     // The same call leaves the cell values and flags, and then (as where a transport step reads
