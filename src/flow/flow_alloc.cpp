@@ -64,11 +64,9 @@ void flow_alloc() {
 
   switch (f.settings.solution_scheme) {
     case kSchemeExplicit:
-      // The first-order step sums each cell's momentum fluxes as the face loop leaves it behind:
-      // a window of face columns and two cell arrays in place of two face arrays.
-      if (const int w = f.settings.explicit_order == 2 ? 0
-                        : face_window_cells(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell);
-          w > 0) {
+      // The step (each stage at second order) sums each cell's momentum fluxes as the face loop
+      // leaves it behind: a window of face columns and two cell arrays in place of two face arrays.
+      if (const int w = face_window_cells(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell); w > 0) {
         face(f.work.momflux_win_x, nf, w + 1);
         face(f.work.momflux_win_y, nf, w + 1);
         cell(f.work.momsum_x, nd);
@@ -83,10 +81,7 @@ void flow_alloc() {
       cell(f.work.dhy, nd);
       face(f.work.acoef, nf, nd);
       if (f.settings.explicit_order == 2) {
-        cell(f.work.h_stage, nd);
-        cell(f.work.u_stage, nd);
-        cell(f.work.v_stage, nd);
-        cell(f.work.eta_stage, nd);
+        cell(f.work.h_stage, nd);  // written only where wall friction reads it
         face(f.work.flux_stage, nf, nd);
       }
       break;
@@ -142,7 +137,7 @@ void flow_alloc() {
   face(f.work.difk, nf, nd);
   face(f.work.visk, nf, nd);
   f.work.visk_from_cells = false;
-  if (f.settings.solution_scheme == kSchemeExplicit && f.settings.explicit_order != 2) cell(f.work.vis_wet, nd, 0);
+  if (f.settings.solution_scheme == kSchemeExplicit) cell(f.work.vis_wet, nd, 0);
 
   // Far from any wall until the first wetting and drying finds the dry cells.
   if (f.settings.turb_model == kTurbMixingLength) cell(f.work.walldist, nd, 1e8f);
@@ -175,7 +170,7 @@ void flow_dealloc() {
         &f.work.vs,     &f.settings.fcor,   &f.work.qx_pred, &f.work.qy_pred, &f.work.aux1,  &f.work.aux2,  &f.work.aux3,
         &f.work.dcoef,  &f.work.dcoefx, &f.work.dcoefy,  &f.work.uhat,    &f.work.vhat,  &f.work.uhatx, &f.work.uhaty, &f.work.vhatx,    &f.work.vhaty,
         &f.work.anbsum, &f.work.resp,   &f.work.resu,    &f.work.resv,    &f.work.hpred, &f.work.upred, &f.work.vpred, &f.work.aux4,
-        &f.work.h_stage, &f.work.u_stage, &f.work.v_stage, &f.work.eta_stage, &f.work.momsum_x, &f.work.momsum_y})
+        &f.work.h_stage, &f.work.momsum_x, &f.work.momsum_y})
     a->clear();
   f.work.wall = FlowVars::Work::WallBins();
   f.work.face_runs.clear();

@@ -214,11 +214,11 @@ struct FaceList {
   int c[kBatch], nb[kBatch], k[kBatch], kb[kBatch];
   std::ptrdiff_t a[kBatch], b[kBatch];
   int n = 0;
-  // Lists the owned faces of cells i, i+1, ... up to ncells, as many whole cells as fit; returns
-  // the first cell not listed.
+  // Lists the owned faces of cells i, i+1, ... up to ncells, as many whole cells as fit, and at
+  // most a batch of cells (cells that own no face included); returns the first cell not listed.
   int fill(const CellCols& cc, View1<const int> nfuniq, View2<const int> kfuniq, int i, int ncells) {
     n = 0;
-    for (; i <= ncells; ++i) {
+    for (const int i1 = i + kBatch; i <= ncells && i < i1; ++i) {
       const int nfi = nfuniq(i);
       if (n + nfi > kBatch) break;
       for (int j = 1; j <= nfi; ++j) {
@@ -305,14 +305,24 @@ struct WetBatch {
   // the first ones by the face arrays' first extent nf (not listed).
   // The fluxes are formed side by side first, then written (the stride known to the compiler
   // for four faces a column).
+  // The faces are those of cells i0 .. i0+n-1 toward their neighbours s places on, all active,
+  // whose momentum fluxes go to the window's columns when the loop keeps one.
   template <class BatchSolver>
   void finish_run(BatchSolver& solver, const RiemannConst& rc, const FaceCols& col, std::ptrdiff_t a0,
-                  std::ptrdiff_t b0, int nf) {
+                  std::ptrdiff_t b0, int nf, int i0, int s) {
     solver(fb, n, rc);
     for (int m = 0; m < n; ++m) {
       fb.f0[m] = fb.f0[m] * d[m];
       fb.f1[m] = fb.f1[m] * d[m] - vx[m];
       fb.f2[m] = fb.f2[m] * d[m] - vy[m];
+    }
+    if (col.window) {
+      for (int m = 0; m < n; ++m) {
+        const std::ptrdiff_t a = a0 + static_cast<std::ptrdiff_t>(nf) * m, b = b0 + static_cast<std::ptrdiff_t>(nf) * m;
+        col.store(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
+      }
+      n = 0;
+      return;
     }
     auto write = [&](auto stride) {
       for (int m = 0; m < n; ++m) {
@@ -392,10 +402,10 @@ struct LoopFrame {
 // depth taken over the face bed, a side left below hmin standing at hmin over the face bed (by
 // selects, so that a loop of faces runs side by side), and the viscous flux between the points
 // of the two cells offset along the face.
-template <class Geom>
+template <class Geom, class Vis>
 inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i,
                      int nb, int k, std::ptrdiff_t a, std::ptrdiff_t b, real rxr, real ryr, real qx, real qy,
-                     const Geom& geom) {
+                     const Geom& geom, const Vis& vis) {
   const real hmin = in.hmin;
   const real rxl = geom.rx(k, i), ryl = geom.ry(k, i);
   const real uL = cc.u[i] + in.dux(i) * rxl + in.duy(i) * ryl;
@@ -410,7 +420,7 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
   const real hL = lowL ? hmin : dL, hR = lowR ? hmin : dR;
   const real w = col.wf[a];
   const real hk = (1.0f - w) * hL + w * hR;
-  const real cv = hk * col.visk[a] * geom.dsxy(k, i);  // viscous conductance [m^3/s]
+  const real cv = hk * vis(a, i, nb, w) * geom.dsxy(k, i);  // viscous conductance [m^3/s]
   const real px = geom.rpx(k, i), py = geom.rpy(k, i);
   const real uP = cc.u[i] + in.dux(i) * px + in.duy(i) * py;
   const real vP = cc.v[i] + in.dvx(i) * px + in.dvy(i) * py;
@@ -418,6 +428,8 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
   const real vN = cc.v[nb] + in.dvx(nb) * qx + in.dvy(nb) * qy;
   wb.put(m, hL, hR, lowL ? zf + hmin : eL, lowR ? zf + hmin : eR, uL, uR, vL, vR, geom.fnx(k, i), geom.fny(k, i), a,
          b, geom.ds(k, i), hk, cv * (uN - uP), cv * (vN - vP));
+  wb.ra[m] = col.wo(a, i);
+  wb.rb[m] = col.wo(b, nb);
 }
 
 // The n wet faces of position k (seen back as kb) of the consecutive active cells i0 .. i0+n-1,
@@ -426,20 +438,23 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
 // the face position on either side). The face weights, viscosities and beds, read by stride, are
 // first copied to consecutive buffers; the reconstruction then reads consecutive cells only and
 // chooses a low side by select, a loop the compiler runs several faces at a time.
+template <class Vis>
 inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i0, int n,
-                         int s, int k, int kb, std::ptrdiff_t a0, const GeomEqual& geom) {
+                         int s, int k, int kb, std::ptrdiff_t a0, const GeomEqual& geom, const Vis& vis) {
   real w[kBatch], vk[kBatch], zb[kBatch];
   const int nf = cc.nf;
   detail::check_index(2, i0 + n - 1, in.zbk.lbound(2), in.zbk.ubound(2));
   const real* zf0 = &in.zbk(k, i0);
   const int nz = in.zbk.size(1);
-  const real *wf0 = col.wf + a0, *vk0 = col.visk + a0;
+  const real* wf0 = col.wf + a0;
   // With four faces a column (quadrilaterals), the stride is known to the compiler, which then
-  // gathers several faces at a time.
+  // gathers several faces at a time. The face viscosity is read from the face array or formed
+  // from the two cells' values (Vis), from the weight just gathered.
   auto gather = [&](auto stride) {
     for (int m = 0; m < n; ++m) {
-      w[m] = wf0[static_cast<std::ptrdiff_t>(stride(nf)) * m];
-      vk[m] = vk0[static_cast<std::ptrdiff_t>(stride(nf)) * m];
+      const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(stride(nf)) * m;
+      w[m] = wf0[o];
+      vk[m] = vis(a0 + o, i0 + m, i0 + m + s, w[m]);
       zb[m] = zf0[static_cast<std::ptrdiff_t>(stride(nz)) * m];
     }
   };
@@ -620,10 +635,11 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   wb.finish(solver, in.rc, col);
 }
 
-template <class Geom, class BatchSolver>
-void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_) {
+template <class Geom, class Vis, class BatchSolver>
+void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
   const LoopFrame lf = lf_;
   const Geom geom = geom_;
+  const Vis vis = vis_;
   const FaceFluxIn& in = lf.in;
   const CellCols& cc = lf.cc;
   const FaceCols& col = lf.col;
@@ -636,15 +652,24 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
       const std::ptrdiff_t a = fl.a[m], b = fl.b[m];
       detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
       if (cc.iwet[i] * cc.iwet[nb] == 0) {
-        col.store(a, b, 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
+        col.store(a, b, col.wo(a, i), col.wo(b, nb), 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
         continue;
       }
       // The neighbour may be a ghost, whose own geometry its view holds.
       face_2nd(wb, wb.n, in, cc, col, i, nb, k, a, b, geom.rx_any(kb, nb), geom.ry_any(kb, nb), geom.rpx_any(kb, nb),
-               geom.rpy_any(kb, nb), geom);
+               geom.rpy_any(kb, nb), geom, vis);
       if (++wb.n == kBatch) wb.finish(solver, in.rc, col);
     }
     wb.finish(solver, in.rc, col);
+  };
+  // With the momentum-flux window: every face of the cells up to c is written, so their sums are
+  // formed, which frees their columns. Both walks below come here at least once a batch of cells
+  // (a list holds at most a batch of cells), so that no column is reused before it is summed.
+  int summed = 0;
+  auto complete = [&](int c) {
+    if (!col.window) return;
+    col.window_sums(in.ncface, summed + 1, c, lf.out.sumx, lf.out.sumy);
+    summed = c;
   };
   // A run of cells whose neighbours lie at fixed strides: the faces of one position of up to a
   // batch of cells, wet on both sides, are reconstructed from consecutive loads into a batch of
@@ -666,19 +691,20 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           continue;
         }
         if constexpr (std::is_same_v<Geom, GeomEqual>) {
-          face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, geom);
-          rb.finish_run(solver, in.rc, col, a0, b0, cc.nf);
+          face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
+          rb.finish_run(solver, in.rc, col, a0, b0, cc.nf, i0, s);
         } else {
           for (int m = 0; m < n; ++m) {
             const int i = i0 + m, nb = i + s;
             face_2nd(rb, m, in, cc, col, i, nb, k, a0 + static_cast<std::ptrdiff_t>(cc.nf) * m,
                      b0 + static_cast<std::ptrdiff_t>(cc.nf) * m, geom.rx(kb, nb), geom.ry(kb, nb), geom.rpx(kb, nb),
-                     geom.rpy(kb, nb), geom);
+                     geom.rpy(kb, nb), geom, vis);
           }
           rb.n = n;
           rb.finish(solver, in.rc, col);
         }
       }
+      complete(i0 + n - 1);
     }
   };
   // Cells outside runs are listed through the neighbour tables.
@@ -689,6 +715,7 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
     while (i0 <= end) {
       i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, end);
       faces();
+      complete(i0 - 1);
     }
     if (last) break;
     run(in.runs(r));
@@ -724,15 +751,20 @@ void with_kernel(RiemannFn solver, Loop loop) {
   }
 }
 
+// The face viscosity formed from the cell values of the inputs (given).
+VisCells cell_viscosity(const FaceFluxIn& in) {
+  if (in.vis.size() != in.h.size() || in.vis.lbound() != in.h.lbound() || in.vis_wet.size() != in.h.size() ||
+      in.vis_wet.lbound() != in.h.lbound())
+    throw std::logic_error("cell viscosity of another shape");
+  return VisCells{in.vis.data() - in.vis.lbound(), in.vis_wet.data() - in.vis_wet.lbound()};
+}
+
 }  // namespace
 
 void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
   if (in.vis.size() > 0) {
-    if (in.vis.size() != in.h.size() || in.vis.lbound() != in.h.lbound() || in.vis_wet.size() != in.h.size() ||
-        in.vis_wet.lbound() != in.h.lbound())
-      throw std::logic_error("cell viscosity of another shape");
-    const VisCells vis{in.vis.data() - in.vis.lbound(), in.vis_wet.data() - in.vis_wet.lbound()};
+    const VisCells vis = cell_viscosity(in);
     with_geom(lf, [&](const auto& geom) {
       with_kernel(solver, [&](auto kernel) { faceflux_1st_loop(kernel, lf, geom, vis); });
     });
@@ -746,10 +778,16 @@ void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out
 
 void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
-  if (lf.col.window) throw std::logic_error("the second-order face loop writes whole momentum-flux arrays");
-  if (in.vis.size() > 0) throw std::logic_error("the second-order face loop reads the face viscosity");
+  if (in.vis.size() > 0) {
+    const VisCells vis = cell_viscosity(in);
+    with_geom(lf, [&](const auto& geom) {
+      with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, lf, geom, vis); });
+    });
+    return;
+  }
+  const VisFaces vis{lf.col.visk};
   with_geom(lf, [&](const auto& geom) {
-    with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, lf, geom); });
+    with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, lf, geom, vis); });
   });
 }
 

@@ -23,7 +23,7 @@ struct FaceFluxIn {
   FaceView ds, fnx, fny, dsxy;                    // face length [m], unit normal, ds/dn
   View2<const real> wf;                           // weight of the neighbour at the face [-]
   View2<const real> visk;                         // eddy viscosity at the face [m^2/s]
-  // First order: given (not empty), the face viscosity is formed from the cell viscosity instead
+  // Given (not empty), the face viscosity is formed from the cell viscosity instead
   // of read from visk, as the linear mean of the two cells' values where both were wet by the
   // flags the values were formed with, none elsewhere (see FlowVars::Work::visk_from_cells).
   View1<const real> vis;                          // cell eddy viscosity [m^2/s]
@@ -46,7 +46,7 @@ struct FaceFluxIn {
 
 // Face arrays the loops write, (nmaxfaces, ncellsD), positive out of the cell.
 //
-// The first-order loop may instead keep the momentum fluxes in a window of face columns (winx,
+// Either loop may instead keep the momentum fluxes in a window of face columns (winx,
 // winy: nmaxfaces x (W + 1), W a power of 2) that follows it along the cells: cell c's faces in
 // column (c - 1) mod W, the ghost side of a wall face in the spare last column. The loop visits
 // the cells in ascending order and a face is computed at the lower-numbered of its two cells, so
@@ -72,7 +72,7 @@ int face_window_cells(int ncells, View1<const int> nfuniq, View2<const int> kfun
 void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out);
 // Second order: states reconstructed to the face with the gradients as the caller left them, the
 // depth taken over the face bed and floored at hmin. A wet-dry face carries nothing and gets the
-// larger of the two cell depths.
+// larger of the two cell depths. The momentum fluxes go to the whole arrays or to the window.
 void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out);
 
 // The face-flux inputs and outputs of the flow, grid and friction modules.

@@ -45,19 +45,23 @@ void copy_cells(const Array1<T>& from, Array1<T>& to, int n) {
   std::copy_n(&from(1), n, &to(1));
 }
 
-// The update writes no array it reads (the loops below run their cells side by side).
+// The update writes no array it reads (the loops below run their cells side by side), except
+// over the start level in place, array for array (h over h1, u over u1, v over v1): each cell
+// reads its own entries of those before it writes them, and no other cell's.
 void explicit_update_no_alias(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out) {
   const void* const outs[] = {out.h.data(),  out.u.data(),  out.v.data(),  out.eta.data(),    out.iwet.data(),
                               out.su.data(), out.sv.data(), out.sp.data(), out.lincoef.data()};
-  const void* const ins[] = {in.areap.data(), in.zb.data(),     in.h1.data(),       in.u1.data(),
-                             in.v1.data(),    in.fcor.data(),   in.dpx.data(),      in.dpy.data(),
+  // h1, u1, v1 first, in the order of the outputs they may be.
+  const void* const ins[] = {in.h1.data(),    in.u1.data(),     in.v1.data(),       in.areap.data(),
+                             in.zb.data(),    in.fcor.data(),   in.dpx.data(),      in.dpy.data(),
                              in.cfrict.data(), in.uelwc.data(), in.bedslope.data(), in.us.data(),
                              in.vs.data(),    in.flux.data(),   in.mfx.data(),      in.mfy.data(),
-                             in.smx.data(),   in.smy.data()};
-  for (const void* o : outs) {
-    if (o == nullptr) continue;
-    for (const void* a : ins)
-      if (a == o) throw std::logic_error("explicit update writes an array it reads");
+                             in.smx.data(),   in.smy.data(),    in.h0.data(),       in.u0.data(),
+                             in.v0.data()};
+  for (int j = 0; j < 9; ++j) {
+    if (outs[j] == nullptr) continue;
+    for (int a = 0; a < 21; ++a)
+      if (ins[a] == outs[j] && a != j) throw std::logic_error("explicit update writes an array it reads");
   }
 }
 
@@ -114,8 +118,9 @@ struct FaceSumCols {
 // The update of cells i0 .. i0+m-1 from their sums of face fluxes sq [m^3/s] and momentum
 // fluxes smx, smy [m^4/s^2]; Waves: bed friction acts on the velocity less the Stokes velocity;
 // Sources: the sources and the friction coefficient are kept for their readers; Slope: the bed
-// friction carries the bed-slope factor (without it the factor is 1, and 1 cd = cd exactly).
-template <bool Waves, bool Sources, bool Slope>
+// friction carries the bed-slope factor (without it the factor is 1, and 1 cd = cd exactly);
+// Mean: the second stage ending the step, its result averaged with the step's start level.
+template <bool Waves, bool Sources, bool Slope, bool Mean = false>
 void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, int i0, int m,
                            const real* sq, const real* smx, const real* smy) {
   const real dt = in.dt, hdry = in.hdry;
@@ -153,11 +158,29 @@ void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& 
     // A drying cell keeps what is left (the outflow limit keeps it off the bed's underside;
     // below zero by round-off only).
     const real h = select_bits(mask, hn, std::max(hn, 0.0f));
-    out.iwet(i) = wet;
-    out.u(i) = select_bits(mask, un, 0.0f);
-    out.v(i) = select_bits(mask, vn, 0.0f);
-    out.h(i) = h;
-    out.eta(i) = h + in.zb(i);
+    if constexpr (Mean) {
+      // The stage's result (h, u2, v2 and the flag wet), kept in registers, averaged with the
+      // start level in volume and momentum as explicit_stage_average does.
+      const real u2 = select_bits(mask, un, 0.0f), v2 = select_bits(mask, vn, 0.0f);
+      const real h0 = in.h0(i);
+      const real hm = 0.5f * (h0 + h);
+      const int wm = (wet == 1) & (hm >= hdry);
+      const std::uint32_t mm = select_mask(wm);
+      const real cm = 0.5f / hm;
+      const real um = select_bits(mm, cm * (h0 * in.u0(i) + h * u2), 0.0f);
+      const real vm = select_bits(mm, cm * (h0 * in.v0(i) + h * v2), 0.0f);
+      out.h(i) = hm;
+      out.eta(i) = hm + in.zb(i);
+      out.u(i) = um;
+      out.v(i) = vm;
+      out.iwet(i) = wm;
+    } else {
+      out.iwet(i) = wet;
+      out.u(i) = select_bits(mask, un, 0.0f);
+      out.v(i) = select_bits(mask, vn, 0.0f);
+      out.h(i) = h;
+      out.eta(i) = h + in.zb(i);
+    }
   }
 }
 
@@ -202,9 +225,12 @@ void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, Vie
 }
 
 template <bool Slope>
-void update_block_slope(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, bool sources, int i0, int m,
-                        const real* sq, const real* smx, const real* smy) {
-  if (sources) {
+void update_block_slope(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, bool sources, bool mean, int i0,
+                        int m, const real* sq, const real* smx, const real* smy) {
+  if (mean) {
+    if (in.wave_mass_flux) explicit_update_block<true, false, Slope, true>(in, out, i0, m, sq, smx, smy);
+    else explicit_update_block<false, false, Slope, true>(in, out, i0, m, sq, smx, smy);
+  } else if (sources) {
     if (in.wave_mass_flux) explicit_update_block<true, true, Slope>(in, out, i0, m, sq, smx, smy);
     else explicit_update_block<false, true, Slope>(in, out, i0, m, sq, smx, smy);
   } else {
@@ -222,6 +248,12 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
   if ((out.sv.size() > 0) != sources || (out.sp.size() > 0) != sources || (out.lincoef.size() > 0) != sources)
     throw std::logic_error("explicit update given some of its sources");
   const bool slope = in.bedslope.size() > 0;
+  const bool mean = in.h0.size() > 0;
+  if (mean) {
+    if (sources) throw std::logic_error("explicit update ending the step given sources");
+    for (const View1<const real>* a : {&in.h0, &in.u0, &in.v0})
+      if (a->lbound() != 1 || a->size() < in.ncells) throw std::logic_error("explicit update start level of another size");
+  }
   // Cells are taken a block at a time: the sums over each cell's faces first (a walk of varying
   // length per cell, or of the same length for the whole block), then the update of the block's
   // cells, one cell per vector lane.
@@ -258,8 +290,8 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
       smx = in.smx.data() + (i0 - 1);
       smy = in.smy.data() + (i0 - 1);
     }
-    if (slope) update_block_slope<true>(in, out, sources, i0, m, sq, smx, smy);
-    else update_block_slope<false>(in, out, sources, i0, m, sq, smx, smy);
+    if (slope) update_block_slope<true>(in, out, sources, mean, i0, m, sq, smx, smy);
+    else update_block_slope<false>(in, out, sources, mean, i0, m, sq, smx, smy);
   }
 }
 
@@ -362,8 +394,10 @@ namespace {
 
 // Sources, conservative update and wall friction of the active cells from the start level
 // (h0, u0, v0) with the fluxes and gradients of the state in the flow module, into (h, u, v, eta).
+// Given `mean` (a second stage without wall friction), the update ends the step: the mean of that
+// start level of the step and the stage's result goes to (h, u, v, eta), which may be (h0, u0, v0).
 void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<const real> v0, View1<real> h,
-                           View1<real> u, View1<real> v, View1<real> eta) {
+                           View1<real> u, View1<real> v, View1<real> eta, const ExplicitStageAverageIn* mean = nullptr) {
   FlowVars& f = flow;
   ExplicitUpdateIn in;
   in.ncells = grid.ncells;
@@ -390,6 +424,12 @@ void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<con
   in.hdry = f.settings.hdry;
   in.hmin = f.settings.hmin;
   in.wave_mass_flux = run_with_waves(run.run_mode) && f.settings.wave_mass_flux;
+  if (mean != nullptr) {
+    if (fric.settings.wall_on) throw std::logic_error("a stage with wall friction ends the step on its own result");
+    in.h0 = mean->h0;
+    in.u0 = mean->u0;
+    in.v0 = mean->v0;
+  }
   // Nothing reads the sources and the friction coefficient of the explicit step: not formed.
   const ExplicitUpdateOut out{h, u, v, eta, f.state.iwet, {}, {}, {}, {}};
   // No cell gives more water over the stage than it holds at its start.
@@ -540,19 +580,27 @@ void flow_explicit_second_stage(RiemannFn solver) {
   flow_explicit_wetdry();
   flow_step_stencils_follow();
   explicit_stage_fluxes(solver, true);
-  explicit_update_level(f.state.h, f.state.u, f.state.v, f.work.h_stage, f.work.u_stage, f.work.v_stage,
-                        f.work.eta_stage);
   ExplicitStageAverageIn in;
   in.ncells = grid.ncells;
   in.h0 = f.state.h1;
   in.u0 = f.state.u1;
   in.v0 = f.state.v1;
-  in.h2 = f.work.h_stage;
-  in.u2 = f.work.u_stage;
-  in.v2 = f.work.v_stage;
   in.zb = grid.state.zb;
   in.hdry = f.settings.hdry;
-  explicit_stage_average(in, f.state.iwet, f.state.h, f.state.u, f.state.v, f.state.eta);
+  if (fric.settings.wall_on) {
+    // Wall friction reads the depths of the stage's result at the neighbours: the stage's depths
+    // are kept whole, its velocities (and a level nothing reads) written over the first stage's;
+    // the mean then replaces them cell by cell.
+    explicit_update_level(f.state.h, f.state.u, f.state.v, f.work.h_stage, f.state.u, f.state.v, f.state.eta);
+    in.h2 = f.work.h_stage;
+    in.u2 = f.state.u;
+    in.v2 = f.state.v;
+    explicit_stage_average(in, f.state.iwet, f.state.h, f.state.u, f.state.v, f.state.eta);
+  } else {
+    // Each cell's stage result is averaged as it is formed and written over the first stage's:
+    // one pass, and no stage arrays.
+    explicit_update_level(f.state.h, f.state.u, f.state.v, f.state.h, f.state.u, f.state.v, f.state.eta, &in);
+  }
   explicit_flux_average(f.state.flux, f.work.flux_stage);
 }
 

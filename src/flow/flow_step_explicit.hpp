@@ -32,12 +32,20 @@ struct ExplicitUpdateIn {
   View1<const real> smx, smy;
   real dt = 0, hdry = 0, hmin = 0;                 // step [s], drying and minimum depth [m]
   bool wave_mass_flux = false;                     // bed friction acts on u - us
+  // Given (not empty), the update is the second stage of the two-stage step, from the first
+  // stage's result h1, u1, v1, and ends the step at once: out receives the mean of this start
+  // level of the step and the stage's result, as explicit_stage_average forms it from the
+  // stage's values (the same operations, so the same bits), and the stage's result is never
+  // stored. No sources are formed.
+  View1<const real> h0, u0, v0;                    // start level of the step [m], [m/s]
 };
 struct ExplicitUpdateOut {
   View1<real> h, u, v, eta;                        // new level
   View1<int> iwet;
   View1<real> su, sv, sp, lincoef;                 // sources [m^2/s^2], coefficients [m/s]; all or none
 };
+// out.h, out.u, out.v may be in.h1, in.u1, in.v1 themselves (each cell reads its own entries
+// before it writes them); no other output may be an input.
 void explicit_update_cells(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out);
 
 // Wall friction of a log-law layer at every face of a wet cell whose neighbour is dry (or below

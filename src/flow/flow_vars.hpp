@@ -175,7 +175,7 @@ struct FlowVars {
     Array1<real> vis;       // horizontal eddy viscosity [m^2/s]
     Array2<real> visk;      // eddy viscosity at face k of cell i [m^2/s]
     Array2<real> difk;      // face diffusivity of transported scalars (a copy of visk) [m^2/s]
-    // Where only the first-order explicit face loop reads the face viscosity, the last eddy
+    // Where only the explicit face loops read the face viscosity, the last eddy
     // viscosity call leaves it as the cell values vis and the wet flags they were formed with,
     // from which that loop forms each face's value as it goes, instead of writing visk.
     bool visk_from_cells = false;
@@ -185,7 +185,7 @@ struct FlowVars {
 
     // --- Scheme work arrays --------------------------------------------------------------
     Array2<real> momflux_x, momflux_y;        // x and y momentum flux through face k of cell i [m^4/s^2]
-    // First-order explicit step: the momentum fluxes in a window of face columns that follows the
+    // Explicit step (each stage): the momentum fluxes in a window of face columns that follows the
     // face loop along the cells (nmaxfaces x (W + 1); see FaceFluxOut), and each active cell's sums
     // over its faces, in place of momflux_x, momflux_y (then left unallocated).
     Array2<real> momflux_win_x, momflux_win_y;  // [m^4/s^2]
@@ -205,8 +205,10 @@ struct FlowVars {
     Array1<real> upred, vpred;                // predicted velocity [m/s]
     Array1<real> aux4;                        // depth at the start of the run for the volume balance [m]
     // Second stage of the explicit step of second order (two-stage Heun step).
-    Array1<real> h_stage, u_stage, v_stage;   // depth [m] and velocity [m/s] the second stage reaches
-    Array1<real> eta_stage;                   // its level [m]
+    // The depth the second stage reaches [m], kept whole only for the wall friction (which reads
+    // it at the neighbours); its velocities go over the first stage's, and without wall friction
+    // each cell's result is averaged with the start of the step as it is formed.
+    Array1<real> h_stage;
     Array2<real> flux_stage;                  // face volume fluxes of the first stage [m^3/s]
     // Runs of cells whose face loops reach their neighbours by stride (Riemann-solver schemes).
     Array1<FaceRun> face_runs;

@@ -223,55 +223,68 @@ struct UpdateCase {
 
 class ExplicitUpdateBlocks : public ::testing::TestWithParam<UpdateCase> {};
 
+// The inputs of an update on mesh g: random cell values (depths from empty to 2 m, many near the
+// drying depth 0.05 m, and a negative zero) and face fluxes; the views in `in` point into them.
+struct UpdateInputs {
+  Array1<real> zb, h1, u1, v1, fcor, dpx, dpy, cf, uel, slope, us, vs;
+  Array2<real> flux, mfx, mfy;
+  ExplicitUpdateIn in;
+  UpdateInputs(const Mesh& g, std::mt19937& rng, bool waves) {
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    const int nd = g.nd;
+    for (Array1<real>* a : {&zb, &h1, &u1, &v1, &fcor, &dpx, &dpy, &cf, &uel, &slope, &us, &vs}) a->resize(nd);
+    for (int i = 1; i <= nd; ++i) {
+      zb(i) = -2.0f + u(rng);
+      h1(i) = i % 4 == 0 ? 0.05f + 0.01f * u(rng) : (i % 13 == 0 ? -0.0f : 1.0f + u(rng));
+      u1(i) = u(rng);
+      v1(i) = u(rng);
+      fcor(i) = 1e-4f * u(rng);
+      dpx(i) = 0.01f * u(rng);
+      dpy(i) = 0.01f * u(rng);
+      cf(i) = 0.003f * (1.0f + u(rng));
+      uel(i) = 1.0f + u(rng);
+      slope(i) = 1.0f + 0.1f * u(rng);
+      us(i) = 0.1f * u(rng);
+      vs(i) = 0.1f * u(rng);
+    }
+    random_fluxes(g, rng, 2.0f, flux);
+    random_fluxes(g, rng, 1.0f, mfx);
+    random_fluxes(g, rng, 1.0f, mfy);
+    in.ncells = g.n;
+    in.ncface = g.ncface;
+    in.areap = g.areap;
+    in.zb = zb;
+    in.h1 = h1;
+    in.u1 = u1;
+    in.v1 = v1;
+    in.fcor = fcor;
+    in.dpx = dpx;
+    in.dpy = dpy;
+    in.cfrict = cf;
+    in.uelwc = uel;
+    in.bedslope = slope;
+    in.us = us;
+    in.vs = vs;
+    in.flux = flux;
+    in.mfx = mfx;
+    in.mfy = mfy;
+    in.dt = 5.0f;
+    in.hdry = 0.05f;
+    in.hmin = 0.01f;
+    in.wave_mass_flux = waves;
+  }
+  UpdateInputs(const UpdateInputs&) = delete;
+};
+
 TEST_P(ExplicitUpdateBlocks, MatchesTheCellByCellWalk) {
   const UpdateCase tc = GetParam();
   const Mesh g(37, 23, tc.ragged);
   std::mt19937 rng(11);
-  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   const int nd = g.nd;
-  Array1<real> zb(nd), h1(nd), u1(nd), v1(nd), fcor(nd), dpx(nd), dpy(nd), cf(nd), uel(nd), slope(nd), us(nd), vs(nd);
-  for (int i = 1; i <= nd; ++i) {
-    zb(i) = -2.0f + u(rng);
-    // depths from empty to 2 m, many near the drying depth 0.05 m, and a negative zero
-    h1(i) = i % 4 == 0 ? 0.05f + 0.01f * u(rng) : (i % 13 == 0 ? -0.0f : 1.0f + u(rng));
-    u1(i) = u(rng);
-    v1(i) = u(rng);
-    fcor(i) = 1e-4f * u(rng);
-    dpx(i) = 0.01f * u(rng);
-    dpy(i) = 0.01f * u(rng);
-    cf(i) = 0.003f * (1.0f + u(rng));
-    uel(i) = 1.0f + u(rng);
-    slope(i) = 1.0f + 0.1f * u(rng);
-    us(i) = 0.1f * u(rng);
-    vs(i) = 0.1f * u(rng);
-  }
-  Array2<real> flux, mfx, mfy;
-  random_fluxes(g, rng, 2.0f, flux);
-  random_fluxes(g, rng, 1.0f, mfx);
-  random_fluxes(g, rng, 1.0f, mfy);
-  ExplicitUpdateIn in;
-  in.ncells = g.n;
-  in.ncface = g.ncface;
-  in.areap = g.areap;
-  in.zb = zb;
-  in.h1 = h1;
-  in.u1 = u1;
-  in.v1 = v1;
-  in.fcor = fcor;
-  in.dpx = dpx;
-  in.dpy = dpy;
-  in.cfrict = cf;
-  in.uelwc = uel;
-  in.bedslope = slope;
-  in.us = us;
-  in.vs = vs;
-  in.flux = flux;
-  in.mfx = mfx;
-  in.mfy = mfy;
-  in.dt = 5.0f;
-  in.hdry = 0.05f;
-  in.hmin = 0.01f;
-  in.wave_mass_flux = tc.waves;
+  UpdateInputs inputs(g, rng, tc.waves);
+  ExplicitUpdateIn& in = inputs.in;
+  const Array2<real>&mfx = inputs.mfx, &mfy = inputs.mfy;
+  Array1<real>& slope = inputs.slope;
   UpdateOut a(nd), b(nd);
   for (int i = 1; i <= nd; ++i) a.iwet(i) = b.iwet(i) = i % 5 == 0 ? 0 : 1;
   explicit_update_cells(in, a.views());
@@ -334,6 +347,95 @@ TEST_P(ExplicitUpdateBlocks, MatchesTheCellByCellWalk) {
   EXPECT_EQ(std::memcmp(e.iwet.data(), f.iwet.data(), sizeof(int) * nd), 0);
 }
 
+// The second stage ending the two-stage step: its update averaging each cell with the start of
+// the step as it goes, written over the first stage's values in place, against the update into
+// arrays of its own followed by the stage average: the same bits, with and without a bed-slope
+// factor, from the face arrays and from momentum sums; among the cells some stay wet, some the
+// stage dries, and some the mean of a low start and the stage leaves below the drying depth.
+TEST_P(ExplicitUpdateBlocks, SecondStageEndingTheStepIsUpdateThenAverage) {
+  const UpdateCase tc = GetParam();
+  const Mesh g(37, 23, tc.ragged);
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> r(-1.0f, 1.0f);
+  const int nd = g.nd, n = g.n;
+  UpdateInputs inputs(g, rng, tc.waves);
+  ExplicitUpdateIn& in = inputs.in;
+  // The start of the step: deep, or low enough that the mean of it and the stage may fall below
+  // the drying depth.
+  Array1<real> h0(nd), u0(nd), v0(nd);
+  for (int i = 1; i <= nd; ++i) {
+    h0(i) = i % 3 == 0 ? 0.03f + 0.02f * r(rng) : 1.0f + r(rng);
+    u0(i) = r(rng);
+    v0(i) = r(rng);
+  }
+  Array1<real> smx(nd), smy(nd);
+  for (int i = 1; i <= n; ++i) {
+    real x = 0.0f, y = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      x += inputs.mfx(k, i);
+      y += inputs.mfy(k, i);
+    }
+    smx(i) = x;
+    smy(i) = y;
+  }
+  auto flags = [nd] {
+    Array1<int> w(nd);
+    for (int i = 1; i <= nd; ++i) w(i) = i % 5 == 0 ? 0 : 1;
+    return w;
+  };
+  for (const bool sums : {false, true})
+    for (const bool slope : {true, false}) {
+      SCOPED_TRACE(std::string(sums ? "momentum sums" : "face arrays") + (slope ? ", bed-slope factor" : ""));
+      in.bedslope = slope ? View1<const real>(inputs.slope) : View1<const real>();
+      in.mfx = sums ? View2<const real>() : View2<const real>(inputs.mfx);
+      in.mfy = sums ? View2<const real>() : View2<const real>(inputs.mfy);
+      in.smx = sums ? View1<const real>(smx) : View1<const real>();
+      in.smy = sums ? View1<const real>(smy) : View1<const real>();
+      in.h0 = in.u0 = in.v0 = {};
+      // The plain form: the stage's result, then the mean.
+      Array1<real> h2(nd), u2(nd), v2(nd), eta2(nd), ha(nd), ua(nd), va(nd), ea(nd);
+      Array1<int> wa = flags();
+      explicit_update_cells(in, {h2, u2, v2, eta2, wa, {}, {}, {}, {}});
+      int stage_dry = 0;
+      for (int i = 1; i <= n; ++i) stage_dry += i % 5 != 0 && wa(i) == 0;
+      ExplicitStageAverageIn avg;
+      avg.ncells = n;
+      avg.h0 = h0;
+      avg.u0 = u0;
+      avg.v0 = v0;
+      avg.h2 = h2;
+      avg.u2 = u2;
+      avg.v2 = v2;
+      avg.zb = inputs.zb;
+      avg.hdry = in.hdry;
+      explicit_stage_average(avg, wa, ha, ua, va, ea);
+      // The stage ending the step, over copies of the first stage's values in place.
+      Array1<real> hb = inputs.h1, ub = inputs.u1, vb = inputs.v1, eb(nd);
+      Array1<int> wb = flags();
+      ExplicitUpdateIn mean = in;
+      mean.h1 = hb;
+      mean.u1 = ub;
+      mean.v1 = vb;
+      mean.h0 = h0;
+      mean.u0 = u0;
+      mean.v0 = v0;
+      explicit_update_cells(mean, {hb, ub, vb, eb, wb, {}, {}, {}, {}});
+      EXPECT_TRUE(same_bits(ha.data(), hb.data(), n));
+      EXPECT_TRUE(same_bits(ua.data(), ub.data(), n));
+      EXPECT_TRUE(same_bits(va.data(), vb.data(), n));
+      EXPECT_TRUE(same_bits(ea.data(), eb.data(), n));
+      EXPECT_EQ(std::memcmp(wa.data(), wb.data(), sizeof(int) * n), 0);
+      int wet = 0, mean_dry = 0;
+      for (int i = 1; i <= n; ++i) {
+        wet += wb(i);
+        mean_dry += wb(i) == 0 && h2(i) >= in.hdry && i % 5 != 0;
+      }
+      EXPECT_GT(wet, n / 3);
+      EXPECT_GT(stage_dry, 0);
+      EXPECT_GT(mean_dry, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Grids, ExplicitUpdateBlocks,
                          ::testing::Values(UpdateCase{"FourFaces", false, false}, UpdateCase{"Ragged", true, false},
                                            UpdateCase{"FourFacesWaves", false, true},
@@ -353,6 +455,14 @@ TEST(ExplicitUpdateBlocks, RefusesToWriteAnArrayItReads) {
   in.zb = in.h1 = in.u1 = in.v1 = in.fcor = in.dpx = in.dpy = in.cfrict = in.uelwc = in.bedslope = a;
   in.flux = in.mfx = in.mfy = flux;
   EXPECT_THROW(explicit_update_cells(in, {a, b, b, b, iwet, b, b, b, b}), std::logic_error);
+  // Over the start level in place, array for array, is allowed; over another input it is not.
+  Array1<real> h1(g.nd), u1(g.nd), v1(g.nd), c(g.nd);
+  in.zb = in.fcor = in.dpx = in.dpy = in.cfrict = in.uelwc = in.bedslope = a;
+  in.h1 = h1;
+  in.u1 = u1;
+  in.v1 = v1;
+  EXPECT_NO_THROW(explicit_update_cells(in, {h1, u1, v1, c, iwet, {}, {}, {}, {}}));
+  EXPECT_THROW(explicit_update_cells(in, {u1, h1, v1, c, iwet, {}, {}, {}, {}}), std::logic_error);
 }
 
 }  // namespace

@@ -215,16 +215,17 @@ TEST_P(FaceLoopPaths, StrideRunsAndNeighbourTablesGiveTheSameBits) {
   }
 }
 
-// The first-order loop's momentum-flux window against the whole arrays, on a wet/dry basin of
-// equal cells (runs by stride, stretches beside dry cells, wall faces) whose cells outnumber the
-// window's columns several times, and on a telescoping grid (cells through the neighbour tables):
-// the same volume fluxes and face depths, and each cell's momentum sums those of its faces in the
-// whole arrays, added face 1 first from zero, bit for bit.
-class MomentumWindow : public ::testing::TestWithParam<const char*> {};
+// Each loop's momentum-flux window against the whole arrays, on a wet/dry basin of equal cells
+// (runs by stride, stretches beside dry cells, wall faces) whose cells outnumber the window's
+// columns several times, and on a telescoping grid (cells through the neighbour tables): the same
+// volume fluxes and face depths, and each cell's momentum sums those of its faces in the whole
+// arrays, added face 1 first from zero, bit for bit.
+class MomentumWindow : public ::testing::TestWithParam<LoopCase> {};
 
 TEST_P(MomentumWindow, SumsAreThoseOfTheWholeArrays) {
-  const std::string solver = GetParam();
-  const std::string cards = "SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER " + solver + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n";
+  const LoopCase c = GetParam();
+  const std::string cards = std::string("SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER ") + c.solver + "\nEXPLICIT_ORDER " +
+                            std::to_string(c.order) + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n";
   tavtest::TempDir dir;
   for (const bool telescoping : {false, true}) {
     SCOPED_TRACE(telescoping ? "telescoping" : "equal cells");
@@ -243,46 +244,62 @@ TEST_P(MomentumWindow, SumsAreThoseOfTheWholeArrays) {
       for (const real x : a) v.push_back(std::bit_cast<std::uint32_t>(x));
       return v;
     };
+    auto loop = [&](const FaceFluxOut& o) {
+      if (c.order == 2) faceflux_2nd(solver_of(c.solver), in, o);
+      else faceflux_1st(solver_of(c.solver), in, o);
+    };
     flow.state.flux.fill(7.0f);
     flow.work.hk.fill(7.0f);
     flow.work.momsum_x.fill(7.0f);
     flow.work.momsum_y.fill(7.0f);
-    faceflux_1st(solver_of(solver), in, faceflux_outputs());
+    loop(faceflux_outputs());
     const std::vector<std::uint32_t> flux = bits(f.state.flux), hk = bits(f.work.hk);
     const std::vector<std::uint32_t> sx = bits(f.work.momsum_x), sy = bits(f.work.momsum_y);
     flow.state.flux.fill(7.0f);
     flow.work.hk.fill(7.0f);
     const FaceFluxOut whole = whole_outputs();
-    faceflux_1st(solver_of(solver), in, whole);
+    loop(whole);
     EXPECT_EQ(flux, bits(f.state.flux));
     EXPECT_EQ(hk, bits(f.work.hk));
     int moving = 0;
     for (int i = 1; i <= grid.ncells; ++i) {
-      real a = 0.0f, c = 0.0f;
+      real a = 0.0f, b = 0.0f;
       for (int k = 1; k <= grid.ncface(i); ++k) {
         a += whole.mfx(k, i);
-        c += whole.mfy(k, i);
+        b += whole.mfy(k, i);
       }
       ASSERT_EQ(std::bit_cast<std::uint32_t>(a), sx[i - 1]) << "cell " << i;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(c), sy[i - 1]) << "cell " << i;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(b), sy[i - 1]) << "cell " << i;
       moving += a != 0.0f;
     }
     EXPECT_GT(moving, grid.ncells / 4);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Solvers, MomentumWindow, ::testing::Values("HLL", "ROE", "HLLC"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Solvers, MomentumWindow,
+                         ::testing::Values(LoopCase{"HLL", 1}, LoopCase{"ROE", 1}, LoopCase{"HLLC", 1},
+                                           LoopCase{"HLL", 2}, LoopCase{"ROE", 2}, LoopCase{"HLLC", 2}),
+                         [](const auto& info) {
+                           return std::string(info.param.solver) + "_order" + std::to_string(info.param.order);
+                         });
 
-// The first-order loop forming each face's viscosity from the cell values and the wet flags they
-// were formed with, against reading the face array the eddy viscosity writes from the same values
-// and flags: the same bits, also after the wet flags moved on (cells wetted and dried since), on a
+// Either loop forming each face's viscosity from the cell values and the wet flags they were
+// formed with, against reading the face array the eddy viscosity writes from the same values and
+// flags: the same bits, also after the wet flags moved on (cells wetted and dried since), on a
 // wet/dry basin of equal cells and on a telescoping grid.
 TEST(FaceViscosityFromCells, SameBitsAsTheFaceArray) {
-  const std::string cards = "SOLUTION_SCHEME EXPLICIT\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n";
   tavtest::TempDir dir;
-  for (const bool telescoping : {false, true}) {
-    SCOPED_TRACE(telescoping ? "telescoping" : "equal cells");
+  struct Case {
+    int order;
+    bool telescoping;
+  };
+  for (const Case k : {Case{1, false}, Case{1, true}, Case{2, false}, Case{2, true}}) {
+    const int order = k.order;
+    const bool telescoping = k.telescoping;
+    SCOPED_TRACE((telescoping ? "telescoping, order " : "equal cells, order ") + std::to_string(order));
+    const std::string cards =
+        "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER " + std::to_string(order) + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n";
+    const LoopCase c{"HLL", order};
     const auto basin = moving_basin(telescoping, dir, 30, 0.15, cards, 0.1);
     FlowVars& f = flow;
     ASSERT_TRUE(f.work.visk_from_cells);
@@ -315,13 +332,13 @@ TEST(FaceViscosityFromCells, SameBitsAsTheFaceArray) {
     ASSERT_EQ(in.vis.size(), 0);
     flow.state.flux.fill(7.0f);
     flow.work.hk.fill(7.0f);
-    faceflux_1st(riemann_hll, in, whole_outputs());
+    run_loop(c, in);
     const std::vector<std::uint32_t> faces = face_bits();
     in.vis = vis;
     in.vis_wet = vis_wet;
     flow.state.flux.fill(7.0f);
     flow.work.hk.fill(7.0f);
-    faceflux_1st(riemann_hll, in, whole_outputs());
+    run_loop(c, in);
     EXPECT_EQ(faces, face_bits());
   }
 }
