@@ -500,8 +500,10 @@ namespace {
 // depth gradient and the limited elevation gradient of the reconstruction. The first-order step
 // reads the elevation gradient only as the slope term: unless the output writes it, or joint or
 // polygonal cells correct it with its previous values, it is formed in place in dpx, dpy and
-// turned into that term there (the same product of the same values).
-void explicit_gradients() {
+// turned into that term there (the same product of the same values). The depth gradient is read
+// only by the output, after the step: a first stage that a second follows leaves it to the
+// second, unless joint or polygonal cells correct it with its previous values.
+void explicit_gradients(bool last_stage) {
   FlowVars& f = flow;
   const int lim = der.limiter;
   const View1<const GradRun> runs = f.work.grad_runs;
@@ -517,7 +519,8 @@ void explicit_gradients() {
     f.work.dpy(i) = g * gy(i);
   }
   if (f.settings.explicit_order == 2) {
-    grad_runs_eval(der.opts2, runs, lim, f.state.h, f.work.dhx, f.work.dhy);
+    if (last_stage || grid.ncelljoint > 0 || grid.ncellpoly > 0)
+      grad_runs_eval(der.opts2, runs, lim, f.state.h, f.work.dhx, f.work.dhy);
     if (lim > 0) der_grad_lim(f.state.eta, lim, f.work.detax, f.work.detay);
   }
 }
@@ -562,7 +565,7 @@ namespace {
 // only by flux boundaries, after it by whatever the run set-up found (sediment): a first stage that
 // a second follows leaves it to the second, a run without such readers to the output.
 void explicit_stage_fluxes(RiemannFn solver, bool last_stage) {
-  explicit_gradients();
+  explicit_gradients(last_stage);
   if (flow.settings.explicit_order == 2) flow_faceflux_2nd(solver);
   else flow_faceflux_1st(solver);
   flow_bnd_flux_distribute();
