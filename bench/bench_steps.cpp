@@ -17,6 +17,7 @@
 #include "flow/flow_step_semi.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
 #include "numerics/conv_weights.hpp"
 #include "numerics/der_vars.hpp"
 #include "numerics/riemann.hpp"
@@ -221,6 +222,73 @@ void BM_ExplicitStageAverage(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The second stage's update of the explicit step of order 2 on the wet 1000 x 100 seiche after one
+// step (its fluxes, momentum sums and sources as the step left them): 0 the update into stage
+// arrays followed by the stage average (the form kept where wall friction reads the stage), 1 the
+// update ending the step, each cell averaged with the start level as it is formed. Cells per
+// second.
+void BM_ExplicitSecondStageUpdate(benchmark::State& state) {
+  using namespace tav;
+  const bool ending = state.range(0) == 1;
+  flowtest::BasinRun basin(1000, 100, 10.0, [](int, int) { return 10.0; },
+                           "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\nHYDRO_TIMESTEP 0.5\n"
+                           "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION_TERMS OFF\nDURATION_RUN 1000\n");
+  basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
+  basin.step();
+  FlowVars& f = flow;
+  const int nd = grid.ncellsD;
+  ExplicitUpdateIn in;
+  in.ncells = grid.ncells;
+  in.ncface = grid.ncface;
+  in.areap = grid.areap;
+  in.zb = grid.state.zb;
+  in.h1 = f.state.h;
+  in.u1 = f.state.u;
+  in.v1 = f.state.v;
+  in.fcor = f.settings.fcor;
+  in.dpx = f.work.dpx;
+  in.dpy = f.work.dpy;
+  in.cfrict = fric.work.cfrict;
+  in.uelwc = fric.work.uelwc;
+  in.us = f.work.us;
+  in.vs = f.work.vs;
+  in.flux = f.state.flux;
+  in.smx = f.work.momsum_x;
+  in.smy = f.work.momsum_y;
+  in.dt = 0.5f;
+  in.hdry = f.settings.hdry;
+  in.hmin = f.settings.hmin;
+  ExplicitStageAverageIn avg;
+  avg.ncells = grid.ncells;
+  avg.h0 = f.state.h1;
+  avg.u0 = f.state.u1;
+  avg.v0 = f.state.v1;
+  avg.zb = grid.state.zb;
+  avg.hdry = f.settings.hdry;
+  Array1<real> h2(nd), u2(nd), v2(nd), eta2(nd), h(nd), u(nd), v(nd), eta(nd);
+  Array1<int> iwet(nd);
+  avg.h2 = h2;
+  avg.u2 = u2;
+  avg.v2 = v2;
+  if (ending) {
+    in.h0 = f.state.h1;
+    in.u0 = f.state.u1;
+    in.v0 = f.state.v1;
+  }
+  for (auto _ : state) {
+    iwet.fill(1);
+    if (ending) {
+      explicit_update_cells(in, {h, u, v, eta, iwet, {}, {}, {}, {}});
+    } else {
+      explicit_update_cells(in, {h2, u2, v2, eta2, iwet, {}, {}, {}, {}});
+      explicit_stage_average(avg, iwet, h, u, v, eta);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["cell_updates_per_s"] =
+      benchmark::Counter(grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // The HLL solver alone over 1000 x 1000 faces, in batches of 64 faces as the face loops call it
 // (0) and face by face (1): faces per second. The states are wet on both sides, with jumps of
 // depth and velocity of either sign, so that every wave-speed branch is taken.
@@ -314,6 +382,7 @@ BENCHMARK(BM_ExplicitGradientsAndViscosity)->Arg(0)->Arg(1)->Arg(2)->Unit(benchm
 BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HllBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplicitSecondStageUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepImplicit)->Iterations(kImplicitSteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImplicitIterationParts)
     ->Args({0, 200})
