@@ -316,18 +316,27 @@ struct WetBatch {
       fb.f1[m] = fb.f1[m] * d[m] - vx[m];
       fb.f2[m] = fb.f2[m] * d[m] - vy[m];
     }
+    // The window's columns of consecutive cells follow one another up to the window's end: unless
+    // either side's cells wrap around it, the momentum fluxes go by the same stride from the
+    // first cell's columns (the offsets wo_active gives, found once).
+    std::ptrdiff_t ra0 = a0, rb0 = b0;
     if (col.window) {
-      for (int m = 0; m < n; ++m) {
-        const std::ptrdiff_t a = a0 + static_cast<std::ptrdiff_t>(nf) * m, b = b0 + static_cast<std::ptrdiff_t>(nf) * m;
-        col.store(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
+      const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(nf) * (n - 1);
+      ra0 = col.wo_active(a0, i0);
+      rb0 = col.wo_active(b0, i0 + s);
+      if (col.wo_active(a0 + last, i0 + n - 1) != ra0 + last || col.wo_active(b0 + last, i0 + n - 1 + s) != rb0 + last) {
+        for (int m = 0; m < n; ++m) {
+          const std::ptrdiff_t a = a0 + static_cast<std::ptrdiff_t>(nf) * m, b = b0 + static_cast<std::ptrdiff_t>(nf) * m;
+          col.store(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
+        }
+        n = 0;
+        return;
       }
-      n = 0;
-      return;
     }
     auto write = [&](auto stride) {
       for (int m = 0; m < n; ++m) {
         const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(stride(nf)) * m;
-        col.store(a0 + o, b0 + o, fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
+        col.store(a0 + o, b0 + o, ra0 + o, rb0 + o, fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
       }
     };
     if (nf == 4) write([](int) { return 4; });
