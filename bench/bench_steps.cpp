@@ -224,9 +224,9 @@ void BM_ExplicitStageAverage(benchmark::State& state) {
 
 // The second stage's update of the explicit step of order 2 on the wet 1000 x 100 seiche after one
 // step (its fluxes, momentum sums and sources as the step left them): 0 the update into stage
-// arrays followed by the stage average (the form kept where wall friction reads the stage), 1 the
-// update ending the step, each cell averaged with the start level as it is formed. Cells per
-// second.
+// arrays followed by the stage average and the mean of the two stages' face fluxes (the form kept
+// where wall friction reads the stage), 1 the update ending the step, each cell averaged with the
+// start level as it is formed and each block's face fluxes once summed. Cells per second.
 void BM_ExplicitSecondStageUpdate(benchmark::State& state) {
   using namespace tav;
   const bool ending = state.range(0) == 1;
@@ -270,18 +270,24 @@ void BM_ExplicitSecondStageUpdate(benchmark::State& state) {
   avg.h2 = h2;
   avg.u2 = u2;
   avg.v2 = v2;
+  // The second stage's face fluxes, which the averages replace (their values drift toward the
+  // first stage's from call to call; the work is the same).
+  Array2<real> flux = f.state.flux;
+  in.flux = flux;
   if (ending) {
     in.h0 = f.state.h1;
     in.u0 = f.state.u1;
     in.v0 = f.state.v1;
+    in.flux_first = f.work.flux_stage;
   }
   for (auto _ : state) {
     iwet.fill(1);
     if (ending) {
-      explicit_update_cells(in, {h, u, v, eta, iwet, {}, {}, {}, {}});
+      explicit_update_cells(in, {h, u, v, eta, iwet, {}, {}, {}, {}, flux});
     } else {
       explicit_update_cells(in, {h2, u2, v2, eta2, iwet, {}, {}, {}, {}});
       explicit_stage_average(avg, iwet, h, u, v, eta);
+      explicit_flux_average(flux, f.work.flux_stage);
     }
     benchmark::ClobberMemory();
   }

@@ -254,6 +254,26 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
     for (const View1<const real>* a : {&in.h0, &in.u0, &in.v0})
       if (a->lbound() != 1 || a->size() < in.ncells) throw std::logic_error("explicit update start level of another size");
   }
+  // The mean of the two stages' face fluxes, written over the second stage's (out.flux being
+  // in.flux) column by column after the update has summed them.
+  const bool flux_mean = in.flux_first.data() != nullptr;
+  if (flux_mean != (out.flux.data() != nullptr) || (flux_mean && !mean))
+    throw std::logic_error("explicit update given half of the mean face fluxes");
+  if (flux_mean)
+    for (int d = 1; d <= 2; ++d)
+      if (out.flux.data() != in.flux.data() || in.flux_first.size(d) != in.flux.size(d) ||
+          in.flux_first.lbound(d) != in.flux.lbound(d) || in.flux_first.data() == in.flux.data())
+        throw std::logic_error("explicit update mean face fluxes of another array");
+  auto average_columns = [&](int c0, int c1) {
+    if (!flux_mean || c1 < c0) return;
+    const int lo1 = in.flux.lbound(1), nf = in.flux.size(1), lo2 = in.flux.lbound(2), ub2 = in.flux.ubound(2);
+    detail::check_index(2, c1, lo2, ub2);
+    const std::ptrdiff_t o0 = face_column(c0, lo1, nf, lo2, ub2) - (1 - lo1);
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(nf) * (c1 - c0 + 1);
+    real* a = out.flux.data() + o0;
+    const real* b = in.flux_first.data() + o0;
+    for (std::ptrdiff_t j = 0; j < n; ++j) a[j] = 0.5f * (a[j] + b[j]);
+  };
   // Cells are taken a block at a time: the sums over each cell's faces first (a walk of varying
   // length per cell, or of the same length for the whole block), then the update of the block's
   // cells, one cell per vector lane.
@@ -292,6 +312,11 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
     }
     if (slope) update_block_slope<true>(in, out, sources, mean, i0, m, sq, smx, smy);
     else update_block_slope<false>(in, out, sources, mean, i0, m, sq, smx, smy);
+    average_columns(i0, i0 + m - 1);
+  }
+  if (flux_mean) {
+    average_columns(in.flux.lbound(2), 0);
+    average_columns(in.ncells + 1, in.flux.ubound(2));
   }
 }
 
@@ -395,7 +420,8 @@ namespace {
 // Sources, conservative update and wall friction of the active cells from the start level
 // (h0, u0, v0) with the fluxes and gradients of the state in the flow module, into (h, u, v, eta).
 // Given `mean` (a second stage without wall friction), the update ends the step: the mean of that
-// start level of the step and the stage's result goes to (h, u, v, eta), which may be (h0, u0, v0).
+// start level of the step and the stage's result goes to (h, u, v, eta), which may be (h0, u0, v0),
+// and the mean of the two stages' face fluxes (the first stage's in flux_stage) to the flux.
 void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<const real> v0, View1<real> h,
                            View1<real> u, View1<real> v, View1<real> eta, const ExplicitStageAverageIn* mean = nullptr) {
   FlowVars& f = flow;
@@ -429,9 +455,11 @@ void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<con
     in.h0 = mean->h0;
     in.u0 = mean->u0;
     in.v0 = mean->v0;
+    in.flux_first = f.work.flux_stage;
   }
   // Nothing reads the sources and the friction coefficient of the explicit step: not formed.
-  const ExplicitUpdateOut out{h, u, v, eta, f.state.iwet, {}, {}, {}, {}};
+  ExplicitUpdateOut out{h, u, v, eta, f.state.iwet, {}, {}, {}, {}};
+  if (mean != nullptr) out.flux = f.state.flux;
   // No cell gives more water over the stage than it holds at its start.
   wd_limit_outflow(grid.ncells, grid.ncface, grid.cell2cell, grid.geom_kback, grid.areap, h0, h0, {}, run.dtime,
                    f.state.flux);
@@ -599,12 +627,12 @@ void flow_explicit_second_stage(RiemannFn solver) {
     in.u2 = f.state.u;
     in.v2 = f.state.v;
     explicit_stage_average(in, f.state.iwet, f.state.h, f.state.u, f.state.v, f.state.eta);
+    explicit_flux_average(f.state.flux, f.work.flux_stage);
   } else {
-    // Each cell's stage result is averaged as it is formed and written over the first stage's:
-    // one pass, and no stage arrays.
+    // Each cell's stage result is averaged as it is formed and written over the first stage's,
+    // and each block's face fluxes once summed: one pass, and no stage arrays.
     explicit_update_level(f.state.h, f.state.u, f.state.v, f.state.h, f.state.u, f.state.v, f.state.eta, &in);
   }
-  explicit_flux_average(f.state.flux, f.work.flux_stage);
 }
 
 void flow_step_explicit(const StepHooks& hooks) {

@@ -38,11 +38,17 @@ struct ExplicitUpdateIn {
   // stage's values (the same operations, so the same bits), and the stage's result is never
   // stored. No sources are formed.
   View1<const real> h0, u0, v0;                    // start level of the step [m], [m/s]
+  // Given with h0 (not empty), of flux's shape: the first stage's face fluxes [m^3/s]. The step's
+  // face fluxes, the mean of the two stages' as explicit_flux_average forms it, then go to
+  // out.flux (flux itself), each block of cells' columns once the block's sums are formed, and
+  // the columns of the ghost cells after the active cells.
+  View2<const real> flux_first;
 };
 struct ExplicitUpdateOut {
   View1<real> h, u, v, eta;                        // new level
   View1<int> iwet;
   View1<real> su, sv, sp, lincoef;                 // sources [m^2/s^2], coefficients [m/s]; all or none
+  View2<real> flux = {};                           // the step's face fluxes [m^3/s] (with in.flux_first)
 };
 // out.h, out.u, out.v may be in.h1, in.u1, in.v1 themselves (each cell reads its own entries
 // before it writes them); no other output may be an input.

@@ -348,10 +348,12 @@ TEST_P(ExplicitUpdateBlocks, MatchesTheCellByCellWalk) {
 }
 
 // The second stage ending the two-stage step: its update averaging each cell with the start of
-// the step as it goes, written over the first stage's values in place, against the update into
-// arrays of its own followed by the stage average: the same bits, with and without a bed-slope
-// factor, from the face arrays and from momentum sums; among the cells some stay wet, some the
-// stage dries, and some the mean of a low start and the stage leaves below the drying depth.
+// the step as it goes, written over the first stage's values in place, and the two stages' face
+// fluxes over the second stage's, against the update into arrays of its own followed by the stage
+// average and the flux average: the same bits (every face slot, ghost columns included), with and
+// without a bed-slope factor, from the face arrays and from momentum sums; among the cells some
+// stay wet, some the stage dries, and some the mean of a low start and the stage leaves below the
+// drying depth.
 TEST_P(ExplicitUpdateBlocks, SecondStageEndingTheStepIsUpdateThenAverage) {
   const UpdateCase tc = GetParam();
   const Mesh g(37, 23, tc.ragged);
@@ -378,6 +380,10 @@ TEST_P(ExplicitUpdateBlocks, SecondStageEndingTheStepIsUpdateThenAverage) {
     smx(i) = x;
     smy(i) = y;
   }
+  // The first stage's fluxes, in every slot of the face arrays.
+  Array2<real> first(4, nd);
+  for (int i = 1; i <= nd; ++i)
+    for (int k = 1; k <= 4; ++k) first(k, i) = 3.0f * r(rng);
   auto flags = [nd] {
     Array1<int> w(nd);
     for (int i = 1; i <= nd; ++i) w(i) = i % 5 == 0 ? 0 : 1;
@@ -409,8 +415,12 @@ TEST_P(ExplicitUpdateBlocks, SecondStageEndingTheStepIsUpdateThenAverage) {
       avg.zb = inputs.zb;
       avg.hdry = in.hdry;
       explicit_stage_average(avg, wa, ha, ua, va, ea);
-      // The stage ending the step, over copies of the first stage's values in place.
+      Array2<real> fa = inputs.flux;
+      explicit_flux_average(fa, first);
+      // The stage ending the step, over copies of the first stage's values and of its own face
+      // fluxes in place.
       Array1<real> hb = inputs.h1, ub = inputs.u1, vb = inputs.v1, eb(nd);
+      Array2<real> fb = inputs.flux;
       Array1<int> wb = flags();
       ExplicitUpdateIn mean = in;
       mean.h1 = hb;
@@ -419,7 +429,10 @@ TEST_P(ExplicitUpdateBlocks, SecondStageEndingTheStepIsUpdateThenAverage) {
       mean.h0 = h0;
       mean.u0 = u0;
       mean.v0 = v0;
-      explicit_update_cells(mean, {hb, ub, vb, eb, wb, {}, {}, {}, {}});
+      mean.flux = fb;
+      mean.flux_first = first;
+      explicit_update_cells(mean, {hb, ub, vb, eb, wb, {}, {}, {}, {}, fb});
+      EXPECT_TRUE(same_bits(fa.data(), fb.data(), fa.size()));
       EXPECT_TRUE(same_bits(ha.data(), hb.data(), n));
       EXPECT_TRUE(same_bits(ua.data(), ub.data(), n));
       EXPECT_TRUE(same_bits(va.data(), vb.data(), n));
