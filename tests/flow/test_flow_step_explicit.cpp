@@ -229,9 +229,9 @@ TEST(ExplicitDamBreak, WetDryFaceCarriesNothing) {
     const int i = grid.idact(10);
     ASSERT_EQ(flow.state.iwet1(i), 1);
     EXPECT_EQ(flow.state.flux(2, i), 0.0f);
-    // Order 2 keeps every face's momentum flux; order 1 each cell's sum, none for a dry cell.
-    if (order == 2) EXPECT_EQ(flow.work.momflux_x(2, i), 0.0f);
-    else EXPECT_EQ(flow.work.momsum_x(grid.idact(11)), 0.0f);
+    // Each cell's sum of momentum fluxes is kept (the faces' are summed as the loop passes): none
+    // for a dry cell.
+    EXPECT_EQ(flow.work.momsum_x(grid.idact(11)), 0.0f);
     const real want = order == 1 ? flow.settings.hmin : std::max(flow.state.h1(i), flow.state.h1(grid.idact(11)));
     EXPECT_FLOAT_EQ(flow.work.hk(2, i), want);
     expect_faces_mirrored();
