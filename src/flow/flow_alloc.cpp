@@ -1,5 +1,7 @@
 // Creation and release of the flow arrays. The set of arrays follows the solution scheme, the
 // time levels, the turbulence model and the optional predictor and water-balance switches.
+#include <cstdint>
+
 #include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
@@ -26,7 +28,7 @@ void flow_alloc() {
 
   cell(f.state.iwet, nd, 1);
   cell(f.state.iwet1, nd, 1);
-  cell(f.work.iedge, nd, 0);
+  f.work.edge_cells.clear();
 
   face(f.state.flux, nf, nd);
   cell(f.state.p, nd);
@@ -137,7 +139,7 @@ void flow_alloc() {
   face(f.work.difk, nf, nd);
   face(f.work.visk, nf, nd);
   f.work.visk_from_cells = false;
-  if (f.settings.solution_scheme == kSchemeExplicit) cell(f.work.vis_wet, nd, 0);
+  if (f.settings.solution_scheme == kSchemeExplicit) cell(f.work.vis_wet, nd);
 
   // Far from any wall until the first wetting and drying finds the dry cells.
   if (f.settings.turb_model == kTurbMixingLength) cell(f.work.walldist, nd, 1e8f);
@@ -154,14 +156,18 @@ void flow_alloc() {
 
   // Work storage of the wetting and drying, so that the per-step update allocates nothing.
   cell(f.work.wd_flag, nd, 0);
+  cell(f.work.wd_mark, nd, std::uint8_t{0});
   cell(f.work.wd_queue, nd, 0);
   cell(f.work.wd_list, nd, 0);
+  cell(f.work.stencil_wet, nd, std::uint8_t{0});
 }
 
 void flow_dealloc() {
   FlowVars& f = flow;
-  for (Array1<int>* a : {&f.state.iwet, &f.state.iwet1, &f.work.iedge, &f.work.wd_flag, &f.work.wd_queue, &f.work.wd_list, &f.work.vis_wet}) a->clear();
+  for (Array1<int>* a : {&f.state.iwet, &f.state.iwet1, &f.work.wd_flag, &f.work.wd_queue, &f.work.wd_list}) a->clear();
+  for (Array1<std::uint8_t>* a : {&f.work.vis_wet, &f.work.wd_mark, &f.work.stencil_wet}) a->clear();
   f.work.visk_from_cells = false;
+  f.work.edge_cells = {};
   for (Array1<real>* a :
        {&f.state.h,      &f.state.h1,     &f.state.h2,      &f.state.p,       &f.state.p1,    &f.state.p2,    &f.state.u,     &f.state.u1,       &f.state.u2,
         &f.state.v,      &f.state.v1,     &f.state.v2,      &f.state.eta,     &f.work.uv,    &f.work.dpx,   &f.work.dpy,   &f.work.dux,      &f.work.duy,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "boundary/bnd_ghost.hpp"
 #include "common/run_mode.hpp"
@@ -180,12 +182,11 @@ void wall_values_general(int n, View1<const int> ncface, View2<const int> cell2c
   }
 }
 
-// A wet cell with two or more dry neighbours takes the mean excess viscosity of its wet
-// neighbours (c0 when none is wet).
-void narrow_values(int n, real c0, View1<const int> ncface, View2<const int> cell2cell, View1<const int> iwet,
-                   View1<const int> narrow, View1<real> vis) {
-  for (int i = 1; i <= n; ++i) {
-    if (narrow(i) != 1) continue;
+// A wet cell with two or more dry neighbours (the list, ascending) takes the mean excess
+// viscosity of its wet neighbours (c0 when none is wet).
+void narrow_values(real c0, View1<const int> ncface, View2<const int> cell2cell, View1<const int> iwet,
+                   const std::vector<int>& narrow, View1<real> vis) {
+  for (const int i : narrow) {
     real s = 0.0f, w = 0.0f;
     for (int k = 1; k <= ncface(i); ++k) {
       const int nb = cell2cell(k, i);
@@ -261,13 +262,13 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
                           all_cells_wet(n, f.state.iwet));
   else
     wall_values_general(n, grid.ncface, grid.cell2cell, f.state.iwet, f.work.vis);
-  narrow_values(n, s.visc_const, grid.ncface, grid.cell2cell, f.state.iwet, f.work.iedge, f.work.vis);
+  narrow_values(s.visc_const, grid.ncface, grid.cell2cell, f.state.iwet, f.work.edge_cells, f.work.vis);
   // The explicit face loops (either order) form the face values themselves where nothing else
   // reads them: they take the same mean of the same cell values under the same wet flags.
   f.work.visk_from_cells = s.solution_scheme == kSchemeExplicit && !s.difk_copy && structs.rub.n == 0;
   if (f.work.visk_from_cells) {
     if (f.work.vis_wet.size() != grid.ncellsD) f.work.vis_wet.resize(grid.ncellsD);
-    for (int i = 1; i <= grid.ncellsD; ++i) f.work.vis_wet(i) = f.state.iwet(i);
+    for (int i = 1; i <= grid.ncellsD; ++i) f.work.vis_wet(i) = static_cast<std::uint8_t>(f.state.iwet(i));
     return;
   }
   face_values(f.work.face_runs, f.work.vis, f.state.iwet, interp.wf, f.work.visk);

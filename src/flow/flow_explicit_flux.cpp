@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -171,7 +172,7 @@ struct VisFaces {
 };
 struct VisCells {
   const real* vis;  // indexed by cell number
-  const int* wet;
+  const std::uint8_t* wet;
   real operator()(std::ptrdiff_t, int i, int nb, real w) const {
     const real lin = (1.0f - w) * vis[i] + w * vis[nb];
     // By a select, so that a loop of faces runs side by side.

@@ -5,6 +5,8 @@
 // unique-face list, and written to both sides with opposite signs, so that what two cells
 // exchange balances exactly.
 #pragma once
+#include <cstdint>
+
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/flow_face_runs.hpp"
@@ -27,7 +29,7 @@ struct FaceFluxIn {
   // of read from visk, as the linear mean of the two cells' values where both were wet by the
   // flags the values were formed with, none elsewhere (see FlowVars::Work::visk_from_cells).
   View1<const real> vis;                          // cell eddy viscosity [m^2/s]
-  View1<const int> vis_wet;                       // its wet flags
+  View1<const std::uint8_t> vis_wet;              // its wet flags (1 wet)
   View1<const real> h, eta, u, v;                 // depth [m], elevation [m], velocity [m/s]
   View1<const int> iwet;                          // wet flag
   real hmin = 0.0f;                               // minimum depth [m]

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_init.hpp"
@@ -72,9 +74,11 @@ void init_coriolis() {
     const bool global = grid.ncellsimple > 0 && grid.yglob.size() >= nd;
     const Array1<real>& yn = global ? grid.yglob : grid.y;
     coriolis_beta_plane(yn, mean_active(yn, n), grid.settings.latavg, f.settings.fcor);
-  } else {
+  } else if (std::bit_cast<std::uint32_t>(f.settings.fcor0) != 0u) {
     f.settings.fcor.fill(f.settings.fcor0);
   }
+  // An F-plane parameter of +0 (on the equator, or no latitude given) is what new storage holds
+  // already: the array is left unwritten and costs no memory.
 }
 
 void init_solver_rules() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -559,12 +560,12 @@ void flow_step_stencils_follow() {
   FlowVars& f = flow;
   const int n = grid.ncells, nd = grid.ncellsD;
   View1<const int> iwet = f.state.iwet;
-  View1<int> built = f.work.wd_flag;  // the flags the stencils hold
-  View1<int> old = f.work.wd_queue;   // scratch: the flags the rebuild compares against
+  View1<std::uint8_t> built = f.work.stencil_wet;  // the flags the stencils hold
+  View1<int> old = f.work.wd_queue;                // scratch: the flags the rebuild compares against
   // At the first step of a run the stencils hold the flags of the set-up; the gradient runs are
   // formed from them, and again whenever they follow the flags.
   if (run.flow_nprt == 1) {
-    copy_cells(f.state.iwet1, f.work.wd_flag, nd);
+    for (int i = 1; i <= nd; ++i) built(i) = static_cast<std::uint8_t>(f.state.iwet1(i));
     f.work.grad_runs = grad_runs_find(der.opts2, n);
   }
   int changed = 0;
@@ -582,7 +583,7 @@ void flow_step_stencils_follow() {
     }
   }
   der_update_wetdry(iwet, old);
-  for (int i = 1; i <= nd; ++i) built(i) = iwet(i);
+  for (int i = 1; i <= nd; ++i) built(i) = static_cast<std::uint8_t>(iwet(i));
   f.work.grad_runs = grad_runs_find(der.opts2, n);
 }
 

@@ -10,7 +10,9 @@
 // of cell i. Suffix 1 is the previous time level, suffix 2 the one before it. An array that the
 // chosen scheme does not use is left unallocated (size 0).
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/array.hpp"
 #include "base/types.hpp"
@@ -146,7 +148,7 @@ struct FlowVars {
   // coefficients, eddy viscosity, scheme work arrays, balance totals and wet/dry queues.
   struct Work {
     // --- Derived cell and face values ----------------------------------------------------
-    Array1<int> iedge;         // 1 for a wet cell with two or more dry neighbours
+    std::vector<int> edge_cells;  // wet active cells with two or more dry neighbours, ascending
     Array1<real> uv;           // current speed [m/s]
     Array2<real> hk;           // water depth at face k of cell i [m]
 
@@ -179,7 +181,7 @@ struct FlowVars {
     // viscosity call leaves it as the cell values vis and the wet flags they were formed with,
     // from which that loop forms each face's value as it goes, instead of writing visk.
     bool visk_from_cells = false;
-    Array1<int> vis_wet;    // wet flags (1 wet) the cell viscosity was formed with, ncellsD entries
+    Array1<std::uint8_t> vis_wet;  // wet flags (1 wet) the cell viscosity was formed with, ncellsD entries
     Array1<real> walldist;  // distance to the nearest dry cell [m] (mixing-length model)
     Array1<real> us, vs;    // wave mass-flux (Stokes) velocity [m/s]
 
@@ -224,9 +226,13 @@ struct FlowVars {
     double bal_vol0 = -1;   // water held before the first balanced step; negative until then
 
     // --- Work storage of the wetting and drying (sized by flow_alloc, ncellsD entries) ---
-    Array1<int> wd_flag;   // connection flag of the no-ponding rule / queue membership
-    Array1<int> wd_queue;  // cells waiting to be (re)examined
-    Array1<int> wd_list;   // newly wetted cells, dry cells
+    // Each is written only as far as the wet/dry front reaches (a list, a queue) or the rule
+    // needs it (the no-ponding flags), so a run whose cells all stay wet touches none of it.
+    Array1<int> wd_flag;              // connection flag of the no-ponding rule
+    Array1<std::uint8_t> wd_mark;     // 1: in the queue of the narrow-channel rules; all 0 between calls
+    Array1<int> wd_queue;             // cells waiting to be (re)examined; scratch flags of the stencil update
+    Array1<int> wd_list;              // newly wetted cells, dry cells
+    Array1<std::uint8_t> stencil_wet; // wet flags the gradient stencils were built with (Riemann-solver schemes)
 
     // --- Wall-distance search of the mixing-length model (sized on first use) -------------
     // The dry-cell centres sorted into uniform square bins over the grid extent, and the wet

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "boundary/bnd_vars.hpp"
 #include "common/run_vars.hpp"
@@ -140,29 +142,26 @@ bool narrow_dries(const WdGrid& g, View1<const int> iwet, View1<const real> h, N
 
 // Narrow-channel rules to a fixed point. Drying is monotone (a cell's rules only get easier to
 // meet as cells around it dry), so the cells left wet do not depend on the order in which cells
-// are examined: every active cell is examined once, and after that only the cells within two
-// faces of a cell that has just dried, as those are the only ones whose rules can have changed.
-// queued and q are work storage of at least ncells entries.
+// are examined: every active cell is examined once, in a sweep, and after that only the cells
+// within two faces of a cell that has just dried, as those are the only ones whose rules can have
+// changed. A cell ahead of the sweep will be examined by it anyway, so only cells behind it are
+// queued. The queue is a ring buffer q of at least ncells entries holding each cell at most once
+// (marked in queued, all 0 between calls): the storage is touched only as far as cells dry.
 template <bool Narrow>
-void wetdry_narrow(const WdGrid& g, View1<int> iwet, View1<const real> h, NarrowDepths dd, View1<int> queued,
+void wetdry_narrow(const WdGrid& g, View1<int> iwet, View1<const real> h, NarrowDepths dd, View1<std::uint8_t> queued,
                    View1<int> q) {
   const int n = g.ncells;
   if (n <= 0) return;
-  int head = 0, count = 0;  // q is a ring buffer of at most n cells, each at most once
+  int head = 0, count = 0;
+  int swept = 0;  // cells 1..swept have been examined by the sweep
   auto push = [&](int c) {
-    if (c < 1 || c > n || queued(c) || iwet(c) != 1) return;
+    if (c < 1 || c > swept || queued(c) != 0 || iwet(c) != 1) return;
     queued(c) = 1;
     q((head + count) % n + 1) = c;
     ++count;
   };
-  std::fill(queued.data(), queued.data() + queued.size(), 0);
-  for (int i = 1; i <= n; ++i) push(i);
-  while (count > 0) {
-    const int i = q(head + 1);
-    head = (head + 1) % n;
-    --count;
-    queued(i) = 0;
-    if (iwet(i) != 1 || !narrow_dries<Narrow>(g, iwet, h, dd, i)) continue;
+  auto examine = [&](int i) {
+    if (iwet(i) != 1 || !narrow_dries<Narrow>(g, iwet, h, dd, i)) return;
     iwet(i) = 0;
     const int nf = g.ncface(i);
     for (int k = 1; k <= nf; ++k) {
@@ -172,18 +171,31 @@ void wetdry_narrow(const WdGrid& g, View1<int> iwet, View1<const real> h, Narrow
       const int nf2 = g.ncface(nb);
       for (int k2 = 1; k2 <= nf2; ++k2) push(g.cell2cell(k2, nb));
     }
+  };
+  for (int i = 1; i <= n; ++i) {
+    swept = i;
+    examine(i);
+  }
+  while (count > 0) {
+    const int i = q(head + 1);
+    head = (head + 1) % n;
+    --count;
+    queued(i) = 0;
+    examine(i);
   }
 }
 
-// Flag of every wet active cell with two or more dry neighbours (Cartesian and telescoping grids).
-void wetdry_edge_flags(const WdGrid& g, View1<const int> iwet, View1<int> iedge) {
+// Every wet active cell with two or more dry neighbours, in ascending order (Cartesian and
+// telescoping grids). Such cells lie along the wet/dry front, so the list is kept as long as the
+// front, not as the grid.
+void wetdry_edge_cells(const WdGrid& g, View1<const int> iwet, std::vector<int>& edge) {
+  edge.clear();
   for (int i = 1; i <= g.ncells; ++i) {
+    if (iwet(i) != 1) continue;
     int ndry = 0;
-    if (iwet(i) == 1) {
-      const int nf = g.ncface(i);
-      for (int k = 1; k <= nf; ++k) ndry += iwet(g.cell2cell(k, i)) == 0 ? 1 : 0;
-    }
-    iedge(i) = ndry >= 2 ? 1 : 0;
+    const int nf = g.ncface(i);
+    for (int k = 1; k <= nf; ++k) ndry += iwet(g.cell2cell(k, i)) == 0 ? 1 : 0;
+    if (ndry >= 2) edge.push_back(i);
   }
 }
 
@@ -383,13 +395,13 @@ void flow_wetdry(const StepHooks& hooks) {
 
   const NarrowDepths dd{f.settings.hdry_one_cell, f.settings.hdry_two_cell};
   if (f.settings.narrow)
-    wetdry_narrow<true>(g, f.state.iwet, f.state.h, dd, f.work.wd_flag, f.work.wd_queue);
+    wetdry_narrow<true>(g, f.state.iwet, f.state.h, dd, f.work.wd_mark, f.work.wd_queue);
   else
-    wetdry_narrow<false>(g, f.state.iwet, f.state.h, dd, f.work.wd_flag, f.work.wd_queue);
+    wetdry_narrow<false>(g, f.state.iwet, f.state.h, dd, f.work.wd_mark, f.work.wd_queue);
 
   if (!f.settings.ponding) flow_wetdry_connect();
 
-  if (grid.ncellpoly == 0) wetdry_edge_flags(g, f.state.iwet, f.work.iedge);
+  if (grid.ncellpoly == 0) wetdry_edge_cells(g, f.state.iwet, f.work.edge_cells);
 
   wetdry_new_cells(g, f.state.iwet, f.state.iwet1, f.state.u, f.state.v, f.work.vis, f.work.wd_list);
   wd_wetted_levels(g.ncells, f.state.iwet1, f.state.iwet, grid.state.zb, f.state.h, f.state.p, f.settings.grav);
@@ -414,7 +426,9 @@ void flow_wetdry_connect() {
   const int nd = g.ncellsD;
   const View1<int> iwet = f.state.iwet;
   const View1<int> w = f.work.wd_flag;  // 1: joined to a boundary or structure through wet cells
-  std::fill(w.data(), w.data() + w.size(), 0);
+  // Cleared where set only, so that storage no seed ever reached stays untouched.
+  for (int i = 1; i <= nd; ++i)
+    if (w(i) != 0) w(i) = 0;
 
   // Seeds: the cells of every boundary cell string and their ghost cells, and the structures.
   for (int s = 1; s <= bnd.nstr; ++s) {

@@ -93,6 +93,9 @@ struct FricVars {
     // A full call found a drag coefficient of zero everywhere and formed what stays the same at
     // every depth and current (see fric_coef).
     bool zero_drag_formed = false;
+    // The bed stress holds +0 in every cell as created: no call has written a stress yet, and
+    // the frictionless calls write none (see fric_coef).
+    bool taubm_zero = true;
     // Dynamic roughness only: the other bedforms and the roughness heights [m].
     Array1<real> dune_len, dune_hgt;
     Array1<real> megar_len, megar_hgt;

@@ -112,6 +112,19 @@ void stress_nowave(int n, real rho, View1<const real> u, View1<const real> v, Vi
   }
 }
 
+// stress_nowave with a drag coefficient of +0 into a bed stress array that holds +0 already:
+// rho 0 U^2 = +0 for every finite current, so only the speeds and the friction velocity (its
+// floor) are written.
+void stress_nodrag(int n, real rho, View1<const real> u, View1<const real> v, StressOut o) {
+  const real ustar = fric_shear_velocity(0.0f, rho);
+  for (int i = 1; i <= n; ++i) {
+    const real U = std::sqrt(u(i) * u(i) + v(i) * v(i));
+    o.uv(i) = U;
+    o.uelwc(i) = U;
+    o.taubmax(i) = ustar;
+  }
+}
+
 // A wave-current model cell by cell: model(i) returns the FricStress of cell i.
 template <class Model>
 void stress_waves(int n, real rho, StressOut o, Model model) {
@@ -256,11 +269,14 @@ namespace {
 // A constant drag coefficient of +0 without a bed-slope factor or waves: the roughness length
 // is then max(0 h, 1e-6) = 1e-6 m, the bed stress rho 0 U^2 = 0 and the friction velocity its
 // floor sqrt(1e-15) at every (finite) depth and current, Manning's n sqrt(0 ...) = 0.
-bool zero_drag(bool waves) {
+// With a constant drag coefficient of +0, waves or not, the drag coefficient and Manning's n are
+// +0 in every cell at every depth, which their arrays hold from their creation: neither is
+// written, nor the depth the conversion would read, and so none of the three takes memory.
+bool zero_drag_input() {
   const FricVars::Settings& s = fric.settings;
-  return s.rough_type == kRoughDrag && s.const_on && std::bit_cast<std::uint32_t>(s.const_value) == 0u &&
-         !s.bedslope_apply && !waves;
+  return s.rough_type == kRoughDrag && s.const_on && std::bit_cast<std::uint32_t>(s.const_value) == 0u;
 }
+bool zero_drag(bool waves) { return zero_drag_input() && !fric.settings.bedslope_apply && !waves; }
 
 // The current speed, which is also the effective velocity without waves: the values
 // stress_nowave forms.
@@ -287,16 +303,13 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
   // Manning's n asked for is 0, as it was formed, and one left behind keeps its depth as below.
   if (zero_drag(with_waves) && w.zero_drag_formed) {
     current_speed(n, f.state.u, f.state.v, flow.work.uv, w.uelwc);
-    if (!with_manning && w.manning_depth.allocated()) {
-      const View1<const real> h = coef_depth(n);
-      for (int i = 1; i <= n; ++i) w.manning_depth(i) = h(i);
-    }
-    if (with_manning) manning_from_stored_cd(n, g, s.rough_type, coef_depth(n), w.cfrict, w.manning);
-    w.manning_behind = !with_manning;
+    w.manning_behind = false;
     return;
   }
   w.zero_drag_formed = zero_drag(with_waves);
-  const View1<const real> h = coef_depth(n);
+  // Without drag the roughness length is the same on the water depth as on the depth floored at
+  // hmin (0 h = 0 for both), so the floored depth is not formed.
+  const View1<const real> h = w.zero_drag_formed ? View1<const real>(flow.state.h) : coef_depth(n);
   const bool linear = s.rough_type == kRoughLinear;
   switch (s.rough_type) {
     case kRoughDynamic:
@@ -313,7 +326,10 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
   const real rho = f.settings.rhow;
   const StressOut o{flow.work.uv, w.uelwc, w.taubm, w.taubmax};
   if (with_waves) stress_with_waves(n, rho, *waves, o);
+  else if (w.zero_drag_formed && w.taubm_zero) stress_nodrag(n, rho, f.state.u, f.state.v, o);
   else stress_nowave(n, rho, f.state.u, f.state.v, w.cfrict, o);
+  // The bed stress array holds +0 in every cell from its creation until a call writes a stress.
+  w.taubm_zero = w.taubm_zero && w.zero_drag_formed;
 
   // The linear law's coefficient then follows the effective velocity of this call, so that the
   // stress is rho r h U from the first call on: on the previous call's velocity it would divide by
@@ -322,6 +338,10 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
   if (linear) {
     measures_linear(n, s.const_value, h, w.uelwc, w.cfrict, z0);
     stress_linear(n, rho, flow.work.uv, w.uelwc, w.cfrict, w.taubm, w.taubmax);
+  }
+  if (zero_drag_input()) {
+    w.manning_behind = false;
+    return;
   }
   if (with_manning) {
     manning_from_stored_cd(n, g, s.rough_type, h, w.cfrict, w.manning);

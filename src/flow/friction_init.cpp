@@ -1,5 +1,7 @@
 // Friction module: creation and filling of the per-cell friction arrays.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "common/diag.hpp"
 #include "flow/flow_vars.hpp"
@@ -42,8 +44,10 @@ void fill_roughness() {
     default: return;
   }
   if (s.const_on) {
-    // The array holds roughness lengths; the card gives the roughness height.
-    target->fill(s.rough_type == kRoughHeight ? s.const_value / 30.0f : s.const_value);
+    // The array holds roughness lengths; the card gives the roughness height. A value of +0 (a
+    // frictionless bed) is what new storage holds already: not written, it costs no memory.
+    const real v = s.rough_type == kRoughHeight ? s.const_value / 30.0f : s.const_value;
+    if (std::bit_cast<std::uint32_t>(v) != 0u) target->fill(v);
     return;
   }
   int status = 0;
@@ -77,6 +81,7 @@ void fric_init() {
   cell(fric.state.kstot, nd, 1e-5f);
   cell(w.uelwc, nd);
   cell(w.taubm, nd);
+  w.taubm_zero = true;
   cell(w.taubmax, nd);
   // The linearised friction is kept by the implicit and semi-implicit steps only; the explicit
   // step forms it on the fly.

@@ -308,7 +308,7 @@ TEST(FaceViscosityFromCells, SameBitsAsTheFaceArray) {
     flow_eddy_viscosity();
     ASSERT_TRUE(f.work.visk_from_cells);
     const Array1<real> vis = f.work.vis;
-    const Array1<int> vis_wet = f.work.vis_wet;
+    const Array1<std::uint8_t> vis_wet = f.work.vis_wet;
     ASSERT_GT(*std::max_element(vis.begin(), vis.end()), 0.0f);
     f.settings.difk_copy = true;
     flow_eddy_viscosity();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -370,10 +371,13 @@ TEST_F(WetDry, FacesBesideDryCellsAreClosedAndEdgeCellsFlagged) {
   flowtest::close_all_boundaries();
   flow_wetdry({});
   EXPECT_EQ(flow.state.flux(1, e), 0.0f);
-  EXPECT_EQ(flow.work.iedge(e), 1);         // dry corner to the west, closed ghost to the north
-  EXPECT_EQ(flow.work.iedge(id[1][1]), 0);  // the centre has four wet neighbours
-  EXPECT_EQ(flow.work.iedge(id[2][2]), 1);  // a corner between two closed ghosts
-  EXPECT_EQ(flow.work.iedge(dry), 0);       // dry cells carry no flag
+  // Listed in ascending order: the dry corner to the west and a closed ghost to the north of e,
+  // the corners between two closed ghosts; not the centre with its four wet neighbours, nor the
+  // dry cell itself.
+  const int corners[] = {id[0][2], id[2][0], id[2][2]};
+  std::vector<int> expect = {e, s, corners[0], corners[1], corners[2]};
+  std::sort(expect.begin(), expect.end());
+  EXPECT_EQ(flow.work.edge_cells, expect);
 }
 
 TEST_F(WetDry, WallDistanceForMixingLength) {
@@ -417,69 +421,74 @@ TEST_F(WetDry, WorkListMatchesRepeatedPasses) {
         if (!open(r - 1, c) && !open(r + 1, c) && !open(r, c - 1) && !open(r, c + 1)) rows[r][c] = '#';
     Ids id = make_grid(rows);
     fresh_flow();
-    for (int c = 1; c <= grid.ncellsD; ++c) set_depth(c, depth(rng));
     flowtest::add_cell_string({id[0][0]}, 1);
     flowtest::close_all_boundaries();
     const bool narrow = trial % 4 == 3;
     flow.settings.narrow = narrow;
-    flow_wetdry({});
+    // Two rounds on the same work storage, the second on new depths: nothing the first round's
+    // queue left behind may keep a cell from being examined again.
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      for (int c = 1; c <= grid.ncellsD; ++c) set_depth(c, depth(rng));
+      flow_wetdry({});
 
-    // Reference.
-    const int n = grid.ncells, nd = grid.ncellsD;
-    std::vector<int> w(static_cast<std::size_t>(nd + 1));
-    for (int c = 1; c <= nd; ++c) w[c] = -grid.state.zb(c) < hdry ? 0 : 1;
-    for (int j = 1; j <= bnd.ncell; ++j) w[grid.cell2cell(bnd.kface(j), bnd.icell(j))] = 0;
-    auto across = [&](int c, int dir) {
-      for (int k = 1; k <= grid.ncface(c); ++k)
-        if (grid.geom_idir(k, c) == dir && w[grid.cell2cell(k, c)] == 1) return true;
-      return false;
-    };
-    auto two = [&](int c, int dir, int back) {
-      if (across(c, dir)) return false;
-      for (int k = 1; k <= grid.ncface(c); ++k)
-        if (grid.geom_idir(k, c) == back && across(grid.cell2cell(k, c), back)) return false;
-      return true;
-    };
-    for (bool dried = true; dried;) {
-      dried = false;
-      for (int c = 1; c <= n; ++c) {
-        if (w[c] != 1) continue;
-        int s = 0;
-        for (int k = 1; k <= grid.ncface(c); ++k) s += w[grid.cell2cell(k, c)];
-        const float h = -grid.state.zb(c);
-        bool dry;
-        if (narrow) {
-          dry = s == 0;
-        } else {
-          dry = s <= 1 || (h < hdry_one && (!(across(c, 1) || across(c, 3)) || !(across(c, 2) || across(c, 4)))) ||
-                (h < hdry_two && (two(c, 1, 3) || two(c, 2, 4) || two(c, 4, 2)));
-        }
-        if (dry) {
-          w[c] = 0;
-          dried = true;
+      // Reference.
+      const int n = grid.ncells, nd = grid.ncellsD;
+      std::vector<int> w(static_cast<std::size_t>(nd + 1));
+      for (int c = 1; c <= nd; ++c) w[c] = -grid.state.zb(c) < hdry ? 0 : 1;
+      for (int j = 1; j <= bnd.ncell; ++j) w[grid.cell2cell(bnd.kface(j), bnd.icell(j))] = 0;
+      auto across = [&](int c, int dir) {
+        for (int k = 1; k <= grid.ncface(c); ++k)
+          if (grid.geom_idir(k, c) == dir && w[grid.cell2cell(k, c)] == 1) return true;
+        return false;
+      };
+      auto two = [&](int c, int dir, int back) {
+        if (across(c, dir)) return false;
+        for (int k = 1; k <= grid.ncface(c); ++k)
+          if (grid.geom_idir(k, c) == back && across(grid.cell2cell(k, c), back)) return false;
+        return true;
+      };
+      for (bool dried = true; dried;) {
+        dried = false;
+        for (int c = 1; c <= n; ++c) {
+          if (w[c] != 1) continue;
+          int s = 0;
+          for (int k = 1; k <= grid.ncface(c); ++k) s += w[grid.cell2cell(k, c)];
+          const float h = -grid.state.zb(c);
+          bool dry;
+          if (narrow) {
+            dry = s == 0;
+          } else {
+            dry = s <= 1 || (h < hdry_one && (!(across(c, 1) || across(c, 3)) || !(across(c, 2) || across(c, 4)))) ||
+                  (h < hdry_two && (two(c, 1, 3) || two(c, 2, 4) || two(c, 4, 2)));
+          }
+          if (dry) {
+            w[c] = 0;
+            dried = true;
+          }
         }
       }
-    }
-    std::vector<int> con(static_cast<std::size_t>(nd + 1), 0);
-    {
-      const BndCellStringRec& st = bnd.cellstring(1);
-      const int c = st.cells(1), g = grid.cell2cell(st.faces(1), c);
-      con[c] = w[c];
-      con[g] = w[g];
-    }
-    for (bool raised = true; raised;) {
-      raised = false;
-      for (int c = 1; c <= n; ++c)
-        if (con[c] == 1)
-          for (int k = 1; k <= grid.ncface(c); ++k) {
-            const int nb = grid.cell2cell(k, c);
-            if (con[nb] == 0 && w[nb] == 1) con[nb] = 1, raised = true;
-          }
-    }
-    for (int c = 1; c <= nd; ++c)
-      if (w[c] == 1 && con[c] == 0) w[c] = 0;
+      std::vector<int> con(static_cast<std::size_t>(nd + 1), 0);
+      {
+        const BndCellStringRec& st = bnd.cellstring(1);
+        const int c = st.cells(1), g = grid.cell2cell(st.faces(1), c);
+        con[c] = w[c];
+        con[g] = w[g];
+      }
+      for (bool raised = true; raised;) {
+        raised = false;
+        for (int c = 1; c <= n; ++c)
+          if (con[c] == 1)
+            for (int k = 1; k <= grid.ncface(c); ++k) {
+              const int nb = grid.cell2cell(k, c);
+              if (con[nb] == 0 && w[nb] == 1) con[nb] = 1, raised = true;
+            }
+      }
+      for (int c = 1; c <= nd; ++c)
+        if (w[c] == 1 && con[c] == 0) w[c] = 0;
 
-    for (int c = 1; c <= nd; ++c) ASSERT_EQ(flow.state.iwet(c), w[c]) << "trial " << trial << " cell " << c;
+      for (int c = 1; c <= nd; ++c) ASSERT_EQ(flow.state.iwet(c), w[c]) << "trial " << trial << " cell " << c;
+    }
   }
 }
 

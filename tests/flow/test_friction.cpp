@@ -342,6 +342,44 @@ TEST_F(Friction, EmptyAndFilmCellsTakeTheDragOfTheLeastDepth) {
   }
 }
 
+// A frictionless bed (drag coefficient +0): without waves the drag coefficient, Manning's n and
+// the bed stress are +0 at every depth and current (cd, sqrt(cd h^(1/3) / g), rho cd U^2), the
+// roughness length its floor 1e-6 m and the friction velocity sqrt(0 + 1e-15). The HT91 fit of
+// the wave-current models (Soulsby et al. 1993) forms its own current drag from the roughness
+// length, so a call with waves leaves a stress that the next call without them must take back
+// to zero, in its full form and in the short one that follows.
+TEST_F(Friction, FrictionlessBedAfterAWaveCall) {
+  fresh("BOTTOM_FRICTION_COEF_CONSTANT 0\nWAVE_CURRENT_MEAN_STRESS HT91\n");
+  const int n = grid.ncells, nd = grid.ncellsD;
+  flow.state.h.fill(3.0f);
+  flow.state.u.fill(0.4f);
+  flow.state.v.fill(-0.3f);
+  Array1<real> worb(nd), wper(nd), wang(nd);
+  worb.fill(0.5f);
+  wper.fill(8.0f);
+  wang.fill(0.3f);
+  const FricWaveFields waves{worb, worb, wper, wang};
+  run.run_mode = kRunCoupled;
+  fric_coef(&waves);
+  const FricVars::Work& w = fric.work;
+  for (int i = 1; i <= n; ++i) ASSERT_GT(w.taubm(i), 0.0f) << i;
+  run.run_mode = kRunFlowOnly;
+  for (const char* call : {"full call", "short call"}) {
+    SCOPED_TRACE(call);
+    fric_coef(nullptr);
+    EXPECT_TRUE(w.zero_drag_formed);
+    EXPECT_FALSE(w.manning_behind);
+    for (int i = 1; i <= n; ++i) {
+      for (const Array1<real>* a : {&w.taubm, &w.manning, &w.cfrict})
+        ASSERT_EQ(std::bit_cast<std::uint32_t>((*a)(i)), 0u) << i;
+      EXPECT_EQ(fric.state.kstot(i), 1e-6f) << i;
+      EXPECT_FLOAT_EQ(w.taubmax(i), std::sqrt(1e-15f)) << i;
+      EXPECT_FLOAT_EQ(w.uelwc(i), 0.5f) << i;
+      EXPECT_FLOAT_EQ(flow.work.uv(i), 0.5f) << i;
+    }
+  }
+}
+
 // The vegetation drag of the defaults: K = 0.0024, N 100 per m^2 in 2 m of water, ue 0.5 m/s,
 // 100 m^2: the implicit source falls by 0.0024 x 1 x 100 / 2 x 0.5 x 100 = 6.
 TEST_F(Friction, VegetationDrag) {

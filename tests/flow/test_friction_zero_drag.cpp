@@ -1,7 +1,8 @@
 // Bed friction without drag: after the first full call the friction call forms only the current
 // speed, and must leave every friction array as the full call at the same state would, bit for
 // bit: roughness length, bed stress, friction velocity, effective velocity, current speed and
-// Manning's n, whether formed or left behind.
+// Manning's n, whether formed or left behind; and the full call, which writes no stress into a
+// bed stress array still holding its zeros, as the plain stress of the current.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -48,6 +49,12 @@ TEST(FrictionZeroDrag, ShortCallGivesTheFullCallsBits) {
     const std::vector<std::uint32_t> full = friction_bits();
     ASSERT_EQ(fast.size(), full.size());
     for (std::size_t n = 0; n < fast.size(); ++n) ASSERT_EQ(fast[n], full[n]) << "entry " << n;
+    // The full call writes no bed stress into an array that still holds its zeros; the plain
+    // stress of the current, rho cd U^2, formed into one that may hold a stress, gives the same.
+    fric.work.zero_drag_formed = false;
+    fric.work.taubm_zero = false;
+    fric_coef(wave_fric_fields(), with_manning);
+    EXPECT_EQ(friction_bits(), full);
   }
   // A drag coefficient of -0 or of any other value takes the full call.
   fric.settings.const_value = -0.0f;
