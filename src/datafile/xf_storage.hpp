@@ -158,6 +158,12 @@ xid xfpWriteDset3DPortion(xid group, std::string_view name, const Dims3& start, 
                           std::span<const std::byte> values);
 xid xfpWriteDset1DDoublePortion(xid group, std::string_view name, Dims1 start, Dims1 count,
                                 std::span<const double> values);
+// A float block of rank 2 or 3 whose values fill forms a slab at a time (see FloatFill).
+xid xfpWriteDsetFloatPortionFill(xid group, std::string_view name, int rank, const xsize* start, const xsize* count,
+                                 const FloatFill& fill);
+// Values of a block that a slab holds: a slab of the values formed by a FloatFill covers at most
+// this many values (rounded down to whole points by the caller).
+inline constexpr std::size_t kFillSlabValues = 16384;
 xid xfpWriteDset1DFloatPortion(xid group, std::string_view name, Dims1 start, Dims1 count,
                                std::span<const float> values);
 xid xfpWriteDset2DFloatPortion(xid group, std::string_view name, const Dims2& start, const Dims2& count,

@@ -1,5 +1,6 @@
 #include "output/out_dataset.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "base/fixfmt.hpp"
@@ -17,20 +18,12 @@ namespace {
 
 enum class Kind { Scalar, Vector };
 
-// Full-grid (or mesh-node) buffers of the step being written. One buffer serves every dataset,
-// as one dataset is written at a time: a scalar takes its first ncellsfull values, a vector
-// 2 x ncellsfull (the pair of an entry side by side). It grows to the largest dataset written.
+// Mesh-node values of the step being written (meshes of polygonal cells only). Cell values of
+// other grids go to the writer a slab at a time (cell_values) and need no full-grid copy.
 struct Buffers {
-  Array1<real> data;    // the values of the dataset being written
   Array1<real> node;    // mesh-node values of a scalar
   Array2<real> nodevec; // mesh-node values of a vector
 } buf;
-
-// The step buffer with room for count values.
-real* step_buffer(int count) {
-  if (buf.data.size() < count) buf.data.resize(count);
-  return buf.data.data();
-}
 
 [[noreturn]] void write_failed(const char* what, const std::string& file, const std::string& path, xid status) {
   const std::string head = std::string("Could not ") + what + ": ", status_line = "  Library status: " + std::to_string(status);
@@ -52,43 +45,36 @@ std::string join_path(const std::string& group_path, const std::string& name, co
 
 bool on_nodes() { return grid.ncellpoly > 0; }
 
-// Active-cell values to the full grid: entry j takes the value of its active cell; inactive
-// cells, and dry ones unless allcells is 1, keep the null value.
-const real* map_scalar(const Array1<real>& v, int allcells) {
-  const int n = grid.ncellsfull;
+// The values of a step on the full grid, formed a slab at a time as the writer asks for them
+// (nc = 1 for a scalar, 2 for a vector with the pair of an entry side by side): full-grid entry j
+// takes the value of its active cell; inactive cells, and dry ones unless allcells is 1, keep
+// the null value. On a mesh of polygonal cells the entries are the mesh nodes, interpolated
+// first. The writer asks for the values twice (range, then the values), so they are formed from
+// the cell arrays instead of kept, which spares a full-grid copy at every write.
+FloatFill cell_values(const Array1<real>& vx, const Array1<real>* vy, int allcells) {
   const Array1<int>& iwet = flow.state.iwet;
-  real* const s = step_buffer(n);  // s[j - 1]: full-grid entry j
   if (on_nodes()) {
-    interp_cell2node_scal(v, iwet, buf.node, allcells);
-    for (int j = 1; j <= n; ++j) s[j - 1] = buf.node(j);
-    return s;
-  }
-  for (int j = 1; j <= n; ++j) {
-    const int i = grid.idact(j);
-    s[j - 1] = (i > 0 && (allcells == 1 || iwet(i) == 1)) ? v(i) : kOutNull;
-  }
-  return s;
-}
-
-const real* map_vector(const Array1<real>& vx, const Array1<real>& vy, int allcells) {
-  const int n = grid.ncellsfull;
-  const Array1<int>& iwet = flow.state.iwet;
-  real* const s = step_buffer(2 * n);  // s[2j - 2], s[2j - 1]: the pair of full-grid entry j
-  if (on_nodes()) {
-    interp_cell2node_vec(vx, vy, iwet, buf.nodevec, allcells);
-    for (int j = 1; j <= n; ++j) {
-      s[2 * j - 2] = buf.nodevec(1, j);
-      s[2 * j - 1] = buf.nodevec(2, j);
+    if (vy) {
+      interp_cell2node_vec(vx, *vy, iwet, buf.nodevec, allcells);
+      const real* const p = &buf.nodevec(1, 1);
+      return [p](std::size_t first, std::size_t count, float* out) { std::copy(p + first, p + first + count, out); };
     }
-    return s;
+    interp_cell2node_scal(vx, iwet, buf.node, allcells);
+    const real* const p = &buf.node(1);
+    return [p](std::size_t first, std::size_t count, float* out) { std::copy(p + first, p + first + count, out); };
   }
-  for (int j = 1; j <= n; ++j) {
-    const int i = grid.idact(j);
-    const bool has = i > 0 && (allcells == 1 || iwet(i) == 1);
-    s[2 * j - 2] = has ? vx(i) : kOutNull;
-    s[2 * j - 1] = has ? vy(i) : kOutNull;
-  }
-  return s;
+  const View1<const int> act = grid.idact, wet = iwet;
+  const View1<const real> x = vx;
+  const View1<const real> y = vy ? View1<const real>(*vy) : View1<const real>();
+  const bool pairs = vy != nullptr;
+  return [=](std::size_t first, std::size_t count, float* out) {
+    for (std::size_t e = first; e < first + count; ++e) {
+      const int j = static_cast<int>(pairs ? e / 2 : e) + 1;  // full-grid entry
+      const int i = act(j);
+      const bool has = i > 0 && (allcells == 1 || wet(i) == 1);
+      out[e - first] = !has ? kOutNull : (!pairs || e % 2 == 0) ? x(i) : y(i);
+    }
+  };
 }
 
 // Opens the dataset at path in file, creating the file and the dataset with its attributes when
@@ -146,21 +132,25 @@ void out_dataset_init() {
 
 void out_write_scalar(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& values, const std::string& units, real time, int allcells) {
-  const real* v = map_scalar(values, allcells);
-  out_write_points(file, group_path, name, std::span<const real>(v, static_cast<std::size_t>(grid.ncellsfull)), units,
-                   time);
+  const FloatFill fill = cell_values(values, nullptr, allcells);
+  const std::string path = join_path(group_path, name, file);
+  DataFile f;
+  DataGroup g;
+  open_dataset(Kind::Scalar, file, path, units, f, g);
+  const xid st = dset_write_scalar_step_fill(g.id(), static_cast<double>(time), grid.ncellsfull, fill);
+  out_status_check(st, "write a time step of dataset", file, path);
+  close_all(f, g, file, path);
 }
 
 void out_write_vector(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
                       int allcells) {
-  const real* v = map_vector(vx, vy, allcells);
+  const FloatFill fill = cell_values(vx, &vy, allcells);
   const std::string path = join_path(group_path, name, file);
   DataFile f;
   DataGroup g;
   open_dataset(Kind::Vector, file, path, units, f, g);
-  const xid st = dset_write_vector_step(g.id(), static_cast<double>(time), grid.ncellsfull, 2,
-                                        std::span<const float>(v, 2 * static_cast<std::size_t>(grid.ncellsfull)));
+  const xid st = dset_write_vector_step_fill(g.id(), static_cast<double>(time), grid.ncellsfull, 2, fill);
   out_status_check(st, "write a time step of dataset", file, path);
   close_all(f, g, file, path);
 }
