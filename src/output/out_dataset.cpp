@@ -1,10 +1,12 @@
 #include "output/out_dataset.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/out_fields.hpp"
 #include "common/out_vars.hpp"
 #include "common/strings.hpp"
 #include "datafile/datafile.hpp"
@@ -51,7 +53,10 @@ bool on_nodes() { return grid.ncellpoly > 0; }
 // the null value. On a mesh of polygonal cells the entries are the mesh nodes, interpolated
 // first. The writer asks for the values twice (range, then the values), so they are formed from
 // the cell arrays instead of kept, which spares a full-grid copy at every write.
-FloatFill cell_values(const Array1<real>& vx, const Array1<real>* vy, int allcells) {
+// With `magnitude` (and vy), the values are the magnitudes sqrt(x^2 + y^2), one per entry, of the
+// active cells 1..n (any other cell null), formed as out_magnitude forms them; not on meshes.
+FloatFill cell_values(const Array1<real>& vx, const Array1<real>* vy, int allcells, bool magnitude = false,
+                      int n = 0) {
   const Array1<int>& iwet = flow.state.iwet;
   if (on_nodes()) {
     if (vy) {
@@ -66,6 +71,14 @@ FloatFill cell_values(const Array1<real>& vx, const Array1<real>* vy, int allcel
   const View1<const int> act = grid.idact, wet = iwet;
   const View1<const real> x = vx;
   const View1<const real> y = vy ? View1<const real>(*vy) : View1<const real>();
+  if (magnitude)
+    return [=](std::size_t first, std::size_t count, float* out) {
+      for (std::size_t e = first; e < first + count; ++e) {
+        const int i = act(static_cast<int>(e) + 1);
+        const bool has = i > 0 && i <= n && (allcells == 1 || wet(i) == 1);
+        out[e - first] = has ? std::sqrt(x(i) * x(i) + y(i) * y(i)) : kOutNull;
+      }
+    };
   const bool pairs = vy != nullptr;
   return [=](std::size_t first, std::size_t count, float* out) {
     for (std::size_t e = first; e < first + count; ++e) {
@@ -119,6 +132,20 @@ void close_all(DataFile& f, DataGroup& g, const std::string& file, const std::st
   out_status_check(f.close(), "close file", file, path);
 }
 
+// Appends the step of values fill forms (one per full-grid entry, a pair for a vector) to the
+// dataset at path in file, made first where it does not exist.
+void write_step(Kind kind, const std::string& file, const std::string& path, const std::string& units, real time,
+                const FloatFill& fill) {
+  DataFile f;
+  DataGroup g;
+  open_dataset(kind, file, path, units, f, g);
+  const xid st = kind == Kind::Scalar
+                     ? dset_write_scalar_step_fill(g.id(), static_cast<double>(time), grid.ncellsfull, fill)
+                     : dset_write_vector_step_fill(g.id(), static_cast<double>(time), grid.ncellsfull, 2, fill);
+  out_status_check(st, "write a time step of dataset", file, path);
+  close_all(f, g, file, path);
+}
+
 }  // namespace
 
 void out_status_check(std::int64_t status, const char* what, const std::string& file, const std::string& path) {
@@ -133,26 +160,26 @@ void out_dataset_init() {
 void out_write_scalar(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& values, const std::string& units, real time, int allcells) {
   const FloatFill fill = cell_values(values, nullptr, allcells);
-  const std::string path = join_path(group_path, name, file);
-  DataFile f;
-  DataGroup g;
-  open_dataset(Kind::Scalar, file, path, units, f, g);
-  const xid st = dset_write_scalar_step_fill(g.id(), static_cast<double>(time), grid.ncellsfull, fill);
-  out_status_check(st, "write a time step of dataset", file, path);
-  close_all(f, g, file, path);
+  write_step(Kind::Scalar, file, join_path(group_path, name, file), units, time, fill);
 }
 
 void out_write_vector(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
                       int allcells) {
   const FloatFill fill = cell_values(vx, &vy, allcells);
-  const std::string path = join_path(group_path, name, file);
-  DataFile f;
-  DataGroup g;
-  open_dataset(Kind::Vector, file, path, units, f, g);
-  const xid st = dset_write_vector_step_fill(g.id(), static_cast<double>(time), grid.ncellsfull, 2, fill);
-  out_status_check(st, "write a time step of dataset", file, path);
-  close_all(f, g, file, path);
+  write_step(Kind::Vector, file, join_path(group_path, name, file), units, time, fill);
+}
+
+void out_write_magnitude(const std::string& file, const std::string& group_path, const std::string& name, int n,
+                         const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
+                         int allcells, Array1<real>& scratch) {
+  if (on_nodes()) {
+    out_magnitude(n, vx, vy, scratch);
+    out_write_scalar(file, group_path, name, scratch, units, time, allcells);
+    return;
+  }
+  const FloatFill fill = cell_values(vx, &vy, allcells, true, n);
+  write_step(Kind::Scalar, file, join_path(group_path, name, file), units, time, fill);
 }
 
 void out_write_points(const std::string& file, const std::string& group_path, const std::string& name,
