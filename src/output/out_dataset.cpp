@@ -79,13 +79,21 @@ FloatFill cell_values(const Array1<real>& vx, const Array1<real>* vy, int allcel
         out[e - first] = has ? std::sqrt(x(i) * x(i) + y(i) * y(i)) : kOutNull;
       }
     };
-  const bool pairs = vy != nullptr;
+  if (vy)  // slabs hold whole points: entry j is the pair out[2 (j - 1)], out[2 (j - 1) + 1]
+    return [=](std::size_t first, std::size_t count, float* out) {
+      const int j0 = static_cast<int>(first / 2) + 1, j1 = static_cast<int>((first + count) / 2);
+      for (int j = j0; j <= j1; ++j, out += 2) {
+        const int i = act(j);
+        const bool has = i > 0 && (allcells == 1 || wet(i) == 1);
+        out[0] = has ? x(i) : kOutNull;
+        out[1] = has ? y(i) : kOutNull;
+      }
+    };
   return [=](std::size_t first, std::size_t count, float* out) {
-    for (std::size_t e = first; e < first + count; ++e) {
-      const int j = static_cast<int>(pairs ? e / 2 : e) + 1;  // full-grid entry
+    const int j0 = static_cast<int>(first) + 1, j1 = static_cast<int>(first + count);
+    for (int j = j0; j <= j1; ++j, ++out) {
       const int i = act(j);
-      const bool has = i > 0 && (allcells == 1 || wet(i) == 1);
-      out[e - first] = !has ? kOutNull : (!pairs || e % 2 == 0) ? x(i) : y(i);
+      *out = i > 0 && (allcells == 1 || wet(i) == 1) ? x(i) : kOutNull;
     }
   };
 }
