@@ -25,6 +25,11 @@ class OutSink {
   virtual void scalar(const std::string& name, const Array1<real>& v, const std::string& units, int cells) const = 0;
   virtual void vector(const std::string& name, const Array1<real>& x, const Array1<real>& y, const std::string& units,
                       int cells) const = 0;
+  // The magnitude of the vector (x, y) of the active cells 1..n, written as a scalar. Formed
+  // into `scratch` and written through scalar() unless the sink forms it as it writes (the
+  // model data file writer), which then leaves the scratch array untouched.
+  virtual void magnitude(const std::string& name, int n, const Array1<real>& x, const Array1<real>& y,
+                         const std::string& units, int cells, Array1<real>& scratch) const;
   // The " WRITING GLOBAL OUTPUT" line, for a group that announces itself only when some of its
   // datasets are written.
   virtual void progress() const = 0;
@@ -117,6 +122,12 @@ struct OutField {
 // Magnitude of (x, y) at cells 1..n into m.
 inline void out_magnitude(int n, const Array1<real>& x, const Array1<real>& y, Array1<real>& m) {
   for (int i = 1; i <= n; ++i) m(i) = std::sqrt(x(i) * x(i) + y(i) * y(i));
+}
+
+inline void OutSink::magnitude(const std::string& name, int n, const Array1<real>& x, const Array1<real>& y,
+                               const std::string& units, int cells, Array1<real>& scratch) const {
+  out_magnitude(n, x, y, scratch);
+  scalar(name, scratch, units, cells);
 }
 
 }  // namespace tav

@@ -75,58 +75,86 @@ bool null_value(xid group, T& value) {
     return prop_read_double(props.get(), "nullvalue", 1, std::span<double>(&value, 1)) >= 0;
 }
 
+// Smallest and largest value over the points, null values left out; taken over the values in
+// order, a slab at a time (add) or all at once.
 template <class T>
-xid minmax_scalar(xid group, std::span<const T> values, T& minimum, T& maximum) {
+struct ScalarRange {
   T null{};
-  bool has_null = null_value(group, null);
+  bool has_null = false;
   T lo = std::numeric_limits<T>::max();
   T hi = -std::numeric_limits<T>::max();
-  for (T v : values) {
-    if (has_null && v == null) continue;
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
+  explicit ScalarRange(xid group) { has_null = null_value(group, null); }
+  void add(std::span<const T> values) {
+    for (T v : values) {
+      if (has_null && v == null) continue;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
   }
-  if (lo > hi) {
-    // Every value was null.
-    lo = has_null ? null : T{0};
-    hi = lo;
+  void finish(T& minimum, T& maximum) const {
+    if (lo > hi) {
+      // Every value was null.
+      minimum = maximum = has_null ? null : T{0};
+      return;
+    }
+    minimum = lo;
+    maximum = hi;
   }
-  minimum = lo;
-  maximum = hi;
+};
+
+template <class T>
+xid minmax_scalar(xid group, std::span<const T> values, T& minimum, T& maximum) {
+  ScalarRange<T> r(group);
+  r.add(values);
+  r.finish(minimum, maximum);
   return 1;
 }
 
 // Smallest and largest magnitude over the points. Null components are left out of a point's
 // magnitude, and a point whose components are all null is left out altogether (as a null
-// scalar is), so inactive points do not pull the minimum to zero.
+// scalar is), so inactive points do not pull the minimum to zero. Slabs hold whole points.
+template <class T>
+struct VectorRange {
+  T null{};
+  bool has_null = false;
+  std::size_t nc = 1;
+  double lo = std::numeric_limits<double>::max();
+  double hi = -std::numeric_limits<double>::max();
+  VectorRange(xid group, int components) : nc(static_cast<std::size_t>(components)) {
+    has_null = null_value(group, null);
+  }
+  void add(std::span<const T> values) {
+    const std::size_t points = values.size() / nc;
+    for (std::size_t i = 0; i < points; ++i) {
+      double sum = 0.0;
+      bool any = false;
+      for (std::size_t c = 0; c < nc; ++c) {
+        T v = values[i * nc + c];
+        if (has_null && v == null) continue;
+        sum += static_cast<double>(v) * static_cast<double>(v);
+        any = true;
+      }
+      if (!any) continue;
+      lo = std::min(lo, sum);
+      hi = std::max(hi, sum);
+    }
+  }
+  void finish(T& minimum, T& maximum) const {
+    if (lo > hi) {
+      minimum = maximum = has_null ? null : T{0};
+      return;
+    }
+    minimum = static_cast<T>(std::sqrt(lo));
+    maximum = static_cast<T>(std::sqrt(hi));
+  }
+};
+
 template <class T>
 xid minmax_vector(xid group, int components, std::span<const T> values, T& minimum, T& maximum) {
   if (components <= 0) return XF_NO_VALUES;
-  T null{};
-  bool has_null = null_value(group, null);
-  double lo = std::numeric_limits<double>::max();
-  double hi = -std::numeric_limits<double>::max();
-  std::size_t nc = static_cast<std::size_t>(components);
-  std::size_t points = values.size() / nc;
-  for (std::size_t i = 0; i < points; ++i) {
-    double sum = 0.0;
-    bool any = false;
-    for (std::size_t c = 0; c < nc; ++c) {
-      T v = values[i * nc + c];
-      if (has_null && v == null) continue;
-      sum += static_cast<double>(v) * static_cast<double>(v);
-      any = true;
-    }
-    if (!any) continue;
-    lo = std::min(lo, sum);
-    hi = std::max(hi, sum);
-  }
-  if (lo > hi) {
-    minimum = maximum = has_null ? null : T{0};
-    return 1;
-  }
-  minimum = static_cast<T>(std::sqrt(lo));
-  maximum = static_cast<T>(std::sqrt(hi));
+  VectorRange<T> r(group, components);
+  r.add(values);
+  r.finish(minimum, maximum);
   return 1;
 }
 
@@ -276,6 +304,39 @@ xid write_vector(xid group, double time, int points, int components, std::span<c
                                std::as_bytes(v));
 }
 
+// A float step of points x components values formed by fill: the minimum and maximum over slabs
+// of whole points, then the values, compressed as they come where the step is one chunk.
+xid write_step_fill(xid group, double time, int points, int components, const FloatFill& fill) {
+  if (points <= 0 || components <= 0 || !fill) return XF_NO_VALUES;
+  const std::size_t nc = static_cast<std::size_t>(components);
+  const std::size_t n = static_cast<std::size_t>(points) * nc;
+  float minimum = 0.0f, maximum = 0.0f;
+  const auto range = [&](auto& r) {
+    std::vector<float> slab(std::min(n, std::max(nc, kFillSlabValues / nc * nc)));
+    for (std::size_t first = 0; first < n;) {
+      const std::size_t count = std::min(slab.size(), n - first);
+      fill(first, count, slab.data());
+      r.add(std::span<const float>(slab.data(), count));
+      first += count;
+    }
+    r.finish(minimum, maximum);
+  };
+  if (components == 1) {
+    ScalarRange<float> r(group);
+    range(r);
+  } else {
+    VectorRange<float> r(group, components);
+    range(r);
+  }
+  const int rank = components == 1 ? 2 : 3;
+  int step = 0;
+  xid st = prepare_step(group, time, rank, points, components, KIND_FLOAT, minimum, maximum, step);
+  if (st < 0) return st;
+  const xsize start[3] = {static_cast<xsize>(step - 1), 0, 0};
+  const xsize count[3] = {1, static_cast<xsize>(points), static_cast<xsize>(components)};
+  return xfpWriteDsetFloatPortionFill(group, "Values", rank, start, count, fill);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -352,6 +413,14 @@ xid dset_write_scalar_step_double_minmax(xid group, double time, int points, std
 
 xid dset_write_vector_step(xid group, double time, int points, int components, std::span<const float> values) {
   return write_vector<float>(group, time, points, components, values, true, 0.0, 0.0);
+}
+
+xid dset_write_scalar_step_fill(xid group, double time, int points, const FloatFill& fill) {
+  return write_step_fill(group, time, points, 1, fill);
+}
+
+xid dset_write_vector_step_fill(xid group, double time, int points, int components, const FloatFill& fill) {
+  return write_step_fill(group, time, points, components, fill);
 }
 
 xid dset_write_vector_step_minmax(xid group, double time, int points, int components, std::span<const float> values,

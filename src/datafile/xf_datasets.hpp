@@ -42,6 +42,13 @@ xid dset_write_vector_step_minmax(xid group, double time, int points, int compon
 xid dset_write_vector_step_double(xid group, double time, int points, int components, std::span<const double> values);
 xid dset_write_vector_step_double_minmax(xid group, double time, int points, int components,
                                          std::span<const double> values, double minimum, double maximum);
+// The float forms above with the values formed a slab at a time by fill (see FloatFill), in the
+// order of the span; slabs hold whole points. The file is the same as the span forms write, but
+// a step that is one deflated chunk is compressed as its slabs come, so no copy of the whole
+// step is held (a step of any other layout is gathered whole first). Each value is asked for
+// twice: once for the minimum and maximum, once for the write.
+xid dset_write_scalar_step_fill(xid group, double time, int points, const FloatFill& fill);
+xid dset_write_vector_step_fill(xid group, double time, int points, int components, const FloatFill& fill);
 
 // A float step written in pieces.
 xid dset_init_scalar_step(xid group, double time, int points, float minimum, float maximum, int& step);

@@ -4,7 +4,9 @@
 // library returns a status: 0 or more is success (often the identifier of an open file or
 // group), a negative value is one of the codes below or HDF5's own negative result.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,11 @@ namespace tav {
 using xid = std::int64_t;
 // Size of a dataset dimension (64-bit unsigned, the type HDF5 counts elements in).
 using xsize = unsigned long long;
+
+// Source of the float values of a block formed a slab at a time, so that no copy of the whole
+// block need be held while it is written: fill(first, count, out) puts values first ..
+// first + count - 1 of the block (0-based, in the block's order) into out[0 .. count - 1].
+using FloatFill = std::function<void(std::size_t first, std::size_t count, float* out)>;
 
 // Where the library's own diagnostic lines go (each text ends in a newline). The library knows
 // nothing of the model's console and log: run control points the sink at its console writer.

@@ -100,15 +100,44 @@ hid_t open_for_write(hid_t group, const std::string& name) {
 // step; smaller chunks are not worth a second path.
 constexpr std::size_t kOwnDeflateBytes = 64 * 1024;
 
+// Deflates the nvalues float values that fill forms into out (room for size bytes, set to the
+// length of the stream) as one zlib stream at level, taking a slab at a time. The stream is the
+// one a single call over the whole block makes (compress2): at levels 1-9 deflate codes nothing
+// short of the end of its input until it holds a full look-ahead, so how the input is split does
+// not matter; at level 0 (stored blocks, the datasets of a run without compression) it cuts a
+// block of the most a stored block holds (65535 bytes) whenever it has that much, and a slab of
+// at least that size always gives it that much until the end. False when zlib fails.
+static_assert(kFillSlabValues * sizeof(float) >= 65535, "a slab must fill a stored block");
+bool deflate_fill(const FloatFill& fill, std::size_t nvalues, int level, Bytef* out, uLongf& size) {
+  z_stream zs{};
+  if (deflateInit(&zs, level) != Z_OK) return false;
+  std::vector<float> slab(std::min(nvalues, kFillSlabValues));
+  zs.next_out = out;
+  zs.avail_out = static_cast<uInt>(size);
+  int rc = Z_OK;
+  for (std::size_t first = 0; first < nvalues && rc == Z_OK;) {
+    const std::size_t n = std::min(slab.size(), nvalues - first);
+    fill(first, n, slab.data());
+    first += n;
+    zs.next_in = reinterpret_cast<Bytef*>(slab.data());
+    zs.avail_in = static_cast<uInt>(n * sizeof(float));
+    rc = deflate(&zs, first == nvalues ? Z_FINISH : Z_NO_FLUSH);
+    if (rc == Z_OK && zs.avail_in != 0) rc = Z_BUF_ERROR;  // the bound left no room
+  }
+  size = zs.total_out;
+  deflateEnd(&zs);
+  return rc == Z_STREAM_END;
+}
+
 // Stores a block that is exactly one chunk of a dataset deflated and nothing else, compressing
-// it here from the caller's values at the dataset's level and handing HDF5 the finished chunk.
-// The chunk is the same as HDF5's filter makes (one zlib stream at that level), but HDF5 then
-// needs neither its copy of the chunk nor its own output buffer: a whole-grid step costs one
-// compressed copy of the grid (the size of the stream) instead of two full copies and the
-// stream. Returns 1 when the block is not such a chunk (the caller writes it through HDF5),
-// otherwise the write's status.
+// it here from the caller's values (buf, or the slabs fill forms) at the dataset's level and
+// handing HDF5 the finished chunk. The chunk is the same as HDF5's filter makes (one zlib stream
+// at that level), but HDF5 then needs neither its copy of the chunk nor its own output buffer: a
+// whole-grid step costs one compressed copy of the grid (the size of the stream) instead of two
+// full copies and the stream, and from slabs not even the caller's copy. Returns 1 when the
+// block is not such a chunk (the caller writes it through HDF5), otherwise the write's status.
 xid write_whole_chunk(hid_t dset, int rank, const hsize_t* start, const hsize_t* count, hid_t memtype,
-                      const void* buf) {
+                      const void* buf, const FloatFill* fill) {
   constexpr xid not_taken = 1;
   PlistH dcpl(H5Dget_create_plist(dset));
   if (!dcpl.ok() || H5Pget_layout(dcpl.get()) != H5D_CHUNKED) return not_taken;
@@ -129,16 +158,23 @@ xid write_whole_chunk(hid_t dset, int rank, const hsize_t* start, const hsize_t*
   // Room for any stream zlib may make of the chunk; only what it writes becomes resident.
   uLongf size = compressBound(static_cast<uLong>(nbytes));
   std::unique_ptr<Bytef[]> packed(new Bytef[size]);
-  if (compress2(packed.get(), &size, static_cast<const Bytef*>(buf), static_cast<uLong>(nbytes),
-                static_cast<int>(cd[0])) != Z_OK)
+  if (fill) {
+    if (H5Tget_size(memtype) != sizeof(float) ||
+        !deflate_fill(*fill, nbytes / sizeof(float), static_cast<int>(cd[0]), packed.get(), size))
+      return not_taken;
+  } else if (compress2(packed.get(), &size, static_cast<const Bytef*>(buf), static_cast<uLong>(nbytes),
+                       static_cast<int>(cd[0])) != Z_OK) {
     return not_taken;
+  }
   return H5Dwrite_chunk(dset, H5P_DEFAULT, 0, start, size, packed.get());
 }
 
 // Writes the block (start, count), extending the dataset first when the block reaches past its
-// end. Every failed precondition gives XF_DSET_FAILURE; the write's own result is returned.
+// end. The values are buf, or with fill the float values it forms: a block that is not one
+// deflated chunk is then gathered whole first. Every failed precondition gives
+// XF_DSET_FAILURE; the write's own result is returned.
 xid write_block(hid_t group, const std::string& name, int rank, const hsize_t* start, const hsize_t* count,
-                hid_t memtype, const void* buf, bool check_class) {
+                hid_t memtype, const void* buf, bool check_class, const FloatFill* fill = nullptr) {
   DsetH d(open_for_write(group, name));
   if (!d.ok()) return XF_DSET_FAILURE;
   std::vector<hsize_t> dims, maxdims;
@@ -161,8 +197,15 @@ xid write_block(hid_t group, const std::string& name, int rank, const hsize_t* s
   SpaceH sp(H5Dget_space(d.get()));
   if (!sp.ok()) return XF_DSET_FAILURE;
   {
-    const xid whole = write_whole_chunk(d.get(), rank, start, count, memtype, buf);
+    const xid whole = write_whole_chunk(d.get(), rank, start, count, memtype, buf, fill);
     if (whole != 1) return whole;
+  }
+  std::vector<float> gathered;
+  if (fill) {
+    gathered.resize(product(count, rank));
+    for (std::size_t first = 0; first < gathered.size(); first += kFillSlabValues)
+      (*fill)(first, std::min(kFillSlabValues, gathered.size() - first), gathered.data() + first);
+    buf = gathered.data();
   }
   if (H5Sselect_hyperslab(sp.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0) return XF_DSET_FAILURE;
   SpaceH mem(H5Screate_simple(rank, count, nullptr));
@@ -837,6 +880,13 @@ xid xfpWriteDset3DPortion(xid group, std::string_view name, const Dims3& start, 
                           std::span<const std::byte> values) {
   return portion_write(group, name, 3, start.data(), count.data(), memtype, values.data(), values.size(),
                        "xfpWriteDset3DPortion");
+}
+
+xid xfpWriteDsetFloatPortionFill(xid group, std::string_view name, int rank, const xsize* start, const xsize* count,
+                                 const FloatFill& fill) {
+  if (rank < 2 || rank > 3 || !fill) return XF_DSET_FAILURE;
+  xf_ensure_init();
+  return write_block(group, S(name), rank, start, count, datafile.float_type, nullptr, true, &fill);
 }
 
 xid xfpWriteDset1DDoublePortion(xid group, std::string_view name, Dims1 start, Dims1 count,

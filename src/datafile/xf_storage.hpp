@@ -158,6 +158,14 @@ xid xfpWriteDset3DPortion(xid group, std::string_view name, const Dims3& start, 
                           std::span<const std::byte> values);
 xid xfpWriteDset1DDoublePortion(xid group, std::string_view name, Dims1 start, Dims1 count,
                                 std::span<const double> values);
+// A float block of rank 2 or 3 whose values fill forms a slab at a time (see FloatFill).
+xid xfpWriteDsetFloatPortionFill(xid group, std::string_view name, int rank, const xsize* start, const xsize* count,
+                                 const FloatFill& fill);
+// Values of a block that a slab holds: the slabs of a block formed by a FloatFill start at
+// multiples of this many values (a power of two, so that a point of 1, 2 or 4 components never
+// straddles two slabs) and hold this many but for the last.
+inline constexpr std::size_t kFillSlabValues = 16384;
+static_assert((kFillSlabValues & (kFillSlabValues - 1)) == 0, "whole points in every slab");
 xid xfpWriteDset1DFloatPortion(xid group, std::string_view name, Dims1 start, Dims1 count,
                                std::span<const float> values);
 xid xfpWriteDset2DFloatPortion(xid group, std::string_view name, const Dims2& start, const Dims2& count,

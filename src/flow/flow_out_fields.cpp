@@ -115,8 +115,7 @@ std::pair<const Array1<real>*, const Array1<real>*> current() {
 // the last update of the step (the explicit step forms it ahead of its correction).
 void write_current_magnitude(const OutSink& w) {
   const auto [cu, cv] = current();
-  out_magnitude(grid.ncells, *cu, *cv, out.work.s3);
-  w.scalar("Current_Magnitude", out.work.s3, "m/s", kOutWet);
+  w.magnitude("Current_Magnitude", grid.ncells, *cu, *cv, "m/s", kOutWet, out.work.s3);
 }
 
 void write_current(const OutSink& w) {

@@ -66,7 +66,7 @@ namespace {
 // the grid has them, and the cell centre in the grid frame.
 std::string cell_place(int i) {
   std::string s = "cell " + std::to_string(flow_cell_id(i));
-  if (grid.icol.size() >= i && grid.jrow.size() >= i && grid.icol(i) > 0)
+  if (grid.icol(i) > 0)
     s += " (i=" + std::to_string(grid.icol(i)) + ", j=" + std::to_string(grid.jrow(i)) + ")";
   if (grid.x.size() >= i && grid.y.size() >= i)
     s += " at x=" + trim(fmt_f(grid.x(i), 14, 1)) + ", y=" + trim(fmt_f(grid.y(i), 14, 1)) + " m";

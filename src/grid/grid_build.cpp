@@ -73,6 +73,7 @@ void grid_build_active() {
   grid.ncells = nact;
   grid.ncellsD = nact + nghost;
   grid_alloc_cells();
+  grid.cart_cells = true;
   grid.idact.resize_bounds(0, grid.ncellsfull);
 
   // Number the active cells in full-grid order; centres and sizes from the edge distances.
@@ -87,8 +88,6 @@ void grid_build_active() {
       ++n;
       grid.idact(k) = n;
       grid.idfull(n) = k;
-      grid.icol(n) = i;
-      grid.jrow(n) = j;
       grid.state.zb(n) = -grid.depthfull(k);
       grid.dx(n) = i == 1 ? grid.coordsi(1) : grid.coordsi(i) - grid.coordsi(i - 1);
       grid.dy(n) = j == 1 ? grid.coordsj(1) : grid.coordsj(j) - grid.coordsj(j - 1);

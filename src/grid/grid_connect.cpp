@@ -16,8 +16,7 @@ void grid_alloc_cells() {
   const int n = grid.ncellsD;
   const int nf = grid.nmaxfaces;
   grid.idfull.resize(std::max(grid.ncellsfull, n));
-  grid.icol.resize(n);
-  grid.jrow.resize(n);
+  grid.cart_cells = false;  // the Cartesian builder sets it once it has numbered the cells
   grid.x.resize(n);
   grid.y.resize(n);
   grid.dx.resize(n);
@@ -27,6 +26,16 @@ void grid_alloc_cells() {
   grid.cell2cell.resize(nf, n);
   grid.geom_idir.resize(nf, n);
   grid.state.zbk.resize(nf, n);
+}
+
+int GridVars::icol(int i) const {
+  if (!cart_cells || ni < 1 || i < 1 || i > ncells || i > idfull.size() || idfull(i) < 1) return 0;
+  return (idfull(i) - 1) % ni + 1;
+}
+
+int GridVars::jrow(int i) const {
+  if (!cart_cells || ni < 1 || i < 1 || i > ncells || i > idfull.size() || idfull(i) < 1) return 0;
+  return (idfull(i) - 1) / ni + 1;
 }
 
 int grid_opposite_side(int side) {

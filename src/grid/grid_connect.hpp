@@ -10,8 +10,8 @@
 
 namespace tav {
 
-// Allocates, all zero, for grid.ncellsD cells and grid.nmaxfaces faces: idfull, icol, jrow, x,
-// y, dx, dy, zb, ncface, cell2cell, geom_idir and zbk. idfull gets max(ncellsfull, ncellsD)
+// Allocates, all zero, for grid.ncellsD cells and grid.nmaxfaces faces: idfull, x, y, dx, dy,
+// zb, ncface, cell2cell, geom_idir and zbk. idfull gets max(ncellsfull, ncellsD)
 // entries so that it can be read for any cell id.
 void grid_alloc_cells();
 

@@ -102,8 +102,12 @@ struct GridVars {
   // --- Full-grid and active-cell maps (Cartesian and telescoping grids) -------------------
   Array1<int> idact;   // active id of full-grid cell k, 0 when inactive; entries 0..ncellsfull, idact(0) = 0
   Array1<int> idfull;  // full-grid cell of active cell i; 0 for ghost cells
-  Array1<int> icol;    // column of each active cell (Cartesian grids), 0 for ghosts
-  Array1<int> jrow;    // row of each active cell (Cartesian grids), 0 for ghosts
+  // Column and row of active cell i of a Cartesian grid, 0 for ghost cells and on other grids.
+  // Only messages and set-up reports want them, so they are worked out from the full-grid cell
+  // (numbered along the rows, k = column + (row - 1) ni) rather than stored.
+  int icol(int i) const;
+  int jrow(int i) const;
+  bool cart_cells = false;  // the active cells were numbered from a full Cartesian grid
 
   // --- Connectivity ----------------------------------------------------------------------
   Array1<int> ncface;      // number of faces of each cell

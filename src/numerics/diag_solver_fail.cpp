@@ -40,7 +40,7 @@ void diag_solver_fail(int i, int ieq) {
   } else {
     lines.push_back(" Global Coordinates:  " + free_real(entry(grid.xglob, i, 0.0f)) + " " +
                     free_real(entry(grid.yglob, i, 0.0f)));
-    lines.push_back(" i: " + free_int(entry(grid.icol, i, 0)) + ", j: " + free_int(entry(grid.jrow, i, 0)));
+    lines.push_back(" i: " + free_int(grid.icol(i)) + ", j: " + free_int(grid.jrow(i)));
   }
   diag_write_block(lines);
 }

@@ -1,9 +1,12 @@
 #include "output/out_dataset.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "base/fixfmt.hpp"
 #include "common/diag.hpp"
+#include "common/out_fields.hpp"
 #include "common/out_vars.hpp"
 #include "common/strings.hpp"
 #include "datafile/datafile.hpp"
@@ -17,20 +20,12 @@ namespace {
 
 enum class Kind { Scalar, Vector };
 
-// Full-grid (or mesh-node) buffers of the step being written. One buffer serves every dataset,
-// as one dataset is written at a time: a scalar takes its first ncellsfull values, a vector
-// 2 x ncellsfull (the pair of an entry side by side). It grows to the largest dataset written.
+// Mesh-node values of the step being written (meshes of polygonal cells only). Cell values of
+// other grids go to the writer a slab at a time (cell_values) and need no full-grid copy.
 struct Buffers {
-  Array1<real> data;    // the values of the dataset being written
   Array1<real> node;    // mesh-node values of a scalar
   Array2<real> nodevec; // mesh-node values of a vector
 } buf;
-
-// The step buffer with room for count values.
-real* step_buffer(int count) {
-  if (buf.data.size() < count) buf.data.resize(count);
-  return buf.data.data();
-}
 
 [[noreturn]] void write_failed(const char* what, const std::string& file, const std::string& path, xid status) {
   const std::string head = std::string("Could not ") + what + ": ", status_line = "  Library status: " + std::to_string(status);
@@ -52,43 +47,55 @@ std::string join_path(const std::string& group_path, const std::string& name, co
 
 bool on_nodes() { return grid.ncellpoly > 0; }
 
-// Active-cell values to the full grid: entry j takes the value of its active cell; inactive
-// cells, and dry ones unless allcells is 1, keep the null value.
-const real* map_scalar(const Array1<real>& v, int allcells) {
-  const int n = grid.ncellsfull;
+// The values of a step on the full grid, formed a slab at a time as the writer asks for them
+// (nc = 1 for a scalar, 2 for a vector with the pair of an entry side by side): full-grid entry j
+// takes the value of its active cell; inactive cells, and dry ones unless allcells is 1, keep
+// the null value. On a mesh of polygonal cells the entries are the mesh nodes, interpolated
+// first. The writer asks for the values twice (range, then the values), so they are formed from
+// the cell arrays instead of kept, which spares a full-grid copy at every write.
+// With `magnitude` (and vy), the values are the magnitudes sqrt(x^2 + y^2), one per entry, of the
+// active cells 1..n (any other cell null), formed as out_magnitude forms them; not on meshes.
+FloatFill cell_values(const Array1<real>& vx, const Array1<real>* vy, int allcells, bool magnitude = false,
+                      int n = 0) {
   const Array1<int>& iwet = flow.state.iwet;
-  real* const s = step_buffer(n);  // s[j - 1]: full-grid entry j
   if (on_nodes()) {
-    interp_cell2node_scal(v, iwet, buf.node, allcells);
-    for (int j = 1; j <= n; ++j) s[j - 1] = buf.node(j);
-    return s;
-  }
-  for (int j = 1; j <= n; ++j) {
-    const int i = grid.idact(j);
-    s[j - 1] = (i > 0 && (allcells == 1 || iwet(i) == 1)) ? v(i) : kOutNull;
-  }
-  return s;
-}
-
-const real* map_vector(const Array1<real>& vx, const Array1<real>& vy, int allcells) {
-  const int n = grid.ncellsfull;
-  const Array1<int>& iwet = flow.state.iwet;
-  real* const s = step_buffer(2 * n);  // s[2j - 2], s[2j - 1]: the pair of full-grid entry j
-  if (on_nodes()) {
-    interp_cell2node_vec(vx, vy, iwet, buf.nodevec, allcells);
-    for (int j = 1; j <= n; ++j) {
-      s[2 * j - 2] = buf.nodevec(1, j);
-      s[2 * j - 1] = buf.nodevec(2, j);
+    if (vy) {
+      interp_cell2node_vec(vx, *vy, iwet, buf.nodevec, allcells);
+      const real* const p = &buf.nodevec(1, 1);
+      return [p](std::size_t first, std::size_t count, float* out) { std::copy(p + first, p + first + count, out); };
     }
-    return s;
+    interp_cell2node_scal(vx, iwet, buf.node, allcells);
+    const real* const p = &buf.node(1);
+    return [p](std::size_t first, std::size_t count, float* out) { std::copy(p + first, p + first + count, out); };
   }
-  for (int j = 1; j <= n; ++j) {
-    const int i = grid.idact(j);
-    const bool has = i > 0 && (allcells == 1 || iwet(i) == 1);
-    s[2 * j - 2] = has ? vx(i) : kOutNull;
-    s[2 * j - 1] = has ? vy(i) : kOutNull;
-  }
-  return s;
+  const View1<const int> act = grid.idact, wet = iwet;
+  const View1<const real> x = vx;
+  const View1<const real> y = vy ? View1<const real>(*vy) : View1<const real>();
+  if (magnitude)
+    return [=](std::size_t first, std::size_t count, float* out) {
+      for (std::size_t e = first; e < first + count; ++e) {
+        const int i = act(static_cast<int>(e) + 1);
+        const bool has = i > 0 && i <= n && (allcells == 1 || wet(i) == 1);
+        out[e - first] = has ? std::sqrt(x(i) * x(i) + y(i) * y(i)) : kOutNull;
+      }
+    };
+  if (vy)  // slabs hold whole points: entry j is the pair out[2 (j - 1)], out[2 (j - 1) + 1]
+    return [=](std::size_t first, std::size_t count, float* out) {
+      const int j0 = static_cast<int>(first / 2) + 1, j1 = static_cast<int>((first + count) / 2);
+      for (int j = j0; j <= j1; ++j, out += 2) {
+        const int i = act(j);
+        const bool has = i > 0 && (allcells == 1 || wet(i) == 1);
+        out[0] = has ? x(i) : kOutNull;
+        out[1] = has ? y(i) : kOutNull;
+      }
+    };
+  return [=](std::size_t first, std::size_t count, float* out) {
+    const int j0 = static_cast<int>(first) + 1, j1 = static_cast<int>(first + count);
+    for (int j = j0; j <= j1; ++j, ++out) {
+      const int i = act(j);
+      *out = i > 0 && (allcells == 1 || wet(i) == 1) ? x(i) : kOutNull;
+    }
+  };
 }
 
 // Opens the dataset at path in file, creating the file and the dataset with its attributes when
@@ -133,6 +140,20 @@ void close_all(DataFile& f, DataGroup& g, const std::string& file, const std::st
   out_status_check(f.close(), "close file", file, path);
 }
 
+// Appends the step of values fill forms (one per full-grid entry, a pair for a vector) to the
+// dataset at path in file, made first where it does not exist.
+void write_step(Kind kind, const std::string& file, const std::string& path, const std::string& units, real time,
+                const FloatFill& fill) {
+  DataFile f;
+  DataGroup g;
+  open_dataset(kind, file, path, units, f, g);
+  const xid st = kind == Kind::Scalar
+                     ? dset_write_scalar_step_fill(g.id(), static_cast<double>(time), grid.ncellsfull, fill)
+                     : dset_write_vector_step_fill(g.id(), static_cast<double>(time), grid.ncellsfull, 2, fill);
+  out_status_check(st, "write a time step of dataset", file, path);
+  close_all(f, g, file, path);
+}
+
 }  // namespace
 
 void out_status_check(std::int64_t status, const char* what, const std::string& file, const std::string& path) {
@@ -146,23 +167,27 @@ void out_dataset_init() {
 
 void out_write_scalar(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& values, const std::string& units, real time, int allcells) {
-  const real* v = map_scalar(values, allcells);
-  out_write_points(file, group_path, name, std::span<const real>(v, static_cast<std::size_t>(grid.ncellsfull)), units,
-                   time);
+  const FloatFill fill = cell_values(values, nullptr, allcells);
+  write_step(Kind::Scalar, file, join_path(group_path, name, file), units, time, fill);
 }
 
 void out_write_vector(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
                       int allcells) {
-  const real* v = map_vector(vx, vy, allcells);
-  const std::string path = join_path(group_path, name, file);
-  DataFile f;
-  DataGroup g;
-  open_dataset(Kind::Vector, file, path, units, f, g);
-  const xid st = dset_write_vector_step(g.id(), static_cast<double>(time), grid.ncellsfull, 2,
-                                        std::span<const float>(v, 2 * static_cast<std::size_t>(grid.ncellsfull)));
-  out_status_check(st, "write a time step of dataset", file, path);
-  close_all(f, g, file, path);
+  const FloatFill fill = cell_values(vx, &vy, allcells);
+  write_step(Kind::Vector, file, join_path(group_path, name, file), units, time, fill);
+}
+
+void out_write_magnitude(const std::string& file, const std::string& group_path, const std::string& name, int n,
+                         const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
+                         int allcells, Array1<real>& scratch) {
+  if (on_nodes()) {
+    out_magnitude(n, vx, vy, scratch);
+    out_write_scalar(file, group_path, name, scratch, units, time, allcells);
+    return;
+  }
+  const FloatFill fill = cell_values(vx, &vy, allcells, true, n);
+  write_step(Kind::Scalar, file, join_path(group_path, name, file), units, time, fill);
 }
 
 void out_write_points(const std::string& file, const std::string& group_path, const std::string& name,

@@ -27,6 +27,13 @@ void out_write_scalar(const std::string& file, const std::string& group_path, co
 void out_write_vector(const std::string& file, const std::string& group_path, const std::string& name,
                       const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
                       int allcells);
+// The same for the magnitude sqrt(x^2 + y^2) of the vector (x, y) of the active cells 1..n,
+// written as a scalar. On a grid it is formed as it is written, with no array of magnitudes; on
+// a mesh of polygonal cells, whose nodes are interpolated from a cell array, it is formed into
+// scratch (1..n) first.
+void out_write_magnitude(const std::string& file, const std::string& group_path, const std::string& name, int n,
+                         const Array1<real>& vx, const Array1<real>& vy, const std::string& units, real time,
+                         int allcells, Array1<real>& scratch);
 
 // Appends one step at `time` [h] of scalar values that are not cell values of the grid (points
 // of their own) to the dataset `group_path` + `name` of `file`, written as they are; the dataset

@@ -30,6 +30,11 @@ class OutGroupWriter final : public OutSink {
               int cells) const override {
     out_write_vector(file_, path_, name, x, y, units, run.timehrs, cells);
   }
+  // Formed from x and y as the file takes it: the scratch array is used on meshes only.
+  void magnitude(const std::string& name, int n, const Array1<real>& x, const Array1<real>& y,
+                 const std::string& units, int cells, Array1<real>& scratch) const override {
+    out_write_magnitude(file_, path_, name, n, x, y, units, run.timehrs, cells, scratch);
+  }
   void progress() const override { out_progress_line(progress_); }
 
  private:

@@ -77,7 +77,7 @@ void locate(ScatterPoint& p, const std::string& file) {
   for (int c = 1; c <= g.ncells; ++c) {
     if (std::fabs(p.x - g.x(c)) <= 0.5f * g.dx(c) && std::fabs(p.y - g.y(c)) <= 0.5f * g.dy(c)) {
       p.cell = c;
-      const int ic = g.icol.size() >= c ? g.icol(c) : 0, jr = g.jrow.size() >= c ? g.jrow(c) : 0;
+      const int ic = g.icol(c), jr = g.jrow(c);
       console_line(fmt_i(c, 12) + fmt_i(ic, 12) + fmt_i(jr, 12));
       return;
     }

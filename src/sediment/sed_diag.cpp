@@ -118,7 +118,7 @@ void sed_cell_dump(int i, int k) {
   std::vector<std::string> lines{""};
   const int id = i >= grid.idfull.lbound() && i <= grid.idfull.ubound() ? grid.idfull(i) : i;
   lines.push_back(" id = " + free_int(id) + " ks = " + free_int(k));
-  if (grid.settings.type == 0 && i <= grid.icol.ubound() && i <= grid.jrow.ubound())
+  if (grid.settings.type == 0)
     lines.push_back("  Column = " + free_int(grid.icol(i)) + "  Row = " + free_int(grid.jrow(i)));
   lines.push_back(rec("Ctk1(i,ks) =", at(w.ctk1, i, k)));
   lines.push_back(rec("Ctk(i,ks) =", at(st.ctk, i, k)));

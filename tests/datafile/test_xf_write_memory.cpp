@@ -1,9 +1,11 @@
 // Step writes that hold little memory: a dataset is opened without a chunk cache for each block
 // written, so a block that fills part of a compressed chunk must read the chunk back, merge and
-// store it again; a whole compressed step is compressed by the model and stored as it is; a
+// store it again; a whole compressed step is compressed by the model and stored as it is, from
+// the caller's values or from slabs it forms as the compression asks for them; a
 // large chunk goes to the file at once rather than held to the close, without putting the
 // earlier steps at risk; and the library's free lists are kept small after a whole-grid step.
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 #include <array>
 #include <cmath>
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "datafile/xf_datasets.hpp"
+#include "datafile/xf_props.hpp"
 #include "datafile/xf_storage.hpp"
 #include "datafile/xf_testutil.hpp"
 
@@ -99,6 +103,119 @@ TEST_F(WriteMemory, WholeGridVectorStepLeavesLittleHeld) {
   // Once the file is closed, what its writes freed is back with the allocator but for a few
   // small records: far below one chunk (1.6 MB), which the lists would otherwise keep.
   EXPECT_LE(held, 256 * 1024) << "bytes held on HDF5's free lists";
+}
+
+// The stored bytes of the chunk of step s of dataset path/Values, as the file holds
+// them (compressed where the dataset is); empty when it cannot be read.
+std::vector<unsigned char> stored_chunk(const std::string& file, const std::string& path, int s) {
+  std::vector<unsigned char> bytes;
+  const hid_t f = H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  if (f < 0) return bytes;
+  const hid_t d = H5Dopen2(f, (path + "/Values").c_str(), H5P_DEFAULT);
+  if (d >= 0) {
+    const hsize_t offset[3] = {static_cast<hsize_t>(s - 1), 0, 0};
+    hsize_t size = 0;
+    std::uint32_t mask = 0;
+    if (H5Dget_chunk_storage_size(d, offset, &size) >= 0 && size > 0) {
+      bytes.resize(size);
+      if (H5Dread_chunk(d, H5P_DEFAULT, offset, &mask, bytes.data()) < 0) bytes.clear();
+    }
+    H5Dclose(d);
+  }
+  H5Fclose(f);
+  return bytes;
+}
+
+// A step whose values come a slab at a time (FloatFill) lands in the file exactly as the same
+// step written from a buffer: the same stored chunk bytes (so the same zlib stream, stored
+// blocks of level 0 included), the same minimum and maximum with null entries left out, the
+// same values read back. Cases: scalar and vector; a whole-grid step split into many slabs
+// with a short last one, one of exactly one slab, and one below the size the model compresses
+// itself (gathered and written through HDF5); no filter, deflate at levels 0, 1 and 9.
+TEST_F(WriteMemory, StepsFromSlabsEqualStepsFromABuffer) {
+  const float null = -999.0f;
+  for (int components : {1, 2})
+    for (int points : {40001, static_cast<int>(kFillSlabValues) / components, 3000})
+      for (int compression : {-1, 0, 1, 9}) {
+        const std::string tag = std::to_string(components) + "_" + std::to_string(points) + "_" +
+                                std::to_string(compression);
+        SCOPED_TRACE(tag);
+        const std::size_t n = static_cast<std::size_t>(points) * static_cast<std::size_t>(components);
+        xid ga = -1, gb = -1;
+        const std::string a = "A" + tag, b = "B" + tag;
+        if (components == 1) {
+          ASSERT_GT(dset_create_scalar(file, a, "m", "Hours", compression, ga), 0);
+          ASSERT_GT(dset_create_scalar(file, b, "m", "Hours", compression, gb), 0);
+        } else {
+          ASSERT_GT(dset_create_vector(file, a, "m/s", "Hours", compression, ga), 0);
+          ASSERT_GT(dset_create_vector(file, b, "m/s", "Hours", compression, gb), 0);
+        }
+        for (xid g : {ga, gb}) {
+          xid props = -1;
+          ASSERT_GE(props_group_create(g, props), 0);
+          ASSERT_GE(prop_write_float(props, "nullvalue", 1, std::span<const float>(&null, 1), -1), 0);
+          group_close(props);
+        }
+        for (int s = 1; s <= 2; ++s) {
+          // Every seventh point null (inactive), and a spike that only the range over every
+          // slab finds.
+          std::vector<float> v = field(static_cast<int>(n), static_cast<float>(s));
+          for (std::size_t e = 0; e < n; e += 7 * static_cast<std::size_t>(components))
+            for (int c = 0; c < components; ++c) v[e + static_cast<std::size_t>(c)] = null;
+          v[n - 1] = 5.0f * static_cast<float>(s);
+          std::size_t asked = 0;
+          const FloatFill fill = [&](std::size_t first, std::size_t count, float* out) {
+            ASSERT_LE(first + count, n);
+            ASSERT_EQ(first % static_cast<std::size_t>(components), 0u) << "slabs hold whole points";
+            std::copy(v.begin() + static_cast<std::ptrdiff_t>(first),
+                      v.begin() + static_cast<std::ptrdiff_t>(first + count), out);
+            asked += count;
+          };
+          if (components == 1) {
+            ASSERT_GE(dset_write_scalar_step(ga, s, points, v), 0);
+            ASSERT_GE(dset_write_scalar_step_fill(gb, s, points, fill), 0);
+          } else {
+            ASSERT_GE(dset_write_vector_step(ga, s, points, 2, v), 0);
+            ASSERT_GE(dset_write_vector_step_fill(gb, s, points, 2, fill), 0);
+          }
+          EXPECT_EQ(asked, 2 * n) << "each value is formed once for the range, once for the write";
+        }
+        for (xid g : {ga, gb}) group_close(g);
+        reopen(true);
+        for (int s = 1; s <= 2; ++s) {
+          std::vector<float> va(n), vb(n);
+          xid g = -1;
+          for (auto [name, out] : {std::pair{&a, &va}, std::pair{&b, &vb}}) {
+            ASSERT_GE(group_open(file, *name, g), 0);
+            if (components == 1)
+              ASSERT_GE(dset_read_scalar_step(g, s, points, *out), 0);
+            else
+              ASSERT_GE(dset_read_vector_step(g, s, points, 2, *out), 0);
+            group_close(g);
+          }
+          EXPECT_EQ(va, vb) << "step " << s;
+        }
+        for (const char* range : {"Mins", "Maxs"}) {
+          std::vector<float> ra(2), rb(2);
+          xid g = -1;
+          for (auto [name, out] : {std::pair{&a, &ra}, std::pair{&b, &rb}}) {
+            ASSERT_GE(group_open(file, *name, g), 0);
+            ASSERT_GE(xfpReadDset1DFloat(g, range, 2, *out), 0);
+            group_close(g);
+          }
+          EXPECT_EQ(ra, rb) << range;
+          EXPECT_NE(ra[0], null) << range;
+        }
+        close();
+        for (int s = 1; s <= 2; ++s) {
+          const std::vector<unsigned char> ca = stored_chunk(path, a, s),
+                                           cb = stored_chunk(path, b, s);
+          ASSERT_FALSE(ca.empty()) << "step " << s;
+          EXPECT_TRUE(ca == cb) << "stored chunk of step " << s << ": " << ca.size() << " and " << cb.size()
+                                << " bytes";
+        }
+        ASSERT_GE(datafile_open(path, false, file), 0);
+      }
 }
 
 // The steps a file holds, read with a fresh open; -1 when it does not open or read.

@@ -11,6 +11,7 @@
 #include "grid/grid_fixture.hpp"
 #include "grid/grid_read_tel.hpp"
 #include "grid/grid_vars.hpp"
+#include "support/test_grid.hpp"
 
 using namespace tav;
 using gridtest::cart_text;
@@ -318,4 +319,31 @@ TEST_F(Geometry, NoActiveCellsGivesEmptyStatistics) {
   EXPECT_EQ(grid.geom_area_mean, 0.0f);
   EXPECT_EQ(grid.geom_area_min, 3.4028235e38f);
   EXPECT_EQ(grid.geom_area_max, -3.4028235e38f);
+}
+
+// Column and row of each active cell of a land-masked Cartesian grid: the drawn position (rows
+// drawn north first, row 1 the southern one); 0 for the ghost cells. A telescoping grid read
+// afterwards has none.
+TEST_F(Geometry, ColumnAndRowOfEachCell) {
+  const std::vector<std::string> rows{"..#.", "#...", "...."};
+  const tavtest::CellIds ids = tavtest::cart_rows(rows, 10.0, -1.0);
+  int seen = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      const int i = ids[r][c];
+      if (rows[r][c] != '.') {
+        EXPECT_EQ(i, 0);
+        continue;
+      }
+      ++seen;
+      EXPECT_EQ(grid.icol(i), static_cast<int>(c) + 1) << "cell " << i;
+      EXPECT_EQ(grid.jrow(i), static_cast<int>(rows.size() - r)) << "cell " << i;
+    }
+  EXPECT_EQ(seen, grid.ncells);
+  for (int g = grid.ncells + 1; g <= grid.ncellsD; ++g) {
+    EXPECT_EQ(grid.icol(g), 0) << "ghost " << g;
+    EXPECT_EQ(grid.jrow(g), 0) << "ghost " << g;
+  }
+  tel(kJunction);
+  for (int i = 1; i <= grid.ncellsD; ++i) EXPECT_EQ(grid.icol(i) + grid.jrow(i), 0) << "telescoping cell " << i;
 }

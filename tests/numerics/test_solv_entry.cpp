@@ -210,11 +210,7 @@ TEST_F(SolvEntry, FailureReportNamesEquationIterationAndCell) {
                         {4, " ERROR in solving the sediment transport equation"},
                         {5, " ERROR in solving the salinity transport equation"},
                         {6, ""}};
-  solvtest::new_system(4, 3);
-  grid.icol.resize(grid.ncellsD);
-  grid.jrow.resize(grid.ncellsD);
-  grid.icol(6) = 2;
-  grid.jrow(6) = 2;
+  solvtest::new_system(4, 3);  // cell 6 is column 2 of row 2
   tavtest::reset_module("run");
   run.flow_iter = 12;
   for (const Case& c : cases) {

@@ -2,12 +2,20 @@
 // the dataset, so that no time step goes missing unnoticed.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <span>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "base/fatal.hpp"
 #include "common/diag.hpp"
+#include "common/out_fields.hpp"
 #include "common/out_vars.hpp"
+#include "datafile/datafile.hpp"
+#include "datafile/xf_storage.hpp"
 #include "flow/flow_vars.hpp"
+#include "grid/grid_vars.hpp"
 #include "output/h5dump_util.hpp"
 #include "output/out_dataset.hpp"
 #include "support/module_reset.hpp"
@@ -132,4 +140,52 @@ TEST_F(OutDatasetFailure, LongDatasetPaths) {
   const std::string text = stops(
       [&] { out_write_vector(file, "Simulation/", std::string(190, 'w'), flow.state.u, flow.state.v, "m/s", 0.0f, 1); });
   EXPECT_TRUE(tavtest::contains(text, "Dataset path longer than 200 characters")) << text;
+}
+
+// The current magnitude formed as the file takes it reads back the same bits as the magnitudes
+// formed into an array first and written as a scalar, each within rounding of sqrt(u^2 + v^2);
+// land and dry cells hold the null value, and the scratch array is left as it was.
+TEST(OutDatasetValues, MagnitudeFormedAsWrittenEqualsTheArrayForm) {
+  tavtest::reset_modules();
+  tavtest::TempDir dir;
+  tavtest::cart_rows({"..#.", "...."}, 10.0, -2.0);
+  flow_alloc();
+  const int n = grid.ncells;
+  for (int i = 1; i <= n; ++i) {
+    flow.state.u(i) = 0.1f * static_cast<float>(i) - 0.3f;
+    flow.state.v(i) = 0.37f / static_cast<float>(i);
+    flow.state.iwet(i) = i == 4 ? 0 : 1;
+  }
+  const std::string file = dir.file("m.h5");
+  Array1<real> scratch(grid.ncellsD), mags(grid.ncellsD);
+  out_write_magnitude(file, "Simulation/", "Formed", n, flow.state.u, flow.state.v, "m/s", 0.0f, kOutWet, scratch);
+  out_magnitude(n, flow.state.u, flow.state.v, mags);
+  out_write_scalar(file, "Simulation/", "Array", mags, "m/s", 0.0f, kOutWet);
+  for (int i = 1; i <= grid.ncellsD; ++i) EXPECT_EQ(scratch(i), 0.0f) << "scratch of cell " << i;
+  xid f = -1, g = -1;
+  ASSERT_GE(datafile_open(file, true, f), 0);
+  std::vector<float> formed(static_cast<std::size_t>(grid.ncellsfull)), array(formed.size());
+  std::vector<float> range_formed(2), range_array(2);
+  for (auto [name, values, range] : {std::tuple{"Simulation/Formed", &formed, &range_formed},
+                                     std::tuple{"Simulation/Array", &array, &range_array}}) {
+    ASSERT_GE(group_open(f, name, g), 0);
+    ASSERT_GE(dset_read_scalar_step(g, 1, grid.ncellsfull, *values), 0);
+    ASSERT_GE(xfpReadDset1DFloat(g, "Mins", 1, std::span<float>(range->data(), 1)), 0);
+    ASSERT_GE(xfpReadDset1DFloat(g, "Maxs", 1, std::span<float>(range->data() + 1, 1)), 0);
+    group_close(g);
+  }
+  datafile_close(f);
+  EXPECT_EQ(formed, array);
+  EXPECT_EQ(range_formed, range_array);
+  for (int j = 1; j <= grid.ncellsfull; ++j) {
+    const int i = grid.idact(j);
+    const float v = formed[static_cast<std::size_t>(j - 1)];
+    if (i == 0 || i == 4) {
+      EXPECT_EQ(v, kOutNull) << "full-grid cell " << j;
+      continue;
+    }
+    const double u = flow.state.u(i), w = flow.state.v(i);
+    EXPECT_NEAR(v, std::sqrt(u * u + w * w), 1e-6) << "cell " << i;
+  }
+  tavtest::reset_modules();
 }
