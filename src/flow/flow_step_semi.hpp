@@ -26,6 +26,9 @@ struct SemiPredictIn {
   View1<const real> h1, u1, v1;                 // previous level
   View1<const real> fcor, cfrict, uelwc, bedslope, us, vs, kstot;  // bedslope empty: a factor of 1
   View2<const real> mfx, mfy;                   // momentum fluxes [m^4/s^2]
+  // Given (not empty): the momentum fluxes out of each cell summed over its faces, face 1 first,
+  // read in place of mfx, mfy [m^4/s^2].
+  View1<const real> smx, smy;
   FaceView ds, fnx, fny, rx, ry;                // face geometry
   View2<const real> hk;                         // face depth
   View1<const int> iwet;
@@ -92,9 +95,12 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
 // cells in the same order, the same sums, the same test): at least nmin sweeps, then until every
 // change stays within tol + rel |p|, at most nmax. Runs of cells each of whose faces leads to the
 // cell a fixed stride on are swept by stride (runs, as sweep_runs_find gives them for the grid of
-// c; none: every cell), the other cells through the neighbour tables.
+// c; none: every cell), the other cells through the neighbour tables. The bands (as
+// sweep_bands_find gives them; none: no band) sweep their stretches side by side, with the same
+// levels.
 SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
-                             View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p);
+                             View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p,
+                             View1<const SweepBand> bands = {}, View1<const SweepPiece> pieces = {});
 
 // The inputs and outputs of the three kernels from the flow, grid, friction and interpolation
 // modules, as the step passes them.

@@ -212,6 +212,8 @@ struct FlowVars {
     Array1<FaceRun> face_runs;
     // Runs of cells whose faces all lead to cells at fixed strides (semi-implicit level sweeps).
     Array1<SweepRun> sweep_runs;
+    // Bands of stretches of cells that the level sweeps run side by side (semi-implicit).
+    SweepBands sweep_bands;
     // Runs of cells whose wet/dry-aware gradient stencils are one pattern (Riemann-solver schemes;
     // formed with the stencils by flow_step_stencils_follow, empty: every cell by its table).
     Array1<GradRun> grad_runs;
