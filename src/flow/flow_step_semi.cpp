@@ -173,7 +173,9 @@ void predict_momentum_blocks(const SemiPredictIn& in, const SemiPredictOut& out)
   for (const View1<real>* a : {&out.h, &out.u, &out.v, &out.su, &out.sv, &out.spu, &out.spv, &out.qx, &out.qy})
     detail::check_index(1, n, a->lbound(), a->ubound());
   const real *ar = at0(in.areap), *u1 = at0(in.u1), *v1 = at0(in.v1), *h1 = at0(in.h1);
-  const real *su = at0(out.su), *sv = at0(out.sv), *spu = at0(out.spu), *spv = at0(out.spv);
+  // Without wall friction both implicit coefficients are sp itself.
+  const real *su = at0(out.su), *sv = at0(out.sv);
+  const real *spu = at0(in.wall_on ? out.spu : out.sp), *spv = at0(in.wall_on ? out.spv : out.sp);
   real *h = at0(out.h), *u = at0(out.u), *v = at0(out.v), *qx = at0(out.qx), *qy = at0(out.qy);
   const real dt = in.dt, hdry = in.hdry, hmin = in.hmin;
   const bool summed = in.smx.size() > 0;
@@ -250,8 +252,9 @@ void predict_momentum_plain(const SemiPredictIn& in, const SemiPredictOut& out) 
       }
     }
     const real r = dt / in.areap(i);
-    out.qx(i) = (in.u1(i) * in.h1(i) + dt * out.su(i) - r * smx) / (1.0f - out.spu(i) * dt / in.h1(i));
-    out.qy(i) = (in.v1(i) * in.h1(i) + dt * out.sv(i) - r * smy) / (1.0f - out.spv(i) * dt / in.h1(i));
+    const real spu = in.wall_on ? out.spu(i) : out.sp(i), spv = in.wall_on ? out.spv(i) : out.sp(i);
+    out.qx(i) = (in.u1(i) * in.h1(i) + dt * out.su(i) - r * smx) / (1.0f - spu * dt / in.h1(i));
+    out.qy(i) = (in.v1(i) * in.h1(i) + dt * out.sv(i) - r * smy) / (1.0f - spv * dt / in.h1(i));
   }
 }
 
@@ -264,10 +267,9 @@ void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out) {
   if (in.by_blocks) predict_sources_blocks(in, out);
   else predict_sources_plain(in, out);
   // Wall friction of a log-law layer at faces toward dry cells and closed-boundary ghosts, with
-  // the velocity at the start of the step.
-  if (!in.wall_on) {
-    for (int i = 1; i <= n; ++i) out.spu(i) = out.spv(i) = out.sp(i);
-  } else {
+  // the velocity at the start of the step. Without it the momentum predictor reads sp for both
+  // components, and spu, spv are left as they are (not touched, they take no memory).
+  if (in.wall_on) {
     for (int i = 1; i <= n; ++i) {
       if (in.iwet(i) != 1) continue;
       real spu = out.sp(i), spv = out.sp(i);
@@ -587,16 +589,18 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
     real big = 0.0f;
     // The update of cell i from the neighbour sum s, as in the table sweep. Whether every change
     // is within the tolerance and the largest change do not depend on the order of the cells.
-    auto update = [&](int i, real s) {
-      const real v = (s + sp[i]) / app[i];
+    // put: the same for a level x with its source and diagonal.
+    auto put = [&](real& x, real sx, real ax, real s) {
+      const real v = (s + sx) / ax;
       if constexpr (kTest) {
-        const real d = std::fabs(v - pp[i]);
+        const real d = std::fabs(v - x);
         within = within && d <= tol + rel * std::fabs(v);
         big = std::max(big, d);
       }
-      pp[i] = v;
+      x = v;
       return v;
     };
+    auto update = [&](int i, real s) { return put(pp[i], sp[i], app[i], s); };
     auto tables = [&](int first, int last) {
       for (int i = first; i <= last; ++i) {
         real s = 0.0f;
@@ -633,24 +637,28 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
     auto band4 = [&](const int* st, int i0, int len, int t0, int m, auto rows, auto kw) {
       constexpr int R = decltype(rows)::value;
       constexpr int KW = decltype(kw)::value;
-      const int s1 = st[0], s2 = st[1], s3 = st[2], s4 = st[3];
+      const std::ptrdiff_t s1 = st[0], s2 = st[1], s3 = st[2], s4 = st[3];
       const std::ptrdiff_t ro = static_cast<std::ptrdiff_t>(nfa) * len;  // from one stretch to the next
       const real* a = face_at(acoef, 1, i0 + t0, m);
       detail::check_index(1, 4, acoef.lbound(1), acoef.ubound(1));
       face_at(acoef, 1, i0 + (R - 1) * len + t0, m);
       real last[R];
       for (int q = 0; q < R; ++q) last[q] = KW >= 0 ? pp[i0 + q * len + t0 - 1] : 0.0f;
-      for (int t = t0; t < t0 + m; ++t, a += nfa) {
+      // The cell of step t in the first stretch through pointers; the others lie L further each.
+      const std::ptrdiff_t L = len;
+      real* x = pp + i0 + t0;
+      const real *xs = sp + i0 + t0, *xa = app + i0 + t0;
+      for (int j = 0; j < m; ++j, ++x, ++xs, ++xa, a += nfa) {
 #pragma GCC unroll 4
         for (int q = 0; q < R; ++q) {
-          const int i = i0 + q * len + t;
+          real* const xq = x + q * L;
           const real* aq = a + q * ro;
           real s = 0.0f;
-          s += aq[0] * (KW == 0 ? last[q] : pp[i + s1]);
-          s += aq[1] * (KW == 1 ? last[q] : pp[i + s2]);
-          s += aq[2] * (KW == 2 ? last[q] : pp[i + s3]);
-          s += aq[3] * (KW == 3 ? last[q] : pp[i + s4]);
-          last[q] = update(i, s);
+          s += aq[0] * (KW == 0 ? last[q] : xq[s1]);
+          s += aq[1] * (KW == 1 ? last[q] : xq[s2]);
+          s += aq[2] * (KW == 2 ? last[q] : xq[s3]);
+          s += aq[3] * (KW == 3 ? last[q] : xq[s4]);
+          last[q] = put(*xq, xs[q * L], xa[q * L], s);
         }
       }
     };

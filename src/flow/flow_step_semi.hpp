@@ -42,7 +42,8 @@ struct SemiPredictIn {
 };
 struct SemiPredictOut {
   View1<real> h, u, v;                          // start-of-step level; dry cells set still here
-  View1<real> su, sv, sp, spu, spv, lincoef;
+  View1<real> su, sv, sp, lincoef;
+  View1<real> spu, spv;                         // with wall friction only (else sp is read for both)
   View1<real> qx, qy;                           // predicted unit discharges [m^2/s]
 };
 void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out);
