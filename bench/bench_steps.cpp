@@ -171,7 +171,7 @@ void BM_SemiImplicitParts(benchmark::State& state) {
       state.ResumeTiming();
       semi_predict_cells(semi_predict_inputs(), semi_predict_outputs());
     } else if (part == 1) {
-      semi_level_equation(semi_level_inputs(), f.work.flux_pred, f.work.acoef, f.work.ap, f.work.su);
+      semi_level_equation(semi_level_inputs(), f.work.acoef, f.work.ap, f.work.su);
     } else if (part == 2) {
       state.PauseTiming();
       f.state.p = p0;

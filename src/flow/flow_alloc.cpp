@@ -112,7 +112,6 @@ void flow_alloc() {
       cell(f.work.qy_pred, nd);
       cell(f.work.spu, nd);
       cell(f.work.spv, nd);
-      face(f.work.flux_pred, nf, nd);
       f.work.sweep_runs = sweep_runs_find(grid.ncells, grid.ncface, grid.cell2cell);
       f.work.sweep_bands = sweep_bands_find(grid.ncells, grid.ncface, grid.cell2cell, f.work.sweep_runs);
       break;
@@ -195,7 +194,7 @@ void flow_dealloc() {
   f.work.sweep_bands = SweepBands();
   f.work.grad_runs.clear();
   for (Array2<real>* a :
-       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,
+       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.skew_t,
         &f.work.flux_stage, &f.work.momflux_win_x, &f.work.momflux_win_y})
     a->clear();
 }

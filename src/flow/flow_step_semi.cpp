@@ -367,23 +367,30 @@ void owned_faces(View1<const FaceRun> runs, int ncells, View1<const int> nfuniq,
   });
 }
 
+// Face flux through face k of cell i (nb across it) of the predicted discharges, linearly
+// interpolated to the face; nothing through a face with a dry cell on either side.
+real semi_pred_face_flux(const SemiLevelIn& in, int i, int k, int nb) {
+  const real w = in.wf(k, i);
+  const real sx = in.dsx(k, i), sy = in.dsy(k, i);
+  return ((1.0f - w) * (in.qx(i) * sx + in.qy(i) * sy) + w * (in.qx(nb) * sx + in.qy(nb) * sy)) *
+         static_cast<real>(in.iwet(i) * in.iwet(nb));
+}
+
 }  // namespace
 
-void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<real> acoef, View1<real> ap,
-                         View1<real> su) {
+void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> ap, View1<real> su) {
   const int n = in.ncells;
-  // Face flux of the predicted discharges, linearly interpolated to the face; nothing through a
-  // face with a dry cell on either side. A run's faces of one position are walked through
-  // pointers by stride, with the same operations on the same values.
+  // Face flux of the predicted discharges (semi_pred_face_flux), held in acoef's storage until
+  // the cell pass below has summed it into su and put each face's coefficient in its place: the
+  // flux of every face (k,i) of an active cell is read by cell i alone, before it writes acoef(k,i).
+  // A ghost cell's side is not written (no cell pass reads it). A run's faces of one position are
+  // walked through pointers by stride, with the same operations on the same values.
   auto face = [&](int i, int k, int nb, int kb) {
-    const real w = in.wf(k, i);
-    const real sx = in.dsx(k, i), sy = in.dsy(k, i);
-    const real q = ((1.0f - w) * (in.qx(i) * sx + in.qy(i) * sy) + w * (in.qx(nb) * sx + in.qy(nb) * sy)) *
-                   static_cast<real>(in.iwet(i) * in.iwet(nb));
-    flux_pred(k, i) = q;
-    flux_pred(kb, nb) = -q;
+    const real q = semi_pred_face_flux(in, i, k, nb);
+    acoef(k, i) = q;
+    if (nb <= n) acoef(kb, nb) = -q;
   };
-  const int nf = flux_pred.size(1);
+  const int nf = acoef.size(1);
   auto run = [&](const FaceRun& r, int q) {
     const int k = r.k[q], kb = r.kb[q], s = r.stride[q], i0 = r.i0, m = r.m;
     for (const View1<const real>* a : {&in.qx, &in.qy}) {
@@ -394,8 +401,8 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
     const FaceStep w = face_step(in.wf, k, i0, m), dx = face_step(in.dsx, k, i0, m), dy = face_step(in.dsy, k, i0, m);
     const real *qx = at0(in.qx), *qy = at0(in.qy);
     const int* iw = at0(in.iwet);
-    real* fa = face_at(flux_pred, k, i0, m);
-    real* fb = face_at(flux_pred, kb, i0 + s, m);
+    real* fa = face_at(acoef, k, i0, m);
+    real* fb = face_at(acoef, kb, i0 + s, m);
     auto loop = [&](const auto& dxr, const auto& dyr) {
       // The face arrays are written only, at faces apart: no entry depends on another.
 #pragma GCC ivdep
@@ -412,7 +419,8 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
     else loop(dx, dy);
   };
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
-  // Continuity: areap (p - p1)/(g dt) + sum [flux_pred - acoef (p(nb) - p)] = 0.
+  // Continuity: areap (p - p1)/(g dt) + sum [flux_pred - acoef (p(nb) - p)] = 0, flux_pred the
+  // predicted face flux acoef holds until its coefficient replaces it.
   const real rgdt = 1.0f / (in.grav * in.dt);
   auto tables = [&](int first, int last) {
     for (int i = first; i <= last; ++i) {
@@ -420,7 +428,7 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
       real s = c0 * in.p1(i), a = c0;
       for (int k = 1; k <= in.ncface(i); ++k) {
         const int nb = in.cell2cell(k, i);
-        s -= flux_pred(k, i);
+        s -= acoef(k, i);
         const real c = static_cast<real>(in.iwet(i) * in.iwet(nb)) * in.dt * in.hk(k, i) * in.dsxy(k, i);
         acoef(k, i) = c;
         a += c;
@@ -449,15 +457,15 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
     for (int k = 1; k <= g.nf; ++k) {
       const int st = g.stride[k - 1];
       check_cells(in.iwet, i0 + st, i0 + m - 1 + st);
-      const real* fp = face_at(flux_pred, k, i0, m);
       const real* hk = face_at(in.hk, k, i0, m);
       real* ac = face_at(acoef, k, i0, m);
       const int nfh = in.hk.size(1);
       with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+        // Each entry's predicted flux is read before its coefficient is written over it.
 #pragma GCC ivdep
         for (int j = 0; j < m; ++j) {
           const int i = i0 + j;
-          sb[j] -= fp[nf * j];
+          sb[j] -= ac[nf * j];
           const real c = static_cast<real>(iw[i] * iw[i + st]) * dt * hk[nfh * j] * dxy[j];
           ac[nf * j] = c;
           ab[j] += c;
@@ -480,12 +488,11 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
   tables(i, n);
 }
 
-void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, View2<const real> flux,
-                            View2<const real> acoef, View2<real> flux_pred, View1<real> ap, View1<real> su) {
+void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, const SemiLevelIn& in,
+                            View2<const real> flux, View2<const real> acoef, View1<real> ap, View1<real> su) {
   for (int j = 1; j <= n; ++j) {
     const int c = cells(j), k = faces(j);
-    su(c) += flux_pred(k, c) - flux(k, c);
-    flux_pred(k, c) = flux(k, c);
+    su(c) += semi_pred_face_flux(in, c, k, in.cell2cell(k, c)) - flux(k, c);
     ap(c) -= acoef(k, c);
   }
 }
@@ -527,37 +534,52 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
       }
     }
   }
-  // The face relation of the level equation, so that each cell's volume balance closes. A run's
-  // faces of one position are walked through pointers by stride; a face with a dry side keeps
-  // its flux (a select of the value it holds), with the same operations on the same values.
+  // The face relation of the level equation, so that each cell's volume balance closes: the
+  // predicted face flux is formed again as the level equation formed it (the same operations on
+  // the same predicted discharges, so the same bits; its dry-face factor is 1 on a wet face). The
+  // faces of the flux strings, whose predicted flux gave way to their discharge, take the
+  // discharge back from the boundary after this pass, which leaves the ghost cells as they are. A
+  // run's faces of one position are walked through pointers by stride; a face with a dry side
+  // keeps its flux (a select of the value it holds), with the same operations on the same values.
   auto face = [&](int i, int k, int nb, int kb) {
     if (in.iwet(i) == 0 || in.iwet(nb) == 0) return;
-    const real q = in.flux_pred(k, i) - dt * in.hk(k, i) * in.dsxy(k, i) * (in.p(nb) - in.p(i));
+    const real w = in.wf(k, i);
+    const real sx = in.dsx(k, i), sy = in.dsy(k, i);
+    const real fp = (1.0f - w) * (in.qx(i) * sx + in.qy(i) * sy) + w * (in.qx(nb) * sx + in.qy(nb) * sy);
+    const real q = fp - dt * in.hk(k, i) * in.dsxy(k, i) * (in.p(nb) - in.p(i));
     flux(k, i) = q;
     flux(kb, nb) = -q;
   };
-  const int nf = flux.size(1), nfp = in.flux_pred.size(1), nfh = in.hk.size(1);
+  const int nf = flux.size(1), nfh = in.hk.size(1);
   auto run = [&](const FaceRun& r, int q) {
     const int k = r.k[q], kb = r.kb[q], s = r.stride[q], i0 = r.i0, m = r.m;
-    check_cells(in.p, i0, i0 + m - 1);
-    check_cells(in.p, i0 + s, i0 + m - 1 + s);
+    for (const View1<const real>* a : {&in.p, &in.qx, &in.qy}) {
+      check_cells(*a, i0, i0 + m - 1);
+      check_cells(*a, i0 + s, i0 + m - 1 + s);
+    }
     check_cells(in.iwet, i0 + s, i0 + m - 1 + s);
-    const real* p = at0(in.p);
+    const real *p = at0(in.p), *qx = at0(in.qx), *qy = at0(in.qy);
     const int* iw = at0(in.iwet);
-    const real* fp = face_at(in.flux_pred, k, i0, m);
     const real* hk = face_at(in.hk, k, i0, m);
     real* fa = face_at(flux, k, i0, m);
     real* fb = face_at(flux, kb, i0 + s, m);
-    with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+    const FaceStep w = face_step(in.wf, k, i0, m), dx = face_step(in.dsx, k, i0, m), dy = face_step(in.dsy, k, i0, m);
+    auto loop = [&](const auto& dxr, const auto& dyr, const auto& dxy) {
       // Each face's two entries are read and written by that face alone.
 #pragma GCC ivdep
       for (int j = 0; j < m; ++j) {
         const int i = i0 + j, nb = i + s;
         const std::uint32_t wet = select_mask((iw[i] != 0) & (iw[nb] != 0));
-        const real qf = fp[nfp * j] - dt * hk[nfh * j] * dxy[j] * (p[nb] - p[i]);
+        const real wj = w[j], sx = dxr[j], sy = dyr[j];
+        const real fp = (1.0f - wj) * (qx[i] * sx + qy[i] * sy) + wj * (qx[nb] * sx + qy[nb] * sy);
+        const real qf = fp - dt * hk[nfh * j] * dxy[j] * (p[nb] - p[i]);
         fa[nf * j] = select_bits(wet, qf, fa[nf * j]);
         fb[nf * j] = select_bits(wet, -qf, fb[nf * j]);
       }
+    };
+    with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+      if (dx.step == 0 && dy.step == 0) loop(FaceConst{dx[0]}, FaceConst{dy[0]}, dxy);
+      else loop(dx, dy, dxy);
     });
   };
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
@@ -839,10 +861,10 @@ void flow_semi_level() {
     }
   }
   const SemiLevelIn in = semi_level_inputs();
-  semi_level_equation(in, f.work.flux_pred, f.work.acoef, f.work.ap, f.work.su);
+  semi_level_equation(in, f.work.acoef, f.work.ap, f.work.su);
   for (const BndFluxRec& r : bnd.flux)
-    semi_flux_string_level(r.cs_ncells, r.cs_cells, r.cs_faces, f.state.flux, f.work.acoef, f.work.flux_pred,
-                           f.work.ap, f.work.su);
+    semi_flux_string_level(r.cs_ncells, r.cs_cells, r.cs_faces, in, f.state.flux, f.work.acoef, f.work.ap,
+                           f.work.su);
   flow_bnd_semi_implicit();
   const SolvSweeps r = semi_level_sweeps(solv_conn(), f.work.sweep_runs, kLevelSweepsMin, kLevelSweepsMax,
                                          kLevelTol * f.settings.grav, kLevelRel, f.work.acoef, f.work.ap, f.work.su,
@@ -859,9 +881,11 @@ SemiCorrectIn semi_correct_inputs() {
   in.kfuniq = grid.geom_kfuniq;
   in.cell2cell = grid.cell2cell;
   in.kback = grid.geom_kback;
+  in.dsx = grid.dsx;
+  in.dsy = grid.dsy;
   in.dsxy = grid.dsxy;
+  in.wf = interp.wf;
   in.hk = f.work.hk;
-  in.flux_pred = f.work.flux_pred;
   in.p = f.state.p;
   in.zb = grid.state.zb;
   in.h1 = f.state.h1;

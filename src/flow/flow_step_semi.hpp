@@ -48,8 +48,9 @@ struct SemiPredictOut {
 };
 void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out);
 
-// Predicted face fluxes and the water-level equation ap p = sum acoef p(nb) + su of the active
-// cells; returns nothing, fills flux_pred (both sides), acoef, ap and su.
+// The water-level equation ap p = sum acoef p(nb) + su of the active cells from the face fluxes of
+// the predicted discharges (held in acoef until the coefficients replace them); fills acoef
+// (every face of the active cells), ap and su.
 struct SemiLevelIn {
   int ncells = 0;
   View1<const int> ncface, nfuniq;
@@ -65,24 +66,25 @@ struct SemiLevelIn {
   // a block of cells at a time (same bits; none: tables).
   View1<const SweepRun> sweep_runs;
 };
-void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<real> acoef, View1<real> ap,
-                         View1<real> su);
+void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> ap, View1<real> su);
 
 // The discharge of a flux string enters the water-level equation: on each boundary face k of cell
 // c the predicted face flux gives way to the distributed discharge flux(k,c), and the face
 // coefficient leaves the diagonal ap, since the face carries its discharge whatever the levels.
-void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, View2<const real> flux,
-                            View2<const real> acoef, View2<real> flux_pred, View1<real> ap, View1<real> su);
+// The predicted face flux is formed again from in, as semi_level_equation formed it.
+void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, const SemiLevelIn& in,
+                            View2<const real> flux, View2<const real> acoef, View1<real> ap, View1<real> su);
 
 // New depth, level and velocity from p and the predicted discharges; then the face fluxes of the
-// wet faces from the same face relation as the level equation.
+// wet faces from the same face relation as the level equation (the predicted face flux formed
+// again from qx, qy; a flux-string face gets its discharge back from the boundary afterwards).
 struct SemiCorrectIn {
   int ncells = 0;
   View1<const int> nfuniq;
   View2<const int> kfuniq, cell2cell;
   FaceIntView kback;
-  FaceView dsxy;
-  View2<const real> hk, flux_pred;
+  FaceView dsx, dsy, dsxy, wf;
+  View2<const real> hk;
   View1<const real> p, zb, h1, qx, qy, dpx, dpy;
   View1<const int> iwet;
   real dt = 0, gravinv = 0, hdry = 0, hmin = 0;

@@ -391,22 +391,88 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
       EXPECT_EQ(summed.bits(), whole.bits());
     }
   }
+  // The plain forms of the level equation and the correction: the predicted face fluxes in an
+  // array of their own, from each owned face, the cells' sums through the tables in face order.
+  const SemiLevelIn lin = semi_level_inputs();
+  Array2<real> fp(grid.nmaxfaces, grid.ncellsD);
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int m = 1; m <= grid.geom_nfuniq(i); ++m) {
+      const int k = grid.geom_kfuniq(m, i), nb = grid.cell2cell(k, i);
+      const real w = interp.wf(k, i), sx = grid.dsx(k, i), sy = grid.dsy(k, i);
+      const real q = ((1.0f - w) * (lin.qx(i) * sx + lin.qy(i) * sy) + w * (lin.qx(nb) * sx + lin.qy(nb) * sy)) *
+                     static_cast<real>(lin.iwet(i) * lin.iwet(nb));
+      fp(k, i) = q;
+      fp(grid.geom_kback(k, i), nb) = -q;
+    }
+  Array2<real> ac0 = f.work.acoef;
+  Array1<real> ap0 = cells_new(), su0 = cells_new();
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const real c0 = grid.areap(i) * (1.0f / (lin.grav * lin.dt));
+    su0(i) = c0 * lin.p1(i);
+    ap0(i) = c0;
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(k, i);
+      su0(i) -= fp(k, i);
+      ac0(k, i) = static_cast<real>(lin.iwet(i) * lin.iwet(nb)) * lin.dt * f.work.hk(k, i) * grid.dsxy(k, i);
+      ap0(i) += ac0(k, i);
+    }
+  }
   {
     SCOPED_TRACE("level equation");
-    SemiLevelIn in = semi_level_inputs();
-    Array2<real> fp1 = f.work.flux_pred, fp2 = f.work.flux_pred, ac1 = f.work.acoef, ac2 = f.work.acoef;
-    Array1<real> ap1 = cells_new(), ap2 = cells_new(), su1 = cells_new(), su2 = cells_new();
-    semi_level_equation(in, fp1, ac1, ap1, su1);
-    in.runs = {};
-    in.sweep_runs = {};
-    semi_level_equation(in, fp2, ac2, ap2, su2);
-    EXPECT_EQ(face_bits(fp1), face_bits(fp2));
-    EXPECT_EQ(face_bits(ac1), face_bits(ac2));
-    EXPECT_EQ(cell_bits(ap1, grid.ncells), cell_bits(ap2, grid.ncells));
-    EXPECT_EQ(cell_bits(su1, grid.ncells), cell_bits(su2, grid.ncells));
+    // By stride and by blocks, and through the tables alone; the face fluxes held in acoef until
+    // the coefficients replace them.
+    for (const bool by_runs : {true, false}) {
+      SCOPED_TRACE(by_runs ? "by runs" : "through the tables");
+      SemiLevelIn in = lin;
+      if (!by_runs) {
+        in.runs = {};
+        in.sweep_runs = {};
+      }
+      Array2<real> ac = f.work.acoef;
+      Array1<real> ap = cells_new(), su = cells_new();
+      semi_level_equation(in, ac, ap, su);
+      EXPECT_EQ(face_bits(ac), face_bits(ac0));
+      EXPECT_EQ(cell_bits(ap, grid.ncells), cell_bits(ap0, grid.ncells));
+      EXPECT_EQ(cell_bits(su, grid.ncells), cell_bits(su0, grid.ncells));
+    }
+    // A face whose predicted flux gives way to a discharge: the flux formed again for it is the
+    // one the level equation summed, so su and ap move by exactly the plain form's amounts. Every
+    // face toward a ghost cell serves as such a face here.
+    Array1<int> cells(grid.nmaxfaces * grid.ncells), faces(grid.nmaxfaces * grid.ncells);
+    int n = 0;
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k)
+        if (grid.cell2cell(k, i) > grid.ncells) {
+          ++n;
+          cells(n) = i;
+          faces(n) = k;
+        }
+    ASSERT_GT(n, 0);
+    Array2<real> q = f.state.flux;
+    for (int j = 1; j <= n; ++j) q(faces(j), cells(j)) += 0.5f;
+    Array1<real> ap = ap0, su = su0, ap1 = ap0, su1 = su0;
+    semi_flux_string_level(n, cells, faces, lin, q, ac0, ap, su);
+    for (int j = 1; j <= n; ++j) {
+      const int c = cells(j), k = faces(j);
+      su1(c) += fp(k, c) - q(k, c);
+      ap1(c) -= ac0(k, c);
+    }
+    EXPECT_EQ(cell_bits(ap, grid.ncells), cell_bits(ap1, grid.ncells));
+    EXPECT_EQ(cell_bits(su, grid.ncells), cell_bits(su1, grid.ncells));
   }
   {
     SCOPED_TRACE("correction");
+    // The plain face relation from the stored predicted fluxes; a face with a dry side keeps its flux.
+    const real dt = lin.dt;
+    Array2<real> q0 = f.state.flux;
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int m = 1; m <= grid.geom_nfuniq(i); ++m) {
+        const int k = grid.geom_kfuniq(m, i), nb = grid.cell2cell(k, i);
+        if (f.state.iwet(i) == 0 || f.state.iwet(nb) == 0) continue;
+        const real q = fp(k, i) - dt * f.work.hk(k, i) * grid.dsxy(k, i) * (f.state.p(nb) - f.state.p(i));
+        q0(k, i) = q;
+        q0(grid.geom_kback(k, i), nb) = -q;
+      }
     SemiCorrectIn in = semi_correct_inputs();
     Array1<real> h1 = f.state.h, h2 = f.state.h, e1 = f.state.eta, e2 = f.state.eta;
     Array1<real> u1 = f.state.u, u2 = f.state.u, v1 = f.state.v, v2 = f.state.v;
@@ -417,6 +483,7 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
     semi_correct_cells(in, h2, e2, u2, v2, q2);
     for (const auto& [a, c] : {std::pair{&h1, &h2}, std::pair{&e1, &e2}, std::pair{&u1, &u2}, std::pair{&v1, &v2}})
       EXPECT_EQ(cell_bits(*a, grid.ncells), cell_bits(*c, grid.ncells));
-    EXPECT_EQ(face_bits(q1), face_bits(q2));
+    EXPECT_EQ(face_bits(q1), face_bits(q0));
+    EXPECT_EQ(face_bits(q2), face_bits(q0));
   }
 }
