@@ -149,7 +149,8 @@ void BM_StepSemiImplicit(benchmark::State& state) {
 // The parts of the semi-implicit step on the wet 1000 x 100 seiche after one step, each from the
 // same inputs every time: 0 the momentum predictor, 1 the level equation (predicted face fluxes,
 // coefficients and sums), 2 the level sweeps (from the start level each time), 3 the correction
-// of levels, velocities and face fluxes. Cells per second.
+// of levels, velocities and face fluxes, 4 the level sweeps one cell after the other (no bands of
+// rows side by side). Cells per second.
 void BM_SemiImplicitParts(benchmark::State& state) {
   using namespace tav;
   const int part = static_cast<int>(state.range(0));
@@ -161,6 +162,7 @@ void BM_SemiImplicitParts(benchmark::State& state) {
   FlowVars& f = flow;
   const Array1<real> h0 = f.state.h, u0 = f.state.u, v0 = f.state.v, p0 = f.state.p1;
   const SolvConn c = solv_conn();
+  int sweeps = 0;
   for (auto _ : state) {
     if (part == 0) {
       state.PauseTiming();
@@ -170,20 +172,29 @@ void BM_SemiImplicitParts(benchmark::State& state) {
       state.ResumeTiming();
       semi_predict_cells(semi_predict_inputs(), semi_predict_outputs());
     } else if (part == 1) {
-      semi_level_equation(semi_level_inputs(), f.work.flux_pred, f.work.acoef, f.work.ap, f.work.su);
+      semi_level_equation(semi_level_inputs(), f.work.acoef, f.work.ap, f.work.su);
     } else if (part == 2) {
       state.PauseTiming();
       f.state.p = p0;
       state.ResumeTiming();
-      semi_level_sweeps(c, f.work.sweep_runs, 10, 500, 1e-7f * f.settings.grav, 4e-7f, f.work.acoef, f.work.ap,
-                        f.work.su, f.state.p);
-    } else {
+      sweeps = semi_level_sweeps(c, f.work.sweep_runs, 10, 500, 1e-7f * f.settings.grav, 4e-7f, f.work.acoef,
+                                 f.work.ap, f.work.su, f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces)
+                   .sweeps;
+    } else if (part == 4) {
+      state.PauseTiming();
+      f.state.p = p0;
+      state.ResumeTiming();
+      sweeps = semi_level_sweeps(c, f.work.sweep_runs, 10, 500, 1e-7f * f.settings.grav, 4e-7f, f.work.acoef,
+                                 f.work.ap, f.work.su, f.state.p)
+                   .sweeps;
+    } else if (part == 3) {
       semi_correct_cells(semi_correct_inputs(), f.state.h, f.state.eta, f.state.u, f.state.v, f.state.flux);
     }
     benchmark::ClobberMemory();
   }
   state.counters["cell_updates_per_s"] =
       benchmark::Counter(grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (part == 2 || part == 4) state.counters["sweeps"] = sweeps;
 }
 
 // The end of the second-order explicit step alone on 1000 x 1000 cells: the mean of the start
@@ -401,4 +412,4 @@ BENCHMARK(BM_ImplicitIterationParts)
     ->Args({4, 50})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepExplicit)->ArgsProduct({{1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSemiImplicit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SemiImplicitParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SemiImplicitParts)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);

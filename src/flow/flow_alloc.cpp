@@ -88,8 +88,19 @@ void flow_alloc() {
       }
       break;
     case kSchemeSemiImplicit:
-      face(f.work.momflux_x, nf, nd);
-      face(f.work.momflux_y, nf, nd);
+      // The first-order predictor reads each cell's momentum fluxes summed, as the explicit step
+      // does: the face loop's window and two cell arrays in place of two face arrays.
+      if (const int w = f.settings.explicit_order == 2 ? 0
+                        : face_window_cells(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell);
+          w > 0) {
+        face(f.work.momflux_win_x, nf, w + 1);
+        face(f.work.momflux_win_y, nf, w + 1);
+        cell(f.work.momsum_x, nd);
+        cell(f.work.momsum_y, nd);
+      } else {
+        face(f.work.momflux_x, nf, nd);
+        face(f.work.momflux_y, nf, nd);
+      }
       cell(f.work.detax, nd);
       cell(f.work.detay, nd);
       face(f.work.acoef, nf, nd);
@@ -98,8 +109,8 @@ void flow_alloc() {
       cell(f.work.qy_pred, nd);
       cell(f.work.spu, nd);
       cell(f.work.spv, nd);
-      face(f.work.flux_pred, nf, nd);
       f.work.sweep_runs = sweep_runs_find(grid.ncells, grid.ncface, grid.cell2cell);
+      f.work.sweep_bands = sweep_bands_find(grid.ncells, grid.ncface, grid.cell2cell, f.work.sweep_runs);
       break;
     default:  // implicit: the fluxes of the previous level and the face pressures are its own
       face(f.state.flux1, nf, nd);
@@ -181,9 +192,10 @@ void flow_dealloc() {
   f.work.wall = FlowVars::Work::WallBins();
   f.work.face_runs.clear();
   f.work.sweep_runs.clear();
+  f.work.sweep_bands = SweepBands();
   f.work.grad_runs.clear();
   for (Array2<real>* a :
-       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.flux_pred, &f.work.skew_t,
+       {&f.state.flux, &f.state.flux1, &f.work.hk, &f.work.acoef, &f.work.visk, &f.work.difk, &f.work.momflux_x, &f.work.momflux_y, &f.work.skew_t,
         &f.work.flux_stage, &f.work.momflux_win_x, &f.work.momflux_win_y})
     a->clear();
 }

@@ -1,5 +1,7 @@
 #include "flow/flow_face_runs.hpp"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace tav {
@@ -83,6 +85,94 @@ Array1<SweepRun> sweep_runs_find(int ncells, View1<const int> ncface, View2<cons
   close();
   Array1<SweepRun> out(static_cast<int>(runs.size()));
   for (std::size_t j = 0; j < runs.size(); ++j) out(static_cast<int>(j) + 1) = runs[j];
+  return out;
+}
+
+bool sweep_band_pieces(int i0, int len, int rows, int ncells, View1<const int> ncface, View2<const int> cell2cell,
+                       std::vector<SweepPiece>& out) {
+  out.clear();
+  const int end = i0 + rows * len;  // one past the band's last cell
+  if (rows < 2 || len < 1 || i0 < 1 || end - 1 > ncells) return false;
+  int fast = 0;
+  for (int t = 0; t < len; ++t) {
+    // A face from stretch r at step t to stretch rn at step tn: the earlier stretch's cell comes
+    // first cell by cell, so it must come no later here (tn <= t for rn < r, t <= tn for rn > r).
+    for (int r = 0; r < rows; ++r) {
+      const int c = i0 + r * len + t;
+      for (int k = 1; k <= ncface(c); ++k) {
+        const int nb = cell2cell(k, c);
+        if (nb < i0 || nb >= end) continue;
+        const int rn = (nb - i0) / len, tn = (nb - i0) % len;
+        if ((rn < r && tn > t) || (rn > r && tn < t)) return false;
+      }
+    }
+    // Step t goes by stride when the cell of every stretch has four faces at the same strides.
+    SweepPiece pc;
+    pc.t0 = t;
+    pc.m = 1;
+    const int c0 = i0 + t;
+    bool same = ncface(c0) == 4;
+    for (int k = 1; same && k <= 4; ++k) pc.stride[k - 1] = cell2cell(k, c0) - c0;
+    for (int r = 1; same && r < rows; ++r) {
+      const int c = c0 + r * len;
+      same = ncface(c) == 4;
+      for (int k = 1; same && k <= 4; ++k) same = cell2cell(k, c) - c == pc.stride[k - 1];
+    }
+    if (same) {
+      pc.nf = 4;
+      fast += rows;
+    } else {
+      std::fill(std::begin(pc.stride), std::end(pc.stride), 0);
+    }
+    if (!out.empty()) {
+      SweepPiece& b = out.back();
+      if (b.nf == pc.nf && std::equal(std::begin(b.stride), std::end(b.stride), std::begin(pc.stride))) {
+        ++b.m;
+        continue;
+      }
+    }
+    out.push_back(pc);
+  }
+  // A band whose cells mostly go through the tables gains nothing from the side-by-side walk.
+  return 2 * fast >= rows * len;
+}
+
+SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int> cell2cell,
+                            View1<const SweepRun> runs) {
+  SweepBands out;
+  // The stretch length: the longest stride of the four-faced runs, by the cells they hold.
+  std::map<int, long long> held;
+  for (int j = 1; j <= runs.size(); ++j) {
+    const SweepRun& g = runs(j);
+    if (g.nf != 4) continue;
+    const int s = *std::max_element(std::begin(g.stride), std::end(g.stride));
+    if (s > 1 && s < ncells) held[s] += g.m;
+  }
+  if (held.empty()) return out;
+  const int len = std::max_element(held.begin(), held.end(), [](const auto& a, const auto& b) {
+                    return a.second < b.second;
+                  })->first;
+  std::vector<SweepBand> bands;
+  std::vector<SweepPiece> pieces, pc;
+  for (int i0 = 1; i0 + 2 * len - 1 <= ncells;) {
+    int rows = 0;
+    for (const int r : {kSweepBandRows, 2})
+      if (i0 + r * len - 1 <= ncells && sweep_band_pieces(i0, len, r, ncells, ncface, cell2cell, pc)) {
+        rows = r;
+        break;
+      }
+    if (rows == 0) {
+      i0 += len;
+      continue;
+    }
+    bands.push_back(SweepBand{i0, len, rows, static_cast<int>(pieces.size()) + 1, static_cast<int>(pc.size())});
+    pieces.insert(pieces.end(), pc.begin(), pc.end());
+    i0 += rows * len;
+  }
+  out.bands = Array1<SweepBand>(static_cast<int>(bands.size()));
+  for (std::size_t j = 0; j < bands.size(); ++j) out.bands(static_cast<int>(j) + 1) = bands[j];
+  out.pieces = Array1<SweepPiece>(static_cast<int>(pieces.size()));
+  for (std::size_t j = 0; j < pieces.size(); ++j) out.pieces(static_cast<int>(j) + 1) = pieces[j];
   return out;
 }
 

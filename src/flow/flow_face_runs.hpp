@@ -6,6 +6,8 @@
 #include "base/array.hpp"
 #include "grid/face_geom.hpp"
 
+#include <vector>
+
 namespace tav {
 
 // Cells i0 .. i0+m-1, each owning the nf faces k[0..nf-1] (in the order of its owned-face list);
@@ -72,5 +74,43 @@ struct SweepRun {
 // cells at the same strides, in ascending order and apart. The grid's connectivity does not change
 // during a run, so they are found once, beside the face runs.
 Array1<SweepRun> sweep_runs_find(int ncells, View1<const int> ncface, View2<const int> cell2cell);
+
+// A band of the level sweeps: `rows` consecutive stretches of `len` cells from cell i0 (on a
+// block numbered along its rows, that many rows), swept side by side. Step t updates cell
+// i0 + r len + t of each stretch r = 0, 1, .. in turn, so that up to `rows` chains of cells, each
+// waiting on the new level of the cell before, run at once. A band is kept only where every face
+// linking two of its stretches leads from step t to a step no later in the later stretch: each
+// cell then reads the same new and old neighbour levels as in the sweep cell by cell, and the
+// levels are the same bits. Its steps are cut into pieces, `first` .. `first + npieces - 1` of the
+// piece list.
+struct SweepBand {
+  int i0 = 0, len = 0, rows = 0, first = 0, npieces = 0;
+};
+// Steps t0 .. t0+m-1 of a band: nf 4, every cell of these steps of every stretch has four faces
+// leading to the cells at the strides given; nf 0, the cells go through the neighbour tables.
+struct SweepPiece {
+  int t0 = 0, m = 0, nf = 0;
+  int stride[4] = {};
+};
+struct SweepBands {
+  Array1<SweepBand> bands;    // in ascending order and apart
+  Array1<SweepPiece> pieces;
+};
+
+// Most stretches a band sweeps side by side.
+constexpr int kSweepBandRows = 4;
+
+// The pieces of a band of `rows` stretches of `len` cells from i0 among the active cells 1..ncells,
+// or false when the band cannot be swept side by side with the same levels (a face that would
+// read a level the sweep cell by cell has not reached, or one it has already replaced).
+bool sweep_band_pieces(int i0, int len, int rows, int ncells, View1<const int> ncface, View2<const int> cell2cell,
+                       std::vector<SweepPiece>& out);
+
+// The bands of a grid: the stretch length is the longest stride of the four-faced sweep runs
+// that hold the most cells (the row length of a block), the bands are made from cell 1 on, a
+// stretch at a time, of kSweepBandRows stretches where they fit, else of two. None where
+// stretches cannot go side by side, or when most cells of a band would go through the tables.
+SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int> cell2cell,
+                            View1<const SweepRun> runs);
 
 }  // namespace tav

@@ -7,11 +7,13 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "base/bit_select.hpp"
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
 #include "common/diag.hpp"
+#include "common/out_vars.hpp"
 #include "common/run_mode.hpp"
 #include "common/run_vars.hpp"
 #include "flow/flow_bnd.hpp"
@@ -53,6 +55,13 @@ namespace {
 template <class T>
 T* at0(View1<T> v) {
   return v.data() - v.lbound();
+}
+
+// Cells first .. last of a cell view (or of a neighbour stride s on) lie within it.
+template <class V>
+void check_cells(const V& a, int first, int last) {
+  detail::check_index(1, first, a.lbound(), a.ubound());
+  detail::check_index(1, last, a.lbound(), a.ubound());
 }
 
 // A face quantity of face k along the consecutive active cells i0 .. i0+m-1: the value of cell
@@ -164,13 +173,27 @@ void predict_momentum_blocks(const SemiPredictIn& in, const SemiPredictOut& out)
   for (const View1<real>* a : {&out.h, &out.u, &out.v, &out.su, &out.sv, &out.spu, &out.spv, &out.qx, &out.qy})
     detail::check_index(1, n, a->lbound(), a->ubound());
   const real *ar = at0(in.areap), *u1 = at0(in.u1), *v1 = at0(in.v1), *h1 = at0(in.h1);
-  const real *su = at0(out.su), *sv = at0(out.sv), *spu = at0(out.spu), *spv = at0(out.spv);
+  // Without wall friction both implicit coefficients are sp itself.
+  const real *su = at0(out.su), *sv = at0(out.sv);
+  const real *spu = at0(in.wall_on ? out.spu : out.sp), *spv = at0(in.wall_on ? out.spv : out.sp);
   real *h = at0(out.h), *u = at0(out.u), *v = at0(out.v), *qx = at0(out.qx), *qy = at0(out.qy);
   const real dt = in.dt, hdry = in.hdry, hmin = in.hmin;
-  real smx[kCellBlock], smy[kCellBlock];
+  const bool summed = in.smx.size() > 0;
+  if (summed) {
+    check_cells(in.smx, 1, n);
+    check_cells(in.smy, 1, n);
+  }
+  real bx[kCellBlock], by[kCellBlock];
   for (int i0 = 1; i0 <= n; i0 += kCellBlock) {
     const int m = std::min(kCellBlock, n - i0 + 1);
-    face_sums2(in.ncface, in.mfx, in.mfy, i0, m, smx, smy);
+    // The cells' sums as the face loop left them, or summed here from the whole face arrays.
+    const real *smx = bx, *smy = by;
+    if (summed) {
+      smx = at0(in.smx) + i0;
+      smy = at0(in.smy) + i0;
+    } else {
+      face_sums2(in.ncface, in.mfx, in.mfy, i0, m, bx, by);
+    }
 #pragma GCC ivdep
     for (int j = 0; j < m; ++j) {
       const int i = i0 + j;
@@ -219,13 +242,19 @@ void predict_momentum_plain(const SemiPredictIn& in, const SemiPredictOut& out) 
       continue;
     }
     real smx = 0.0f, smy = 0.0f;
-    for (int k = 1; k <= in.ncface(i); ++k) {
-      smx += in.mfx(k, i);
-      smy += in.mfy(k, i);
+    if (in.smx.size() > 0) {
+      smx = in.smx(i);
+      smy = in.smy(i);
+    } else {
+      for (int k = 1; k <= in.ncface(i); ++k) {
+        smx += in.mfx(k, i);
+        smy += in.mfy(k, i);
+      }
     }
     const real r = dt / in.areap(i);
-    out.qx(i) = (in.u1(i) * in.h1(i) + dt * out.su(i) - r * smx) / (1.0f - out.spu(i) * dt / in.h1(i));
-    out.qy(i) = (in.v1(i) * in.h1(i) + dt * out.sv(i) - r * smy) / (1.0f - out.spv(i) * dt / in.h1(i));
+    const real spu = in.wall_on ? out.spu(i) : out.sp(i), spv = in.wall_on ? out.spv(i) : out.sp(i);
+    out.qx(i) = (in.u1(i) * in.h1(i) + dt * out.su(i) - r * smx) / (1.0f - spu * dt / in.h1(i));
+    out.qy(i) = (in.v1(i) * in.h1(i) + dt * out.sv(i) - r * smy) / (1.0f - spv * dt / in.h1(i));
   }
 }
 
@@ -238,10 +267,9 @@ void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out) {
   if (in.by_blocks) predict_sources_blocks(in, out);
   else predict_sources_plain(in, out);
   // Wall friction of a log-law layer at faces toward dry cells and closed-boundary ghosts, with
-  // the velocity at the start of the step.
-  if (!in.wall_on) {
-    for (int i = 1; i <= n; ++i) out.spu(i) = out.spv(i) = out.sp(i);
-  } else {
+  // the velocity at the start of the step. Without it the momentum predictor reads sp for both
+  // components, and spu, spv are left as they are (not touched, they take no memory).
+  if (in.wall_on) {
     for (int i = 1; i <= n; ++i) {
       if (in.iwet(i) != 1) continue;
       real spu = out.sp(i), spv = out.sp(i);
@@ -306,6 +334,28 @@ void check_sweep_runs([[maybe_unused]] int ncells, [[maybe_unused]] View1<const 
 #endif
 }
 
+// The checked build finds the pieces of every band again from the connectivity at each use.
+void check_sweep_bands([[maybe_unused]] int ncells, [[maybe_unused]] View1<const int> ncface,
+                       [[maybe_unused]] View2<const int> cell2cell, [[maybe_unused]] View1<const SweepBand> bands,
+                       [[maybe_unused]] View1<const SweepPiece> pieces) {
+#ifdef TAV_BOUNDS_CHECK
+  int next = 1;
+  std::vector<SweepPiece> pc;
+  for (int j = 1; j <= bands.size(); ++j) {
+    const SweepBand& b = bands(j);
+    if (b.i0 < next || !sweep_band_pieces(b.i0, b.len, b.rows, ncells, ncface, cell2cell, pc) ||
+        static_cast<int>(pc.size()) != b.npieces || b.first < 1 || b.first + b.npieces - 1 > pieces.size())
+      throw std::logic_error("level sweep band " + std::to_string(j) + " does not match the grid");
+    for (int q = 0; q < b.npieces; ++q) {
+      const SweepPiece &x = pc[static_cast<std::size_t>(q)], &y = pieces(b.first + q);
+      if (x.t0 != y.t0 || x.m != y.m || x.nf != y.nf || !std::equal(x.stride, x.stride + 4, y.stride))
+        throw std::logic_error("level sweep band " + std::to_string(j) + " does not match the grid");
+    }
+    next = b.i0 + b.rows * b.len;
+  }
+#endif
+}
+
 // Every owned face of the active cells 1..ncells once (face_runs_walk_by_run), each run checked
 // against the neighbour tables in the checked build before it is walked.
 template <class Face, class Run>
@@ -317,30 +367,30 @@ void owned_faces(View1<const FaceRun> runs, int ncells, View1<const int> nfuniq,
   });
 }
 
-// Cells first .. last of a cell view (or of a neighbour stride s on) lie within it.
-template <class V>
-void check_cells(const V& a, int first, int last) {
-  detail::check_index(1, first, a.lbound(), a.ubound());
-  detail::check_index(1, last, a.lbound(), a.ubound());
+// Face flux through face k of cell i (nb across it) of the predicted discharges, linearly
+// interpolated to the face; nothing through a face with a dry cell on either side.
+real semi_pred_face_flux(const SemiLevelIn& in, int i, int k, int nb) {
+  const real w = in.wf(k, i);
+  const real sx = in.dsx(k, i), sy = in.dsy(k, i);
+  return ((1.0f - w) * (in.qx(i) * sx + in.qy(i) * sy) + w * (in.qx(nb) * sx + in.qy(nb) * sy)) *
+         static_cast<real>(in.iwet(i) * in.iwet(nb));
 }
 
 }  // namespace
 
-void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<real> acoef, View1<real> ap,
-                         View1<real> su) {
+void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> ap, View1<real> su) {
   const int n = in.ncells;
-  // Face flux of the predicted discharges, linearly interpolated to the face; nothing through a
-  // face with a dry cell on either side. A run's faces of one position are walked through
-  // pointers by stride, with the same operations on the same values.
+  // Face flux of the predicted discharges (semi_pred_face_flux), held in acoef's storage until
+  // the cell pass below has summed it into su and put each face's coefficient in its place: the
+  // flux of every face (k,i) of an active cell is read by cell i alone, before it writes acoef(k,i).
+  // A ghost cell's side is not written (no cell pass reads it). A run's faces of one position are
+  // walked through pointers by stride, with the same operations on the same values.
   auto face = [&](int i, int k, int nb, int kb) {
-    const real w = in.wf(k, i);
-    const real sx = in.dsx(k, i), sy = in.dsy(k, i);
-    const real q = ((1.0f - w) * (in.qx(i) * sx + in.qy(i) * sy) + w * (in.qx(nb) * sx + in.qy(nb) * sy)) *
-                   static_cast<real>(in.iwet(i) * in.iwet(nb));
-    flux_pred(k, i) = q;
-    flux_pred(kb, nb) = -q;
+    const real q = semi_pred_face_flux(in, i, k, nb);
+    acoef(k, i) = q;
+    if (nb <= n) acoef(kb, nb) = -q;
   };
-  const int nf = flux_pred.size(1);
+  const int nf = acoef.size(1);
   auto run = [&](const FaceRun& r, int q) {
     const int k = r.k[q], kb = r.kb[q], s = r.stride[q], i0 = r.i0, m = r.m;
     for (const View1<const real>* a : {&in.qx, &in.qy}) {
@@ -351,8 +401,8 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
     const FaceStep w = face_step(in.wf, k, i0, m), dx = face_step(in.dsx, k, i0, m), dy = face_step(in.dsy, k, i0, m);
     const real *qx = at0(in.qx), *qy = at0(in.qy);
     const int* iw = at0(in.iwet);
-    real* fa = face_at(flux_pred, k, i0, m);
-    real* fb = face_at(flux_pred, kb, i0 + s, m);
+    real* fa = face_at(acoef, k, i0, m);
+    real* fb = face_at(acoef, kb, i0 + s, m);
     auto loop = [&](const auto& dxr, const auto& dyr) {
       // The face arrays are written only, at faces apart: no entry depends on another.
 #pragma GCC ivdep
@@ -369,7 +419,8 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
     else loop(dx, dy);
   };
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
-  // Continuity: areap (p - p1)/(g dt) + sum [flux_pred - acoef (p(nb) - p)] = 0.
+  // Continuity: areap (p - p1)/(g dt) + sum [flux_pred - acoef (p(nb) - p)] = 0, flux_pred the
+  // predicted face flux acoef holds until its coefficient replaces it.
   const real rgdt = 1.0f / (in.grav * in.dt);
   auto tables = [&](int first, int last) {
     for (int i = first; i <= last; ++i) {
@@ -377,7 +428,7 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
       real s = c0 * in.p1(i), a = c0;
       for (int k = 1; k <= in.ncface(i); ++k) {
         const int nb = in.cell2cell(k, i);
-        s -= flux_pred(k, i);
+        s -= acoef(k, i);
         const real c = static_cast<real>(in.iwet(i) * in.iwet(nb)) * in.dt * in.hk(k, i) * in.dsxy(k, i);
         acoef(k, i) = c;
         a += c;
@@ -406,15 +457,15 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
     for (int k = 1; k <= g.nf; ++k) {
       const int st = g.stride[k - 1];
       check_cells(in.iwet, i0 + st, i0 + m - 1 + st);
-      const real* fp = face_at(flux_pred, k, i0, m);
       const real* hk = face_at(in.hk, k, i0, m);
       real* ac = face_at(acoef, k, i0, m);
       const int nfh = in.hk.size(1);
       with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+        // Each entry's predicted flux is read before its coefficient is written over it.
 #pragma GCC ivdep
         for (int j = 0; j < m; ++j) {
           const int i = i0 + j;
-          sb[j] -= fp[nf * j];
+          sb[j] -= ac[nf * j];
           const real c = static_cast<real>(iw[i] * iw[i + st]) * dt * hk[nfh * j] * dxy[j];
           ac[nf * j] = c;
           ab[j] += c;
@@ -437,12 +488,11 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<rea
   tables(i, n);
 }
 
-void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, View2<const real> flux,
-                            View2<const real> acoef, View2<real> flux_pred, View1<real> ap, View1<real> su) {
+void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, const SemiLevelIn& in,
+                            View2<const real> flux, View2<const real> acoef, View1<real> ap, View1<real> su) {
   for (int j = 1; j <= n; ++j) {
     const int c = cells(j), k = faces(j);
-    su(c) += flux_pred(k, c) - flux(k, c);
-    flux_pred(k, c) = flux(k, c);
+    su(c) += semi_pred_face_flux(in, c, k, in.cell2cell(k, c)) - flux(k, c);
     ap(c) -= acoef(k, c);
   }
 }
@@ -484,50 +534,67 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
       }
     }
   }
-  // The face relation of the level equation, so that each cell's volume balance closes. A run's
-  // faces of one position are walked through pointers by stride; a face with a dry side keeps
-  // its flux (a select of the value it holds), with the same operations on the same values.
+  // The face relation of the level equation, so that each cell's volume balance closes: the
+  // predicted face flux is formed again as the level equation formed it (the same operations on
+  // the same predicted discharges, so the same bits; its dry-face factor is 1 on a wet face). The
+  // faces of the flux strings, whose predicted flux gave way to their discharge, take the
+  // discharge back from the boundary after this pass, which leaves the ghost cells as they are. A
+  // run's faces of one position are walked through pointers by stride; a face with a dry side
+  // keeps its flux (a select of the value it holds), with the same operations on the same values.
   auto face = [&](int i, int k, int nb, int kb) {
     if (in.iwet(i) == 0 || in.iwet(nb) == 0) return;
-    const real q = in.flux_pred(k, i) - dt * in.hk(k, i) * in.dsxy(k, i) * (in.p(nb) - in.p(i));
+    const real w = in.wf(k, i);
+    const real sx = in.dsx(k, i), sy = in.dsy(k, i);
+    const real fp = (1.0f - w) * (in.qx(i) * sx + in.qy(i) * sy) + w * (in.qx(nb) * sx + in.qy(nb) * sy);
+    const real q = fp - dt * in.hk(k, i) * in.dsxy(k, i) * (in.p(nb) - in.p(i));
     flux(k, i) = q;
     flux(kb, nb) = -q;
   };
-  const int nf = flux.size(1), nfp = in.flux_pred.size(1), nfh = in.hk.size(1);
+  const int nf = flux.size(1), nfh = in.hk.size(1);
   auto run = [&](const FaceRun& r, int q) {
     const int k = r.k[q], kb = r.kb[q], s = r.stride[q], i0 = r.i0, m = r.m;
-    check_cells(in.p, i0, i0 + m - 1);
-    check_cells(in.p, i0 + s, i0 + m - 1 + s);
+    for (const View1<const real>* a : {&in.p, &in.qx, &in.qy}) {
+      check_cells(*a, i0, i0 + m - 1);
+      check_cells(*a, i0 + s, i0 + m - 1 + s);
+    }
     check_cells(in.iwet, i0 + s, i0 + m - 1 + s);
-    const real* p = at0(in.p);
+    const real *p = at0(in.p), *qx = at0(in.qx), *qy = at0(in.qy);
     const int* iw = at0(in.iwet);
-    const real* fp = face_at(in.flux_pred, k, i0, m);
     const real* hk = face_at(in.hk, k, i0, m);
     real* fa = face_at(flux, k, i0, m);
     real* fb = face_at(flux, kb, i0 + s, m);
-    with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+    const FaceStep w = face_step(in.wf, k, i0, m), dx = face_step(in.dsx, k, i0, m), dy = face_step(in.dsy, k, i0, m);
+    auto loop = [&](const auto& dxr, const auto& dyr, const auto& dxy) {
       // Each face's two entries are read and written by that face alone.
 #pragma GCC ivdep
       for (int j = 0; j < m; ++j) {
         const int i = i0 + j, nb = i + s;
         const std::uint32_t wet = select_mask((iw[i] != 0) & (iw[nb] != 0));
-        const real qf = fp[nfp * j] - dt * hk[nfh * j] * dxy[j] * (p[nb] - p[i]);
+        const real wj = w[j], sx = dxr[j], sy = dyr[j];
+        const real fp = (1.0f - wj) * (qx[i] * sx + qy[i] * sy) + wj * (qx[nb] * sx + qy[nb] * sy);
+        const real qf = fp - dt * hk[nfh * j] * dxy[j] * (p[nb] - p[i]);
         fa[nf * j] = select_bits(wet, qf, fa[nf * j]);
         fb[nf * j] = select_bits(wet, -qf, fb[nf * j]);
       }
+    };
+    with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+      if (dx.step == 0 && dy.step == 0) loop(FaceConst{dx[0]}, FaceConst{dy[0]}, dxy);
+      else loop(dx, dy, dxy);
     });
   };
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
 }
 
 SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
-                             View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p) {
+                             View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p,
+                             View1<const SweepBand> bands, View1<const SweepPiece> pieces) {
   SolvSweeps r;
   if (c.ncells < 1) {
     r.converged = true;
     return r;
   }
   check_sweep_runs(c.ncells, c.ncface, c.cell2cell, runs);
+  check_sweep_bands(c.ncells, c.ncface, c.cell2cell, bands, pieces);
   detail::check_index(1, c.ncellsD, p.lbound(), p.ubound());
   check_cells(su, 1, c.ncells);
   check_cells(ap, 1, c.ncells);
@@ -542,17 +609,20 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
     constexpr bool kTest = decltype(test)::value;
     bool within = true;
     real big = 0.0f;
-    // The update of cell i from the neighbour sum s, as in the table sweep.
-    auto update = [&](int i, real s) {
-      const real v = (s + sp[i]) / app[i];
+    // The update of cell i from the neighbour sum s, as in the table sweep. Whether every change
+    // is within the tolerance and the largest change do not depend on the order of the cells.
+    // put: the same for a level x with its source and diagonal.
+    auto put = [&](real& x, real sx, real ax, real s) {
+      const real v = (s + sx) / ax;
       if constexpr (kTest) {
-        const real d = std::fabs(v - pp[i]);
+        const real d = std::fabs(v - x);
         within = within && d <= tol + rel * std::fabs(v);
         big = std::max(big, d);
       }
-      pp[i] = v;
+      x = v;
       return v;
     };
+    auto update = [&](int i, real s) { return put(pp[i], sp[i], app[i], s); };
     auto tables = [&](int first, int last) {
       for (int i = first; i <= last; ++i) {
         real s = 0.0f;
@@ -561,20 +631,20 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         update(i, s);
       }
     };
-    // A run of cells with four faces, the common case, with the strides in registers and the
-    // coefficients read by stride. Face KW (0..3) leads to the cell before, whose new level the
-    // loop keeps in a register from the cell before rather than reading back what it stored:
-    // the same value, without the wait for the store (each cell waits on the one before it).
-    // KW -1: no face leads to the cell before.
-    auto run4 = [&](const SweepRun& g, auto kw) {
+    // Cells i0 .. i0+m-1 of a run of cells with four faces, the common case, with the strides in
+    // registers and the coefficients read by stride. Face KW (0..3) leads to the cell before,
+    // whose new level the loop keeps in a register from the cell before rather than reading back
+    // what it stored: the same value, without the wait for the store (each cell waits on the one
+    // before it). KW -1: no face leads to the cell before.
+    auto run4 = [&](const int* st, int i0, int m, auto kw) {
       constexpr int KW = decltype(kw)::value;
-      const int s1 = g.stride[0], s2 = g.stride[1], s3 = g.stride[2], s4 = g.stride[3];
-      const real* a = face_at(acoef, 1, g.i0, g.m);
+      const int s1 = st[0], s2 = st[1], s3 = st[2], s4 = st[3];
+      const real* a = face_at(acoef, 1, i0, m);
       detail::check_index(1, 4, acoef.lbound(1), acoef.ubound(1));
-      real last = KW >= 0 ? pp[g.i0 - 1] : 0.0f;  // the level of the cell before
+      real last = KW >= 0 ? pp[i0 - 1] : 0.0f;  // the level of the cell before
       // Unrolled: the loop's own count and test once for four cells.
 #pragma GCC unroll 4
-      for (int i = g.i0; i < g.i0 + g.m; ++i, a += nfa) {
+      for (int i = i0; i < i0 + m; ++i, a += nfa) {
         real s = 0.0f;
         s += a[0] * (KW == 0 ? last : pp[i + s1]);
         s += a[1] * (KW == 1 ? last : pp[i + s2]);
@@ -583,29 +653,97 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         last = update(i, s);
       }
     };
-    auto run4_any = [&](const SweepRun& g) {
-      if (g.stride[0] == -1) run4(g, std::integral_constant<int, 0>{});
-      else if (g.stride[1] == -1) run4(g, std::integral_constant<int, 1>{});
-      else if (g.stride[2] == -1) run4(g, std::integral_constant<int, 2>{});
-      else if (g.stride[3] == -1) run4(g, std::integral_constant<int, 3>{});
-      else run4(g, std::integral_constant<int, -1>{});
+    // Steps t0 .. t0+m-1 of R stretches of a band, len cells apart, their cells with four faces
+    // at the strides st: the same sums and updates as run4 for each stretch, step by step, so
+    // that the R chains of cells run at once.
+    auto band4 = [&](const int* st, int i0, int len, int t0, int m, auto rows, auto kw) {
+      constexpr int R = decltype(rows)::value;
+      constexpr int KW = decltype(kw)::value;
+      const std::ptrdiff_t s1 = st[0], s2 = st[1], s3 = st[2], s4 = st[3];
+      const std::ptrdiff_t ro = static_cast<std::ptrdiff_t>(nfa) * len;  // from one stretch to the next
+      const real* a = face_at(acoef, 1, i0 + t0, m);
+      detail::check_index(1, 4, acoef.lbound(1), acoef.ubound(1));
+      face_at(acoef, 1, i0 + (R - 1) * len + t0, m);
+      real last[R];
+      for (int q = 0; q < R; ++q) last[q] = KW >= 0 ? pp[i0 + q * len + t0 - 1] : 0.0f;
+      // The cell of step t in the first stretch through pointers; the others lie L further each.
+      const std::ptrdiff_t L = len;
+      real* x = pp + i0 + t0;
+      const real *xs = sp + i0 + t0, *xa = app + i0 + t0;
+      for (int j = 0; j < m; ++j, ++x, ++xs, ++xa, a += nfa) {
+#pragma GCC unroll 4
+        for (int q = 0; q < R; ++q) {
+          real* const xq = x + q * L;
+          const real* aq = a + q * ro;
+          real s = 0.0f;
+          s += aq[0] * (KW == 0 ? last[q] : xq[s1]);
+          s += aq[1] * (KW == 1 ? last[q] : xq[s2]);
+          s += aq[2] * (KW == 2 ? last[q] : xq[s3]);
+          s += aq[3] * (KW == 3 ? last[q] : xq[s4]);
+          last[q] = put(*xq, xs[q * L], xa[q * L], s);
+        }
+      }
     };
-    auto run = [&](const SweepRun& g) {
-      for (int i = g.i0; i < g.i0 + g.m; ++i) {
+    // The face leading to the cell before, as a constant for the loops above.
+    auto with_kw = [](const int* st, auto f) {
+      if (st[0] == -1) f(std::integral_constant<int, 0>{});
+      else if (st[1] == -1) f(std::integral_constant<int, 1>{});
+      else if (st[2] == -1) f(std::integral_constant<int, 2>{});
+      else if (st[3] == -1) f(std::integral_constant<int, 3>{});
+      else f(std::integral_constant<int, -1>{});
+    };
+    auto run = [&](const SweepRun& g, int i0, int m) {
+      if (g.nf == 4) {
+        with_kw(g.stride, [&](auto kw) { run4(g.stride, i0, m, kw); });
+        return;
+      }
+      for (int i = i0; i < i0 + m; ++i) {
         real s = 0.0f;
         for (int k = 1; k <= g.nf; ++k) s += acoef(k, i) * pp[i + g.stride[k - 1]];
         update(i, s);
       }
     };
+    // Cells first .. last one after the other: by stride along the runs, the rest by the tables.
+    int jr = 1;  // the first run not yet passed
+    auto cells = [&](int first, int last) {
+      int i = first;
+      for (; jr <= runs.size() && i <= last; ++jr) {
+        const SweepRun& g = runs(jr);
+        const int e = g.i0 + g.m - 1;
+        if (e < i) continue;
+        if (g.i0 > last) break;
+        const int b = std::max(g.i0, i), l = std::min(e, last);
+        tables(i, b - 1);
+        run(g, b, l - b + 1);
+        i = l + 1;
+        if (l < e) break;  // the rest of this run lies beyond last
+      }
+      tables(i, last);
+    };
+    auto band = [&](const SweepBand& b) {
+      for (int q = b.first; q < b.first + b.npieces; ++q) {
+        const SweepPiece& pc = pieces(q);
+        if (pc.nf == 4) {
+          with_kw(pc.stride, [&](auto kw) {
+            if (b.rows == 4) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 4>{}, kw);
+            else if (b.rows == 2) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 2>{}, kw);
+            else
+              for (int j = 0; j < b.rows; ++j) run4(pc.stride, b.i0 + j * b.len + pc.t0, pc.m, kw);
+          });
+        } else {
+          for (int t = pc.t0; t < pc.t0 + pc.m; ++t)
+            for (int j = 0; j < b.rows; ++j) tables(b.i0 + j * b.len + t, b.i0 + j * b.len + t);
+        }
+      }
+    };
     int i = 1;
-    for (int j = 1; j <= runs.size(); ++j) {
-      const SweepRun& g = runs(j);
-      tables(i, g.i0 - 1);
-      if (g.nf == 4) run4_any(g);
-      else run(g);
-      i = g.i0 + g.m;
+    for (int j = 1; j <= bands.size(); ++j) {
+      const SweepBand& b = bands(j);
+      cells(i, b.i0 - 1);
+      band(b);
+      i = b.i0 + b.rows * b.len;
     }
-    tables(i, c.ncells);
+    cells(i, c.ncells);
     if constexpr (kTest) r.change = big;
     return within;
   };
@@ -642,6 +780,8 @@ SemiPredictIn semi_predict_inputs() {
   in.kstot = fric.state.kstot;
   in.mfx = f.work.momflux_x;
   in.mfy = f.work.momflux_y;
+  in.smx = f.work.momsum_x;
+  in.smy = f.work.momsum_y;
   in.ds = grid.ds;
   in.fnx = grid.fnx;
   in.fny = grid.fny;
@@ -721,14 +861,14 @@ void flow_semi_level() {
     }
   }
   const SemiLevelIn in = semi_level_inputs();
-  semi_level_equation(in, f.work.flux_pred, f.work.acoef, f.work.ap, f.work.su);
+  semi_level_equation(in, f.work.acoef, f.work.ap, f.work.su);
   for (const BndFluxRec& r : bnd.flux)
-    semi_flux_string_level(r.cs_ncells, r.cs_cells, r.cs_faces, f.state.flux, f.work.acoef, f.work.flux_pred,
-                           f.work.ap, f.work.su);
+    semi_flux_string_level(r.cs_ncells, r.cs_cells, r.cs_faces, in, f.state.flux, f.work.acoef, f.work.ap,
+                           f.work.su);
   flow_bnd_semi_implicit();
   const SolvSweeps r = semi_level_sweeps(solv_conn(), f.work.sweep_runs, kLevelSweepsMin, kLevelSweepsMax,
                                          kLevelTol * f.settings.grav, kLevelRel, f.work.acoef, f.work.ap, f.work.su,
-                                         f.state.p);
+                                         f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces);
   if (!r.converged) level_not_converged(r);
   flow_bnd_flux_ghosts_semi();
 }
@@ -741,9 +881,11 @@ SemiCorrectIn semi_correct_inputs() {
   in.kfuniq = grid.geom_kfuniq;
   in.cell2cell = grid.cell2cell;
   in.kback = grid.geom_kback;
+  in.dsx = grid.dsx;
+  in.dsy = grid.dsy;
   in.dsxy = grid.dsxy;
+  in.wf = interp.wf;
   in.hk = f.work.hk;
-  in.flux_pred = f.work.flux_pred;
   in.p = f.state.p;
   in.zb = grid.state.zb;
   in.h1 = f.state.h1;
@@ -768,10 +910,12 @@ void flow_semi_correct() {
 namespace {
 
 // Gradient of the new level: dpx, dpy unlimited, and the elevation gradient kept for the next
-// step's second-order reconstruction.
+// step's second-order reconstruction and for the level-gradient output (and where the explicit
+// step keeps it, on grids with joints or polygons); a first-order run without those leaves it.
 void semi_level_gradient() {
   FlowVars& f = flow;
   grad_runs_eval(der.opts2, f.work.grad_runs, 0, f.state.p, f.work.dpx, f.work.dpy);
+  if (f.settings.explicit_order != 2 && !out.settings.wsegrad_on && grid.ncelljoint == 0 && grid.ncellpoly == 0) return;
   const real gi = f.settings.gravinv;
   for (int i = 1; i <= grid.ncells; ++i) {
     f.work.detax(i) = f.work.dpx(i) * gi;

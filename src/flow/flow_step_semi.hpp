@@ -26,6 +26,9 @@ struct SemiPredictIn {
   View1<const real> h1, u1, v1;                 // previous level
   View1<const real> fcor, cfrict, uelwc, bedslope, us, vs, kstot;  // bedslope empty: a factor of 1
   View2<const real> mfx, mfy;                   // momentum fluxes [m^4/s^2]
+  // Given (not empty): the momentum fluxes out of each cell summed over its faces, face 1 first,
+  // read in place of mfx, mfy [m^4/s^2].
+  View1<const real> smx, smy;
   FaceView ds, fnx, fny, rx, ry;                // face geometry
   View2<const real> hk;                         // face depth
   View1<const int> iwet;
@@ -39,13 +42,15 @@ struct SemiPredictIn {
 };
 struct SemiPredictOut {
   View1<real> h, u, v;                          // start-of-step level; dry cells set still here
-  View1<real> su, sv, sp, spu, spv, lincoef;
+  View1<real> su, sv, sp, lincoef;
+  View1<real> spu, spv;                         // with wall friction only (else sp is read for both)
   View1<real> qx, qy;                           // predicted unit discharges [m^2/s]
 };
 void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out);
 
-// Predicted face fluxes and the water-level equation ap p = sum acoef p(nb) + su of the active
-// cells; returns nothing, fills flux_pred (both sides), acoef, ap and su.
+// The water-level equation ap p = sum acoef p(nb) + su of the active cells from the face fluxes of
+// the predicted discharges (held in acoef until the coefficients replace them); fills acoef
+// (every face of the active cells), ap and su.
 struct SemiLevelIn {
   int ncells = 0;
   View1<const int> ncface, nfuniq;
@@ -61,24 +66,25 @@ struct SemiLevelIn {
   // a block of cells at a time (same bits; none: tables).
   View1<const SweepRun> sweep_runs;
 };
-void semi_level_equation(const SemiLevelIn& in, View2<real> flux_pred, View2<real> acoef, View1<real> ap,
-                         View1<real> su);
+void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> ap, View1<real> su);
 
 // The discharge of a flux string enters the water-level equation: on each boundary face k of cell
 // c the predicted face flux gives way to the distributed discharge flux(k,c), and the face
 // coefficient leaves the diagonal ap, since the face carries its discharge whatever the levels.
-void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, View2<const real> flux,
-                            View2<const real> acoef, View2<real> flux_pred, View1<real> ap, View1<real> su);
+// The predicted face flux is formed again from in, as semi_level_equation formed it.
+void semi_flux_string_level(int n, View1<const int> cells, View1<const int> faces, const SemiLevelIn& in,
+                            View2<const real> flux, View2<const real> acoef, View1<real> ap, View1<real> su);
 
 // New depth, level and velocity from p and the predicted discharges; then the face fluxes of the
-// wet faces from the same face relation as the level equation.
+// wet faces from the same face relation as the level equation (the predicted face flux formed
+// again from qx, qy; a flux-string face gets its discharge back from the boundary afterwards).
 struct SemiCorrectIn {
   int ncells = 0;
   View1<const int> nfuniq;
   View2<const int> kfuniq, cell2cell;
   FaceIntView kback;
-  FaceView dsxy;
-  View2<const real> hk, flux_pred;
+  FaceView dsx, dsy, dsxy, wf;
+  View2<const real> hk;
   View1<const real> p, zb, h1, qx, qy, dpx, dpy;
   View1<const int> iwet;
   real dt = 0, gravinv = 0, hdry = 0, hmin = 0;
@@ -92,9 +98,12 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
 // cells in the same order, the same sums, the same test): at least nmin sweeps, then until every
 // change stays within tol + rel |p|, at most nmax. Runs of cells each of whose faces leads to the
 // cell a fixed stride on are swept by stride (runs, as sweep_runs_find gives them for the grid of
-// c; none: every cell), the other cells through the neighbour tables.
+// c; none: every cell), the other cells through the neighbour tables. The bands (as
+// sweep_bands_find gives them; none: no band) sweep their stretches side by side, with the same
+// levels.
 SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
-                             View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p);
+                             View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p,
+                             View1<const SweepBand> bands = {}, View1<const SweepPiece> pieces = {});
 
 // The inputs and outputs of the three kernels from the flow, grid, friction and interpolation
 // modules, as the step passes them.

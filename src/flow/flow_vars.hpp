@@ -193,7 +193,6 @@ struct FlowVars {
     Array2<real> momflux_win_x, momflux_win_y;  // [m^4/s^2]
     Array1<real> momsum_x, momsum_y;            // x and y momentum flux out of cell i [m^4/s^2]
     Array1<real> qx_pred, qy_pred;            // predicted unit discharges without the pressure term [m^2/s]
-    Array2<real> flux_pred;                   // face flux of the predicted unit discharges [m^3/s]
     int level_unconverged = 0;                // semi-implicit steps whose level equation did not converge
     Array1<real> aux1;                        // time-derivative coefficient of the momentum equations [m^3/s]
     Array1<real> aux2, aux3;                  // time-derivative sources of the v- and u-momentum equations [m^4/s^2]
@@ -216,6 +215,8 @@ struct FlowVars {
     Array1<FaceRun> face_runs;
     // Runs of cells whose faces all lead to cells at fixed strides (semi-implicit level sweeps).
     Array1<SweepRun> sweep_runs;
+    // Bands of stretches of cells that the level sweeps run side by side (semi-implicit).
+    SweepBands sweep_bands;
     // Runs of cells whose wet/dry-aware gradient stencils are one pattern (Riemann-solver schemes;
     // formed with the stencils by flow_step_stencils_follow, empty: every cell by its table).
     Array1<GradRun> grad_runs;

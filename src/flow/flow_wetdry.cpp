@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "boundary/bnd_vars.hpp"
@@ -344,16 +345,63 @@ void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> area
                           View1<const real> h1, View1<const real> h2, WdContinuity c, real dt, real grav,
                           View2<const real> flux, View1<const int> iwet, View1<real> h, View1<real> eta,
                           View1<real> p, View1<const real> stor) {
-  for (int i = 1; i <= n; ++i) {
-    real q = 0.0f;  // net outflow [m^3/s]
-    for (int k = 1; k <= ncface(i); ++k) q += flux(k, i);
-    real gain = c.rain - q * dt / areap(i);  // water gained over the step as a depth on the cell [m]
-    if (stor.size() > 0) gain /= stor(i);
-    const real d = (c.c2 * h1(i) - c.c3 * h2(i) + gain) / c.c1;
-    h(i) = std::max(d, 0.0f);
-    if (iwet(i) == 0) continue;
-    eta(i) = zb(i) + h(i);
-    p(i) = grav * eta(i);
+  if (n < 1) return;
+  // A block of cells at a time: the net outflows first (by consecutive loads where every cell of
+  // the block has four faces filling the flux columns, face 1 first as cell by cell), then the
+  // depths of the block side by side, a dry cell's level kept by a select of the value it holds.
+  // The same operations on the same values as the walk one cell at a time, so the same bits.
+  for (const View1<const real>* a : {&areap, &zb, &h1, &h2}) {
+    detail::check_index(1, 1, a->lbound(), a->ubound());
+    detail::check_index(1, n, a->lbound(), a->ubound());
+  }
+  for (const View1<real>* a : {&h, &eta, &p}) {
+    detail::check_index(1, 1, a->lbound(), a->ubound());
+    detail::check_index(1, n, a->lbound(), a->ubound());
+  }
+  detail::check_index(1, n, iwet.lbound(), iwet.ubound());
+  const bool porous = stor.size() > 0;
+  if (porous) detail::check_index(1, n, stor.lbound(), stor.ubound());
+  const real *ar = areap.data() - areap.lbound(), *zbp = zb.data() - zb.lbound();
+  const real *h1p = h1.data() - h1.lbound(), *h2p = h2.data() - h2.lbound();
+  const real* sp = porous ? stor.data() - stor.lbound() : nullptr;
+  const int* iw = iwet.data() - iwet.lbound();
+  real *hp = h.data() - h.lbound(), *ep = eta.data() - eta.lbound(), *pp = p.data() - p.lbound();
+  const int lo1 = flux.lbound(1), nf = flux.size(1), lo2 = flux.lbound(2), ub2 = flux.ubound(2);
+  real qs[kCellBlock];  // net outflow [m^3/s]
+  for (int i0 = 1; i0 <= n; i0 += kCellBlock) {
+    const int m = std::min(kCellBlock, n - i0 + 1);
+    if (nf == 4 && cell_block_has_faces(ncface, i0, m, 4)) {
+      detail::check_index(2, i0 + m - 1, lo2, ub2);
+      const real* q = flux.data() + face_column(i0, lo1, nf, lo2, ub2);
+      for (int j = 0; j < m; ++j) {
+        real a = 0.0f;
+        for (int k = 0; k < 4; ++k) a += q[4 * j + k];
+        qs[j] = a;
+      }
+    } else {
+      for (int j = 0; j < m; ++j) {
+        real a = 0.0f;
+        for (int k = 1; k <= ncface(i0 + j); ++k) a += flux(k, i0 + j);
+        qs[j] = a;
+      }
+    }
+    const auto depths = [&](auto with_stor) {
+#pragma GCC ivdep
+      for (int j = 0; j < m; ++j) {
+        const int i = i0 + j;
+        real gain = c.rain - qs[j] * dt / ar[i];  // water gained over the step as a depth on the cell [m]
+        if constexpr (decltype(with_stor)::value) gain /= sp[i];
+        const real d = (c.c2 * h1p[i] - c.c3 * h2p[i] + gain) / c.c1;
+        const real hn = std::max(d, 0.0f);
+        hp[i] = hn;
+        const std::uint32_t wet = select_mask(iw[i] != 0);
+        const real e = zbp[i] + hn;
+        ep[i] = select_bits(wet, e, ep[i]);
+        pp[i] = select_bits(wet, grav * e, pp[i]);
+      }
+    };
+    if (porous) depths(std::true_type{});
+    else depths(std::false_type{});
   }
 }
 

@@ -1,6 +1,7 @@
 // The block-wise per-cell passes of the explicit step against the plain cell-by-cell walks they
 // replace, bit for bit: the outflow limit (several passes of limits that lower neighbours'
-// inflows) and the conservative update (wet, drying and dry cells, with and without the wave mass
+// inflows) and the depths from continuity after it (the end of the semi-implicit and implicit
+// steps), the conservative update (wet, drying and dry cells, with and without the wave mass
 // flux), on grids whose cells all have four faces (blocks summed four cells at a time) and on
 // grids with cells of fewer faces (the cell-by-cell sums). The limit is also checked on what it
 // is for: no cell gives more water than it holds and receives, and each face keeps opposite
@@ -87,6 +88,22 @@ void limit_reference(const Mesh& g, View1<const real> h1, View1<const real> h2, 
   }
 }
 
+// The depths from continuity as a plain walk over the cells, one cell at a time.
+void depth_reference(const Mesh& g, View1<const real> zb, View1<const real> h1, View1<const real> h2,
+                     WdContinuity c, real dt, real grav, View2<const real> flux, View1<const int> iwet,
+                     View1<real> h, View1<real> eta, View1<real> p, View1<const real> stor) {
+  for (int i = 1; i <= g.n; ++i) {
+    real q = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) q += flux(k, i);
+    real gain = c.rain - q * dt / g.areap(i);
+    if (stor.size() > 0) gain /= stor(i);
+    h(i) = std::max((c.c2 * h1(i) - c.c3 * h2(i) + gain) / c.c1, 0.0f);
+    if (iwet(i) == 0) continue;
+    eta(i) = zb(i) + h(i);
+    p(i) = grav * eta(i);
+  }
+}
+
 // Face fluxes that are opposite on the two sides of each face between active cells, of either
 // sign and up to `scale` [m^3/s].
 void random_fluxes(const Mesh& g, std::mt19937& rng, real scale, Array2<real>& flux) {
@@ -153,6 +170,34 @@ TEST_P(LimitOutflowBlocks, MatchesTheCellByCellWalkAndKeepsEveryCellsWater) {
   }
   EXPECT_GT(changed, 0);
   EXPECT_EQ(over, 0);
+  // The depths from the limited fluxes, block by block, against the walk cell by cell: every
+  // fifth cell dry (its level kept), the rest wet. The limit leaves no cell below its bed by more
+  // than round-off, so the depths are those continuity gives: the volume change of each cell is
+  // its net inflow over the step (with one level, no rain and no pores).
+  Array1<real> zb(g.nd), h(g.nd), eta(g.nd), p(g.nd);
+  Array1<int> iwet(g.nd);
+  for (int i = 1; i <= g.nd; ++i) {
+    zb(i) = -1.0f - 0.1f * static_cast<real>(i % 9);
+    iwet(i) = i % 5 == 0 ? 0 : 1;
+    eta(i) = 7.0f + static_cast<real>(i);
+    p(i) = -3.0f - static_cast<real>(i);
+  }
+  Array1<real> hr = h, er = eta, pr = p;
+  const real grav = 9.81f;
+  wd_depth_from_fluxes(g.n, g.ncface, g.areap, zb, h1, h2, tc.c, dt, grav, flux, iwet, h, eta, p, stor);
+  depth_reference(g, zb, h1, h2, tc.c, dt, grav, flux, iwet, hr, er, pr, stor);
+  EXPECT_TRUE(same_bits(h.data(), hr.data(), g.n));
+  EXPECT_TRUE(same_bits(eta.data(), er.data(), g.n));
+  EXPECT_TRUE(same_bits(p.data(), pr.data(), g.n));
+  if (tc.c.c1 == 1.0f && tc.c.rain == 0.0f && !tc.porous) {
+    for (int i = 1; i <= g.n; ++i) {
+      real q = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k) q += flux(k, i);
+      EXPECT_NEAR((h(i) - h1(i)) * g.areap(i), -q * dt, 1e-4 * (1.0 + h1(i) * g.areap(i))) << "cell " << i;
+      if (iwet(i) == 0) EXPECT_EQ(eta(i), 7.0f + static_cast<real>(i)) << "cell " << i;
+      else EXPECT_FLOAT_EQ(p(i), grav * (zb(i) + h(i))) << "cell " << i;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, LimitOutflowBlocks,

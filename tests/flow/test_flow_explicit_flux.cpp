@@ -401,12 +401,12 @@ TEST(FaceRuns, SemiImplicitFaceLoopsGiveTheSameBits) {
   };
   auto level_and_correct = [&] {
     f.state.p = p0;
-    f.work.flux_pred.fill(7.0f);
+    f.work.acoef.fill(7.0f);
     f.state.flux.fill(7.0f);
     flow_semi_level();
     flow_semi_correct();
     std::vector<std::uint32_t> out;
-    for (const Array2<real>* a : {&f.work.flux_pred, &f.work.acoef, &f.state.flux}) bits(*a, out);
+    for (const Array2<real>* a : {&f.work.acoef, &f.state.flux}) bits(*a, out);
     for (const Array1<real>* a : {&f.work.ap, &f.work.su, &f.state.p, &f.state.h, &f.state.u, &f.state.v}) bits(*a, out);
     return out;
   };

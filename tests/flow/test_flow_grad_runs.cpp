@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flow/flow_eddy_viscosity.hpp"
+#include "flow/flow_explicit_flux.hpp"
 #include "flow/flow_grad_runs.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_step_semi.hpp"
@@ -20,6 +21,7 @@
 #include "input/interp_face.hpp"
 #include "numerics/der_eval.hpp"
 #include "numerics/der_vars.hpp"
+#include "numerics/riemann.hpp"
 #include "numerics/solv.hpp"
 #include "support/testutil.hpp"
 
@@ -190,9 +192,11 @@ TEST(EddyViscosityPaths, WallCorrectionSameWithAndWithoutADryCell) {
 }
 
 // The level sweeps of the semi-implicit step, by stride on runs of cells with four neighbours at
-// fixed strides, leave the same level bits after the same number of sweeps as the table sweeps,
-// for a tolerance met after some sweeps, one never met, and one met at once. The runs are those
-// the set-up found and kept; they cover most of the basin's cells.
+// fixed strides, and with bands of rows swept side by side, leave the same level bits after the
+// same number of sweeps as the table sweeps, for a tolerance met after some sweeps, one never met,
+// and one met at once. The runs and bands are those the set-up found and kept; the runs cover most
+// of the basin's cells, and so do bands of four rows and of two, whose stretches mix cells by
+// stride with cells at the walls that go through the tables.
 TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
   BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
   wetdry_state(b);
@@ -209,20 +213,70 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
       for (int k = 1; k <= g.nf; ++k) ASSERT_EQ(grid.cell2cell(k, i), i + g.stride[k - 1]) << "cell " << i;
   }
   EXPECT_GT(covered, grid.ncells / 2);
+  const SweepBands& sb = f.work.sweep_bands;
+  int banded = 0, rows4 = 0, rows2 = 0, by_tables = 0;
+  for (int j = 1; j <= sb.bands.size(); ++j) {
+    const SweepBand& g = sb.bands(j);
+    EXPECT_EQ(g.len, 30);
+    banded += g.rows * g.len;
+    rows4 += g.rows == 4;
+    rows2 += g.rows == 2;
+    for (int q = g.first; q < g.first + g.npieces; ++q) by_tables += sb.pieces(q).nf == 0;
+  }
+  EXPECT_GT(banded, grid.ncells / 2);
+  EXPECT_GT(rows4, 0);
+  EXPECT_GT(rows2, 0);
+  EXPECT_GT(by_tables, 0);
   struct Case {
     int nmin, nmax;
     real tol, rel;
   };
   for (const Case& k : {Case{10, 500, 1e-6f, 4e-7f}, Case{3, 7, 0.0f, 0.0f}, Case{1, 50, 1e3f, 0.0f}}) {
     SCOPED_TRACE("nmin " + std::to_string(k.nmin) + ", nmax " + std::to_string(k.nmax));
-    Array1<real> a = f.state.p1, t = f.state.p1;
+    Array1<real> a = f.state.p1, d = f.state.p1, t = f.state.p1;
     const SolvSweeps ra =
         semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, a);
+    const SolvSweeps rd = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
+                                            f.work.su, d, sb.bands, sb.pieces);
     const SolvSweeps rt = solv_gs_tol(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, t);
-    EXPECT_EQ(ra.sweeps, rt.sweeps);
-    EXPECT_EQ(ra.converged, rt.converged);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(ra.change), std::bit_cast<std::uint32_t>(rt.change));
+    for (const SolvSweeps* r : {&ra, &rd}) {
+      EXPECT_EQ(r->sweeps, rt.sweeps);
+      EXPECT_EQ(r->converged, rt.converged);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(r->change), std::bit_cast<std::uint32_t>(rt.change));
+    }
     EXPECT_EQ(cell_bits(a, grid.ncellsD), cell_bits(t, grid.ncellsD));
+    EXPECT_EQ(cell_bits(d, grid.ncellsD), cell_bits(t, grid.ncellsD));
+  }
+}
+
+// A band is refused where its stretches could not go side by side with the same levels: on the
+// 30-cell rows of a basin, stretches of 29 cells put the east end of a row into the next stretch,
+// where its west neighbour would be reached only after it; stretches of a whole row go, and a
+// band that reaches past the active cells does not.
+TEST(SemiLevelSweeps, BandsOnlyWhereTheOrderHolds) {
+  BasinRun b(30, 12, 40.0, [](int, int) { return 3.0; }, wetdry_cards("SEMI_IMPLICIT"));
+  std::vector<SweepPiece> pc;
+  struct Case {
+    int i0, len, rows;
+    bool fits;
+  };
+  for (const Case& k : {Case{31, 30, 4, true}, Case{61, 30, 2, true}, Case{31, 29, 2, false},
+                        Case{32, 30, 2, false}, Case{301, 30, 4, false}}) {
+    SCOPED_TRACE("band from cell " + std::to_string(k.i0) + ", " + std::to_string(k.rows) + " x " +
+                 std::to_string(k.len));
+    EXPECT_EQ(sweep_band_pieces(k.i0, k.len, k.rows, grid.ncells, grid.ncface, grid.cell2cell, pc), k.fits);
+    if (!k.fits) continue;
+    int cells = 0;
+    for (const SweepPiece& p : pc) {
+      cells += p.m;
+      for (int t = p.t0; t < p.t0 + p.m && p.nf == 4; ++t)
+        for (int r = 0; r < k.rows; ++r)
+          for (int f = 1; f <= 4; ++f) {
+            const int i = k.i0 + r * k.len + t;
+            ASSERT_EQ(grid.cell2cell(f, i), i + p.stride[f - 1]) << "cell " << i;
+          }
+    }
+    EXPECT_EQ(cells, k.len);
   }
 }
 
@@ -262,8 +316,9 @@ struct PredictOut {
 // The predictor, the level equation and the correction of the semi-implicit step, by blocks of
 // cells and by stride on the kept runs, give the same bits as their plain forms (cell by cell,
 // through the neighbour tables) on a basin with dry land, where runs cross the shore: the
-// predictor with and without the wave mass flux, the level equation's face fluxes, coefficients
-// and sums, and the correction's depths, levels, velocities and face fluxes.
+// predictor with and without the wave mass flux, and from the momentum sums of the face loop's
+// window as from the whole face arrays, the level equation's face fluxes, coefficients and sums,
+// and the correction's depths, levels, velocities and face fluxes.
 TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
   BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
   wetdry_state(b);
@@ -308,21 +363,116 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
     EXPECT_GT(dry, 0);
   }
   {
+    // The first-order face loop sums each cell's momentum fluxes through its window; the
+    // predictor reading those sums gives the bits of the one summing the whole face arrays.
+    SCOPED_TRACE("predictor from the face loop's sums");
+    ASSERT_GT(f.work.momsum_x.size(), 0);
+    ASSERT_FALSE(f.work.momflux_x.allocated());
+    const RiemannFn solver = riemann_select(f.settings.riemann_solver);
+    const FaceFluxIn fin = faceflux_inputs();
+    Array2<real> q = f.state.flux, hk = f.work.hk, wx = f.work.momflux_win_x, wy = f.work.momflux_win_y;
+    Array2<real> mx(grid.nmaxfaces, grid.ncellsD), my(grid.nmaxfaces, grid.ncellsD);
+    Array1<real> sx = cells_new(), sy = cells_new();
+    faceflux_1st(solver, fin, FaceFluxOut{q, mx, my, hk, {}, {}, {}, {}});
+    faceflux_1st(solver, fin, FaceFluxOut{q, {}, {}, hk, wx, wy, sx, sy});
+    for (const bool blocks : {true, false}) {
+      SCOPED_TRACE(blocks ? "by blocks" : "cell by cell");
+      SemiPredictIn in = semi_predict_inputs();
+      in.by_blocks = blocks;
+      in.smx = sx;
+      in.smy = sy;
+      PredictOut summed, whole;
+      semi_predict_cells(in, summed.views());
+      in.smx = {};
+      in.smy = {};
+      in.mfx = mx;
+      in.mfy = my;
+      semi_predict_cells(in, whole.views());
+      EXPECT_EQ(summed.bits(), whole.bits());
+    }
+  }
+  // The plain forms of the level equation and the correction: the predicted face fluxes in an
+  // array of their own, from each owned face, the cells' sums through the tables in face order.
+  const SemiLevelIn lin = semi_level_inputs();
+  Array2<real> fp(grid.nmaxfaces, grid.ncellsD);
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int m = 1; m <= grid.geom_nfuniq(i); ++m) {
+      const int k = grid.geom_kfuniq(m, i), nb = grid.cell2cell(k, i);
+      const real w = interp.wf(k, i), sx = grid.dsx(k, i), sy = grid.dsy(k, i);
+      const real q = ((1.0f - w) * (lin.qx(i) * sx + lin.qy(i) * sy) + w * (lin.qx(nb) * sx + lin.qy(nb) * sy)) *
+                     static_cast<real>(lin.iwet(i) * lin.iwet(nb));
+      fp(k, i) = q;
+      fp(grid.geom_kback(k, i), nb) = -q;
+    }
+  Array2<real> ac0 = f.work.acoef;
+  Array1<real> ap0 = cells_new(), su0 = cells_new();
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const real c0 = grid.areap(i) * (1.0f / (lin.grav * lin.dt));
+    su0(i) = c0 * lin.p1(i);
+    ap0(i) = c0;
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(k, i);
+      su0(i) -= fp(k, i);
+      ac0(k, i) = static_cast<real>(lin.iwet(i) * lin.iwet(nb)) * lin.dt * f.work.hk(k, i) * grid.dsxy(k, i);
+      ap0(i) += ac0(k, i);
+    }
+  }
+  {
     SCOPED_TRACE("level equation");
-    SemiLevelIn in = semi_level_inputs();
-    Array2<real> fp1 = f.work.flux_pred, fp2 = f.work.flux_pred, ac1 = f.work.acoef, ac2 = f.work.acoef;
-    Array1<real> ap1 = cells_new(), ap2 = cells_new(), su1 = cells_new(), su2 = cells_new();
-    semi_level_equation(in, fp1, ac1, ap1, su1);
-    in.runs = {};
-    in.sweep_runs = {};
-    semi_level_equation(in, fp2, ac2, ap2, su2);
-    EXPECT_EQ(face_bits(fp1), face_bits(fp2));
-    EXPECT_EQ(face_bits(ac1), face_bits(ac2));
-    EXPECT_EQ(cell_bits(ap1, grid.ncells), cell_bits(ap2, grid.ncells));
-    EXPECT_EQ(cell_bits(su1, grid.ncells), cell_bits(su2, grid.ncells));
+    // By stride and by blocks, and through the tables alone; the face fluxes held in acoef until
+    // the coefficients replace them.
+    for (const bool by_runs : {true, false}) {
+      SCOPED_TRACE(by_runs ? "by runs" : "through the tables");
+      SemiLevelIn in = lin;
+      if (!by_runs) {
+        in.runs = {};
+        in.sweep_runs = {};
+      }
+      Array2<real> ac = f.work.acoef;
+      Array1<real> ap = cells_new(), su = cells_new();
+      semi_level_equation(in, ac, ap, su);
+      EXPECT_EQ(face_bits(ac), face_bits(ac0));
+      EXPECT_EQ(cell_bits(ap, grid.ncells), cell_bits(ap0, grid.ncells));
+      EXPECT_EQ(cell_bits(su, grid.ncells), cell_bits(su0, grid.ncells));
+    }
+    // A face whose predicted flux gives way to a discharge: the flux formed again for it is the
+    // one the level equation summed, so su and ap move by exactly the plain form's amounts. Every
+    // face toward a ghost cell serves as such a face here.
+    Array1<int> cells(grid.nmaxfaces * grid.ncells), faces(grid.nmaxfaces * grid.ncells);
+    int n = 0;
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k)
+        if (grid.cell2cell(k, i) > grid.ncells) {
+          ++n;
+          cells(n) = i;
+          faces(n) = k;
+        }
+    ASSERT_GT(n, 0);
+    Array2<real> q = f.state.flux;
+    for (int j = 1; j <= n; ++j) q(faces(j), cells(j)) += 0.5f;
+    Array1<real> ap = ap0, su = su0, ap1 = ap0, su1 = su0;
+    semi_flux_string_level(n, cells, faces, lin, q, ac0, ap, su);
+    for (int j = 1; j <= n; ++j) {
+      const int c = cells(j), k = faces(j);
+      su1(c) += fp(k, c) - q(k, c);
+      ap1(c) -= ac0(k, c);
+    }
+    EXPECT_EQ(cell_bits(ap, grid.ncells), cell_bits(ap1, grid.ncells));
+    EXPECT_EQ(cell_bits(su, grid.ncells), cell_bits(su1, grid.ncells));
   }
   {
     SCOPED_TRACE("correction");
+    // The plain face relation from the stored predicted fluxes; a face with a dry side keeps its flux.
+    const real dt = lin.dt;
+    Array2<real> q0 = f.state.flux;
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int m = 1; m <= grid.geom_nfuniq(i); ++m) {
+        const int k = grid.geom_kfuniq(m, i), nb = grid.cell2cell(k, i);
+        if (f.state.iwet(i) == 0 || f.state.iwet(nb) == 0) continue;
+        const real q = fp(k, i) - dt * f.work.hk(k, i) * grid.dsxy(k, i) * (f.state.p(nb) - f.state.p(i));
+        q0(k, i) = q;
+        q0(grid.geom_kback(k, i), nb) = -q;
+      }
     SemiCorrectIn in = semi_correct_inputs();
     Array1<real> h1 = f.state.h, h2 = f.state.h, e1 = f.state.eta, e2 = f.state.eta;
     Array1<real> u1 = f.state.u, u2 = f.state.u, v1 = f.state.v, v2 = f.state.v;
@@ -333,6 +483,7 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
     semi_correct_cells(in, h2, e2, u2, v2, q2);
     for (const auto& [a, c] : {std::pair{&h1, &h2}, std::pair{&e1, &e2}, std::pair{&u1, &u2}, std::pair{&v1, &v2}})
       EXPECT_EQ(cell_bits(*a, grid.ncells), cell_bits(*c, grid.ncells));
-    EXPECT_EQ(face_bits(q1), face_bits(q2));
+    EXPECT_EQ(face_bits(q1), face_bits(q0));
+    EXPECT_EQ(face_bits(q2), face_bits(q0));
   }
 }

@@ -275,14 +275,17 @@ TEST_F(FlowInit, ArraysFollowTheScheme) {
   const Case cases[] = {
       {"SOLUTION_SCHEME EXPLICIT\nIMPLICIT_WEIGHTING_FACTOR 0.5\n",
        {"dhx", "dhy", "detax", "detay", "momsum_x", "momsum_y", "acoef"},
-       {"pp", "spu", "spv", "dppx", "u2", "h2", "ap", "flux_pred", "aux1", "walldist", "hpred", "aux4", "momflux_x",
+       {"pp", "spu", "spv", "dppx", "u2", "h2", "ap", "aux1", "walldist", "hpred", "aux4", "momflux_x",
         "momflux_y"}},
       {"SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n",
        {"dhx", "detax", "momsum_x", "momsum_y", "acoef"},
        {"pp", "momflux_x", "momflux_y"}},
       {"SOLUTION_SCHEME SEMI_IMPLICIT\n",
-       {"detax", "momflux_x", "acoef", "ap", "qx_pred", "qy_pred", "spu", "spv", "flux_pred"},
-       {"dhx", "pp", "u2", "aux1", "dcoef"}},
+       {"detax", "momsum_x", "momsum_y", "acoef", "ap", "qx_pred", "qy_pred", "spu", "spv"},
+       {"dhx", "pp", "u2", "aux1", "dcoef", "momflux_x", "momflux_y"}},
+      {"SOLUTION_SCHEME SEMI_IMPLICIT\nEXPLICIT_ORDER 2\n",
+       {"detax", "momflux_x", "momflux_y", "acoef", "ap"},
+       {"momsum_x", "momsum_y", "pp"}},
       {"SOLUTION_SCHEME IMPLICIT\nTEMPORAL_SCHEME IMPLICIT_SCHEME\n",
        {"acoef", "spu", "spv", "aux1", "aux2", "aux3", "pp", "dppx", "dppy", "anbsum", "dcoef",
         "dcoefx", "uhat", "vhatx", "resp", "resu", "resv"},
@@ -306,8 +309,7 @@ TEST_F(FlowInit, ArraysFollowTheScheme) {
       {"aux4", &flow.work.aux4},       {"momsum_x", &flow.work.momsum_x}, {"momsum_y", &flow.work.momsum_y}};
   const std::pair<const char*, const Array2<real>*> faces[] = {{"momflux_x", &flow.work.momflux_x},
                                                                {"momflux_y", &flow.work.momflux_y},
-                                                               {"acoef", &flow.work.acoef},
-                                                               {"flux_pred", &flow.work.flux_pred}};
+                                                               {"acoef", &flow.work.acoef}};
   auto size_of = [&](const std::string& name) {
     for (auto& [n, a] : cells)
       if (name == n) return a->size();
@@ -325,7 +327,7 @@ TEST_F(FlowInit, ArraysFollowTheScheme) {
     for (const char* n : c.present) {
       const int want =
           std::string(n) == "ap" ? grid.ncells
-          : (std::string(n).find("momflux") == 0 || std::string(n) == "acoef" || std::string(n) == "flux_pred")
+          : (std::string(n).find("momflux") == 0 || std::string(n) == "acoef")
               ? grid.nmaxfaces * grid.ncellsD
               : grid.ncellsD;
       EXPECT_EQ(size_of(n), want) << c.deck << n;
