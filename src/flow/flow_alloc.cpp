@@ -73,6 +73,7 @@ void flow_alloc() {
         face(f.work.momflux_win_y, nf, w + 1);
         cell(f.work.momsum_x, nd);
         cell(f.work.momsum_y, nd);
+        cell(f.work.fluxsum, nd);
       } else {
         face(f.work.momflux_x, nf, nd);
         face(f.work.momflux_y, nf, nd);
@@ -187,7 +188,7 @@ void flow_dealloc() {
         &f.work.vs,     &f.settings.fcor,   &f.work.qx_pred, &f.work.qy_pred, &f.work.aux1,  &f.work.aux2,  &f.work.aux3,
         &f.work.dcoef,  &f.work.dcoefx, &f.work.dcoefy,  &f.work.uhat,    &f.work.vhat,  &f.work.uhatx, &f.work.uhaty, &f.work.vhatx,    &f.work.vhaty,
         &f.work.anbsum, &f.work.resp,   &f.work.resu,    &f.work.resv,    &f.work.hpred, &f.work.upred, &f.work.vpred, &f.work.aux4,
-        &f.work.h_stage, &f.work.momsum_x, &f.work.momsum_y})
+        &f.work.h_stage, &f.work.momsum_x, &f.work.momsum_y, &f.work.fluxsum})
     a->clear();
   f.work.wall = FlowVars::Work::WallBins();
   f.work.face_runs.clear();

@@ -10,11 +10,13 @@
 #include <type_traits>
 
 #include "base/bit_select.hpp"
+#include "boundary/bnd_vars.hpp"
+#include "common/run_vars.hpp"
 #include "flow/flow_cell_blocks.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
-#include "base/bit_select.hpp"
 #include "numerics/riemann_kernels.hpp"
 
 // The gathers of a run's states into a batch are short copies (a batch at most): left as loops
@@ -30,7 +32,7 @@ namespace {
 // one offset per face side serves the five, so the loop forms it once from the volume flux (with
 // its index check) and keeps five pointers where it would keep five views. The momentum fluxes go
 // to the whole arrays at the same offsets, or to the window of face columns, at the offset wo
-// gives.
+// gives. The face depths may be left out (hk null; first order only).
 struct FaceCols {
   real* flux;
   real* mfx;  // whole x momentum flux array, or the window
@@ -49,8 +51,8 @@ struct FaceCols {
     for (int d = 1; d <= 2; ++d)
       if ((!window && (o.mfx.size(d) != o.flux.size(d) || o.mfy.size(d) != o.flux.size(d) ||
                        o.mfx.lbound(d) != o.flux.lbound(d) || o.mfy.lbound(d) != o.flux.lbound(d))) ||
-          o.hk.size(d) != o.flux.size(d) || visk_.size(d) != o.flux.size(d) || wf_.size(d) != o.flux.size(d) ||
-          o.hk.lbound(d) != o.flux.lbound(d) || visk_.lbound(d) != o.flux.lbound(d) ||
+          (o.hk.data() != nullptr && (o.hk.size(d) != o.flux.size(d) || o.hk.lbound(d) != o.flux.lbound(d))) ||
+          visk_.size(d) != o.flux.size(d) || wf_.size(d) != o.flux.size(d) || visk_.lbound(d) != o.flux.lbound(d) ||
           wf_.lbound(d) != o.flux.lbound(d))
         throw std::logic_error("face-flux arrays of different shapes");
     if (!window) return;
@@ -74,18 +76,19 @@ struct FaceCols {
   std::ptrdiff_t wo_active(std::ptrdiff_t off, int c) const {
     return off - static_cast<std::ptrdiff_t>(nf) * ((c - lo2) & keep);
   }
-  // Writes one face's values to both sides: offsets a and ra as given, b and rb mirrored (always
-  // inlined: a call per face would cost more than the stores).
-  [[gnu::always_inline]] void store(std::ptrdiff_t a, std::ptrdiff_t b, std::ptrdiff_t ra, std::ptrdiff_t rb, real q, real mx, real my,
-             real h) const {
+  // Writes one face's values to both sides: offsets a and ra as given, b and rb mirrored, the
+  // face depth with Hk (always inlined: a call per face would cost more than the stores).
+  template <bool Hk = true>
+  [[gnu::always_inline]] void store(std::ptrdiff_t a, std::ptrdiff_t b, std::ptrdiff_t ra, std::ptrdiff_t rb, real q,
+                                    real mx, real my, real h) const {
     flux[a] = q;
     mfx[ra] = mx;
     mfy[ra] = my;
-    hk[a] = h;
+    if constexpr (Hk) hk[a] = h;
     flux[b] = -q;
     mfx[rb] = -mx;
     mfy[rb] = -my;
-    hk[b] = h;
+    if constexpr (Hk) hk[b] = h;
   }
   // The same with the whole momentum-flux arrays.
   [[gnu::always_inline]] void store(std::ptrdiff_t a, std::ptrdiff_t b, real q, real mx, real my, real h) const {
@@ -162,6 +165,47 @@ struct CellCols {
   // The face through which the neighbour across face k sees cell i back.
   int back(int k, int i) const { return kback[at(k, lo2 + std::max(i - kb_shift, 0))]; }
 };
+
+// What the first-order loop needs to sum the volume fluxes of the cells it has passed and to test
+// the outflow limit on them, as pointers indexed by cell number.
+struct OutflowSums {
+  real* sq;           // each cell's volume fluxes summed [m^3/s]
+  const real* hold;   // depth the cell holds at the start of the step [m]
+  const real* area;   // cell area [m^2]
+  WdContinuity c;
+  real dt;
+};
+
+// Sums over the faces of the m cells from first, whose flux columns (nf entries each) start at q,
+// NF faces each (0: as many as ncface gives), face 1 first: the volume flux into t.sq as the
+// update adds it, and the outflow and inflow as the outflow limit adds them, with that limit's
+// test on them (the same operations on the same values); 1 when some cell gives more water than
+// it can.
+template <int NF>
+int outflow_sums(const real* __restrict q, int nf, View1<const int> ncface, int first, int m, const OutflowSums& t) {
+  // Through local pointers that the compiler knows apart, so that it runs cells side by side.
+  real* __restrict sq = t.sq + first;
+  const real* __restrict hold = t.hold + first;
+  const real* __restrict area = t.area + first;
+  const real c2 = t.c.c2, c3 = t.c.c3, rain = t.c.rain, dt = t.dt;
+  int gives = 0;
+  for (int j = 0; j < m; ++j) {
+    const int n = NF > 0 ? NF : ncface(first + j);
+    const real* f = q + static_cast<std::ptrdiff_t>(NF > 0 ? NF : nf) * j;
+    real s = 0.0f, o = 0.0f, a = 0.0f;
+    for (int k = 0; k < n; ++k) {
+      const real x = f[k], y = -x;
+      s += x;
+      o += select_bits(select_mask(x < 0.0f), 0.0f, x);
+      a += select_bits(select_mask(y < 0.0f), 0.0f, y);
+    }
+    sq[j] = s;
+    const real held = c2 * hold[j] - c3 * hold[j];
+    const real avail = std::max(held + rain, 0.0f) * area[j] + a * dt;
+    gives |= static_cast<int>(!(o * dt <= avail));
+  }
+  return gives;
+}
 
 // The face viscosity [m^2/s] of the face at offset a of cell i toward nb, whose neighbour weight is
 // w: read from the face array, or formed from the cell values as the eddy viscosity forms the face
@@ -293,13 +337,13 @@ struct WetBatch {
     vy[m] = visy;
   }
   // Solves the faces gathered and writes them: the advective flux per unit length times the face
-  // length, less the viscous flux.
-  template <class BatchSolver>
+  // length, less the viscous flux, and with Hk the face depth.
+  template <bool Hk = true, class BatchSolver>
   void finish(BatchSolver& solver, const RiemannConst& rc, const FaceCols& col) {
     solver(fb, n, rc);
     for (int m = 0; m < n; ++m)
-      col.store(a[m], b[m], ra[m], rb[m], fb.f0[m] * d[m], fb.f1[m] * d[m] - vx[m], fb.f2[m] * d[m] - vy[m],
-                hk[m]);
+      col.store<Hk>(a[m], b[m], ra[m], rb[m], fb.f0[m] * d[m], fb.f1[m] * d[m] - vx[m], fb.f2[m] * d[m] - vy[m],
+                    hk[m]);
     n = 0;
   }
   // The same for a batch of consecutive cells' faces of one position, whose offsets follow from
@@ -528,8 +572,8 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
 // written together. The frame and the geometry table are copied into the loop's own frame, where
 // no store of a flux can change them, so that they stay in registers. The second-order loop,
 // which reads more per face, first lists the owned faces of a batch of whole cells.
-template <class Geom, class Vis, class BatchSolver>
-void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
+template <bool Hk, class Geom, class Vis, class BatchSolver>
+bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
   const LoopFrame lf = lf_;
   const Geom geom = geom_;
   const Vis vis = vis_;
@@ -543,7 +587,7 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
     detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
     const std::ptrdiff_t ra = col.wo(a, i), rb = col.wo(b, nb);
     if (cc.iwet[i] * cc.iwet[nb] == 0) {
-      col.store(a, b, ra, rb, 0.0f, 0.0f, 0.0f, hmin);
+      col.store<Hk>(a, b, ra, rb, 0.0f, 0.0f, 0.0f, hmin);
       return;
     }
     const real hi = cc.h[i], ui = cc.u[i], vi = cc.v[i];
@@ -556,7 +600,7 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
            cv * (un - ui), cv * (vn - vi));
     wb.ra[m] = ra;
     wb.rb[m] = rb;
-    if (++wb.n == kBatch) wb.finish(solver, in.rc, col);
+    if (++wb.n == kBatch) wb.template finish<Hk>(solver, in.rc, col);
   };
   // Every owned face of cell i, its neighbour found through the tables.
   auto cell = [&](int i) {
@@ -571,11 +615,29 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // With the momentum-flux window: every face of the cells up to c is written (the faces waiting
   // in the batch first), so their sums are formed, which frees their columns. The loop comes here
   // at least once a batch of cells, so that no column is reused before it is summed.
+  // With the volume sums asked for, the passed cells' flux columns are summed there too, and the
+  // outflow limit's test applied to them.
   int summed = 0;
+  const bool volume = col.window && lf.out.sumq.size() > 0 && in.hold.size() > 0;
+  if (volume) {
+    detail::check_index(1, in.ncells, lf.out.sumq.lbound(), lf.out.sumq.ubound());
+    detail::check_index(1, in.ncells, in.hold.lbound(), in.hold.ubound());
+    detail::check_index(1, in.ncells, in.areap.lbound(), in.areap.ubound());
+  }
+  auto base = [volume](auto v) { return volume ? v.data() - v.lbound() : nullptr; };
+  const OutflowSums os{base(lf.out.sumq), base(in.hold), base(in.areap), in.wd, in.dt};
+  int gives = 0;
   auto complete = [&](int c) {
     if (!col.window) return;
-    wb.finish(solver, in.rc, col);
+    wb.template finish<Hk>(solver, in.rc, col);
     col.window_sums(in.ncface, summed + 1, c, lf.out.sumx, lf.out.sumy);
+    for (int c0 = summed + 1; volume && c0 <= c; c0 += kCellBlock) {
+      const int m = std::min(kCellBlock, c - c0 + 1);
+      detail::check_index(2, c0 + m - 1, in.h.lbound(), in.h.ubound());
+      const real* q = col.flux + cc.at(1, c0);
+      if (cc.nf == 4 && cell_block_has_faces(in.ncface, c0, m, 4)) gives |= outflow_sums<4>(q, 4, in.ncface, c0, m, os);
+      else gives |= outflow_sums<0>(q, cc.nf, in.ncface, c0, m, os);
+    }
     summed = c;
   };
   // Cells first .. last through the tables.
@@ -629,7 +691,7 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
             rb.rb[m] = col.wo_active(rb.b[m], i0 + m + s);
           }
         rb.n = n;
-        rb.finish(solver, in.rc, col);
+        rb.template finish<Hk>(solver, in.rc, col);
       }
       complete(i0 + n - 1);
     }
@@ -642,7 +704,8 @@ void faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
     i = fr.i0 + fr.m;
   }
   cells(i, in.ncells);
-  wb.finish(solver, in.rc, col);
+  wb.template finish<Hk>(solver, in.rc, col);
+  return volume && summed == in.ncells && gives == 0;
 }
 
 template <class Geom, class Vis, class BatchSolver>
@@ -771,23 +834,30 @@ VisCells cell_viscosity(const FaceFluxIn& in) {
 
 }  // namespace
 
-void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+bool faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
-  if (in.vis.size() > 0) {
-    const VisCells vis = cell_viscosity(in);
+  // Without the face depths the loop leaves out their stores (two of the eight a face costs),
+  // a loop of its own rather than a test per face.
+  bool within = false;
+  auto loops = [&](const auto& vis) {
     with_geom(lf, [&](const auto& geom) {
-      with_kernel(solver, [&](auto kernel) { faceflux_1st_loop(kernel, lf, geom, vis); });
+      with_kernel(solver, [&](auto kernel) {
+        if (out.hk.data() != nullptr) within = faceflux_1st_loop<true>(kernel, lf, geom, vis);
+        else within = faceflux_1st_loop<false>(kernel, lf, geom, vis);
+      });
     });
-    return;
+  };
+  if (in.vis.size() > 0) {
+    loops(cell_viscosity(in));
+  } else {
+    loops(VisFaces{lf.col.visk});
   }
-  const VisFaces vis{lf.col.visk};
-  with_geom(lf, [&](const auto& geom) {
-    with_kernel(solver, [&](auto kernel) { faceflux_1st_loop(kernel, lf, geom, vis); });
-  });
+  return within;
 }
 
 void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
+  if (out.hk.data() == nullptr) throw std::logic_error("the second-order face loop writes the face depths");
   if (in.vis.size() > 0) {
     const VisCells vis = cell_viscosity(in);
     with_geom(lf, [&](const auto& geom) {
@@ -841,13 +911,50 @@ FaceFluxIn faceflux_inputs() {
   in.dvy = f.work.dvy;
   in.detax = f.work.detax;
   in.detay = f.work.detay;
+  // The first-order step starts from the first level (its only stage).
+  if (f.settings.solution_scheme == kSchemeExplicit && f.settings.explicit_order == 1) {
+    in.hold = f.state.h1;
+    in.areap = grid.areap;
+    in.dt = run.dtime;
+  }
   return in;
 }
 
 FaceFluxOut faceflux_outputs() {
   FlowVars& f = flow;
-  return FaceFluxOut{f.state.flux,          f.work.momflux_x,      f.work.momflux_y, f.work.hk,
-                     f.work.momflux_win_x, f.work.momflux_win_y, f.work.momsum_x,  f.work.momsum_y};
+  const View2<real> hk = f.work.hk_faces == FlowVars::Work::Depths::kAll ? View2<real>(f.work.hk) : View2<real>();
+  return FaceFluxOut{f.state.flux,          f.work.momflux_x,      f.work.momflux_y, hk,
+                     f.work.momflux_win_x, f.work.momflux_win_y, f.work.momsum_x,  f.work.momsum_y,
+                     f.work.fluxsum};
+}
+
+void flow_face_depth_plan(bool transport) {
+  FlowVars& f = flow;
+  using Depths = FlowVars::Work::Depths;
+  const bool first_order = f.settings.solution_scheme == kSchemeExplicit && f.settings.explicit_order == 1;
+  if (!first_order || transport || fric.settings.wall_on) f.work.hk_faces = Depths::kAll;
+  else if (bnd.nstr > 0) f.work.hk_faces = Depths::kStrings;
+  else f.work.hk_faces = Depths::kNone;
+  if (f.work.hk_faces == Depths::kNone) f.work.hk.clear();
+}
+
+void flow_string_face_depths() {
+  FlowVars& f = flow;
+  View2<real> hk = f.work.hk;
+  const View2<const real> wf = interp.wf;
+  const View1<const real> h = f.state.h;
+  const View1<const int> iwet = f.state.iwet;
+  const real hmin = f.settings.hmin;
+  for (int s = 1; s <= bnd.nstr; ++s) {
+    const BndCellStringRec& r = bnd.cellstring(s);
+    for (int j = 1; j <= r.ncells; ++j) {
+      const int c = r.cells(j), k = r.faces(j), gh = grid.cell2cell(k, c);
+      const real w = wf(k, c);
+      const real d = iwet(c) * iwet(gh) == 0 ? hmin : (1.0f - w) * h(c) + w * h(gh);
+      hk(k, c) = d;
+      hk(grid.geom_kback(k, c), gh) = d;
+    }
+  }
 }
 
 int face_window_cells(int ncells, View1<const int> nfuniq, View2<const int> kfuniq, View2<const int> cell2cell) {
@@ -867,7 +974,10 @@ int face_window_cells(int ncells, View1<const int> nfuniq, View2<const int> kfun
   return static_cast<int>(std::bit_ceil(static_cast<unsigned>(reach + 2 * kBatch)));
 }
 
-void flow_faceflux_1st(RiemannFn solver) { faceflux_1st(solver, faceflux_inputs(), faceflux_outputs()); }
+void flow_faceflux_1st(RiemannFn solver) {
+  flow.work.fluxsum_ready = faceflux_1st(solver, faceflux_inputs(), faceflux_outputs());
+  if (flow.work.hk_faces == FlowVars::Work::Depths::kStrings) flow_string_face_depths();
+}
 void flow_faceflux_2nd(RiemannFn solver) { faceflux_2nd(solver, faceflux_inputs(), faceflux_outputs()); }
 
 }  // namespace tav

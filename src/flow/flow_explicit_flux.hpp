@@ -10,6 +10,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/flow_face_runs.hpp"
+#include "flow/flow_wetdry.hpp"
 #include "grid/face_geom.hpp"
 #include "numerics/riemann.hpp"
 
@@ -40,6 +41,13 @@ struct FaceFluxIn {
   // ds, fnx, fny, dsxy, rx, ry, rpx and rpy each hold one value per face position for every
   // active cell (a grid of equal cells): the loops read them from a table of the face positions.
   bool equal_geom = false;
+  // First order with the momentum-flux window: given (not empty), the loop also sums each passed
+  // cell's volume fluxes and applies the outflow limit's test to it (see FaceFluxOut::sumq), with
+  // the depth each cell holds at the start of the step, the cell areas, the weights of the
+  // continuity and the step.
+  View1<const real> hold, areap;                  // [m], [m^2]
+  WdContinuity wd;
+  real dt = 0.0f;                                 // [s]
   // Second order only.
   FaceView rx, ry, rpx, rpy;                      // centre-to-face, viscous offsets [m]
   View2<const real> zbk;                          // face bed [m]
@@ -56,12 +64,19 @@ struct FaceFluxIn {
 // of the whole arrays would, into sumx, sumy. A window wider than the longest reach from a cell
 // to the neighbours of its owned faces plus two face batches (face_window_cells) never
 // overwrites a column before it is summed. Given sumx (not empty), mfx and mfy are not written.
+//
+// With the window and sumq (and FaceFluxIn::hold), the loop also sums each passed cell's volume
+// fluxes, face 1 first, into sumq, while its columns are at hand, and tests, as the outflow limit
+// (wd_limit_outflow) would on these fluxes, whether any cell gives more water over the step than
+// it holds and receives. Where none does, the limit leaves every flux as it is and the update can
+// read the sums in place of the fluxes.
 struct FaceFluxOut {
   View2<real> flux;       // volume flux [m^3/s]
   View2<real> mfx, mfy;   // x and y momentum flux [m^4/s^2]
   View2<real> hk;         // face depth [m]
   View2<real> winx, winy;  // window of x and y momentum flux columns [m^4/s^2]
   View1<real> sumx, sumy;  // x and y momentum flux out of each active cell, summed [m^4/s^2]
+  View1<real> sumq;        // volume flux out of each active cell, summed [m^3/s]
 };
 
 // Columns of the momentum-flux window of a grid (a power of 2), or 0 when the reach from a cell to
@@ -71,15 +86,26 @@ int face_window_cells(int ncells, View1<const int> nfuniq, View2<const int> kfun
 
 // First order: the two cell-centre states. A face with a dry cell on either side carries nothing
 // and gets the face depth hmin. The momentum fluxes go to the whole arrays or to the window.
-void faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out);
+// True when the loop formed the volume-flux sums and no cell needs the outflow limit.
+bool faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out);
 // Second order: states reconstructed to the face with the gradients as the caller left them, the
 // depth taken over the face bed and floored at hmin. A wet-dry face carries nothing and gets the
 // larger of the two cell depths. The momentum fluxes go to the whole arrays or to the window.
 void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out);
 
-// The face-flux inputs and outputs of the flow, grid and friction modules.
+// The face-flux inputs and outputs of the flow, grid and friction modules; the face depths only
+// where the loop is to form them all (FlowVars::Work::hk_faces).
 FaceFluxIn faceflux_inputs();
 FaceFluxOut faceflux_outputs();
+
+// Which face depths the first-order explicit step forms, from the run's readers of them: wall
+// friction, the transport steps (transport: sediment or salinity runs), the boundary cell
+// strings. Where none reads them their storage is released. Called once the run is set up.
+void flow_face_depth_plan(bool transport);
+// The depths of the faces of the boundary cell strings as the first-order face loop forms them
+// (the neighbour-weighted mean of the two cells' depths where both are wet, hmin where either is
+// dry, on both sides of the face), from the state the loop read.
+void flow_string_face_depths();
 
 // The loops over the module state, with the solver the caller chose once for the step.
 void flow_faceflux_1st(RiemannFn solver);

@@ -28,7 +28,9 @@ void flow_flux_init() {
       const int k = g.geom_kfuniq(m, i);
       const int n = g.cell2cell(k, i);
       const real w = wf(k, i);
-      const real q = ds(k, i) * hk(k, i) * static_cast<real>(iwet(i) * iwet(n)) *
+      // Face depths the run does not keep are taken as before its first step: none.
+      const real d = hk.data() != nullptr ? hk(k, i) : 0.0f;
+      const real q = ds(k, i) * d * static_cast<real>(iwet(i) * iwet(n)) *
                      ((1.0f - w) * (u(i) * fnx(k, i) + v(i) * fny(k, i)) + w * (u(n) * fnx(k, i) + v(n) * fny(k, i)));
       flux(k, i) = q;
       flux(g.geom_kback(k, i), n) = -q;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -58,10 +60,10 @@ void explicit_update_no_alias(const ExplicitUpdateIn& in, const ExplicitUpdateOu
                              in.cfrict.data(), in.uelwc.data(), in.bedslope.data(), in.us.data(),
                              in.vs.data(),    in.flux.data(),   in.mfx.data(),      in.mfy.data(),
                              in.smx.data(),   in.smy.data(),    in.h0.data(),       in.u0.data(),
-                             in.v0.data()};
-  for (int j = 0; j < 9; ++j) {
+                             in.v0.data(),    in.sq.data()};
+  for (std::size_t j = 0; j < std::size(outs); ++j) {
     if (outs[j] == nullptr) continue;
-    for (int a = 0; a < 21; ++a)
+    for (std::size_t a = 0; a < std::size(ins); ++a)
       if (ins[a] == outs[j] && a != j) throw std::logic_error("explicit update writes an array it reads");
   }
 }
@@ -278,41 +280,53 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
   // Cells are taken a block at a time: the sums over each cell's faces first (a walk of varying
   // length per cell, or of the same length for the whole block), then the update of the block's
   // cells, one cell per vector lane.
-  // With the momentum sums given, the block reads them where they are.
+  // With the momentum sums given, the block reads them where they are; with the volume sums
+  // given too, it reads no face array at all.
   const FaceSumCols cols(in);
-  real sq[kCellBlock], smx_block[kCellBlock], smy_block[kCellBlock];
+  const bool vol = in.sq.size() > 0;
+  if (vol && (cols.mom || in.sq.lbound() != 1 || in.sq.size() < in.ncells))
+    throw std::logic_error("explicit update given volume sums of another size or without momentum sums");
+  real sq_block[kCellBlock], smx_block[kCellBlock], smy_block[kCellBlock];
   for (int i0 = 1; i0 <= in.ncells; i0 += kCellBlock) {
     const int m = std::min(kCellBlock, in.ncells - i0 + 1);
-    if (cols.nf == 4 && cell_block_has_faces(in.ncface, i0, m, 4)) {
-      cols.sums<4>(i0, m, sq, smx_block, smy_block);
-    } else if (cols.nf == 3 && cell_block_has_faces(in.ncface, i0, m, 3)) {
-      cols.sums<3>(i0, m, sq, smx_block, smy_block);
-    } else {
-      for (int j = 0; j < m; ++j) {
-        const int i = i0 + j;
-        real q = 0.0f, mx = 0.0f, my = 0.0f;
-        for (int k = 1; k <= in.ncface(i); ++k) {
-          q += in.flux(k, i);
-          if (cols.mom) {
-            mx += in.mfx(k, i);
-            my += in.mfy(k, i);
+    real* const sq = sq_block;
+    if (!vol) {
+      if (cols.nf == 4 && cell_block_has_faces(in.ncface, i0, m, 4)) {
+        cols.sums<4>(i0, m, sq, smx_block, smy_block);
+      } else if (cols.nf == 3 && cell_block_has_faces(in.ncface, i0, m, 3)) {
+        cols.sums<3>(i0, m, sq, smx_block, smy_block);
+      } else {
+        for (int j = 0; j < m; ++j) {
+          const int i = i0 + j;
+          real q = 0.0f, mx = 0.0f, my = 0.0f;
+          for (int k = 1; k <= in.ncface(i); ++k) {
+            q += in.flux(k, i);
+            if (cols.mom) {
+              mx += in.mfx(k, i);
+              my += in.mfy(k, i);
+            }
           }
+          sq[j] = q;
+          smx_block[j] = mx;
+          smy_block[j] = my;
         }
-        sq[j] = q;
-        smx_block[j] = mx;
-        smy_block[j] = my;
       }
     }
+    const real* q = sq_block;
     const real* smx = smx_block;
     const real* smy = smy_block;
+    if (vol) {
+      detail::check_index(1, i0 + m - 1, in.sq.lbound(), in.sq.ubound());
+      q = in.sq.data() + (i0 - 1);
+    }
     if (!cols.mom) {
       detail::check_index(1, i0 + m - 1, in.smx.lbound(), in.smx.ubound());
       detail::check_index(1, i0 + m - 1, in.smy.lbound(), in.smy.ubound());
       smx = in.smx.data() + (i0 - 1);
       smy = in.smy.data() + (i0 - 1);
     }
-    if (slope) update_block_slope<true>(in, out, sources, mean, i0, m, sq, smx, smy);
-    else update_block_slope<false>(in, out, sources, mean, i0, m, sq, smx, smy);
+    if (slope) update_block_slope<true>(in, out, sources, mean, i0, m, q, smx, smy);
+    else update_block_slope<false>(in, out, sources, mean, i0, m, q, smx, smy);
     average_columns(i0, i0 + m - 1);
   }
   if (flux_mean) {
@@ -461,9 +475,16 @@ void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<con
   // Nothing reads the sources and the friction coefficient of the explicit step: not formed.
   ExplicitUpdateOut out{h, u, v, eta, f.state.iwet, {}, {}, {}, {}};
   if (mean != nullptr) out.flux = f.state.flux;
-  // No cell gives more water over the stage than it holds at its start.
-  wd_limit_outflow(grid.ncells, grid.ncface, grid.cell2cell, grid.geom_kback, grid.areap, h0, h0, {}, run.dtime,
-                   f.state.flux);
+  // No cell gives more water over the stage than it holds at its start. Where the face loop
+  // found already that none does, the limit would change nothing, and the loop's sums of the
+  // fluxes stand for the fluxes.
+  if (f.work.fluxsum_ready) {
+    in.sq = f.work.fluxsum;
+  } else {
+    wd_limit_outflow(grid.ncells, grid.ncface, grid.cell2cell, grid.geom_kback, grid.areap, h0, h0, {}, run.dtime,
+                     f.state.flux);
+  }
+  f.work.fluxsum_ready = false;
   explicit_update_cells(in, out);
   if (fric.settings.wall_on) {
     WallFrictionIn w;
@@ -598,6 +619,8 @@ void explicit_stage_fluxes(RiemannFn solver, bool last_stage) {
   if (flow.settings.explicit_order == 2) flow_faceflux_2nd(solver);
   else flow_faceflux_1st(solver);
   flow_bnd_flux_distribute();
+  // The discharges of flux boundaries are spread over their faces after the face loop.
+  if (bnd.nflux > 0) flow.work.fluxsum_ready = false;
   flow_bnd_explicit();
   fric_coef(wave_fric_fields(), bnd.nflux > 0 || (last_stage && fric.settings.manning_each_step));
   flow_eddy_viscosity();

@@ -30,6 +30,8 @@ struct ExplicitUpdateIn {
   // Each cell's momentum fluxes summed over its faces [m^4/s^2], read in place of mfx, mfy when
   // given (not empty).
   View1<const real> smx, smy;
+  // Each cell's volume fluxes summed over its faces [m^3/s], read in place of flux when given.
+  View1<const real> sq;
   real dt = 0, hdry = 0, hmin = 0;                 // step [s], drying and minimum depth [m]
   bool wave_mass_flux = false;                     // bed friction acts on u - us
   // Given (not empty), the update is the second stage of the two-stage step, from the first

@@ -151,6 +151,12 @@ struct FlowVars {
     std::vector<int> edge_cells;  // wet active cells with two or more dry neighbours, ascending
     Array1<real> uv;           // current speed [m/s]
     Array2<real> hk;           // water depth at face k of cell i [m]
+    // The faces whose depth the first-order explicit step forms at each step (every other scheme
+    // forms all of them): all where wall friction or a transport step reads them; only the faces
+    // of the boundary cell strings, after the face loop and from the same cell values, where the
+    // boundaries are its only readers; none, hk left unallocated, where nothing reads it.
+    enum class Depths { kAll, kStrings, kNone };
+    Depths hk_faces = Depths::kAll;
 
     // --- Residuals of the implicit step (equations as in the settings) ---------------
     Array1<real> res = Array1<real>(5);   // residual norm of each equation in the current iteration [-]
@@ -192,6 +198,11 @@ struct FlowVars {
     // over its faces, in place of momflux_x, momflux_y (then left unallocated).
     Array2<real> momflux_win_x, momflux_win_y;  // [m^4/s^2]
     Array1<real> momsum_x, momsum_y;            // x and y momentum flux out of cell i [m^4/s^2]
+    // With the window, the face loop also sums each cell's volume fluxes and tests the outflow
+    // limit; where no cell needs the limit (and nothing changes a flux before the update), the
+    // update reads these sums in place of the fluxes.
+    Array1<real> fluxsum;                       // volume flux out of cell i [m^3/s]
+    bool fluxsum_ready = false;                 // fluxsum holds the sums of this stage's fluxes
     Array1<real> qx_pred, qy_pred;            // predicted unit discharges without the pressure term [m^2/s]
     int level_unconverged = 0;                // semi-implicit steps whose level equation did not converge
     Array1<real> aux1;                        // time-derivative coefficient of the momentum equations [m^3/s]

@@ -24,6 +24,7 @@
 #include "flow/bathy_update.hpp"
 #include "flow/flow_cards.hpp"
 #include "flow/flow_eddy_viscosity.hpp"
+#include "flow/flow_explicit_flux.hpp"
 #include "flow/q3d_dispersion.hpp"
 #include "flow/q3d_output.hpp"
 #include "flow/q3d_setup.hpp"
@@ -486,6 +487,8 @@ StepHooks run_setup() {
   fric.settings.manning_each_step = bnd.nflux > 0 || sed.settings.on;
   // Only the transport steps read the copy of the face viscosity.
   flow.settings.difk_copy = sed.settings.on || sal.settings.on;
+  // The first-order explicit step forms only the face depths that this run reads.
+  flow_face_depth_plan(sed.settings.on || sal.settings.on);
   fric_coef();
   flow_eddy_viscosity();
   if (q3d.settings.on) {

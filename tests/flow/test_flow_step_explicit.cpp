@@ -27,14 +27,16 @@ std::string scheme_cards(const std::string& scheme, const std::string& solver, i
 const std::string kFrictionless =
     "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_MIXING_TERMS OFF\nUSE_WALL_FRICTION_TERMS OFF\n";
 
-// Every face seen from both sides carries opposite fluxes and the same face depth.
+// Every face seen from both sides carries opposite fluxes and the same face depth (where the
+// run's step forms every face's depth).
 void expect_faces_mirrored() {
   const FlowVars& f = flow;
+  const bool depths = f.work.hk_faces == FlowVars::Work::Depths::kAll;
   for (int i = 1; i <= grid.ncells; ++i)
     for (int k = 1; k <= grid.ncface(i); ++k) {
       const int nb = grid.cell2cell(k, i), kb = grid.geom_kback(k, i);
       ASSERT_EQ(f.state.flux(kb, nb), -f.state.flux(k, i)) << "cell " << i << " face " << k;
-      ASSERT_EQ(f.work.hk(kb, nb), f.work.hk(k, i)) << "cell " << i << " face " << k;
+      if (depths) ASSERT_EQ(f.work.hk(kb, nb), f.work.hk(k, i)) << "cell " << i << " face " << k;
     }
 }
 
@@ -224,6 +226,11 @@ TEST(ExplicitDamBreak, WetDryFaceCarriesNothing) {
                scheme_cards("EXPLICIT", "HLL", order) + kFrictionless + "DRYING_DEPTH 0.001\nHYDRO_TIMESTEP 0.5\nDURATION_RUN 1\n");
     // Water behind a dry step of bed that it cannot reach in one step: cells 11.. stand 2 m high.
     for (int i = 11; i <= 20; ++i) grid.state.zb(grid.idact(i)) = 2.0f;
+    // Nothing in this run reads the face depths; the first-order step is asked to form them.
+    if (order == 1) {
+      flow.work.hk_faces = FlowVars::Work::Depths::kAll;
+      flow.work.hk.resize(grid.nmaxfaces, grid.ncellsD);
+    }
     b.set_state([](double x, double) { return x < 50 ? 1.0 : 0.5; });
     b.step();
     const int i = grid.idact(10);
