@@ -63,6 +63,11 @@ const Array1<int>& solv_face_runs(const SolvConn& c) {
 void solv_work_reserve(int nd, int m) {
   Array2<real>& v = solv.work.vec;
   if (v.size(1) == nd && v.size(2) >= m) return;
+#ifdef __GLIBC__
+  // Made anew after a release: the free pages of the heap go back to the system first, so that
+  // the pool does not come on top of storage freed since (output written between steps).
+  if (!v.allocated()) malloc_trim(0);
+#endif
   v.resize(nd, m);
 }
 
