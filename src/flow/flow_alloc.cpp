@@ -113,14 +113,12 @@ void flow_alloc() {
       f.work.sweep_runs = sweep_runs_find(grid.ncells, grid.ncface, grid.cell2cell);
       f.work.sweep_bands = sweep_bands_find(grid.ncells, grid.ncface, grid.cell2cell, f.work.sweep_runs);
       break;
-    default:  // implicit: the fluxes of the previous level and the face pressures are its own
+    default:  // implicit: the fluxes of the previous level and the face pressures are its own; the
+              // storage terms aux1..3 are made by the first step that keeps them (flow_time_terms)
       face(f.state.flux1, nf, nd);
       face(f.work.acoef, nf, nd);
       cell(f.work.spu, nd);
       cell(f.work.spv, nd);
-      cell(f.work.aux3, nd);
-      cell(f.work.aux2, nd);
-      cell(f.work.aux1, nd);
       cell(f.work.pp, nd);
       cell(f.work.dppx, nd);
       cell(f.work.dppy, nd);
@@ -129,10 +127,8 @@ void flow_alloc() {
       cell(f.work.dcoef, nd);
       cell(f.work.dcoefx, nd);
       cell(f.work.dcoefy, nd);
-      cell(f.work.uhat, nd);
       cell(f.work.uhatx, nd);
       cell(f.work.uhaty, nd);
-      cell(f.work.vhat, nd);
       cell(f.work.vhatx, nd);
       cell(f.work.vhaty, nd);
       cell(f.work.resp, nd);
@@ -186,7 +182,7 @@ void flow_dealloc() {
         &f.work.dvx,    &f.work.dvy,    &f.work.dhx,     &f.work.dhy,     &f.work.detax, &f.work.detay, &f.work.dppx,  &f.work.dppy,     &f.work.su,
         &f.work.sv,     &f.work.sp,     &f.work.spu,     &f.work.spv,     &f.work.ap,    &f.work.pp,    &f.work.vis,   &f.work.walldist, &f.work.us,
         &f.work.vs,     &f.settings.fcor,   &f.work.qx_pred, &f.work.qy_pred, &f.work.aux1,  &f.work.aux2,  &f.work.aux3,
-        &f.work.dcoef,  &f.work.dcoefx, &f.work.dcoefy,  &f.work.uhat,    &f.work.vhat,  &f.work.uhatx, &f.work.uhaty, &f.work.vhatx,    &f.work.vhaty,
+        &f.work.dcoef,  &f.work.dcoefx, &f.work.dcoefy,  &f.work.uhatx, &f.work.uhaty, &f.work.vhatx,    &f.work.vhaty,
         &f.work.anbsum, &f.work.resp,   &f.work.resu,    &f.work.resv,    &f.work.hpred, &f.work.upred, &f.work.vpred, &f.work.aux4,
         &f.work.h_stage, &f.work.momsum_x, &f.work.momsum_y, &f.work.fluxsum})
     a->clear();

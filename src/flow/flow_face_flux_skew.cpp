@@ -172,10 +172,10 @@ void flow_face_flux_skew() {
   const GridVars& g = grid;
   // Gradients of the pseudo-velocities and of the response coefficient, limited as the other
   // gradients of the step.
-  der_gradvec_eval(der.opts2, der.limiter, f.work.uhat, f.work.vhat, f.work.uhatx, f.work.uhaty, f.work.vhatx,
+  der_gradvec_eval(der.opts2, der.limiter, flow_pseudo_u(), flow_pseudo_v(), f.work.uhatx, f.work.uhaty, f.work.vhatx,
                    f.work.vhaty);
   der_grad_eval(der.opts2, der.limiter, f.work.dcoef, f.work.dcoefx, f.work.dcoefy);
-  const SkewFluxArgs a{f.work.uhat, f.work.vhat, f.work.dcoef,  f.state.p,     f.state.h,    f.work.dpx,
+  const SkewFluxArgs a{flow_pseudo_u(), flow_pseudo_v(), f.work.dcoef,  f.state.p,     f.state.h,    f.work.dpx,
                        f.work.dpy,  f.work.uhatx, f.work.uhaty, f.work.vhatx, f.work.vhaty, f.work.dcoefx,
                        f.work.dcoefy, f.state.iwet, f.work.hk, g.ds, g.dn, g.fnx, g.fny, interp.wf, g.rpx, g.rpy,
                        g.cell2cell, g.geom_kback, g.ncells, f.state.flux};

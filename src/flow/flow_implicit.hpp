@@ -27,6 +27,9 @@ struct FlowImplicitVars {
     // in every cell (solv.res_skip).
     bool stop_at_precision = true;
     bool skip_settled_solves = true;
+    // The momentum storage terms formed by the momentum cell pass where no forcing adds to them
+    // (flow_time_terms); off, every step keeps them in flow.work.aux1..3, the plain form for tests.
+    bool form_time_terms = true;
   } settings;
   struct Work {
     int iter = 0;                                       // current outer iteration
@@ -40,6 +43,7 @@ struct FlowImplicitVars {
     real bal_smax = 0.0f;                               // largest |cumulative storage change| [m^3]
     Array1<int> on_string;                              // 1 for a cell of any boundary cell string
     bool grad_runs_found = false;                       // flow.work.grad_runs hold the current stencils' runs
+    bool time_terms_kept = false;                       // this step's storage terms are in flow.work.aux1..3
   } work;
   // The common solve entry, called through a pointer so that a test may stand in for it.
   struct Links {
@@ -67,7 +71,10 @@ void flow_step_reduce(const StepHooks& hooks);
 void flow_start_from_previous_level();
 
 // Per-step storage and forcing terms: flow.work.aux1 (momentum diagonal), aux3, aux2 (x and y
-// momentum sources). The level equation's storage terms are formed by flow_pcorr_coef itself.
+// momentum sources), made on first use, when the step has surface stresses (waves, Eulerian wind)
+// or structures; otherwise flow_mom_coef forms the storage terms from the old levels itself and
+// the arrays are not touched (flow_imp.work.time_terms_kept tells which). The level equation's
+// storage terms are formed by flow_pcorr_coef itself.
 void flow_time_terms();
 // Momentum coefficients of every active cell with the convection function a.
 void flow_mom_coef(AcoefFn a);
@@ -77,6 +84,12 @@ void flow_bnd_terms_implicit();
 void flow_pcorr_coef();
 // Face fluxes from the pseudo-velocities (no skewness correction).
 void flow_face_flux();
+// The pseudo-velocities of flow_pcorr_coef, the velocities without the pressure-gradient term
+// [m/s], x and y. Only that call and its face fluxes read them, after both momentum solves have
+// finished with the momentum equations' implicit sources: they are kept in the storage of spu and
+// spv, which the next momentum assembly forms anew.
+Array1<real>& flow_pseudo_u();
+Array1<real>& flow_pseudo_v();
 // Face fluxes with the skewness correction of joint and polygonal cells (telescoping and
 // unstructured grids).
 void flow_face_flux_skew();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "boundary/bnd_ghost.hpp"
@@ -37,33 +38,26 @@ namespace tav {
 
 namespace {
 
-// Momentum storage terms of one cell for the two- and three-level schemes (the latter with the
-// weights tfac2 on level 1 and tfac3 on level 2). c = 1/dt. The momentum is stored over at least
-// hmin: a cell wetted from a depth near zero (it holds only the water that reached it) keeps a
-// momentum equation with a diagonal. The storage terms of the level equation take no arrays:
-// flow_pcorr_coef forms them where it reads them (level_storage).
-void time_terms_kernel(int n, int tlev, real c, real tfac2, real tfac3, real hmin, View1<const real> areap,
-                       View1<const real> h1, View1<const real> u1, View1<const real> v1, View1<const real> h2,
-                       View1<const real> u2, View1<const real> v2, View1<real> aux1, View1<real> aux3,
-                       View1<real> aux2) {
-  if (tlev == 1) {
-    for (int i = 1; i <= n; ++i) {
-      const real A = areap(i);
-      const real l = c * A * std::max(h1(i), hmin);
-      aux1(i) = -l;
-      aux3(i) = u1(i) * l;
-      aux2(i) = l * v1(i);
-    }
-    return;
+// Momentum storage terms of one cell of area A for the two- and three-level schemes (the latter
+// with the weights tfac2 on level 1 and tfac3 on level 2), c = 1/dt: the diagonal part a1 and the
+// x and y sources a3, a2. The momentum is stored over at least hmin: a cell wetted from a depth
+// near zero (it holds only the water that reached it) keeps a momentum equation with a diagonal.
+// One formula for the stored terms (time_terms_kernel) and those the momentum cell pass forms
+// itself (mom_cell_terms), so both give the same bits. The storage terms of the level equation
+// take no arrays either: flow_pcorr_coef forms them where it reads them (level_storage).
+struct MomStorage {
+  real a1, a3, a2;
+};
+template <bool Three>
+inline MomStorage mom_storage(real c, real tfac2, real tfac3, real hmin, real A, real h1, real u1, real v1, real h2,
+                              real u2, real v2) {
+  if constexpr (!Three) {
+    const real l = c * A * std::max(h1, hmin);
+    return {-l, u1 * l, l * v1};
   }
-  for (int i = 1; i <= n; ++i) {
-    const real A = areap(i);
-    const real w2 = c * A * tfac3 * std::max(h2(i), hmin);
-    const real w1 = tfac2 * c * A * std::max(h1(i), hmin);
-    aux1(i) = w2 - w1;
-    aux3(i) = u1(i) * w1 - u2(i) * w2;
-    aux2(i) = v1(i) * w1 - w2 * v2(i);
-  }
+  const real w2 = c * A * tfac3 * std::max(h2, hmin);
+  const real w1 = tfac2 * c * A * std::max(h1, hmin);
+  return {w2 - w1, u1 * w1 - u2 * w2, v1 * w1 - w2 * v2};
 }
 
 // The storage terms of the level equation of a cell of area A, a = 1/(g dt): the coefficient
@@ -275,8 +269,8 @@ void pcorr_faces() {
   FlowVars& f = flow;
   const GridVars& g = grid;
   const int nf = g.nmaxfaces, nd = g.ncellsD;
-  const real* const uhat = cell_array_base(View1<const real>(f.work.uhat), nd);
-  const real* const vhat = cell_array_base(View1<const real>(f.work.vhat), nd);
+  const real* const uhat = cell_array_base(View1<const real>(flow_pseudo_u()), nd);
+  const real* const vhat = cell_array_base(View1<const real>(flow_pseudo_v()), nd);
   const real* const dcoef = cell_array_base(View1<const real>(f.work.dcoef), nd);
   const real* const rcoef = cell_array_base(View1<const real>(f.work.anbsum), nd);
   const real* const p = cell_array_base(View1<const real>(f.state.p), nd);
@@ -423,23 +417,104 @@ void cell_face_sums(View1<const int> ncface, const real* a, int nmf, int i0, int
   }
 }
 
+// What mom_storage reads of the cells 1..n of the step: the old levels through pointers at cell
+// 1 (with two levels the level-2 pointers repeat level 1, whose values are then not used) and the
+// weights.
+struct StorageIn {
+  bool three = false;
+  real c = 0.0f, tfac2 = 0.0f, tfac3 = 0.0f, hmin = 0.0f;
+  const real *h1 = nullptr, *u1 = nullptr, *v1 = nullptr, *h2 = nullptr, *u2 = nullptr, *v2 = nullptr;
+};
+StorageIn storage_inputs(int n) {
+  const FlowVars& f = flow;
+  const bool three = run.flow_tlev == 2;
+  StorageIn s;
+  s.three = three;
+  s.c = 1.0f / run.dtime;
+  s.tfac2 = f.settings.tfac2;
+  s.tfac3 = f.settings.tfac3;
+  s.hmin = f.settings.hmin;
+  s.h1 = cell_array_base(View1<const real>(f.state.h1), n);
+  s.u1 = cell_array_base(View1<const real>(f.state.u1), n);
+  s.v1 = cell_array_base(View1<const real>(f.state.v1), n);
+  s.h2 = three ? cell_array_base(View1<const real>(f.state.h2), n) : s.h1;
+  s.u2 = three ? cell_array_base(View1<const real>(f.state.u2), n) : s.u1;
+  s.v2 = three ? cell_array_base(View1<const real>(f.state.v2), n) : s.v1;
+  return s;
+}
+
+// The storage terms of cells 1..n into aux1 (diagonal), aux3 and aux2 (x and y sources).
+void time_terms_kernel(int n, const StorageIn& s, View1<const real> areap, View1<real> aux1, View1<real> aux3,
+                       View1<real> aux2) {
+  auto cells = [&](auto three) {
+    for (int i = 1; i <= n; ++i) {
+      const int x = i - 1;
+      const MomStorage m = mom_storage<decltype(three)::value>(s.c, s.tfac2, s.tfac3, s.hmin, areap(i), s.h1[x], s.u1[x],
+                                                               s.v1[x], s.h2[x], s.u2[x], s.v2[x]);
+      aux1(i) = m.a1;
+      aux3(i) = m.a3;
+      aux2(i) = m.a2;
+    }
+  };
+  if (s.three)
+    cells(std::true_type());
+  else
+    cells(std::false_type());
+}
+
 // The cell terms of the momentum equations of cells 1..n (see flow_mom_coef): sources su, sv,
 // the bed friction coefficient fa and the diagonal sp; fcor may be null (no Coriolis force),
-// bedslope too (a factor of 1, and 1 cd = cd exactly).
-void mom_cell_terms(int n, const real* __restrict fcor, const real* __restrict areap, const real* __restrict u,
-                    const real* __restrict v, const real* __restrict h, const real* __restrict dpx,
-                    const real* __restrict dpy, const real* __restrict aux1, const real* __restrict aux2,
-                    const real* __restrict aux3, const real* __restrict bedslope, const real* __restrict cfrict,
-                    const real* __restrict uelwc, real* __restrict su, real* __restrict sv, real* __restrict fa,
-                    real* __restrict sp) {
+// bedslope too (a factor of 1, and 1 cd = cd exactly). The storage terms come from aux1..3
+// (Levels 0), or are formed by mom_storage from the old levels in st, of two (Levels 1) or three
+// time levels (Levels 2; aux1..3 then null). The loop is made for each presence of fcor and
+// bedslope (Fc, Slope), so that it has no branch and runs side by side.
+template <int Levels, bool Fc, bool Slope>
+void mom_cell_loop(int n, const StorageIn& st, const real* __restrict fcor, const real* __restrict areap,
+                    const real* __restrict u, const real* __restrict v, const real* __restrict h,
+                    const real* __restrict dpx, const real* __restrict dpy, const real* __restrict aux1,
+                    const real* __restrict aux2, const real* __restrict aux3, const real* __restrict bedslope,
+                    const real* __restrict cfrict, const real* __restrict uelwc, real* __restrict su,
+                    real* __restrict sv, real* __restrict fa, real* __restrict sp) {
+  const real* __restrict h1 = st.h1;
+  const real* __restrict u1 = st.u1;
+  const real* __restrict v1 = st.v1;
+  const real* __restrict h2 = st.h2;
+  const real* __restrict u2 = st.u2;
+  const real* __restrict v2 = st.v2;
+  const real c = st.c, tfac2 = st.tfac2, tfac3 = st.tfac3, hmin = st.hmin;
   for (int x = 0; x < n; ++x) {
     const real A = areap[x];
-    const real fc = fcor != nullptr ? fcor[x] : 0.0f;
-    su[x] = (fc * v[x] - dpx[x]) * h[x] * A + aux3[x];
-    sv[x] = (-fc * u[x] - dpy[x]) * h[x] * A + aux2[x];
-    fa[x] = (bedslope != nullptr ? bedslope[x] * cfrict[x] : cfrict[x]) * uelwc[x] * A;
-    sp[x] = aux1[x] - fa[x];
+    const real fc = Fc ? fcor[x] : 0.0f;
+    MomStorage m;
+    if constexpr (Levels > 0)
+      m = mom_storage<Levels == 2>(c, tfac2, tfac3, hmin, A, h1[x], u1[x], v1[x], h2[x], u2[x], v2[x]);
+    else
+      m = {aux1[x], aux3[x], aux2[x]};
+    su[x] = (fc * v[x] - dpx[x]) * h[x] * A + m.a3;
+    sv[x] = (-fc * u[x] - dpy[x]) * h[x] * A + m.a2;
+    fa[x] = (Slope ? bedslope[x] * cfrict[x] : cfrict[x]) * uelwc[x] * A;
+    sp[x] = m.a1 - fa[x];
   }
+}
+template <int Levels>
+void mom_cell_terms(int n, const StorageIn& st, const real* fcor, const real* areap, const real* u, const real* v,
+                    const real* h, const real* dpx, const real* dpy, const real* aux1, const real* aux2,
+                    const real* aux3, const real* bedslope, const real* cfrict, const real* uelwc, real* su, real* sv,
+                    real* fa, real* sp) {
+  auto loop = [&](auto fc, auto slope) {
+    mom_cell_loop<Levels, decltype(fc)::value, decltype(slope)::value>(n, st, fcor, areap, u, v, h, dpx, dpy, aux1, aux2,
+                                                                         aux3, bedslope, cfrict, uelwc, su, sv, fa, sp);
+  };
+  auto with_slope = [&](auto fc) {
+    if (bedslope != nullptr)
+      loop(fc, std::true_type());
+    else
+      loop(fc, std::false_type());
+  };
+  if (fcor != nullptr)
+    with_slope(std::true_type());
+  else
+    with_slope(std::false_type());
 }
 
 // Momentum face coefficients of n consecutive face slots: a = w(visk hk dsxy, flux).
@@ -459,13 +534,19 @@ void face_depth_run(int n, real hmin, real gi, const real* __restrict pk, const 
 
 void flow_time_terms() {
   FlowVars& f = flow;
-  const real c = 1.0f / run.dtime;
-  const bool three = run.flow_tlev == 2;
-  time_terms_kernel(grid.ncells, three ? 2 : 1, c, f.settings.tfac2, f.settings.tfac3, f.settings.hmin, grid.areap,
-                    f.state.h1, f.state.u1, f.state.v1, three ? View1<const real>(f.state.h2) : View1<const real>(),
-                    three ? View1<const real>(f.state.u2) : View1<const real>(),
-                    three ? View1<const real>(f.state.v2) : View1<const real>(), f.work.aux1, f.work.aux3,
-                    f.work.aux2);
+  const BndForceFields& wf = bnd.work.force;
+  const bool eulerian_wind = !wf.wind_lagrangian && (wf.wind_curve_on || wf.wind_field_on);
+  // The storage terms depend on the old levels alone, which hold for the whole step: the
+  // momentum cell pass forms them where it reads them (mom_storage), and aux1..3 are neither
+  // written nor allocated. They are kept in the arrays when the step adds surface stresses to
+  // them, or structures (rubble mounds) set their own in some cells.
+  bool& kept = flow_imp.work.time_terms_kept;
+  kept = !flow_imp.settings.form_time_terms || wave_fields_on() || eulerian_wind || struct_any();
+  if (!kept) return;
+  const int nd = grid.ncellsD;
+  for (Array1<real>* a : {&f.work.aux1, &f.work.aux2, &f.work.aux3})
+    if (a->size() != nd) a->resize(nd);
+  time_terms_kernel(grid.ncells, storage_inputs(grid.ncells), grid.areap, f.work.aux1, f.work.aux3, f.work.aux2);
   // Wave forcing (radiation-stress force per unit area over the water density) on every active
   // cell, dry ones included: wave_props_flowgrid has already zeroed it on dry cells.
   if (wave_fields_on())
@@ -473,7 +554,6 @@ void flow_time_terms() {
                           f.work.aux2);
   // The Eulerian wind stress: the curve's uniform stress, else that of each cell. The Lagrangian
   // wind enters each outer iteration instead (flow_mom_coef).
-  const BndForceFields& wf = bnd.work.force;
   if (wf.wind_lagrangian) return;
   if (wf.wind_curve_on) {
     surface_stress_uniform_kernel(grid.ncells, grid.areap, wf.wind_taux, wf.wind_tauy, f.work.aux3, f.work.aux2);
@@ -498,14 +578,25 @@ void flow_mom_coef(AcoefFn afn) {
     // Pressure gradient explicit (-g grad(eta) h A, dpx already holds g grad(eta)); bottom stress
     // implicit, -cfrict uelwc phi A. One pass over the cells through plain pointers, which the
     // compiler runs side by side; without a Coriolis parameter it is 0 in every cell.
+    // The storage terms from aux1..3 when flow_time_terms kept them there, else formed here.
     const int n = g.ncells, nd = g.ncellsD;
-    mom_cell_terms(n, has_fcor ? cell_array_base(fcor, n) : nullptr, cell_array_base(areap, n),
-                   cell_array_base(u, nd), cell_array_base(v, nd), cell_array_base(h, nd), cell_array_base(dpx, n),
-                   cell_array_base(dpy, n), cell_array_base(aux1, n), cell_array_base(aux2, n),
-                   cell_array_base(aux3, n), bedslope.size() > 0 ? cell_array_base(bedslope, n) : nullptr,
-                   cell_array_base(cfrict, n),
-                   cell_array_base(uelwc, n), cell_array_base(su, n), cell_array_base(sv, n), cell_array_base(fa, n),
-                   cell_array_base(sp, n));
+    const bool kept = flow_imp.work.time_terms_kept;
+    const StorageIn st = kept ? StorageIn() : storage_inputs(n);
+    auto pass = [&](auto levels) {
+      mom_cell_terms<decltype(levels)::value>(
+          n, st, has_fcor ? cell_array_base(fcor, n) : nullptr, cell_array_base(areap, n), cell_array_base(u, nd),
+          cell_array_base(v, nd), cell_array_base(h, nd), cell_array_base(dpx, n), cell_array_base(dpy, n),
+          kept ? cell_array_base(aux1, n) : nullptr, kept ? cell_array_base(aux2, n) : nullptr,
+          kept ? cell_array_base(aux3, n) : nullptr, bedslope.size() > 0 ? cell_array_base(bedslope, n) : nullptr,
+          cell_array_base(cfrict, n), cell_array_base(uelwc, n), cell_array_base(su, n), cell_array_base(sv, n),
+          cell_array_base(fa, n), cell_array_base(sp, n));
+    };
+    if (kept)
+      pass(std::integral_constant<int, 0>());
+    else if (st.three)
+      pass(std::integral_constant<int, 2>());
+    else
+      pass(std::integral_constant<int, 1>());
   }
   // Face coefficients from the conductance (viscosity x depth x face length over distance) and
   // the flux, with the scheme's weight function expanded in the loop.
@@ -597,7 +688,7 @@ void flow_pcorr_coef() {
   View1<const real> sp = f.work.sp, areap = g.areap, dpx = f.work.dpx, dpy = f.work.dpy, h = f.state.h,
                     u = f.state.u, v = f.state.v;
   View1<const int> iwet = f.state.iwet;
-  View1<real> dcoef = f.work.dcoef, rcoef = f.work.anbsum, uhat = f.work.uhat, vhat = f.work.vhat;
+  View1<real> dcoef = f.work.dcoef, rcoef = f.work.anbsum, uhat = flow_pseudo_u(), vhat = flow_pseudo_v();
   View2<real> acoef = f.work.acoef;
 
   // 1. Relaxed response coefficients d = alpha A / aP and r = alpha sum(a) / aP. A positive
@@ -730,6 +821,9 @@ void flow_correct() {
 }
 
 Array2<real>& flow_face_pressures() { return flow.work.acoef; }
+
+Array1<real>& flow_pseudo_u() { return flow.work.spu; }
+Array1<real>& flow_pseudo_v() { return flow.work.spv; }
 
 void flow_face_depths() {
   FlowVars& f = flow;

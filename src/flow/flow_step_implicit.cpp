@@ -374,6 +374,7 @@ bool step_attempt(const StepHooks& h) {
 // run; a loop in place of nested steps, with the same order of everything printed and computed.
 void flow_step_implicit(const StepHooks& hooks) {
   while (!step_attempt(hooks)) flow_step_reduce(hooks);
+  solv_work_release();
 }
 
 }  // namespace tav

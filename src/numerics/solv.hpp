@@ -98,9 +98,10 @@ void solv_fit_grid();
 
 // Readies the solvers for a run: solv_fit_grid, the fill limit of the solver in force (8 for
 // GMRES, 35 for BICGSTAB and HYBRID) and empty storage. Each solver makes its storage at its
-// first solve (the row buffers and factor of the Krylov solvers, the work vectors of
-// the Krylov and stencil solvers) and keeps it for the run, so that later solves allocate
-// nothing; a run that never solves holds none.
+// first solve (the factor of the Krylov solvers, the work vectors of the Krylov and stencil
+// solvers) and keeps it, so that later solves allocate nothing, until solv_work_release hands
+// back what holds nothing between solves; a run that never solves holds none. A factorisation
+// alone makes its row buffers and releases them at its end.
 void solv_init();
 
 // Under-relaxes the system of equation ieq with solv.relax(ieq) (aP = (sum acoef - sp)/alpha,
@@ -146,14 +147,16 @@ void solv_ssor(const SolvConn& c, int niter, real omega, View2<const real> acoef
 // no entry. Writes faces(1..m) (room for the cell's faces and one) and the number of entries left
 // of the diagonal into nlow; returns m.
 int solv_row_faces(const SolvConn& c, int i, View1<int> faces, int& nlow);
-// Readies the factorisation for the connectivity: counts the matrix entries, sizes the row
-// buffers (the factor storage follows at the first factorisation), restores the plain column
+// Readies the factorisation for the connectivity: counts the matrix entries (the factor storage
+// follows at the first factorisation), restores the plain column
 // numbering and forgets every kept factor.
 void solv_factor_setup(const SolvConn& c);
 // Threshold incomplete LU factorisation with column pivoting (Saad 1994, ILUTP) of the matrix of
 // the system, aP(i) on the diagonal and -acoef(k,i) in the column of every active neighbour,
 // read row by row from the coefficients, with solv.lfil, solv.droptol and solv.permtol; the
-// factor storage grows when the fill needs more room.
+// factor storage grows when the fill needs more room. The storage that only the factorisation
+// reads (row buffers, stream offsets and counts) is released at its end and its pages returned
+// to the system.
 void solv_ilutp(const SolvConn& c, View2<const real> acoef, View1<const real> ap);
 // Puts the kept factor of equation eq (1..5) into the factor storage (alu, jlu, ju), the one
 // held before back into its place; eq 0 leaves the storage to a factor of one call alone. No
@@ -206,5 +209,10 @@ void solv_iccgstab(const SolvConn& c, int niter, View2<const real> acoef, View1<
 void solv_work_reserve(int nd, int m);
 // Work vector j of the pool (entries 1..nd).
 View1<real> solv_work_vec(int j);
+// Releases the storage that holds nothing from one solve to the next, the work vectors and the
+// relaxed diagonal, and hands its pages back to the system; the next solve makes it again. A
+// caller whose solves come in bursts (the outer iterations of a flow step) calls it after a
+// burst, so that what runs between bursts (output) does not sit on top of it.
+void solv_work_release();
 
 }  // namespace tav

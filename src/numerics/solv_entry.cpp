@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "common/diag.hpp"
@@ -131,15 +132,17 @@ void solv_solve(View2<const real> acoef, View1<real> su, View1<const real> sp, V
   // The Krylov solvers keep a factor per equation, valid while the wet flags stay as they were.
   SolverWork& wk = solv.work;
   wk.eq = ieq;
+  // One byte a cell: the solvers tell wet from dry cells alone, so a cell's flag is kept as
+  // 1 (wet) or 0, and 2 before the first solve, which no flag equals.
   if (wk.wet_seen.size() != n) {
     wk.wet_seen.resize(n);
-    wk.wet_seen.fill(-1);
+    wk.wet_seen.fill(2);
   }
   // Any difference, by one pass without an early exit (vectorised).
   int diff = 0;
-  for (int i = 1; i <= n; ++i) diff |= wk.wet_seen(i) ^ iwet(i);
+  for (int i = 1; i <= n; ++i) diff |= wk.wet_seen(i) ^ static_cast<int>(iwet(i) != 0);
   if (diff != 0) {
-    for (int i = 1; i <= n; ++i) wk.wet_seen(i) = iwet(i);
+    for (int i = 1; i <= n; ++i) wk.wet_seen(i) = static_cast<std::uint8_t>(iwet(i) != 0);
     ++wk.wet_gen;
   }
 

@@ -9,6 +9,10 @@
 #include <type_traits>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "numerics/solv.hpp"
 
 namespace tav {
@@ -178,8 +182,6 @@ void solv_factor_setup(const SolvConn& c) {
   const int n = c.ncells;
   const int nmf = c.cell2cell.size(1);
   wk.rowface.resize(nmf + 1);
-  wk.row_val.resize(n + 1);
-  wk.row_col.resize(2 * n);
   wk.colmap.clear();
   int nnz = 0, nlow = 0;
   for (int i = 1; i <= n; ++i) nnz += solv_row_faces(c, i, wk.rowface, nlow);
@@ -263,6 +265,9 @@ bool factor_rows(const SolvConn& c, View2<const real> acoef, View1<const real> a
 
   View1<int> rowface = wk.rowface;
   const bool mapped = wk.colmap.allocated();
+  // The row buffer is made for each factorisation and released after it (solv_ilutp).
+  if (wk.row_val.size() < n + 1) wk.row_val.resize(n + 1);
+  if (wk.row_col.size() < 2 * n) wk.row_col.resize(2 * n);
   View1<real> w = wk.row_val;
   View1<int> jw = wk.row_col;  // 1..n columns of the row buffer; n+1..2n position of each column
   View1<int> iperm;            // 1..n original column at each position; n+1..2n its inverse
@@ -451,14 +456,12 @@ bool factor_rows(const SolvConn& c, View2<const real> acoef, View1<const real> a
         if (ii - jw(k) > kOffMax) return false;
       for (int k = ii + 1; k <= ii + nu; ++k)
         if (jw(k) - ii > kOffMax) return false;
-      if (pl + nl - 1 > lu.lval.size()) {
-        stream_grow(lu.lval, pl + nl - 1);
-        stream_grow(lu.loff, pl + nl - 1);
-      }
-      if (pu + nu - 1 > lu.uval.size()) {
-        stream_grow(lu.uval, pu + nu - 1);
-        stream_grow(lu.uoff, pu + nu - 1);
-      }
+      // Each stream on its own: the values outlive the offsets, which a later factorisation
+      // makes again at the first room.
+      stream_grow(lu.lval, pl + nl - 1);
+      stream_grow(lu.loff, pl + nl - 1);
+      stream_grow(lu.uval, pu + nu - 1);
+      stream_grow(lu.uoff, pu + nu - 1);
       // The lower entries as the forward substitution reads them: by increasing column.
       const int p0 = pl;
       for (int k = 1; k <= nl; ++k, ++pl) {
@@ -554,6 +557,24 @@ bool factor_rows(const SolvConn& c, View2<const real> acoef, View1<const real> a
   }
 }
 
+// Releases what only the factorisation reads: the row buffer with its column markers, the
+// stream positions of the upper rows, and the offsets and entry counts of the streams, from which
+// the runs have been made (the substitutions read the runs, the values and the inverse pivots).
+// They are about a third of a factor's storage and are made again by the next factorisation.
+// Blocks freed inside the heap stay with the allocator, so the free pages are handed back to
+// the system at once: between factorisations they add nothing to the run's memory.
+void release_factor_scratch(SolverWork& wk) {
+  SolverWork::LuStreams& lu = wk.lu;
+  for (Array1<std::int16_t>* a : {&lu.loff, &lu.uoff}) a->clear();
+  for (Array1<std::uint8_t>* a : {&lu.nl, &lu.nu}) a->clear();
+  wk.row_val.clear();
+  wk.row_col.clear();
+  wk.upos.clear();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 void solv_ilutp(const SolvConn& c, View2<const real> acoef, View1<const real> ap) {
@@ -561,9 +582,11 @@ void solv_ilutp(const SolvConn& c, View2<const real> acoef, View1<const real> ap
   if (c.ncells < 1) return;
   // The rows go straight into the substitution streams while the factor fits them; a factor
   // that pivots or does not fit is made again in the row storage, to the same rows.
-  if (!wk.factor_plain && !wk.colmap.allocated() && factor_rows<true>(c, acoef, ap)) return;
-  wk.lu.ok = false;
-  factor_rows<false>(c, acoef, ap);
+  if (wk.factor_plain || wk.colmap.allocated() || !factor_rows<true>(c, acoef, ap)) {
+    wk.lu.ok = false;
+    factor_rows<false>(c, acoef, ap);
+  }
+  release_factor_scratch(wk);
 }
 
 namespace {

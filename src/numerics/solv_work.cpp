@@ -2,6 +2,10 @@
 #include "grid/grid_vars.hpp"
 #include "numerics/solv.hpp"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace tav {
 
 SolvConn solv_conn() { return {grid.ncells, grid.ncellsD, grid.ncface, grid.cell2cell}; }
@@ -59,7 +63,22 @@ const Array1<int>& solv_face_runs(const SolvConn& c) {
 void solv_work_reserve(int nd, int m) {
   Array2<real>& v = solv.work.vec;
   if (v.size(1) == nd && v.size(2) >= m) return;
+#ifdef __GLIBC__
+  // Made anew after a release: the free pages of the heap go back to the system first, so that
+  // the pool does not come on top of storage freed since (output written between steps).
+  if (!v.allocated()) malloc_trim(0);
+#endif
   v.resize(nd, m);
+}
+
+void solv_work_release() {
+  SolverWork& wk = solv.work;
+  if (!wk.vec.allocated() && !wk.ap.allocated()) return;
+  wk.vec.clear();
+  wk.ap.clear();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 View1<real> solv_work_vec(int j) {

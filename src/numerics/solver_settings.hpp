@@ -28,10 +28,10 @@ enum SolverType : int {
 constexpr int kSolvNumTypes = 9;
 constexpr int kSolvNumEq = 5;
 
-// Storage of the solvers, sized by solv_init from the grid counts and kept for the whole run so
-// that no solve allocates: the relaxed diagonal of the solve entry, a pool of work vectors, the
-// entry count and column numbering of the active-cell matrix, and the incomplete LU factor with
-// the row buffers of its factorisation.
+// Storage of the solvers, made by the first solve and kept for the whole run so that no solve
+// allocates: the relaxed diagonal of the solve entry, a pool of work vectors, the entry count and
+// column numbering of the active-cell matrix, and the incomplete LU factor; the row buffers of a
+// factorisation live only while it runs.
 struct SolverWork {
   Array1<real> ap;   // relaxed diagonal of the system being solved, ncells entries
   Array2<real> vec;  // work vectors (ncellsD, up to 7): Krylov basis, residuals, stencil factors
@@ -62,11 +62,13 @@ struct SolverWork {
   // ones by decreasing column. The factorisation writes its rows straight into the streams when
   // it does not pivot, every offset fits 16 bits and every row count 8 bits; otherwise it makes
   // the factor in alu, jlu, ju and lays the streams out from there when they can hold it (ok),
-  // else the substitutions read that row storage.
+  // else the substitutions read that row storage. The substitutions read the values through
+  // the runs below, which carry the offsets and entry counts; the per-entry offsets and per-row
+  // counts serve the factorisation alone and are released after it (with the row buffers).
   struct LuStreams {
     Array1<real> lval, uval;        // lower and upper entry values, capacity at least the count
-    Array1<std::int16_t> loff, uoff;  // column minus row of each entry
-    Array1<std::uint8_t> nl, nu;    // lower and upper entries of each row, ncells entries
+    Array1<std::int16_t> loff, uoff;  // column minus row of each entry, while factorising
+    Array1<std::uint8_t> nl, nu;    // lower and upper entries of each row, ncells entries, idem
     Array1<real> dinv;              // inverse pivot of each row, ncells entries
     // Runs of consecutive rows whose entries sit at the same offsets in the same order (the rows
     // of a regular block of cells), for substitutions that keep the offsets of a run at hand in
@@ -77,6 +79,7 @@ struct SolverWork {
     bool ok = false;                // the streams hold the factor
   };
   LuStreams lu;
+  // Storage of a factorisation under way, made by it and released after it.
   Array1<real> row_val;     // factorisation row buffer, ncells + 1 entries
   Array1<int> row_col;      // its columns (1..n) and column markers (n+1..2n)
   Array1<int> perm;         // column permutation (1..n) and its inverse (n+1..2n), row storage
@@ -101,7 +104,7 @@ struct SolverWork {
   std::array<KeptFactor, kSolvNumEq + 1> kept;  // entry 0 unused
   int eq = 0;            // equation of the solve under way; 0: the factor serves one call alone
   int held = 0;          // equation whose factor sits in alu, jlu, ju; 0: none
-  int wet_gen = 0;       // changes of the wet flags seen by the solve entry
+  int wet_gen = 0;       // changes of the wet cells seen by the solve entry
   bool res_ready = false;  // work vector 1 holds the residual of phi, left by the solve entry
   int nf_uniform = 0;      // faces of every cell of the pattern's grid (solv_uniform_faces)
   // Runs of cells with equal neighbour offsets (solv_face_runs) and the active and ghost cell
@@ -109,7 +112,7 @@ struct SolverWork {
   Array1<int> face_runs;
   int face_runs_cells = -1, face_runs_cellsD = -1;
   bool runs_off = false;  // the passes over the cells ignore the runs (their plain form, for tests)
-  Array1<int> wet_seen;  // wet flags of the last solve, ncells entries
+  Array1<std::uint8_t> wet_seen;  // wet (1) or dry (0) cells of the last solve, ncells entries
 
   // Time spent since the set-up, for the run's timing reports [s]: in the solve entry (the
   // factorisations included) and in the factorisations alone.

@@ -204,7 +204,7 @@ TEST_F(Basin, SkewCorrectedFluxesAreExactForALinearPressure) {
       f.state.iwet(i) = 1;
       f.work.dpx(i) = static_cast<real>(gx);
       f.work.dpy(i) = static_cast<real>(gy);
-      f.work.uhat(i) = f.work.vhat(i) = 0.0f;
+      flow_pseudo_u()(i) = flow_pseudo_v()(i) = 0.0f;
       f.work.dcoef(i) = 1.0f;
       for (int k = 1; k <= grid.nmaxfaces; ++k) f.work.hk(k, i) = 1.0f;
     }

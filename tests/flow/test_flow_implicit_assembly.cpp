@@ -72,19 +72,23 @@ void run_one_step(flowtest::BasinRun& basin, double lx) {
   basin.step();
 }
 
-// The cell terms of each cell: su = (f v - g deta/dx) h A + aux3, sv = (-f u - g deta/dy) h A +
-// aux2, the bed friction factor phi cf |u| A and sp = aux1 less it (no other source in the basin).
+// The cell terms of each cell: su = (f v - g deta/dx) h A + a3, sv = (-f u - g deta/dy) h A + a2,
+// the bed friction factor phi cf |u| A and sp = a1 less it (no other source in the basin), with
+// the storage terms of two time levels, l = A max(h1, hmin) / dt, a1 = -l, a3 = u1 l, a2 = l v1.
 void expect_cell_terms() {
   const GridVars& g = grid;
   const FlowVars& f = flow;
+  ASSERT_EQ(run.flow_tlev, 1);
   int wrong = 0;
   for (int i = 1; i <= g.ncells; ++i) {
     const real A = g.areap(i), fc = f.settings.fcor.allocated() ? f.settings.fcor(i) : 0.0f;
     const real phi = fric.work.bedslope.allocated() ? fric.work.bedslope(i) : 1.0f;
     const real fa = phi * fric.work.cfrict(i) * fric.work.uelwc(i) * A;
-    const bool same = same_bits(f.work.su(i), (fc * f.state.v(i) - f.work.dpx(i)) * f.state.h(i) * A + f.work.aux3(i)) &&
-                      same_bits(f.work.sv(i), (-fc * f.state.u(i) - f.work.dpy(i)) * f.state.h(i) * A + f.work.aux2(i)) &&
-                      same_bits(fric.work.aux1(i), fa) && same_bits(f.work.sp(i), f.work.aux1(i) - fa);
+    const real l = (1.0f / run.dtime) * A * std::max(f.state.h1(i), f.settings.hmin);
+    const bool same =
+        same_bits(f.work.su(i), (fc * f.state.v(i) - f.work.dpx(i)) * f.state.h(i) * A + f.state.u1(i) * l) &&
+        same_bits(f.work.sv(i), (-fc * f.state.u(i) - f.work.dpy(i)) * f.state.h(i) * A + l * f.state.v1(i)) &&
+        same_bits(fric.work.aux1(i), fa) && same_bits(f.work.sp(i), -l - fa);
     if (!same && ++wrong <= 5) ADD_FAILURE() << "cell terms of cell " << i;
   }
 }
@@ -161,6 +165,70 @@ TEST(ImplicitAssembly, MomentumCoefficientsOnATelescopingBasinAreThoseOfEachFace
   check_all_schemes();
 }
 
+// The momentum storage terms formed in the momentum cell pass, in place of the arrays aux1..3
+// that the step fills when forcing adds to them: steps with either give the same bits, with two
+// time levels and with three, on a uniform and a telescoping basin; the arrays are made only for
+// the plain form. Each step hands the solver's work vectors back at its end.
+TEST(ImplicitAssembly, StorageTermsFormedInTheCellPassGiveTheBitsOfTheArrays) {
+  struct Case {
+    const char* what;
+    const char* cards;
+    bool telescoping;
+  };
+  tavtest::TempDir dir;
+  const std::string tel = dir.write(
+      "basin.tel", convtest::tel_block_text(9, 6, 10.0, [](int bx, int by) { return bx % 2 == 0 && by % 2 == 0; },
+                                            [](double x, double) { return 3.0 + 0.01 * x; }));
+  const Case cases[] = {
+      {"two levels", "", false},
+      {"three levels", "IMPLICIT_WEIGHTING_FACTOR 0.5\n", false},
+      {"telescoping, three levels", "IMPLICIT_WEIGHTING_FACTOR 0.5\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct Result {
+      std::vector<real> u, v, p, q;
+      bool aux = false;
+      int tlev = 0;
+    };
+    auto run_steps = [&](bool form) {
+      const std::string cards = (c.telescoping ? "TELESCOPING " + tel + "\n" : std::string()) + c.cards +
+                                "HYDRO_TIMESTEP 5\nDURATION_RUN 100\n";
+      flowtest::BasinRun basin(c.telescoping ? 2 : 23, c.telescoping ? 2 : 7, c.telescoping ? 50.0 : 10.0,
+                               [](int, int) { return 4.0; }, cards);
+      flow_imp.settings.form_time_terms = form;
+      basin.set_state([](double x, double y) { return 0.05 * std::cos(kPi * x / 230.0) + 0.02 * std::sin(kPi * y / 60.0); },
+                      [](double, double y) { return 0.1 - 0.004 * y; });
+      for (int k = 0; k < 3; ++k) basin.step();
+      const FlowVars& f = flow;
+      Result r;
+      r.u.assign(f.state.u.begin(), f.state.u.end());
+      r.v.assign(f.state.v.begin(), f.state.v.end());
+      r.p.assign(f.state.p.begin(), f.state.p.end());
+      r.q.assign(f.state.flux.begin(), f.state.flux.end());
+      r.aux = f.work.aux1.allocated();
+      r.tlev = run.flow_tlev;
+      EXPECT_FALSE(solv.work.vec.allocated());
+      EXPECT_FALSE(solv.work.ap.allocated());
+      return r;
+    };
+    const Result formed = run_steps(true), plain = run_steps(false);
+    EXPECT_TRUE(plain.aux);
+    EXPECT_FALSE(formed.aux);
+    EXPECT_EQ(formed.tlev, std::string(c.cards).empty() ? 1 : 2);
+    auto same = [](const std::vector<real>& a, const std::vector<real>& b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(real)) == 0;
+    };
+    EXPECT_TRUE(same(formed.u, plain.u));
+    EXPECT_TRUE(same(formed.v, plain.v));
+    EXPECT_TRUE(same(formed.p, plain.p));
+    EXPECT_TRUE(same(formed.q, plain.q));
+    bool moved = false;  // the steps moved the water
+    for (std::size_t k = 0; k < formed.u.size(); ++k) moved = moved || formed.u[k] != 0.1f;
+    EXPECT_TRUE(moved);
+  }
+}
+
 TEST(ImplicitAssembly, FaceDepthsAndPressureGradientAreThoseOfEachFace) {
   {
     SCOPED_TRACE("uniform basin");
@@ -202,8 +270,8 @@ void check_pcorr_cell_terms() {
     const real d = g.areap(i) * c;
     expect_bits(f.work.anbsum(i), s * c, i, "r");
     expect_bits(f.work.dcoef(i), d, i, "d");
-    expect_bits(f.work.uhat(i), (f.work.dpx(i) * d * f.state.h(i) + f.state.u(i)) * wet, i, "uhat");
-    expect_bits(f.work.vhat(i), wet * (d * f.work.dpy(i) * f.state.h(i) + f.state.v(i)), i, "vhat");
+    expect_bits(flow_pseudo_u()(i), (f.work.dpx(i) * d * f.state.h(i) + f.state.u(i)) * wet, i, "uhat");
+    expect_bits(flow_pseudo_v()(i), wet * (d * f.work.dpy(i) * f.state.h(i) + f.state.v(i)), i, "vhat");
     expect_bits(f.work.sp(i), -(g.areap(i) * a), i, "sp");
     expect_bits(f.work.su(i), f.state.p(i) * pf * -(g.areap(i) * a) + f.state.p1(i) * g.areap(i) * a - q, i, "su");
   }
@@ -258,7 +326,7 @@ std::vector<real*> iteration_fields(std::vector<std::size_t>& sizes) {
     at.push_back(a->data());
     sizes.push_back(static_cast<std::size_t>(a->size(1)) * static_cast<std::size_t>(a->size(2)));
   }
-  for (Array1<real>* a : {&f.work.su, &f.work.sp, &f.work.dcoef, &f.work.anbsum, &f.work.uhat, &f.work.vhat, &f.state.u,
+  for (Array1<real>* a : {&f.work.su, &f.work.sp, &f.work.dcoef, &f.work.anbsum, &flow_pseudo_u(), &flow_pseudo_v(), &f.state.u,
                           &f.state.v, &f.state.p, &f.state.h, &f.work.pp, &f.work.dppx, &f.work.dppy, &f.work.dux,
                           &f.work.duy, &f.work.dvx, &f.work.dvy, &f.work.dpx, &f.work.dpy, &f.work.dcoefx,
                           &f.work.dcoefy, &f.work.uhatx, &f.work.uhaty, &f.work.vhatx, &f.work.vhaty}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -280,8 +281,9 @@ TEST_F(SolvEntry, FirstSolveMakesSparseStorageForKrylovSolversOnly) {
       s.su(i) = 1.0f;
     }
     solv_solve(s.acoef, s.su, s.sp, s.res, s.phi, 1, s.iwet, s.flow_res);
-    EXPECT_EQ(w.row_val.allocated(), c.sparse) << c.what;
     EXPECT_EQ(w.lu.dinv.allocated(), c.sparse) << c.what;
+    // The factorisation's row buffers live only while it runs.
+    EXPECT_FALSE(w.row_val.allocated()) << c.what;
     // The factor went straight into the streams: no pivot, so neither a column map nor the row
     // storage and its permutation.
     EXPECT_FALSE(w.colmap.allocated()) << c.what;
@@ -368,6 +370,42 @@ TEST_F(SolvEntry, KrylovFactorIsKeptWhileItServesAndRenewedWhenItTires) {
   s.iwet(5) = 0;
   const real dried = solve(1, 1.01f, -40.0f);
   EXPECT_FLOAT_EQ(w.lu.dinv(1), dried);
+}
+
+TEST_F(SolvEntry, ReleasedWorkStorageIsMadeAgainWithTheSameSolution) {
+  // The work vectors and the relaxed diagonal hold nothing from one solve to the next: a solve
+  // after solv_work_release gives the bits of a solve with the storage kept, for each solver that
+  // uses the pool (the kept Krylov factor stays in place), and the release frees both.
+  struct Case {
+    const char* what;
+    int type;
+  };
+  const Case cases[] = {{"GMRES", kSolvGmres}, {"BICGSTAB", kSolvBicgstab}, {"SIP", kSolvSip}, {"ICCG", kSolvIccg}};
+  for (const Case& c : cases) {
+    std::vector<real> exact;
+    const System start = solvtest::manufactured(10, exact);
+    solv.type = c.type;
+    solv_init();
+    for (int k = 1; k <= 3; ++k) solv.maxit(k) = solv.maxit0(k) = 3;
+    auto solve_twice = [&](bool release) {
+      System s = start;
+      solv_solve(s.acoef, s.su, s.sp, s.res, s.phi, 1, s.iwet, s.flow_res);
+      if (release) {
+        solv_work_release();
+        EXPECT_FALSE(solv.work.vec.allocated()) << c.what;
+        EXPECT_FALSE(solv.work.ap.allocated()) << c.what;
+      }
+      solv_solve(s.acoef, s.su, s.sp, s.res, s.phi, 1, s.iwet, s.flow_res);
+      return s;
+    };
+    const System kept = solve_twice(false);
+    solv_init();
+    const System released = solve_twice(true);
+    bool same = true;
+    for (int i = 1; i <= grid.ncells; ++i) same = same && std::memcmp(&kept.phi(i), &released.phi(i), sizeof(real)) == 0;
+    EXPECT_TRUE(same) << c.what;
+    EXPECT_LT(solvtest::rms_residual(released), solvtest::rms_residual(start)) << c.what;
+  }
 }
 
 // The solve entry leaves a system alone whose start value meets res_skip of its equation in

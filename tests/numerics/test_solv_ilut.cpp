@@ -13,6 +13,17 @@ using solvtest::System;
 
 namespace {
 
+// Entries of each row (1..n) in the lower or the upper stream, as the runs of the stream give them
+// (the per-row counts live only while the factor is made).
+std::vector<int> stream_row_counts(bool lower) {
+  const SolverWork::LuStreams& lu = solv.work.lu;
+  const Array1<int>& runs = lower ? lu.lruns : lu.uruns;
+  std::vector<int> cnt(static_cast<std::size_t>(grid.ncells) + 1, 0);
+  for (int q = 1; runs(q) != 0; q += 3 + runs(q + 2))
+    for (int r = 0; r < runs(q + 1); ++r) cnt[static_cast<std::size_t>(lower ? runs(q) + r : runs(q) - r)] = runs(q + 2);
+  return cnt;
+}
+
 // Factorises the system with the given parameters (set up once per system) and
 // returns the largest numbers of lower and
 // strictly upper entries kept in a row.
@@ -24,9 +35,12 @@ std::pair<int, int> factor_row_counts(const System& s, int lfil, real droptol) {
   solv_ilutp(c, s.acoef, s.ap);
   int nl = 0, nu = 0;
   const SolverWork& w = solv.work;
+  const std::vector<int> sl = w.lu.ok ? stream_row_counts(true) : std::vector<int>(),
+                         su = w.lu.ok ? stream_row_counts(false) : std::vector<int>();
   for (int i = 1; i <= c.ncells; ++i) {
-    nl = std::max(nl, w.lu.ok ? w.lu.nl(i) : w.ju(i) - w.jlu(i));
-    nu = std::max(nu, w.lu.ok ? w.lu.nu(i) : w.jlu(i + 1) - w.ju(i));
+    const auto k = static_cast<std::size_t>(i);
+    nl = std::max(nl, w.lu.ok ? sl[k] : w.ju(i) - w.jlu(i));
+    nu = std::max(nu, w.lu.ok ? su[k] : w.jlu(i + 1) - w.ju(i));
   }
   return {nl, nu};
 }
@@ -167,7 +181,8 @@ TEST(SolvIlut, CompleteFactorInvertsTheMatrixAndGrowsItsStorage) {
     } else {
       ASSERT_TRUE(w.lu.ok);
       int entries = 0;
-      for (int i = 1; i <= n; ++i) entries += w.lu.nl(i) + w.lu.nu(i);
+      const std::vector<int> sl = stream_row_counts(true), su = stream_row_counts(false);
+      for (int i = 1; i <= n; ++i) entries += sl[static_cast<std::size_t>(i)] + su[static_cast<std::size_t>(i)];
       EXPECT_GT(entries, cap0);
       EXPECT_GE(w.lu.lval.size() + w.lu.uval.size(), entries);
     }

@@ -61,9 +61,22 @@ bool same_entries(const Array1<T>& a, const Array1<T>& b, int n) {
   return n == 0 || (a.size() >= n && b.size() >= n && std::memcmp(&a(1), &b(1), sizeof(T) * n) == 0);
 }
 
+// What only a factorisation reads is released after it: the row buffers and the per-entry
+// offsets and per-row counts of the streams (the runs carry them for the substitutions).
+void expect_factor_scratch_released(const SolverWork& w) {
+  EXPECT_FALSE(w.row_val.allocated());
+  EXPECT_FALSE(w.row_col.allocated());
+  EXPECT_FALSE(w.upos.allocated());
+  EXPECT_FALSE(w.lu.loff.allocated());
+  EXPECT_FALSE(w.lu.uoff.allocated());
+  EXPECT_FALSE(w.lu.nl.allocated());
+  EXPECT_FALSE(w.lu.nu.allocated());
+}
+
 // Factorises the matrix of s twice: in the row storage with the streams laid out from it (the
-// plain form), then straight into the streams, which must come out the same to the last bit. The
-// row storage stays for the comparisons below.
+// plain form), then straight into the streams, which must come out the same to the last bit:
+// values, inverse pivots, and the runs, which hold every row's entry count and offsets. The row
+// storage stays for the comparisons below.
 void factorise_both(const SolvConn& c, const System& s) {
   SolverWork& w = solv.work;
   w.factor_plain = true;
@@ -74,23 +87,23 @@ void factorise_both(const SolvConn& c, const System& s) {
     EXPECT_FALSE(w.lu.ok);
     return;
   }
+  expect_factor_scratch_released(w);
   const SolverWork::LuStreams packed = w.lu;
   solv_ilutp(c, s.acoef, s.ap);
+  expect_factor_scratch_released(w);
   const SolverWork::LuStreams& lu = w.lu;
   const int n = c.ncells;
   ASSERT_TRUE(lu.ok);
-  int nlow = 0, nupp = 0;
-  for (int i = 1; i <= n; ++i) {
-    nlow += lu.nl(i);
-    nupp += lu.nu(i);
-  }
-  EXPECT_TRUE(same_entries(lu.nl, packed.nl, n));
-  EXPECT_TRUE(same_entries(lu.nu, packed.nu, n));
+  // Entry counts from the row storage of the plain factorisation.
+  const int nlow = [&] {
+    int m = 0;
+    for (int i = 1; i <= n; ++i) m += w.ju(i) - w.jlu(i);
+    return m;
+  }();
+  const int nupp = w.jlu(n + 1) - w.jlu(1) - nlow;
   EXPECT_TRUE(same_entries(lu.dinv, packed.dinv, n));
   EXPECT_TRUE(same_entries(lu.lval, packed.lval, nlow));
-  EXPECT_TRUE(same_entries(lu.loff, packed.loff, nlow));
   EXPECT_TRUE(same_entries(lu.uval, packed.uval, nupp));
-  EXPECT_TRUE(same_entries(lu.uoff, packed.uoff, nupp));
   EXPECT_TRUE(same_entries(lu.lruns, packed.lruns, packed.lruns.size()));
   EXPECT_TRUE(same_entries(lu.uruns, packed.uruns, packed.uruns.size()));
 }
@@ -273,9 +286,11 @@ TEST(SolvStreams, RunsCoverEveryRowOnceAndGatherTheRowsOfARegularBlock) {
       for (; runs(q) != 0; q += 3 + runs(q + 2), ++nruns) {
         EXPECT_EQ(runs(q), next) << c.what;
         ASSERT_GE(runs(q + 1), 1) << c.what;
+        // The entry counts of the rows, from the row storage of the plain factorisation.
+        const SolverWork& w = solv.work;
         for (int r = 0; r < runs(q + 1); ++r) {
           const int i = lower ? next + r : next - r;
-          EXPECT_EQ(runs(q + 2), lower ? lu.nl(i) : lu.nu(i)) << c.what << " row " << i;
+          EXPECT_EQ(runs(q + 2), lower ? w.ju(i) - w.jlu(i) : w.jlu(i + 1) - w.ju(i)) << c.what << " row " << i;
         }
         next += lower ? runs(q + 1) : -runs(q + 1);
       }
