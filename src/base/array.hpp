@@ -17,15 +17,32 @@ namespace tav {
 namespace detail {
 [[noreturn]] void array_bounds_fail(int dim, long index, long lo, long hi);
 
-// Releases storage by the way it was obtained: calloc for plain element types, new[] otherwise.
+// Releases storage by the way it was obtained: calloc for plain element types (the block
+// starting `shift` bytes before the elements), new[] otherwise.
 template <class T>
 struct StorageFree {
   bool from_calloc = false;
+  std::size_t shift = 0;
   void operator()(T* p) const noexcept {
-    if (from_calloc) std::free(p);
+    if (from_calloc) std::free(reinterpret_cast<char*>(p) - shift);
     else delete[] p;
   }
 };
+
+// Large blocks are mapped on their own, so every whole-grid array would start at the same offset
+// within a 4 KB page. A cell loop that reads some arrays and writes others at the same index then
+// meets the processor's 4 KB address aliasing (a load held back behind a store to another array
+// whose address matches in its low 12 bits) and crowds the same sets of the first-level cache.
+// Each large array therefore starts a different number of cache lines into its block: the next
+// of 61 (a prime, so that consecutive arrays spread over the page) steps of 64 bytes, at most
+// 3.9 KB more per array.
+inline std::size_t storage_stagger(std::size_t bytes) noexcept {
+  constexpr std::size_t kLarge = 128 * 1024, kLine = 64, kSteps = 61;
+  if (bytes < kLarge) return 0;
+  static std::size_t next = 0;
+  next = (next + 23) % kSteps;
+  return kLine * (next + 1);
+}
 
 // Contiguous owned storage; copies deep-copy, moves steal. Unlike std::vector it also stores
 // bool as one addressable element per value. Plain element types are zeroed by calloc, so that
@@ -38,9 +55,13 @@ class Storage {
   explicit Storage(std::size_t n) : n_(n) {
     if (n == 0) return;
     if constexpr (std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>) {
-      void* raw = std::calloc(n, sizeof(T));
+      static_assert(alignof(T) <= 64, "staggered storage keeps alignments of up to a cache line");
+      if (n > (static_cast<std::size_t>(-1) - 4096) / sizeof(T)) throw std::bad_alloc();
+      const std::size_t shift = detail::storage_stagger(n * sizeof(T));
+      void* raw = std::calloc(n * sizeof(T) + shift, 1);
       if (!raw) throw std::bad_alloc();
-      p_ = std::unique_ptr<T[], StorageFree<T>>(static_cast<T*>(raw), StorageFree<T>{true});
+      p_ = std::unique_ptr<T[], StorageFree<T>>(reinterpret_cast<T*>(static_cast<char*>(raw) + shift),
+                                                StorageFree<T>{true, shift});
     } else {
       p_ = std::unique_ptr<T[], StorageFree<T>>(new T[n](), StorageFree<T>{false});
     }

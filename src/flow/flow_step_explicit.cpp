@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
 #include <type_traits>
 
 #include "base/array.hpp"
@@ -109,6 +111,29 @@ TEST(Array, SwapExchangesStorageWithoutCopying) {
   EXPECT_FALSE(c.allocated());
   EXPECT_EQ(d(2, 3), 7);
   EXPECT_EQ(d.size(2), 3);
+}
+
+// Whole-grid arrays start at different offsets within a page (so that a loop over several of
+// them at one index does not meet 4 KB address aliasing), aligned to a cache line, zeroed, and
+// released whole (the checked build's address sanitizer catches a wrong release).
+TEST(Array, LargeArraysStartAtStaggeredCacheLines) {
+  std::set<std::uintptr_t> offsets;
+  for (int k = 0; k < 8; ++k) {
+    Array1<real> a(40000);  // 160 KB
+    Array2<double> b(4, 5000);
+    for (const void* p : {static_cast<const void*>(a.data()), static_cast<const void*>(b.data())}) {
+      const auto addr = reinterpret_cast<std::uintptr_t>(p);
+      EXPECT_EQ(addr % 64, 0u);
+      offsets.insert(addr % 4096);
+    }
+    EXPECT_EQ(a(1), 0.0f);
+    EXPECT_EQ(a(40000), 0.0f);
+    EXPECT_EQ(b(4, 5000), 0.0);
+    a(40000) = 1.0f;
+    Array1<real> c = a;  // a copy is staggered storage of its own
+    EXPECT_EQ(c(40000), 1.0f);
+  }
+  EXPECT_GE(offsets.size(), 12u);
 }
 
 #ifdef TAV_BOUNDS_CHECK
