@@ -317,6 +317,16 @@ struct WetBatch {
   // The same face as entry m (a loop filling the batch side by side; it sets n itself).
   void put(int m, real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
            std::ptrdiff_t oa, std::ptrdiff_t ob, real ds, real h, real visx, real visy) {
+    put_face(m, hL, hR, etaL, etaR, uL, uR, vL, vR, nx, ny, ds, h, visx, visy);
+    a[m] = oa;
+    b[m] = ob;
+    ra[m] = oa;
+    rb[m] = ob;
+  }
+  // Entry m's states, normal, length, face depth and viscous fluxes, without its offsets (a batch
+  // of consecutive cells' faces, whose offsets follow from the first).
+  void put_face(int m, real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
+                real ds, real h, real visx, real visy) {
     fb.hL[m] = hL;
     fb.hR[m] = hR;
     fb.etaL[m] = etaL;
@@ -327,10 +337,6 @@ struct WetBatch {
     fb.vR[m] = vR;
     fb.nx[m] = nx;
     fb.ny[m] = ny;
-    a[m] = oa;
-    b[m] = ob;
-    ra[m] = oa;
-    rb[m] = ob;
     d[m] = ds;
     hk[m] = h;
     vx[m] = visx;
@@ -529,7 +535,6 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
   const real rxl = geom.rx(k, i0), ryl = geom.ry(k, i0), rxr = geom.rx(kb, i0), ryr = geom.ry(kb, i0);
   const real px = geom.rpx(k, i0), py = geom.rpy(k, i0), qx = geom.rpx(kb, i0), qy = geom.rpy(kb, i0);
   const real dsxy = geom.dsxy(k, i0), ds = geom.ds(k, i0), nx = geom.fnx(k, i0), ny = geom.fny(k, i0);
-  Batch& b = wb.fb;
   // The batch is written only, the cell arrays read only: no entry depends on another.
 #pragma GCC ivdep
   for (int m = 0; m < n; ++m) {
@@ -549,20 +554,8 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
     const real vP = vL0[m] + dvxL[m] * px + dvyL[m] * py;
     const real uN = uR0[m] + duxR[m] * qx + duyR[m] * qy;
     const real vN = vR0[m] + dvxR[m] * qx + dvyR[m] * qy;
-    b.hL[m] = hL;
-    b.hR[m] = hR;
-    b.etaL[m] = select_if(lowL, zf + hmin, eL);
-    b.etaR[m] = select_if(lowR, zf + hmin, eR);
-    b.uL[m] = uL;
-    b.uR[m] = uR;
-    b.vL[m] = vL;
-    b.vR[m] = vR;
-    b.nx[m] = nx;
-    b.ny[m] = ny;
-    wb.d[m] = ds;
-    wb.hk[m] = hk;
-    wb.vx[m] = cv * (uN - uP);
-    wb.vy[m] = cv * (vN - vP);
+    wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny, ds,
+                hk, cv * (uN - uP), cv * (vN - vP));
   }
   wb.n = n;
 }
