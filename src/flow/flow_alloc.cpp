@@ -64,20 +64,28 @@ void flow_alloc() {
   // over the regular runs of cells by stride.
   f.work.face_runs = face_runs_find(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.geom_kback);
 
+  // The momentum fluxes of the face loop. Where the step reads only each cell's sums (summed) and
+  // the grid allows it, a window of face columns that follows the loop along the cells and two
+  // cell arrays of sums, with the volume sums too where the step reads them (volume), in place of
+  // two whole face arrays.
+  auto momentum_fluxes = [&](bool summed, bool volume) {
+    if (const int w = summed ? face_window_cells(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell) : 0;
+        w > 0) {
+      face(f.work.momflux_win_x, nf, w + 1);
+      face(f.work.momflux_win_y, nf, w + 1);
+      cell(f.work.momsum_x, nd);
+      cell(f.work.momsum_y, nd);
+      if (volume) cell(f.work.fluxsum, nd);
+    } else {
+      face(f.work.momflux_x, nf, nd);
+      face(f.work.momflux_y, nf, nd);
+    }
+  };
   switch (f.settings.solution_scheme) {
     case kSchemeExplicit:
-      // The step (each stage at second order) sums each cell's momentum fluxes as the face loop
-      // leaves it behind: a window of face columns and two cell arrays in place of two face arrays.
-      if (const int w = face_window_cells(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell); w > 0) {
-        face(f.work.momflux_win_x, nf, w + 1);
-        face(f.work.momflux_win_y, nf, w + 1);
-        cell(f.work.momsum_x, nd);
-        cell(f.work.momsum_y, nd);
-        cell(f.work.fluxsum, nd);
-      } else {
-        face(f.work.momflux_x, nf, nd);
-        face(f.work.momflux_y, nf, nd);
-      }
+      // The step (each stage at second order) sums each cell's momentum fluxes, and its volume
+      // fluxes, as the face loop leaves it behind.
+      momentum_fluxes(true, true);
       cell(f.work.detax, nd);
       cell(f.work.detay, nd);
       cell(f.work.dhx, nd);
@@ -90,18 +98,8 @@ void flow_alloc() {
       break;
     case kSchemeSemiImplicit:
       // The first-order predictor reads each cell's momentum fluxes summed, as the explicit step
-      // does: the face loop's window and two cell arrays in place of two face arrays.
-      if (const int w = f.settings.explicit_order == 2 ? 0
-                        : face_window_cells(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell);
-          w > 0) {
-        face(f.work.momflux_win_x, nf, w + 1);
-        face(f.work.momflux_win_y, nf, w + 1);
-        cell(f.work.momsum_x, nd);
-        cell(f.work.momsum_y, nd);
-      } else {
-        face(f.work.momflux_x, nf, nd);
-        face(f.work.momflux_y, nf, nd);
-      }
+      // does.
+      momentum_fluxes(f.settings.explicit_order != 2, false);
       cell(f.work.detax, nd);
       cell(f.work.detay, nd);
       face(f.work.acoef, nf, nd);
