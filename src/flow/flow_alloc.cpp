@@ -145,7 +145,7 @@ void flow_alloc() {
   face(f.work.difk, nf, nd);
   face(f.work.visk, nf, nd);
   f.work.visk_from_cells = false;
-  if (f.settings.solution_scheme == kSchemeExplicit) cell(f.work.vis_wet, nd);
+  if (f.settings.solution_scheme != kSchemeImplicit) cell(f.work.vis_wet, nd);
 
   // Far from any wall until the first wetting and drying finds the dry cells.
   if (f.settings.turb_model == kTurbMixingLength) cell(f.work.walldist, nd, 1e8f);

@@ -263,9 +263,10 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
   else
     wall_values_general(n, grid.ncface, grid.cell2cell, f.state.iwet, f.work.vis);
   narrow_values(s.visc_const, grid.ncface, grid.cell2cell, f.state.iwet, f.work.edge_cells, f.work.vis);
-  // The explicit face loops (either order) form the face values themselves where nothing else
-  // reads them: they take the same mean of the same cell values under the same wet flags.
-  f.work.visk_from_cells = s.solution_scheme == kSchemeExplicit && !s.difk_copy && structs.rub.n == 0;
+  // The explicit face loops (either order, and the semi-implicit step's predictor) form the face
+  // values themselves where nothing else reads them: they take the same mean of the same cell
+  // values under the same wet flags.
+  f.work.visk_from_cells = s.solution_scheme != kSchemeImplicit && !s.difk_copy && structs.rub.n == 0;
   if (f.work.visk_from_cells) {
     if (f.work.vis_wet.size() != grid.ncellsD) f.work.vis_wet.resize(grid.ncellsD);
     for (int i = 1; i <= grid.ncellsD; ++i) f.work.vis_wet(i) = static_cast<std::uint8_t>(f.state.iwet(i));

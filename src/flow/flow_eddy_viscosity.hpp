@@ -39,8 +39,8 @@ void eddy_cell_values(int model, const EddyCellIn& in, View1<real> vis);
 // flow.work.vis and flow.work.visk from the flow state and the bed friction of this iteration
 // (fric_coef first), and the face diffusivity of the transported scalars, flow.work.difk, a copy
 // of visk; for the mixing-length model also flow.work.walldist. Waves add their terms
-// when the run mode is 3 or more and wave fields are given. Where the explicit face loops are
-// the only reader of the face viscosity (no transport step, no structure that closes
+// when the run mode is 3 or more and wave fields are given. Where the explicit face loops (the
+// explicit step's and the semi-implicit predictor's) are the only reader of the face viscosity (no transport step, no structure that closes
 // faces to it), visk is left as it is and the wet flags of the call go to flow.work.vis_wet
 // (flow.work.visk_from_cells set): the loop forms each face's value from vis and those flags.
 void flow_eddy_viscosity(const EddyWaveFields* waves = wave_eddy_fields());

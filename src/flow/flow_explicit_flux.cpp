@@ -32,7 +32,7 @@ namespace {
 // one offset per face side serves the five, so the loop forms it once from the volume flux (with
 // its index check) and keeps five pointers where it would keep five views. The momentum fluxes go
 // to the whole arrays at the same offsets, or to the window of face columns, at the offset wo
-// gives. The face depths may be left out (hk null; first order only).
+// gives. The face depths may be left out (hk null) where nothing reads them.
 struct FaceCols {
   real* flux;
   real* mfx;  // whole x momentum flux array, or the window
@@ -358,7 +358,7 @@ struct WetBatch {
   // for four faces a column).
   // The faces are those of cells i0 .. i0+n-1 toward their neighbours s places on, all active,
   // whose momentum fluxes go to the window's columns when the loop keeps one.
-  template <class BatchSolver>
+  template <bool Hk = true, class BatchSolver>
   void finish_run(BatchSolver& solver, const RiemannConst& rc, const FaceCols& col, std::ptrdiff_t a0,
                   std::ptrdiff_t b0, int nf, int i0, int s) {
     solver(fb, n, rc);
@@ -378,7 +378,8 @@ struct WetBatch {
       if (col.wo_active(a0 + last, i0 + n - 1) != ra0 + last || col.wo_active(b0 + last, i0 + n - 1 + s) != rb0 + last) {
         for (int m = 0; m < n; ++m) {
           const std::ptrdiff_t a = a0 + static_cast<std::ptrdiff_t>(nf) * m, b = b0 + static_cast<std::ptrdiff_t>(nf) * m;
-          col.store(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
+          col.store<Hk>(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m],
+                        hk[m]);
         }
         n = 0;
         return;
@@ -387,7 +388,7 @@ struct WetBatch {
     auto write = [&](auto stride) {
       for (int m = 0; m < n; ++m) {
         const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(stride(nf)) * m;
-        col.store(a0 + o, b0 + o, ra0 + o, rb0 + o, fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
+        col.store<Hk>(a0 + o, b0 + o, ra0 + o, rb0 + o, fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
       }
     };
     if (nf == 4) write([](int) { return 4; });
@@ -701,7 +702,7 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   return volume && summed == in.ncells && gives == 0;
 }
 
-template <class Geom, class Vis, class BatchSolver>
+template <bool Hk, class Geom, class Vis, class BatchSolver>
 void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
   const LoopFrame lf = lf_;
   const Geom geom = geom_;
@@ -718,15 +719,15 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
       const std::ptrdiff_t a = fl.a[m], b = fl.b[m];
       detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
       if (cc.iwet[i] * cc.iwet[nb] == 0) {
-        col.store(a, b, col.wo(a, i), col.wo(b, nb), 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
+        col.store<Hk>(a, b, col.wo(a, i), col.wo(b, nb), 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
         continue;
       }
       // The neighbour may be a ghost, whose own geometry its view holds.
       face_2nd(wb, wb.n, in, cc, col, i, nb, k, a, b, geom.rx_any(kb, nb), geom.ry_any(kb, nb), geom.rpx_any(kb, nb),
                geom.rpy_any(kb, nb), geom, vis);
-      if (++wb.n == kBatch) wb.finish(solver, in.rc, col);
+      if (++wb.n == kBatch) wb.template finish<Hk>(solver, in.rc, col);
     }
-    wb.finish(solver, in.rc, col);
+    wb.template finish<Hk>(solver, in.rc, col);
   };
   // With the momentum-flux window: every face of the cells up to c is written, so their sums are
   // formed, which frees their columns. Both walks below come here at least once a batch of cells
@@ -758,7 +759,7 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
         }
         if constexpr (std::is_same_v<Geom, GeomEqual>) {
           face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
-          rb.finish_run(solver, in.rc, col, a0, b0, cc.nf, i0, s);
+          rb.template finish_run<Hk>(solver, in.rc, col, a0, b0, cc.nf, i0, s);
         } else {
           for (int m = 0; m < n; ++m) {
             const int i = i0 + m, nb = i + s;
@@ -767,7 +768,7 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
                      geom.rpy(kb, nb), geom, vis);
           }
           rb.n = n;
-          rb.finish(solver, in.rc, col);
+          rb.template finish<Hk>(solver, in.rc, col);
         }
       }
       complete(i0 + n - 1);
@@ -850,18 +851,16 @@ bool faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out
 
 void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
-  if (out.hk.data() == nullptr) throw std::logic_error("the second-order face loop writes the face depths");
-  if (in.vis.size() > 0) {
-    const VisCells vis = cell_viscosity(in);
+  auto loops = [&](const auto& vis) {
     with_geom(lf, [&](const auto& geom) {
-      with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, lf, geom, vis); });
+      with_kernel(solver, [&](auto kernel) {
+        if (out.hk.data() != nullptr) faceflux_2nd_loop<true>(kernel, lf, geom, vis);
+        else faceflux_2nd_loop<false>(kernel, lf, geom, vis);
+      });
     });
-    return;
-  }
-  const VisFaces vis{lf.col.visk};
-  with_geom(lf, [&](const auto& geom) {
-    with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, lf, geom, vis); });
-  });
+  };
+  if (in.vis.size() > 0) loops(cell_viscosity(in));
+  else loops(VisFaces{lf.col.visk});
 }
 
 FaceFluxIn faceflux_inputs() {
@@ -924,8 +923,12 @@ FaceFluxOut faceflux_outputs() {
 void flow_face_depth_plan(bool transport) {
   FlowVars& f = flow;
   using Depths = FlowVars::Work::Depths;
-  const bool first_order = f.settings.solution_scheme == kSchemeExplicit && f.settings.explicit_order == 1;
-  if (!first_order || transport || fric.settings.wall_on) f.work.hk_faces = Depths::kAll;
+  // The second-order loop forms a face's depth from the states reconstructed to it, which the
+  // boundary strings' own pass does not: there the loop forms them all.
+  const bool explicit_step = f.settings.solution_scheme == kSchemeExplicit;
+  const bool first_order = explicit_step && f.settings.explicit_order == 1;
+  if (!explicit_step || transport || fric.settings.wall_on || (bnd.nstr > 0 && !first_order))
+    f.work.hk_faces = Depths::kAll;
   else if (bnd.nstr > 0) f.work.hk_faces = Depths::kStrings;
   else f.work.hk_faces = Depths::kNone;
   if (f.work.hk_faces == Depths::kNone) f.work.hk.clear();

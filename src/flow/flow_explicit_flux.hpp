@@ -98,7 +98,7 @@ void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out
 FaceFluxIn faceflux_inputs();
 FaceFluxOut faceflux_outputs();
 
-// Which face depths the first-order explicit step forms, from the run's readers of them: wall
+// Which face depths the explicit step (either order) forms, from the run's readers of them: wall
 // friction, the transport steps (transport: sediment or salinity runs), the boundary cell
 // strings. Where none reads them their storage is released. Called once the run is set up.
 void flow_face_depth_plan(bool transport);

@@ -151,10 +151,11 @@ struct FlowVars {
     std::vector<int> edge_cells;  // wet active cells with two or more dry neighbours, ascending
     Array1<real> uv;           // current speed [m/s]
     Array2<real> hk;           // water depth at face k of cell i [m]
-    // The faces whose depth the first-order explicit step forms at each step (every other scheme
-    // forms all of them): all where wall friction or a transport step reads them; only the faces
+    // The faces whose depth the explicit step forms at each step (every other scheme forms all of
+    // them): all where wall friction or a transport step reads them; at first order only the faces
     // of the boundary cell strings, after the face loop and from the same cell values, where the
-    // boundaries are its only readers; none, hk left unallocated, where nothing reads it.
+    // boundaries are its only readers (all at second order); none, hk left unallocated, where
+    // nothing reads it.
     enum class Depths { kAll, kStrings, kNone };
     Depths hk_faces = Depths::kAll;
 
@@ -183,7 +184,8 @@ struct FlowVars {
     Array1<real> vis;       // horizontal eddy viscosity [m^2/s]
     Array2<real> visk;      // eddy viscosity at face k of cell i [m^2/s]
     Array2<real> difk;      // face diffusivity of transported scalars (a copy of visk) [m^2/s]
-    // Where only the explicit face loops read the face viscosity, the last eddy
+    // Where only the explicit face loops (the explicit step's, the semi-implicit predictor's) read
+    // the face viscosity, the last eddy
     // viscosity call leaves it as the cell values vis and the wet flags they were formed with,
     // from which that loop forms each face's value as it goes, instead of writing visk.
     bool visk_from_cells = false;

@@ -1,6 +1,7 @@
 #include "flow/flow_wetdry.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -235,6 +236,12 @@ void wetdry_new_cells(const WdGrid& g, View1<const int> iwet, View1<const int> i
 
 // No flux and no viscous exchange through a face between a wet and a dry cell.
 void wetdry_close_faces(const WdGrid& g, View1<const int> iwet, View2<real> flux, View2<real> visk) {
+  // A face viscosity that holds +0 already is left unwritten: where the face loops form it from
+  // the cells, visk is never written otherwise and takes no memory, although every face of a
+  // grid that starts dry is closed here.
+  const auto zero = [](real& x) {
+    if (std::bit_cast<std::uint32_t>(x) != 0u) x = 0.0f;
+  };
   for (int i = 1; i <= g.ncells; ++i) {
     const int nu = g.nfuniq(i);
     for (int m = 1; m <= nu; ++m) {
@@ -242,11 +249,11 @@ void wetdry_close_faces(const WdGrid& g, View1<const int> iwet, View2<real> flux
       const int nb = g.cell2cell(k, i);
       if (iwet(i) * iwet(nb) != 0) continue;
       flux(k, i) = 0.0f;
-      visk(k, i) = 0.0f;
+      zero(visk(k, i));
       const int kb = g.kback(k, i);
       if (kb > 0) {
         flux(kb, nb) = 0.0f;
-        visk(kb, nb) = 0.0f;
+        zero(visk(kb, nb));
       }
     }
   }

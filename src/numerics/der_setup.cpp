@@ -292,6 +292,13 @@ void der_release_all_wet() {
   r.compact = false;
 }
 
+void der_update_renew() {
+  Array1<int> list(der.list.size()), mark(der.mark.size());
+  der.list.swap(list);
+  der.mark.swap(mark);
+  der.nlist = 0;
+}
+
 void der_update_wetdry(View1<const int> iwet, View1<const int> iwet1) {
   const GridVars& g = grid;
   Array1<int>& mark = der.mark;

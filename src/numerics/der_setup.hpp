@@ -44,6 +44,13 @@ void der_update_wetdry(View1<const int> iwet, View1<const int> iwet1);
 const DerCoefRec& der_all_wet();
 void der_release_all_wet();
 
+// Moves the cell list and work flags of the wet/dry update to new storage, the list empty
+// (nlist 0: no reader looks at the cells of a build once it is done) and the flags all 0, as
+// between calls. The set-up's builds write them over every cell; the steps write only the
+// entries of the cells whose flag changes, so new storage holds memory for those alone. The
+// set-up calls it once its last build is done.
+void der_update_renew();
+
 // Allocation steps of der_init: both sets, the cell list and the spacing ratios.
 void der_alloc();
 void der_alloc_rec(DerCoefRec& rec);

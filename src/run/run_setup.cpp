@@ -465,8 +465,10 @@ StepHooks run_setup() {
   der_grad_eval(der_all_wet(), 0, grid.state.zb, grid.state.dzbx, grid.state.dzby);
   // Only bed and pressure changes read the all-wet stencils again; they build them anew then.
   // The storage they and the grid reading held goes back to the system, rather than stay with
-  // the allocator as free space that the time steps never ask for.
+  // the allocator as free space that the time steps never ask for; so does the memory of the
+  // stencil update's scratch, which the set-up filled over every cell.
   der_release_all_wet();
+  der_update_renew();
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif

@@ -443,15 +443,54 @@ std::vector<std::uint32_t> state_bits() {
 
 }  // namespace
 
-// The first-order step forms only the face depths its run reads: none in a closed basin without
-// wall friction, those of the boundary cell strings where a river and a fixed level are their
-// only readers (which read them at those faces alone). Each run against the same run forming
-// every face's depth in the face loop: the same state after five steps, bit for bit, and the
-// same depths on the string faces.
+// Whole runs of each scheme that forms the face viscosity from the cells (the explicit step at
+// either order, the semi-implicit step), with a shore that wets and dries, against the same runs
+// made to write the face array from the start: the same state after six steps, bit for bit. The
+// runs that form it from the cells never write the face array at all (all +0, untouched), though
+// the wetting and drying closes faces to it.
+TEST(FaceViscosityFromCells, WholeRunsSameBitsAsTheFaceArray) {
+  for (const char* scheme : {"EXPLICIT\nEXPLICIT_ORDER 1", "EXPLICIT\nEXPLICIT_ORDER 2", "SEMI_IMPLICIT"}) {
+    SCOPED_TRACE(scheme);
+    auto run = [&](bool face_array) -> std::vector<std::uint32_t> {
+      BasinRun b(24, 8, 40.0, [](int i, int) { return 2.6 - 0.15 * i; },
+                 std::string("SOLUTION_SCHEME ") + scheme + "\nHYDRO_TIMESTEP 2\nDURATION_RUN 100\n");
+      FlowVars& f = flow;
+      EXPECT_TRUE(f.work.visk_from_cells);
+      if (face_array) {
+        f.settings.difk_copy = true;  // as where a transport step reads the face array
+        flow_eddy_viscosity();
+        EXPECT_FALSE(f.work.visk_from_cells);
+      }
+      b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+                  [](double x, double) { return 0.2 * std::sin(x / 70.0); });
+      b.step(6);
+      int dry = 0;
+      for (int i = 1; i <= grid.ncells; ++i) dry += f.state.iwet(i) == 0;
+      EXPECT_GT(dry, 0);
+      EXPECT_LT(dry, grid.ncells / 2);
+      if (!face_array) {
+        EXPECT_TRUE(f.work.visk_from_cells);
+        EXPECT_EQ(std::count_if(f.work.visk.begin(), f.work.visk.end(),
+                                [](real x) { return std::bit_cast<std::uint32_t>(x) != 0u; }),
+                  0);
+      }
+      return state_bits();
+    };
+    const std::vector<std::uint32_t> from_cells = run(false);
+    EXPECT_EQ(from_cells, run(true));
+  }
+}
+
+// The explicit step forms only the face depths its run reads: none in a closed basin without
+// wall friction (either order); at first order those of the boundary cell strings where a river
+// and a fixed level are their only readers (which read them at those faces alone), at second
+// order all of them there. Each run against the same run forming every face's depth in the face
+// loop: the same state after five steps, bit for bit, and the same depths on the string faces.
 struct DepthCase {
   const char* name;
   bool strings;
   FlowVars::Work::Depths plan;
+  int order = 1;
 };
 class FaceDepthsKept : public ::testing::TestWithParam<DepthCase> {};
 
@@ -459,7 +498,8 @@ TEST_P(FaceDepthsKept, SameStateAsFormingEveryFaceDepth) {
   const DepthCase c = GetParam();
   constexpr int ni = 20, nj = 6;
   tavtest::TempDir dir;
-  std::string cards = "SOLUTION_SCHEME EXPLICIT\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\nDURATION_RAMP 0 hrs\n"
+  std::string cards = "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER " + std::to_string(c.order) +
+                      "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\nDURATION_RAMP 0 hrs\n"
                       "USE_WALL_FRICTION_TERMS OFF\nMANNINGS_N_CONSTANT 0.025\n";
   if (c.strings) {
     // A river into the west column and a fixed level on the east column.
@@ -502,7 +542,9 @@ TEST_P(FaceDepthsKept, SameStateAsFormingEveryFaceDepth) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaceDepthsKept,
                          ::testing::Values(DepthCase{"ClosedBasin", false, FlowVars::Work::Depths::kNone},
-                                           DepthCase{"RiverAndLevel", true, FlowVars::Work::Depths::kStrings}),
+                                           DepthCase{"RiverAndLevel", true, FlowVars::Work::Depths::kStrings},
+                                           DepthCase{"ClosedBasinOrder2", false, FlowVars::Work::Depths::kNone, 2},
+                                           DepthCase{"RiverAndLevelOrder2", true, FlowVars::Work::Depths::kAll, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The first-order loop's sums of each cell's volume fluxes and its outflow test, on basins that
