@@ -98,14 +98,17 @@ void flow_alloc() {
       break;
     case kSchemeSemiImplicit:
       // The first-order predictor reads each cell's momentum fluxes summed, as the explicit step
-      // does.
+      // does. The predicted discharges then take the storage of those sums, which nothing reads
+      // after the predictor.
       momentum_fluxes(f.settings.explicit_order != 2, false);
       cell(f.work.detax, nd);
       cell(f.work.detay, nd);
       face(f.work.acoef, nf, nd);
       cell(f.work.ap, grid.ncells);
-      cell(f.work.qx_pred, nd);
-      cell(f.work.qy_pred, nd);
+      if (!f.work.momsum_x.allocated()) {
+        cell(f.work.qx_pred, nd);
+        cell(f.work.qy_pred, nd);
+      }
       cell(f.work.spu, nd);
       cell(f.work.spv, nd);
       f.work.sweep_runs = sweep_runs_find(grid.ncells, grid.ncface, grid.cell2cell);

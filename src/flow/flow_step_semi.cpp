@@ -165,17 +165,48 @@ void predict_sources_blocks(const SemiPredictIn& in, const SemiPredictOut& out) 
   }
 }
 
+// The momentum predictor by blocks. With Sources (no wall friction) it forms each cell's sources
+// itself, as predict_sources_blocks would have stored them and with the same operations, where it
+// reads them, so that su, sv, sp and lincoef are not written: Slope and Waves as the bed-slope
+// factor and the wave mass flux of the run. Otherwise it reads the stored sources.
+template <bool Sources, bool Slope, bool Waves>
 void predict_momentum_blocks(const SemiPredictIn& in, const SemiPredictOut& out) {
   const int n = in.ncells;
   if (n < 1) return;
   for (const View1<const real>* a : {&in.areap, &in.u1, &in.v1, &in.h1})
     detail::check_index(1, n, a->lbound(), a->ubound());
-  for (const View1<real>* a : {&out.h, &out.u, &out.v, &out.su, &out.sv, &out.spu, &out.spv, &out.qx, &out.qy})
+  for (const View1<real>* a : {&out.h, &out.u, &out.v, &out.qx, &out.qy})
     detail::check_index(1, n, a->lbound(), a->ubound());
   const real *ar = at0(in.areap), *u1 = at0(in.u1), *v1 = at0(in.v1), *h1 = at0(in.h1);
-  // Without wall friction both implicit coefficients are sp itself.
-  const real *su = at0(out.su), *sv = at0(out.sv);
-  const real *spu = at0(in.wall_on ? out.spu : out.sp), *spv = at0(in.wall_on ? out.spv : out.sp);
+  const real *su = nullptr, *sv = nullptr, *spu = nullptr, *spv = nullptr;
+  const real *bs = nullptr, *cf = nullptr, *ue = nullptr, *fc = nullptr, *us = nullptr, *vs = nullptr;
+  if constexpr (Sources) {
+    for (const View1<const real>* a : {&in.cfrict, &in.uelwc, &in.fcor})
+      detail::check_index(1, n, a->lbound(), a->ubound());
+    cf = at0(in.cfrict);
+    ue = at0(in.uelwc);
+    fc = at0(in.fcor);
+    if constexpr (Slope) {
+      detail::check_index(1, n, in.bedslope.lbound(), in.bedslope.ubound());
+      bs = at0(in.bedslope);
+    }
+    if constexpr (Waves) {
+      detail::check_index(1, n, in.us.lbound(), in.us.ubound());
+      detail::check_index(1, n, in.vs.lbound(), in.vs.ubound());
+      us = at0(in.us);
+      vs = at0(in.vs);
+    }
+  } else {
+    for (const View1<real>* a : {&out.su, &out.sv, &out.sp})
+      detail::check_index(1, n, a->lbound(), a->ubound());
+    if (in.wall_on)
+      for (const View1<real>* a : {&out.spu, &out.spv}) detail::check_index(1, n, a->lbound(), a->ubound());
+    su = at0(out.su);
+    sv = at0(out.sv);
+    // Without wall friction both implicit coefficients are sp itself.
+    spu = at0(in.wall_on ? out.spu : out.sp);
+    spv = at0(in.wall_on ? out.spv : out.sp);
+  }
   real *h = at0(out.h), *u = at0(out.u), *v = at0(out.v), *qx = at0(out.qx), *qy = at0(out.qy);
   const real dt = in.dt, hdry = in.hdry, hmin = in.hmin;
   const bool summed = in.smx.size() > 0;
@@ -194,13 +225,32 @@ void predict_momentum_blocks(const SemiPredictIn& in, const SemiPredictOut& out)
     } else {
       face_sums2(in.ncface, in.mfx, in.mfy, i0, m, bx, by);
     }
+    // The predicted discharges may go to the storage of the sums they are formed from: each
+    // cell's sums are read before its discharges are written.
 #pragma GCC ivdep
     for (int j = 0; j < m; ++j) {
       const int i = i0 + j;
       const std::uint32_t dry = select_mask(h[i] < hdry);
       const real r = dt / ar[i];
-      const real px = (u1[i] * h1[i] + dt * su[i] - r * smx[j]) / (1.0f - spu[i] * dt / h1[i]);
-      const real py = (v1[i] * h1[i] + dt * sv[i] - r * smy[j]) / (1.0f - spv[i] * dt / h1[i]);
+      real sui, svi, spui, spvi;
+      if constexpr (Sources) {
+        // Without wall friction both implicit coefficients are sp, -lin.
+        const real lin = (Slope ? bs[i] * cf[i] : cf[i]) * ue[i];
+        sui = fc[i] * v1[i] * h1[i];
+        svi = -fc[i] * u1[i] * h1[i];
+        if constexpr (Waves) {
+          sui += lin * us[i];
+          svi += lin * vs[i];
+        }
+        spui = spvi = -lin;
+      } else {
+        sui = su[i];
+        svi = sv[i];
+        spui = spu[i];
+        spvi = spv[i];
+      }
+      const real px = (u1[i] * h1[i] + dt * sui - r * smx[j]) / (1.0f - spui * dt / h1[i]);
+      const real py = (v1[i] * h1[i] + dt * svi - r * smy[j]) / (1.0f - spvi * dt / h1[i]);
       h[i] = select_bits(dry, std::max(h[i], hmin), h[i]);
       u[i] = select_bits(dry, 0.0f, u[i]);
       v[i] = select_bits(dry, 0.0f, v[i]);
@@ -262,6 +312,16 @@ void predict_momentum_plain(const SemiPredictIn& in, const SemiPredictOut& out) 
 
 void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out) {
   const int n = in.ncells;
+  // Without wall friction the sources go from the inputs straight into the predictor by blocks,
+  // unstored (their arrays left as they are); see predict_momentum_blocks.
+  if (in.by_blocks && !in.wall_on) {
+    const bool slope = in.bedslope.size() > 0;
+    if (slope && in.wave_mass_flux) predict_momentum_blocks<true, true, true>(in, out);
+    else if (slope) predict_momentum_blocks<true, true, false>(in, out);
+    else if (in.wave_mass_flux) predict_momentum_blocks<true, false, true>(in, out);
+    else predict_momentum_blocks<true, false, false>(in, out);
+    return;
+  }
   // Bed friction (linearised, implicit), Coriolis of the previous level, and with the wave mass
   // flux the bed friction on the velocity less the Stokes velocity.
   if (in.by_blocks) predict_sources_blocks(in, out);
@@ -297,7 +357,7 @@ void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out) {
   }
   // Momentum predictor without the water-level gradient. A cell below hdry stands still for the
   // step and predicts no discharge, so no stale value enters its face fluxes.
-  if (in.by_blocks) predict_momentum_blocks(in, out);
+  if (in.by_blocks) predict_momentum_blocks<false, false, false>(in, out);
   else predict_momentum_plain(in, out);
 }
 
@@ -798,10 +858,23 @@ SemiPredictIn semi_predict_inputs() {
   return in;
 }
 
+namespace {
+
+// The predicted unit discharges: in the storage of the face loop's momentum sums where the loop
+// keeps them (the predictor reads each cell's sums once, before it writes its discharges, and
+// nothing reads the sums after it), else in arrays of their own.
+Array1<real>& pred_discharges(bool x) {
+  FlowVars& f = flow;
+  if (f.work.qx_pred.allocated()) return x ? f.work.qx_pred : f.work.qy_pred;
+  return x ? f.work.momsum_x : f.work.momsum_y;
+}
+
+}  // namespace
+
 SemiPredictOut semi_predict_outputs() {
   FlowVars& f = flow;
-  return SemiPredictOut{f.state.h, f.state.u, f.state.v, f.work.su,      f.work.sv,     f.work.sp,
-                        f.work.spu, f.work.spv, fric.work.aux2, f.work.qx_pred, f.work.qy_pred};
+  return SemiPredictOut{f.state.h,  f.state.u,  f.state.v,      f.work.su,           f.work.sv,          f.work.sp,
+                        f.work.spu, f.work.spv, fric.work.aux2, pred_discharges(true), pred_discharges(false)};
 }
 
 void flow_semi_predict() { semi_predict_cells(semi_predict_inputs(), semi_predict_outputs()); }
@@ -839,8 +912,8 @@ SemiLevelIn semi_level_inputs() {
   in.hk = f.work.hk;
   in.areap = grid.areap;
   in.p1 = f.state.p1;
-  in.qx = f.work.qx_pred;
-  in.qy = f.work.qy_pred;
+  in.qx = pred_discharges(true);
+  in.qy = pred_discharges(false);
   in.iwet = f.state.iwet;
   in.dt = run.dtime;
   in.grav = f.settings.grav;
@@ -852,12 +925,13 @@ SemiLevelIn semi_level_inputs() {
 void flow_semi_level() {
   FlowVars& f = flow;
   // Ghost cells of the boundary cell strings carry their cell's predicted discharge.
+  Array1<real>&qx = pred_discharges(true), &qy = pred_discharges(false);
   for (int s = 1; s <= bnd.nstr; ++s) {
     const BndCellStringRec& r = bnd.cellstring(s);
     for (int j = 1; j <= r.ncells; ++j) {
       const int c = r.cells(j), g = grid.cell2cell(r.faces(j), c);
-      f.work.qx_pred(g) = f.work.qx_pred(c);
-      f.work.qy_pred(g) = f.work.qy_pred(c);
+      qx(g) = qx(c);
+      qy(g) = qy(c);
     }
   }
   const SemiLevelIn in = semi_level_inputs();
@@ -889,8 +963,8 @@ SemiCorrectIn semi_correct_inputs() {
   in.p = f.state.p;
   in.zb = grid.state.zb;
   in.h1 = f.state.h1;
-  in.qx = f.work.qx_pred;
-  in.qy = f.work.qy_pred;
+  in.qx = pred_discharges(true);
+  in.qy = pred_discharges(false);
   in.dpx = f.work.dpx;
   in.dpy = f.work.dpy;
   in.iwet = f.state.iwet;

@@ -205,7 +205,9 @@ struct FlowVars {
     // update reads these sums in place of the fluxes.
     Array1<real> fluxsum;                       // volume flux out of cell i [m^3/s]
     bool fluxsum_ready = false;                 // fluxsum holds the sums of this stage's fluxes
-    Array1<real> qx_pred, qy_pred;            // predicted unit discharges without the pressure term [m^2/s]
+    // Predicted unit discharges without the pressure term [m^2/s]; where the face loop keeps the
+    // momentum sums they go to momsum_x, momsum_y instead (then left unallocated).
+    Array1<real> qx_pred, qy_pred;
     int level_unconverged = 0;                // semi-implicit steps whose level equation did not converge
     Array1<real> aux1;                        // time-derivative coefficient of the momentum equations [m^3/s]
     Array1<real> aux2, aux3;                  // time-derivative sources of the v- and u-momentum equations [m^4/s^2]

@@ -297,16 +297,20 @@ std::vector<std::uint32_t> face_bits(const Array2<real>& a) {
   return b;
 }
 
-// The outputs of the momentum predictor, the start-of-step state among them (which it changes).
+// The outputs of the momentum predictor, the start-of-step state among them (which it changes):
+// the discharges and state, with wall friction its implicit coefficients (the sources are
+// scratch, which the predictor by blocks forms unstored without wall friction, and the level
+// equation writes su anew).
 struct PredictOut {
   Array1<real> h = cells_copy(flow.state.h), u = cells_copy(flow.state.u), v = cells_copy(flow.state.v);
   Array1<real> su = cells_new(), sv = cells_new(), sp = cells_new(), spu = cells_new(), spv = cells_new();
   Array1<real> lin = cells_new(), qx = cells_new(), qy = cells_new();
   SemiPredictOut views() { return SemiPredictOut{h, u, v, su, sv, sp, spu, spv, lin, qx, qy}; }
-  std::vector<std::vector<std::uint32_t>> bits() const {
+  std::vector<std::vector<std::uint32_t>> bits(bool wall) const {
     std::vector<std::vector<std::uint32_t>> b;
-    for (const Array1<real>* a : {&h, &u, &v, &su, &sv, &sp, &spu, &spv, &lin, &qx, &qy})
-      b.push_back(cell_bits(*a, grid.ncells));
+    for (const Array1<real>* a : {&h, &u, &v, &qx, &qy}) b.push_back(cell_bits(*a, grid.ncells));
+    if (wall)
+      for (const Array1<real>* a : {&spu, &spv}) b.push_back(cell_bits(*a, grid.ncells));
     return b;
   }
 };
@@ -338,33 +342,43 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
   Array1<real> ones(grid.ncellsD), slope(grid.ncellsD);
   ones.fill(1.0f);
   for (int i = 1; i <= grid.ncellsD; ++i) slope(i) = 1.0f + 0.05f * std::sin(0.41f * static_cast<real>(i));
+  // With and without wall friction: without it the predictor by blocks forms the sources
+  // unstored (their arrays untouched).
   for (const bool waves : {false, true}) {
-    SCOPED_TRACE(waves ? "predictor with the wave mass flux" : "predictor");
-    std::vector<std::vector<std::uint32_t>> no_factor;
-    const Array1<real>* const factors[] = {nullptr, &ones, &slope};
-    for (const Array1<real>* factor : factors) {
-      SCOPED_TRACE(factor == nullptr ? "no bed-slope factor" : factor == &ones ? "factor 1" : "varying factor");
-      SemiPredictIn in = semi_predict_inputs();
-      in.wave_mass_flux = waves;
-      in.us = us;
-      in.vs = vs;
-      if (factor != nullptr) in.bedslope = *factor;
-      PredictOut fast, plain;
-      semi_predict_cells(in, fast.views());
-      in.by_blocks = false;
-      semi_predict_cells(in, plain.views());
-      EXPECT_EQ(fast.bits(), plain.bits());
-      if (factor == nullptr) no_factor = fast.bits();
-      if (factor == &ones) EXPECT_EQ(fast.bits(), no_factor);
-      if (factor == &slope) EXPECT_NE(fast.bits(), no_factor);
+    for (const bool wall : {false, true}) {
+      SCOPED_TRACE(waves ? "predictor with the wave mass flux" : "predictor");
+      SCOPED_TRACE(wall ? "wall friction" : "no wall friction");
+      std::vector<std::vector<std::uint32_t>> no_factor;
+      const Array1<real>* const factors[] = {nullptr, &ones, &slope};
+      for (const Array1<real>* factor : factors) {
+        SCOPED_TRACE(factor == nullptr ? "no bed-slope factor" : factor == &ones ? "factor 1" : "varying factor");
+        SemiPredictIn in = semi_predict_inputs();
+        in.wave_mass_flux = waves;
+        in.wall_on = wall;
+        in.us = us;
+        in.vs = vs;
+        if (factor != nullptr) in.bedslope = *factor;
+        PredictOut fast, plain;
+        semi_predict_cells(in, fast.views());
+        in.by_blocks = false;
+        semi_predict_cells(in, plain.views());
+        EXPECT_EQ(fast.bits(wall), plain.bits(wall));
+        if (!wall)
+          for (const Array1<real>* a : {&fast.su, &fast.sv, &fast.sp, &fast.lin})
+            EXPECT_EQ(cell_bits(*a, grid.ncells), cell_bits(cells_new(), grid.ncells));
+        if (factor == nullptr) no_factor = fast.bits(wall);
+        if (factor == &ones) EXPECT_EQ(fast.bits(wall), no_factor);
+        if (factor == &slope) EXPECT_NE(fast.bits(wall), no_factor);
+      }
+      int dry = 0;
+      for (int i = 1; i <= grid.ncells; ++i) dry += f.state.h(i) < f.settings.hdry;
+      EXPECT_GT(dry, 0);
     }
-    int dry = 0;
-    for (int i = 1; i <= grid.ncells; ++i) dry += f.state.h(i) < f.settings.hdry;
-    EXPECT_GT(dry, 0);
   }
   {
     // The first-order face loop sums each cell's momentum fluxes through its window; the
-    // predictor reading those sums gives the bits of the one summing the whole face arrays.
+    // predictor reading those sums gives the bits of the one summing the whole face arrays, also
+    // where it writes the discharges over the sums (as the step does).
     SCOPED_TRACE("predictor from the face loop's sums");
     ASSERT_GT(f.work.momsum_x.size(), 0);
     ASSERT_FALSE(f.work.momflux_x.allocated());
@@ -388,7 +402,16 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
       in.mfx = mx;
       in.mfy = my;
       semi_predict_cells(in, whole.views());
-      EXPECT_EQ(summed.bits(), whole.bits());
+      EXPECT_EQ(summed.bits(false), whole.bits(false));
+      PredictOut over;
+      over.qx = sx;
+      over.qy = sy;
+      in.smx = over.qx;
+      in.smy = over.qy;
+      in.mfx = {};
+      in.mfy = {};
+      semi_predict_cells(in, over.views());
+      EXPECT_EQ(over.bits(false), summed.bits(false));
     }
   }
   // The plain forms of the level equation and the correction: the predicted face fluxes in an

@@ -280,11 +280,13 @@ TEST_F(FlowInit, ArraysFollowTheScheme) {
       {"SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n",
        {"dhx", "detax", "momsum_x", "momsum_y", "acoef"},
        {"pp", "momflux_x", "momflux_y"}},
+      // The predicted discharges of the semi-implicit step go to the momentum sums where the face
+      // loop keeps them.
       {"SOLUTION_SCHEME SEMI_IMPLICIT\n",
-       {"detax", "momsum_x", "momsum_y", "acoef", "ap", "qx_pred", "qy_pred", "spu", "spv"},
-       {"dhx", "pp", "u2", "aux1", "dcoef", "momflux_x", "momflux_y"}},
+       {"detax", "momsum_x", "momsum_y", "acoef", "ap", "spu", "spv"},
+       {"dhx", "pp", "u2", "aux1", "dcoef", "momflux_x", "momflux_y", "qx_pred", "qy_pred"}},
       {"SOLUTION_SCHEME SEMI_IMPLICIT\nEXPLICIT_ORDER 2\n",
-       {"detax", "momflux_x", "momflux_y", "acoef", "ap"},
+       {"detax", "momflux_x", "momflux_y", "acoef", "ap", "qx_pred", "qy_pred"},
        {"momsum_x", "momsum_y", "pp"}},
       {"SOLUTION_SCHEME IMPLICIT\nTEMPORAL_SCHEME IMPLICIT_SCHEME\n",
        {"acoef", "spu", "spv", "pp", "dppx", "dppy", "anbsum", "dcoef",
