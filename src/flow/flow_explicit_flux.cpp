@@ -207,6 +207,21 @@ int outflow_sums(const real* __restrict q, int nf, View1<const int> ncface, int 
   return gives;
 }
 
+// The volume sums and the outflow test of outflow_sums over cells first .. last, whose faces are
+// all written, a block of cells at a time; 1 when some cell gives more water than it can.
+inline int volume_sums(const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, const OutflowSums& os, int first,
+                       int last) {
+  int gives = 0;
+  for (int c0 = first; c0 <= last; c0 += kCellBlock) {
+    const int m = std::min(kCellBlock, last - c0 + 1);
+    detail::check_index(2, c0 + m - 1, in.h.lbound(), in.h.ubound());
+    const real* q = col.flux + cc.at(1, c0);
+    if (cc.nf == 4 && cell_block_has_faces(in.ncface, c0, m, 4)) gives |= outflow_sums<4>(q, 4, in.ncface, c0, m, os);
+    else gives |= outflow_sums<0>(q, cc.nf, in.ncface, c0, m, os);
+  }
+  return gives;
+}
+
 // The face viscosity [m^2/s] of the face at offset a of cell i toward nb, whose neighbour weight is
 // w: read from the face array, or formed from the cell values as the eddy viscosity forms the face
 // array (the same operations on the same values).
@@ -358,7 +373,7 @@ struct WetBatch {
   // for four faces a column).
   // The faces are those of cells i0 .. i0+n-1 toward their neighbours s places on, all active,
   // whose momentum fluxes go to the window's columns when the loop keeps one.
-  template <class BatchSolver>
+  template <bool Hk = true, class BatchSolver>
   void finish_run(BatchSolver& solver, const RiemannConst& rc, const FaceCols& col, std::ptrdiff_t a0,
                   std::ptrdiff_t b0, int nf, int i0, int s) {
     solver(fb, n, rc);
@@ -378,7 +393,8 @@ struct WetBatch {
       if (col.wo_active(a0 + last, i0 + n - 1) != ra0 + last || col.wo_active(b0 + last, i0 + n - 1 + s) != rb0 + last) {
         for (int m = 0; m < n; ++m) {
           const std::ptrdiff_t a = a0 + static_cast<std::ptrdiff_t>(nf) * m, b = b0 + static_cast<std::ptrdiff_t>(nf) * m;
-          col.store(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
+          col.store<Hk>(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m],
+                        hk[m]);
         }
         n = 0;
         return;
@@ -387,7 +403,7 @@ struct WetBatch {
     auto write = [&](auto stride) {
       for (int m = 0; m < n; ++m) {
         const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(stride(nf)) * m;
-        col.store(a0 + o, b0 + o, ra0 + o, rb0 + o, fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
+        col.store<Hk>(a0 + o, b0 + o, ra0 + o, rb0 + o, fb.f0[m], fb.f1[m], fb.f2[m], hk[m]);
       }
     };
     if (nf == 4) write([](int) { return 4; });
@@ -450,9 +466,23 @@ struct LoopFrame {
   const FaceFluxOut out;
   const FaceCols col;
   const CellCols cc;
+  // The loop sums the volume fluxes of the cells it has passed and tests the outflow limit on
+  // them (FaceFluxIn::hold, FaceFluxOut::sumq given, with the momentum-flux window).
+  const bool volume;
   LoopFrame(const FaceFluxIn& in_, const FaceFluxOut& out_)
-      : in(in_), out(out_), col(out, in.visk, in.wf, in.ncells), cc(in, out) {
+      : in(in_), out(out_), col(out, in.visk, in.wf, in.ncells), cc(in, out),
+        volume(col.window && out.sumq.size() > 0 && in.hold.size() > 0) {
     if (in.kfuniq.size(1) > kBatch) throw std::logic_error("more faces per cell than a face batch holds");
+    if (volume) {
+      detail::check_index(1, in.ncells, out.sumq.lbound(), out.sumq.ubound());
+      detail::check_index(1, in.ncells, in.hold.lbound(), in.hold.ubound());
+      detail::check_index(1, in.ncells, in.areap.lbound(), in.areap.ubound());
+    }
+  }
+  // The arrays of the volume sums as pointers indexed by cell number (null without them).
+  OutflowSums outflow_sums() const {
+    auto base = [this](auto v) { return volume ? v.data() - v.lbound() : nullptr; };
+    return OutflowSums{base(out.sumq), base(in.hold), base(in.areap), in.wd, in.dt};
   }
 };
 
@@ -611,26 +641,14 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // With the volume sums asked for, the passed cells' flux columns are summed there too, and the
   // outflow limit's test applied to them.
   int summed = 0;
-  const bool volume = col.window && lf.out.sumq.size() > 0 && in.hold.size() > 0;
-  if (volume) {
-    detail::check_index(1, in.ncells, lf.out.sumq.lbound(), lf.out.sumq.ubound());
-    detail::check_index(1, in.ncells, in.hold.lbound(), in.hold.ubound());
-    detail::check_index(1, in.ncells, in.areap.lbound(), in.areap.ubound());
-  }
-  auto base = [volume](auto v) { return volume ? v.data() - v.lbound() : nullptr; };
-  const OutflowSums os{base(lf.out.sumq), base(in.hold), base(in.areap), in.wd, in.dt};
+  const bool volume = lf.volume;
+  const OutflowSums os = lf.outflow_sums();
   int gives = 0;
   auto complete = [&](int c) {
     if (!col.window) return;
     wb.template finish<Hk>(solver, in.rc, col);
     col.window_sums(in.ncface, summed + 1, c, lf.out.sumx, lf.out.sumy);
-    for (int c0 = summed + 1; volume && c0 <= c; c0 += kCellBlock) {
-      const int m = std::min(kCellBlock, c - c0 + 1);
-      detail::check_index(2, c0 + m - 1, in.h.lbound(), in.h.ubound());
-      const real* q = col.flux + cc.at(1, c0);
-      if (cc.nf == 4 && cell_block_has_faces(in.ncface, c0, m, 4)) gives |= outflow_sums<4>(q, 4, in.ncface, c0, m, os);
-      else gives |= outflow_sums<0>(q, cc.nf, in.ncface, c0, m, os);
-    }
+    if (volume) gives |= volume_sums(in, cc, col, os, summed + 1, c);
     summed = c;
   };
   // Cells first .. last through the tables.
@@ -701,8 +719,8 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   return volume && summed == in.ncells && gives == 0;
 }
 
-template <class Geom, class Vis, class BatchSolver>
-void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
+template <bool Hk, class Geom, class Vis, class BatchSolver>
+bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
   const LoopFrame lf = lf_;
   const Geom geom = geom_;
   const Vis vis = vis_;
@@ -718,23 +736,28 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
       const std::ptrdiff_t a = fl.a[m], b = fl.b[m];
       detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
       if (cc.iwet[i] * cc.iwet[nb] == 0) {
-        col.store(a, b, col.wo(a, i), col.wo(b, nb), 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
+        col.store<Hk>(a, b, col.wo(a, i), col.wo(b, nb), 0.0f, 0.0f, 0.0f, std::max(cc.h[i], cc.h[nb]));
         continue;
       }
       // The neighbour may be a ghost, whose own geometry its view holds.
       face_2nd(wb, wb.n, in, cc, col, i, nb, k, a, b, geom.rx_any(kb, nb), geom.ry_any(kb, nb), geom.rpx_any(kb, nb),
                geom.rpy_any(kb, nb), geom, vis);
-      if (++wb.n == kBatch) wb.finish(solver, in.rc, col);
+      if (++wb.n == kBatch) wb.template finish<Hk>(solver, in.rc, col);
     }
-    wb.finish(solver, in.rc, col);
+    wb.template finish<Hk>(solver, in.rc, col);
   };
   // With the momentum-flux window: every face of the cells up to c is written, so their sums are
   // formed, which frees their columns. Both walks below come here at least once a batch of cells
   // (a list holds at most a batch of cells), so that no column is reused before it is summed.
+  // With the volume sums asked for, the passed cells' flux columns are summed there too, and the
+  // outflow limit's test applied to them, as in the first-order loop.
   int summed = 0;
+  const OutflowSums os = lf.outflow_sums();
+  int gives = 0;
   auto complete = [&](int c) {
     if (!col.window) return;
     col.window_sums(in.ncface, summed + 1, c, lf.out.sumx, lf.out.sumy);
+    if (lf.volume) gives |= volume_sums(in, cc, col, os, summed + 1, c);
     summed = c;
   };
   // A run of cells whose neighbours lie at fixed strides: the faces of one position of up to a
@@ -758,7 +781,7 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
         }
         if constexpr (std::is_same_v<Geom, GeomEqual>) {
           face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
-          rb.finish_run(solver, in.rc, col, a0, b0, cc.nf, i0, s);
+          rb.template finish_run<Hk>(solver, in.rc, col, a0, b0, cc.nf, i0, s);
         } else {
           for (int m = 0; m < n; ++m) {
             const int i = i0 + m, nb = i + s;
@@ -767,7 +790,7 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
                      geom.rpy(kb, nb), geom, vis);
           }
           rb.n = n;
-          rb.finish(solver, in.rc, col);
+          rb.template finish<Hk>(solver, in.rc, col);
         }
       }
       complete(i0 + n - 1);
@@ -787,6 +810,7 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
     run(in.runs(r));
     i0 = in.runs(r).i0 + in.runs(r).m;
   }
+  return lf.volume && summed == in.ncells && gives == 0;
 }
 
 // Runs loop(kernel, geom) with the geometry reader the grid allows: the per-position tables on a
@@ -848,20 +872,22 @@ bool faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out
   return within;
 }
 
-void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+bool faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
-  if (out.hk.data() == nullptr) throw std::logic_error("the second-order face loop writes the face depths");
-  if (in.vis.size() > 0) {
-    const VisCells vis = cell_viscosity(in);
+  // Without the face depths the loop leaves out their stores, as the first-order loop does (the
+  // depths still weigh the viscous fluxes).
+  bool within = false;
+  auto loops = [&](const auto& vis) {
     with_geom(lf, [&](const auto& geom) {
-      with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, lf, geom, vis); });
+      with_kernel(solver, [&](auto kernel) {
+        if (out.hk.data() != nullptr) within = faceflux_2nd_loop<true>(kernel, lf, geom, vis);
+        else within = faceflux_2nd_loop<false>(kernel, lf, geom, vis);
+      });
     });
-    return;
-  }
-  const VisFaces vis{lf.col.visk};
-  with_geom(lf, [&](const auto& geom) {
-    with_kernel(solver, [&](auto kernel) { faceflux_2nd_loop(kernel, lf, geom, vis); });
-  });
+  };
+  if (in.vis.size() > 0) loops(cell_viscosity(in));
+  else loops(VisFaces{lf.col.visk});
+  return within;
 }
 
 FaceFluxIn faceflux_inputs() {
@@ -904,9 +930,11 @@ FaceFluxIn faceflux_inputs() {
   in.dvy = f.work.dvy;
   in.detax = f.work.detax;
   in.detay = f.work.detay;
-  // The first-order step starts from the first level (its only stage).
-  if (f.settings.solution_scheme == kSchemeExplicit && f.settings.explicit_order == 1) {
-    in.hold = f.state.h1;
+  // The first-order step starts from the first level (its only stage); each stage of the
+  // second-order step from the depths of the state it reads (the first level at the first stage,
+  // whose copy they are; the first stage's result at the second).
+  if (f.settings.solution_scheme == kSchemeExplicit) {
+    in.hold = f.settings.explicit_order == 1 ? f.state.h1 : f.state.h;
     in.areap = grid.areap;
     in.dt = run.dtime;
   }
@@ -924,9 +952,12 @@ FaceFluxOut faceflux_outputs() {
 void flow_face_depth_plan(bool transport) {
   FlowVars& f = flow;
   using Depths = FlowVars::Work::Depths;
-  const bool first_order = f.settings.solution_scheme == kSchemeExplicit && f.settings.explicit_order == 1;
-  if (!first_order || transport || fric.settings.wall_on) f.work.hk_faces = Depths::kAll;
-  else if (bnd.nstr > 0) f.work.hk_faces = Depths::kStrings;
+  const bool expl = f.settings.solution_scheme == kSchemeExplicit;
+  const bool first_order = expl && f.settings.explicit_order == 1;
+  // The second-order step forms its string faces' depths in the loop, from the reconstructed
+  // sides: all faces where any reader is, none without.
+  if (!expl || transport || fric.settings.wall_on) f.work.hk_faces = Depths::kAll;
+  else if (bnd.nstr > 0) f.work.hk_faces = first_order ? Depths::kStrings : Depths::kAll;
   else f.work.hk_faces = Depths::kNone;
   if (f.work.hk_faces == Depths::kNone) f.work.hk.clear();
 }
@@ -971,6 +1002,8 @@ void flow_faceflux_1st(RiemannFn solver) {
   flow.work.fluxsum_ready = faceflux_1st(solver, faceflux_inputs(), faceflux_outputs());
   if (flow.work.hk_faces == FlowVars::Work::Depths::kStrings) flow_string_face_depths();
 }
-void flow_faceflux_2nd(RiemannFn solver) { faceflux_2nd(solver, faceflux_inputs(), faceflux_outputs()); }
+void flow_faceflux_2nd(RiemannFn solver) {
+  flow.work.fluxsum_ready = faceflux_2nd(solver, faceflux_inputs(), faceflux_outputs());
+}
 
 }  // namespace tav

@@ -151,10 +151,11 @@ struct FlowVars {
     std::vector<int> edge_cells;  // wet active cells with two or more dry neighbours, ascending
     Array1<real> uv;           // current speed [m/s]
     Array2<real> hk;           // water depth at face k of cell i [m]
-    // The faces whose depth the first-order explicit step forms at each step (every other scheme
-    // forms all of them): all where wall friction or a transport step reads them; only the faces
+    // The faces whose depth the explicit step forms at each step (every other scheme forms all of
+    // them): all where wall friction or a transport step reads them; at first order only the faces
     // of the boundary cell strings, after the face loop and from the same cell values, where the
-    // boundaries are its only readers; none, hk left unallocated, where nothing reads it.
+    // boundaries are its only readers (at second order all of them then); none, hk left
+    // unallocated, where nothing reads it.
     enum class Depths { kAll, kStrings, kNone };
     Depths hk_faces = Depths::kAll;
 

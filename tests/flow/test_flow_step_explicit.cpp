@@ -226,11 +226,9 @@ TEST(ExplicitDamBreak, WetDryFaceCarriesNothing) {
                scheme_cards("EXPLICIT", "HLL", order) + kFrictionless + "DRYING_DEPTH 0.001\nHYDRO_TIMESTEP 0.5\nDURATION_RUN 1\n");
     // Water behind a dry step of bed that it cannot reach in one step: cells 11.. stand 2 m high.
     for (int i = 11; i <= 20; ++i) grid.state.zb(grid.idact(i)) = 2.0f;
-    // Nothing in this run reads the face depths; the first-order step is asked to form them.
-    if (order == 1) {
-      flow.work.hk_faces = FlowVars::Work::Depths::kAll;
-      flow.work.hk.resize(grid.nmaxfaces, grid.ncellsD);
-    }
+    // Nothing in this run reads the face depths; the step is asked to form them.
+    flow.work.hk_faces = FlowVars::Work::Depths::kAll;
+    flow.work.hk.resize(grid.nmaxfaces, grid.ncellsD);
     b.set_state([](double x, double) { return x < 50 ? 1.0 : 0.5; });
     b.step();
     const int i = grid.idact(10);
