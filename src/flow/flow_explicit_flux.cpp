@@ -266,6 +266,11 @@ inline bool run_wet(const CellCols& cc, const FaceRun& r, int q, int i0, int n) 
 constexpr int kBatch = 64;
 using Batch = riemann_kernels::FaceBatch<kBatch>;
 
+// HLL's batch kernel, by a type of its own so that a loop can solve its faces as it forms them.
+struct HllKernel {
+  void operator()(Batch& b, int n, const RiemannConst& rc) const { riemann_kernels::hll_batch(b, n, rc); }
+};
+
 // The owned faces of a run of whole cells, listed before their states are read: the cell and its
 // neighbour, the face and the face seen back, and the two offsets in the face arrays. Listing
 // them in a loop of their own keeps the table look-ups apart from the state gather, so that
@@ -382,6 +387,11 @@ struct WetBatch {
       fb.f1[m] = fb.f1[m] * d[m] - vx[m];
       fb.f2[m] = fb.f2[m] * d[m] - vy[m];
     }
+    write_run<Hk>(col, a0, b0, nf, i0, s);
+  }
+  // The writes of finish_run: the face fluxes as they stand in f0, f1, f2 (solved and scaled).
+  template <bool Hk = true>
+  void write_run(const FaceCols& col, std::ptrdiff_t a0, std::ptrdiff_t b0, int nf, int i0, int s) {
     // The window's columns of consecutive cells follow one another up to the window's end: unless
     // either side's cells wrap around it, the momentum fluxes go by the same stride from the
     // first cell's columns (the offsets wo_active gives, found once).
@@ -528,7 +538,11 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
 // the face position on either side). The face weights, viscosities and beds, read by stride, are
 // first copied to consecutive buffers; the reconstruction then reads consecutive cells only and
 // chooses a low side by select, a loop the compiler runs several faces at a time.
-template <class Vis>
+//
+// With Hll the loop goes on to solve each face with HLL and to scale its flux as finish_run
+// does, into the batch's fluxes and face depths (the same operations on the same values): the
+// states never pass through the batch's arrays, and the batch is left to be written.
+template <bool Hll = false, class Vis>
 inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i0, int n,
                          int s, int k, int kb, std::ptrdiff_t a0, const GeomEqual& geom, const Vis& vis) {
   real w[kBatch], vk[kBatch], zb[kBatch];
@@ -565,6 +579,7 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
   const real rxl = geom.rx(k, i0), ryl = geom.ry(k, i0), rxr = geom.rx(kb, i0), ryr = geom.ry(kb, i0);
   const real px = geom.rpx(k, i0), py = geom.rpy(k, i0), qx = geom.rpx(kb, i0), qy = geom.rpy(kb, i0);
   const real dsxy = geom.dsxy(k, i0), ds = geom.ds(k, i0), nx = geom.fnx(k, i0), ny = geom.fny(k, i0);
+  const real grav = in.rc.grav, hdry = in.rc.hdry;
   // The batch is written only, the cell arrays read only: no entry depends on another.
 #pragma GCC ivdep
   for (int m = 0; m < n; ++m) {
@@ -584,8 +599,18 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
     const real vP = vL0[m] + dvxL[m] * px + dvyL[m] * py;
     const real uN = uR0[m] + duxR[m] * qx + duyR[m] * qy;
     const real vN = vR0[m] + dvxR[m] * qx + dvyR[m] * qy;
-    wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny, ds,
-                hk, cv * (uN - uP), cv * (vN - vP));
+    if constexpr (Hll) {
+      real f0, f1, f2;
+      riemann_kernels::hll_face(hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL,
+                                vR, nx, ny, grav, hdry, f0, f1, f2);
+      wb.fb.f0[m] = f0 * ds;
+      wb.fb.f1[m] = f1 * ds - cv * (uN - uP);
+      wb.fb.f2[m] = f2 * ds - cv * (vN - vP);
+      wb.hk[m] = hk;
+    } else {
+      wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny,
+                  ds, hk, cv * (uN - uP), cv * (vN - vP));
+    }
   }
   wb.n = n;
 }
@@ -779,7 +804,10 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           faces();
           continue;
         }
-        if constexpr (std::is_same_v<Geom, GeomEqual>) {
+        if constexpr (std::is_same_v<Geom, GeomEqual> && std::is_same_v<BatchSolver, HllKernel>) {
+          face_2nd_run<true>(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
+          rb.template write_run<Hk>(col, a0, b0, cc.nf, i0, s);
+        } else if constexpr (std::is_same_v<Geom, GeomEqual>) {
           face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
           rb.template finish_run<Hk>(solver, in.rc, col, a0, b0, cc.nf, i0, s);
         } else {
@@ -827,7 +855,7 @@ template <class Loop>
 void with_kernel(RiemannFn solver, Loop loop) {
   namespace rk = riemann_kernels;
   if (solver == riemann_hll) {
-    loop([](Batch& b, int n, const RiemannConst& rc) { rk::hll_batch(b, n, rc); });
+    loop(HllKernel{});
   } else if (solver == riemann_hllc) {
     loop([](Batch& b, int n, const RiemannConst& rc) {
       rk::batch_by_face([](auto&&... a) { rk::hllc(a...); }, b, n, rc);
