@@ -368,7 +368,8 @@ void BM_ImplicitFaceFlux(benchmark::State& state) {
 // The per-step passes of the explicit step on the wet 1000 x 100 seiche after one step: 0 the
 // velocity and level gradients through every cell's stencil tables, 1 the same by stride on the
 // runs of one stencil pattern (flow.work.grad_runs), 2 the eddy viscosity with its wall
-// correction and face values. Cells per second.
+// correction and face values, 3 the gradients of part 1 in one walk of the runs for all three
+// fields (as a second-order stage forms them). Cells per second.
 void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
   using namespace tav;
   const int part = static_cast<int>(state.range(0));
@@ -384,6 +385,11 @@ void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
       const View1<const GradRun> r = part == 1 ? runs : none;
       grad_runs_evalvec(der.opts2, r, 0, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
       grad_runs_eval(der.opts2, r, 0, f.state.eta, f.work.detax, f.work.detay);
+    } else if (part == 3) {
+      const GradField fields[] = {{f.state.u, f.work.dux, f.work.duy},
+                                  {f.state.v, f.work.dvx, f.work.dvy},
+                                  {f.state.eta, f.work.detax, f.work.detay}};
+      grad_runs_eval_fields(der.opts2, runs, 0, fields, 3);
     } else {
       flow_eddy_viscosity();
     }
@@ -395,7 +401,7 @@ void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExplicitGradientsAndViscosity)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplicitGradientsAndViscosity)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HllBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);

@@ -207,6 +207,21 @@ int outflow_sums(const real* __restrict q, int nf, View1<const int> ncface, int 
   return gives;
 }
 
+// The volume sums and the outflow test of outflow_sums over cells first .. last, whose faces are
+// all written, a block of cells at a time; 1 when some cell gives more water than it can.
+inline int volume_sums(const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, const OutflowSums& os, int first,
+                       int last) {
+  int gives = 0;
+  for (int c0 = first; c0 <= last; c0 += kCellBlock) {
+    const int m = std::min(kCellBlock, last - c0 + 1);
+    detail::check_index(2, c0 + m - 1, in.h.lbound(), in.h.ubound());
+    const real* q = col.flux + cc.at(1, c0);
+    if (cc.nf == 4 && cell_block_has_faces(in.ncface, c0, m, 4)) gives |= outflow_sums<4>(q, 4, in.ncface, c0, m, os);
+    else gives |= outflow_sums<0>(q, cc.nf, in.ncface, c0, m, os);
+  }
+  return gives;
+}
+
 // The face viscosity [m^2/s] of the face at offset a of cell i toward nb, whose neighbour weight is
 // w: read from the face array, or formed from the cell values as the eddy viscosity forms the face
 // array (the same operations on the same values).
@@ -250,6 +265,11 @@ inline bool run_wet(const CellCols& cc, const FaceRun& r, int q, int i0, int n) 
 // Faces gathered per batch: the batch's arrays stay in the first-level cache.
 constexpr int kBatch = 64;
 using Batch = riemann_kernels::FaceBatch<kBatch>;
+
+// HLL's batch kernel, by a type of its own so that a loop can solve its faces as it forms them.
+struct HllKernel {
+  void operator()(Batch& b, int n, const RiemannConst& rc) const { riemann_kernels::hll_batch(b, n, rc); }
+};
 
 // The owned faces of a run of whole cells, listed before their states are read: the cell and its
 // neighbour, the face and the face seen back, and the two offsets in the face arrays. Listing
@@ -367,6 +387,11 @@ struct WetBatch {
       fb.f1[m] = fb.f1[m] * d[m] - vx[m];
       fb.f2[m] = fb.f2[m] * d[m] - vy[m];
     }
+    write_run<Hk>(col, a0, b0, nf, i0, s);
+  }
+  // The writes of finish_run: the face fluxes as they stand in f0, f1, f2 (solved and scaled).
+  template <bool Hk = true>
+  void write_run(const FaceCols& col, std::ptrdiff_t a0, std::ptrdiff_t b0, int nf, int i0, int s) {
     // The window's columns of consecutive cells follow one another up to the window's end: unless
     // either side's cells wrap around it, the momentum fluxes go by the same stride from the
     // first cell's columns (the offsets wo_active gives, found once).
@@ -451,9 +476,23 @@ struct LoopFrame {
   const FaceFluxOut out;
   const FaceCols col;
   const CellCols cc;
+  // The loop sums the volume fluxes of the cells it has passed and tests the outflow limit on
+  // them (FaceFluxIn::hold, FaceFluxOut::sumq given, with the momentum-flux window).
+  const bool volume;
   LoopFrame(const FaceFluxIn& in_, const FaceFluxOut& out_)
-      : in(in_), out(out_), col(out, in.visk, in.wf, in.ncells), cc(in, out) {
+      : in(in_), out(out_), col(out, in.visk, in.wf, in.ncells), cc(in, out),
+        volume(col.window && out.sumq.size() > 0 && in.hold.size() > 0) {
     if (in.kfuniq.size(1) > kBatch) throw std::logic_error("more faces per cell than a face batch holds");
+    if (volume) {
+      detail::check_index(1, in.ncells, out.sumq.lbound(), out.sumq.ubound());
+      detail::check_index(1, in.ncells, in.hold.lbound(), in.hold.ubound());
+      detail::check_index(1, in.ncells, in.areap.lbound(), in.areap.ubound());
+    }
+  }
+  // The arrays of the volume sums as pointers indexed by cell number (null without them).
+  OutflowSums outflow_sums() const {
+    auto base = [this](auto v) { return volume ? v.data() - v.lbound() : nullptr; };
+    return OutflowSums{base(out.sumq), base(in.hold), base(in.areap), in.wd, in.dt};
   }
 };
 
@@ -499,7 +538,11 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
 // the face position on either side). The face weights, viscosities and beds, read by stride, are
 // first copied to consecutive buffers; the reconstruction then reads consecutive cells only and
 // chooses a low side by select, a loop the compiler runs several faces at a time.
-template <class Vis>
+//
+// With Hll the loop goes on to solve each face with HLL and to scale its flux as finish_run
+// does, into the batch's fluxes and face depths (the same operations on the same values): the
+// states never pass through the batch's arrays, and the batch is left to be written.
+template <bool Hll = false, class Vis>
 inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i0, int n,
                          int s, int k, int kb, std::ptrdiff_t a0, const GeomEqual& geom, const Vis& vis) {
   real w[kBatch], vk[kBatch], zb[kBatch];
@@ -536,6 +579,7 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
   const real rxl = geom.rx(k, i0), ryl = geom.ry(k, i0), rxr = geom.rx(kb, i0), ryr = geom.ry(kb, i0);
   const real px = geom.rpx(k, i0), py = geom.rpy(k, i0), qx = geom.rpx(kb, i0), qy = geom.rpy(kb, i0);
   const real dsxy = geom.dsxy(k, i0), ds = geom.ds(k, i0), nx = geom.fnx(k, i0), ny = geom.fny(k, i0);
+  const real grav = in.rc.grav, hdry = in.rc.hdry;
   // The batch is written only, the cell arrays read only: no entry depends on another.
 #pragma GCC ivdep
   for (int m = 0; m < n; ++m) {
@@ -555,8 +599,18 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
     const real vP = vL0[m] + dvxL[m] * px + dvyL[m] * py;
     const real uN = uR0[m] + duxR[m] * qx + duyR[m] * qy;
     const real vN = vR0[m] + dvxR[m] * qx + dvyR[m] * qy;
-    wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny, ds,
-                hk, cv * (uN - uP), cv * (vN - vP));
+    if constexpr (Hll) {
+      real f0, f1, f2;
+      riemann_kernels::hll_face(hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL,
+                                vR, nx, ny, grav, hdry, f0, f1, f2);
+      wb.fb.f0[m] = f0 * ds;
+      wb.fb.f1[m] = f1 * ds - cv * (uN - uP);
+      wb.fb.f2[m] = f2 * ds - cv * (vN - vP);
+      wb.hk[m] = hk;
+    } else {
+      wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny,
+                  ds, hk, cv * (uN - uP), cv * (vN - vP));
+    }
   }
   wb.n = n;
 }
@@ -612,26 +666,14 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // With the volume sums asked for, the passed cells' flux columns are summed there too, and the
   // outflow limit's test applied to them.
   int summed = 0;
-  const bool volume = col.window && lf.out.sumq.size() > 0 && in.hold.size() > 0;
-  if (volume) {
-    detail::check_index(1, in.ncells, lf.out.sumq.lbound(), lf.out.sumq.ubound());
-    detail::check_index(1, in.ncells, in.hold.lbound(), in.hold.ubound());
-    detail::check_index(1, in.ncells, in.areap.lbound(), in.areap.ubound());
-  }
-  auto base = [volume](auto v) { return volume ? v.data() - v.lbound() : nullptr; };
-  const OutflowSums os{base(lf.out.sumq), base(in.hold), base(in.areap), in.wd, in.dt};
+  const bool volume = lf.volume;
+  const OutflowSums os = lf.outflow_sums();
   int gives = 0;
   auto complete = [&](int c) {
     if (!col.window) return;
     wb.template finish<Hk>(solver, in.rc, col);
     col.window_sums(in.ncface, summed + 1, c, lf.out.sumx, lf.out.sumy);
-    for (int c0 = summed + 1; volume && c0 <= c; c0 += kCellBlock) {
-      const int m = std::min(kCellBlock, c - c0 + 1);
-      detail::check_index(2, c0 + m - 1, in.h.lbound(), in.h.ubound());
-      const real* q = col.flux + cc.at(1, c0);
-      if (cc.nf == 4 && cell_block_has_faces(in.ncface, c0, m, 4)) gives |= outflow_sums<4>(q, 4, in.ncface, c0, m, os);
-      else gives |= outflow_sums<0>(q, cc.nf, in.ncface, c0, m, os);
-    }
+    if (volume) gives |= volume_sums(in, cc, col, os, summed + 1, c);
     summed = c;
   };
   // Cells first .. last through the tables.
@@ -703,7 +745,7 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
 }
 
 template <bool Hk, class Geom, class Vis, class BatchSolver>
-void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
+bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
   const LoopFrame lf = lf_;
   const Geom geom = geom_;
   const Vis vis = vis_;
@@ -732,10 +774,15 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // With the momentum-flux window: every face of the cells up to c is written, so their sums are
   // formed, which frees their columns. Both walks below come here at least once a batch of cells
   // (a list holds at most a batch of cells), so that no column is reused before it is summed.
+  // With the volume sums asked for, the passed cells' flux columns are summed there too, and the
+  // outflow limit's test applied to them, as in the first-order loop.
   int summed = 0;
+  const OutflowSums os = lf.outflow_sums();
+  int gives = 0;
   auto complete = [&](int c) {
     if (!col.window) return;
     col.window_sums(in.ncface, summed + 1, c, lf.out.sumx, lf.out.sumy);
+    if (lf.volume) gives |= volume_sums(in, cc, col, os, summed + 1, c);
     summed = c;
   };
   // A run of cells whose neighbours lie at fixed strides: the faces of one position of up to a
@@ -757,7 +804,10 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           faces();
           continue;
         }
-        if constexpr (std::is_same_v<Geom, GeomEqual>) {
+        if constexpr (std::is_same_v<Geom, GeomEqual> && std::is_same_v<BatchSolver, HllKernel>) {
+          face_2nd_run<true>(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
+          rb.template write_run<Hk>(col, a0, b0, cc.nf, i0, s);
+        } else if constexpr (std::is_same_v<Geom, GeomEqual>) {
           face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
           rb.template finish_run<Hk>(solver, in.rc, col, a0, b0, cc.nf, i0, s);
         } else {
@@ -788,6 +838,7 @@ void faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
     run(in.runs(r));
     i0 = in.runs(r).i0 + in.runs(r).m;
   }
+  return lf.volume && summed == in.ncells && gives == 0;
 }
 
 // Runs loop(kernel, geom) with the geometry reader the grid allows: the per-position tables on a
@@ -804,7 +855,7 @@ template <class Loop>
 void with_kernel(RiemannFn solver, Loop loop) {
   namespace rk = riemann_kernels;
   if (solver == riemann_hll) {
-    loop([](Batch& b, int n, const RiemannConst& rc) { rk::hll_batch(b, n, rc); });
+    loop(HllKernel{});
   } else if (solver == riemann_hllc) {
     loop([](Batch& b, int n, const RiemannConst& rc) {
       rk::batch_by_face([](auto&&... a) { rk::hllc(a...); }, b, n, rc);
@@ -849,18 +900,22 @@ bool faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out
   return within;
 }
 
-void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+bool faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
   const LoopFrame lf(in, out);
+  // Without the face depths the loop leaves out their stores, as the first-order loop does (the
+  // depths still weigh the viscous fluxes).
+  bool within = false;
   auto loops = [&](const auto& vis) {
     with_geom(lf, [&](const auto& geom) {
       with_kernel(solver, [&](auto kernel) {
-        if (out.hk.data() != nullptr) faceflux_2nd_loop<true>(kernel, lf, geom, vis);
-        else faceflux_2nd_loop<false>(kernel, lf, geom, vis);
+        if (out.hk.data() != nullptr) within = faceflux_2nd_loop<true>(kernel, lf, geom, vis);
+        else within = faceflux_2nd_loop<false>(kernel, lf, geom, vis);
       });
     });
   };
   if (in.vis.size() > 0) loops(cell_viscosity(in));
   else loops(VisFaces{lf.col.visk});
+  return within;
 }
 
 FaceFluxIn faceflux_inputs() {
@@ -903,9 +958,11 @@ FaceFluxIn faceflux_inputs() {
   in.dvy = f.work.dvy;
   in.detax = f.work.detax;
   in.detay = f.work.detay;
-  // The first-order step starts from the first level (its only stage).
-  if (f.settings.solution_scheme == kSchemeExplicit && f.settings.explicit_order == 1) {
-    in.hold = f.state.h1;
+  // The first-order step starts from the first level (its only stage); each stage of the
+  // second-order step from the depths of the state it reads (the first level at the first stage,
+  // whose copy they are; the first stage's result at the second).
+  if (f.settings.solution_scheme == kSchemeExplicit) {
+    in.hold = f.settings.explicit_order == 1 ? f.state.h1 : f.state.h;
     in.areap = grid.areap;
     in.dt = run.dtime;
   }
@@ -923,13 +980,12 @@ FaceFluxOut faceflux_outputs() {
 void flow_face_depth_plan(bool transport) {
   FlowVars& f = flow;
   using Depths = FlowVars::Work::Depths;
-  // The second-order loop forms a face's depth from the states reconstructed to it, which the
-  // boundary strings' own pass does not: there the loop forms them all.
-  const bool explicit_step = f.settings.solution_scheme == kSchemeExplicit;
-  const bool first_order = explicit_step && f.settings.explicit_order == 1;
-  if (!explicit_step || transport || fric.settings.wall_on || (bnd.nstr > 0 && !first_order))
-    f.work.hk_faces = Depths::kAll;
-  else if (bnd.nstr > 0) f.work.hk_faces = Depths::kStrings;
+  const bool expl = f.settings.solution_scheme == kSchemeExplicit;
+  const bool first_order = expl && f.settings.explicit_order == 1;
+  // The second-order step forms its string faces' depths in the loop, from the reconstructed
+  // sides: all faces where any reader is, none without.
+  if (!expl || transport || fric.settings.wall_on) f.work.hk_faces = Depths::kAll;
+  else if (bnd.nstr > 0) f.work.hk_faces = first_order ? Depths::kStrings : Depths::kAll;
   else f.work.hk_faces = Depths::kNone;
   if (f.work.hk_faces == Depths::kNone) f.work.hk.clear();
 }
@@ -974,6 +1030,8 @@ void flow_faceflux_1st(RiemannFn solver) {
   flow.work.fluxsum_ready = faceflux_1st(solver, faceflux_inputs(), faceflux_outputs());
   if (flow.work.hk_faces == FlowVars::Work::Depths::kStrings) flow_string_face_depths();
 }
-void flow_faceflux_2nd(RiemannFn solver) { faceflux_2nd(solver, faceflux_inputs(), faceflux_outputs()); }
+void flow_faceflux_2nd(RiemannFn solver) {
+  flow.work.fluxsum_ready = faceflux_2nd(solver, faceflux_inputs(), faceflux_outputs());
+}
 
 }  // namespace tav

@@ -41,7 +41,7 @@ struct FaceFluxIn {
   // ds, fnx, fny, dsxy, rx, ry, rpx and rpy each hold one value per face position for every
   // active cell (a grid of equal cells): the loops read them from a table of the face positions.
   bool equal_geom = false;
-  // First order with the momentum-flux window: given (not empty), the loop also sums each passed
+  // Explicit step with the momentum-flux window: given (not empty), the loop also sums each passed
   // cell's volume fluxes and applies the outflow limit's test to it (see FaceFluxOut::sumq), with
   // the depth each cell holds at the start of the step, the cell areas, the weights of the
   // continuity and the step.
@@ -90,17 +90,19 @@ int face_window_cells(int ncells, View1<const int> nfuniq, View2<const int> kfun
 bool faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out);
 // Second order: states reconstructed to the face with the gradients as the caller left them, the
 // depth taken over the face bed and floored at hmin. A wet-dry face carries nothing and gets the
-// larger of the two cell depths. The momentum fluxes go to the whole arrays or to the window.
-void faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out);
+// larger of the two cell depths (face depths left out where hk is not given). The momentum fluxes go to the whole arrays or to the window,
+// the volume-flux sums as in the first-order loop (true when formed and no cell needs the limit).
+bool faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out);
 
 // The face-flux inputs and outputs of the flow, grid and friction modules; the face depths only
 // where the loop is to form them all (FlowVars::Work::hk_faces).
 FaceFluxIn faceflux_inputs();
 FaceFluxOut faceflux_outputs();
 
-// Which face depths the explicit step (either order) forms, from the run's readers of them: wall
-// friction, the transport steps (transport: sediment or salinity runs), the boundary cell
-// strings. Where none reads them their storage is released. Called once the run is set up.
+// Which face depths the explicit step forms, from the run's readers of them: wall friction, the
+// transport steps (transport: sediment or salinity runs), the boundary cell strings (at first
+// order their faces only). Where none reads them their storage is released. Called once the run
+// is set up.
 void flow_face_depth_plan(bool transport);
 // The depths of the faces of the boundary cell strings as the first-order face loop forms them
 // (the neighbour-weighted mean of the two cells' depths where both are wet, hmin where either is

@@ -68,6 +68,46 @@ void run_sums(int i0, int m, int n, const int* off, const real* w, const real* f
   }
 }
 
+// Both components of the gradient of f on cells i0 .. i0+m-1 of run g, whose stencils have NX
+// and NY entries: run_sums' sums, each formed in a register and stored once.
+template <int NX, int NY>
+void run_grad(const GradRun& g, const real* f, real* ox, real* oy) {
+  real wx[NX], wy[NY];
+  const real *fx[NX], *fy[NY];
+  for (int e = 0; e < NX; ++e) {
+    wx[e] = g.wx[e];
+    fx[e] = f + g.i0 + g.offx[e];
+  }
+  for (int e = 0; e < NY; ++e) {
+    wy[e] = g.wy[e];
+    fy[e] = f + g.i0 + g.offy[e];
+  }
+  real* const x = ox + g.i0;
+  real* const y = oy + g.i0;
+  // The outputs are other arrays than the field.
+#pragma GCC ivdep
+  for (int j = 0; j < g.m; ++j) {
+    real sx = 0.0f, sy = 0.0f;
+    for (int e = 0; e < NX; ++e) sx += wx[e] * fx[e][j];
+    for (int e = 0; e < NY; ++e) sy += wy[e] * fy[e][j];
+    x[j] = sx;
+    y[j] = sy;
+  }
+}
+
+// run_grad for the entry counts of run g; runs_sums entry by entry for counts beyond two.
+void run_grad_any(const GradRun& g, const real* f, real* ox, real* oy) {
+  switch (g.nx * 8 + g.ny) {
+    case 1 * 8 + 1: run_grad<1, 1>(g, f, ox, oy); return;
+    case 1 * 8 + 2: run_grad<1, 2>(g, f, ox, oy); return;
+    case 2 * 8 + 1: run_grad<2, 1>(g, f, ox, oy); return;
+    case 2 * 8 + 2: run_grad<2, 2>(g, f, ox, oy); return;
+    default:
+      run_sums(g.i0, g.m, g.nx, g.offx, g.wx, f, ox);
+      run_sums(g.i0, g.m, g.ny, g.offy, g.wy, f, oy);
+  }
+}
+
 // Pointer p with p[i] entry i of the view, whatever its lower bound.
 inline const real* at0(View1<const real> f) { return f.data() - f.lbound(); }
 inline real* at0(View1<real> f) { return f.data() - f.lbound(); }
@@ -129,6 +169,38 @@ void grad_runs_eval(const DerCoefRec& rec, View1<const GradRun> runs, int limite
   check_runs(rec, runs);
   sums_scalar(rec, runs, phi, dphix, dphiy);
   if (limiter >= kLimMinmod && limiter <= kLimLcdv) der_grad_lim(phi, limiter, dphix, dphiy);
+}
+
+void grad_runs_eval_fields(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, const GradField* fields,
+                           int nfields) {
+  if (runs.size() == 0) {
+    for (int q = 0; q < nfields; ++q) der_grad_eval(rec, limiter, fields[q].phi, fields[q].gx, fields[q].gy);
+    return;
+  }
+  check_runs(rec, runs);
+  for (int q = 0; q < nfields; ++q) {
+    detail::check_index(1, rec.ndim, fields[q].phi.lbound(), fields[q].phi.ubound());
+    detail::check_index(1, grid.ncells, fields[q].gx.lbound(), fields[q].gx.ubound());
+    detail::check_index(1, grid.ncells, fields[q].gy.lbound(), fields[q].gy.ubound());
+  }
+  // Cells outside the runs through their tables, field by field, then each run for every field
+  // while its pattern is at hand.
+  auto tables = [&](int first, int last) {
+    for (int q = 0; q < nfields; ++q) {
+      const GradField& fq = fields[q];
+      for (int i = first; i <= last; ++i) der_grad_cell_scalar(rec, i, fq.phi, fq.gx(i), fq.gy(i));
+    }
+  };
+  int i = 1;
+  for (int r = 1; r <= runs.size(); ++r) {
+    const GradRun& g = runs(r);
+    tables(i, g.i0 - 1);
+    for (int q = 0; q < nfields; ++q) run_grad_any(g, at0(fields[q].phi), at0(fields[q].gx), at0(fields[q].gy));
+    i = g.i0 + g.m;
+  }
+  tables(i, grid.ncells);
+  if (limiter >= kLimMinmod && limiter <= kLimLcdv)
+    for (int q = 0; q < nfields; ++q) der_grad_lim(fields[q].phi, limiter, fields[q].gx, fields[q].gy);
 }
 
 void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> u,

@@ -35,6 +35,16 @@ Array1<GradRun> grad_runs_find(const DerCoefRec& rec, int ncells);
 // stencils as they stand (the checked build compares them).
 void grad_runs_eval(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> phi,
                     View1<real> dphix, View1<real> dphiy);
+// One field and the two components of its gradient, for grad_runs_eval_fields.
+struct GradField {
+  View1<const real> phi;
+  View1<real> gx, gy;
+};
+// The gradients of grad_runs_eval for each of the fields given, in one walk of the runs: each run
+// forms both components of one field at a time, each a cell's sum over its entries in entry order
+// from zero kept in a register, so the same bits as the pass per entry.
+void grad_runs_eval_fields(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, const GradField* fields,
+                           int nfields);
 void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> u,
                        View1<const real> v, View1<real> dux, View1<real> duy, View1<real> dvx, View1<real> dvy);
 

@@ -154,8 +154,8 @@ struct FlowVars {
     // The faces whose depth the explicit step forms at each step (every other scheme forms all of
     // them): all where wall friction or a transport step reads them; at first order only the faces
     // of the boundary cell strings, after the face loop and from the same cell values, where the
-    // boundaries are its only readers (all at second order); none, hk left unallocated, where
-    // nothing reads it.
+    // boundaries are its only readers (at second order all of them then); none, hk left
+    // unallocated, where nothing reads it.
     enum class Depths { kAll, kStrings, kNone };
     Depths hk_faces = Depths::kAll;
 
@@ -184,8 +184,7 @@ struct FlowVars {
     Array1<real> vis;       // horizontal eddy viscosity [m^2/s]
     Array2<real> visk;      // eddy viscosity at face k of cell i [m^2/s]
     Array2<real> difk;      // face diffusivity of transported scalars (a copy of visk) [m^2/s]
-    // Where only the explicit face loops (the explicit step's, the semi-implicit predictor's) read
-    // the face viscosity, the last eddy
+    // Where only the explicit face loops read the face viscosity, the last eddy
     // viscosity call leaves it as the cell values vis and the wet flags they were formed with,
     // from which that loop forms each face's value as it goes, instead of writing visk.
     bool visk_from_cells = false;
@@ -205,9 +204,7 @@ struct FlowVars {
     // update reads these sums in place of the fluxes.
     Array1<real> fluxsum;                       // volume flux out of cell i [m^3/s]
     bool fluxsum_ready = false;                 // fluxsum holds the sums of this stage's fluxes
-    // Predicted unit discharges without the pressure term [m^2/s]; where the face loop keeps the
-    // momentum sums they go to momsum_x, momsum_y instead (then left unallocated).
-    Array1<real> qx_pred, qy_pred;
+    Array1<real> qx_pred, qy_pred;            // predicted unit discharges without the pressure term [m^2/s]
     int level_unconverged = 0;                // semi-implicit steps whose level equation did not converge
     Array1<real> aux1;                        // time-derivative coefficient of the momentum equations [m^3/s]
     Array1<real> aux2, aux3;                  // time-derivative sources of the v- and u-momentum equations [m^4/s^2]

@@ -48,46 +48,51 @@ inline void dry_bed_speeds(real unL, real cL, real unR, real cR, bool wetL, real
   sr = select_if(wetL, unL + 2.0f * cL, unR + cR);
 }
 
-// HLL over the first n faces of a batch. Every branch of the solver is formed for every face
-// and the one that applies is selected, so that the loop has no branch and vectorises; each value
-// is formed by the same operations as in a face-by-face solve.
+// HLL at one face, every branch of the solver formed and the one that applies selected, so that
+// a loop of faces calling it has no branch and vectorises: the flux (f0, f1, f2).
+[[gnu::always_inline]] inline void hll_face(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL,
+                                            real vR, real nx, real ny, real grav, real hdry, real& f0, real& f1,
+                                            real& f2) {
+  const real cL = std::sqrt(grav * hL), cR = std::sqrt(grav * hR);
+  const real unL = uL * nx + vL * ny, unR = uR * nx + vR * ny;
+  const real qL = hL * unL, qR = hR * unR;
+  const bool wetL = hL > hdry, wetR = hR > hdry;
+  // Both sides wet: primitive-variable estimate of the star depth (Toro, 2001, ch. 10) and the
+  // shock or rarefaction factor of each wave.
+  const real hsum = hL + hR;
+  const real hs = 0.5f * hsum - 0.25f * (unR - unL) * hsum / (cL + cR);
+  const real shockL = std::sqrt(0.5f * hsum * hs / (hL * hL));
+  const real shockR = std::sqrt(0.5f * hsum * hs / (hR * hR));
+  const real rhoL = select_if(hs > hL, shockL, 1.0f);
+  const real rhoR = select_if(hs > hR, shockR, 1.0f);
+  real slDry, srDry;
+  dry_bed_speeds(unL, cL, unR, cR, wetL, slDry, srDry);
+  const bool both = wetL & wetR;
+  const real sl = select_if(both, unL - cL * rhoL, slDry);
+  const real sr = select_if(both, unR + cR * rhoR, srDry);
+  // HLL average; the wave term acts on the elevation jump and on the jump of the normal
+  // discharge along the normal.
+  const real inv = 1.0f / (sr - sl);
+  const real ssr = sl * sr;
+  const real dq = qR - qL;
+  const real m0 = (sr * qL - sl * qR + ssr * (etaR - etaL)) * inv;
+  const real m1 = (sr * uL * qL - sl * uR * qR + ssr * nx * dq) * inv;
+  const real m2 = (sr * vL * qL - sl * vR * qR + ssr * ny * dq) * inv;
+  // Upwind flux where both waves run one way; nothing across a face dry on both sides.
+  const bool none = !(wetL | wetR), left = sl >= 0.0f, mid = sr > 1e-10f;
+  f0 = select_if(none, 0.0f, select_if(left, qL, select_if(mid, m0, qR)));
+  f1 = select_if(none, 0.0f, select_if(left, uL * qL, select_if(mid, m1, uR * qR)));
+  f2 = select_if(none, 0.0f, select_if(left, vL * qL, select_if(mid, m2, vR * qR)));
+}
+
+// HLL over the first n faces of a batch, each value formed by the same operations as in a
+// face-by-face solve.
 template <int N>
 inline void hll_batch(FaceBatch<N>& b, int n, const RiemannConst& rc) {
   const real grav = rc.grav, hdry = rc.hdry;
-  for (int m = 0; m < n; ++m) {
-    const real hL = b.hL[m], hR = b.hR[m], uL = b.uL[m], uR = b.uR[m], vL = b.vL[m], vR = b.vR[m];
-    const real nx = b.nx[m], ny = b.ny[m];
-    const real cL = std::sqrt(grav * hL), cR = std::sqrt(grav * hR);
-    const real unL = uL * nx + vL * ny, unR = uR * nx + vR * ny;
-    const real qL = hL * unL, qR = hR * unR;
-    const bool wetL = hL > hdry, wetR = hR > hdry;
-    // Both sides wet: primitive-variable estimate of the star depth (Toro, 2001, ch. 10) and the
-    // shock or rarefaction factor of each wave.
-    const real hsum = hL + hR;
-    const real hs = 0.5f * hsum - 0.25f * (unR - unL) * hsum / (cL + cR);
-    const real shockL = std::sqrt(0.5f * hsum * hs / (hL * hL));
-    const real shockR = std::sqrt(0.5f * hsum * hs / (hR * hR));
-    const real rhoL = select_if(hs > hL, shockL, 1.0f);
-    const real rhoR = select_if(hs > hR, shockR, 1.0f);
-    real slDry, srDry;
-    dry_bed_speeds(unL, cL, unR, cR, wetL, slDry, srDry);
-    const bool both = wetL & wetR;
-    const real sl = select_if(both, unL - cL * rhoL, slDry);
-    const real sr = select_if(both, unR + cR * rhoR, srDry);
-    // HLL average; the wave term acts on the elevation jump and on the jump of the normal
-    // discharge along the normal.
-    const real inv = 1.0f / (sr - sl);
-    const real ssr = sl * sr;
-    const real dq = qR - qL;
-    const real m0 = (sr * qL - sl * qR + ssr * (b.etaR[m] - b.etaL[m])) * inv;
-    const real m1 = (sr * uL * qL - sl * uR * qR + ssr * nx * dq) * inv;
-    const real m2 = (sr * vL * qL - sl * vR * qR + ssr * ny * dq) * inv;
-    // Upwind flux where both waves run one way; nothing across a face dry on both sides.
-    const bool none = !(wetL | wetR), left = sl >= 0.0f, mid = sr > 1e-10f;
-    b.f0[m] = select_if(none, 0.0f, select_if(left, qL, select_if(mid, m0, qR)));
-    b.f1[m] = select_if(none, 0.0f, select_if(left, uL * qL, select_if(mid, m1, uR * qR)));
-    b.f2[m] = select_if(none, 0.0f, select_if(left, vL * qL, select_if(mid, m2, vR * qR)));
-  }
+  for (int m = 0; m < n; ++m)
+    hll_face(b.hL[m], b.hR[m], b.etaL[m], b.etaR[m], b.uL[m], b.uR[m], b.vL[m], b.vR[m], b.nx[m], b.ny[m], grav, hdry,
+             b.f0[m], b.f1[m], b.f2[m]);
 }
 
 // HLL at one face: a batch of one.

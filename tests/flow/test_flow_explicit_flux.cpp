@@ -86,7 +86,8 @@ std::unique_ptr<BasinRun> moving_basin(bool telescoping, tavtest::TempDir& dir, 
 class FaceLoopPaths : public ::testing::TestWithParam<LoopCase> {};
 
 // A wet/dry basin of equal cells after two steps (so that gradients and eddy viscosity are set):
-// the table path and the per-face path write the same bits.
+// the table path and the per-face path write the same bits (with HLL at second order, the
+// table path solves each face as it reconstructs it, the per-face path solves a gathered batch).
 TEST_P(FaceLoopPaths, TableAndPerFaceGeometryGiveTheSameBits) {
   const LoopCase c = GetParam();
   // 14 x 7 cells of 40 m, a bed rising to dry land in the east, a wave and a current.
@@ -482,10 +483,10 @@ TEST(FaceViscosityFromCells, WholeRunsSameBitsAsTheFaceArray) {
 }
 
 // The explicit step forms only the face depths its run reads: none in a closed basin without
-// wall friction (either order); at first order those of the boundary cell strings where a river
-// and a fixed level are their only readers (which read them at those faces alone), at second
-// order all of them there. Each run against the same run forming every face's depth in the face
-// loop: the same state after five steps, bit for bit, and the same depths on the string faces.
+// wall friction, at first order those of the boundary cell strings where a river and a fixed
+// level are their only readers (which read them at those faces alone), at second order then all.
+// Each run against the same run forming every face's depth in the face loop: the same state after
+// five steps, bit for bit, and the same depths on the string faces.
 struct DepthCase {
   const char* name;
   bool strings;
@@ -547,58 +548,62 @@ INSTANTIATE_TEST_SUITE_P(Runs, FaceDepthsKept,
                                            DepthCase{"RiverAndLevelOrder2", true, FlowVars::Work::Depths::kAll, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The first-order loop's sums of each cell's volume fluxes and its outflow test, on basins that
-// dry toward a shore (equal cells with runs by stride and a telescoping grid), against the
-// outflow limit and the update's own sums: at each step, the loop finds no cell giving too much
-// water exactly where the limit then changes no flux, and its sums are the fluxes added face 1
-// first from zero; and steps that read the sums leave the same state as steps that limit and sum
-// the fluxes, bit for bit.
+// The face loops' sums of each cell's volume fluxes and their outflow test (first order, and
+// each stage of second order), on basins that dry toward a shore (equal cells with runs by stride
+// and a telescoping grid), against the outflow limit and the update's own sums: at each step, the
+// loop finds no cell giving too much water exactly where the limit then changes no flux, and its
+// sums are the fluxes added face 1 first from zero; and steps that read the sums leave the same
+// state as steps that limit and sum the fluxes, bit for bit.
 TEST(VolumeSumsInLoop, SameAsTheOutflowLimitAndTheFluxSums) {
-  const std::string cards = "SOLUTION_SCHEME EXPLICIT\nHYDRO_TIMESTEP 2\nDURATION_RUN 100\n";
   tavtest::TempDir dir;
-  int within = 0, limited = 0;
-  for (const bool telescoping : {false, true}) {
-    SCOPED_TRACE(telescoping ? "telescoping" : "equal cells");
-    std::vector<std::uint32_t> with_sums;
-    for (const bool sums : {true, false}) {
-      const auto basin = moving_basin(telescoping, dir, 40, 0.12, cards, 0.1);
-      FlowVars& f = flow;
-      ASSERT_GT(f.work.fluxsum.size(), 0);
-      if (!sums) f.work.fluxsum.clear();
-      std::vector<std::uint32_t> states;
-      for (int step = 0; step < 6; ++step) {
-        basin->step();
-        const std::vector<std::uint32_t> b = state_bits();
-        states.insert(states.end(), b.begin(), b.end());
-        if (!sums) continue;
-        // The loop on this state, then the limit on a copy of its fluxes; every other step with
-        // every seventh cell holding a thousandth of its water at the start, so that the limit
-        // has cells to limit.
-        Array1<real> hold = f.state.h1;
-        if (step % 2 == 1)
-          for (int i = 7; i <= grid.ncells; i += 7) hold(i) *= 1e-3f;
-        FaceFluxIn in = faceflux_inputs();
-        in.hold = hold;
-        const bool ok = faceflux_1st(riemann_hll, in, faceflux_outputs());
-        Array2<real> q = f.state.flux;
-        wd_limit_outflow(grid.ncells, grid.ncface, grid.cell2cell, grid.geom_kback, grid.areap, hold, hold, {},
-                         run.dtime, q);
-        bool same = true;
-        for (int i = 1; i <= grid.ncells; ++i)
-          for (int k = 1; k <= grid.ncface(i); ++k)
-            same = same && std::bit_cast<std::uint32_t>(q(k, i)) == std::bit_cast<std::uint32_t>(f.state.flux(k, i));
-        EXPECT_EQ(ok, same) << "step " << step;
-        (ok ? within : limited) += 1;
-        for (int i = 1; ok && i <= grid.ncells; ++i) {
-          real s = 0.0f;
-          for (int k = 1; k <= grid.ncface(i); ++k) s += f.state.flux(k, i);
-          ASSERT_EQ(std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(f.work.fluxsum(i))) << "cell " << i;
+  for (const int order : {1, 2}) {
+    int within = 0, limited = 0;
+    for (const bool telescoping : {false, true}) {
+      SCOPED_TRACE((telescoping ? "telescoping, order " : "equal cells, order ") + std::to_string(order));
+      const std::string cards = "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER " + std::to_string(order) +
+                                "\nHYDRO_TIMESTEP 2\nDURATION_RUN 100\n";
+      std::vector<std::uint32_t> with_sums;
+      for (const bool sums : {true, false}) {
+        const auto basin = moving_basin(telescoping, dir, 40, 0.12, cards, 0.1);
+        FlowVars& f = flow;
+        ASSERT_GT(f.work.fluxsum.size(), 0);
+        if (!sums) f.work.fluxsum.clear();
+        std::vector<std::uint32_t> states;
+        for (int step = 0; step < 6; ++step) {
+          basin->step();
+          const std::vector<std::uint32_t> b = state_bits();
+          states.insert(states.end(), b.begin(), b.end());
+          if (!sums) continue;
+          // The loop on this state, then the limit on a copy of its fluxes; every other step with
+          // every seventh cell holding a thousandth of its water at the start, so that the limit
+          // has cells to limit.
+          Array1<real> hold = f.state.h1;
+          if (step % 2 == 1)
+            for (int i = 7; i <= grid.ncells; i += 7) hold(i) *= 1e-3f;
+          FaceFluxIn in = faceflux_inputs();
+          in.hold = hold;
+          const bool ok = order == 1 ? faceflux_1st(riemann_hll, in, faceflux_outputs())
+                                     : faceflux_2nd(riemann_hll, in, faceflux_outputs());
+          Array2<real> q = f.state.flux;
+          wd_limit_outflow(grid.ncells, grid.ncface, grid.cell2cell, grid.geom_kback, grid.areap, hold, hold, {},
+                           run.dtime, q);
+          bool same = true;
+          for (int i = 1; i <= grid.ncells; ++i)
+            for (int k = 1; k <= grid.ncface(i); ++k)
+              same = same && std::bit_cast<std::uint32_t>(q(k, i)) == std::bit_cast<std::uint32_t>(f.state.flux(k, i));
+          EXPECT_EQ(ok, same) << "step " << step;
+          (ok ? within : limited) += 1;
+          for (int i = 1; ok && i <= grid.ncells; ++i) {
+            real s = 0.0f;
+            for (int k = 1; k <= grid.ncface(i); ++k) s += f.state.flux(k, i);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(f.work.fluxsum(i))) << "cell " << i;
+          }
         }
+        if (sums) with_sums = states;
+        else EXPECT_TRUE(with_sums == states);
       }
-      if (sums) with_sums = states;
-      else EXPECT_TRUE(with_sums == states);
     }
+    EXPECT_GT(within, 0) << "order " << order;
+    EXPECT_GT(limited, 0) << "order " << order;
   }
-  EXPECT_GT(within, 0);
-  EXPECT_GT(limited, 0);
 }

@@ -58,7 +58,8 @@ int dry_cells() {
 
 // The runs the steps keep are those of the stencils as they stand after the flags moved, they
 // cover most cells, and the gradients by stride are the bits of the stencil tables for a scalar
-// and a vector, with and without a limiter after the sums.
+// and a vector, with and without a limiter after the sums, and so are those of several fields
+// in one walk.
 TEST(GradRuns, SameBitsAsTheStencilTables) {
   for (const char* scheme : {"EXPLICIT", "SEMI_IMPLICIT"}) {
     SCOPED_TRACE(scheme);
@@ -95,6 +96,21 @@ TEST(GradRuns, SameBitsAsTheStencilTables) {
       EXPECT_EQ(cell_bits(ay, n), cell_bits(cy, n));
       EXPECT_EQ(cell_bits(bx, n), cell_bits(dx, n));
       EXPECT_EQ(cell_bits(by, n), cell_bits(dy, n));
+      // Four fields in one walk of the runs, each against its own stencil-table evaluation.
+      const Array1<real>* phis[] = {&f.state.eta, &f.state.h, &f.state.u, &f.state.v};
+      Array1<real>* outs[][2] = {{&ax, &ay}, {&bx, &by}, {&cx, &cy}, {&dx, &dy}};
+      GradField fields[4];
+      for (int q = 0; q < 4; ++q) {
+        outs[q][0]->fill(7.0f), outs[q][1]->fill(7.0f);
+        fields[q] = {*phis[q], *outs[q][0], *outs[q][1]};
+      }
+      grad_runs_eval_fields(der.opts2, runs, lim, fields, 4);
+      Array1<real> px(nd), py(nd);
+      for (int q = 0; q < 4; ++q) {
+        der_grad_eval(der.opts2, lim, *phis[q], px, py);
+        EXPECT_EQ(cell_bits(*outs[q][0], n), cell_bits(px, n)) << "field " << q;
+        EXPECT_EQ(cell_bits(*outs[q][1], n), cell_bits(py, n)) << "field " << q;
+      }
     }
   }
 }
