@@ -156,7 +156,7 @@ SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int
   std::vector<SweepPiece> pieces, pc;
   for (int i0 = 1; i0 + 2 * len - 1 <= ncells;) {
     int rows = 0;
-    for (const int r : {kSweepBandRows, 2})
+    for (const int r : {kSweepBandRows, 4, 2})
       if (i0 + r * len - 1 <= ncells && sweep_band_pieces(i0, len, r, ncells, ncface, cell2cell, pc)) {
         rows = r;
         break;

@@ -98,7 +98,7 @@ struct SweepBands {
 };
 
 // Most stretches a band sweeps side by side.
-constexpr int kSweepBandRows = 4;
+constexpr int kSweepBandRows = 8;
 
 // The pieces of a band of `rows` stretches of `len` cells from i0 among the active cells 1..ncells,
 // or false when the band cannot be swept side by side with the same levels (a face that would
@@ -108,7 +108,7 @@ bool sweep_band_pieces(int i0, int len, int rows, int ncells, View1<const int> n
 
 // The bands of a grid: the stretch length is the longest stride of the four-faced sweep runs
 // that hold the most cells (the row length of a block), the bands are made from cell 1 on, a
-// stretch at a time, of kSweepBandRows stretches where they fit, else of two. None where
+// stretch at a time, of kSweepBandRows stretches where they fit, else of four or two. None where
 // stretches cannot go side by side, or when most cells of a band would go through the tables.
 SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int> cell2cell,
                             View1<const SweepRun> runs);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/bit_select.hpp"
@@ -612,7 +613,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
     // The update of cell i from the neighbour sum s, as in the table sweep. Whether every change
     // is within the tolerance and the largest change do not depend on the order of the cells.
     // put: the same for a level x with its source and diagonal.
-    auto put = [&](real& x, real sx, real ax, real s) {
+    auto put = [&](real& x, real sx, real ax, real s) __attribute__((always_inline)) {
       const real v = (s + sx) / ax;
       if constexpr (kTest) {
         const real d = std::fabs(v - x);
@@ -654,35 +655,69 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       }
     };
     // Steps t0 .. t0+m-1 of R stretches of a band, len cells apart, their cells with four faces
-    // at the strides st: the same sums and updates as run4 for each stretch, step by step, so
-    // that the R chains of cells run at once.
-    auto band4 = [&](const int* st, int i0, int len, int t0, int m, auto rows, auto kw) {
+    // at the strides st: the same sums and updates as run4 for each stretch, along the band's
+    // diagonals. The cell of step t in stretch q reads the new levels of the cell before it (t-1
+    // in stretch q) and of the same step in the stretch before (t in stretch q-1), and the old ones
+    // of the cell after and of the stretch after; the cells of one diagonal, t + q the same, read
+    // none of each other's levels, so diagonal e updates every cell with t + q = e (from the last
+    // stretch to the first) before the next: R independent chains next to each other in the
+    // instruction stream, each cell reading the same new and old levels as in the sweep cell by
+    // cell (a face that the band allows leads from stretch q to a step no later in a later
+    // stretch, or no earlier in an earlier one, so it crosses the diagonals the same way). The pieces
+    // before and after come before and after the whole piece, as in the sweep cell by cell.
+    // Face KW (0..3, -1 none) leads to the cell before and KS (0..3, -1 none) to the stretch before
+    // (stride -len); their new levels come from the registers that hold them (last[q] and, for
+    // every stretch but the first, last[q - 1] of the diagonal before, not yet replaced as the
+    // stretches go from the last to the first): the same values, without the wait for the store.
+    auto band4 = [&](const int* st, int i0, int len, int t0, int m, auto rows, auto kw, auto ks) {
       constexpr int R = decltype(rows)::value;
       constexpr int KW = decltype(kw)::value;
+      constexpr int KS = decltype(ks)::value;
       const std::ptrdiff_t s1 = st[0], s2 = st[1], s3 = st[2], s4 = st[3];
-      const std::ptrdiff_t ro = static_cast<std::ptrdiff_t>(nfa) * len;  // from one stretch to the next
-      const real* a = face_at(acoef, 1, i0 + t0, m);
       detail::check_index(1, 4, acoef.lbound(1), acoef.ubound(1));
+      face_at(acoef, 1, i0 + t0, m);
       face_at(acoef, 1, i0 + (R - 1) * len + t0, m);
+#ifdef TAV_BOUNDS_CHECK
+      if (KS >= 0 && st[KS] != -len) throw std::logic_error("level sweep band: no face to the stretch before");
+#endif
+      // The coefficients of cell c at ac[nfa c].
+      const real* const ac = &acoef(1, 1) - static_cast<std::ptrdiff_t>(nfa);
       real last[R];
       for (int q = 0; q < R; ++q) last[q] = KW >= 0 ? pp[i0 + q * len + t0 - 1] : 0.0f;
-      // The cell of step t in the first stretch through pointers; the others lie L further each.
-      const std::ptrdiff_t L = len;
-      real* x = pp + i0 + t0;
-      const real *xs = sp + i0 + t0, *xa = app + i0 + t0;
-      for (int j = 0; j < m; ++j, ++x, ++xs, ++xa, a += nfa) {
-#pragma GCC unroll 4
-        for (int q = 0; q < R; ++q) {
-          real* const xq = x + q * L;
-          const real* aq = a + q * ro;
-          real s = 0.0f;
-          s += aq[0] * (KW == 0 ? last[q] : xq[s1]);
-          s += aq[1] * (KW == 1 ? last[q] : xq[s2]);
-          s += aq[2] * (KW == 2 ? last[q] : xq[s3]);
-          s += aq[3] * (KW == 3 ? last[q] : xq[s4]);
-          last[q] = put(*xq, xs[q * L], xa[q * L], s);
-        }
-      }
+      // Cell of step t0 + e - q in stretch q: c0 + e + q (len - 1).
+      const std::ptrdiff_t c0 = i0 + t0, lm = len - 1;
+      // Inlined, so that last[] stays in registers.
+      auto cell = [&](auto qc, std::ptrdiff_t e) __attribute__((always_inline)) {
+        constexpr int q = decltype(qc)::value;
+        const std::ptrdiff_t c = c0 + e + q * lm;
+        real* const xq = pp + c;
+        const real* const aq = ac + nfa * c;
+        auto nb = [&](int k, std::ptrdiff_t sk) __attribute__((always_inline)) {
+          if (KW == k) return last[q];
+          if (KS == k && q > 0) return last[q > 0 ? q - 1 : 0];
+          return xq[sk];
+        };
+        real s = 0.0f;
+        s += aq[0] * nb(0, s1);
+        s += aq[1] * nb(1, s2);
+        s += aq[2] * nb(2, s3);
+        s += aq[3] * nb(3, s4);
+        last[q] = put(*xq, sp[c], app[c], s);
+      };
+      // The stretches from the last to the first, each where its step lies within the piece.
+      auto diagonal = [&](std::ptrdiff_t e, auto whole) __attribute__((always_inline)) {
+        [&]<int... Q>(std::integer_sequence<int, Q...>) __attribute__((always_inline)) {
+          ((decltype(whole)::value || (e - (R - 1 - Q) >= 0 && e - (R - 1 - Q) < m)
+                ? cell(std::integral_constant<int, R - 1 - Q>{}, e)
+                : void()),
+           ...);
+        }(std::make_integer_sequence<int, R>{});
+      };
+      const std::ptrdiff_t ne = m + R - 1, head = std::min<std::ptrdiff_t>(R - 1, ne);
+      std::ptrdiff_t e = 0;
+      for (; e < head; ++e) diagonal(e, std::false_type{});
+      for (; e < m; ++e) diagonal(e, std::true_type{});
+      for (; e < ne; ++e) diagonal(e, std::false_type{});
     };
     // The face leading to the cell before, as a constant for the loops above.
     auto with_kw = [](const int* st, auto f) {
@@ -690,6 +725,14 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       else if (st[1] == -1) f(std::integral_constant<int, 1>{});
       else if (st[2] == -1) f(std::integral_constant<int, 2>{});
       else if (st[3] == -1) f(std::integral_constant<int, 3>{});
+      else f(std::integral_constant<int, -1>{});
+    };
+    // The face leading to the cell of the same step in the stretch before, likewise.
+    auto with_ks = [](const int* st, int len, auto f) {
+      if (st[0] == -len) f(std::integral_constant<int, 0>{});
+      else if (st[1] == -len) f(std::integral_constant<int, 1>{});
+      else if (st[2] == -len) f(std::integral_constant<int, 2>{});
+      else if (st[3] == -len) f(std::integral_constant<int, 3>{});
       else f(std::integral_constant<int, -1>{});
     };
     auto run = [&](const SweepRun& g, int i0, int m) {
@@ -725,10 +768,13 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         const SweepPiece& pc = pieces(q);
         if (pc.nf == 4) {
           with_kw(pc.stride, [&](auto kw) {
-            if (b.rows == 4) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 4>{}, kw);
-            else if (b.rows == 2) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 2>{}, kw);
-            else
-              for (int j = 0; j < b.rows; ++j) run4(pc.stride, b.i0 + j * b.len + pc.t0, pc.m, kw);
+            with_ks(pc.stride, b.len, [&](auto ks) {
+              if (b.rows == 8) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 8>{}, kw, ks);
+              else if (b.rows == 4) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 4>{}, kw, ks);
+              else if (b.rows == 2) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 2>{}, kw, ks);
+              else
+                for (int j = 0; j < b.rows; ++j) run4(pc.stride, b.i0 + j * b.len + pc.t0, pc.m, kw);
+            });
           });
         } else {
           for (int t = pc.t0; t < pc.t0 + pc.m; ++t)

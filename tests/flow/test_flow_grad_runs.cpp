@@ -195,10 +195,11 @@ TEST(EddyViscosityPaths, WallCorrectionSameWithAndWithoutADryCell) {
 // fixed strides, and with bands of rows swept side by side, leave the same level bits after the
 // same number of sweeps as the table sweeps, for a tolerance met after some sweeps, one never met,
 // and one met at once. The runs and bands are those the set-up found and kept; the runs cover most
-// of the basin's cells, and so do bands of four rows and of two, whose stretches mix cells by
-// stride with cells at the walls that go through the tables.
+// of the basin's cells, and so do bands of eight rows, of four and of two (the fourteen rows
+// between the walls), whose stretches mix cells by stride, swept along the band's diagonals, with
+// cells at the walls that go through the tables.
 TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
-  BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
+  BasinRun b(30, 16, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
   wetdry_state(b);
   b.step(2);
   ASSERT_GT(dry_cells(), 0);
@@ -214,16 +215,18 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
   }
   EXPECT_GT(covered, grid.ncells / 2);
   const SweepBands& sb = f.work.sweep_bands;
-  int banded = 0, rows4 = 0, rows2 = 0, by_tables = 0;
+  int banded = 0, rows8 = 0, rows4 = 0, rows2 = 0, by_tables = 0;
   for (int j = 1; j <= sb.bands.size(); ++j) {
     const SweepBand& g = sb.bands(j);
     EXPECT_EQ(g.len, 30);
     banded += g.rows * g.len;
+    rows8 += g.rows == 8;
     rows4 += g.rows == 4;
     rows2 += g.rows == 2;
     for (int q = g.first; q < g.first + g.npieces; ++q) by_tables += sb.pieces(q).nf == 0;
   }
   EXPECT_GT(banded, grid.ncells / 2);
+  EXPECT_GT(rows8, 0);
   EXPECT_GT(rows4, 0);
   EXPECT_GT(rows2, 0);
   EXPECT_GT(by_tables, 0);
