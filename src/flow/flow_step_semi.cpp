@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -586,9 +587,83 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
 }
 
+namespace {
+
+// Whether every change of a sweep stays within the tolerance, and the largest change.
+struct SweepAcc {
+  bool within = true;
+  real big = 0.0f;
+};
+
+// Cells first .. last of the level sweeps, holding bands b0 .. b1-1 whole; jr: the first sweep run
+// that does not end before first.
+struct SweepUnit {
+  int first = 0, last = 0, b0 = 0, b1 = 0, jr = 0;
+};
+
+// The cells 1..n cut into units of at least `reach` cells (the last one may be shorter only
+// when it is the only one) that hold every band whole: the stretches between bands are cut every
+// `reach` cells, and pieces shorter than that join the unit after them (the last one the unit
+// before).
+std::vector<SweepUnit> sweep_units(int n, View1<const SweepRun> runs, View1<const SweepBand> bands, int reach) {
+  std::vector<SweepUnit> pieces;
+  auto gap = [&](int first, int last, int b) {
+    for (int i = first; i <= last;) {
+      const int e = last - i + 1 < 2 * reach ? last : i + reach - 1;
+      pieces.push_back(SweepUnit{i, e, b, b, 0});
+      i = e + 1;
+    }
+  };
+  int i = 1;
+  for (int j = 1; j <= bands.size(); ++j) {
+    const SweepBand& b = bands(j);
+    gap(i, b.i0 - 1, j);
+    i = b.i0 + b.rows * b.len;
+    pieces.push_back(SweepUnit{b.i0, i - 1, j, j + 1, 0});
+  }
+  gap(i, n, bands.size() + 1);
+  std::vector<SweepUnit> units;
+  for (const SweepUnit& q : pieces) {
+    if (!units.empty() && units.back().last - units.back().first + 1 < reach) {
+      units.back().last = q.last;
+      units.back().b1 = q.b1;
+    } else {
+      units.push_back(q);
+    }
+  }
+  if (units.size() > 1 && units.back().last - units.back().first + 1 < reach) {
+    units[units.size() - 2].last = units.back().last;
+    units[units.size() - 2].b1 = units.back().b1;
+    units.pop_back();
+  }
+  int jr = 1;
+  for (SweepUnit& u : units) {
+    while (jr <= runs.size() && runs(jr).i0 + runs(jr).m - 1 < u.first) ++jr;
+    u.jr = jr;
+  }
+  return units;
+}
+
+// The checked build confirms that no active cell's neighbour among the active cells lies farther
+// from it than reach.
+void check_sweep_reach([[maybe_unused]] int ncells, [[maybe_unused]] View1<const int> ncface,
+                       [[maybe_unused]] View2<const int> cell2cell, [[maybe_unused]] int reach) {
+#ifdef TAV_BOUNDS_CHECK
+  if (reach <= 0) return;
+  for (int i = 1; i <= ncells; ++i)
+    for (int k = 1; k <= ncface(i); ++k) {
+      const int nb = cell2cell(k, i);
+      if (nb >= 1 && nb <= ncells && std::abs(nb - i) > reach)
+        throw std::logic_error("level sweep reach " + std::to_string(reach) + " short of cell " + std::to_string(i));
+    }
+#endif
+}
+
+}  // namespace
+
 SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
                              View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p,
-                             View1<const SweepBand> bands, View1<const SweepPiece> pieces) {
+                             View1<const SweepBand> bands, View1<const SweepPiece> pieces, int reach) {
   SolvSweeps r;
   if (c.ncells < 1) {
     r.converged = true;
@@ -596,6 +671,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
   }
   check_sweep_runs(c.ncells, c.ncface, c.cell2cell, runs);
   check_sweep_bands(c.ncells, c.ncface, c.cell2cell, bands, pieces);
+  check_sweep_reach(c.ncells, c.ncface, c.cell2cell, reach);
   detail::check_index(1, c.ncellsD, p.lbound(), p.ubound());
   check_cells(su, 1, c.ncells);
   check_cells(ap, 1, c.ncells);
@@ -606,10 +682,14 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
   // One sweep; with Test (std::true_type) it also finds whether every change stays within the
   // tolerance, and the largest change. The sweeps before the nmin-th cannot end the solve and
   // their largest change is overwritten, so they go without the test (the same levels).
-  auto sweep = [&](auto test) {
+  // One sweep over the cells of unit u (all of them for the whole grid); with Test
+  // (std::true_type) it also finds whether every change stays within the tolerance, and the
+  // largest change, into acc. The sweeps before the nmin-th cannot end the solve and their largest
+  // change is overwritten, so they go without the test (the same levels).
+  auto walk = [&](auto test, SweepAcc& acc, const SweepUnit& u) {
     constexpr bool kTest = decltype(test)::value;
-    bool within = true;
-    real big = 0.0f;
+    bool& within = acc.within;
+    real& big = acc.big;
     // The update of cell i from the neighbour sum s, as in the table sweep. Whether every change
     // is within the tolerance and the largest change do not depend on the order of the cells.
     // put: the same for a level x with its source and diagonal.
@@ -747,7 +827,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       }
     };
     // Cells first .. last one after the other: by stride along the runs, the rest by the tables.
-    int jr = 1;  // the first run not yet passed
+    int jr = u.jr;  // the first run not yet passed
     auto cells = [&](int first, int last) {
       int i = first;
       for (; jr <= runs.size() && i <= last; ++jr) {
@@ -782,17 +862,50 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         }
       }
     };
-    int i = 1;
-    for (int j = 1; j <= bands.size(); ++j) {
+    int i = u.first;
+    for (int j = u.b0; j < u.b1; ++j) {
       const SweepBand& b = bands(j);
       cells(i, b.i0 - 1);
       band(b);
       i = b.i0 + b.rows * b.len;
     }
-    cells(i, c.ncells);
-    if constexpr (kTest) r.change = big;
-    return within;
+    cells(i, u.last);
   };
+  const SweepUnit whole{1, c.ncells, 1, bands.size() + 1, 1};
+  auto sweep = [&](auto test) {
+    SweepAcc acc;
+    walk(test, acc, whole);
+    if constexpr (decltype(test)::value) r.change = acc.big;
+    return acc.within;
+  };
+  // The sweeps that always run, min(nmin, nmax), the last of them with the test, one after the
+  // other over units of consecutive cells, each at least `reach` cells long: every neighbour of a
+  // cell of unit u then lies in unit u-1, u or u+1. Sweep s may update unit u once sweep s has
+  // passed unit u-1 and sweep s-1 unit u+1, and must before sweep s-1 passes unit u+2 and
+  // sweep s+1 unit u-1: at stage j, sweeps 1, 2, .. in turn each update their unit j+1-s. Each
+  // cell then reads the same new and old levels as in the sweeps one after the other (the same
+  // bits), and the few units in flight stay in the cache for all the sweeps instead of each
+  // sweep streaming the whole level equation from memory.
+  const int fixed = std::min(nmin, nmax);
+  std::vector<SweepUnit> units;
+  if (reach > 0 && fixed > 1) units = sweep_units(c.ncells, runs, bands, reach);
+  if (units.size() > 1) {
+    const int nu = static_cast<int>(units.size());
+    SweepAcc acc, none;
+    for (int j = 0; j < nu + fixed - 1; ++j)
+      for (int s = 0; s < fixed; ++s) {
+        const int u = j - s;
+        if (u < 0 || u >= nu) continue;
+        if (s == fixed - 1) walk(std::true_type{}, acc, units[static_cast<std::size_t>(u)]);
+        else walk(std::false_type{}, none, units[static_cast<std::size_t>(u)]);
+      }
+    r.sweeps = fixed;
+    r.change = acc.big;
+    if (acc.within && r.sweeps >= nmin) {
+      r.converged = true;
+      return r;
+    }
+  }
   while (r.sweeps < nmax) {
     ++r.sweeps;
     if (r.sweeps < nmin && r.sweeps < nmax) {
@@ -914,7 +1027,8 @@ void flow_semi_level() {
   flow_bnd_semi_implicit();
   const SolvSweeps r = semi_level_sweeps(solv_conn(), f.work.sweep_runs, kLevelSweepsMin, kLevelSweepsMax,
                                          kLevelTol * f.settings.grav, kLevelRel, f.work.acoef, f.work.ap, f.work.su,
-                                         f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces);
+                                         f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces,
+                                         f.work.sweep_bands.reach);
   if (!r.converged) level_not_converged(r);
   flow_bnd_flux_ghosts_semi();
 }

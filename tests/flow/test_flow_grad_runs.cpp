@@ -234,21 +234,32 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
     int nmin, nmax;
     real tol, rel;
   };
-  for (const Case& k : {Case{10, 500, 1e-6f, 4e-7f}, Case{3, 7, 0.0f, 0.0f}, Case{1, 50, 1e3f, 0.0f}}) {
+  // The reach of the grid: a row of 30 cells.
+  EXPECT_EQ(sb.reach, 30);
+  // The sweeps that always run go through the cells together, in units of at least `reach` cells:
+  // with the bands, and without them in units cut from the runs and tables alone, for the reach of
+  // the grid and for a longer one.
+  for (const Case& k : {Case{10, 500, 1e-6f, 4e-7f}, Case{3, 7, 0.0f, 0.0f}, Case{1, 50, 1e3f, 0.0f},
+                        Case{6, 4, 0.0f, 0.0f}}) {
     SCOPED_TRACE("nmin " + std::to_string(k.nmin) + ", nmax " + std::to_string(k.nmax));
-    Array1<real> a = f.state.p1, d = f.state.p1, t = f.state.p1;
+    Array1<real> a = f.state.p1, d = f.state.p1, t = f.state.p1, e = f.state.p1, g = f.state.p1, h = f.state.p1;
     const SolvSweeps ra =
         semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, a);
     const SolvSweeps rd = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
                                             f.work.su, d, sb.bands, sb.pieces);
+    const SolvSweeps re = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
+                                            f.work.su, e, sb.bands, sb.pieces, sb.reach);
+    const SolvSweeps rg = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
+                                            f.work.su, g, {}, {}, sb.reach);
+    const SolvSweeps rh = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
+                                            f.work.su, h, {}, {}, 2 * sb.reach + 7);
     const SolvSweeps rt = solv_gs_tol(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, t);
-    for (const SolvSweeps* r : {&ra, &rd}) {
+    for (const SolvSweeps* r : {&ra, &rd, &re, &rg, &rh}) {
       EXPECT_EQ(r->sweeps, rt.sweeps);
       EXPECT_EQ(r->converged, rt.converged);
       EXPECT_EQ(std::bit_cast<std::uint32_t>(r->change), std::bit_cast<std::uint32_t>(rt.change));
     }
-    EXPECT_EQ(cell_bits(a, grid.ncellsD), cell_bits(t, grid.ncellsD));
-    EXPECT_EQ(cell_bits(d, grid.ncellsD), cell_bits(t, grid.ncellsD));
+    for (const Array1<real>* x : {&a, &d, &e, &g, &h}) EXPECT_EQ(cell_bits(*x, grid.ncellsD), cell_bits(t, grid.ncellsD));
   }
 }
 
