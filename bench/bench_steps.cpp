@@ -148,9 +148,10 @@ void BM_StepSemiImplicit(benchmark::State& state) {
 
 // The parts of the semi-implicit step on the wet 1000 x 100 seiche after one step, each from the
 // same inputs every time: 0 the momentum predictor, 1 the level equation (predicted face fluxes,
-// coefficients and sums), 2 the level sweeps (from the start level each time), 3 the correction
-// of levels, velocities and face fluxes, 4 the level sweeps one cell after the other (no bands of
-// rows side by side). Cells per second.
+// coefficients and sums), 2 the level sweeps as the step runs them (from the start level each
+// time), 3 the correction of levels, velocities and face fluxes, 4 the level sweeps one cell after
+// the other (no bands of rows side by side), 5 the level sweeps with bands, one sweep after the
+// other over the whole grid. Cells per second.
 void BM_SemiImplicitParts(benchmark::State& state) {
   using namespace tav;
   const int part = static_cast<int>(state.range(0));
@@ -178,6 +179,14 @@ void BM_SemiImplicitParts(benchmark::State& state) {
       f.state.p = p0;
       state.ResumeTiming();
       sweeps = semi_level_sweeps(c, f.work.sweep_runs, 10, 500, 1e-7f * f.settings.grav, 4e-7f, f.work.acoef,
+                                 f.work.ap, f.work.su, f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces,
+                                 f.work.sweep_bands.reach)
+                   .sweeps;
+    } else if (part == 5) {
+      state.PauseTiming();
+      f.state.p = p0;
+      state.ResumeTiming();
+      sweeps = semi_level_sweeps(c, f.work.sweep_runs, 10, 500, 1e-7f * f.settings.grav, 4e-7f, f.work.acoef,
                                  f.work.ap, f.work.su, f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces)
                    .sweeps;
     } else if (part == 4) {
@@ -194,7 +203,7 @@ void BM_SemiImplicitParts(benchmark::State& state) {
   }
   state.counters["cell_updates_per_s"] =
       benchmark::Counter(grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  if (part == 2 || part == 4) state.counters["sweeps"] = sweeps;
+  if (part == 2 || part == 4 || part == 5) state.counters["sweeps"] = sweeps;
 }
 
 // The end of the second-order explicit step alone on 1000 x 1000 cells: the mean of the start
@@ -418,4 +427,4 @@ BENCHMARK(BM_ImplicitIterationParts)
     ->Args({4, 50})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepExplicit)->ArgsProduct({{1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSemiImplicit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SemiImplicitParts)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SemiImplicitParts)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "flow/flow_face_runs.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -140,6 +141,11 @@ bool sweep_band_pieces(int i0, int len, int rows, int ncells, View1<const int> n
 SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int> cell2cell,
                             View1<const SweepRun> runs) {
   SweepBands out;
+  for (int i = 1; i <= ncells; ++i)
+    for (int k = 1; k <= ncface(i); ++k) {
+      const int nb = cell2cell(k, i);
+      if (nb >= 1 && nb <= ncells) out.reach = std::max(out.reach, std::abs(nb - i));
+    }
   // The stretch length: the longest stride of the four-faced runs, by the cells they hold.
   std::map<int, long long> held;
   for (int j = 1; j <= runs.size(); ++j) {
@@ -156,7 +162,7 @@ SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int
   std::vector<SweepPiece> pieces, pc;
   for (int i0 = 1; i0 + 2 * len - 1 <= ncells;) {
     int rows = 0;
-    for (const int r : {kSweepBandRows, 2})
+    for (const int r : {kSweepBandRows, 4, 2})
       if (i0 + r * len - 1 <= ncells && sweep_band_pieces(i0, len, r, ncells, ncface, cell2cell, pc)) {
         rows = r;
         break;

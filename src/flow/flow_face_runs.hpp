@@ -95,10 +95,11 @@ struct SweepPiece {
 struct SweepBands {
   Array1<SweepBand> bands;    // in ascending order and apart
   Array1<SweepPiece> pieces;
+  int reach = 0;              // the farthest any active cell's neighbour among the active cells lies from it
 };
 
 // Most stretches a band sweeps side by side.
-constexpr int kSweepBandRows = 4;
+constexpr int kSweepBandRows = 8;
 
 // The pieces of a band of `rows` stretches of `len` cells from i0 among the active cells 1..ncells,
 // or false when the band cannot be swept side by side with the same levels (a face that would
@@ -108,8 +109,9 @@ bool sweep_band_pieces(int i0, int len, int rows, int ncells, View1<const int> n
 
 // The bands of a grid: the stretch length is the longest stride of the four-faced sweep runs
 // that hold the most cells (the row length of a block), the bands are made from cell 1 on, a
-// stretch at a time, of kSweepBandRows stretches where they fit, else of two. None where
-// stretches cannot go side by side, or when most cells of a band would go through the tables.
+// stretch at a time, of kSweepBandRows stretches where they fit, else of four or two. None where
+// stretches cannot go side by side, or when most cells of a band would go through the tables. And
+// the reach of the grid for the sweeps that go through the cells together.
 SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int> cell2cell,
                             View1<const SweepRun> runs);
 

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/bit_select.hpp"
@@ -645,9 +647,83 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
 }
 
+namespace {
+
+// Whether every change of a sweep stays within the tolerance, and the largest change.
+struct SweepAcc {
+  bool within = true;
+  real big = 0.0f;
+};
+
+// Cells first .. last of the level sweeps, holding bands b0 .. b1-1 whole; jr: the first sweep run
+// that does not end before first.
+struct SweepUnit {
+  int first = 0, last = 0, b0 = 0, b1 = 0, jr = 0;
+};
+
+// The cells 1..n cut into units of at least `reach` cells (the last one may be shorter only
+// when it is the only one) that hold every band whole: the stretches between bands are cut every
+// `reach` cells, and pieces shorter than that join the unit after them (the last one the unit
+// before).
+std::vector<SweepUnit> sweep_units(int n, View1<const SweepRun> runs, View1<const SweepBand> bands, int reach) {
+  std::vector<SweepUnit> pieces;
+  auto gap = [&](int first, int last, int b) {
+    for (int i = first; i <= last;) {
+      const int e = last - i + 1 < 2 * reach ? last : i + reach - 1;
+      pieces.push_back(SweepUnit{i, e, b, b, 0});
+      i = e + 1;
+    }
+  };
+  int i = 1;
+  for (int j = 1; j <= bands.size(); ++j) {
+    const SweepBand& b = bands(j);
+    gap(i, b.i0 - 1, j);
+    i = b.i0 + b.rows * b.len;
+    pieces.push_back(SweepUnit{b.i0, i - 1, j, j + 1, 0});
+  }
+  gap(i, n, bands.size() + 1);
+  std::vector<SweepUnit> units;
+  for (const SweepUnit& q : pieces) {
+    if (!units.empty() && units.back().last - units.back().first + 1 < reach) {
+      units.back().last = q.last;
+      units.back().b1 = q.b1;
+    } else {
+      units.push_back(q);
+    }
+  }
+  if (units.size() > 1 && units.back().last - units.back().first + 1 < reach) {
+    units[units.size() - 2].last = units.back().last;
+    units[units.size() - 2].b1 = units.back().b1;
+    units.pop_back();
+  }
+  int jr = 1;
+  for (SweepUnit& u : units) {
+    while (jr <= runs.size() && runs(jr).i0 + runs(jr).m - 1 < u.first) ++jr;
+    u.jr = jr;
+  }
+  return units;
+}
+
+// The checked build confirms that no active cell's neighbour among the active cells lies farther
+// from it than reach.
+void check_sweep_reach([[maybe_unused]] int ncells, [[maybe_unused]] View1<const int> ncface,
+                       [[maybe_unused]] View2<const int> cell2cell, [[maybe_unused]] int reach) {
+#ifdef TAV_BOUNDS_CHECK
+  if (reach <= 0) return;
+  for (int i = 1; i <= ncells; ++i)
+    for (int k = 1; k <= ncface(i); ++k) {
+      const int nb = cell2cell(k, i);
+      if (nb >= 1 && nb <= ncells && std::abs(nb - i) > reach)
+        throw std::logic_error("level sweep reach " + std::to_string(reach) + " short of cell " + std::to_string(i));
+    }
+#endif
+}
+
+}  // namespace
+
 SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
                              View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p,
-                             View1<const SweepBand> bands, View1<const SweepPiece> pieces) {
+                             View1<const SweepBand> bands, View1<const SweepPiece> pieces, int reach) {
   SolvSweeps r;
   if (c.ncells < 1) {
     r.converged = true;
@@ -655,6 +731,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
   }
   check_sweep_runs(c.ncells, c.ncface, c.cell2cell, runs);
   check_sweep_bands(c.ncells, c.ncface, c.cell2cell, bands, pieces);
+  check_sweep_reach(c.ncells, c.ncface, c.cell2cell, reach);
   detail::check_index(1, c.ncellsD, p.lbound(), p.ubound());
   check_cells(su, 1, c.ncells);
   check_cells(ap, 1, c.ncells);
@@ -665,14 +742,18 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
   // One sweep; with Test (std::true_type) it also finds whether every change stays within the
   // tolerance, and the largest change. The sweeps before the nmin-th cannot end the solve and
   // their largest change is overwritten, so they go without the test (the same levels).
-  auto sweep = [&](auto test) {
+  // One sweep over the cells of unit u (all of them for the whole grid); with Test
+  // (std::true_type) it also finds whether every change stays within the tolerance, and the
+  // largest change, into acc. The sweeps before the nmin-th cannot end the solve and their largest
+  // change is overwritten, so they go without the test (the same levels).
+  auto walk = [&](auto test, SweepAcc& acc, const SweepUnit& u) {
     constexpr bool kTest = decltype(test)::value;
-    bool within = true;
-    real big = 0.0f;
+    bool& within = acc.within;
+    real& big = acc.big;
     // The update of cell i from the neighbour sum s, as in the table sweep. Whether every change
     // is within the tolerance and the largest change do not depend on the order of the cells.
     // put: the same for a level x with its source and diagonal.
-    auto put = [&](real& x, real sx, real ax, real s) {
+    auto put = [&](real& x, real sx, real ax, real s) __attribute__((always_inline)) {
       const real v = (s + sx) / ax;
       if constexpr (kTest) {
         const real d = std::fabs(v - x);
@@ -714,35 +795,69 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       }
     };
     // Steps t0 .. t0+m-1 of R stretches of a band, len cells apart, their cells with four faces
-    // at the strides st: the same sums and updates as run4 for each stretch, step by step, so
-    // that the R chains of cells run at once.
-    auto band4 = [&](const int* st, int i0, int len, int t0, int m, auto rows, auto kw) {
+    // at the strides st: the same sums and updates as run4 for each stretch, along the band's
+    // diagonals. The cell of step t in stretch q reads the new levels of the cell before it (t-1
+    // in stretch q) and of the same step in the stretch before (t in stretch q-1), and the old ones
+    // of the cell after and of the stretch after; the cells of one diagonal, t + q the same, read
+    // none of each other's levels, so diagonal e updates every cell with t + q = e (from the last
+    // stretch to the first) before the next: R independent chains next to each other in the
+    // instruction stream, each cell reading the same new and old levels as in the sweep cell by
+    // cell (a face that the band allows leads from stretch q to a step no later in a later
+    // stretch, or no earlier in an earlier one, so it crosses the diagonals the same way). The pieces
+    // before and after come before and after the whole piece, as in the sweep cell by cell.
+    // Face KW (0..3, -1 none) leads to the cell before and KS (0..3, -1 none) to the stretch before
+    // (stride -len); their new levels come from the registers that hold them (last[q] and, for
+    // every stretch but the first, last[q - 1] of the diagonal before, not yet replaced as the
+    // stretches go from the last to the first): the same values, without the wait for the store.
+    auto band4 = [&](const int* st, int i0, int len, int t0, int m, auto rows, auto kw, auto ks) {
       constexpr int R = decltype(rows)::value;
       constexpr int KW = decltype(kw)::value;
+      constexpr int KS = decltype(ks)::value;
       const std::ptrdiff_t s1 = st[0], s2 = st[1], s3 = st[2], s4 = st[3];
-      const std::ptrdiff_t ro = static_cast<std::ptrdiff_t>(nfa) * len;  // from one stretch to the next
-      const real* a = face_at(acoef, 1, i0 + t0, m);
       detail::check_index(1, 4, acoef.lbound(1), acoef.ubound(1));
+      face_at(acoef, 1, i0 + t0, m);
       face_at(acoef, 1, i0 + (R - 1) * len + t0, m);
+#ifdef TAV_BOUNDS_CHECK
+      if (KS >= 0 && st[KS] != -len) throw std::logic_error("level sweep band: no face to the stretch before");
+#endif
+      // The coefficients of cell c at ac[nfa c].
+      const real* const ac = &acoef(1, 1) - static_cast<std::ptrdiff_t>(nfa);
       real last[R];
       for (int q = 0; q < R; ++q) last[q] = KW >= 0 ? pp[i0 + q * len + t0 - 1] : 0.0f;
-      // The cell of step t in the first stretch through pointers; the others lie L further each.
-      const std::ptrdiff_t L = len;
-      real* x = pp + i0 + t0;
-      const real *xs = sp + i0 + t0, *xa = app + i0 + t0;
-      for (int j = 0; j < m; ++j, ++x, ++xs, ++xa, a += nfa) {
-#pragma GCC unroll 4
-        for (int q = 0; q < R; ++q) {
-          real* const xq = x + q * L;
-          const real* aq = a + q * ro;
-          real s = 0.0f;
-          s += aq[0] * (KW == 0 ? last[q] : xq[s1]);
-          s += aq[1] * (KW == 1 ? last[q] : xq[s2]);
-          s += aq[2] * (KW == 2 ? last[q] : xq[s3]);
-          s += aq[3] * (KW == 3 ? last[q] : xq[s4]);
-          last[q] = put(*xq, xs[q * L], xa[q * L], s);
-        }
-      }
+      // Cell of step t0 + e - q in stretch q: c0 + e + q (len - 1).
+      const std::ptrdiff_t c0 = i0 + t0, lm = len - 1;
+      // Inlined, so that last[] stays in registers.
+      auto cell = [&](auto qc, std::ptrdiff_t e) __attribute__((always_inline)) {
+        constexpr int q = decltype(qc)::value;
+        const std::ptrdiff_t c = c0 + e + q * lm;
+        real* const xq = pp + c;
+        const real* const aq = ac + nfa * c;
+        auto nb = [&](int k, std::ptrdiff_t sk) __attribute__((always_inline)) {
+          if (KW == k) return last[q];
+          if (KS == k && q > 0) return last[q > 0 ? q - 1 : 0];
+          return xq[sk];
+        };
+        real s = 0.0f;
+        s += aq[0] * nb(0, s1);
+        s += aq[1] * nb(1, s2);
+        s += aq[2] * nb(2, s3);
+        s += aq[3] * nb(3, s4);
+        last[q] = put(*xq, sp[c], app[c], s);
+      };
+      // The stretches from the last to the first, each where its step lies within the piece.
+      auto diagonal = [&](std::ptrdiff_t e, auto whole) __attribute__((always_inline)) {
+        [&]<int... Q>(std::integer_sequence<int, Q...>) __attribute__((always_inline)) {
+          ((decltype(whole)::value || (e - (R - 1 - Q) >= 0 && e - (R - 1 - Q) < m)
+                ? cell(std::integral_constant<int, R - 1 - Q>{}, e)
+                : void()),
+           ...);
+        }(std::make_integer_sequence<int, R>{});
+      };
+      const std::ptrdiff_t ne = m + R - 1, head = std::min<std::ptrdiff_t>(R - 1, ne);
+      std::ptrdiff_t e = 0;
+      for (; e < head; ++e) diagonal(e, std::false_type{});
+      for (; e < m; ++e) diagonal(e, std::true_type{});
+      for (; e < ne; ++e) diagonal(e, std::false_type{});
     };
     // The face leading to the cell before, as a constant for the loops above.
     auto with_kw = [](const int* st, auto f) {
@@ -750,6 +865,14 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       else if (st[1] == -1) f(std::integral_constant<int, 1>{});
       else if (st[2] == -1) f(std::integral_constant<int, 2>{});
       else if (st[3] == -1) f(std::integral_constant<int, 3>{});
+      else f(std::integral_constant<int, -1>{});
+    };
+    // The face leading to the cell of the same step in the stretch before, likewise.
+    auto with_ks = [](const int* st, int len, auto f) {
+      if (st[0] == -len) f(std::integral_constant<int, 0>{});
+      else if (st[1] == -len) f(std::integral_constant<int, 1>{});
+      else if (st[2] == -len) f(std::integral_constant<int, 2>{});
+      else if (st[3] == -len) f(std::integral_constant<int, 3>{});
       else f(std::integral_constant<int, -1>{});
     };
     auto run = [&](const SweepRun& g, int i0, int m) {
@@ -764,7 +887,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       }
     };
     // Cells first .. last one after the other: by stride along the runs, the rest by the tables.
-    int jr = 1;  // the first run not yet passed
+    int jr = u.jr;  // the first run not yet passed
     auto cells = [&](int first, int last) {
       int i = first;
       for (; jr <= runs.size() && i <= last; ++jr) {
@@ -785,10 +908,13 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         const SweepPiece& pc = pieces(q);
         if (pc.nf == 4) {
           with_kw(pc.stride, [&](auto kw) {
-            if (b.rows == 4) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 4>{}, kw);
-            else if (b.rows == 2) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 2>{}, kw);
-            else
-              for (int j = 0; j < b.rows; ++j) run4(pc.stride, b.i0 + j * b.len + pc.t0, pc.m, kw);
+            with_ks(pc.stride, b.len, [&](auto ks) {
+              if (b.rows == 8) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 8>{}, kw, ks);
+              else if (b.rows == 4) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 4>{}, kw, ks);
+              else if (b.rows == 2) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 2>{}, kw, ks);
+              else
+                for (int j = 0; j < b.rows; ++j) run4(pc.stride, b.i0 + j * b.len + pc.t0, pc.m, kw);
+            });
           });
         } else {
           for (int t = pc.t0; t < pc.t0 + pc.m; ++t)
@@ -796,17 +922,50 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         }
       }
     };
-    int i = 1;
-    for (int j = 1; j <= bands.size(); ++j) {
+    int i = u.first;
+    for (int j = u.b0; j < u.b1; ++j) {
       const SweepBand& b = bands(j);
       cells(i, b.i0 - 1);
       band(b);
       i = b.i0 + b.rows * b.len;
     }
-    cells(i, c.ncells);
-    if constexpr (kTest) r.change = big;
-    return within;
+    cells(i, u.last);
   };
+  const SweepUnit whole{1, c.ncells, 1, bands.size() + 1, 1};
+  auto sweep = [&](auto test) {
+    SweepAcc acc;
+    walk(test, acc, whole);
+    if constexpr (decltype(test)::value) r.change = acc.big;
+    return acc.within;
+  };
+  // The sweeps that always run, min(nmin, nmax), the last of them with the test, one after the
+  // other over units of consecutive cells, each at least `reach` cells long: every neighbour of a
+  // cell of unit u then lies in unit u-1, u or u+1. Sweep s may update unit u once sweep s has
+  // passed unit u-1 and sweep s-1 unit u+1, and must before sweep s-1 passes unit u+2 and
+  // sweep s+1 unit u-1: at stage j, sweeps 1, 2, .. in turn each update their unit j+1-s. Each
+  // cell then reads the same new and old levels as in the sweeps one after the other (the same
+  // bits), and the few units in flight stay in the cache for all the sweeps instead of each
+  // sweep streaming the whole level equation from memory.
+  const int fixed = std::min(nmin, nmax);
+  std::vector<SweepUnit> units;
+  if (reach > 0 && fixed > 1) units = sweep_units(c.ncells, runs, bands, reach);
+  if (units.size() > 1) {
+    const int nu = static_cast<int>(units.size());
+    SweepAcc acc, none;
+    for (int j = 0; j < nu + fixed - 1; ++j)
+      for (int s = 0; s < fixed; ++s) {
+        const int u = j - s;
+        if (u < 0 || u >= nu) continue;
+        if (s == fixed - 1) walk(std::true_type{}, acc, units[static_cast<std::size_t>(u)]);
+        else walk(std::false_type{}, none, units[static_cast<std::size_t>(u)]);
+      }
+    r.sweeps = fixed;
+    r.change = acc.big;
+    if (acc.within && r.sweeps >= nmin) {
+      r.converged = true;
+      return r;
+    }
+  }
   while (r.sweeps < nmax) {
     ++r.sweeps;
     if (r.sweeps < nmin && r.sweeps < nmax) {
@@ -942,7 +1101,8 @@ void flow_semi_level() {
   flow_bnd_semi_implicit();
   const SolvSweeps r = semi_level_sweeps(solv_conn(), f.work.sweep_runs, kLevelSweepsMin, kLevelSweepsMax,
                                          kLevelTol * f.settings.grav, kLevelRel, f.work.acoef, f.work.ap, f.work.su,
-                                         f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces);
+                                         f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces,
+                                         f.work.sweep_bands.reach);
   if (!r.converged) level_not_converged(r);
   flow_bnd_flux_ghosts_semi();
 }

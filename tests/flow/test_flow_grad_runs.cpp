@@ -211,10 +211,11 @@ TEST(EddyViscosityPaths, WallCorrectionSameWithAndWithoutADryCell) {
 // fixed strides, and with bands of rows swept side by side, leave the same level bits after the
 // same number of sweeps as the table sweeps, for a tolerance met after some sweeps, one never met,
 // and one met at once. The runs and bands are those the set-up found and kept; the runs cover most
-// of the basin's cells, and so do bands of four rows and of two, whose stretches mix cells by
-// stride with cells at the walls that go through the tables.
+// of the basin's cells, and so do bands of eight rows, of four and of two (the fourteen rows
+// between the walls), whose stretches mix cells by stride, swept along the band's diagonals, with
+// cells at the walls that go through the tables.
 TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
-  BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
+  BasinRun b(30, 16, 40.0, wetdry_depth, wetdry_cards("SEMI_IMPLICIT"));
   wetdry_state(b);
   b.step(2);
   ASSERT_GT(dry_cells(), 0);
@@ -230,16 +231,18 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
   }
   EXPECT_GT(covered, grid.ncells / 2);
   const SweepBands& sb = f.work.sweep_bands;
-  int banded = 0, rows4 = 0, rows2 = 0, by_tables = 0;
+  int banded = 0, rows8 = 0, rows4 = 0, rows2 = 0, by_tables = 0;
   for (int j = 1; j <= sb.bands.size(); ++j) {
     const SweepBand& g = sb.bands(j);
     EXPECT_EQ(g.len, 30);
     banded += g.rows * g.len;
+    rows8 += g.rows == 8;
     rows4 += g.rows == 4;
     rows2 += g.rows == 2;
     for (int q = g.first; q < g.first + g.npieces; ++q) by_tables += sb.pieces(q).nf == 0;
   }
   EXPECT_GT(banded, grid.ncells / 2);
+  EXPECT_GT(rows8, 0);
   EXPECT_GT(rows4, 0);
   EXPECT_GT(rows2, 0);
   EXPECT_GT(by_tables, 0);
@@ -247,21 +250,32 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
     int nmin, nmax;
     real tol, rel;
   };
-  for (const Case& k : {Case{10, 500, 1e-6f, 4e-7f}, Case{3, 7, 0.0f, 0.0f}, Case{1, 50, 1e3f, 0.0f}}) {
+  // The reach of the grid: a row of 30 cells.
+  EXPECT_EQ(sb.reach, 30);
+  // The sweeps that always run go through the cells together, in units of at least `reach` cells:
+  // with the bands, and without them in units cut from the runs and tables alone, for the reach of
+  // the grid and for a longer one.
+  for (const Case& k : {Case{10, 500, 1e-6f, 4e-7f}, Case{3, 7, 0.0f, 0.0f}, Case{1, 50, 1e3f, 0.0f},
+                        Case{6, 4, 0.0f, 0.0f}}) {
     SCOPED_TRACE("nmin " + std::to_string(k.nmin) + ", nmax " + std::to_string(k.nmax));
-    Array1<real> a = f.state.p1, d = f.state.p1, t = f.state.p1;
+    Array1<real> a = f.state.p1, d = f.state.p1, t = f.state.p1, e = f.state.p1, g = f.state.p1, h = f.state.p1;
     const SolvSweeps ra =
         semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, a);
     const SolvSweeps rd = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
                                             f.work.su, d, sb.bands, sb.pieces);
+    const SolvSweeps re = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
+                                            f.work.su, e, sb.bands, sb.pieces, sb.reach);
+    const SolvSweeps rg = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
+                                            f.work.su, g, {}, {}, sb.reach);
+    const SolvSweeps rh = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
+                                            f.work.su, h, {}, {}, 2 * sb.reach + 7);
     const SolvSweeps rt = solv_gs_tol(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, t);
-    for (const SolvSweeps* r : {&ra, &rd}) {
+    for (const SolvSweeps* r : {&ra, &rd, &re, &rg, &rh}) {
       EXPECT_EQ(r->sweeps, rt.sweeps);
       EXPECT_EQ(r->converged, rt.converged);
       EXPECT_EQ(std::bit_cast<std::uint32_t>(r->change), std::bit_cast<std::uint32_t>(rt.change));
     }
-    EXPECT_EQ(cell_bits(a, grid.ncellsD), cell_bits(t, grid.ncellsD));
-    EXPECT_EQ(cell_bits(d, grid.ncellsD), cell_bits(t, grid.ncellsD));
+    for (const Array1<real>* x : {&a, &d, &e, &g, &h}) EXPECT_EQ(cell_bits(*x, grid.ncellsD), cell_bits(t, grid.ncellsD));
   }
 }
 
