@@ -553,39 +553,32 @@ namespace {
 // only by the output, after the step: a first stage that a second follows leaves it to the
 // second, unless joint or polygonal cells correct it with its previous values.
 //
-// At second order the fields' sums go in one walk of the gradient runs (the same bits as a walk
-// per field); the limiter, which the elevation's slope term must not see, follows.
+// The fields' sums go in one walk of the gradient runs (the same bits as a walk per field); the
+// limiter, which the elevation's slope term must not see, follows.
 void explicit_gradients(bool last_stage) {
   FlowVars& f = flow;
   const int lim = der.limiter;
   const View1<const GradRun> runs = f.work.grad_runs;
   const real g = f.settings.grav;
-  if (f.settings.explicit_order == 2) {
-    const bool depth = last_stage || grid.ncelljoint > 0 || grid.ncellpoly > 0;
-    const GradField fields[] = {{f.state.u, f.work.dux, f.work.duy},
-                                {f.state.v, f.work.dvx, f.work.dvy},
-                                {f.state.eta, f.work.detax, f.work.detay},
-                                {f.state.h, f.work.dhx, f.work.dhy}};
-    grad_runs_eval_fields(der.opts2, runs, 0, fields, depth ? 4 : 3);
-    for (int i = 1; i <= grid.ncells; ++i) {
-      f.work.dpx(i) = g * f.work.detax(i);
-      f.work.dpy(i) = g * f.work.detay(i);
-    }
-    if (lim > 0) {
-      der_gradvec_lim(f.state.u, f.state.v, lim, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
-      if (depth) der_grad_lim(f.state.h, lim, f.work.dhx, f.work.dhy);
-      der_grad_lim(f.state.eta, lim, f.work.detax, f.work.detay);
-    }
-    return;
-  }
-  grad_runs_evalvec(der.opts2, runs, lim, f.state.u, f.state.v, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
-  const bool keep_eta = out.settings.wsegrad_on || grid.ncelljoint > 0 || grid.ncellpoly > 0;
+  const bool second = f.settings.explicit_order == 2;
+  const bool skewed = grid.ncelljoint > 0 || grid.ncellpoly > 0;
+  const bool keep_eta = second || out.settings.wsegrad_on || skewed;
+  const bool depth = second && (last_stage || skewed);
   Array1<real>& gx = keep_eta ? f.work.detax : f.work.dpx;
   Array1<real>& gy = keep_eta ? f.work.detay : f.work.dpy;
-  grad_runs_eval(der.opts2, runs, 0, f.state.eta, gx, gy);
+  const GradField fields[] = {{f.state.u, f.work.dux, f.work.duy},
+                              {f.state.v, f.work.dvx, f.work.dvy},
+                              {f.state.eta, gx, gy},
+                              {f.state.h, f.work.dhx, f.work.dhy}};
+  grad_runs_eval_fields(der.opts2, runs, 0, fields, depth ? 4 : 3);
   for (int i = 1; i <= grid.ncells; ++i) {
     f.work.dpx(i) = g * gx(i);
     f.work.dpy(i) = g * gy(i);
+  }
+  if (lim > 0) {
+    der_gradvec_lim(f.state.u, f.state.v, lim, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
+    if (depth) der_grad_lim(f.state.h, lim, f.work.dhx, f.work.dhy);
+    if (second) der_grad_lim(f.state.eta, lim, f.work.detax, f.work.detay);
   }
 }
 
