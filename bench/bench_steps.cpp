@@ -378,7 +378,7 @@ void BM_ImplicitFaceFlux(benchmark::State& state) {
 // velocity and level gradients through every cell's stencil tables, 1 the same by stride on the
 // runs of one stencil pattern (flow.work.grad_runs), 2 the eddy viscosity with its wall
 // correction and face values, 3 the gradients of part 1 in one walk of the runs for all three
-// fields (as a second-order stage forms them). Cells per second.
+// fields (as the explicit step forms them, each stage at second order). Cells per second.
 void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
   using namespace tav;
   const int part = static_cast<int>(state.range(0));
