@@ -112,28 +112,6 @@ void run_grad_any(const GradRun& g, const real* f, real* ox, real* oy) {
 inline const real* at0(View1<const real> f) { return f.data() - f.lbound(); }
 inline real* at0(View1<real> f) { return f.data() - f.lbound(); }
 
-// The plain sums of a scalar field at every active cell: runs by stride, other cells by table.
-void sums_scalar(const DerCoefRec& rec, View1<const GradRun> runs, View1<const real> phi, View1<real> gx,
-                 View1<real> gy) {
-  detail::check_index(1, rec.ndim, phi.lbound(), phi.ubound());
-  detail::check_index(1, grid.ncells, gx.lbound(), gx.ubound());
-  detail::check_index(1, grid.ncells, gy.lbound(), gy.ubound());
-  const real* f = at0(phi);
-  real *ox = at0(gx), *oy = at0(gy);
-  auto tables = [&](int first, int last) {
-    for (int i = first; i <= last; ++i) der_grad_cell_scalar(rec, i, phi, gx(i), gy(i));
-  };
-  int i = 1;
-  for (int r = 1; r <= runs.size(); ++r) {
-    const GradRun& g = runs(r);
-    tables(i, g.i0 - 1);
-    run_sums(g.i0, g.m, g.nx, g.offx, g.wx, f, ox);
-    run_sums(g.i0, g.m, g.ny, g.offy, g.wy, f, oy);
-    i = g.i0 + g.m;
-  }
-  tables(i, grid.ncells);
-}
-
 }  // namespace
 
 Array1<GradRun> grad_runs_find(const DerCoefRec& rec, int ncells) {
@@ -162,13 +140,8 @@ Array1<GradRun> grad_runs_find(const DerCoefRec& rec, int ncells) {
 
 void grad_runs_eval(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> phi,
                     View1<real> dphix, View1<real> dphiy) {
-  if (runs.size() == 0) {
-    der_grad_eval(rec, limiter, phi, dphix, dphiy);
-    return;
-  }
-  check_runs(rec, runs);
-  sums_scalar(rec, runs, phi, dphix, dphiy);
-  if (limiter >= kLimMinmod && limiter <= kLimLcdv) der_grad_lim(phi, limiter, dphix, dphiy);
+  const GradField field[] = {{phi, dphix, dphiy}};
+  grad_runs_eval_fields(rec, runs, limiter, field, 1);
 }
 
 void grad_runs_eval_fields(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, const GradField* fields,
@@ -209,9 +182,9 @@ void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int lim
     der_gradvec_eval(rec, limiter, u, v, dux, duy, dvx, dvy);
     return;
   }
-  check_runs(rec, runs);
-  sums_scalar(rec, runs, u, dux, duy);
-  sums_scalar(rec, runs, v, dvx, dvy);
+  // Both components in one walk of the runs (the same bits as a walk per component).
+  const GradField fields[] = {{u, dux, duy}, {v, dvx, dvy}};
+  grad_runs_eval_fields(rec, runs, 0, fields, 2);
   if (limiter >= kLimMinmod && limiter <= kLimLcdv) der_gradvec_lim(u, v, limiter, dux, duy, dvx, dvy);
 }
 
