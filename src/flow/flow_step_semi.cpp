@@ -125,6 +125,60 @@ void face_sums2(View1<const int> ncface, View2<const real> x, View2<const real> 
   }
 }
 
+// Each cell's sources of the momentum predictor: the linearised bed friction lin (the implicit
+// coefficient is -lin), and the Coriolis terms of the previous level, with Waves the bed friction
+// on the Stokes velocity added. Slope: with the bed-slope factor (without it the factor is 1, and
+// 1 cd = cd exactly).
+struct CellSources {
+  real lin, su, sv;
+};
+struct SourceCols {
+  const real *bs = nullptr, *cf, *ue, *fc, *u1, *v1, *h1, *us = nullptr, *vs = nullptr;
+  SourceCols(const SemiPredictIn& in, int n, bool slope, bool waves) {
+    for (const View1<const real>* a : {&in.cfrict, &in.uelwc, &in.fcor, &in.u1, &in.v1, &in.h1})
+      detail::check_index(1, n, a->lbound(), a->ubound());
+    cf = at0(in.cfrict);
+    ue = at0(in.uelwc);
+    fc = at0(in.fcor);
+    u1 = at0(in.u1);
+    v1 = at0(in.v1);
+    h1 = at0(in.h1);
+    if (slope) {
+      detail::check_index(1, n, in.bedslope.lbound(), in.bedslope.ubound());
+      bs = at0(in.bedslope);
+    }
+    if (waves) {
+      detail::check_index(1, n, in.us.lbound(), in.us.ubound());
+      detail::check_index(1, n, in.vs.lbound(), in.vs.ubound());
+      us = at0(in.us);
+      vs = at0(in.vs);
+    }
+  }
+  template <bool Slope, bool Waves>
+  [[gnu::always_inline]] CellSources at(int i) const {
+    CellSources c;
+    c.lin = (Slope ? bs[i] * cf[i] : cf[i]) * ue[i];
+    c.su = fc[i] * v1[i] * h1[i];
+    c.sv = -fc[i] * u1[i] * h1[i];
+    if constexpr (Waves) {
+      c.su += c.lin * us[i];
+      c.sv += c.lin * vs[i];
+    }
+    return c;
+  }
+};
+
+// Calls f(std::bool_constant<slope>, std::bool_constant<waves>) for the run's bed-slope factor and
+// wave mass flux, so that the cell loops carry neither test.
+template <class F>
+void with_source_terms(const SemiPredictIn& in, F f) {
+  const bool slope = in.bedslope.size() > 0;
+  if (slope && in.wave_mass_flux) f(std::true_type{}, std::true_type{});
+  else if (slope) f(std::true_type{}, std::false_type{});
+  else if (in.wave_mass_flux) f(std::false_type{}, std::true_type{});
+  else f(std::false_type{}, std::false_type{});
+}
+
 // The sources and the momentum predictor of semi_predict_cells over blocks of cells, with the
 // same operations in the same order on the same values (so the same bits): the per-cell passes
 // through pointers, a dry cell's values chosen by select rather than by a branch, and the sums of
@@ -133,38 +187,21 @@ void face_sums2(View1<const int> ncface, View2<const real> x, View2<const real> 
 void predict_sources_blocks(const SemiPredictIn& in, const SemiPredictOut& out) {
   const int n = in.ncells;
   if (n < 1) return;
-  for (const View1<const real>* a : {&in.cfrict, &in.uelwc, &in.fcor, &in.u1, &in.v1, &in.h1})
-    detail::check_index(1, n, a->lbound(), a->ubound());
-  const bool slope = in.bedslope.size() > 0;
-  if (slope) detail::check_index(1, n, in.bedslope.lbound(), in.bedslope.ubound());
   for (const View1<real>* a : {&out.lincoef, &out.sp, &out.su, &out.sv})
     detail::check_index(1, n, a->lbound(), a->ubound());
-  const real *bs = slope ? at0(in.bedslope) : nullptr, *cf = at0(in.cfrict), *ue = at0(in.uelwc), *fc = at0(in.fcor);
-  const real *u1 = at0(in.u1), *v1 = at0(in.v1), *h1 = at0(in.h1);
   real *lc = at0(out.lincoef), *sp = at0(out.sp), *su = at0(out.su), *sv = at0(out.sv);
-  // Without the bed-slope factor it is 1, and 1 cd = cd exactly: a pass of its own, no branch.
-  const auto pass = [&](auto with_slope) {
+  with_source_terms(in, [&](auto slope, auto waves) {
+    constexpr bool Slope = decltype(slope)::value, Waves = decltype(waves)::value;
+    const SourceCols sc(in, n, Slope, Waves);
 #pragma GCC ivdep
     for (int i = 1; i <= n; ++i) {
-      const real lin = (decltype(with_slope)::value ? bs[i] * cf[i] : cf[i]) * ue[i];
-      lc[i] = lin;
-      sp[i] = -lin;
-      su[i] = fc[i] * v1[i] * h1[i];
-      sv[i] = -fc[i] * u1[i] * h1[i];
+      const CellSources c = sc.template at<Slope, Waves>(i);
+      lc[i] = c.lin;
+      sp[i] = -c.lin;
+      su[i] = c.su;
+      sv[i] = c.sv;
     }
-  };
-  if (slope) pass(std::true_type{});
-  else pass(std::false_type{});
-  if (in.wave_mass_flux) {
-    detail::check_index(1, n, in.us.lbound(), in.us.ubound());
-    detail::check_index(1, n, in.vs.lbound(), in.vs.ubound());
-    const real *us = at0(in.us), *vs = at0(in.vs);
-#pragma GCC ivdep
-    for (int i = 1; i <= n; ++i) {
-      su[i] += lc[i] * us[i];
-      sv[i] += lc[i] * vs[i];
-    }
-  }
+  });
 }
 
 // The momentum predictor by blocks. With Sources (no wall friction) it forms each cell's sources
@@ -181,24 +218,8 @@ void predict_momentum_blocks(const SemiPredictIn& in, const SemiPredictOut& out)
     detail::check_index(1, n, a->lbound(), a->ubound());
   const real *ar = at0(in.areap), *u1 = at0(in.u1), *v1 = at0(in.v1), *h1 = at0(in.h1);
   const real *su = nullptr, *sv = nullptr, *spu = nullptr, *spv = nullptr;
-  const real *bs = nullptr, *cf = nullptr, *ue = nullptr, *fc = nullptr, *us = nullptr, *vs = nullptr;
-  if constexpr (Sources) {
-    for (const View1<const real>* a : {&in.cfrict, &in.uelwc, &in.fcor})
-      detail::check_index(1, n, a->lbound(), a->ubound());
-    cf = at0(in.cfrict);
-    ue = at0(in.uelwc);
-    fc = at0(in.fcor);
-    if constexpr (Slope) {
-      detail::check_index(1, n, in.bedslope.lbound(), in.bedslope.ubound());
-      bs = at0(in.bedslope);
-    }
-    if constexpr (Waves) {
-      detail::check_index(1, n, in.us.lbound(), in.us.ubound());
-      detail::check_index(1, n, in.vs.lbound(), in.vs.ubound());
-      us = at0(in.us);
-      vs = at0(in.vs);
-    }
-  } else {
+  const SourceCols sc(in, n, Slope, Waves);
+  if constexpr (!Sources) {
     for (const View1<real>* a : {&out.su, &out.sv, &out.sp})
       detail::check_index(1, n, a->lbound(), a->ubound());
     if (in.wall_on)
@@ -237,14 +258,10 @@ void predict_momentum_blocks(const SemiPredictIn& in, const SemiPredictOut& out)
       real sui, svi, spui, spvi;
       if constexpr (Sources) {
         // Without wall friction both implicit coefficients are sp, -lin.
-        const real lin = (Slope ? bs[i] * cf[i] : cf[i]) * ue[i];
-        sui = fc[i] * v1[i] * h1[i];
-        svi = -fc[i] * u1[i] * h1[i];
-        if constexpr (Waves) {
-          sui += lin * us[i];
-          svi += lin * vs[i];
-        }
-        spui = spvi = -lin;
+        const CellSources cs = sc.template at<Slope, Waves>(i);
+        sui = cs.su;
+        svi = cs.sv;
+        spui = spvi = -cs.lin;
       } else {
         sui = su[i];
         svi = sv[i];
@@ -317,11 +334,9 @@ void semi_predict_cells(const SemiPredictIn& in, const SemiPredictOut& out) {
   // Without wall friction the sources go from the inputs straight into the predictor by blocks,
   // unstored (their arrays left as they are); see predict_momentum_blocks.
   if (in.by_blocks && !in.wall_on) {
-    const bool slope = in.bedslope.size() > 0;
-    if (slope && in.wave_mass_flux) predict_momentum_blocks<true, true, true>(in, out);
-    else if (slope) predict_momentum_blocks<true, true, false>(in, out);
-    else if (in.wave_mass_flux) predict_momentum_blocks<true, false, true>(in, out);
-    else predict_momentum_blocks<true, false, false>(in, out);
+    with_source_terms(in, [&](auto slope, auto waves) {
+      predict_momentum_blocks<true, decltype(slope)::value, decltype(waves)::value>(in, out);
+    });
     return;
   }
   // Bed friction (linearised, implicit), Coriolis of the previous level, and with the wave mass
