@@ -174,27 +174,17 @@ void BM_SemiImplicitParts(benchmark::State& state) {
       semi_predict_cells(semi_predict_inputs(), semi_predict_outputs());
     } else if (part == 1) {
       semi_level_equation(semi_level_inputs(), f.work.acoef, f.work.ap, f.work.su);
-    } else if (part == 2) {
+    } else if (part == 2 || part == 4 || part == 5) {
+      // As the step sweeps (2), without the bands (4), and the bands one sweep after the other (5).
+      const SweepBands& sb = f.work.sweep_bands;
+      const bool bands = part != 4;
       state.PauseTiming();
       f.state.p = p0;
       state.ResumeTiming();
       sweeps = semi_level_sweeps(c, f.work.sweep_runs, 10, 500, 1e-7f * f.settings.grav, 4e-7f, f.work.acoef,
-                                 f.work.ap, f.work.su, f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces,
-                                 f.work.sweep_bands.reach)
-                   .sweeps;
-    } else if (part == 5) {
-      state.PauseTiming();
-      f.state.p = p0;
-      state.ResumeTiming();
-      sweeps = semi_level_sweeps(c, f.work.sweep_runs, 10, 500, 1e-7f * f.settings.grav, 4e-7f, f.work.acoef,
-                                 f.work.ap, f.work.su, f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces)
-                   .sweeps;
-    } else if (part == 4) {
-      state.PauseTiming();
-      f.state.p = p0;
-      state.ResumeTiming();
-      sweeps = semi_level_sweeps(c, f.work.sweep_runs, 10, 500, 1e-7f * f.settings.grav, 4e-7f, f.work.acoef,
-                                 f.work.ap, f.work.su, f.state.p)
+                                 f.work.ap, f.work.su, f.state.p, bands ? View1<const SweepBand>(sb.bands) : View1<const SweepBand>(),
+                                 bands ? View1<const SweepPiece>(sb.pieces) : View1<const SweepPiece>(),
+                                 part == 2 ? sb.reach : 0)
                    .sweeps;
     } else if (part == 3) {
       semi_correct_cells(semi_correct_inputs(), f.state.h, f.state.eta, f.state.u, f.state.v, f.state.flux);
