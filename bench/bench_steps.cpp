@@ -17,6 +17,7 @@
 #include "flow/flow_step_semi.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_vars.hpp"
+#include "flow/flow_wetdry.hpp"
 #include "flow/friction.hpp"
 #include "numerics/conv_weights.hpp"
 #include "numerics/der_vars.hpp"
@@ -151,7 +152,8 @@ void BM_StepSemiImplicit(benchmark::State& state) {
 // coefficients and sums), 2 the level sweeps as the step runs them (from the start level each
 // time), 3 the correction of levels, velocities and face fluxes, 4 the level sweeps one cell after
 // the other (no bands of rows side by side), 5 the level sweeps with bands, one sweep after the
-// other over the whole grid. Cells per second.
+// other over the whole grid, 6 the depths from the face fluxes with the outflow limit's test (no
+// cell needs the limit). Cells per second.
 void BM_SemiImplicitParts(benchmark::State& state) {
   using namespace tav;
   const int part = static_cast<int>(state.range(0));
@@ -188,6 +190,8 @@ void BM_SemiImplicitParts(benchmark::State& state) {
                    .sweeps;
     } else if (part == 3) {
       semi_correct_cells(semi_correct_inputs(), f.state.h, f.state.eta, f.state.u, f.state.v, f.state.flux);
+    } else if (part == 6) {
+      flow_wetdry_keep_water();
     }
     benchmark::ClobberMemory();
   }
@@ -417,4 +421,4 @@ BENCHMARK(BM_ImplicitIterationParts)
     ->Args({4, 50})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepExplicit)->ArgsProduct({{1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSemiImplicit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SemiImplicitParts)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SemiImplicitParts)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);

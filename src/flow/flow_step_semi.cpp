@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -82,6 +83,30 @@ FaceStep face_step(FaceView f, int k, int i0, int m) {
   if (&f(k, i0 + m - 1) != a + step * (m - 1)) throw std::logic_error("face quantity not evenly spaced along a run");
 #endif
   return {a, step};
+}
+
+// Four values side by side, and the selectors of their shuffles.
+typedef real Lanes4 __attribute__((vector_size(16)));
+typedef int IntLanes4 __attribute__((vector_size(16)));
+
+// The 4 x 4 values r[0..3] (four faces of each of four cells, say) turned over: lane j of
+// result k is lane k of r[j].
+inline void transpose4(const Lanes4 (&r)[4], Lanes4 (&t)[4]) {
+  const Lanes4 a = __builtin_shuffle(r[0], r[1], IntLanes4{0, 4, 1, 5});
+  const Lanes4 b = __builtin_shuffle(r[2], r[3], IntLanes4{0, 4, 1, 5});
+  const Lanes4 c = __builtin_shuffle(r[0], r[1], IntLanes4{2, 6, 3, 7});
+  const Lanes4 d = __builtin_shuffle(r[2], r[3], IntLanes4{2, 6, 3, 7});
+  t[0] = __builtin_shuffle(a, b, IntLanes4{0, 1, 4, 5});
+  t[1] = __builtin_shuffle(a, b, IntLanes4{2, 3, 6, 7});
+  t[2] = __builtin_shuffle(c, d, IntLanes4{0, 1, 4, 5});
+  t[3] = __builtin_shuffle(c, d, IntLanes4{2, 3, 6, 7});
+}
+
+template <class V>
+V load4(const void* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
 // A face quantity with one value for every cell of a run (a compressed one on a grid of equal
@@ -518,7 +543,56 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> a
   // one pass per face over the block's cells by stride, the same operations on the same values.
   check_sweep_runs(n, in.ncface, in.cell2cell, in.sweep_runs);
   const real dt = in.dt;
+  // Cells of four faces whose coefficients and face depths fill their columns, four cells at a
+  // time side by side: the four columns of each array read at once and turned into a vector a
+  // face (and the coefficients back), the same operations in the same order on the same values
+  // in each lane as the loops of `block` below (which take the cells left over).
+  auto block4 = [&](const SweepRun& g, int i0, int m) {
+    check_cells(in.areap, i0, i0 + m - 1);
+    check_cells(in.p1, i0, i0 + m - 1);
+    check_cells(in.iwet, i0, i0 + m - 1);
+    check_cells(su, i0, i0 + m - 1);
+    check_cells(ap, i0, i0 + m - 1);
+    for (int k = 0; k < 4; ++k) check_cells(in.iwet, i0 + g.stride[k], i0 + m - 1 + g.stride[k]);
+    const real *ar = at0(in.areap), *p1 = at0(in.p1);
+    const int* iw = at0(in.iwet);
+    const real* hk = face_at(in.hk, 1, i0, m);
+    real* ac = face_at(acoef, 1, i0, m);
+    const FaceStep d[4] = {face_step(in.dsxy, 1, i0, m), face_step(in.dsxy, 2, i0, m), face_step(in.dsxy, 3, i0, m),
+                           face_step(in.dsxy, 4, i0, m)};
+    real *sp = at0(su), *pp = at0(ap);
+    const Lanes4 rg{rgdt, rgdt, rgdt, rgdt}, dtv{dt, dt, dt, dt};
+    int j = 0;
+    for (; j + 4 <= m; j += 4) {
+      const int i = i0 + j;
+      Lanes4 r[4], f[4], h[4], c[4];
+      for (int q = 0; q < 4; ++q) r[q] = load4<Lanes4>(ac + 4 * (j + q));
+      transpose4(r, f);
+      for (int q = 0; q < 4; ++q) r[q] = load4<Lanes4>(hk + 4 * (j + q));
+      transpose4(r, h);
+      const Lanes4 c0 = load4<Lanes4>(ar + i) * rg;
+      Lanes4 sb = c0 * load4<Lanes4>(p1 + i), ab = c0;
+      const IntLanes4 wi = load4<IntLanes4>(iw + i);
+      for (int k = 0; k < 4; ++k) {
+        sb -= f[k];
+        const Lanes4 dk{d[k][j], d[k][j + 1], d[k][j + 2], d[k][j + 3]};
+        c[k] = __builtin_convertvector(wi * load4<IntLanes4>(iw + i + g.stride[k]), Lanes4) * dtv * h[k] * dk;
+        ab += c[k];
+      }
+      transpose4(c, r);
+      for (int q = 0; q < 4; ++q) std::memcpy(ac + 4 * (j + q), &r[q], sizeof r[q]);
+      std::memcpy(sp + i, &sb, sizeof sb);
+      std::memcpy(pp + i, &ab, sizeof ab);
+    }
+    return j;
+  };
   auto block = [&](const SweepRun& g, int i0, int m) {
+    if (g.nf == 4 && nf == 4 && in.hk.size(1) == 4 && in.by_lanes) {
+      const int done = block4(g, i0, m);
+      i0 += done;
+      m -= done;
+      if (m == 0) return;
+    }
     check_cells(in.areap, i0, i0 + m - 1);
     check_cells(in.p1, i0, i0 + m - 1);
     check_cells(su, i0, i0 + m - 1);

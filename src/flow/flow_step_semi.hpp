@@ -65,6 +65,9 @@ struct SemiLevelIn {
   // Cells whose faces all lead to cells at fixed strides: their sums over the faces run by stride,
   // a block of cells at a time (same bits; none: tables).
   View1<const SweepRun> sweep_runs;
+  // The four-faced cells of the sweep runs four at a time side by side (same bits); false: a face
+  // at a time over a block of cells, the plain form the tests compare it with.
+  bool by_lanes = true;
 };
 void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> ap, View1<real> su);
 

@@ -348,11 +348,19 @@ void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell
   }
 }
 
-void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> areap, View1<const real> zb,
-                          View1<const real> h1, View1<const real> h2, WdContinuity c, real dt, real grav,
-                          View2<const real> flux, View1<const int> iwet, View1<real> h, View1<real> eta,
-                          View1<real> p, View1<const real> stor) {
-  if (n < 1) return;
+namespace {
+
+// The depths of wd_depth_from_fluxes; with Test (std::true_type) the same pass also tests each
+// cell as the first pass of wd_limit_outflow does (the outflow and inflow summed from zero face
+// 1 first, the water the cell can give, the comparison) and returns true when some cell gives
+// more than it can, i.e. when the limit would change a flux. Without Test it returns false.
+template <class Test>
+bool depth_pass(Test, int n, View1<const int> ncface, View1<const real> areap, View1<const real> zb,
+                View1<const real> h1, View1<const real> h2, WdContinuity c, real dt, real grav,
+                View2<const real> flux, View1<const int> iwet, View1<real> h, View1<real> eta, View1<real> p,
+                View1<const real> stor) {
+  constexpr bool kTest = Test::value;
+  if (n < 1) return false;
   // A block of cells at a time: the net outflows first (by consecutive loads where every cell of
   // the block has four faces filling the flux columns, face 1 first as cell by cell), then the
   // depths of the block side by side, a dry cell's level kept by a select of the value it holds.
@@ -374,7 +382,9 @@ void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> area
   const int* iw = iwet.data() - iwet.lbound();
   real *hp = h.data() - h.lbound(), *ep = eta.data() - eta.lbound(), *pp = p.data() - p.lbound();
   const int lo1 = flux.lbound(1), nf = flux.size(1), lo2 = flux.lbound(2), ub2 = flux.ubound(2);
-  real qs[kCellBlock];  // net outflow [m^3/s]
+  real qs[kCellBlock];                  // net outflow [m^3/s]
+  real out[kCellBlock], in[kCellBlock];  // outflow and inflow, with Test [m^3/s]
+  int gives = 0;                        // with Test: 1 once a cell gives more than it can
   for (int i0 = 1; i0 <= n; i0 += kCellBlock) {
     const int m = std::min(kCellBlock, n - i0 + 1);
     if (nf == 4 && cell_block_has_faces(ncface, i0, m, 4)) {
@@ -385,13 +395,32 @@ void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> area
         for (int k = 0; k < 4; ++k) a += q[4 * j + k];
         qs[j] = a;
       }
+      if constexpr (kTest) limit_sums<4>(q, m, out, in);
     } else {
       for (int j = 0; j < m; ++j) {
         real a = 0.0f;
         for (int k = 1; k <= ncface(i0 + j); ++k) a += flux(k, i0 + j);
         qs[j] = a;
       }
+      if constexpr (kTest)
+        for (int j = 0; j < m; ++j) {
+          const int i = i0 + j;
+          real o = 0.0f, a = 0.0f;
+          for (int k = 1; k <= ncface(i); ++k) {
+            o += std::max(flux(k, i), 0.0f);
+            a += std::max(-flux(k, i), 0.0f);
+          }
+          out[j] = o;
+          in[j] = a;
+        }
     }
+    if constexpr (kTest)
+      for (int j = 0; j < m; ++j) {
+        const int i = i0 + j;
+        const real held = c.c2 * h1p[i] - c.c3 * h2p[i];
+        const real avail = std::max(porous ? sp[i] * held + c.rain : held + c.rain, 0.0f) * ar[i] + in[j] * dt;
+        gives |= out[j] * dt <= avail ? 0 : 1;
+      }
     const auto depths = [&](auto with_stor) {
 #pragma GCC ivdep
       for (int j = 0; j < m; ++j) {
@@ -410,6 +439,28 @@ void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> area
     if (porous) depths(std::true_type{});
     else depths(std::false_type{});
   }
+  return gives != 0;
+}
+
+}  // namespace
+
+void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> areap, View1<const real> zb,
+                          View1<const real> h1, View1<const real> h2, WdContinuity c, real dt, real grav,
+                          View2<const real> flux, View1<const int> iwet, View1<real> h, View1<real> eta,
+                          View1<real> p, View1<const real> stor) {
+  depth_pass(std::false_type{}, n, ncface, areap, zb, h1, h2, c, dt, grav, flux, iwet, h, eta, p, stor);
+}
+
+void wd_keep_water(int n, View1<const int> ncface, View2<const int> cell2cell, FaceIntView kback,
+                   View1<const real> areap, View1<const real> zb, View1<const real> h1, View1<const real> h2,
+                   WdContinuity c, real dt, real grav, View2<real> flux, View1<const int> iwet, View1<real> h,
+                   View1<real> eta, View1<real> p, View1<const real> stor) {
+  // The limit's first pass tests every cell at the fluxes as they are and changes nothing when no
+  // cell gives more than it can; the depths formed beside that test then stand. Otherwise the
+  // limit runs and the depths follow its fluxes.
+  if (!depth_pass(std::true_type{}, n, ncface, areap, zb, h1, h2, c, dt, grav, flux, iwet, h, eta, p, stor)) return;
+  wd_limit_outflow(n, ncface, cell2cell, kback, areap, h1, h2, c, dt, flux, stor);
+  depth_pass(std::false_type{}, n, ncface, areap, zb, h1, h2, c, dt, grav, flux, iwet, h, eta, p, stor);
 }
 
 void flow_wetdry_keep_water(real rain_depth) {
@@ -424,9 +475,8 @@ void flow_wetdry_keep_water(real rain_depth) {
   }
   const real dt = run.dtime;
   const View1<const real> stor = struct_storage();  // rubble mounds hold water only in their pores
-  wd_limit_outflow(g.ncells, g.ncface, g.cell2cell, g.geom_kback, g.areap, f.state.h1, h2, c, dt, f.state.flux, stor);
-  wd_depth_from_fluxes(g.ncells, g.ncface, g.areap, g.state.zb, f.state.h1, h2, c, dt, f.settings.grav,
-                       f.state.flux, f.state.iwet, f.state.h, f.state.eta, f.state.p, stor);
+  wd_keep_water(g.ncells, g.ncface, g.cell2cell, g.geom_kback, g.areap, g.state.zb, f.state.h1, h2, c, dt,
+                f.settings.grav, f.state.flux, f.state.iwet, f.state.h, f.state.eta, f.state.p, stor);
   if (struct_any())
     struct_depth_sources(f.state.h, f.state.eta, f.state.p, f.state.iwet, g.state.zb, dt, c.c1, f.settings.grav);
 }

@@ -38,7 +38,15 @@ void wd_depth_from_fluxes(int n, View1<const int> ncface, View1<const real> area
                           View2<const real> flux, View1<const int> iwet, View1<real> h, View1<real> eta,
                           View1<real> p, View1<const real> stor = {});
 
-// The two above on the flow state, with the step's time scheme and, with rain_depth, the net
+// The two above, wd_limit_outflow then wd_depth_from_fluxes, with the same results: the depths are
+// formed in the pass that tests whether any cell needs the outflow limit, and only when one does
+// does the limit run and the depths follow it.
+void wd_keep_water(int n, View1<const int> ncface, View2<const int> cell2cell, FaceIntView kback,
+                   View1<const real> areap, View1<const real> zb, View1<const real> h1, View1<const real> h2,
+                   WdContinuity c, real dt, real grav, View2<real> flux, View1<const int> iwet, View1<real> h,
+                   View1<real> eta, View1<real> p, View1<const real> stor = {});
+
+// wd_keep_water on the flow state, with the step's time scheme and, with rain_depth, the net
 // rain of the step [m]: the level of every active cell from the water its faces passed.
 void flow_wetdry_keep_water(real rain_depth = 0.0f);
 

@@ -1,7 +1,7 @@
 // The block-wise per-cell passes of the explicit step against the plain cell-by-cell walks they
 // replace, bit for bit: the outflow limit (several passes of limits that lower neighbours'
 // inflows) and the depths from continuity after it (the end of the semi-implicit and implicit
-// steps), the conservative update (wet, drying and dry cells, with and without the wave mass
+// steps), the two in one pass where no cell needs the limit, the conservative update (wet, drying and dry cells, with and without the wave mass
 // flux), on grids whose cells all have four faces (blocks summed four cells at a time) and on
 // grids with cells of fewer faces (the cell-by-cell sums). The limit is also checked on what it
 // is for: no cell gives more water than it holds and receives, and each face keeps opposite
@@ -196,6 +196,74 @@ TEST_P(LimitOutflowBlocks, MatchesTheCellByCellWalkAndKeepsEveryCellsWater) {
       EXPECT_NEAR((h(i) - h1(i)) * g.areap(i), -q * dt, 1e-4 * (1.0 + h1(i) * g.areap(i))) << "cell " << i;
       if (iwet(i) == 0) EXPECT_EQ(eta(i), 7.0f + static_cast<real>(i)) << "cell " << i;
       else EXPECT_FLOAT_EQ(p(i), grav * (zb(i) + h(i))) << "cell " << i;
+    }
+  }
+}
+
+// The limit and the depths in one pass (wd_keep_water) against the two in turn, bit for bit, on
+// fluxes that some cells cannot give (the limit runs, then the depths follow it), on fluxes every
+// cell can give (the depths of the test pass stand) and on fluxes only the last cell cannot give
+// (the test must reach the end of the grid). The no-limit case is checked against continuity too.
+TEST_P(LimitOutflowBlocks, KeepWaterInOnePassMatchesLimitThenDepths) {
+  const LimitCase tc = GetParam();
+  const Mesh g(37, 23, tc.ragged);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  Array1<real> h1(g.nd), h2(g.nd), zb(g.nd), stor;
+  Array1<int> iwet(g.nd);
+  for (int i = 1; i <= g.nd; ++i) {
+    h1(i) = i % 3 == 0 ? 0.01f * u(rng) : 0.5f + 2.0f * u(rng);
+    h2(i) = h1(i) * 0.9f;
+    zb(i) = -1.0f - 0.1f * static_cast<real>(i % 9);
+    iwet(i) = i % 5 == 0 ? 0 : 1;
+  }
+  if (tc.porous) {
+    stor.resize(g.nd);
+    for (int i = 1; i <= g.nd; ++i) stor(i) = i % 4 == 0 ? 0.4f : 1.0f;
+  }
+  const real dt = 10.0f, grav = 9.81f;
+  struct Fluxes {
+    const char* what;
+    real scale;
+    bool last_cell_drains;
+  };
+  for (const Fluxes fc : {Fluxes{"far beyond what cells hold", 5.0f, false}, Fluxes{"small", 1e-6f, false},
+                          Fluxes{"small, the last cell drained", 1e-6f, true}}) {
+    SCOPED_TRACE(fc.what);
+    Array2<real> flux;
+    random_fluxes(g, rng, fc.scale, flux);
+    if (fc.last_cell_drains) {
+      // Every face of the last cell gives out far more than the cell holds.
+      for (int k = 1; k <= g.ncface(g.n); ++k) {
+        flux(k, g.n) = 100.0f;
+        if (g.kback(k, g.n) > 0) flux(g.kback(k, g.n), g.c2c(k, g.n)) = -100.0f;
+      }
+    }
+    const Array2<real> start = flux;
+    Array2<real> fref = flux;
+    Array1<real> h(g.nd), eta(g.nd), p(g.nd);
+    for (int i = 1; i <= g.nd; ++i) {
+      eta(i) = 7.0f + static_cast<real>(i);
+      p(i) = -3.0f - static_cast<real>(i);
+    }
+    Array1<real> hr = h, er = eta, pr = p;
+    wd_limit_outflow(g.n, g.ncface, g.c2c, g.kback, g.areap, h1, h2, tc.c, dt, fref, stor);
+    wd_depth_from_fluxes(g.n, g.ncface, g.areap, zb, h1, h2, tc.c, dt, grav, fref, iwet, hr, er, pr, stor);
+    wd_keep_water(g.n, g.ncface, g.c2c, g.kback, g.areap, zb, h1, h2, tc.c, dt, grav, flux, iwet, h, eta, p, stor);
+    EXPECT_EQ(!same_bits(fref.data(), start.data(), flux.size()), fc.scale > 1.0f || fc.last_cell_drains)
+        << "the limit changed fluxes";
+    EXPECT_TRUE(same_bits(flux.data(), fref.data(), flux.size()));
+    EXPECT_TRUE(same_bits(h.data(), hr.data(), g.n));
+    EXPECT_TRUE(same_bits(eta.data(), er.data(), g.n));
+    EXPECT_TRUE(same_bits(p.data(), pr.data(), g.n));
+    if (fc.scale < 1.0f && !fc.last_cell_drains && tc.c.c1 == 1.0f && tc.c.rain == 0.0f && !tc.porous) {
+      // No cell needed a limit: each cell's volume changes by its net inflow over the step.
+      for (int i = 1; i <= g.n; ++i) {
+        double q = 0.0;
+        for (int k = 1; k <= g.ncface(i); ++k) q += flux(k, i);
+        EXPECT_NEAR((static_cast<double>(h(i)) - h1(i)) * g.areap(i), -q * dt, 1e-6 * (1.0 + h1(i) * g.areap(i)))
+            << "cell " << i;
+      }
     }
   }
 }

@@ -472,12 +472,18 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
   }
   {
     SCOPED_TRACE("level equation");
-    // By stride and by blocks, and through the tables alone; the face fluxes held in acoef until
-    // the coefficients replace them.
-    for (const bool by_runs : {true, false}) {
-      SCOPED_TRACE(by_runs ? "by runs" : "through the tables");
+    // By stride and by blocks (the four-faced cells four side by side, or a face at a time), and
+    // through the tables alone; the face fluxes held in acoef until the coefficients replace them.
+    struct Mode {
+      const char* name;
+      bool by_runs, by_lanes;
+    };
+    for (const Mode& md : {Mode{"by runs, four cells side by side", true, true},
+                           Mode{"by runs, a face at a time", true, false}, Mode{"through the tables", false, false}}) {
+      SCOPED_TRACE(md.name);
       SemiLevelIn in = lin;
-      if (!by_runs) {
+      in.by_lanes = md.by_lanes;
+      if (!md.by_runs) {
         in.runs = {};
         in.sweep_runs = {};
       }
