@@ -63,6 +63,7 @@ void flow_alloc() {
   // Every scheme walks its face loops (the face viscosity, the implicit pressure-correction faces)
   // over the regular runs of cells by stride.
   f.work.face_runs = face_runs_find(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.geom_kback);
+  f.work.face_run_wf.clear();
 
   // The momentum fluxes of the face loop. Where the step reads only each cell's sums (summed) and
   // the grid allows it, a window of face columns that follows the loop along the cells and two
