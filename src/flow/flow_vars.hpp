@@ -230,6 +230,9 @@ struct FlowVars {
     // The neighbour weights of the face runs' positions, where one serves a whole run (formed at
     // the first explicit step; empty until then).
     Array1<FaceRunWeights> face_run_wf;
+    // The active cells with a face toward a ghost cell, ascending (the eddy viscosity's wall
+    // correction with every cell wet; empty: found by a scan of the neighbour table).
+    Array1<int> ghost_side_cells;
     // Runs of cells whose faces all lead to cells at fixed strides (semi-implicit level sweeps).
     Array1<SweepRun> sweep_runs;
     // Bands of stretches of cells that the level sweeps run side by side (semi-implicit).
