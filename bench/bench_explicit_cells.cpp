@@ -2,7 +2,8 @@
 // alone on a 1000 x 1000 basin after one explicit step (a sloping bed that leaves its shallow
 // end dry, the surface tilted): cell-updates per second of the start of the step from the
 // previous level, the wet/dry update, the stencil check, the outflow limit, the conservative
-// update (outflow limit included) and the non-finite check.
+// update (outflow limit included), the non-finite check, and the start of the step with the
+// wet/dry update in one pass (the explicit step's start, against the first two apart).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -37,7 +38,8 @@ void report(benchmark::State& state) {
 }
 
 // 0 start of the step from the previous level, 1 wet/dry update, 2 stencil check (no flag
-// changed), 3 outflow limit, 4 conservative update with its outflow limit, 5 non-finite check.
+// changed), 3 outflow limit, 4 conservative update with its outflow limit, 5 non-finite check,
+// 6 start of the step and wet/dry update in one pass.
 void BM_ExplicitCellPasses(benchmark::State& state) {
   using namespace tav;
   const auto basin = stepped_basin();
@@ -53,7 +55,8 @@ void BM_ExplicitCellPasses(benchmark::State& state) {
                          f.state.h1, {}, run.dtime, f.state.flux);
         break;
       case 4: flow_explicit_update(); break;
-      default: flow_step_check_finite(); break;
+      case 5: flow_step_check_finite(); break;
+      default: flow_step_start_wetdry(); break;
     }
     benchmark::ClobberMemory();
   }
@@ -62,4 +65,4 @@ void BM_ExplicitCellPasses(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExplicitCellPasses)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplicitCellPasses)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);

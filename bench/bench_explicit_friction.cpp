@@ -1,6 +1,7 @@
 // Cell kernels of the explicit step's friction and turbulence on 1000 x 1000 cells, 5 % of them
-// dry: the Smagorinsky subgrid viscosity of every cell, and the drag-coefficient friction call
-// with and without its Manning's n on a 1000 x 1000 basin. Cell-updates per second.
+// dry: the Smagorinsky subgrid viscosity of every cell, the drag-coefficient friction call
+// with and without its Manning's n on a 1000 x 1000 basin, and the whole eddy-viscosity call of
+// the explicit step on a wet one. Cell-updates per second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -81,5 +82,26 @@ void BM_FrictionCoefExplicitStep(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrictionCoefExplicitStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The eddy-viscosity call of an explicit step on the closed, wet 1000 x 1000 basin of 10 m cells
+// (Smagorinsky, the face values left to the face loop): 0 the wall correction from the list of
+// cells beside a ghost, 1 from a scan of the neighbour table.
+void BM_EddyViscosityExplicitStep(benchmark::State& state) {
+  flowtest::BasinRun basin(1000, 1000, 10.0, [](int i, int) { return 5.0 + 0.01 * i; },
+                           "SOLUTION_SCHEME EXPLICIT\nHYDRO_TIMESTEP 0.5\n");
+  basin.set_state([](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); },
+                  [](double, double y) { return 0.2 + 0.0001 * y; });
+  basin.step();
+  if (state.range(0) == 1) flow.work.ghost_side_cells.clear();
+  for (auto _ : state) {
+    flow_eddy_viscosity();
+    benchmark::DoNotOptimize(flow.work.vis.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["cell_updates_per_s"] =
+      benchmark::Counter(static_cast<double>(grid.ncells) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EddyViscosityExplicitStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

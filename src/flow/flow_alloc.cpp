@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "flow/flow_explicit_flux.hpp"
+#include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "common/run_vars.hpp"
@@ -63,6 +64,8 @@ void flow_alloc() {
   // Every scheme walks its face loops (the face viscosity, the implicit pressure-correction faces)
   // over the regular runs of cells by stride.
   f.work.face_runs = face_runs_find(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.geom_kback);
+  f.work.face_run_wf.clear();
+  f.work.ghost_side_cells = ghost_side_cells(grid.ncells, grid.ncface, grid.cell2cell);
 
   // The momentum fluxes of the face loop. Where the step reads only each cell's sums (summed) and
   // the grid allows it, a window of face columns that follows the loop along the cells and two
@@ -189,6 +192,7 @@ void flow_dealloc() {
     a->clear();
   f.work.wall = FlowVars::Work::WallBins();
   f.work.face_runs.clear();
+  f.work.ghost_side_cells.clear();
   f.work.sweep_runs.clear();
   f.work.sweep_bands = SweepBands();
   f.work.grad_runs.clear();

@@ -95,8 +95,12 @@ void cell_values_waves(const EddyCellIn& in, View1<real> vis) {
 // together are scanned for a ghost first, in a pass that reads no wet flag and runs side by side,
 // and only where it finds one do its cells get the test below (an unused entry of a column can
 // only send cells to that test).
+// Given the cells with a face toward a ghost (beside, ascending, as ghost_side_cells lists them),
+// an all-wet call walks that list instead of scanning the neighbour columns: the same cells in
+// the same order, without streaming the neighbour table.
 void wall_values_cartesian(int n, real c0, View1<const int> ncface, View2<const int> cell2cell,
-                           FaceIntView idir, View1<const int> iwet, View1<real> vis, bool all_wet) {
+                           FaceIntView idir, View1<const int> iwet, View1<real> vis, bool all_wet,
+                           View1<const int> beside) {
   const std::ptrdiff_t stride = cell2cell.size(1);
   const int* const c2c = face_array_base(cell2cell, cell2cell.size(1), cell2cell.size(2));
   const int* const wet = iwet.data() + (1 - iwet.lbound());
@@ -131,6 +135,11 @@ void wall_values_cartesian(int n, real c0, View1<const int> ncface, View2<const 
       if (iwet(i) == 1 && edge_cell(i)) walls(i);
     return;
   }
+  if (beside.data() != nullptr) {
+    for (int j = 1; j <= beside.size(); ++j)
+      if (edge_cell(beside(j))) walls(beside(j));
+    return;
+  }
   constexpr int kSeg = 8;  // cells whose neighbour columns are scanned together
   for (int i0 = 1; i0 <= n; i0 += kSeg) {
     const int m = std::min(kSeg, n - i0 + 1);
@@ -151,6 +160,21 @@ void wall_values_cartesian(int n, real c0, View1<const int> ncface, View2<const 
 bool all_cells_wet(int n, View1<const int> iwet) {
   int dry = 0;
   for (int i = 1; i <= n; ++i) dry |= static_cast<int>(iwet(i) != 1);
+  return dry == 0;
+}
+
+// The wet flags of cells 1..nd as bytes into kept, in the walk that finds whether every active
+// cell (1..n) is wet (branch-free).
+bool keep_flags_all_wet(int n, int nd, View1<const int> iwet, View1<std::uint8_t> kept) {
+  detail::check_index(1, nd, iwet.lbound(), iwet.ubound());
+  detail::check_index(1, nd, kept.lbound(), kept.ubound());
+  const int* const w = iwet.data() - iwet.lbound();
+  std::uint8_t* const k = kept.data() - kept.lbound();
+  int dry = 0;
+  for (int i = 1; i <= nd; ++i) {
+    k[i] = static_cast<std::uint8_t>(w[i]);
+    dry |= static_cast<int>(i <= n) & static_cast<int>(w[i] != 1);
+  }
   return dry == 0;
 }
 
@@ -241,6 +265,18 @@ EddyCellIn eddy_cell_inputs() {
   return in;
 }
 
+Array1<int> ghost_side_cells(int ncells, View1<const int> ncface, View2<const int> cell2cell) {
+  std::vector<int> list;
+  for (int i = 1; i <= ncells; ++i) {
+    bool ghost = false;
+    for (int k = 1; k <= ncface(i); ++k) ghost |= cell2cell(k, i) > ncells;
+    if (ghost) list.push_back(i);
+  }
+  Array1<int> out(static_cast<int>(list.size()));
+  for (std::size_t j = 0; j < list.size(); ++j) out(static_cast<int>(j) + 1) = list[j];
+  return out;
+}
+
 void flow_eddy_viscosity(const EddyWaveFields* waves) {
   FlowVars& f = flow;
   const FlowVars::Settings& s = f.settings;
@@ -255,23 +291,27 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
     in.worb = waves->worb;
     in.wdiss = waves->wdiss;
   }
+  // The explicit face loops (either order, and the semi-implicit step's predictor) form the face
+  // values themselves where nothing else reads them: they take the same mean of the same cell
+  // values under the same wet flags, which are kept for them (nothing below changes a flag). The
+  // walk that keeps them also finds whether every active cell is wet.
+  f.work.visk_from_cells = s.solution_scheme != kSchemeImplicit && !s.difk_copy && structs.rub.n == 0;
+  bool all_wet = false;
+  if (f.work.visk_from_cells) {
+    if (f.work.vis_wet.size() != grid.ncellsD) f.work.vis_wet.resize(grid.ncellsD);
+    all_wet = keep_flags_all_wet(n, grid.ncellsD, f.state.iwet, f.work.vis_wet);
+  } else if (grid.ncellpoly == 0) {
+    all_wet = all_cells_wet(n, f.state.iwet);
+  }
   eddy_cell_values(s.turb_model, in, f.work.vis);
   bnd_ghost_copy(f.work.vis);
   if (grid.ncellpoly == 0)
     wall_values_cartesian(n, s.visc_const, grid.ncface, grid.cell2cell, grid.geom_idir, f.state.iwet, f.work.vis,
-                          all_cells_wet(n, f.state.iwet));
+                          all_wet, f.work.ghost_side_cells);
   else
     wall_values_general(n, grid.ncface, grid.cell2cell, f.state.iwet, f.work.vis);
   narrow_values(s.visc_const, grid.ncface, grid.cell2cell, f.state.iwet, f.work.edge_cells, f.work.vis);
-  // The explicit face loops (either order, and the semi-implicit step's predictor) form the face
-  // values themselves where nothing else reads them: they take the same mean of the same cell
-  // values under the same wet flags.
-  f.work.visk_from_cells = s.solution_scheme != kSchemeImplicit && !s.difk_copy && structs.rub.n == 0;
-  if (f.work.visk_from_cells) {
-    if (f.work.vis_wet.size() != grid.ncellsD) f.work.vis_wet.resize(grid.ncellsD);
-    for (int i = 1; i <= grid.ncellsD; ++i) f.work.vis_wet(i) = static_cast<std::uint8_t>(f.state.iwet(i));
-    return;
-  }
+  if (f.work.visk_from_cells) return;
   face_values(f.work.face_runs, f.work.vis, f.state.iwet, interp.wf, f.work.visk);
   struct_visc_zero(f.work.visk);
   // The transport steps that follow the flow step (sediment, salinity) diffuse with the face

@@ -44,5 +44,9 @@ void eddy_cell_values(int model, const EddyCellIn& in, View1<real> vis);
 // faces to it), visk is left as it is and the wet flags of the call go to flow.work.vis_wet
 // (flow.work.visk_from_cells set): the loop forms each face's value from vis and those flags.
 void flow_eddy_viscosity(const EddyWaveFields* waves = wave_eddy_fields());
+// The active cells with a face toward a ghost cell, ascending: where every cell is wet, the only
+// cells the wall correction of a Cartesian grid changes (flow.work.ghost_side_cells, found once by
+// flow_alloc; without it the correction scans the neighbour table for them).
+Array1<int> ghost_side_cells(int ncells, View1<const int> ncface, View2<const int> cell2cell);
 
 }  // namespace tav

@@ -689,7 +689,9 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // own; a stretch with a dry cell on either side takes the face-by-face walk. Every face gets the
   // same operations on the same values as in that walk, so the same bits.
   WetBatch rb;
-  auto run = [&](const FaceRun& r) {
+  // The runs' weights, where the loop is given them (checked against the runs in the test build).
+  const bool run_wf = in.run_wf.size() == in.runs.size();
+  auto run = [&](const FaceRun& r, int ir) {
     for (int j0 = 0; j0 < r.m; j0 += kBatch) {
       const int n = std::min(kBatch, r.m - j0), i0 = r.i0 + j0;
       for (int q = 0; q < r.nf; ++q) {
@@ -701,23 +703,38 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           continue;
         }
         // The faces' viscosity first, in a loop of its own: the gather below then stays a loop
-        // that runs side by side whichever way the viscosity is found.
-        real fvis[kBatch];
-        for (int m = 0; m < n; ++m) {
-          const std::ptrdiff_t a = a0 + cc.nf * m;
-          fvis[m] = vis(a, i0 + m, i0 + m + s, col.wf[a]);
-        }
-        for (int m = 0; m < n; ++m) {
-          const int i = i0 + m, nb = i + s;
-          detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
-          const std::ptrdiff_t a = a0 + cc.nf * m;
-          const real hi = cc.h[i], ui = cc.u[i], vi = cc.v[i];
-          const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
-          const real w = col.wf[a];
-          const real hk = (1.0f - w) * hi + w * hn;
-          const real cv = hk * fvis[m] * geom.dsxy(k, i);
-          rb.put(m, hi, hn, cc.eta[i], cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a, b0 + cc.nf * m,
-                 geom.ds(k, i), hk, cv * (un - ui), cv * (vn - vi));
+        // that runs side by side whichever way the viscosity is found. The weight wf(a) of the
+        // face at offset a: read from the face array, or the one the run's position holds for
+        // all its cells (the same value; a grid of equal cells then streams no face array in).
+        auto gather = [&](auto wf) {
+          real fvis[kBatch];
+          for (int m = 0; m < n; ++m) {
+            const std::ptrdiff_t a = a0 + cc.nf * m;
+            fvis[m] = vis(a, i0 + m, i0 + m + s, wf(a));
+          }
+          for (int m = 0; m < n; ++m) {
+            const int i = i0 + m, nb = i + s;
+            detail::check_index(2, nb, in.h.lbound(), in.h.ubound());
+            const std::ptrdiff_t a = a0 + cc.nf * m;
+            const real hi = cc.h[i], ui = cc.u[i], vi = cc.v[i];
+            const real hn = cc.h[nb], un = cc.u[nb], vn = cc.v[nb];
+            const real w = wf(a);
+            const real hk = (1.0f - w) * hi + w * hn;
+            const real cv = hk * fvis[m] * geom.dsxy(k, i);
+            rb.put(m, hi, hn, cc.eta[i], cc.eta[nb], ui, un, vi, vn, geom.fnx(k, i), geom.fny(k, i), a,
+                   b0 + cc.nf * m, geom.ds(k, i), hk, cv * (un - ui), cv * (vn - vi));
+          }
+        };
+        if (run_wf && in.run_wf(ir).same[q]) {
+          const real wq = in.run_wf(ir).w[q];
+#ifdef TAV_BOUNDS_CHECK
+          for (int m = 0; m < n; ++m)
+            if (std::bit_cast<std::uint32_t>(col.wf[a0 + cc.nf * m]) != std::bit_cast<std::uint32_t>(wq))
+              throw std::logic_error("face run weight of cell " + std::to_string(i0 + m) + " is not the run's");
+#endif
+          gather([wq](std::ptrdiff_t) { return wq; });
+        } else {
+          gather([&col](std::ptrdiff_t a) { return col.wf[a]; });
         }
         // The momentum fluxes' offsets: the same in the whole arrays; in the window, every
         // neighbour of a run being active, its columns.
@@ -736,7 +753,7 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   for (int r = 1; r <= in.runs.size(); ++r) {
     const FaceRun& fr = in.runs(r);
     cells(i, fr.i0 - 1);
-    run(fr);
+    run(fr, r);
     i = fr.i0 + fr.m;
   }
   cells(i, in.ncells);
@@ -933,6 +950,7 @@ FaceFluxIn faceflux_inputs() {
   in.wf = interp.wf;
   in.dsxy = grid.dsxy;
   in.runs = f.work.face_runs;
+  if (f.work.face_run_wf.size() == f.work.face_runs.size()) in.run_wf = f.work.face_run_wf;
   in.equal_geom = grid.ds.compressed() && grid.fnx.compressed() && grid.fny.compressed() && grid.dsxy.compressed() &&
                   grid.rx.compressed() && grid.ry.compressed() && grid.rpx.compressed() && grid.rpy.compressed();
   in.visk = f.work.visk;

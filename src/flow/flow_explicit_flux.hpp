@@ -37,6 +37,9 @@ struct FaceFluxIn {
   // Runs of cells whose owned faces lead to neighbours at fixed strides (none: every cell
   // through the tables); the walk by stride gives the same bits.
   View1<const FaceRun> runs;
+  // Given (one entry per run), the first-order loop takes the weight of a run's face position
+  // from here where it is the same for every cell of the run, the value wf holds.
+  View1<const FaceRunWeights> run_wf;
   RiemannConst rc;
   // ds, fnx, fny, dsxy, rx, ry, rpx and rpy each hold one value per face position for every
   // active cell (a grid of equal cells): the loops read them from a table of the face positions.

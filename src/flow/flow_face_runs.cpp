@@ -1,6 +1,8 @@
 #include "flow/flow_face_runs.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -38,6 +40,23 @@ bool same_pattern(const FaceRun& a, const FaceRun& b) {
 }
 
 }  // namespace
+
+Array1<FaceRunWeights> face_run_weights(View1<const FaceRun> runs, View2<const real> wf) {
+  Array1<FaceRunWeights> out(runs.size());
+  for (int r = 1; r <= runs.size(); ++r) {
+    const FaceRun& fr = runs(r);
+    FaceRunWeights& o = out(r);
+    for (int q = 0; q < fr.nf; ++q) {
+      const real w = wf(fr.k[q], fr.i0);
+      bool same = true;
+      for (int c = fr.i0 + 1; c < fr.i0 + fr.m && same; ++c)
+        same = std::bit_cast<std::uint32_t>(wf(fr.k[q], c)) == std::bit_cast<std::uint32_t>(w);
+      o.w[q] = w;
+      o.same[q] = same;
+    }
+  }
+  return out;
+}
 
 Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
                                View2<const int> cell2cell, FaceIntView kback) {

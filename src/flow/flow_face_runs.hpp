@@ -4,6 +4,7 @@
 // such a run with loads of consecutive cells instead of going through the neighbour tables.
 #pragma once
 #include "base/array.hpp"
+#include "base/types.hpp"
 #include "grid/face_geom.hpp"
 
 #include <vector>
@@ -19,6 +20,16 @@ struct FaceRun {
 
 // Shortest run worth a walk by stride [cells]: cells outside runs take the general walk.
 constexpr int kFaceRunMin = 8;
+
+// The neighbour weights of a run's face positions where every cell of the run has the same one,
+// bit for bit (a block of equal cells): a loop over the run may take it from here instead of
+// reading one value per face from the face array (same[q] false: read the array).
+struct FaceRunWeights {
+  real w[4] = {};
+  bool same[4] = {};
+};
+// The weights of runs from the face array wf (nmaxfaces, ncellsD), one entry per run.
+Array1<FaceRunWeights> face_run_weights(View1<const FaceRun> runs, View2<const real> wf);
 
 // The runs of at least kFaceRunMin cells among the active cells 1..ncells, in ascending order and
 // apart. Faces toward ghost cells, and cells owning more than four faces, break a run.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "base/fixfmt.hpp"
 #include "boundary/bnd_vars.hpp"
@@ -25,6 +26,7 @@
 #include "flow/flow_wetdry.hpp"
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
+#include "input/interp_vars.hpp"
 #include "numerics/der_eval.hpp"
 #include "numerics/der_limiters.hpp"
 #include "numerics/der_setup.hpp"
@@ -122,10 +124,14 @@ struct FaceSumCols {
 // Sources: the sources and the friction coefficient are kept for their readers; Slope: the bed
 // friction carries the bed-slope factor (without it the factor is 1, and 1 cd = cd exactly);
 // Mean: the second stage ending the step, its result averaged with the step's start level.
+// Returns 1 when a depth or velocity it stores is not finite (NaN fails the test as an infinity
+// does), 0 otherwise: the step's finite check made on the values in registers.
 template <bool Waves, bool Sources, bool Slope, bool Mean = false>
-void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, int i0, int m,
-                           const real* sq, const real* smx, const real* smy) {
+int explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, int i0, int m,
+                          const real* sq, const real* smx, const real* smy) {
   const real dt = in.dt, hdry = in.hdry;
+  constexpr real kMax = std::numeric_limits<real>::max();
+  int bad = 0;
 #pragma GCC ivdep
   for (int j = 0; j < m; ++j) {
     const int i = i0 + j;
@@ -176,21 +182,30 @@ void explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& 
       out.u(i) = um;
       out.v(i) = vm;
       out.iwet(i) = wm;
+      bad |= !(std::fabs(hm) <= kMax) | !(std::fabs(um) <= kMax) | !(std::fabs(vm) <= kMax);
     } else {
+      const real u = select_bits(mask, un, 0.0f), v = select_bits(mask, vn, 0.0f);
       out.iwet(i) = wet;
-      out.u(i) = select_bits(mask, un, 0.0f);
-      out.v(i) = select_bits(mask, vn, 0.0f);
+      out.u(i) = u;
+      out.v(i) = v;
       out.h(i) = h;
       out.eta(i) = h + in.zb(i);
+      bad |= !(std::fabs(h) <= kMax) | !(std::fabs(u) <= kMax) | !(std::fabs(v) <= kMax);
     }
   }
+  return bad;
 }
 
 }  // namespace
 
-void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
-                           View2<const int> cell2cell, View1<const real> zb, real hdry, View1<real> h,
-                           View1<real> eta, View1<int> iwet) {
+namespace {
+
+// The wet/dry update of explicit_wetdry_cells; given start, each cell first takes its start
+// level (start->copy(i) returns its depth and flag) in the same pass.
+template <class Start>
+void wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
+                  View2<const int> cell2cell, View1<const real> zb, real hdry, View1<real> h, View1<real> eta,
+                  View1<int> iwet, const Start& start) {
   // Dry cells keep the water they hold, their surface on it (never refilled to hmin: that water
   // would come from nowhere). Every cell's level on its water is formed and kept where dry. The
   // pass also finds whether any active cell holds no more than hdry (or a depth that is not a
@@ -201,11 +216,14 @@ void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, Vie
   // neighbours in for good, and a wet cell so penned in gains speed from the surface slope
   // without moving any water. (Ghost flags are set below.)
   int shallow = 0;
+  // Each cell reads and writes its own entries only.
+#pragma GCC ivdep
   for (int i = 1; i <= ncellsD; ++i) {
-    const int dry = (h(i) < hdry) | (iwet(i) == 0);
-    eta(i) = select_bits(select_mask(dry), h(i) + zb(i), eta(i));
-    shallow |= (i <= ncells) & !(h(i) > hdry);
-    iwet(i) |= static_cast<int>(h(i) > hdry);
+    const auto [hi, wi] = start(i);
+    const int dry = (hi < hdry) | (wi == 0);
+    eta(i) = select_bits(select_mask(dry), hi + zb(i), eta(i));
+    shallow |= (i <= ncells) & !(hi > hdry);
+    iwet(i) = wi | static_cast<int>(hi > hdry);
   }
   // A dry cell is wetted when a wet neighbour's surface stands higher than its own and more than
   // hdry above its bed. Cells are never dried here. Nothing wets across a face whose two cells
@@ -226,22 +244,53 @@ void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, Vie
   for (int i = ncells + 1; i <= ncellsD; ++i) iwet(i) = 0;
 }
 
-template <bool Slope>
-void update_block_slope(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, bool sources, bool mean, int i0,
-                        int m, const real* sq, const real* smx, const real* smy) {
-  if (mean) {
-    if (in.wave_mass_flux) explicit_update_block<true, false, Slope, true>(in, out, i0, m, sq, smx, smy);
-    else explicit_update_block<false, false, Slope, true>(in, out, i0, m, sq, smx, smy);
-  } else if (sources) {
-    if (in.wave_mass_flux) explicit_update_block<true, true, Slope>(in, out, i0, m, sq, smx, smy);
-    else explicit_update_block<false, true, Slope>(in, out, i0, m, sq, smx, smy);
-  } else {
-    if (in.wave_mass_flux) explicit_update_block<true, false, Slope>(in, out, i0, m, sq, smx, smy);
-    else explicit_update_block<false, false, Slope>(in, out, i0, m, sq, smx, smy);
-  }
+}  // namespace
+
+void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
+                           View2<const int> cell2cell, View1<const real> zb, real hdry, View1<real> h,
+                           View1<real> eta, View1<int> iwet) {
+  wetdry_cells(ncells, ncellsD, nfuniq, kfuniq, cell2cell, zb, hdry, h, eta, iwet,
+               [&](int i) { return std::pair<real, int>(h(i), iwet(i)); });
 }
 
-void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut& out_) {
+void explicit_start_wetdry_cells(const StartLevel& s, int ncells, int ncellsD, View1<const int> nfuniq,
+                                 View2<const int> kfuniq, View2<const int> cell2cell, View1<const real> zb, real hdry,
+                                 View1<real> eta) {
+  for (const View1<const real>* a : {&s.h1, &s.u1, &s.v1, &s.p1})
+    if (a->lbound() != 1 || a->size() < ncellsD) throw std::logic_error("start level of another size");
+  for (const View1<real>* a : {&s.h, &s.u, &s.v, &s.p})
+    if (a->lbound() != 1 || a->size() < ncellsD) throw std::logic_error("start level of another size");
+  if (s.iwet1.lbound() != 1 || s.iwet1.size() < ncellsD || s.iwet.lbound() != 1 || s.iwet.size() < ncellsD)
+    throw std::logic_error("start level of another size");
+  // Through pointers: the copies stay plain loads and stores beside the wet/dry test.
+  const real *h1 = s.h1.data() - 1, *u1 = s.u1.data() - 1, *v1 = s.v1.data() - 1, *p1 = s.p1.data() - 1;
+  real *u = s.u.data() - 1, *v = s.v.data() - 1, *p = s.p.data() - 1, *h = s.h.data() - 1;
+  const int* w1 = s.iwet1.data() - 1;
+  wetdry_cells(ncells, ncellsD, nfuniq, kfuniq, cell2cell, zb, hdry, s.h, eta, s.iwet, [=](int i) {
+    const real hi = h1[i];
+    h[i] = hi;
+    u[i] = u1[i];
+    v[i] = v1[i];
+    p[i] = p1[i];
+    return std::pair<real, int>(hi, w1[i]);
+  });
+}
+
+template <bool Slope>
+int update_block_slope(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, bool sources, bool mean, int i0,
+                       int m, const real* sq, const real* smx, const real* smy) {
+  if (mean) {
+    if (in.wave_mass_flux) return explicit_update_block<true, false, Slope, true>(in, out, i0, m, sq, smx, smy);
+    return explicit_update_block<false, false, Slope, true>(in, out, i0, m, sq, smx, smy);
+  } else if (sources) {
+    if (in.wave_mass_flux) return explicit_update_block<true, true, Slope>(in, out, i0, m, sq, smx, smy);
+    return explicit_update_block<false, true, Slope>(in, out, i0, m, sq, smx, smy);
+  }
+  if (in.wave_mass_flux) return explicit_update_block<true, false, Slope>(in, out, i0, m, sq, smx, smy);
+  return explicit_update_block<false, false, Slope>(in, out, i0, m, sq, smx, smy);
+}
+
+bool explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut& out_) {
   // The views are copied into the loop's own frame, where no store through them can change them.
   const ExplicitUpdateIn in = in_;
   const ExplicitUpdateOut out = out_;
@@ -286,6 +335,7 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
   if (vol && (cols.mom || in.sq.lbound() != 1 || in.sq.size() < in.ncells))
     throw std::logic_error("explicit update given volume sums of another size or without momentum sums");
   real sq_block[kCellBlock], smx_block[kCellBlock], smy_block[kCellBlock];
+  int bad = 0;
   for (int i0 = 1; i0 <= in.ncells; i0 += kCellBlock) {
     const int m = std::min(kCellBlock, in.ncells - i0 + 1);
     real* const sq = sq_block;
@@ -324,14 +374,15 @@ void explicit_update_cells(const ExplicitUpdateIn& in_, const ExplicitUpdateOut&
       smx = in.smx.data() + (i0 - 1);
       smy = in.smy.data() + (i0 - 1);
     }
-    if (slope) update_block_slope<true>(in, out, sources, mean, i0, m, q, smx, smy);
-    else update_block_slope<false>(in, out, sources, mean, i0, m, q, smx, smy);
+    if (slope) bad |= update_block_slope<true>(in, out, sources, mean, i0, m, q, smx, smy);
+    else bad |= update_block_slope<false>(in, out, sources, mean, i0, m, q, smx, smy);
     average_columns(i0, i0 + m - 1);
   }
   if (flux_mean) {
     average_columns(in.flux.lbound(2), 0);
     average_columns(in.ncells + 1, in.flux.ubound(2));
   }
+  return bad == 0;
 }
 
 void explicit_wall_friction(const WallFrictionIn& in, View1<const real> h, View1<const int> iwet, View1<real> u,
@@ -409,6 +460,7 @@ void explicit_flux_average(View2<real> flux, View2<const real> flux_stage) {
 void flow_step_start_level() {
   FlowVars::State& s = flow.state;
   const int nd = grid.ncellsD;
+  flow.work.level_finite = false;
   copy_cells(s.h1, s.h, nd);
   copy_cells(s.u1, s.u, nd);
   copy_cells(s.v1, s.v, nd);
@@ -416,17 +468,36 @@ void flow_step_start_level() {
   copy_cells(s.iwet1, s.iwet, nd);
 }
 
-void flow_explicit_wetdry() {
+namespace {
+
+// Faces of closed boundaries lead to dry ghosts (walls); the ghosts of the boundary cell
+// strings are wet when their cell is.
+void wetdry_ghost_flags() {
   FlowVars& f = flow;
-  explicit_wetdry_cells(grid.ncells, grid.ncellsD, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.state.zb,
-                        f.settings.hdry, f.state.h, f.state.eta, f.state.iwet);
-  // Faces of closed boundaries lead to dry ghosts (walls); the ghosts of the boundary cell
-  // strings are wet when their cell is.
   for (int j = 1; j <= bnd.ncell; ++j) f.state.iwet(grid.cell2cell(bnd.kface(j), bnd.icell(j))) = 0;
   for (int s = 1; s <= bnd.nstr; ++s) {
     const BndCellStringRec& r = bnd.cellstring(s);
     for (int j = 1; j <= r.ncells; ++j) f.state.iwet(grid.cell2cell(r.faces(j), r.cells(j))) = f.state.iwet(r.cells(j));
   }
+}
+
+}  // namespace
+
+void flow_explicit_wetdry() {
+  FlowVars& f = flow;
+  explicit_wetdry_cells(grid.ncells, grid.ncellsD, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.state.zb,
+                        f.settings.hdry, f.state.h, f.state.eta, f.state.iwet);
+  wetdry_ghost_flags();
+}
+
+void flow_step_start_wetdry() {
+  FlowVars& f = flow;
+  FlowVars::State& s = f.state;
+  f.work.level_finite = false;
+  explicit_start_wetdry_cells({s.h1, s.u1, s.v1, s.p1, s.iwet1, s.h, s.u, s.v, s.p, s.iwet}, grid.ncells, grid.ncellsD,
+                              grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.state.zb, f.settings.hdry,
+                              s.eta);
+  wetdry_ghost_flags();
 }
 
 namespace {
@@ -484,7 +555,8 @@ void explicit_update_level(View1<const real> h0, View1<const real> u0, View1<con
                      f.state.flux);
   }
   f.work.fluxsum_ready = false;
-  explicit_update_cells(in, out);
+  // Wall friction, after the update, changes velocities the update's own check has seen.
+  f.work.level_finite = explicit_update_cells(in, out) && !fric.settings.wall_on;
   if (fric.settings.wall_on) {
     WallFrictionIn w;
     w.ncells = grid.ncells;
@@ -514,8 +586,13 @@ void flow_explicit_update() {
 
 void flow_step_check_finite() {
   const FlowVars::State& s = flow.state;
-  // A pass without branches that finds whether any value is not finite (NaN fails the test as
-  // an infinity does), and only then the walk that names the first such cell.
+  // Where the update that ended the step found every value it stored finite, the values are
+  // those; otherwise a pass without branches that finds whether any value is not finite (NaN
+  // fails the test as an infinity does), and only then the walk that names the first such cell.
+  if (flow.work.level_finite) {
+    flow.work.level_finite = false;
+    return;
+  }
   constexpr real kMax = std::numeric_limits<real>::max();
   int bad = 0;
   for (int i = 1; i <= grid.ncells; ++i)
@@ -669,8 +746,11 @@ void flow_explicit_second_stage(RiemannFn solver) {
 void flow_step_explicit(const StepHooks& hooks) {
   FlowVars& f = flow;
   const RiemannFn solver = riemann_select(f.settings.riemann_solver);
-  flow_step_start_level();
-  flow_explicit_wetdry();
+  // The neighbour weights that serve whole face runs, found once a run (the weights are set up
+  // with the grid and stay).
+  if (run.flow_nprt == 1 || f.work.face_run_wf.size() != f.work.face_runs.size())
+    f.work.face_run_wf = face_run_weights(f.work.face_runs, interp.wf);
+  flow_step_start_wetdry();
   flow_step_stencils_follow();
   flow_bnd_eval(hooks);
   hook_call(hooks, StepPhase::kWaves, hooks.wave_props);

@@ -53,8 +53,9 @@ struct ExplicitUpdateOut {
   View2<real> flux = {};                           // the step's face fluxes [m^3/s] (with in.flux_first)
 };
 // out.h, out.u, out.v may be in.h1, in.u1, in.v1 themselves (each cell reads its own entries
-// before it writes them); no other output may be an input.
-void explicit_update_cells(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out);
+// before it writes them); no other output may be an input. True when every depth and velocity
+// it wrote is finite (the test of flow_step_check_finite, made on the values as they are stored).
+bool explicit_update_cells(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out);
 
 // Wall friction of a log-law layer at every face of a wet cell whose neighbour is dry (or below
 // hmin), implicit in the velocity: u /= 1 + cd |u| dt ds hk / (h area) along x-walls, v likewise
@@ -92,6 +93,19 @@ void explicit_flux_average(View2<real> flux, View2<const real> flux_stage);
 void explicit_wetdry_cells(int ncells, int ncellsD, View1<const int> nfuniq, View2<const int> kfuniq,
                            View2<const int> cell2cell, View1<const real> zb, real hdry, View1<real> h,
                            View1<real> eta, View1<int> iwet);
+// The level a step starts from: the previous level (h1, u1, v1, p1, iwet1) and the arrays of the
+// current level that take its values (h, u, v, p, iwet), cells 1..ncellsD.
+struct StartLevel {
+  View1<const real> h1, u1, v1, p1;
+  View1<const int> iwet1;
+  View1<real> h, u, v, p;
+  View1<int> iwet;
+};
+// The copy of the start level into the current level (flow_step_start_level) and
+// explicit_wetdry_cells in one pass over the cells: the same values.
+void explicit_start_wetdry_cells(const StartLevel& s, int ncells, int ncellsD, View1<const int> nfuniq,
+                                 View2<const int> kfuniq, View2<const int> cell2cell, View1<const real> zb, real hdry,
+                                 View1<real> eta);
 
 // The current level starts as the previous one: depth, level, velocity and wet flags (the level
 // rotation leaves the oldest values there).
@@ -100,6 +114,9 @@ void flow_step_start_level();
 // toward a higher wet surface; ghost cells dry except those of the boundary cell strings, which
 // follow their cells.
 void flow_explicit_wetdry();
+// flow_step_start_level and flow_explicit_wetdry in one pass over the cells (the explicit step's
+// start; the same values).
+void flow_step_start_wetdry();
 // The wet/dry-aware gradient stencils follow the wet flags, ghost cells included: rebuilt where a
 // flag changed since they were last built (the flags they hold are kept in the wetting and
 // drying work array; at the first step of a run, the set-up flags). Without it a wetted cell

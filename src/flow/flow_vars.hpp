@@ -204,6 +204,9 @@ struct FlowVars {
     // update reads these sums in place of the fluxes.
     Array1<real> fluxsum;                       // volume flux out of cell i [m^3/s]
     bool fluxsum_ready = false;                 // fluxsum holds the sums of this stage's fluxes
+    // The last update of the step found its depths and velocities finite, and nothing has
+    // changed them since: the finite check of the step needs no pass of its own.
+    bool level_finite = false;
     Array1<real> qx_pred, qy_pred;            // predicted unit discharges without the pressure term [m^2/s]
     int level_unconverged = 0;                // semi-implicit steps whose level equation did not converge
     Array1<real> aux1;                        // time-derivative coefficient of the momentum equations [m^3/s]
@@ -224,6 +227,12 @@ struct FlowVars {
     Array2<real> flux_stage;                  // face volume fluxes of the first stage [m^3/s]
     // Runs of cells whose face loops reach their neighbours by stride (Riemann-solver schemes).
     Array1<FaceRun> face_runs;
+    // The neighbour weights of the face runs' positions, where one serves a whole run (formed at
+    // the first explicit step; empty until then).
+    Array1<FaceRunWeights> face_run_wf;
+    // The active cells with a face toward a ghost cell, ascending (the eddy viscosity's wall
+    // correction with every cell wet; empty: found by a scan of the neighbour table).
+    Array1<int> ghost_side_cells;
     // Runs of cells whose faces all lead to cells at fixed strides (semi-implicit level sweeps).
     Array1<SweepRun> sweep_runs;
     // Bands of stretches of cells that the level sweeps run side by side (semi-implicit).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -562,11 +563,128 @@ TEST_P(ExplicitUpdateBlocks, SecondStageEndingTheStepIsUpdateThenAverage) {
     }
 }
 
+// The update tells whether every depth and velocity it stored is finite, which spares the step
+// its pass over them: the answer is that of a scan of the stored values, for an update with and
+// without sources and for the second stage ending the step, on a clean level and on levels where
+// one input is not a number or infinite (a NaN or an infinity must be caught wherever it lands
+// in a stored value; a dry cell stores no velocity, so an infinite one there is no fault).
+TEST_P(ExplicitUpdateBlocks, FindsWhetherWhatItStoresIsFinite) {
+  const UpdateCase tc = GetParam();
+  const Mesh g(37, 23, tc.ragged);
+  const int nd = g.nd;
+  constexpr real kNaN = std::numeric_limits<real>::quiet_NaN(), kInf = std::numeric_limits<real>::infinity();
+  struct Fault {
+    const char* what;
+    int cell;  // 0: none
+    real h1, u1, dpy, flux;
+    bool caught;  // the stored level is not finite
+  };
+  const Fault faults[] = {{"clean", 0, 0, 0, 0, 0, false},
+                          {"depth NaN", 58, kNaN, 0, 0, 0, true},
+                          {"velocity infinite", 91, 0, kInf, 0, 0, true},
+                          {"slope term infinite", 140, 0, 0, kInf, 0, true},
+                          {"face flux NaN", 203, 0, 0, 0, kNaN, true}};
+  for (const Fault& fc : faults) {
+    for (const int form : {0, 1, 2}) {  // with sources, without, the second stage ending the step
+      SCOPED_TRACE(std::string(fc.what) + (form == 0 ? ", sources" : form == 1 ? ", no sources" : ", step mean"));
+      std::mt19937 rng(11);
+      UpdateInputs inputs(g, rng, tc.waves);
+      ExplicitUpdateIn& in = inputs.in;
+      if (fc.cell > 0) {
+        ASSERT_LE(fc.cell, g.n);
+        inputs.h1(fc.cell) = fc.h1 != 0 ? fc.h1 : 50.0f;  // deep: the cell stays wet
+        ASSERT_GE(g.ncface(fc.cell), 1);
+        if (fc.u1 != 0) inputs.u1(fc.cell) = fc.u1;
+        if (fc.dpy != 0) inputs.dpy(fc.cell) = fc.dpy;
+        if (fc.flux != 0) inputs.flux(1, fc.cell) = fc.flux;
+      }
+      const Array1<real> h0 = inputs.h1, u0 = inputs.u1, v0 = inputs.v1;
+      UpdateOut a(nd);
+      for (int i = 1; i <= nd; ++i) a.iwet(i) = i % 5 == 0 && i != fc.cell ? 0 : 1;
+      bool finite = false;
+      if (form == 0) {
+        finite = explicit_update_cells(in, a.views());
+      } else if (form == 1) {
+        finite = explicit_update_cells(in, {a.h, a.u, a.v, a.eta, a.iwet, {}, {}, {}, {}});
+      } else {
+        in.h0 = h0;
+        in.u0 = u0;
+        in.v0 = v0;
+        finite = explicit_update_cells(in, {a.h, a.u, a.v, a.eta, a.iwet, {}, {}, {}, {}});
+      }
+      bool scan = true;
+      for (int i = 1; i <= g.n; ++i)
+        scan = scan && std::isfinite(a.h(i)) && std::isfinite(a.u(i)) && std::isfinite(a.v(i));
+      EXPECT_EQ(finite, scan);
+      EXPECT_EQ(finite, !fc.caught);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Grids, ExplicitUpdateBlocks,
                          ::testing::Values(UpdateCase{"FourFaces", false, false}, UpdateCase{"Ragged", true, false},
                                            UpdateCase{"FourFacesWaves", false, true},
                                            UpdateCase{"RaggedWaves", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The step's start in one pass: the copy of the previous level into the current one and the
+// wet/dry update, against the copy followed by the wet/dry update, bit for bit (every cell, ghosts
+// included), on a level with shallow and dry cells (the wetting walk runs) and on one deep
+// everywhere; the current level starts with values of its own that must all be replaced.
+TEST(ExplicitStartWetDry, OnePassIsCopyThenWetDry) {
+  const Mesh g(29, 17, true);
+  const int nd = g.nd;
+  // Every face of a cell as one it owns: the wetting walk then looks across each face both ways.
+  Array1<int> nfuniq(nd);
+  Array2<int> kfuniq(4, nd);
+  for (int i = 1; i <= nd; ++i) {
+    nfuniq(i) = g.ncface(i);
+    for (int k = 1; k <= 4; ++k) kfuniq(k, i) = k;
+  }
+  const real hdry = 0.05f;
+  for (const bool shallow : {true, false}) {
+    SCOPED_TRACE(shallow ? "shallow and dry cells" : "deep everywhere");
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<real> u(-1.0f, 1.0f);
+    Array1<real> zb(nd), h1(nd), u1(nd), v1(nd), p1(nd), eta0(nd);
+    Array1<int> iwet1(nd);
+    for (int i = 1; i <= nd; ++i) {
+      zb(i) = -1.0f + 0.5f * u(rng);
+      h1(i) = shallow && i % 3 == 0 ? 0.06f + 0.04f * u(rng) : 1.0f + 0.5f * u(rng);
+      u1(i) = u(rng);
+      v1(i) = u(rng);
+      p1(i) = 9.81f * (h1(i) + zb(i));
+      eta0(i) = u(rng);
+      iwet1(i) = shallow && i % 4 == 0 ? 0 : 1;
+    }
+    struct Level {
+      Array1<real> h, u, v, p, eta;
+      Array1<int> iwet;
+      explicit Level(const Array1<real>& eta0) : h(eta0.size()), u(eta0.size()), v(eta0.size()), p(eta0.size()),
+                                                 eta(eta0), iwet(eta0.size()) {
+        for (Array1<real>* a : {&h, &u, &v, &p}) a->fill(-7.0f);
+        iwet.fill(3);
+      }
+    };
+    Level a(eta0), b(eta0);
+    for (int i = 1; i <= nd; ++i) {
+      a.h(i) = h1(i);
+      a.u(i) = u1(i);
+      a.v(i) = v1(i);
+      a.p(i) = p1(i);
+      a.iwet(i) = iwet1(i);
+    }
+    explicit_wetdry_cells(g.n, nd, nfuniq, kfuniq, g.c2c, zb, hdry, a.h, a.eta, a.iwet);
+    explicit_start_wetdry_cells({h1, u1, v1, p1, iwet1, b.h, b.u, b.v, b.p, b.iwet}, g.n, nd, nfuniq, kfuniq, g.c2c, zb,
+                                hdry, b.eta);
+    int wetted = 0;
+    for (int i = 1; i <= g.n; ++i) wetted += iwet1(i) == 0 && b.iwet(i) == 1;
+    if (shallow) EXPECT_GT(wetted, 0);
+    for (Array1<real> Level::*m : {&Level::h, &Level::u, &Level::v, &Level::p, &Level::eta})
+      EXPECT_TRUE(same_bits((a.*m).data(), (b.*m).data(), nd));
+    EXPECT_EQ(std::memcmp(a.iwet.data(), b.iwet.data(), sizeof(int) * nd), 0);
+  }
+}
 
 // An update that would write an array it reads is a programming fault, refused.
 TEST(ExplicitUpdateBlocks, RefusesToWriteAnArrayItReads) {

@@ -18,6 +18,7 @@
 #include "flow/flow_step_semi.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "input/interp_vars.hpp"
 #include "numerics/riemann.hpp"
 #include "numerics/tel_block_grid.hpp"
 #include "support/testutil.hpp"
@@ -214,6 +215,48 @@ TEST_P(FaceLoopPaths, StrideRunsAndNeighbourTablesGiveTheSameBits) {
       for (std::size_t n = 0; n < by_stride.size(); ++n) ASSERT_EQ(by_stride[n], by_table[n]) << "entry " << n;
     }
   }
+}
+
+// The first-order loop takes a run's neighbour weight from the run where every cell of the run
+// has the same one: on a wet/dry basin of equal cells where the weights of some runs are made to
+// vary from cell to cell (and some runs keep one), the loop given the runs' weights writes the
+// same bits as the loop reading every face's weight from the face array.
+TEST_P(FaceLoopPaths, RunWeightsAndFaceWeightsGiveTheSameBits) {
+  const LoopCase c = GetParam();
+  if (c.order != 1) GTEST_SKIP() << "the second-order loop reads the face array";
+  BasinRun b(30, 12, 40.0, [](int i, int j) { return 3.0 - 0.15 * i + 0.1 * std::sin(1.3 * j); },
+             std::string("SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER ") + c.solver +
+                 "\nEXPLICIT_ORDER 1\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
+  b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+              [](double x, double) { return 0.2 * std::sin(x / 70.0); });
+  b.step(2);
+  const View1<const FaceRun> runs = flow.work.face_runs;
+  ASSERT_GT(runs.size(), 2);
+  // Every other run's cells get weights of their own on their first face position.
+  for (int r = 1; r <= runs.size(); r += 2)
+    for (int i = runs(r).i0; i < runs(r).i0 + runs(r).m; ++i)
+      interp.wf(runs(r).k[0], i) = 0.5f + 0.01f * static_cast<real>(i % 5);
+  const Array1<FaceRunWeights> w = face_run_weights(runs, interp.wf);
+  ASSERT_EQ(w.size(), runs.size());
+  int same = 0, varying = 0;
+  for (int r = 1; r <= runs.size(); ++r)
+    for (int q = 0; q < runs(r).nf; ++q) {
+      (w(r).same[q] ? same : varying) += 1;
+      if (w(r).same[q]) EXPECT_EQ(w(r).w[q], interp.wf(runs(r).k[q], runs(r).i0 + runs(r).m - 1));
+    }
+  ASSERT_GT(same, 0);
+  ASSERT_GT(varying, 0);
+  FaceFluxIn in = faceflux_inputs();
+  auto bits = [&](View1<const FaceRunWeights> rw) {
+    in.run_wf = rw;
+    flow.state.flux.fill(7.0f);
+    flow.work.hk.fill(7.0f);
+    run_loop(c, in);
+    return face_bits();
+  };
+  const std::vector<std::uint32_t> by_run = bits(w), by_face = bits({});
+  ASSERT_EQ(by_run.size(), by_face.size());
+  for (std::size_t n = 0; n < by_run.size(); ++n) ASSERT_EQ(by_run[n], by_face[n]) << "entry " << n;
 }
 
 // Each loop's momentum-flux window against the whole arrays, on a wet/dry basin of equal cells

@@ -207,6 +207,32 @@ TEST(EddyViscosityPaths, WallCorrectionSameWithAndWithoutADryCell) {
   EXPECT_GT(walls, 40);
 }
 
+// With every cell wet, the wall correction walks the cells beside a ghost from the list found at
+// set-up instead of scanning the neighbour table: on a wet basin of 20 x 9 cells the list holds
+// the 54 cells of the edge, and the viscosity is the same bits either way, ghosts included.
+TEST(EddyViscosityPaths, WallCorrectionFromTheListOfCellsBesideAGhost) {
+  BasinRun b(20, 9, 30.0, [](int, int) { return 3.0; }, wetdry_cards("EXPLICIT"));
+  b.set_state([](double x, double y) { return 0.2 * std::cos(x / 120.0) * std::cos(y / 80.0); },
+              [](double x, double y) { return 0.3 * std::sin(x / 90.0) * std::cos(y / 40.0); });
+  b.step(2);
+  FlowVars& f = flow;
+  ASSERT_EQ(dry_cells(), 0);
+  const Array1<int> list = f.work.ghost_side_cells;
+  ASSERT_EQ(list.size(), 2 * 20 + 2 * 7);
+  for (int j = 1; j <= list.size(); ++j) {
+    const int i = list(j), col = (i - 1) % 20, row = (i - 1) / 20;
+    EXPECT_TRUE(col == 0 || col == 19 || row == 0 || row == 8) << "cell " << i;
+    if (j > 1) EXPECT_LT(list(j - 1), i);
+  }
+  flow_eddy_viscosity();
+  const Array1<real> by_list = f.work.vis;
+  f.work.ghost_side_cells.clear();
+  flow_eddy_viscosity();
+  f.work.ghost_side_cells = list;
+  for (int i = 1; i <= grid.ncellsD; ++i)
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(by_list(i)), std::bit_cast<std::uint32_t>(f.work.vis(i))) << "cell " << i;
+}
+
 // The level sweeps of the semi-implicit step, by stride on runs of cells with four neighbours at
 // fixed strides, and with bands of rows swept side by side, leave the same level bits after the
 // same number of sweeps as the table sweeps, for a tolerance met after some sweeps, one never met,
