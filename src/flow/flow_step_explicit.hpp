@@ -114,8 +114,8 @@ void flow_step_start_level();
 // toward a higher wet surface; ghost cells dry except those of the boundary cell strings, which
 // follow their cells.
 void flow_explicit_wetdry();
-// flow_step_start_level and flow_explicit_wetdry in one pass over the cells (the explicit step's
-// start; the same values).
+// flow_step_start_level and flow_explicit_wetdry in one pass over the cells (the start of the
+// explicit and semi-implicit steps; the same values).
 void flow_step_start_wetdry();
 // The wet/dry-aware gradient stencils follow the wet flags, ghost cells included: rebuilt where a
 // flag changed since they were last built (the flags they hold are kept in the wetting and

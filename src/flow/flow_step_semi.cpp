@@ -1252,8 +1252,7 @@ void flow_step_semi(const StepHooks& hooks) {
   FlowVars& f = flow;
   const RiemannFn solver = riemann_select(f.settings.riemann_solver);
   const bool second = f.settings.explicit_order == 2;
-  flow_step_start_level();
-  flow_explicit_wetdry();
+  flow_step_start_wetdry();
   flow_step_stencils_follow();
   flow_bnd_eval(hooks);
   hook_call(hooks, StepPhase::kWaves, hooks.wave_props);
