@@ -326,6 +326,9 @@ struct WetBatch {
   Batch fb;
   std::ptrdiff_t a[kBatch], b[kBatch], ra[kBatch], rb[kBatch];
   real d[kBatch], hk[kBatch], vx[kBatch], vy[kBatch];
+  // HLL's first part of each face (celerities, normal velocities, star depth), for a loop that
+  // solves its faces in two passes.
+  real cl[kBatch], cr[kBatch], unl[kBatch], unr[kBatch], hs[kBatch];
   int n = 0;
   // Adds a face with left and right states (depth, level, velocity), normal, offsets, length,
   // face depth and viscous fluxes; true when the batch is full.
@@ -389,26 +392,33 @@ struct WetBatch {
     }
     write_run<Hk>(col, a0, b0, nf, i0, s);
   }
+  // The momentum-flux offsets ra0, rb0 of the first face of each side of the n faces of a run
+  // batch (as write_run takes them): the window's columns of consecutive cells follow one another
+  // up to the window's end, so unless either side's cells wrap around it, the momentum fluxes go
+  // by the same stride from the first cell's columns (the offsets wo_active gives, found once);
+  // false where they wrap.
+  static bool run_offsets(const FaceCols& col, std::ptrdiff_t a0, std::ptrdiff_t b0, int nf, int i0, int s, int n,
+                          std::ptrdiff_t& ra0, std::ptrdiff_t& rb0) {
+    ra0 = a0;
+    rb0 = b0;
+    if (!col.window) return true;
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(nf) * (n - 1);
+    ra0 = col.wo_active(a0, i0);
+    rb0 = col.wo_active(b0, i0 + s);
+    return col.wo_active(a0 + last, i0 + n - 1) == ra0 + last && col.wo_active(b0 + last, i0 + n - 1 + s) == rb0 + last;
+  }
   // The writes of finish_run: the face fluxes as they stand in f0, f1, f2 (solved and scaled).
   template <bool Hk = true>
   void write_run(const FaceCols& col, std::ptrdiff_t a0, std::ptrdiff_t b0, int nf, int i0, int s) {
-    // The window's columns of consecutive cells follow one another up to the window's end: unless
-    // either side's cells wrap around it, the momentum fluxes go by the same stride from the
-    // first cell's columns (the offsets wo_active gives, found once).
-    std::ptrdiff_t ra0 = a0, rb0 = b0;
-    if (col.window) {
-      const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(nf) * (n - 1);
-      ra0 = col.wo_active(a0, i0);
-      rb0 = col.wo_active(b0, i0 + s);
-      if (col.wo_active(a0 + last, i0 + n - 1) != ra0 + last || col.wo_active(b0 + last, i0 + n - 1 + s) != rb0 + last) {
-        for (int m = 0; m < n; ++m) {
-          const std::ptrdiff_t a = a0 + static_cast<std::ptrdiff_t>(nf) * m, b = b0 + static_cast<std::ptrdiff_t>(nf) * m;
-          col.store<Hk>(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m],
-                        hk[m]);
-        }
-        n = 0;
-        return;
+    std::ptrdiff_t ra0, rb0;
+    if (!run_offsets(col, a0, b0, nf, i0, s, n, ra0, rb0)) {
+      for (int m = 0; m < n; ++m) {
+        const std::ptrdiff_t a = a0 + static_cast<std::ptrdiff_t>(nf) * m, b = b0 + static_cast<std::ptrdiff_t>(nf) * m;
+        col.store<Hk>(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m],
+                      hk[m]);
       }
+      n = 0;
+      return;
     }
     auto write = [&](auto stride) {
       for (int m = 0; m < n; ++m) {
@@ -539,12 +549,18 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
 // first copied to consecutive buffers; the reconstruction then reads consecutive cells only and
 // chooses a low side by select, a loop the compiler runs several faces at a time.
 //
-// With Hll the loop goes on to solve each face with HLL and to scale its flux as finish_run
-// does, into the batch's fluxes and face depths (the same operations on the same values): the
-// states never pass through the batch's arrays, and the batch is left to be written.
-template <bool Hll = false, class Vis>
+// With Hll the faces are also solved with HLL, scaled as finish_run does and written as
+// write_run writes them (the same operations on the same values), b0 being the offset of the
+// first face seen back and Hk whether the face depths are written. HLL's chain of square roots
+// and divisions goes in two passes, each a loop over the batch: the reconstruction with HLL's
+// first part (hll_star), whose values wait in the batch, then its second part (hll_flux), whose
+// fluxes go to the face arrays as they are formed where the run's columns follow one another
+// with four faces a column (else through the batch and write_run). Each pass holds fewer values
+// than the fused loop and waits on a shorter chain, so that more faces are in flight.
+template <bool Hll = false, bool Hk = true, class Vis>
 inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i0, int n,
-                         int s, int k, int kb, std::ptrdiff_t a0, const GeomEqual& geom, const Vis& vis) {
+                         int s, int k, int kb, std::ptrdiff_t a0, std::ptrdiff_t b0, const GeomEqual& geom,
+                         const Vis& vis) {
   real w[kBatch], vk[kBatch], zb[kBatch];
   const int nf = cc.nf;
   detail::check_index(2, i0 + n - 1, in.zbk.lbound(2), in.zbk.ubound(2));
@@ -599,20 +615,41 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
     const real vP = vL0[m] + dvxL[m] * px + dvyL[m] * py;
     const real uN = uR0[m] + duxR[m] * qx + duyR[m] * qy;
     const real vN = vR0[m] + dvxR[m] * qx + dvyR[m] * qy;
-    if constexpr (Hll) {
-      real f0, f1, f2;
-      riemann_kernels::hll_face(hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL,
-                                vR, nx, ny, grav, hdry, f0, f1, f2);
-      wb.fb.f0[m] = f0 * ds;
-      wb.fb.f1[m] = f1 * ds - cv * (uN - uP);
-      wb.fb.f2[m] = f2 * ds - cv * (vN - vP);
-      wb.hk[m] = hk;
-    } else {
-      wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny,
-                  ds, hk, cv * (uN - uP), cv * (vN - vP));
-    }
+    wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny, ds,
+                hk, cv * (uN - uP), cv * (vN - vP));
+    if constexpr (Hll)
+      riemann_kernels::hll_star(hL, hR, uL, uR, vL, vR, nx, ny, grav, wb.cl[m], wb.cr[m], wb.unl[m], wb.unr[m],
+                                wb.hs[m]);
   }
   wb.n = n;
+  if constexpr (Hll) {
+    // The second pass, each face's scaled flux handed to put(m, f0, f1, f2).
+    auto solve = [&](auto put) {
+      const Batch& fb = wb.fb;
+#pragma GCC ivdep
+      for (int m = 0; m < n; ++m) {
+        real f0, f1, f2;
+        riemann_kernels::hll_flux(fb.hL[m], fb.hR[m], fb.etaL[m], fb.etaR[m], fb.uL[m], fb.uR[m], fb.vL[m], fb.vR[m],
+                                  nx, ny, hdry, wb.cl[m], wb.cr[m], wb.unl[m], wb.unr[m], wb.hs[m], f0, f1, f2);
+        put(m, f0 * ds, f1 * ds - wb.vx[m], f2 * ds - wb.vy[m]);
+      }
+    };
+    std::ptrdiff_t ra0, rb0;
+    if (nf == 4 && WetBatch::run_offsets(col, a0, b0, nf, i0, s, n, ra0, rb0)) {
+      solve([&](int m, real f0, real f1, real f2) {
+        const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(4) * m;
+        col.store<Hk>(a0 + o, b0 + o, ra0 + o, rb0 + o, f0, f1, f2, wb.hk[m]);
+      });
+      wb.n = 0;
+    } else {
+      solve([&](int m, real f0, real f1, real f2) {
+        wb.fb.f0[m] = f0;
+        wb.fb.f1[m] = f1;
+        wb.fb.f2[m] = f2;
+      });
+      wb.template write_run<Hk>(col, a0, b0, nf, i0, s);
+    }
+  }
 }
 
 // The face loops with the batch solver and the geometry reader as template arguments. A wet face
@@ -805,10 +842,9 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           continue;
         }
         if constexpr (std::is_same_v<Geom, GeomEqual> && std::is_same_v<BatchSolver, HllKernel>) {
-          face_2nd_run<true>(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
-          rb.template write_run<Hk>(col, a0, b0, cc.nf, i0, s);
+          face_2nd_run<true, Hk>(rb, in, cc, col, i0, n, s, k, kb, a0, b0, geom, vis);
         } else if constexpr (std::is_same_v<Geom, GeomEqual>) {
-          face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
+          face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, b0, geom, vis);
           rb.template finish_run<Hk>(solver, in.rc, col, a0, b0, cc.nf, i0, s);
         } else {
           for (int m = 0; m < n; ++m) {

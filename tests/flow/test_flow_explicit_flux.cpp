@@ -87,7 +87,8 @@ class FaceLoopPaths : public ::testing::TestWithParam<LoopCase> {};
 
 // A wet/dry basin of equal cells after two steps (so that gradients and eddy viscosity are set):
 // the table path and the per-face path write the same bits (with HLL at second order, the
-// table path solves each face as it reconstructs it, the per-face path solves a gathered batch).
+// table path solves its reconstructed faces in a pass of its own and writes them as it goes, the
+// per-face path solves a gathered batch).
 TEST_P(FaceLoopPaths, TableAndPerFaceGeometryGiveTheSameBits) {
   const LoopCase c = GetParam();
   // 14 x 7 cells of 40 m, a bed rising to dry land in the east, a wave and a current.
