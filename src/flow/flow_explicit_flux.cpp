@@ -542,6 +542,16 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
   wb.rb[m] = col.wo(b, nb);
 }
 
+// The checked build compares the n face weights from wf0 (nf apart) with a run's weight w.
+inline void check_run_weight([[maybe_unused]] const real* wf0, [[maybe_unused]] int nf, [[maybe_unused]] int n,
+                             [[maybe_unused]] real w) {
+#ifdef TAV_BOUNDS_CHECK
+  for (int m = 0; m < n; ++m)
+    if (std::bit_cast<std::uint32_t>(wf0[static_cast<std::ptrdiff_t>(nf) * m]) != std::bit_cast<std::uint32_t>(w))
+      throw std::logic_error("face weight of a run that does not match the grid");
+#endif
+}
+
 // The n wet faces of position k (seen back as kb) of the consecutive active cells i0 .. i0+n-1,
 // whose neighbours lie s places on, into entries 0 .. n-1 of batch wb: face_2nd's operations in
 // its order on the same values, so the same bits, for a grid of equal cells (one geometry for
@@ -557,10 +567,13 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
 // fluxes go to the face arrays as they are formed where the run's columns follow one another
 // with four faces a column (else through the batch and write_run). Each pass holds fewer values
 // than the fused loop and waits on a shorter chain, so that more faces are in flight.
+//
+// Given wrun (not null), every face of the stretch has the neighbour weight *wrun (the run's
+// weight of the face position, FaceRun::wsame), which then is not read face by face.
 template <bool Hll = false, bool Hk = true, class Vis>
 inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i0, int n,
                          int s, int k, int kb, std::ptrdiff_t a0, std::ptrdiff_t b0, const GeomEqual& geom,
-                         const Vis& vis) {
+                         const Vis& vis, const real* wrun) {
   real w[kBatch], vk[kBatch], zb[kBatch];
   const int nf = cc.nf;
   detail::check_index(2, i0 + n - 1, in.zbk.lbound(2), in.zbk.ubound(2));
@@ -570,16 +583,24 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
   // With four faces a column (quadrilaterals), the stride is known to the compiler, which then
   // gathers several faces at a time. The face viscosity is read from the face array or formed
   // from the two cells' values (Vis), from the weight just gathered.
-  auto gather = [&](auto stride) {
+  auto gather = [&](auto stride, auto weight) {
     for (int m = 0; m < n; ++m) {
       const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(stride(nf)) * m;
-      w[m] = wf0[o];
+      w[m] = weight(o);
       vk[m] = vis(a0 + o, i0 + m, i0 + m + s, w[m]);
       zb[m] = zf0[static_cast<std::ptrdiff_t>(stride(nz)) * m];
     }
   };
-  if (nf == 4 && nz == 4) gather([](int) { return 4; });
-  else gather([](int q) { return q; });
+  if (wrun != nullptr) {
+    check_run_weight(wf0, nf, n, *wrun);
+    const real wr = *wrun;
+    if (nf == 4 && nz == 4) gather([](int) { return 4; }, [wr](std::ptrdiff_t) { return wr; });
+    else gather([](int q) { return q; }, [wr](std::ptrdiff_t) { return wr; });
+  } else if (nf == 4 && nz == 4) {
+    gather([](int) { return 4; }, [wf0](std::ptrdiff_t o) { return wf0[o]; });
+  } else {
+    gather([](int q) { return q; }, [wf0](std::ptrdiff_t o) { return wf0[o]; });
+  }
   for (const View1<const real>* a : {&in.dux, &in.duy, &in.dvx, &in.dvy, &in.detax, &in.detay}) {
     detail::check_index(1, i0, a->lbound(), a->ubound());
     detail::check_index(1, i0 + n - 1 + s, a->lbound(), a->ubound());
@@ -834,6 +855,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
       const int n = std::min(kBatch, r.m - j0), i0 = r.i0 + j0;
       for (int q = 0; q < r.nf; ++q) {
         const int k = r.k[q], kb = r.kb[q], s = r.stride[q];
+        const real* const wrun = (r.wsame >> q & 1) != 0 ? &r.w[q] : nullptr;
         const std::ptrdiff_t a0 = cc.at(k, i0), b0 = cc.at(kb, i0 + s);
         detail::check_index(2, i0 + n - 1 + s, in.h.lbound(), in.h.ubound());
         if (!run_wet(cc, r, q, i0, n)) {
@@ -842,9 +864,9 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           continue;
         }
         if constexpr (std::is_same_v<Geom, GeomEqual> && std::is_same_v<BatchSolver, HllKernel>) {
-          face_2nd_run<true, Hk>(rb, in, cc, col, i0, n, s, k, kb, a0, b0, geom, vis);
+          face_2nd_run<true, Hk>(rb, in, cc, col, i0, n, s, k, kb, a0, b0, geom, vis, wrun);
         } else if constexpr (std::is_same_v<Geom, GeomEqual>) {
-          face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, b0, geom, vis);
+          face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, b0, geom, vis, wrun);
           rb.template finish_run<Hk>(solver, in.rc, col, a0, b0, cc.nf, i0, s);
         } else {
           for (int m = 0; m < n; ++m) {
@@ -1025,6 +1047,8 @@ void flow_face_depth_plan(bool transport) {
   else f.work.hk_faces = Depths::kNone;
   if (f.work.hk_faces == Depths::kNone) f.work.hk.clear();
 }
+
+void flow_face_run_weights() { face_runs_weights(flow.work.face_runs, interp.wf); }
 
 void flow_string_face_depths() {
   FlowVars& f = flow;

@@ -104,6 +104,11 @@ FaceFluxOut faceflux_outputs();
 // order their faces only). Where none reads them their storage is released. Called once the run
 // is set up.
 void flow_face_depth_plan(bool transport);
+// Marks the face positions of the face runs whose neighbour weights are one value for the whole
+// run (face_runs_weights): the second-order loop then takes that value instead of reading the
+// weight face by face. Called once the face weights are formed; runs found again later are
+// unmarked until it is called again.
+void flow_face_run_weights();
 // The depths of the faces of the boundary cell strings as the first-order face loop forms them
 // (the neighbour-weighted mean of the two cells' depths where both are wet, hmin where either is
 // dry, on both sides of the face), from the state the loop read.

@@ -1,6 +1,8 @@
 #include "flow/flow_face_runs.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -59,6 +61,21 @@ Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const 
   Array1<FaceRun> out(static_cast<int>(runs.size()));
   for (std::size_t j = 0; j < runs.size(); ++j) out(static_cast<int>(j) + 1) = runs[j];
   return out;
+}
+
+void face_runs_weights(View1<FaceRun> runs, View2<const real> wf) {
+  for (int r = 1; r <= runs.size(); ++r) {
+    FaceRun& fr = runs(r);
+    fr.wsame = 0;
+    for (int q = 0; q < fr.nf; ++q) {
+      const real w = wf(fr.k[q], fr.i0);
+      bool same = true;
+      for (int i = fr.i0 + 1; i < fr.i0 + fr.m && same; ++i)
+        same = std::bit_cast<std::uint32_t>(wf(fr.k[q], i)) == std::bit_cast<std::uint32_t>(w);
+      fr.w[q] = same ? w : 0.0f;
+      fr.wsame |= static_cast<int>(same) << q;
+    }
+  }
 }
 
 Array1<SweepRun> sweep_runs_find(int ncells, View1<const int> ncface, View2<const int> cell2cell) {

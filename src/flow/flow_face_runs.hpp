@@ -4,6 +4,7 @@
 // such a run with loads of consecutive cells instead of going through the neighbour tables.
 #pragma once
 #include "base/array.hpp"
+#include "base/types.hpp"
 #include "grid/face_geom.hpp"
 
 #include <vector>
@@ -15,6 +16,11 @@ namespace tav {
 struct FaceRun {
   int i0 = 0, m = 0, nf = 0;
   int k[4] = {}, stride[4] = {}, kb[4] = {};
+  // Bit q set: face k[q] of every cell of the run has the neighbour weight w[q] at the face (the
+  // same bits), so a face loop may take it once for the run (face_runs_weights); none set
+  // until the weights are known.
+  int wsame = 0;
+  real w[4] = {};
 };
 
 // Shortest run worth a walk by stride [cells]: cells outside runs take the general walk.
@@ -24,6 +30,11 @@ constexpr int kFaceRunMin = 8;
 // apart. Faces toward ghost cells, and cells owning more than four faces, break a run.
 Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
                                View2<const int> cell2cell, FaceIntView kback);
+
+// Marks the face positions of each run whose neighbour weights wf (nmaxfaces, ncellsD) are the
+// same bits for every cell of the run (FaceRun::wsame, FaceRun::w); clears the others. The weights
+// follow from the grid alone, so they are marked once the run is set up.
+void face_runs_weights(View1<FaceRun> runs, View2<const real> wf);
 
 // Every owned face k of the active cells 1..ncells once: face(i, k, nb, kb) for the cells outside
 // the runs, through the neighbour tables (nb the neighbour across the face, kb the face seen back

@@ -18,6 +18,7 @@
 #include "flow/flow_step_semi.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
+#include "input/interp_vars.hpp"
 #include "numerics/riemann.hpp"
 #include "numerics/tel_block_grid.hpp"
 #include "support/testutil.hpp"
@@ -215,6 +216,45 @@ TEST_P(FaceLoopPaths, StrideRunsAndNeighbourTablesGiveTheSameBits) {
       for (std::size_t n = 0; n < by_stride.size(); ++n) ASSERT_EQ(by_stride[n], by_table[n]) << "entry " << n;
     }
   }
+}
+
+// The face weight a run takes once for a face position is the grid's: on a basin of equal cells
+// the set-up marks every position of every run with the weight of each of its faces. A weight
+// changed at one face (and at its twin, so that the two sides still add to one) unmarks that
+// position of that run only, and the walk by stride, which then reads the weights face by face
+// there, still writes the bits of the walk through the neighbour tables.
+TEST_P(FaceLoopPaths, RunWeightsAreThoseOfTheGrid) {
+  const LoopCase c = GetParam();
+  BasinRun b(30, 12, 40.0, [](int i, int j) { return 8.0 - 0.15 * i + 0.1 * std::sin(1.3 * j); },
+             std::string("SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER ") + c.solver + "\nEXPLICIT_ORDER " +
+                 std::to_string(c.order) + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
+  b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+              [](double x, double) { return 0.2 * std::sin(x / 70.0); });
+  b.step(2);
+  const View1<const FaceRun> runs = flow.work.face_runs;
+  ASSERT_GT(runs.size(), 1);
+  for (int r = 1; r <= runs.size(); ++r)
+    for (int q = 0; q < runs(r).nf; ++q) {
+      ASSERT_EQ(runs(r).wsame >> q & 1, 1) << "run " << r << " position " << q;
+      for (int i = runs(r).i0; i < runs(r).i0 + runs(r).m; ++i) ASSERT_EQ(runs(r).w[q], interp.wf(runs(r).k[q], i));
+    }
+  const FaceRun r1 = runs(1);
+  const int i = r1.i0 + r1.m / 2, nb = i + r1.stride[0];
+  interp.wf(r1.k[0], i) = 0.4f;
+  interp.wf(r1.kb[0], nb) = 0.6f;
+  flow_face_run_weights();
+  for (int r = 1; r <= runs.size(); ++r)
+    for (int q = 0; q < runs(r).nf; ++q) EXPECT_EQ(runs(r).wsame >> q & 1, r == 1 && q == 0 ? 0 : 1);
+  FaceFluxIn in = faceflux_inputs();
+  flow.state.flux.fill(7.0f);
+  run_loop(c, in);
+  const std::vector<std::uint32_t> by_stride = face_bits();
+  in.runs = {};
+  flow.state.flux.fill(7.0f);
+  run_loop(c, in);
+  const std::vector<std::uint32_t> by_table = face_bits();
+  ASSERT_EQ(by_stride.size(), by_table.size());
+  for (std::size_t n = 0; n < by_stride.size(); ++n) ASSERT_EQ(by_stride[n], by_table[n]) << "entry " << n;
 }
 
 // Each loop's momentum-flux window against the whole arrays, on a wet/dry basin of equal cells
