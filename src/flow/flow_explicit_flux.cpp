@@ -350,6 +350,14 @@ struct WetBatch {
   // of consecutive cells' faces, whose offsets follow from the first).
   void put_face(int m, real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
                 real ds, real h, real visx, real visy) {
+    put_states(m, hL, hR, etaL, etaR, uL, uR, vL, vR, h, visx, visy);
+    fb.nx[m] = nx;
+    fb.ny[m] = ny;
+    d[m] = ds;
+  }
+  // The same without the normal and the length, for a loop that holds them for all its faces.
+  void put_states(int m, real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real h, real visx,
+                  real visy) {
     fb.hL[m] = hL;
     fb.hR[m] = hR;
     fb.etaL[m] = etaL;
@@ -358,9 +366,6 @@ struct WetBatch {
     fb.uR[m] = uR;
     fb.vL[m] = vL;
     fb.vR[m] = vR;
-    fb.nx[m] = nx;
-    fb.ny[m] = ny;
-    d[m] = ds;
     hk[m] = h;
     vx[m] = visx;
     vy[m] = visy;
@@ -636,8 +641,13 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
     const real vP = vL0[m] + dvxL[m] * px + dvyL[m] * py;
     const real uN = uR0[m] + duxR[m] * qx + duyR[m] * qy;
     const real vN = vR0[m] + dvxR[m] * qx + dvyR[m] * qy;
-    wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny, ds,
-                hk, cv * (uN - uP), cv * (vN - vP));
+    // The second pass takes the normal and the length of the face position itself.
+    if constexpr (Hll)
+      wb.put_states(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, hk,
+                    cv * (uN - uP), cv * (vN - vP));
+    else
+      wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny,
+                  ds, hk, cv * (uN - uP), cv * (vN - vP));
     if constexpr (Hll)
       riemann_kernels::hll_star(hL, hR, uL, uR, vL, vR, nx, ny, grav, wb.cl[m], wb.cr[m], wb.unl[m], wb.unr[m],
                                 wb.hs[m]);
