@@ -326,9 +326,6 @@ struct WetBatch {
   Batch fb;
   std::ptrdiff_t a[kBatch], b[kBatch], ra[kBatch], rb[kBatch];
   real d[kBatch], hk[kBatch], vx[kBatch], vy[kBatch];
-  // HLL's first part of each face (celerities, normal velocities, star depth), for a loop that
-  // solves its faces in two passes.
-  real cl[kBatch], cr[kBatch], unl[kBatch], unr[kBatch], hs[kBatch];
   int n = 0;
   // Adds a face with left and right states (depth, level, velocity), normal, offsets, length,
   // face depth and viscous fluxes; true when the batch is full.
@@ -580,6 +577,8 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
                          int s, int k, int kb, std::ptrdiff_t a0, std::ptrdiff_t b0, const GeomEqual& geom,
                          const Vis& vis, const real* wrun) {
   real w[kBatch], vk[kBatch], zb[kBatch];
+  // HLL's first part of each face (celerities, normal velocities, star depth) between the passes.
+  real cl[kBatch], cr[kBatch], unl[kBatch], unr[kBatch], hs[kBatch];
   const int nf = cc.nf;
   detail::check_index(2, i0 + n - 1, in.zbk.lbound(2), in.zbk.ubound(2));
   const real* zf0 = &in.zbk(k, i0);
@@ -649,8 +648,7 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
       wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny,
                   ds, hk, cv * (uN - uP), cv * (vN - vP));
     if constexpr (Hll)
-      riemann_kernels::hll_star(hL, hR, uL, uR, vL, vR, nx, ny, grav, wb.cl[m], wb.cr[m], wb.unl[m], wb.unr[m],
-                                wb.hs[m]);
+      riemann_kernels::hll_star(hL, hR, uL, uR, vL, vR, nx, ny, grav, cl[m], cr[m], unl[m], unr[m], hs[m]);
   }
   wb.n = n;
   if constexpr (Hll) {
@@ -661,7 +659,7 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
       for (int m = 0; m < n; ++m) {
         real f0, f1, f2;
         riemann_kernels::hll_flux(fb.hL[m], fb.hR[m], fb.etaL[m], fb.etaR[m], fb.uL[m], fb.uR[m], fb.vL[m], fb.vR[m],
-                                  nx, ny, hdry, wb.cl[m], wb.cr[m], wb.unl[m], wb.unr[m], wb.hs[m], f0, f1, f2);
+                                  nx, ny, hdry, cl[m], cr[m], unl[m], unr[m], hs[m], f0, f1, f2);
         put(m, f0 * ds, f1 * ds - wb.vx[m], f2 * ds - wb.vy[m]);
       }
     };
