@@ -64,7 +64,6 @@ void flow_alloc() {
   // Every scheme walks its face loops (the face viscosity, the implicit pressure-correction faces)
   // over the regular runs of cells by stride.
   f.work.face_runs = face_runs_find(grid.ncells, grid.geom_nfuniq, grid.geom_kfuniq, grid.cell2cell, grid.geom_kback);
-  f.work.face_run_wf.clear();
   f.work.ghost_side_cells = ghost_side_cells(grid.ncells, grid.ncface, grid.cell2cell);
 
   // The momentum fluxes of the face loop. Where the step reads only each cell's sums (summed) and

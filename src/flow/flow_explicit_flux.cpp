@@ -347,6 +347,14 @@ struct WetBatch {
   // of consecutive cells' faces, whose offsets follow from the first).
   void put_face(int m, real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real nx, real ny,
                 real ds, real h, real visx, real visy) {
+    put_states(m, hL, hR, etaL, etaR, uL, uR, vL, vR, h, visx, visy);
+    fb.nx[m] = nx;
+    fb.ny[m] = ny;
+    d[m] = ds;
+  }
+  // The same without the normal and the length, for a loop that holds them for all its faces.
+  void put_states(int m, real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR, real h, real visx,
+                  real visy) {
     fb.hL[m] = hL;
     fb.hR[m] = hR;
     fb.etaL[m] = etaL;
@@ -355,9 +363,6 @@ struct WetBatch {
     fb.uR[m] = uR;
     fb.vL[m] = vL;
     fb.vR[m] = vR;
-    fb.nx[m] = nx;
-    fb.ny[m] = ny;
-    d[m] = ds;
     hk[m] = h;
     vx[m] = visx;
     vy[m] = visy;
@@ -389,26 +394,33 @@ struct WetBatch {
     }
     write_run<Hk>(col, a0, b0, nf, i0, s);
   }
+  // The momentum-flux offsets ra0, rb0 of the first face of each side of the n faces of a run
+  // batch (as write_run takes them): the window's columns of consecutive cells follow one another
+  // up to the window's end, so unless either side's cells wrap around it, the momentum fluxes go
+  // by the same stride from the first cell's columns (the offsets wo_active gives, found once);
+  // false where they wrap.
+  static bool run_offsets(const FaceCols& col, std::ptrdiff_t a0, std::ptrdiff_t b0, int nf, int i0, int s, int n,
+                          std::ptrdiff_t& ra0, std::ptrdiff_t& rb0) {
+    ra0 = a0;
+    rb0 = b0;
+    if (!col.window) return true;
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(nf) * (n - 1);
+    ra0 = col.wo_active(a0, i0);
+    rb0 = col.wo_active(b0, i0 + s);
+    return col.wo_active(a0 + last, i0 + n - 1) == ra0 + last && col.wo_active(b0 + last, i0 + n - 1 + s) == rb0 + last;
+  }
   // The writes of finish_run: the face fluxes as they stand in f0, f1, f2 (solved and scaled).
   template <bool Hk = true>
   void write_run(const FaceCols& col, std::ptrdiff_t a0, std::ptrdiff_t b0, int nf, int i0, int s) {
-    // The window's columns of consecutive cells follow one another up to the window's end: unless
-    // either side's cells wrap around it, the momentum fluxes go by the same stride from the
-    // first cell's columns (the offsets wo_active gives, found once).
-    std::ptrdiff_t ra0 = a0, rb0 = b0;
-    if (col.window) {
-      const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(nf) * (n - 1);
-      ra0 = col.wo_active(a0, i0);
-      rb0 = col.wo_active(b0, i0 + s);
-      if (col.wo_active(a0 + last, i0 + n - 1) != ra0 + last || col.wo_active(b0 + last, i0 + n - 1 + s) != rb0 + last) {
-        for (int m = 0; m < n; ++m) {
-          const std::ptrdiff_t a = a0 + static_cast<std::ptrdiff_t>(nf) * m, b = b0 + static_cast<std::ptrdiff_t>(nf) * m;
-          col.store<Hk>(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m],
-                        hk[m]);
-        }
-        n = 0;
-        return;
+    std::ptrdiff_t ra0, rb0;
+    if (!run_offsets(col, a0, b0, nf, i0, s, n, ra0, rb0)) {
+      for (int m = 0; m < n; ++m) {
+        const std::ptrdiff_t a = a0 + static_cast<std::ptrdiff_t>(nf) * m, b = b0 + static_cast<std::ptrdiff_t>(nf) * m;
+        col.store<Hk>(a, b, col.wo_active(a, i0 + m), col.wo_active(b, i0 + m + s), fb.f0[m], fb.f1[m], fb.f2[m],
+                      hk[m]);
       }
+      n = 0;
+      return;
     }
     auto write = [&](auto stride) {
       for (int m = 0; m < n; ++m) {
@@ -532,6 +544,16 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
   wb.rb[m] = col.wo(b, nb);
 }
 
+// The checked build compares the n face weights from wf0 (nf apart) with a run's weight w.
+inline void check_run_weight([[maybe_unused]] const real* wf0, [[maybe_unused]] int nf, [[maybe_unused]] int n,
+                             [[maybe_unused]] real w) {
+#ifdef TAV_BOUNDS_CHECK
+  for (int m = 0; m < n; ++m)
+    if (std::bit_cast<std::uint32_t>(wf0[static_cast<std::ptrdiff_t>(nf) * m]) != std::bit_cast<std::uint32_t>(w))
+      throw std::logic_error("face weight of a run that does not match the grid");
+#endif
+}
+
 // The n wet faces of position k (seen back as kb) of the consecutive active cells i0 .. i0+n-1,
 // whose neighbours lie s places on, into entries 0 .. n-1 of batch wb: face_2nd's operations in
 // its order on the same values, so the same bits, for a grid of equal cells (one geometry for
@@ -539,13 +561,24 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
 // first copied to consecutive buffers; the reconstruction then reads consecutive cells only and
 // chooses a low side by select, a loop the compiler runs several faces at a time.
 //
-// With Hll the loop goes on to solve each face with HLL and to scale its flux as finish_run
-// does, into the batch's fluxes and face depths (the same operations on the same values): the
-// states never pass through the batch's arrays, and the batch is left to be written.
-template <bool Hll = false, class Vis>
+// With Hll the faces are also solved with HLL, scaled as finish_run does and written as
+// write_run writes them (the same operations on the same values), b0 being the offset of the
+// first face seen back and Hk whether the face depths are written. HLL's chain of square roots
+// and divisions goes in two passes, each a loop over the batch: the reconstruction with HLL's
+// first part (hll_star), whose values wait in the batch, then its second part (hll_flux), whose
+// fluxes go to the face arrays as they are formed where the run's columns follow one another
+// with four faces a column (else through the batch and write_run). Each pass holds fewer values
+// than the fused loop and waits on a shorter chain, so that more faces are in flight.
+//
+// Given wrun (not null), every face of the stretch has the neighbour weight *wrun (the run's
+// weight of the face position, FaceRun::wsame), which then is not read face by face.
+template <bool Hll = false, bool Hk = true, class Vis>
 inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i0, int n,
-                         int s, int k, int kb, std::ptrdiff_t a0, const GeomEqual& geom, const Vis& vis) {
+                         int s, int k, int kb, std::ptrdiff_t a0, std::ptrdiff_t b0, const GeomEqual& geom,
+                         const Vis& vis, const real* wrun) {
   real w[kBatch], vk[kBatch], zb[kBatch];
+  // HLL's first part of each face (celerities, normal velocities, star depth) between the passes.
+  real cl[kBatch], cr[kBatch], unl[kBatch], unr[kBatch], hs[kBatch];
   const int nf = cc.nf;
   detail::check_index(2, i0 + n - 1, in.zbk.lbound(2), in.zbk.ubound(2));
   const real* zf0 = &in.zbk(k, i0);
@@ -554,16 +587,24 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
   // With four faces a column (quadrilaterals), the stride is known to the compiler, which then
   // gathers several faces at a time. The face viscosity is read from the face array or formed
   // from the two cells' values (Vis), from the weight just gathered.
-  auto gather = [&](auto stride) {
+  auto gather = [&](auto stride, auto weight) {
     for (int m = 0; m < n; ++m) {
       const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(stride(nf)) * m;
-      w[m] = wf0[o];
+      w[m] = weight(o);
       vk[m] = vis(a0 + o, i0 + m, i0 + m + s, w[m]);
       zb[m] = zf0[static_cast<std::ptrdiff_t>(stride(nz)) * m];
     }
   };
-  if (nf == 4 && nz == 4) gather([](int) { return 4; });
-  else gather([](int q) { return q; });
+  if (wrun != nullptr) {
+    check_run_weight(wf0, nf, n, *wrun);
+    const real wr = *wrun;
+    if (nf == 4 && nz == 4) gather([](int) { return 4; }, [wr](std::ptrdiff_t) { return wr; });
+    else gather([](int q) { return q; }, [wr](std::ptrdiff_t) { return wr; });
+  } else if (nf == 4 && nz == 4) {
+    gather([](int) { return 4; }, [wf0](std::ptrdiff_t o) { return wf0[o]; });
+  } else {
+    gather([](int q) { return q; }, [wf0](std::ptrdiff_t o) { return wf0[o]; });
+  }
   for (const View1<const real>* a : {&in.dux, &in.duy, &in.dvx, &in.dvy, &in.detax, &in.detay}) {
     detail::check_index(1, i0, a->lbound(), a->ubound());
     detail::check_index(1, i0 + n - 1 + s, a->lbound(), a->ubound());
@@ -599,20 +640,45 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
     const real vP = vL0[m] + dvxL[m] * px + dvyL[m] * py;
     const real uN = uR0[m] + duxR[m] * qx + duyR[m] * qy;
     const real vN = vR0[m] + dvxR[m] * qx + dvyR[m] * qy;
-    if constexpr (Hll) {
-      real f0, f1, f2;
-      riemann_kernels::hll_face(hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL,
-                                vR, nx, ny, grav, hdry, f0, f1, f2);
-      wb.fb.f0[m] = f0 * ds;
-      wb.fb.f1[m] = f1 * ds - cv * (uN - uP);
-      wb.fb.f2[m] = f2 * ds - cv * (vN - vP);
-      wb.hk[m] = hk;
-    } else {
+    // The second pass takes the normal and the length of the face position itself.
+    if constexpr (Hll)
+      wb.put_states(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, hk,
+                    cv * (uN - uP), cv * (vN - vP));
+    else
       wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny,
                   ds, hk, cv * (uN - uP), cv * (vN - vP));
-    }
+    if constexpr (Hll)
+      riemann_kernels::hll_star(hL, hR, uL, uR, vL, vR, nx, ny, grav, cl[m], cr[m], unl[m], unr[m], hs[m]);
   }
   wb.n = n;
+  if constexpr (Hll) {
+    // The second pass, each face's scaled flux handed to put(m, f0, f1, f2).
+    auto solve = [&](auto put) {
+      const Batch& fb = wb.fb;
+#pragma GCC ivdep
+      for (int m = 0; m < n; ++m) {
+        real f0, f1, f2;
+        riemann_kernels::hll_flux(fb.hL[m], fb.hR[m], fb.etaL[m], fb.etaR[m], fb.uL[m], fb.uR[m], fb.vL[m], fb.vR[m],
+                                  nx, ny, hdry, cl[m], cr[m], unl[m], unr[m], hs[m], f0, f1, f2);
+        put(m, f0 * ds, f1 * ds - wb.vx[m], f2 * ds - wb.vy[m]);
+      }
+    };
+    std::ptrdiff_t ra0, rb0;
+    if (nf == 4 && WetBatch::run_offsets(col, a0, b0, nf, i0, s, n, ra0, rb0)) {
+      solve([&](int m, real f0, real f1, real f2) {
+        const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(4) * m;
+        col.store<Hk>(a0 + o, b0 + o, ra0 + o, rb0 + o, f0, f1, f2, wb.hk[m]);
+      });
+      wb.n = 0;
+    } else {
+      solve([&](int m, real f0, real f1, real f2) {
+        wb.fb.f0[m] = f0;
+        wb.fb.f1[m] = f1;
+        wb.fb.f2[m] = f2;
+      });
+      wb.template write_run<Hk>(col, a0, b0, nf, i0, s);
+    }
+  }
 }
 
 // The face loops with the batch solver and the geometry reader as template arguments. A wet face
@@ -689,9 +755,7 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // own; a stretch with a dry cell on either side takes the face-by-face walk. Every face gets the
   // same operations on the same values as in that walk, so the same bits.
   WetBatch rb;
-  // The runs' weights, where the loop is given them (checked against the runs in the test build).
-  const bool run_wf = in.run_wf.size() == in.runs.size();
-  auto run = [&](const FaceRun& r, int ir) {
+  auto run = [&](const FaceRun& r) {
     for (int j0 = 0; j0 < r.m; j0 += kBatch) {
       const int n = std::min(kBatch, r.m - j0), i0 = r.i0 + j0;
       for (int q = 0; q < r.nf; ++q) {
@@ -725,13 +789,9 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
                    b0 + cc.nf * m, geom.ds(k, i), hk, cv * (un - ui), cv * (vn - vi));
           }
         };
-        if (run_wf && in.run_wf(ir).same[q]) {
-          const real wq = in.run_wf(ir).w[q];
-#ifdef TAV_BOUNDS_CHECK
-          for (int m = 0; m < n; ++m)
-            if (std::bit_cast<std::uint32_t>(col.wf[a0 + cc.nf * m]) != std::bit_cast<std::uint32_t>(wq))
-              throw std::logic_error("face run weight of cell " + std::to_string(i0 + m) + " is not the run's");
-#endif
+        if ((r.wsame >> q & 1) != 0) {
+          const real wq = r.w[q];
+          check_run_weight(col.wf + a0, cc.nf, n, wq);
           gather([wq](std::ptrdiff_t) { return wq; });
         } else {
           gather([&col](std::ptrdiff_t a) { return col.wf[a]; });
@@ -753,7 +813,7 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   for (int r = 1; r <= in.runs.size(); ++r) {
     const FaceRun& fr = in.runs(r);
     cells(i, fr.i0 - 1);
-    run(fr, r);
+    run(fr);
     i = fr.i0 + fr.m;
   }
   cells(i, in.ncells);
@@ -814,6 +874,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
       const int n = std::min(kBatch, r.m - j0), i0 = r.i0 + j0;
       for (int q = 0; q < r.nf; ++q) {
         const int k = r.k[q], kb = r.kb[q], s = r.stride[q];
+        const real* const wrun = (r.wsame >> q & 1) != 0 ? &r.w[q] : nullptr;
         const std::ptrdiff_t a0 = cc.at(k, i0), b0 = cc.at(kb, i0 + s);
         detail::check_index(2, i0 + n - 1 + s, in.h.lbound(), in.h.ubound());
         if (!run_wet(cc, r, q, i0, n)) {
@@ -822,10 +883,9 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           continue;
         }
         if constexpr (std::is_same_v<Geom, GeomEqual> && std::is_same_v<BatchSolver, HllKernel>) {
-          face_2nd_run<true>(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
-          rb.template write_run<Hk>(col, a0, b0, cc.nf, i0, s);
+          face_2nd_run<true, Hk>(rb, in, cc, col, i0, n, s, k, kb, a0, b0, geom, vis, wrun);
         } else if constexpr (std::is_same_v<Geom, GeomEqual>) {
-          face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, geom, vis);
+          face_2nd_run(rb, in, cc, col, i0, n, s, k, kb, a0, b0, geom, vis, wrun);
           rb.template finish_run<Hk>(solver, in.rc, col, a0, b0, cc.nf, i0, s);
         } else {
           for (int m = 0; m < n; ++m) {
@@ -950,7 +1010,6 @@ FaceFluxIn faceflux_inputs() {
   in.wf = interp.wf;
   in.dsxy = grid.dsxy;
   in.runs = f.work.face_runs;
-  if (f.work.face_run_wf.size() == f.work.face_runs.size()) in.run_wf = f.work.face_run_wf;
   in.equal_geom = grid.ds.compressed() && grid.fnx.compressed() && grid.fny.compressed() && grid.dsxy.compressed() &&
                   grid.rx.compressed() && grid.ry.compressed() && grid.rpx.compressed() && grid.rpy.compressed();
   in.visk = f.work.visk;
@@ -1007,6 +1066,8 @@ void flow_face_depth_plan(bool transport) {
   else f.work.hk_faces = Depths::kNone;
   if (f.work.hk_faces == Depths::kNone) f.work.hk.clear();
 }
+
+void flow_face_run_weights() { face_runs_weights(flow.work.face_runs, interp.wf); }
 
 void flow_string_face_depths() {
   FlowVars& f = flow;

@@ -37,9 +37,6 @@ struct FaceFluxIn {
   // Runs of cells whose owned faces lead to neighbours at fixed strides (none: every cell
   // through the tables); the walk by stride gives the same bits.
   View1<const FaceRun> runs;
-  // Given (one entry per run), the first-order loop takes the weight of a run's face position
-  // from here where it is the same for every cell of the run, the value wf holds.
-  View1<const FaceRunWeights> run_wf;
   RiemannConst rc;
   // ds, fnx, fny, dsxy, rx, ry, rpx and rpy each hold one value per face position for every
   // active cell (a grid of equal cells): the loops read them from a table of the face positions.
@@ -107,6 +104,11 @@ FaceFluxOut faceflux_outputs();
 // order their faces only). Where none reads them their storage is released. Called once the run
 // is set up.
 void flow_face_depth_plan(bool transport);
+// Marks the face positions of the face runs whose neighbour weights are one value for the whole
+// run (face_runs_weights): the explicit face loops then take that value instead of reading the
+// weight face by face. Called once the face weights are formed; runs found again later are
+// unmarked until it is called again.
+void flow_face_run_weights();
 // The depths of the faces of the boundary cell strings as the first-order face loop forms them
 // (the neighbour-weighted mean of the two cells' depths where both are wet, hmin where either is
 // dry, on both sides of the face), from the state the loop read.

@@ -41,23 +41,6 @@ bool same_pattern(const FaceRun& a, const FaceRun& b) {
 
 }  // namespace
 
-Array1<FaceRunWeights> face_run_weights(View1<const FaceRun> runs, View2<const real> wf) {
-  Array1<FaceRunWeights> out(runs.size());
-  for (int r = 1; r <= runs.size(); ++r) {
-    const FaceRun& fr = runs(r);
-    FaceRunWeights& o = out(r);
-    for (int q = 0; q < fr.nf; ++q) {
-      const real w = wf(fr.k[q], fr.i0);
-      bool same = true;
-      for (int c = fr.i0 + 1; c < fr.i0 + fr.m && same; ++c)
-        same = std::bit_cast<std::uint32_t>(wf(fr.k[q], c)) == std::bit_cast<std::uint32_t>(w);
-      o.w[q] = w;
-      o.same[q] = same;
-    }
-  }
-  return out;
-}
-
 Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
                                View2<const int> cell2cell, FaceIntView kback) {
   std::vector<FaceRun> runs;
@@ -78,6 +61,21 @@ Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const 
   Array1<FaceRun> out(static_cast<int>(runs.size()));
   for (std::size_t j = 0; j < runs.size(); ++j) out(static_cast<int>(j) + 1) = runs[j];
   return out;
+}
+
+void face_runs_weights(View1<FaceRun> runs, View2<const real> wf) {
+  for (int r = 1; r <= runs.size(); ++r) {
+    FaceRun& fr = runs(r);
+    fr.wsame = 0;
+    for (int q = 0; q < fr.nf; ++q) {
+      const real w = wf(fr.k[q], fr.i0);
+      bool same = true;
+      for (int i = fr.i0 + 1; i < fr.i0 + fr.m && same; ++i)
+        same = std::bit_cast<std::uint32_t>(wf(fr.k[q], i)) == std::bit_cast<std::uint32_t>(w);
+      fr.w[q] = same ? w : 0.0f;
+      fr.wsame |= static_cast<int>(same) << q;
+    }
+  }
 }
 
 Array1<SweepRun> sweep_runs_find(int ncells, View1<const int> ncface, View2<const int> cell2cell) {

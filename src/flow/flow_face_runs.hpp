@@ -16,25 +16,25 @@ namespace tav {
 struct FaceRun {
   int i0 = 0, m = 0, nf = 0;
   int k[4] = {}, stride[4] = {}, kb[4] = {};
+  // Bit q set: face k[q] of every cell of the run has the neighbour weight w[q] at the face (the
+  // same bits), so a face loop may take it once for the run (face_runs_weights); none set
+  // until the weights are known.
+  int wsame = 0;
+  real w[4] = {};
 };
 
 // Shortest run worth a walk by stride [cells]: cells outside runs take the general walk.
 constexpr int kFaceRunMin = 8;
 
-// The neighbour weights of a run's face positions where every cell of the run has the same one,
-// bit for bit (a block of equal cells): a loop over the run may take it from here instead of
-// reading one value per face from the face array (same[q] false: read the array).
-struct FaceRunWeights {
-  real w[4] = {};
-  bool same[4] = {};
-};
-// The weights of runs from the face array wf (nmaxfaces, ncellsD), one entry per run.
-Array1<FaceRunWeights> face_run_weights(View1<const FaceRun> runs, View2<const real> wf);
-
 // The runs of at least kFaceRunMin cells among the active cells 1..ncells, in ascending order and
 // apart. Faces toward ghost cells, and cells owning more than four faces, break a run.
 Array1<FaceRun> face_runs_find(int ncells, View1<const int> nfuniq, View2<const int> kfuniq,
                                View2<const int> cell2cell, FaceIntView kback);
+
+// Marks the face positions of each run whose neighbour weights wf (nmaxfaces, ncellsD) are the
+// same bits for every cell of the run (FaceRun::wsame, FaceRun::w); clears the others. The weights
+// follow from the grid alone, so they are marked once the run is set up.
+void face_runs_weights(View1<FaceRun> runs, View2<const real> wf);
 
 // Every owned face k of the active cells 1..ncells once: face(i, k, nb, kb) for the cells outside
 // the runs, through the neighbour tables (nb the neighbour across the face, kb the face seen back

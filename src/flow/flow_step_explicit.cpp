@@ -26,7 +26,6 @@
 #include "flow/flow_wetdry.hpp"
 #include "flow/friction.hpp"
 #include "grid/grid_vars.hpp"
-#include "input/interp_vars.hpp"
 #include "numerics/der_eval.hpp"
 #include "numerics/der_limiters.hpp"
 #include "numerics/der_setup.hpp"
@@ -746,10 +745,6 @@ void flow_explicit_second_stage(RiemannFn solver) {
 void flow_step_explicit(const StepHooks& hooks) {
   FlowVars& f = flow;
   const RiemannFn solver = riemann_select(f.settings.riemann_solver);
-  // The neighbour weights that serve whole face runs, found once a run (the weights are set up
-  // with the grid and stay).
-  if (run.flow_nprt == 1 || f.work.face_run_wf.size() != f.work.face_runs.size())
-    f.work.face_run_wf = face_run_weights(f.work.face_runs, interp.wf);
   flow_step_start_wetdry();
   flow_step_stencils_follow();
   flow_bnd_eval(hooks);

@@ -227,9 +227,6 @@ struct FlowVars {
     Array2<real> flux_stage;                  // face volume fluxes of the first stage [m^3/s]
     // Runs of cells whose face loops reach their neighbours by stride (Riemann-solver schemes).
     Array1<FaceRun> face_runs;
-    // The neighbour weights of the face runs' positions, where one serves a whole run (formed at
-    // the first explicit step; empty until then).
-    Array1<FaceRunWeights> face_run_wf;
     // The active cells with a face toward a ghost cell, ascending (the eddy viscosity's wall
     // correction with every cell wet; empty: found by a scan of the neighbour table).
     Array1<int> ghost_side_cells;

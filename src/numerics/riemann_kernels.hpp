@@ -49,18 +49,29 @@ inline void dry_bed_speeds(real unL, real cL, real unR, real cR, bool wetL, real
 }
 
 // HLL at one face, every branch of the solver formed and the one that applies selected, so that
-// a loop of faces calling it has no branch and vectorises: the flux (f0, f1, f2).
-[[gnu::always_inline]] inline void hll_face(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL,
-                                            real vR, real nx, real ny, real grav, real hdry, real& f0, real& f1,
-                                            real& f2) {
-  const real cL = std::sqrt(grav * hL), cR = std::sqrt(grav * hR);
-  const real unL = uL * nx + vL * ny, unR = uR * nx + vR * ny;
+// a loop of faces calling it has no branch and vectorises, in two parts. The first part: the
+// celerities cL, cR, normal velocities unL, unR and, for both sides wet, the primitive-variable
+// estimate of the star depth hs (Toro, 2001, ch. 10), a square root and a division deep.
+[[gnu::always_inline]] inline void hll_star(real hL, real hR, real uL, real uR, real vL, real vR, real nx, real ny,
+                                            real grav, real& cL, real& cR, real& unL, real& unR, real& hs) {
+  cL = std::sqrt(grav * hL);
+  cR = std::sqrt(grav * hR);
+  unL = uL * nx + vL * ny;
+  unR = uR * nx + vR * ny;
+  const real hsum = hL + hR;
+  hs = 0.5f * hsum - 0.25f * (unR - unL) * hsum / (cL + cR);
+}
+
+// The second part, from the first part's values: the wave speeds and the flux (f0, f1, f2). A
+// loop may run the two parts as two passes over its faces: each pass then waits on a shorter
+// chain of divisions and square roots, and the faces of a pass overlap.
+[[gnu::always_inline]] inline void hll_flux(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR,
+                                            real nx, real ny, real hdry, real cL, real cR, real unL, real unR,
+                                            real hs, real& f0, real& f1, real& f2) {
   const real qL = hL * unL, qR = hR * unR;
   const bool wetL = hL > hdry, wetR = hR > hdry;
-  // Both sides wet: primitive-variable estimate of the star depth (Toro, 2001, ch. 10) and the
-  // shock or rarefaction factor of each wave.
+  // Both sides wet: the shock or rarefaction factor of each wave.
   const real hsum = hL + hR;
-  const real hs = 0.5f * hsum - 0.25f * (unR - unL) * hsum / (cL + cR);
   const real shockL = std::sqrt(0.5f * hsum * hs / (hL * hL));
   const real shockR = std::sqrt(0.5f * hsum * hs / (hR * hR));
   const real rhoL = select_if(hs > hL, shockL, 1.0f);
@@ -83,6 +94,15 @@ inline void dry_bed_speeds(real unL, real cL, real unR, real cR, bool wetL, real
   f0 = select_if(none, 0.0f, select_if(left, qL, select_if(mid, m0, qR)));
   f1 = select_if(none, 0.0f, select_if(left, uL * qL, select_if(mid, m1, uR * qR)));
   f2 = select_if(none, 0.0f, select_if(left, vL * qL, select_if(mid, m2, vR * qR)));
+}
+
+// HLL at one face: both parts.
+[[gnu::always_inline]] inline void hll_face(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL,
+                                            real vR, real nx, real ny, real grav, real hdry, real& f0, real& f1,
+                                            real& f2) {
+  real cL, cR, unL, unR, hs;
+  hll_star(hL, hR, uL, uR, vL, vR, nx, ny, grav, cL, cR, unL, unR, hs);
+  hll_flux(hL, hR, etaL, etaR, uL, uR, vL, vR, nx, ny, hdry, cL, cR, unL, unR, hs, f0, f1, f2);
 }
 
 // HLL over the first n faces of a batch, each value formed by the same operations as in a

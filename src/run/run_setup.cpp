@@ -491,6 +491,7 @@ StepHooks run_setup() {
   flow.settings.difk_copy = sed.settings.on || sal.settings.on;
   // The first-order explicit step forms only the face depths that this run reads.
   flow_face_depth_plan(sed.settings.on || sal.settings.on);
+  flow_face_run_weights();
   fric_coef();
   flow_eddy_viscosity();
   if (q3d.settings.on) {

@@ -88,7 +88,8 @@ class FaceLoopPaths : public ::testing::TestWithParam<LoopCase> {};
 
 // A wet/dry basin of equal cells after two steps (so that gradients and eddy viscosity are set):
 // the table path and the per-face path write the same bits (with HLL at second order, the
-// table path solves each face as it reconstructs it, the per-face path solves a gathered batch).
+// table path solves its reconstructed faces in a pass of its own and writes them as it goes, the
+// per-face path solves a gathered batch).
 TEST_P(FaceLoopPaths, TableAndPerFaceGeometryGiveTheSameBits) {
   const LoopCase c = GetParam();
   // 14 x 7 cells of 40 m, a bed rising to dry land in the east, a wave and a current.
@@ -217,46 +218,43 @@ TEST_P(FaceLoopPaths, StrideRunsAndNeighbourTablesGiveTheSameBits) {
   }
 }
 
-// The first-order loop takes a run's neighbour weight from the run where every cell of the run
-// has the same one: on a wet/dry basin of equal cells where the weights of some runs are made to
-// vary from cell to cell (and some runs keep one), the loop given the runs' weights writes the
-// same bits as the loop reading every face's weight from the face array.
-TEST_P(FaceLoopPaths, RunWeightsAndFaceWeightsGiveTheSameBits) {
+// The face weight a run takes once for a face position is the grid's: on a basin of equal cells
+// the set-up marks every position of every run with the weight of each of its faces. A weight
+// changed at one face (and at its twin, so that the two sides still add to one) unmarks that
+// position of that run only, and the walk by stride, which then reads the weights face by face
+// there, still writes the bits of the walk through the neighbour tables.
+TEST_P(FaceLoopPaths, RunWeightsAreThoseOfTheGrid) {
   const LoopCase c = GetParam();
-  if (c.order != 1) GTEST_SKIP() << "the second-order loop reads the face array";
-  BasinRun b(30, 12, 40.0, [](int i, int j) { return 3.0 - 0.15 * i + 0.1 * std::sin(1.3 * j); },
-             std::string("SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER ") + c.solver +
-                 "\nEXPLICIT_ORDER 1\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
+  BasinRun b(30, 12, 40.0, [](int i, int j) { return 8.0 - 0.15 * i + 0.1 * std::sin(1.3 * j); },
+             std::string("SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER ") + c.solver + "\nEXPLICIT_ORDER " +
+                 std::to_string(c.order) + "\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
   b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
               [](double x, double) { return 0.2 * std::sin(x / 70.0); });
   b.step(2);
   const View1<const FaceRun> runs = flow.work.face_runs;
-  ASSERT_GT(runs.size(), 2);
-  // Every other run's cells get weights of their own on their first face position.
-  for (int r = 1; r <= runs.size(); r += 2)
-    for (int i = runs(r).i0; i < runs(r).i0 + runs(r).m; ++i)
-      interp.wf(runs(r).k[0], i) = 0.5f + 0.01f * static_cast<real>(i % 5);
-  const Array1<FaceRunWeights> w = face_run_weights(runs, interp.wf);
-  ASSERT_EQ(w.size(), runs.size());
-  int same = 0, varying = 0;
+  ASSERT_GT(runs.size(), 1);
   for (int r = 1; r <= runs.size(); ++r)
     for (int q = 0; q < runs(r).nf; ++q) {
-      (w(r).same[q] ? same : varying) += 1;
-      if (w(r).same[q]) EXPECT_EQ(w(r).w[q], interp.wf(runs(r).k[q], runs(r).i0 + runs(r).m - 1));
+      ASSERT_EQ(runs(r).wsame >> q & 1, 1) << "run " << r << " position " << q;
+      for (int i = runs(r).i0; i < runs(r).i0 + runs(r).m; ++i) ASSERT_EQ(runs(r).w[q], interp.wf(runs(r).k[q], i));
     }
-  ASSERT_GT(same, 0);
-  ASSERT_GT(varying, 0);
+  const FaceRun r1 = runs(1);
+  const int i = r1.i0 + r1.m / 2, nb = i + r1.stride[0];
+  interp.wf(r1.k[0], i) = 0.4f;
+  interp.wf(r1.kb[0], nb) = 0.6f;
+  flow_face_run_weights();
+  for (int r = 1; r <= runs.size(); ++r)
+    for (int q = 0; q < runs(r).nf; ++q) EXPECT_EQ(runs(r).wsame >> q & 1, r == 1 && q == 0 ? 0 : 1);
   FaceFluxIn in = faceflux_inputs();
-  auto bits = [&](View1<const FaceRunWeights> rw) {
-    in.run_wf = rw;
-    flow.state.flux.fill(7.0f);
-    flow.work.hk.fill(7.0f);
-    run_loop(c, in);
-    return face_bits();
-  };
-  const std::vector<std::uint32_t> by_run = bits(w), by_face = bits({});
-  ASSERT_EQ(by_run.size(), by_face.size());
-  for (std::size_t n = 0; n < by_run.size(); ++n) ASSERT_EQ(by_run[n], by_face[n]) << "entry " << n;
+  flow.state.flux.fill(7.0f);
+  run_loop(c, in);
+  const std::vector<std::uint32_t> by_stride = face_bits();
+  in.runs = {};
+  flow.state.flux.fill(7.0f);
+  run_loop(c, in);
+  const std::vector<std::uint32_t> by_table = face_bits();
+  ASSERT_EQ(by_stride.size(), by_table.size());
+  for (std::size_t n = 0; n < by_stride.size(); ++n) ASSERT_EQ(by_stride[n], by_table[n]) << "entry " << n;
 }
 
 // Each loop's momentum-flux window against the whole arrays, on a wet/dry basin of equal cells
@@ -278,7 +276,9 @@ TEST_P(MomentumWindow, SumsAreThoseOfTheWholeArrays) {
     ASSERT_GT(f.work.momsum_x.size(), 0);
     ASSERT_FALSE(f.work.momflux_x.allocated());
     const int w = f.work.momflux_win_x.size(2) - 1;
-    if (!telescoping) ASSERT_LT(3 * w, grid.ncells);
+    if (!telescoping) {
+      ASSERT_LT(3 * w, grid.ncells);
+    }
     int dry = 0;
     for (int i = 1; i <= grid.ncells; ++i) dry += f.state.iwet(i) == 0;
     ASSERT_GT(dry, 0);
@@ -371,7 +371,9 @@ TEST(FaceViscosityFromCells, SameBitsAsTheFaceArray) {
       }
     }
     ASSERT_GT(dried, 0);
-    if (!telescoping) ASSERT_GT(wetted, 0);
+    if (!telescoping) {
+      ASSERT_GT(wetted, 0);
+    }
     FaceFluxIn in = faceflux_inputs();
     ASSERT_EQ(in.vis.size(), 0);
     flow.state.flux.fill(7.0f);
