@@ -565,9 +565,10 @@ inline void check_run_weight([[maybe_unused]] const real* wf0, [[maybe_unused]] 
 // write_run writes them (the same operations on the same values), b0 being the offset of the
 // first face seen back and Hk whether the face depths are written. HLL's chain of square roots
 // and divisions goes in two passes, each a loop over the batch: the reconstruction with HLL's
-// first part (hll_star), whose values wait in the batch, then its second part (hll_flux), whose
-// fluxes go to the face arrays as they are formed where the run's columns follow one another
-// with four faces a column (else through the batch and write_run). Each pass holds fewer values
+// first part (hll_star), whose values wait in the loop's own buffers (the states in the batch),
+// then its second part (hll_flux), whose fluxes go to the face arrays as they are formed where
+// the run's columns follow one another with four faces a column (else through the batch and
+// write_run). Each pass holds fewer values
 // than the fused loop and waits on a shorter chain, so that more faces are in flight.
 //
 // Given wrun (not null), every face of the stretch has the neighbour weight *wrun (the run's

@@ -276,6 +276,20 @@ void limit_sums(const real* q, int m, real* out, real* in) {
   }
 }
 
+// The same through the neighbour tables for cells i0 .. i0+m-1 of any number of faces.
+void limit_sums_tables(View1<const int> ncface, View2<const real> flux, int i0, int m, real* out, real* in) {
+  for (int j = 0; j < m; ++j) {
+    const int i = i0 + j;
+    real o = 0.0f, a = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) {
+      o += std::max(flux(k, i), 0.0f);
+      a += std::max(-flux(k, i), 0.0f);
+    }
+    out[j] = o;
+    in[j] = a;
+  }
+}
+
 }  // namespace
 
 void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell, FaceIntView kback,
@@ -305,16 +319,7 @@ void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell
         if (nf == 4) limit_sums<4>(q, m, out, in);
         else limit_sums<3>(q, m, out, in);
       } else {
-        for (int j = 0; j < m; ++j) {
-          const int i = i0 + j;
-          real o = 0.0f, a = 0.0f;
-          for (int k = 1; k <= ncface(i); ++k) {
-            o += std::max(flux(k, i), 0.0f);
-            a += std::max(-flux(k, i), 0.0f);
-          }
-          out[j] = o;
-          in[j] = a;
-        }
+        limit_sums_tables(ncface, flux, i0, m, out, in);
       }
       int any = 0;
       for (int j = 0; j < m; ++j) {
@@ -402,17 +407,7 @@ bool depth_pass(Test, int n, View1<const int> ncface, View1<const real> areap, V
         for (int k = 1; k <= ncface(i0 + j); ++k) a += flux(k, i0 + j);
         qs[j] = a;
       }
-      if constexpr (kTest)
-        for (int j = 0; j < m; ++j) {
-          const int i = i0 + j;
-          real o = 0.0f, a = 0.0f;
-          for (int k = 1; k <= ncface(i); ++k) {
-            o += std::max(flux(k, i), 0.0f);
-            a += std::max(-flux(k, i), 0.0f);
-          }
-          out[j] = o;
-          in[j] = a;
-        }
+      if constexpr (kTest) limit_sums_tables(ncface, flux, i0, m, out, in);
     }
     if constexpr (kTest)
       for (int j = 0; j < m; ++j) {
