@@ -172,15 +172,22 @@ TEST(EddyViscosityPaths, FaceValuesAreTheWetOnlyInterpolation) {
   }
 }
 
+// A wet basin of 20 x 9 cells, 3 m deep, walled all round, two explicit steps into a sloshing
+// level and current: every cell wet, the eddy viscosity's wall correction at work along the walls.
+struct WetWallBasin : BasinRun {
+  WetWallBasin() : BasinRun(20, 9, 30.0, [](int, int) { return 3.0; }, wetdry_cards("EXPLICIT")) {
+    set_state([](double x, double y) { return 0.2 * std::cos(x / 120.0) * std::cos(y / 80.0); },
+              [](double x, double y) { return 0.3 * std::sin(x / 90.0) * std::cos(y / 40.0); });
+    step(2);
+  }
+};
+
 // With every cell wet, the wall correction passes over the cells away from the walls without
 // reading a wet flag; with one interior cell dry it tests every cell. Both give the same viscosity
 // wherever the dry cell cannot reach (two cells on), the walls and corners included, and the
 // cells at the walls take the correction (their value differs from the uncorrected one).
 TEST(EddyViscosityPaths, WallCorrectionSameWithAndWithoutADryCell) {
-  BasinRun b(20, 9, 30.0, [](int, int) { return 3.0; }, wetdry_cards("EXPLICIT"));
-  b.set_state([](double x, double y) { return 0.2 * std::cos(x / 120.0) * std::cos(y / 80.0); },
-              [](double x, double y) { return 0.3 * std::sin(x / 90.0) * std::cos(y / 40.0); });
-  b.step(2);
+  WetWallBasin b;
   FlowVars& f = flow;
   ASSERT_EQ(dry_cells(), 0);
   flow_eddy_viscosity();
@@ -211,10 +218,7 @@ TEST(EddyViscosityPaths, WallCorrectionSameWithAndWithoutADryCell) {
 // set-up instead of scanning the neighbour table: on a wet basin of 20 x 9 cells the list holds
 // the 54 cells of the edge, and the viscosity is the same bits either way, ghosts included.
 TEST(EddyViscosityPaths, WallCorrectionFromTheListOfCellsBesideAGhost) {
-  BasinRun b(20, 9, 30.0, [](int, int) { return 3.0; }, wetdry_cards("EXPLICIT"));
-  b.set_state([](double x, double y) { return 0.2 * std::cos(x / 120.0) * std::cos(y / 80.0); },
-              [](double x, double y) { return 0.3 * std::sin(x / 90.0) * std::cos(y / 40.0); });
-  b.step(2);
+  WetWallBasin b;
   FlowVars& f = flow;
   ASSERT_EQ(dry_cells(), 0);
   const Array1<int> list = f.work.ghost_side_cells;
@@ -222,7 +226,9 @@ TEST(EddyViscosityPaths, WallCorrectionFromTheListOfCellsBesideAGhost) {
   for (int j = 1; j <= list.size(); ++j) {
     const int i = list(j), col = (i - 1) % 20, row = (i - 1) / 20;
     EXPECT_TRUE(col == 0 || col == 19 || row == 0 || row == 8) << "cell " << i;
-    if (j > 1) EXPECT_LT(list(j - 1), i);
+    if (j > 1) {
+      EXPECT_LT(list(j - 1), i);
+    }
   }
   flow_eddy_viscosity();
   const Array1<real> by_list = f.work.vis;
@@ -419,12 +425,17 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
         in.by_blocks = false;
         semi_predict_cells(in, plain.views());
         EXPECT_EQ(fast.bits(wall), plain.bits(wall));
-        if (!wall)
+        if (!wall) {
           for (const Array1<real>* a : {&fast.su, &fast.sv, &fast.sp, &fast.lin})
             EXPECT_EQ(cell_bits(*a, grid.ncells), cell_bits(cells_new(), grid.ncells));
+        }
         if (factor == nullptr) no_factor = fast.bits(wall);
-        if (factor == &ones) EXPECT_EQ(fast.bits(wall), no_factor);
-        if (factor == &slope) EXPECT_NE(fast.bits(wall), no_factor);
+        if (factor == &ones) {
+          EXPECT_EQ(fast.bits(wall), no_factor);
+        }
+        if (factor == &slope) {
+          EXPECT_NE(fast.bits(wall), no_factor);
+        }
       }
       int dry = 0;
       for (int i = 1; i <= grid.ncells; ++i) dry += f.state.h(i) < f.settings.hdry;
@@ -443,8 +454,8 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
     Array2<real> q = f.state.flux, hk = f.work.hk, wx = f.work.momflux_win_x, wy = f.work.momflux_win_y;
     Array2<real> mx(grid.nmaxfaces, grid.ncellsD), my(grid.nmaxfaces, grid.ncellsD);
     Array1<real> sx = cells_new(), sy = cells_new();
-    faceflux_1st(solver, fin, FaceFluxOut{q, mx, my, hk, {}, {}, {}, {}});
-    faceflux_1st(solver, fin, FaceFluxOut{q, {}, {}, hk, wx, wy, sx, sy});
+    faceflux_1st(solver, fin, FaceFluxOut{q, mx, my, hk, {}, {}, {}, {}, {}});
+    faceflux_1st(solver, fin, FaceFluxOut{q, {}, {}, hk, wx, wy, sx, sy, {}});
     for (const bool blocks : {true, false}) {
       SCOPED_TRACE(blocks ? "by blocks" : "cell by cell");
       SemiPredictIn in = semi_predict_inputs();
