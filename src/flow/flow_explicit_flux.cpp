@@ -568,8 +568,8 @@ inline void check_run_weight([[maybe_unused]] const real* wf0, [[maybe_unused]] 
 // first part (hll_star), whose values wait in the loop's own buffers (the states in the batch),
 // then its second part (hll_flux), whose fluxes go to the face arrays as they are formed where
 // the run's columns follow one another with four faces a column (else through the batch and
-// write_run). Each pass holds fewer values
-// than the fused loop and waits on a shorter chain, so that more faces are in flight.
+// write_run). Each pass holds fewer values than the fused loop and waits on a shorter chain, so
+// that more faces are in flight.
 //
 // Given wrun (not null), every face of the stretch has the neighbour weight *wrun (the run's
 // weight of the face position, FaceRun::wsame), which then is not read face by face.
@@ -641,15 +641,15 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
     const real vP = vL0[m] + dvxL[m] * px + dvyL[m] * py;
     const real uN = uR0[m] + duxR[m] * qx + duyR[m] * qy;
     const real vN = vR0[m] + dvxR[m] * qx + dvyR[m] * qy;
-    // The second pass takes the normal and the length of the face position itself.
-    if constexpr (Hll)
+    if constexpr (Hll) {
+      // The second pass takes the normal and the length of the face position itself.
       wb.put_states(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, hk,
                     cv * (uN - uP), cv * (vN - vP));
-    else
+      riemann_kernels::hll_star(hL, hR, uL, uR, vL, vR, nx, ny, grav, cl[m], cr[m], unl[m], unr[m], hs[m]);
+    } else {
       wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny,
                   ds, hk, cv * (uN - uP), cv * (vN - vP));
-    if constexpr (Hll)
-      riemann_kernels::hll_star(hL, hR, uL, uR, vL, vR, nx, ny, grav, cl[m], cr[m], unl[m], unr[m], hs[m]);
+    }
   }
   wb.n = n;
   if constexpr (Hll) {
@@ -957,43 +957,42 @@ VisCells cell_viscosity(const FaceFluxIn& in) {
 
 }  // namespace
 
-bool faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
-  const LoopFrame lf(in, out);
-  // Without the face depths the loop leaves out their stores (two of the eight a face costs),
-  // a loop of its own rather than a test per face.
-  bool within = false;
-  auto loops = [&](const auto& vis) {
-    with_geom(lf, [&](const auto& geom) {
-      with_kernel(solver, [&](auto kernel) {
-        if (out.hk.data() != nullptr) within = faceflux_1st_loop<true>(kernel, lf, geom, vis);
-        else within = faceflux_1st_loop<false>(kernel, lf, geom, vis);
-      });
-    });
-  };
-  if (in.vis.size() > 0) {
-    loops(cell_viscosity(in));
-  } else {
-    loops(VisFaces{lf.col.visk});
-  }
-  return within;
-}
+namespace {
 
-bool faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+// Runs loop(hk, kernel, lf, geom, vis) with every choice the inputs make: whether the face depths
+// are stored (hk: std::true_type or std::false_type; without them the loop leaves out their
+// stores, a loop of its own rather than a test per face, the depths still weighing the viscous
+// fluxes), the batch kernel of the solver, the geometry reader and the face viscosity's source.
+// Returns what the loop returns: whether its volume sums stand for the fluxes.
+template <class Loop>
+bool face_loops(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out, Loop loop) {
   const LoopFrame lf(in, out);
-  // Without the face depths the loop leaves out their stores, as the first-order loop does (the
-  // depths still weigh the viscous fluxes).
   bool within = false;
   auto loops = [&](const auto& vis) {
     with_geom(lf, [&](const auto& geom) {
       with_kernel(solver, [&](auto kernel) {
-        if (out.hk.data() != nullptr) within = faceflux_2nd_loop<true>(kernel, lf, geom, vis);
-        else within = faceflux_2nd_loop<false>(kernel, lf, geom, vis);
+        if (out.hk.data() != nullptr) within = loop(std::true_type{}, kernel, lf, geom, vis);
+        else within = loop(std::false_type{}, kernel, lf, geom, vis);
       });
     });
   };
   if (in.vis.size() > 0) loops(cell_viscosity(in));
   else loops(VisFaces{lf.col.visk});
   return within;
+}
+
+}  // namespace
+
+bool faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+  return face_loops(solver, in, out, [](auto hk, auto kernel, const LoopFrame& lf, const auto& geom, const auto& vis) {
+    return faceflux_1st_loop<decltype(hk)::value>(kernel, lf, geom, vis);
+  });
+}
+
+bool faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
+  return face_loops(solver, in, out, [](auto hk, auto kernel, const LoopFrame& lf, const auto& geom, const auto& vis) {
+    return faceflux_2nd_loop<decltype(hk)::value>(kernel, lf, geom, vis);
+  });
 }
 
 FaceFluxIn faceflux_inputs() {

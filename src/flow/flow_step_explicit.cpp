@@ -118,6 +118,13 @@ struct FaceSumCols {
   }
 };
 
+// 1 when any of a depth and a velocity pair is not finite (NaN fails the test as an infinity
+// does), by comparisons without branches.
+inline int not_finite(real h, real u, real v) {
+  constexpr real kMax = std::numeric_limits<real>::max();
+  return !(std::fabs(h) <= kMax) | !(std::fabs(u) <= kMax) | !(std::fabs(v) <= kMax);
+}
+
 // The update of cells i0 .. i0+m-1 from their sums of face fluxes sq [m^3/s] and momentum
 // fluxes smx, smy [m^4/s^2]; Waves: bed friction acts on the velocity less the Stokes velocity;
 // Sources: the sources and the friction coefficient are kept for their readers; Slope: the bed
@@ -129,7 +136,6 @@ template <bool Waves, bool Sources, bool Slope, bool Mean = false>
 int explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& out, int i0, int m,
                           const real* sq, const real* smx, const real* smy) {
   const real dt = in.dt, hdry = in.hdry;
-  constexpr real kMax = std::numeric_limits<real>::max();
   int bad = 0;
 #pragma GCC ivdep
   for (int j = 0; j < m; ++j) {
@@ -181,7 +187,7 @@ int explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& o
       out.u(i) = um;
       out.v(i) = vm;
       out.iwet(i) = wm;
-      bad |= !(std::fabs(hm) <= kMax) | !(std::fabs(um) <= kMax) | !(std::fabs(vm) <= kMax);
+      bad |= not_finite(hm, um, vm);
     } else {
       const real u = select_bits(mask, un, 0.0f), v = select_bits(mask, vn, 0.0f);
       out.iwet(i) = wet;
@@ -189,7 +195,7 @@ int explicit_update_block(const ExplicitUpdateIn& in, const ExplicitUpdateOut& o
       out.v(i) = v;
       out.h(i) = h;
       out.eta(i) = h + in.zb(i);
-      bad |= !(std::fabs(h) <= kMax) | !(std::fabs(u) <= kMax) | !(std::fabs(v) <= kMax);
+      bad |= not_finite(h, u, v);
     }
   }
   return bad;
@@ -592,10 +598,8 @@ void flow_step_check_finite() {
     flow.work.level_finite = false;
     return;
   }
-  constexpr real kMax = std::numeric_limits<real>::max();
   int bad = 0;
-  for (int i = 1; i <= grid.ncells; ++i)
-    bad |= !(std::fabs(s.h(i)) <= kMax) | !(std::fabs(s.u(i)) <= kMax) | !(std::fabs(s.v(i)) <= kMax);
+  for (int i = 1; i <= grid.ncells; ++i) bad |= not_finite(s.h(i), s.u(i), s.v(i));
   if (bad == 0) return;
   for (int i = 1; i <= grid.ncells; ++i) {
     if (std::isfinite(s.h(i)) && std::isfinite(s.u(i)) && std::isfinite(s.v(i))) continue;
