@@ -40,9 +40,10 @@ void eddy_cell_values(int model, const EddyCellIn& in, View1<real> vis);
 // (fric_coef first), and the face diffusivity of the transported scalars, flow.work.difk, a copy
 // of visk; for the mixing-length model also flow.work.walldist. Waves add their terms
 // when the run mode is 3 or more and wave fields are given. Where the explicit face loops (the
-// explicit step's and the semi-implicit predictor's) are the only reader of the face viscosity (no transport step, no structure that closes
-// faces to it), visk is left as it is and the wet flags of the call go to flow.work.vis_wet
-// (flow.work.visk_from_cells set): the loop forms each face's value from vis and those flags.
+// explicit step's and the semi-implicit predictor's) are the only reader of the face viscosity
+// (no transport step, no structure that closes faces to it), visk is left as it is and the wet
+// flags of the call go to flow.work.vis_wet (flow.work.visk_from_cells set): the loop forms
+// each face's value from vis and those flags.
 void flow_eddy_viscosity(const EddyWaveFields* waves = wave_eddy_fields());
 // The active cells with a face toward a ghost cell, ascending: where every cell is wet, the only
 // cells the wall correction of a Cartesian grid changes (flow.work.ghost_side_cells, found once by

@@ -828,9 +828,6 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
   const real* const sp = at0(su);
   const real* const app = at0(ap);
   const int nfa = acoef.size(1);
-  // One sweep; with Test (std::true_type) it also finds whether every change stays within the
-  // tolerance, and the largest change. The sweeps before the nmin-th cannot end the solve and
-  // their largest change is overwritten, so they go without the test (the same levels).
   // One sweep over the cells of unit u (all of them for the whole grid); with Test
   // (std::true_type) it also finds whether every change stays within the tolerance, and the
   // largest change, into acc. The sweeps before the nmin-th cannot end the solve and their largest

@@ -489,7 +489,8 @@ StepHooks run_setup() {
   fric.settings.manning_each_step = bnd.nflux > 0 || sed.settings.on;
   // Only the transport steps read the copy of the face viscosity.
   flow.settings.difk_copy = sed.settings.on || sal.settings.on;
-  // The first-order explicit step forms only the face depths that this run reads.
+  // The explicit step forms only the face depths that this run reads; its face loops take a
+  // run's neighbour weight once where the grid gives the run one.
   flow_face_depth_plan(sed.settings.on || sal.settings.on);
   flow_face_run_weights();
   fric_coef();
