@@ -187,7 +187,8 @@ int outflow_sums(const real* __restrict q, int nf, View1<const int> ncface, int 
   real* __restrict sq = t.sq + first;
   const real* __restrict hold = t.hold + first;
   const real* __restrict area = t.area + first;
-  const real c2 = t.c.c2, c3 = t.c.c3, rain = t.c.rain, dt = t.dt;
+  const WdContinuity c = t.c;
+  const real dt = t.dt;
   int gives = 0;
   for (int j = 0; j < m; ++j) {
     const int n = NF > 0 ? NF : ncface(first + j);
@@ -200,8 +201,7 @@ int outflow_sums(const real* __restrict q, int nf, View1<const int> ncface, int 
       a += select_bits(select_mask(y < 0.0f), 0.0f, y);
     }
     sq[j] = s;
-    const real held = c2 * hold[j] - c3 * hold[j];
-    const real avail = std::max(held + rain, 0.0f) * area[j] + a * dt;
+    const real avail = wd_water_available(c, hold[j], hold[j], 1.0f, area[j], a, dt);
     gives |= static_cast<int>(!(o * dt <= avail));
   }
   return gives;

@@ -324,9 +324,7 @@ void wd_limit_outflow(int n, View1<const int> ncface, View2<const int> cell2cell
       int any = 0;
       for (int j = 0; j < m; ++j) {
         const int i = i0 + j;
-        const real held = c.c2 * h1(i) - c.c3 * h2(i);
-        avail[j] =
-            std::max(stor.size() > 0 ? stor(i) * held + c.rain : held + c.rain, 0.0f) * areap(i) + in[j] * dt;
+        avail[j] = wd_water_available(c, h1(i), h2(i), stor.size() > 0 ? stor(i) : 1.0f, areap(i), in[j], dt);
         gives[j] = out[j] * dt <= avail[j] ? 0 : 1;
         any |= gives[j];
       }
@@ -412,8 +410,7 @@ bool depth_pass(Test, int n, View1<const int> ncface, View1<const real> areap, V
     if constexpr (kTest)
       for (int j = 0; j < m; ++j) {
         const int i = i0 + j;
-        const real held = c.c2 * h1p[i] - c.c3 * h2p[i];
-        const real avail = std::max(porous ? sp[i] * held + c.rain : held + c.rain, 0.0f) * ar[i] + in[j] * dt;
+        const real avail = wd_water_available(c, h1p[i], h2p[i], porous ? sp[i] : 1.0f, ar[i], in[j], dt);
         gives |= out[j] * dt <= avail ? 0 : 1;
       }
     const auto depths = [&](auto with_stor) {

@@ -5,6 +5,8 @@
 // off from every open boundary and structure), start values of newly wetted cells, and closure
 // of every face between a wet and a dry cell.
 #pragma once
+#include <algorithm>
+
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/flow_hooks.hpp"
@@ -18,6 +20,16 @@ struct WdContinuity {
   real c1 = 1.0f, c2 = 1.0f, c3 = 0.0f;  // weights of h, h1, h2 [-]
   real rain = 0.0f;                      // net rain less evaporation over the step [m]
 };
+
+// The water [m^3] a cell can give over a step of dt [s]: the depth it holds at the step's time
+// scheme (c2 h1 - c3 h2, times pore, the part of its area that holds water, 1 outside porous
+// cells) and the rain, never less than none, over its plan area [m^2], and what flows in over the
+// step (inflow [m^3/s]). The outflow limit's test, and that of the loops that apply it as they go,
+// is whether a cell's outflow over the step exceeds it.
+inline real wd_water_available(const WdContinuity& c, real h1, real h2, real pore, real area, real inflow, real dt) {
+  const real held = c.c2 * h1 - c.c3 * h2;
+  return std::max(pore * held + c.rain, 0.0f) * area + inflow * dt;
+}
 
 // Outflow limit: the outgoing face fluxes of every active cell 1..n whose outflow over the step
 // would take more water than the cell holds and receives are scaled down to that, so that no
