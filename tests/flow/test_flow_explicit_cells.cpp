@@ -162,7 +162,9 @@ TEST_P(LimitOutflowBlocks, MatchesTheCellByCellWalkAndKeepsEveryCellsWater) {
       out += std::max(flux(k, i), 0.0f);
       in += std::max(-flux(k, i), 0.0f);
       const int kb = g.kback(k, i);
-      if (kb > 0) EXPECT_EQ(flux(kb, g.c2c(k, i)), -flux(k, i)) << "cell " << i << " face " << k;
+      if (kb > 0) {
+        EXPECT_EQ(flux(kb, g.c2c(k, i)), -flux(k, i)) << "cell " << i << " face " << k;
+      }
     }
     const real held = tc.c.c2 * h1(i) - tc.c.c3 * h2(i);
     const real s = tc.porous ? stor(i) : 1.0f;
@@ -679,7 +681,9 @@ TEST(ExplicitStartWetDry, OnePassIsCopyThenWetDry) {
                                 hdry, b.eta);
     int wetted = 0;
     for (int i = 1; i <= g.n; ++i) wetted += iwet1(i) == 0 && b.iwet(i) == 1;
-    if (shallow) EXPECT_GT(wetted, 0);
+    if (shallow) {
+      EXPECT_GT(wetted, 0);
+    }
     for (Array1<real> Level::*m : {&Level::h, &Level::u, &Level::v, &Level::p, &Level::eta})
       EXPECT_TRUE(same_bits((a.*m).data(), (b.*m).data(), nd));
     EXPECT_EQ(std::memcmp(a.iwet.data(), b.iwet.data(), sizeof(int) * nd), 0);
