@@ -186,7 +186,7 @@ void BM_SemiImplicitParts(benchmark::State& state) {
       sweeps = semi_level_sweeps(c, f.work.sweep_runs, 10, 500, 1e-7f * f.settings.grav, 4e-7f, f.work.acoef,
                                  f.work.ap, f.work.su, f.state.p, bands ? View1<const SweepBand>(sb.bands) : View1<const SweepBand>(),
                                  bands ? View1<const SweepPiece>(sb.pieces) : View1<const SweepPiece>(),
-                                 part == 2 ? sb.reach : 0)
+                                 part == 2 ? View1<const SweepUnit>(sb.units) : View1<const SweepUnit>())
                    .sweeps;
     } else if (part == 3) {
       semi_correct_cells(semi_correct_inputs(), f.state.h, f.state.eta, f.state.u, f.state.v, f.state.flux);

@@ -155,8 +155,52 @@ bool sweep_band_pieces(int i0, int len, int rows, int ncells, View1<const int> n
   return 2 * fast >= rows * len;
 }
 
-SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int> cell2cell,
-                            View1<const SweepRun> runs) {
+Array1<SweepUnit> sweep_units(int n, View1<const SweepRun> runs, View1<const SweepBand> bands, int reach) {
+  if (reach <= 0 || n < 1) return {};
+  std::vector<SweepUnit> pieces;
+  auto gap = [&](int first, int last, int b) {
+    for (int i = first; i <= last;) {
+      const int e = last - i + 1 < 2 * reach ? last : i + reach - 1;
+      pieces.push_back(SweepUnit{i, e, b, b, 0});
+      i = e + 1;
+    }
+  };
+  int i = 1;
+  for (int j = 1; j <= bands.size(); ++j) {
+    const SweepBand& b = bands(j);
+    gap(i, b.i0 - 1, j);
+    i = b.i0 + b.rows * b.len;
+    pieces.push_back(SweepUnit{b.i0, i - 1, j, j + 1, 0});
+  }
+  gap(i, n, bands.size() + 1);
+  std::vector<SweepUnit> units;
+  for (const SweepUnit& q : pieces) {
+    if (!units.empty() && units.back().last - units.back().first + 1 < reach) {
+      units.back().last = q.last;
+      units.back().b1 = q.b1;
+    } else {
+      units.push_back(q);
+    }
+  }
+  if (units.size() > 1 && units.back().last - units.back().first + 1 < reach) {
+    units[units.size() - 2].last = units.back().last;
+    units[units.size() - 2].b1 = units.back().b1;
+    units.pop_back();
+  }
+  int jr = 1;
+  for (SweepUnit& u : units) {
+    while (jr <= runs.size() && runs(jr).i0 + runs(jr).m - 1 < u.first) ++jr;
+    u.jr = jr;
+  }
+  Array1<SweepUnit> out(static_cast<int>(units.size()));
+  for (std::size_t j = 0; j < units.size(); ++j) out(static_cast<int>(j) + 1) = units[j];
+  return out;
+}
+
+namespace {
+
+// The bands and the reach of sweep_bands_find.
+SweepBands bands_find(int ncells, View1<const int> ncface, View2<const int> cell2cell, View1<const SweepRun> runs) {
   SweepBands out;
   for (int i = 1; i <= ncells; ++i)
     for (int k = 1; k <= ncface(i); ++k) {
@@ -196,6 +240,15 @@ SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int
   for (std::size_t j = 0; j < bands.size(); ++j) out.bands(static_cast<int>(j) + 1) = bands[j];
   out.pieces = Array1<SweepPiece>(static_cast<int>(pieces.size()));
   for (std::size_t j = 0; j < pieces.size(); ++j) out.pieces(static_cast<int>(j) + 1) = pieces[j];
+  return out;
+}
+
+}  // namespace
+
+SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int> cell2cell,
+                            View1<const SweepRun> runs) {
+  SweepBands out = bands_find(ncells, ncface, cell2cell, runs);
+  out.units = sweep_units(ncells, runs, out.bands, out.reach);
   return out;
 }
 

@@ -103,11 +103,25 @@ struct SweepPiece {
   int t0 = 0, m = 0, nf = 0;
   int stride[4] = {};
 };
+// Cells first .. last of the level sweeps, holding bands b0 .. b1-1 whole; jr: the first sweep run
+// that does not end before first.
+struct SweepUnit {
+  int first = 0, last = 0, b0 = 0, b1 = 0, jr = 0;
+};
 struct SweepBands {
   Array1<SweepBand> bands;    // in ascending order and apart
   Array1<SweepPiece> pieces;
   int reach = 0;              // the farthest any active cell's neighbour among the active cells lies from it
+  Array1<SweepUnit> units;    // the cells cut into units of at least reach cells (sweep_units)
 };
+
+// The cells 1..n cut into units of at least `reach` cells (the last one may be shorter only when
+// it is the only one) that hold every band whole: the stretches between bands are cut every
+// `reach` cells, and pieces shorter than that join the unit after them (the last one the unit
+// before). Every neighbour of a cell of a unit then lies in that unit or the next to it on either
+// side, so that the level sweeps may go through the cells together, a unit apart. None when the
+// reach is not known (0).
+Array1<SweepUnit> sweep_units(int n, View1<const SweepRun> runs, View1<const SweepBand> bands, int reach);
 
 // Most stretches a band sweeps side by side.
 constexpr int kSweepBandRows = 8;
@@ -122,7 +136,7 @@ bool sweep_band_pieces(int i0, int len, int rows, int ncells, View1<const int> n
 // that hold the most cells (the row length of a block), the bands are made from cell 1 on, a
 // stretch at a time, of kSweepBandRows stretches where they fit, else of four or two. None where
 // stretches cannot go side by side, or when most cells of a band would go through the tables. And
-// the reach of the grid for the sweeps that go through the cells together.
+// the reach of the grid with its units, for the sweeps that go through the cells together.
 SweepBands sweep_bands_find(int ncells, View1<const int> ncface, View2<const int> cell2cell,
                             View1<const SweepRun> runs);
 

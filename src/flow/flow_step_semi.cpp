@@ -744,66 +744,33 @@ struct SweepAcc {
   real big = 0.0f;
 };
 
-// Cells first .. last of the level sweeps, holding bands b0 .. b1-1 whole; jr: the first sweep run
-// that does not end before first.
-struct SweepUnit {
-  int first = 0, last = 0, b0 = 0, b1 = 0, jr = 0;
-};
-
-// The cells 1..n cut into units of at least `reach` cells (the last one may be shorter only
-// when it is the only one) that hold every band whole: the stretches between bands are cut every
-// `reach` cells, and pieces shorter than that join the unit after them (the last one the unit
-// before).
-std::vector<SweepUnit> sweep_units(int n, View1<const SweepRun> runs, View1<const SweepBand> bands, int reach) {
-  std::vector<SweepUnit> pieces;
-  auto gap = [&](int first, int last, int b) {
-    for (int i = first; i <= last;) {
-      const int e = last - i + 1 < 2 * reach ? last : i + reach - 1;
-      pieces.push_back(SweepUnit{i, e, b, b, 0});
-      i = e + 1;
-    }
-  };
-  int i = 1;
-  for (int j = 1; j <= bands.size(); ++j) {
-    const SweepBand& b = bands(j);
-    gap(i, b.i0 - 1, j);
-    i = b.i0 + b.rows * b.len;
-    pieces.push_back(SweepUnit{b.i0, i - 1, j, j + 1, 0});
-  }
-  gap(i, n, bands.size() + 1);
-  std::vector<SweepUnit> units;
-  for (const SweepUnit& q : pieces) {
-    if (!units.empty() && units.back().last - units.back().first + 1 < reach) {
-      units.back().last = q.last;
-      units.back().b1 = q.b1;
-    } else {
-      units.push_back(q);
-    }
-  }
-  if (units.size() > 1 && units.back().last - units.back().first + 1 < reach) {
-    units[units.size() - 2].last = units.back().last;
-    units[units.size() - 2].b1 = units.back().b1;
-    units.pop_back();
-  }
-  int jr = 1;
-  for (SweepUnit& u : units) {
-    while (jr <= runs.size() && runs(jr).i0 + runs(jr).m - 1 < u.first) ++jr;
-    u.jr = jr;
-  }
-  return units;
-}
-
-// The checked build confirms that no active cell's neighbour among the active cells lies farther
-// from it than reach.
-void check_sweep_reach([[maybe_unused]] int ncells, [[maybe_unused]] View1<const int> ncface,
-                       [[maybe_unused]] View2<const int> cell2cell, [[maybe_unused]] int reach) {
+// The checked build confirms that the units cover the cells 1..ncells in order, each holding
+// its bands whole, and that every active neighbour of a cell lies in its unit or the next to it
+// on either side.
+void check_sweep_units([[maybe_unused]] int ncells, [[maybe_unused]] View1<const int> ncface,
+                       [[maybe_unused]] View2<const int> cell2cell, [[maybe_unused]] View1<const SweepUnit> units,
+                       [[maybe_unused]] View1<const SweepBand> bands) {
 #ifdef TAV_BOUNDS_CHECK
-  if (reach <= 0) return;
+  if (units.size() == 0) return;
+  std::vector<int> unit(static_cast<std::size_t>(ncells) + 1, 0);
+  int next = 1;
+  for (int j = 1; j <= units.size(); ++j) {
+    const SweepUnit& u = units(j);
+    if (u.first != next || u.last < u.first || u.b0 < 1 || u.b1 < u.b0 || u.b1 > bands.size() + 1)
+      throw std::logic_error("level sweep unit " + std::to_string(j) + " does not follow the cells or the bands");
+    for (int k = u.b0; k < u.b1; ++k)
+      if (bands(k).i0 < u.first || bands(k).i0 + bands(k).rows * bands(k).len - 1 > u.last)
+        throw std::logic_error("level sweep unit " + std::to_string(j) + " does not hold band " + std::to_string(k));
+    for (int i = u.first; i <= u.last; ++i) unit[static_cast<std::size_t>(i)] = j;
+    next = u.last + 1;
+  }
+  if (next != ncells + 1) throw std::logic_error("level sweep units do not cover the cells");
   for (int i = 1; i <= ncells; ++i)
     for (int k = 1; k <= ncface(i); ++k) {
       const int nb = cell2cell(k, i);
-      if (nb >= 1 && nb <= ncells && std::abs(nb - i) > reach)
-        throw std::logic_error("level sweep reach " + std::to_string(reach) + " short of cell " + std::to_string(i));
+      if (nb >= 1 && nb <= ncells &&
+          std::abs(unit[static_cast<std::size_t>(nb)] - unit[static_cast<std::size_t>(i)]) > 1)
+        throw std::logic_error("level sweep units short of the neighbours of cell " + std::to_string(i));
     }
 #endif
 }
@@ -812,7 +779,8 @@ void check_sweep_reach([[maybe_unused]] int ncells, [[maybe_unused]] View1<const
 
 SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
                              View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p,
-                             View1<const SweepBand> bands, View1<const SweepPiece> pieces, int reach) {
+                             View1<const SweepBand> bands, View1<const SweepPiece> pieces,
+                             View1<const SweepUnit> units) {
   SolvSweeps r;
   if (c.ncells < 1) {
     r.converged = true;
@@ -820,7 +788,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
   }
   check_sweep_runs(c.ncells, c.ncface, c.cell2cell, runs);
   check_sweep_bands(c.ncells, c.ncface, c.cell2cell, bands, pieces);
-  check_sweep_reach(c.ncells, c.ncface, c.cell2cell, reach);
+  check_sweep_units(c.ncells, c.ncface, c.cell2cell, units, bands);
   detail::check_index(1, c.ncellsD, p.lbound(), p.ubound());
   check_cells(su, 1, c.ncells);
   check_cells(ap, 1, c.ncells);
@@ -1025,25 +993,23 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
     return acc.within;
   };
   // The sweeps that always run, min(nmin, nmax), the last of them with the test, one after the
-  // other over units of consecutive cells, each at least `reach` cells long: every neighbour of a
-  // cell of unit u then lies in unit u-1, u or u+1. Sweep s may update unit u once sweep s has
+  // other over the units of consecutive cells (cut at set-up, sweep_units): every neighbour of a
+  // cell of unit u lies in unit u-1, u or u+1. Sweep s may update unit u once sweep s has
   // passed unit u-1 and sweep s-1 unit u+1, and must before sweep s-1 passes unit u+2 and
   // sweep s+1 unit u-1: at stage j, sweeps 1, 2, .. in turn each update their unit j+1-s. Each
   // cell then reads the same new and old levels as in the sweeps one after the other (the same
   // bits), and the few units in flight stay in the cache for all the sweeps instead of each
   // sweep streaming the whole level equation from memory.
   const int fixed = std::min(nmin, nmax);
-  std::vector<SweepUnit> units;
-  if (reach > 0 && fixed > 1) units = sweep_units(c.ncells, runs, bands, reach);
-  if (units.size() > 1) {
-    const int nu = static_cast<int>(units.size());
+  if (fixed > 1 && units.size() > 1) {
+    const int nu = units.size();
     SweepAcc acc, none;
     for (int j = 0; j < nu + fixed - 1; ++j)
       for (int s = 0; s < fixed; ++s) {
         const int u = j - s;
         if (u < 0 || u >= nu) continue;
-        if (s == fixed - 1) walk(std::true_type{}, acc, units[static_cast<std::size_t>(u)]);
-        else walk(std::false_type{}, none, units[static_cast<std::size_t>(u)]);
+        if (s == fixed - 1) walk(std::true_type{}, acc, units(u + 1));
+        else walk(std::false_type{}, none, units(u + 1));
       }
     r.sweeps = fixed;
     r.change = acc.big;
@@ -1188,7 +1154,7 @@ void flow_semi_level() {
   const SolvSweeps r = semi_level_sweeps(solv_conn(), f.work.sweep_runs, kLevelSweepsMin, kLevelSweepsMax,
                                          kLevelTol * f.settings.grav, kLevelRel, f.work.acoef, f.work.ap, f.work.su,
                                          f.state.p, f.work.sweep_bands.bands, f.work.sweep_bands.pieces,
-                                         f.work.sweep_bands.reach);
+                                         f.work.sweep_bands.units);
   if (!r.converged) level_not_converged(r);
   flow_bnd_flux_ghosts_semi();
 }

@@ -103,12 +103,13 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
 // cell a fixed stride on are swept by stride (runs, as sweep_runs_find gives them for the grid of
 // c; none: every cell), the other cells through the neighbour tables. The bands (as
 // sweep_bands_find gives them; none: no band) sweep their stretches side by side, with the same
-// levels. With reach (the farthest any active cell's neighbour among the active cells lies from
-// it by number, as sweep_bands_find gives it; 0: not known) the sweeps that always run go through
-// the cells together, a few units of cells apart, with the same levels.
+// levels. With the units of those bands (sweep_units, as sweep_bands_find gives them; none: not
+// known) the sweeps that always run go through the cells together, a few units apart, with the
+// same levels.
 SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int nmin, int nmax, real tol, real rel,
                              View2<const real> acoef, View1<const real> ap, View1<const real> su, View1<real> p,
-                             View1<const SweepBand> bands = {}, View1<const SweepPiece> pieces = {}, int reach = 0);
+                             View1<const SweepBand> bands = {}, View1<const SweepPiece> pieces = {},
+                             View1<const SweepUnit> units = {});
 
 // The inputs and outputs of the three kernels from the flow, grid, friction and interpolation
 // modules, as the step passes them.

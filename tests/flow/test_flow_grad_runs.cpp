@@ -287,6 +287,10 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
   // The sweeps that always run go through the cells together, in units of at least `reach` cells:
   // with the bands, and without them in units cut from the runs and tables alone, for the reach of
   // the grid and for a longer one.
+  const Array1<SweepUnit> units_plain = sweep_units(grid.ncells, runs, {}, sb.reach),
+                          units_long = sweep_units(grid.ncells, runs, {}, 2 * sb.reach + 7);
+  ASSERT_GT(sb.units.size(), 2);
+  ASSERT_GT(units_plain.size(), units_long.size());
   for (const Case& k : {Case{10, 500, 1e-6f, 4e-7f}, Case{3, 7, 0.0f, 0.0f}, Case{1, 50, 1e3f, 0.0f},
                         Case{6, 4, 0.0f, 0.0f}}) {
     SCOPED_TRACE("nmin " + std::to_string(k.nmin) + ", nmax " + std::to_string(k.nmax));
@@ -296,11 +300,11 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
     const SolvSweeps rd = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
                                             f.work.su, d, sb.bands, sb.pieces);
     const SolvSweeps re = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
-                                            f.work.su, e, sb.bands, sb.pieces, sb.reach);
+                                            f.work.su, e, sb.bands, sb.pieces, sb.units);
     const SolvSweeps rg = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
-                                            f.work.su, g, {}, {}, sb.reach);
+                                            f.work.su, g, {}, {}, units_plain);
     const SolvSweeps rh = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
-                                            f.work.su, h, {}, {}, 2 * sb.reach + 7);
+                                            f.work.su, h, {}, {}, units_long);
     const SolvSweeps rt = solv_gs_tol(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, t);
     for (const SolvSweeps* r : {&ra, &rd, &re, &rg, &rh}) {
       EXPECT_EQ(r->sweeps, rt.sweeps);
