@@ -372,7 +372,9 @@ void BM_ImplicitFaceFlux(benchmark::State& state) {
 // velocity and level gradients through every cell's stencil tables, 1 the same by stride on the
 // runs of one stencil pattern (flow.work.grad_runs), 2 the eddy viscosity with its wall
 // correction and face values, 3 the gradients of part 1 in one walk of the runs for all three
-// fields (as the explicit step forms them, each stage at second order). Cells per second.
+// fields (as the explicit step forms them, each stage at second order), 4 the first-order step's
+// walk where only the eddy viscosity reads the velocity gradients: the surface-slope term and the
+// strain rate, no velocity gradient stored. Cells per second.
 void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
   using namespace tav;
   const int part = static_cast<int>(state.range(0));
@@ -393,6 +395,10 @@ void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
                                   {f.state.v, f.work.dvx, f.work.dvy},
                                   {f.state.eta, f.work.detax, f.work.detay}};
       grad_runs_eval_fields(der.opts2, runs, 0, fields, 3);
+    } else if (part == 4) {
+      if (f.work.shear.size() != grid.ncellsD) f.work.shear.resize(grid.ncellsD);
+      const GradField slope[] = {{f.state.eta, f.work.dpx, f.work.dpy, true, f.settings.grav}};
+      grad_runs_eval_shear(der.opts2, runs, slope, 1, f.state.u, f.state.v, f.work.shear);
     } else {
       flow_eddy_viscosity();
     }
@@ -404,7 +410,7 @@ void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExplicitGradientsAndViscosity)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplicitGradientsAndViscosity)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HllBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "boundary/bnd_ghost.hpp"
@@ -35,13 +36,14 @@ real wave_terms(const EddyCellIn& in, int i) {
     return 0.0f;
 }
 
-// Magnitude of the horizontal strain rate sqrt(2 ux^2 + 2 vy^2 + (uy + vx)^2) [1/s].
+// Magnitude of the horizontal strain rate of cell i [1/s]; Given: as the gradient walk formed it.
+template <bool Given>
 real shear_rate(const EddyCellIn& in, int i) {
-  const real c = in.duy(i) + in.dvx(i);
-  return std::sqrt(2.0f * in.dux(i) * in.dux(i) + 2.0f * in.dvy(i) * in.dvy(i) + c * c);
+  if constexpr (Given) return in.shear(i);
+  else return eddy_strain_rate(in.dux(i), in.duy(i), in.dvx(i), in.dvy(i));
 }
 
-template <int Model, bool Waves>
+template <int Model, bool Waves, bool Given = false>
 void cell_values(const EddyCellIn& in_, View1<real> vis) {
   // The views are copied into the loop's own frame, where no store to vis can change them.
   const EddyCellIn in = in_;
@@ -63,7 +65,7 @@ void cell_values(const EddyCellIn& in_, View1<real> vis) {
         }
       }
       const real bot = in.cb * in.ustar(i) * in.h(i);
-      const real S = shear_rate(in, i);
+      const real S = shear_rate<Given>(in, i);
       real v = 0.0f;
       if constexpr (Model == kTurbSubgridWu) {
         // Wu (2007): bottom shear and Smagorinsky (1963) parts in quadrature.
@@ -83,6 +85,16 @@ void cell_values(const EddyCellIn& in_, View1<real> vis) {
 
 template <int Model>
 void cell_values_waves(const EddyCellIn& in, View1<real> vis) {
+  const bool given = in.shear.size() > 0;
+  if (given && (in.shear.lbound() != 1 || in.shear.size() < in.n))
+    throw std::logic_error("eddy viscosity strain rate of another size");
+  if constexpr (eddy_reads_strain(Model)) {
+    if (given) {
+      if (in.waves) cell_values<Model, true, true>(in, vis);
+      else cell_values<Model, false, true>(in, vis);
+      return;
+    }
+  }
   if (in.waves) cell_values<Model, true>(in, vis);
   else cell_values<Model, false>(in, vis);
 }
@@ -303,6 +315,10 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
   } else if (grid.ncellpoly == 0) {
     all_wet = all_cells_wet(n, f.state.iwet);
   }
+  // The strain rate of this stage's gradients where the explicit step's gradient walk formed it
+  // (and not the gradients themselves).
+  if (f.work.shear_ready) in.shear = f.work.shear;
+  f.work.shear_ready = false;
   eddy_cell_values(s.turb_model, in, f.work.vis);
   bnd_ghost_copy(f.work.vis);
   if (grid.ncellpoly == 0)

@@ -3,8 +3,11 @@
 // forms, mixing length), with the wave bottom-shear and breaking terms when waves act, corrected
 // beside dry cells, boundaries and in narrow channels, and carried to the faces.
 #pragma once
+#include <cmath>
+
 #include "base/array.hpp"
 #include "base/types.hpp"
+#include "flow/flow_vars.hpp"
 #include "flow/wave_fields.hpp"
 
 namespace tav {
@@ -23,12 +26,27 @@ struct EddyCellIn {
   real ch = 0, vmax = 0;                 // horizontal coefficient [-] (mixing-length limit), upper limit [m^2/s]
   View1<const real> h, uv, cd, ustar, walldist;
   View1<const real> dux, duy, dvx, dvy;
+  // The strain rate eddy_strain_rate of the gradients, formed where they were (empty: formed
+  // here from dux .. dvy).
+  View1<const real> shear;
   View1<const int> iwet;
   // Waves: wave bottom-shear term cw Whgt Worb and breaking term cbr h (wdiss/rhow)^0.33333.
   bool waves = false;
   real cw = 0, cbr = 0, rhow = 1025.0f;
   View1<const real> whgt, worb, wdiss;
 };
+
+// Magnitude of the horizontal strain rate sqrt(2 ux^2 + 2 vy^2 + (uy + vx)^2) [1/s] from the
+// velocity gradients [1/s]: the one expression of the shear models, wherever it is formed.
+inline real eddy_strain_rate(real ux, real uy, real vx, real vy) {
+  const real c = uy + vx;
+  return std::sqrt(2.0f * ux * ux + 2.0f * vy * vy + c * c);
+}
+
+// Whether the turbulence model (0..5) reads the velocity gradients (through the strain rate).
+constexpr bool eddy_reads_strain(int model) {
+  return model == kTurbSubgridWu || model == kTurbMixingLength || model == kTurbSubgrid;
+}
 
 // The inputs of the cell viscosity from the flow and friction modules and the settings (no waves).
 EddyCellIn eddy_cell_inputs();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/flow_eddy_viscosity.hpp"
 #include "grid/grid_vars.hpp"
 #include "numerics/der_eval.hpp"
 #include "numerics/der_limiters.hpp"
@@ -53,8 +54,10 @@ void check_runs([[maybe_unused]] const DerCoefRec& rec, [[maybe_unused]] View1<c
 }
 
 // out(i) = sum over the entries of w[e] f(i + off[e]) for the cells i0 .. i0+m-1, in entry order
-// from zero: one pass per entry over a block of cells, each pass over consecutive cells.
-void run_sums(int i0, int m, int n, const int* off, const real* w, const real* f, real* out) {
+// from zero: one pass per entry over a block of cells, each pass over consecutive cells. Scaled:
+// each sum then times fac, in the block while it is at hand.
+template <bool Scaled>
+void run_sums(int i0, int m, int n, const int* off, const real* w, const real* f, real* out, real fac) {
   constexpr int kBlock = 256;
   for (int b0 = 0; b0 < m; b0 += kBlock) {
     const int nb = std::min(kBlock, m - b0);
@@ -65,13 +68,16 @@ void run_sums(int i0, int m, int n, const int* off, const real* w, const real* f
       const real* const fe = f + i0 + b0 + off[e];
       for (int j = 0; j < nb; ++j) o[j] += we * fe[j];
     }
+    if constexpr (Scaled)
+      for (int j = 0; j < nb; ++j) o[j] = fac * o[j];
   }
 }
 
 // Both components of the gradient of f on cells i0 .. i0+m-1 of run g, whose stencils have NX
-// and NY entries: run_sums' sums, each formed in a register and stored once.
-template <int NX, int NY>
-void run_grad(const GradRun& g, const real* f, real* ox, real* oy) {
+// and NY entries: run_sums' sums, each formed in a register (Scaled: then times fac) and stored
+// once.
+template <int NX, int NY, bool Scaled>
+void run_grad(const GradRun& g, const real* f, real* ox, real* oy, real fac) {
   real wx[NX], wy[NY];
   const real *fx[NX], *fy[NY];
   for (int e = 0; e < NX; ++e) {
@@ -90,27 +96,113 @@ void run_grad(const GradRun& g, const real* f, real* ox, real* oy) {
     real sx = 0.0f, sy = 0.0f;
     for (int e = 0; e < NX; ++e) sx += wx[e] * fx[e][j];
     for (int e = 0; e < NY; ++e) sy += wy[e] * fy[e][j];
-    x[j] = sx;
-    y[j] = sy;
+    if constexpr (Scaled) {
+      x[j] = fac * sx;
+      y[j] = fac * sy;
+    } else {
+      x[j] = sx;
+      y[j] = sy;
+    }
   }
 }
 
 // run_grad for the entry counts of run g; runs_sums entry by entry for counts beyond two.
-void run_grad_any(const GradRun& g, const real* f, real* ox, real* oy) {
+template <bool Scaled>
+void run_grad_any(const GradRun& g, const real* f, real* ox, real* oy, real fac) {
   switch (g.nx * 8 + g.ny) {
-    case 1 * 8 + 1: run_grad<1, 1>(g, f, ox, oy); return;
-    case 1 * 8 + 2: run_grad<1, 2>(g, f, ox, oy); return;
-    case 2 * 8 + 1: run_grad<2, 1>(g, f, ox, oy); return;
-    case 2 * 8 + 2: run_grad<2, 2>(g, f, ox, oy); return;
+    case 1 * 8 + 1: run_grad<1, 1, Scaled>(g, f, ox, oy, fac); return;
+    case 1 * 8 + 2: run_grad<1, 2, Scaled>(g, f, ox, oy, fac); return;
+    case 2 * 8 + 1: run_grad<2, 1, Scaled>(g, f, ox, oy, fac); return;
+    case 2 * 8 + 2: run_grad<2, 2, Scaled>(g, f, ox, oy, fac); return;
     default:
-      run_sums(g.i0, g.m, g.nx, g.offx, g.wx, f, ox);
-      run_sums(g.i0, g.m, g.ny, g.offy, g.wy, f, oy);
+      run_sums<Scaled>(g.i0, g.m, g.nx, g.offx, g.wx, f, ox, fac);
+      run_sums<Scaled>(g.i0, g.m, g.ny, g.offy, g.wy, f, oy, fac);
+  }
+}
+
+
+// The strain rate (eddy_strain_rate) of the velocity (u, v) on the cells i0 .. i0+m-1 of run g,
+// whose stencils have NX and NY entries: the four gradient components of each cell as run_grad
+// forms them (each a sum in entry order from zero, in a register), then the rate, stored once.
+// No gradient component is stored.
+template <int NX, int NY>
+void run_shear(const GradRun& g, const real* u, const real* v, real* os) {
+  real wx[NX], wy[NY];
+  const real *ux[NX], *uy[NY], *vx[NX], *vy[NY];
+  for (int e = 0; e < NX; ++e) {
+    wx[e] = g.wx[e];
+    ux[e] = u + g.i0 + g.offx[e];
+    vx[e] = v + g.i0 + g.offx[e];
+  }
+  for (int e = 0; e < NY; ++e) {
+    wy[e] = g.wy[e];
+    uy[e] = u + g.i0 + g.offy[e];
+    vy[e] = v + g.i0 + g.offy[e];
+  }
+  real* const s = os + g.i0;
+  // The output is another array than the velocity's.
+#pragma GCC ivdep
+  for (int j = 0; j < g.m; ++j) {
+    real sux = 0.0f, suy = 0.0f, svx = 0.0f, svy = 0.0f;
+    for (int e = 0; e < NX; ++e) sux += wx[e] * ux[e][j];
+    for (int e = 0; e < NY; ++e) suy += wy[e] * uy[e][j];
+    for (int e = 0; e < NX; ++e) svx += wx[e] * vx[e][j];
+    for (int e = 0; e < NY; ++e) svy += wy[e] * vy[e][j];
+    s[j] = eddy_strain_rate(sux, suy, svx, svy);
+  }
+}
+
+// The same for any entry counts of a run (up to kGradRunEntries), cell by cell.
+void run_shear_cells(const GradRun& g, const real* u, const real* v, real* os) {
+  for (int j = 0; j < g.m; ++j) {
+    const int i = g.i0 + j;
+    real sux = 0.0f, suy = 0.0f, svx = 0.0f, svy = 0.0f;
+    for (int e = 0; e < g.nx; ++e) sux += g.wx[e] * u[i + g.offx[e]];
+    for (int e = 0; e < g.ny; ++e) suy += g.wy[e] * u[i + g.offy[e]];
+    for (int e = 0; e < g.nx; ++e) svx += g.wx[e] * v[i + g.offx[e]];
+    for (int e = 0; e < g.ny; ++e) svy += g.wy[e] * v[i + g.offy[e]];
+    os[i] = eddy_strain_rate(sux, suy, svx, svy);
+  }
+}
+
+void run_shear_any(const GradRun& g, const real* u, const real* v, real* os) {
+  switch (g.nx * 8 + g.ny) {
+    case 1 * 8 + 1: run_shear<1, 1>(g, u, v, os); return;
+    case 1 * 8 + 2: run_shear<1, 2>(g, u, v, os); return;
+    case 2 * 8 + 1: run_shear<2, 1>(g, u, v, os); return;
+    case 2 * 8 + 2: run_shear<2, 2>(g, u, v, os); return;
+    default: run_shear_cells(g, u, v, os);
   }
 }
 
 // Pointer p with p[i] entry i of the view, whatever its lower bound.
 inline const real* at0(View1<const real> f) { return f.data() - f.lbound(); }
 inline real* at0(View1<real> f) { return f.data() - f.lbound(); }
+
+// The gradient of field q on the cells of run g.
+void run_grad_field(const GradRun& g, const GradField& q) {
+  if (q.scaled) run_grad_any<true>(g, at0(q.phi), at0(q.gx), at0(q.gy), q.factor);
+  else run_grad_any<false>(g, at0(q.phi), at0(q.gx), at0(q.gy), 1.0f);
+}
+
+// The gradient of field q in cell i through its stencil tables.
+void table_grad_field(const DerCoefRec& rec, int i, const GradField& q) {
+  real gx, gy;
+  der_grad_cell_scalar(rec, i, q.phi, gx, gy);
+  if (q.scaled) {
+    gx = q.factor * gx;
+    gy = q.factor * gy;
+  }
+  q.gx(i) = gx;
+  q.gy(i) = gy;
+}
+
+// Whether any of the fields is scaled.
+bool any_scaled(const GradField* fields, int nfields) {
+  for (int q = 0; q < nfields; ++q)
+    if (fields[q].scaled) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -146,10 +238,14 @@ void grad_runs_eval(const DerCoefRec& rec, View1<const GradRun> runs, int limite
 
 void grad_runs_eval_fields(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, const GradField* fields,
                            int nfields) {
-  if (runs.size() == 0) {
+  const bool limited = limiter >= kLimMinmod && limiter <= kLimLcdv;
+  if (limited && any_scaled(fields, nfields)) throw std::logic_error("scaled gradient given a limiter");
+  if (runs.size() == 0 && !any_scaled(fields, nfields)) {
     for (int q = 0; q < nfields; ++q) der_grad_eval(rec, limiter, fields[q].phi, fields[q].gx, fields[q].gy);
     return;
   }
+  if (runs.size() == 0 && rec.scheme == kDerCbggcr && grid.ncelljoint + grid.ncellpoly > 0)
+    throw std::logic_error("scaled gradient of stencils that correct their previous values");
   check_runs(rec, runs);
   for (int q = 0; q < nfields; ++q) {
     detail::check_index(1, rec.ndim, fields[q].phi.lbound(), fields[q].phi.ubound());
@@ -159,21 +255,55 @@ void grad_runs_eval_fields(const DerCoefRec& rec, View1<const GradRun> runs, int
   // Cells outside the runs through their tables, field by field, then each run for every field
   // while its pattern is at hand.
   auto tables = [&](int first, int last) {
-    for (int q = 0; q < nfields; ++q) {
-      const GradField& fq = fields[q];
-      for (int i = first; i <= last; ++i) der_grad_cell_scalar(rec, i, fq.phi, fq.gx(i), fq.gy(i));
+    for (int q = 0; q < nfields; ++q)
+      for (int i = first; i <= last; ++i) table_grad_field(rec, i, fields[q]);
+  };
+  int i = 1;
+  for (int r = 1; r <= runs.size(); ++r) {
+    const GradRun& g = runs(r);
+    tables(i, g.i0 - 1);
+    for (int q = 0; q < nfields; ++q) run_grad_field(g, fields[q]);
+    i = g.i0 + g.m;
+  }
+  tables(i, grid.ncells);
+  if (limited)
+    for (int q = 0; q < nfields; ++q) der_grad_lim(fields[q].phi, limiter, fields[q].gx, fields[q].gy);
+}
+
+void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields,
+                          View1<const real> u, View1<const real> v, View1<real> shear) {
+  if (runs.size() == 0 && rec.scheme == kDerCbggcr && grid.ncelljoint + grid.ncellpoly > 0)
+    throw std::logic_error("strain rate of gradients that correct their previous values");
+  check_runs(rec, runs);
+  for (int q = 0; q < nfields; ++q) {
+    detail::check_index(1, rec.ndim, fields[q].phi.lbound(), fields[q].phi.ubound());
+    detail::check_index(1, grid.ncells, fields[q].gx.lbound(), fields[q].gx.ubound());
+    detail::check_index(1, grid.ncells, fields[q].gy.lbound(), fields[q].gy.ubound());
+  }
+  detail::check_index(1, rec.ndim, u.lbound(), u.ubound());
+  detail::check_index(1, rec.ndim, v.lbound(), v.ubound());
+  detail::check_index(1, grid.ncells, shear.lbound(), shear.ubound());
+  // As grad_runs_eval_fields: the cells outside the runs through their tables, then each run for
+  // every field and the strain rate while its pattern is at hand.
+  auto tables = [&](int first, int last) {
+    for (int q = 0; q < nfields; ++q)
+      for (int i = first; i <= last; ++i) table_grad_field(rec, i, fields[q]);
+    for (int i = first; i <= last; ++i) {
+      real ux, uy, vx, vy;
+      der_grad_cell_scalar(rec, i, u, ux, uy);
+      der_grad_cell_scalar(rec, i, v, vx, vy);
+      shear(i) = eddy_strain_rate(ux, uy, vx, vy);
     }
   };
   int i = 1;
   for (int r = 1; r <= runs.size(); ++r) {
     const GradRun& g = runs(r);
     tables(i, g.i0 - 1);
-    for (int q = 0; q < nfields; ++q) run_grad_any(g, at0(fields[q].phi), at0(fields[q].gx), at0(fields[q].gy));
+    for (int q = 0; q < nfields; ++q) run_grad_field(g, fields[q]);
+    run_shear_any(g, at0(u), at0(v), at0(shear));
     i = g.i0 + g.m;
   }
   tables(i, grid.ncells);
-  if (limiter >= kLimMinmod && limiter <= kLimLcdv)
-    for (int q = 0; q < nfields; ++q) der_grad_lim(fields[q].phi, limiter, fields[q].gx, fields[q].gy);
 }
 
 void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> u,

@@ -35,16 +35,28 @@ Array1<GradRun> grad_runs_find(const DerCoefRec& rec, int ncells);
 // stencils as they stand (the checked build compares them).
 void grad_runs_eval(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> phi,
                     View1<real> dphix, View1<real> dphiy);
-// One field and the two components of its gradient, for grad_runs_eval_fields.
+// One field and the two components of its gradient, for grad_runs_eval_fields; scaled: each
+// component stored times factor (the product of the same values, as a pass over the gradient
+// after the walk would form it, without that pass; not with a limiter).
 struct GradField {
   View1<const real> phi;
   View1<real> gx, gy;
+  bool scaled = false;
+  real factor = 1.0f;
 };
 // The gradients of grad_runs_eval for each of the fields given, in one walk of the runs: each run
 // forms both components of one field at a time, each a cell's sum over its entries in entry order
 // from zero kept in a register, so the same bits as the pass per entry.
 void grad_runs_eval_fields(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, const GradField* fields,
                            int nfields);
+// The gradients of grad_runs_eval_fields for the fields given (no limiter), and of the velocity
+// (u, v) only the magnitude of its horizontal strain rate (eddy_strain_rate) in shear(1..ncells),
+// from the four gradient components as that walk forms them (the same bits as the rate of its
+// gradients): for a step whose only reader of the velocity gradients is the eddy viscosity's
+// strain rate, four cell arrays neither written nor read back. Not for stencils that correct
+// their previous gradients (joint or polygonal cells).
+void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields,
+                          View1<const real> u, View1<const real> v, View1<real> shear);
 void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> u,
                        View1<const real> v, View1<real> dux, View1<real> duy, View1<real> dvx, View1<real> dvy);
 

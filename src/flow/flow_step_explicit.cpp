@@ -628,13 +628,19 @@ namespace {
 // Velocity and unlimited elevation gradients, the surface-slope term, and for second order the
 // depth gradient and the limited elevation gradient of the reconstruction. The first-order step
 // reads the elevation gradient only as the slope term: unless the output writes it, or joint or
-// polygonal cells correct it with its previous values, it is formed in place in dpx, dpy and
-// turned into that term there (the same product of the same values). The depth gradient is read
+// polygonal cells correct it with its previous values, the walk stores that term in dpx, dpy
+// as it forms the gradient (the same product of the same values, without a pass of its own). The depth gradient is read
 // only by the output, after the step: a first stage that a second follows leaves it to the
 // second, unless joint or polygonal cells correct it with its previous values.
 //
 // The fields' sums go in one walk of the gradient runs (the same bits as a walk per field); the
 // limiter, which the elevation's slope term must not see, follows.
+//
+// The velocity gradients of the first-order step are read only by the eddy viscosity of the same
+// stage (through its strain rate), unless a limiter changes them first, joint or polygonal cells
+// correct them with their previous values, or readers after the step keep them (vel_grad_kept).
+// Then the walk forms the strain rate of the shear models in their place (work.shear, one array
+// written and read back instead of four), or nothing of the velocity for the other models.
 void explicit_gradients(bool last_stage) {
   FlowVars& f = flow;
   const int lim = der.limiter;
@@ -644,17 +650,29 @@ void explicit_gradients(bool last_stage) {
   const bool skewed = grid.ncelljoint > 0 || grid.ncellpoly > 0;
   const bool keep_eta = second || out.settings.wsegrad_on || skewed;
   const bool depth = second && (last_stage || skewed);
+  const bool vel_grads = second || lim > 0 || skewed || f.settings.vel_grad_kept;
   Array1<real>& gx = keep_eta ? f.work.detax : f.work.dpx;
   Array1<real>& gy = keep_eta ? f.work.detay : f.work.dpy;
+  // In place, the slope term is stored by the walk as it forms the gradient.
   const GradField fields[] = {{f.state.u, f.work.dux, f.work.duy},
                               {f.state.v, f.work.dvx, f.work.dvy},
-                              {f.state.eta, gx, gy},
+                              {f.state.eta, gx, gy, !keep_eta, g},
                               {f.state.h, f.work.dhx, f.work.dhy}};
-  grad_runs_eval_fields(der.opts2, runs, 0, fields, depth ? 4 : 3);
-  for (int i = 1; i <= grid.ncells; ++i) {
-    f.work.dpx(i) = g * gx(i);
-    f.work.dpy(i) = g * gy(i);
+  f.work.shear_ready = false;
+  if (vel_grads) {
+    grad_runs_eval_fields(der.opts2, runs, 0, fields, depth ? 4 : 3);
+  } else if (eddy_reads_strain(f.settings.turb_model)) {
+    if (f.work.shear.size() != grid.ncellsD) f.work.shear.resize(grid.ncellsD);
+    grad_runs_eval_shear(der.opts2, runs, fields + 2, 1, f.state.u, f.state.v, f.work.shear);
+    f.work.shear_ready = true;
+  } else {
+    grad_runs_eval_fields(der.opts2, runs, 0, fields + 2, 1);
   }
+  if (keep_eta)
+    for (int i = 1; i <= grid.ncells; ++i) {
+      f.work.dpx(i) = g * gx(i);
+      f.work.dpy(i) = g * gy(i);
+    }
   if (lim > 0) {
     der_gradvec_lim(f.state.u, f.state.v, lim, f.work.dux, f.work.duy, f.work.dvx, f.work.dvy);
     if (depth) der_grad_lim(f.state.h, lim, f.work.dhx, f.work.dhy);

@@ -81,6 +81,11 @@ struct FlowVars {
     // The face viscosity is copied for the transport steps (sediment, salinity): the run set-up
     // clears this where neither runs, so that the copy is neither made nor given memory.
     bool difk_copy = true;
+    // The velocity gradients of a step are kept for readers after it: the flow statistics (the
+    // current's curvature and steepest gradient) and the failure reports of the transport steps
+    // (sediment, salinity). The run set-up clears this where none of them runs; the first-order
+    // explicit step then forms only the eddy viscosity's strain rate from them (work.shear).
+    bool vel_grad_kept = true;
     bool wave_mass_flux{};        // wave mass flux in the flow when waves are present
     bool roller_mass_flux{};      // roller mass flux in the flow (default OFF with the roller)
 
@@ -190,6 +195,11 @@ struct FlowVars {
     bool visk_from_cells = false;
     Array1<std::uint8_t> vis_wet;  // wet flags (1 wet) the cell viscosity was formed with, ncellsD entries
     Array1<real> walldist;  // distance to the nearest dry cell [m] (mixing-length model)
+    // Where nothing else reads the velocity gradients, the explicit step's gradient walk forms the
+    // strain rate of the shear models from them as it goes, in place of dux .. dvy; the eddy
+    // viscosity of the same stage reads it (shear_ready) and clears the flag.
+    Array1<real> shear;     // magnitude of the horizontal strain rate [1/s], ncellsD entries
+    bool shear_ready = false;
     Array1<real> us, vs;    // wave mass-flux (Stokes) velocity [m/s]
 
     // --- Scheme work arrays --------------------------------------------------------------

@@ -489,6 +489,10 @@ StepHooks run_setup() {
   fric.settings.manning_each_step = bnd.nflux > 0 || sed.settings.on;
   // Only the transport steps read the copy of the face viscosity.
   flow.settings.difk_copy = sed.settings.on || sal.settings.on;
+  // After a step its velocity gradients are read only by the flow statistics and the failure
+  // reports of the transport steps.
+  flow.settings.vel_grad_kept =
+      sed.settings.on || sal.settings.on || stats.settings.global.on || stats.settings.flow.on;
   // The explicit step forms only the face depths that this run reads; its face loops take a
   // run's neighbour weight once where the grid gives the run one.
   flow_face_depth_plan(sed.settings.on || sal.settings.on);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +139,121 @@ TEST(GradRuns, PlaneHasItsSlope) {
       EXPECT_NEAR(gy(i), c, 2e-5) << "cell " << i;
     }
     EXPECT_GT(interior, 150);
+  }
+}
+
+// The strain rate of the shear models formed in the gradient walk (with the level's gradient in
+// the same walk, as it is or stored times g as the surface-slope term) is the bits of
+// eddy_strain_rate of the velocity gradients that the stencil tables give, and the level's
+// gradient theirs (times g after), by the runs and with no runs (the tables alone), on a basin
+// with dry land; the walk writes no entry beyond the active cells.
+TEST(GradRuns, StrainRateSameBitsAsItsGradients) {
+  BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("EXPLICIT"));
+  wetdry_state(b);
+  b.step(3);
+  ASSERT_GT(dry_cells(), 0);
+  FlowVars& f = flow;
+  const int n = grid.ncells, nd = grid.ncellsD;
+  Array1<real> ux(nd), uy(nd), vx(nd), vy(nd), ex(nd), ey(nd);
+  der_gradvec_eval(der.opts2, 0, f.state.u, f.state.v, ux, uy, vx, vy);
+  der_grad_eval(der.opts2, 0, f.state.eta, ex, ey);
+  Array1<real> plain(nd);
+  int shearing = 0;
+  for (int i = 1; i <= n; ++i) {
+    plain(i) = eddy_strain_rate(ux(i), uy(i), vx(i), vy(i));
+    shearing += plain(i) > 0.0f;
+  }
+  EXPECT_GT(shearing, n / 2);
+  const View1<const GradRun> none, runs = f.work.grad_runs;
+  ASSERT_GT(runs.size(), 0);
+  const real g = f.settings.grav;
+  Array1<real> sx(nd), sy(nd);
+  for (int i = 1; i <= n; ++i) sx(i) = g * ex(i), sy(i) = g * ey(i);
+  for (const View1<const GradRun>& r : {runs, none})
+    for (const bool scaled : {false, true}) {
+      SCOPED_TRACE(std::string(r.size() > 0 ? "runs" : "tables") + (scaled ? ", slope term" : ""));
+      Array1<real> s(nd), gx(nd), gy(nd);
+      s.fill(7.0f), gx.fill(7.0f), gy.fill(7.0f);
+      const GradField eta[] = {{f.state.eta, gx, gy, scaled, g}};
+      grad_runs_eval_shear(der.opts2, r, eta, 1, f.state.u, f.state.v, s);
+      EXPECT_EQ(cell_bits(s, n), cell_bits(plain, n));
+      EXPECT_EQ(cell_bits(gx, n), cell_bits(scaled ? sx : ex, n));
+      EXPECT_EQ(cell_bits(gy, n), cell_bits(scaled ? sy : ey, n));
+      for (int i = n + 1; i <= nd; ++i) ASSERT_EQ(s(i), 7.0f) << "ghost " << i;
+      // The walk of the gradients alone stores the same slope term.
+      gx.fill(7.0f), gy.fill(7.0f);
+      grad_runs_eval_fields(der.opts2, r, 0, eta, 1);
+      EXPECT_EQ(cell_bits(gx, n), cell_bits(scaled ? sx : ex, n));
+      EXPECT_EQ(cell_bits(gy, n), cell_bits(scaled ? sy : ey, n));
+    }
+}
+
+// A linear current u = a x + b y, v = c x + d y has the strain rate sqrt(2 a^2 + 2 d^2 + (b + c)^2)
+// in every cell whose stencils take neighbours on both sides.
+TEST(GradRuns, StrainRateOfALinearCurrent) {
+  BasinRun b(24, 10, 25.0, [](int, int) { return 4.0; }, wetdry_cards("EXPLICIT"));
+  b.set_state([](double, double) { return 0.0; });
+  b.step(1);
+  const View1<const GradRun> runs = flow.work.grad_runs;
+  ASSERT_GT(runs.size(), 0);
+  const int nd = grid.ncellsD;
+  Array1<real> u(nd), v(nd), s(nd);
+  struct Case {
+    double a, b, c, d;
+  };
+  for (const Case& k : {Case{0.002, 0.0, 0.0, -0.002}, Case{0.0, 0.003, 0.001, 0.0}, Case{0.001, -0.002, 0.002, 0.0015}}) {
+    for (int i = 1; i <= nd; ++i) {
+      u(i) = static_cast<real>(0.5 + k.a * grid.x(i) + k.b * grid.y(i));
+      v(i) = static_cast<real>(-0.2 + k.c * grid.x(i) + k.d * grid.y(i));
+    }
+    grad_runs_eval_shear(der.opts2, runs, nullptr, 0, u, v, s);
+    const double exact = std::sqrt(2.0 * k.a * k.a + 2.0 * k.d * k.d + (k.b + k.c) * (k.b + k.c));
+    int interior = 0;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      bool wall = false;
+      for (int f = 1; f <= grid.ncface(i); ++f) wall |= grid.cell2cell(f, i) > grid.ncells;
+      if (wall) continue;
+      ++interior;
+      EXPECT_NEAR(s(i), exact, 4e-5) << "cell " << i;
+    }
+    EXPECT_GT(interior, 150);
+  }
+}
+
+// The first-order explicit step whose velocity gradients only the eddy viscosity reads forms the
+// strain rate in its gradient walk, or, for a model without it, no velocity gradient at all: over
+// some steps on a basin with dry land the state and the viscosity are the bits of the step that
+// keeps the gradients (as for the flow statistics), for each turbulence model, and the gradients
+// poisoned beforehand are neither read nor written.
+TEST(EddyViscosityPaths, StepWithoutVelocityGradientsSameBits) {
+  for (const char* model : {"SUBGRID", "SUBGRID-WU", "MIXING-LENGTH", "FALCONER"}) {
+    SCOPED_TRACE(model);
+    const std::string cards = wetdry_cards("EXPLICIT") + "TURBULENCE_MODEL " + model + "\n";
+    std::vector<std::vector<std::uint32_t>> kept;
+    for (const bool keep : {true, false}) {
+      BasinRun b(30, 12, 40.0, wetdry_depth, cards);
+      wetdry_state(b);
+      FlowVars& f = flow;
+      ASSERT_FALSE(f.settings.vel_grad_kept);
+      f.settings.vel_grad_kept = keep;
+      const real nan = std::numeric_limits<real>::quiet_NaN();
+      if (!keep)
+        for (Array1<real>* a : {&f.work.dux, &f.work.duy, &f.work.dvx, &f.work.dvy}) a->fill(nan);
+      b.step(4);
+      ASSERT_GT(dry_cells(), 0);
+      const int nd = grid.ncellsD;
+      std::vector<std::vector<std::uint32_t>> got;
+      for (const Array1<real>* a : {&f.state.h, &f.state.u, &f.state.v, &f.state.eta, &f.work.vis})
+        got.push_back(cell_bits(*a, nd));
+      if (keep) {
+        kept = got;
+        continue;
+      }
+      for (std::size_t q = 0; q < got.size(); ++q) EXPECT_EQ(got[q], kept[q]) << "array " << q;
+      for (const Array1<real>* a : {&f.work.dux, &f.work.duy, &f.work.dvx, &f.work.dvy})
+        for (int i = 1; i <= nd; ++i) ASSERT_TRUE(std::isnan((*a)(i))) << "cell " << i;
+      EXPECT_EQ(f.work.shear.size() > 0, std::string(model) != "FALCONER");
+    }
   }
 }
 
