@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -632,7 +634,9 @@ INSTANTIATE_TEST_SUITE_P(Grids, ExplicitUpdateBlocks,
 // The step's start in one pass: the copy of the previous level into the current one and the
 // wet/dry update, against the copy followed by the wet/dry update, bit for bit (every cell, ghosts
 // included), on a level with shallow and dry cells (the wetting walk runs) and on one deep
-// everywhere; the current level starts with values of its own that must all be replaced.
+// everywhere with a few cells flagged dry (most cells in runs of wet ones); the current level
+// starts with values of its own that must all be replaced, but the surface of a cell wet at the
+// start, which stays.
 TEST(ExplicitStartWetDry, OnePassIsCopyThenWetDry) {
   const Mesh g(29, 17, true);
   const int nd = g.nd;
@@ -645,7 +649,7 @@ TEST(ExplicitStartWetDry, OnePassIsCopyThenWetDry) {
   }
   const real hdry = 0.05f;
   for (const bool shallow : {true, false}) {
-    SCOPED_TRACE(shallow ? "shallow and dry cells" : "deep everywhere");
+    SCOPED_TRACE(shallow ? "shallow and dry cells" : "deep everywhere, a few cells flagged dry");
     std::mt19937 rng(5);
     std::uniform_real_distribution<real> u(-1.0f, 1.0f);
     Array1<real> zb(nd), h1(nd), u1(nd), v1(nd), p1(nd), eta0(nd);
@@ -657,7 +661,7 @@ TEST(ExplicitStartWetDry, OnePassIsCopyThenWetDry) {
       v1(i) = u(rng);
       p1(i) = 9.81f * (h1(i) + zb(i));
       eta0(i) = u(rng);
-      iwet1(i) = shallow && i % 4 == 0 ? 0 : 1;
+      iwet1(i) = (shallow && i % 4 == 0) || i % 37 == 0 ? 0 : 1;
     }
     struct Level {
       Array1<real> h, u, v, p, eta;
@@ -687,6 +691,13 @@ TEST(ExplicitStartWetDry, OnePassIsCopyThenWetDry) {
     for (Array1<real> Level::*m : {&Level::h, &Level::u, &Level::v, &Level::p, &Level::eta})
       EXPECT_TRUE(same_bits((a.*m).data(), (b.*m).data(), nd));
     EXPECT_EQ(std::memcmp(a.iwet.data(), b.iwet.data(), sizeof(int) * nd), 0);
+    // A cell dry at the start (below hdry, or flagged dry) stands at its water over its bed; every
+    // other cell keeps the level it had, whether or not its neighbours are dry.
+    for (int i = 1; i <= nd; ++i) {
+      const bool dry = h1(i) < hdry || iwet1(i) == 0;
+      const real want = dry ? h1(i) + zb(i) : eta0(i);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(b.eta(i)), std::bit_cast<std::uint32_t>(want)) << "cell " << i;
+    }
   }
 }
 
