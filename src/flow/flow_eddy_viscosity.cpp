@@ -23,8 +23,6 @@ namespace tav {
 
 namespace {
 
-constexpr real kVisDry = kEddyVisDry;
-
 // Wave bottom-shear and breaking terms of cell i.
 template <bool Waves>
 real wave_terms(const EddyCellIn& in, int i) {
@@ -59,7 +57,7 @@ void cell_values(const EddyCellIn& in_, View1<real> vis) {
       const bool wet = in.iwet(i) == 1;
       if constexpr (Waves) {
         if (!wet) {
-          vis(i) = kVisDry;
+          vis(i) = kEddyVisDry;
           continue;
         }
       }
@@ -68,7 +66,7 @@ void cell_values(const EddyCellIn& in_, View1<real> vis) {
         // Bottom shear and the Smagorinsky (1963) term.
         const real vw = eddy_subgrid_value(in.c0, in.cb, in.smag, in.vmax, in.ustar(i), in.h(i), S,
                                            wave_terms<Waves>(in, i));
-        vis(i) = wet ? vw : kVisDry;
+        vis(i) = wet ? vw : kEddyVisDry;
       } else {
         const real bot = in.cb * in.ustar(i) * in.h(i);
         real v = 0.0f;
@@ -81,7 +79,7 @@ void cell_values(const EddyCellIn& in_, View1<real> vis) {
           v = std::sqrt(bot * bot + lm * lm * lm * lm * S * S);
         }
         const real vw = std::min(in.c0 + v + wave_terms<Waves>(in, i), in.vmax);
-        vis(i) = wet ? vw : kVisDry;
+        vis(i) = wet ? vw : kEddyVisDry;
       }
     }
   }

@@ -120,7 +120,6 @@ void run_grad_any(const GradRun& g, const real* f, real* ox, real* oy, real fac)
   }
 }
 
-
 // The strain rate (eddy_strain_rate) of the velocity (u, v) on the cells i0 .. i0+m-1 of run g,
 // whose stencils have NX and NY entries: the four gradient components of each cell as run_grad
 // forms them (each a sum in entry order from zero, in a register), then the rate, given to

@@ -629,9 +629,9 @@ namespace {
 // depth gradient and the limited elevation gradient of the reconstruction. The first-order step
 // reads the elevation gradient only as the slope term: unless the output writes it, or joint or
 // polygonal cells correct it with its previous values, the walk stores that term in dpx, dpy
-// as it forms the gradient (the same product of the same values, without a pass of its own). The depth gradient is read
-// only by the output, after the step: a first stage that a second follows leaves it to the
-// second, unless joint or polygonal cells correct it with its previous values.
+// as it forms the gradient (the same product of the same values, without a pass of its own). The
+// depth gradient is read only by the output, after the step: a first stage that a second follows
+// leaves it to the second, unless joint or polygonal cells correct it with its previous values.
 //
 // The fields' sums go in one walk of the gradient runs (the same bits as a walk per field); the
 // limiter, which the elevation's slope term must not see, follows.
