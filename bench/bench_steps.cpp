@@ -374,8 +374,7 @@ void BM_ImplicitFaceFlux(benchmark::State& state) {
 // correction and face values, 3 the gradients of part 1 in one walk of the runs for all three
 // fields (as the explicit step forms them, each stage at second order), 4 the first-order step's
 // walk where only the eddy viscosity reads the velocity gradients: the surface-slope term and the
-// strain rate, no velocity gradient stored; 5 the same forming the subgrid model's cell viscosity
-// (without bed drag, as on this seiche) in place of the strain rate. Cells per second.
+// strain rate, no velocity gradient stored. Cells per second.
 void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
   using namespace tav;
   const int part = static_cast<int>(state.range(0));
@@ -400,12 +399,6 @@ void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
       if (f.work.shear.size() != grid.ncellsD) f.work.shear.resize(grid.ncellsD);
       const GradField slope[] = {{f.state.eta, f.work.dpx, f.work.dpy, true, f.settings.grav}};
       grad_runs_eval_shear(der.opts2, runs, slope, 1, f.state.u, f.state.v, f.work.shear);
-    } else if (part == 5) {
-      if (f.work.vis_next.size() != grid.ncellsD) f.work.vis_next.resize(grid.ncellsD);
-      const GradField slope[] = {{f.state.eta, f.work.dpx, f.work.dpy, true, f.settings.grav}};
-      const EddyCellIn e = eddy_cell_inputs();
-      const GradSubgrid sg{e.c0, e.cb, e.smag, e.vmax, 1e-7f, f.state.h, f.state.iwet, f.work.vis_next};
-      grad_runs_eval_subgrid(der.opts2, runs, slope, 1, f.state.u, f.state.v, sg);
     } else {
       flow_eddy_viscosity();
     }
@@ -417,7 +410,7 @@ void BM_ExplicitGradientsAndViscosity(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExplicitGradientsAndViscosity)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplicitGradientsAndViscosity)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImplicitFaceFlux)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HllBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplicitStageAverage)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,9 @@ namespace tav {
 
 namespace {
 
+// Viscosity of a dry cell under the shear models [m^2/s].
+constexpr real kVisDry = 1.0e-6f;
+
 // Wave bottom-shear and breaking terms of cell i.
 template <bool Waves>
 real wave_terms(const EddyCellIn& in, int i) {
@@ -57,30 +60,25 @@ void cell_values(const EddyCellIn& in_, View1<real> vis) {
       const bool wet = in.iwet(i) == 1;
       if constexpr (Waves) {
         if (!wet) {
-          vis(i) = kEddyVisDry;
+          vis(i) = kVisDry;
           continue;
         }
       }
+      const real bot = in.cb * in.ustar(i) * in.h(i);
       const real S = shear_rate<Given>(in, i);
-      if constexpr (Model == kTurbSubgrid) {
-        // Bottom shear and the Smagorinsky (1963) term.
-        const real vw = eddy_subgrid_value(in.c0, in.cb, in.smag, in.vmax, in.ustar(i), in.h(i), S,
-                                           wave_terms<Waves>(in, i));
-        vis(i) = wet ? vw : kEddyVisDry;
+      real v = 0.0f;
+      if constexpr (Model == kTurbSubgridWu) {
+        // Wu (2007): bottom shear and Smagorinsky (1963) parts in quadrature.
+        v = std::sqrt(bot * bot + in.smag2 * S * S);
+      } else if constexpr (Model == kTurbMixingLength) {
+        // Mixing length limited by the distance to the nearest wall and by the depth.
+        const real lm = 0.41f * std::min(in.walldist(i), in.ch * in.h(i));
+        v = std::sqrt(bot * bot + lm * lm * lm * lm * S * S);
       } else {
-        const real bot = in.cb * in.ustar(i) * in.h(i);
-        real v = 0.0f;
-        if constexpr (Model == kTurbSubgridWu) {
-          // Wu (2007): bottom shear and Smagorinsky (1963) parts in quadrature.
-          v = std::sqrt(bot * bot + in.smag2 * S * S);
-        } else {
-          // Mixing length limited by the distance to the nearest wall and by the depth.
-          const real lm = 0.41f * std::min(in.walldist(i), in.ch * in.h(i));
-          v = std::sqrt(bot * bot + lm * lm * lm * lm * S * S);
-        }
-        const real vw = std::min(in.c0 + v + wave_terms<Waves>(in, i), in.vmax);
-        vis(i) = wet ? vw : kEddyVisDry;
+        v = bot + in.smag * S;
       }
+      const real vw = std::min(in.c0 + v + wave_terms<Waves>(in, i), in.vmax);
+      vis(i) = wet ? vw : kVisDry;
     }
   }
 }
@@ -318,17 +316,10 @@ void flow_eddy_viscosity(const EddyWaveFields* waves) {
     all_wet = all_cells_wet(n, f.state.iwet);
   }
   // The strain rate of this stage's gradients where the explicit step's gradient walk formed it
-  // (and not the gradients themselves); or the cell values themselves, formed by that walk from the
-  // same values, swapped in with the ghost entries carried over as they stand.
+  // (and not the gradients themselves).
   if (f.work.shear_ready) in.shear = f.work.shear;
   f.work.shear_ready = false;
-  if (f.work.vis_ready) {
-    swap(f.work.vis, f.work.vis_next);
-    for (int i = n + 1; i <= grid.ncellsD; ++i) f.work.vis(i) = f.work.vis_next(i);
-  } else {
-    eddy_cell_values(s.turb_model, in, f.work.vis);
-  }
-  f.work.vis_ready = false;
+  eddy_cell_values(s.turb_model, in, f.work.vis);
   bnd_ghost_copy(f.work.vis);
   if (grid.ncellpoly == 0)
     wall_values_cartesian(n, s.visc_const, grid.ncface, grid.cell2cell, grid.geom_idir, f.state.iwet, f.work.vis,

@@ -3,7 +3,6 @@
 // forms, mixing length), with the wave bottom-shear and breaking terms when waves act, corrected
 // beside dry cells, boundaries and in narrow channels, and carried to the faces.
 #pragma once
-#include <algorithm>
 #include <cmath>
 
 #include "base/array.hpp"
@@ -42,17 +41,6 @@ struct EddyCellIn {
 inline real eddy_strain_rate(real ux, real uy, real vx, real vy) {
   const real c = uy + vx;
   return std::sqrt(2.0f * ux * ux + 2.0f * vy * vy + c * c);
-}
-
-// Viscosity of a dry cell under the shear models [m^2/s].
-constexpr real kEddyVisDry = 1.0e-6f;
-
-// Viscosity of a wet cell under the subgrid model [m^2/s]: background c0, bottom shear cb u* h and
-// the Smagorinsky term smag S (strain rate S [1/s]), and the wave terms given, at most vmax.
-inline real eddy_subgrid_value(real c0, real cb, real smag, real vmax, real ustar, real h, real S, real wave) {
-  const real bot = cb * ustar * h;
-  const real v = bot + smag * S;
-  return std::min(c0 + v + wave, vmax);
 }
 
 // Whether the turbulence model (0..5) reads the velocity gradients (through the strain rate).

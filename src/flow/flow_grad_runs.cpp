@@ -122,10 +122,10 @@ void run_grad_any(const GradRun& g, const real* f, real* ox, real* oy, real fac)
 
 // The strain rate (eddy_strain_rate) of the velocity (u, v) on the cells i0 .. i0+m-1 of run g,
 // whose stencils have NX and NY entries: the four gradient components of each cell as run_grad
-// forms them (each a sum in entry order from zero, in a register), then the rate, given to
-// out(i, S), which stores what it forms from it. No gradient component is stored.
-template <int NX, int NY, class Out>
-void run_shear(const GradRun& g, const real* u, const real* v, const Out& out) {
+// forms them (each a sum in entry order from zero, in a register), then the rate, stored once.
+// No gradient component is stored.
+template <int NX, int NY>
+void run_shear(const GradRun& g, const real* u, const real* v, real* os) {
   real wx[NX], wy[NY];
   const real *ux[NX], *uy[NY], *vx[NX], *vy[NY];
   for (int e = 0; e < NX; ++e) {
@@ -138,7 +138,8 @@ void run_shear(const GradRun& g, const real* u, const real* v, const Out& out) {
     uy[e] = u + g.i0 + g.offy[e];
     vy[e] = v + g.i0 + g.offy[e];
   }
-  // The outputs are other arrays than the velocity's.
+  real* const s = os + g.i0;
+  // The output is another array than the velocity's.
 #pragma GCC ivdep
   for (int j = 0; j < g.m; ++j) {
     real sux = 0.0f, suy = 0.0f, svx = 0.0f, svy = 0.0f;
@@ -146,13 +147,12 @@ void run_shear(const GradRun& g, const real* u, const real* v, const Out& out) {
     for (int e = 0; e < NY; ++e) suy += wy[e] * uy[e][j];
     for (int e = 0; e < NX; ++e) svx += wx[e] * vx[e][j];
     for (int e = 0; e < NY; ++e) svy += wy[e] * vy[e][j];
-    out(g.i0 + j, eddy_strain_rate(sux, suy, svx, svy));
+    s[j] = eddy_strain_rate(sux, suy, svx, svy);
   }
 }
 
 // The same for any entry counts of a run (up to kGradRunEntries), cell by cell.
-template <class Out>
-void run_shear_cells(const GradRun& g, const real* u, const real* v, const Out& out) {
+void run_shear_cells(const GradRun& g, const real* u, const real* v, real* os) {
   for (int j = 0; j < g.m; ++j) {
     const int i = g.i0 + j;
     real sux = 0.0f, suy = 0.0f, svx = 0.0f, svy = 0.0f;
@@ -160,18 +160,17 @@ void run_shear_cells(const GradRun& g, const real* u, const real* v, const Out& 
     for (int e = 0; e < g.ny; ++e) suy += g.wy[e] * u[i + g.offy[e]];
     for (int e = 0; e < g.nx; ++e) svx += g.wx[e] * v[i + g.offx[e]];
     for (int e = 0; e < g.ny; ++e) svy += g.wy[e] * v[i + g.offy[e]];
-    out(i, eddy_strain_rate(sux, suy, svx, svy));
+    os[i] = eddy_strain_rate(sux, suy, svx, svy);
   }
 }
 
-template <class Out>
-void run_shear_any(const GradRun& g, const real* u, const real* v, const Out& out) {
+void run_shear_any(const GradRun& g, const real* u, const real* v, real* os) {
   switch (g.nx * 8 + g.ny) {
-    case 1 * 8 + 1: run_shear<1, 1>(g, u, v, out); return;
-    case 1 * 8 + 2: run_shear<1, 2>(g, u, v, out); return;
-    case 2 * 8 + 1: run_shear<2, 1>(g, u, v, out); return;
-    case 2 * 8 + 2: run_shear<2, 2>(g, u, v, out); return;
-    default: run_shear_cells(g, u, v, out);
+    case 1 * 8 + 1: run_shear<1, 1>(g, u, v, os); return;
+    case 1 * 8 + 2: run_shear<1, 2>(g, u, v, os); return;
+    case 2 * 8 + 1: run_shear<2, 1>(g, u, v, os); return;
+    case 2 * 8 + 2: run_shear<2, 2>(g, u, v, os); return;
+    default: run_shear_cells(g, u, v, os);
   }
 }
 
@@ -270,12 +269,8 @@ void grad_runs_eval_fields(const DerCoefRec& rec, View1<const GradRun> runs, int
     for (int q = 0; q < nfields; ++q) der_grad_lim(fields[q].phi, limiter, fields[q].gx, fields[q].gy);
 }
 
-namespace {
-
-// The walk of grad_runs_eval_shear with out(i, S) given each cell's strain rate.
-template <class Out>
-void shear_walk(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields,
-                View1<const real> u, View1<const real> v, const Out& out) {
+void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields,
+                          View1<const real> u, View1<const real> v, View1<real> shear) {
   if (runs.size() == 0 && rec.scheme == kDerCbggcr && grid.ncelljoint + grid.ncellpoly > 0)
     throw std::logic_error("strain rate of gradients that correct their previous values");
   check_runs(rec, runs);
@@ -286,6 +281,7 @@ void shear_walk(const DerCoefRec& rec, View1<const GradRun> runs, const GradFiel
   }
   detail::check_index(1, rec.ndim, u.lbound(), u.ubound());
   detail::check_index(1, rec.ndim, v.lbound(), v.ubound());
+  detail::check_index(1, grid.ncells, shear.lbound(), shear.ubound());
   // As grad_runs_eval_fields: the cells outside the runs through their tables, then each run for
   // every field and the strain rate while its pattern is at hand.
   auto tables = [&](int first, int last) {
@@ -295,7 +291,7 @@ void shear_walk(const DerCoefRec& rec, View1<const GradRun> runs, const GradFiel
       real ux, uy, vx, vy;
       der_grad_cell_scalar(rec, i, u, ux, uy);
       der_grad_cell_scalar(rec, i, v, vx, vy);
-      out(i, eddy_strain_rate(ux, uy, vx, vy));
+      shear(i) = eddy_strain_rate(ux, uy, vx, vy);
     }
   };
   int i = 1;
@@ -303,35 +299,10 @@ void shear_walk(const DerCoefRec& rec, View1<const GradRun> runs, const GradFiel
     const GradRun& g = runs(r);
     tables(i, g.i0 - 1);
     for (int q = 0; q < nfields; ++q) run_grad_field(g, fields[q]);
-    run_shear_any(g, at0(u), at0(v), out);
+    run_shear_any(g, at0(u), at0(v), at0(shear));
     i = g.i0 + g.m;
   }
   tables(i, grid.ncells);
-}
-
-}  // namespace
-
-void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields,
-                          View1<const real> u, View1<const real> v, View1<real> shear) {
-  detail::check_index(1, grid.ncells, shear.lbound(), shear.ubound());
-  real* const s = at0(shear);
-  shear_walk(rec, runs, fields, nfields, u, v, [s](int i, real S) { s[i] = S; });
-}
-
-void grad_runs_eval_subgrid(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields,
-                            View1<const real> u, View1<const real> v, const GradSubgrid& sg) {
-  const int n = grid.ncells;
-  detail::check_index(1, n, sg.h.lbound(), sg.h.ubound());
-  detail::check_index(1, n, sg.iwet.lbound(), sg.iwet.ubound());
-  detail::check_index(1, n, sg.vis.lbound(), sg.vis.ubound());
-  const real* const h = at0(sg.h);
-  const int* const w = sg.iwet.data() - sg.iwet.lbound();
-  real* const vis = at0(sg.vis);
-  const real c0 = sg.c0, cb = sg.cb, smag = sg.smag, vmax = sg.vmax, ustar = sg.ustar;
-  shear_walk(rec, runs, fields, nfields, u, v, [=](int i, real S) {
-    const real vw = eddy_subgrid_value(c0, cb, smag, vmax, ustar, h[i], S, 0.0f);
-    vis[i] = w[i] == 1 ? vw : kEddyVisDry;
-  });
 }
 
 void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> u,

@@ -57,20 +57,6 @@ void grad_runs_eval_fields(const DerCoefRec& rec, View1<const GradRun> runs, int
 // their previous gradients (joint or polygonal cells).
 void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields,
                           View1<const real> u, View1<const real> v, View1<real> shear);
-// The cell viscosity of the subgrid model without wave terms, as the eddy viscosity forms it
-// (eddy_subgrid_value of the strain rate in a wet cell, kEddyVisDry in a dry one), with one
-// friction velocity for every cell: the settings, the depth and wet flags it reads, and vis.
-struct GradSubgrid {
-  real c0 = 0, cb = 0, smag = 0, vmax = 0;  // [m^2/s], [-], [m^2], [m^2/s]
-  real ustar = 0;                           // friction velocity [m/s]
-  View1<const real> h;                      // depth [m]
-  View1<const int> iwet;
-  View1<real> vis;                          // [m^2/s], cells 1..ncells written
-};
-// grad_runs_eval_shear with the strain rate of each cell turned into its cell viscosity as formed:
-// the strain rate is not stored either.
-void grad_runs_eval_subgrid(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields,
-                            View1<const real> u, View1<const real> v, const GradSubgrid& sg);
 void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> u,
                        View1<const real> v, View1<real> dux, View1<real> duy, View1<real> dvx, View1<real> dvy);
 

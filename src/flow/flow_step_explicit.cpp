@@ -640,9 +640,7 @@ namespace {
 // stage (through its strain rate), unless a limiter changes them first, joint or polygonal cells
 // correct them with their previous values, or readers after the step keep them (vel_grad_kept).
 // Then the walk forms the strain rate of the shear models in their place (work.shear, one array
-// written and read back instead of four), or nothing of the velocity for the other models. With
-// the subgrid model, no wave terms and a friction velocity that the stage's friction call leaves
-// as it stands (without drag), it forms the cell viscosity itself (work.vis_next).
+// written and read back instead of four), or nothing of the velocity for the other models.
 void explicit_gradients(bool last_stage) {
   FlowVars& f = flow;
   const int lim = der.limiter;
@@ -661,18 +659,8 @@ void explicit_gradients(bool last_stage) {
                               {f.state.eta, gx, gy, !keep_eta, g},
                               {f.state.h, f.work.dhx, f.work.dhy}};
   f.work.shear_ready = false;
-  f.work.vis_ready = false;
-  real ustar = 0.0f;
   if (vel_grads) {
     grad_runs_eval_fields(der.opts2, runs, 0, fields, depth ? 4 : 3);
-  } else if (f.settings.turb_model == kTurbSubgrid && !run_with_waves(run.run_mode) &&
-             fric_ustar_fixed(wave_fric_fields(), ustar)) {
-    // The depths and wet flags of the active cells stand until the eddy viscosity call.
-    if (f.work.vis_next.size() != grid.ncellsD) f.work.vis_next.resize(grid.ncellsD);
-    const EddyCellIn e = eddy_cell_inputs();
-    const GradSubgrid sg{e.c0, e.cb, e.smag, e.vmax, ustar, f.state.h, f.state.iwet, f.work.vis_next};
-    grad_runs_eval_subgrid(der.opts2, runs, fields + 2, 1, f.state.u, f.state.v, sg);
-    f.work.vis_ready = true;
   } else if (eddy_reads_strain(f.settings.turb_model)) {
     if (f.work.shear.size() != grid.ncellsD) f.work.shear.resize(grid.ncellsD);
     grad_runs_eval_shear(der.opts2, runs, fields + 2, 1, f.state.u, f.state.v, f.work.shear);

@@ -200,11 +200,6 @@ struct FlowVars {
     // viscosity of the same stage reads it (shear_ready) and clears the flag.
     Array1<real> shear;     // magnitude of the horizontal strain rate [1/s], ncellsD entries
     bool shear_ready = false;
-    // With the subgrid model and a friction velocity that the stage's friction call leaves as it
-    // is, the walk forms the cell viscosity itself, into vis_next (the face loop between reads vis
-    // of the stage before); the eddy viscosity swaps it in (vis_ready) and goes on from there.
-    Array1<real> vis_next;  // cell viscosity of the coming eddy viscosity call [m^2/s], ncellsD entries
-    bool vis_ready = false;
     Array1<real> us, vs;    // wave mass-flux (Stokes) velocity [m/s]
 
     // --- Scheme work arrays --------------------------------------------------------------

@@ -96,8 +96,6 @@ struct FricVars {
     // The bed stress holds +0 in every cell as created: no call has written a stress yet, and
     // the frictionless calls write none (see fric_coef).
     bool taubm_zero = true;
-    // The last full call wrote the friction velocity of no stress, one value, into every cell.
-    bool ustar_uniform = false;
     // Dynamic roughness only: the other bedforms and the roughness heights [m].
     Array1<real> dune_len, dune_hgt;
     Array1<real> megar_len, megar_hgt;
@@ -147,10 +145,6 @@ void fric_dealloc();
 // false): it then keeps the values of the last call that formed it, and the depth of this call,
 // until fric_manning_update or a full call.
 void fric_coef(const FricWaveFields* waves = wave_fric_fields(), bool with_manning = true);
-// True when the next fric_coef with these waves leaves the friction velocity as it stands, one
-// value in every cell (without drag, once formed): that value in ustar [m/s]. A reader of the
-// friction velocity of the coming call may then take it before the call.
-bool fric_ustar_fixed(const FricWaveFields* waves, real& ustar);
 // Manning's n from the stored drag coefficient at the depth of the last fric_coef when that call
 // left it out, the values a full call would have given; nothing otherwise. Every reader of a
 // Manning's n that may lag calls it first.

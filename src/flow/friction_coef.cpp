@@ -328,7 +328,6 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
   if (with_waves) stress_with_waves(n, rho, *waves, o);
   else if (w.zero_drag_formed && w.taubm_zero) stress_nodrag(n, rho, f.state.u, f.state.v, o);
   else stress_nowave(n, rho, f.state.u, f.state.v, w.cfrict, o);
-  w.ustar_uniform = !with_waves && w.zero_drag_formed && w.taubm_zero;
   // The bed stress array holds +0 in every cell from its creation until a call writes a stress.
   w.taubm_zero = w.taubm_zero && w.zero_drag_formed;
 
@@ -351,15 +350,6 @@ void fric_coef(const FricWaveFields* waves, bool with_manning) {
     for (int i = 1; i <= n; ++i) w.manning_depth(i) = h(i);
   }
   w.manning_behind = !with_manning;
-}
-
-bool fric_ustar_fixed(const FricWaveFields* waves, real& ustar) {
-  const FricVars::Work& w = fric.work;
-  const bool with_waves = run_with_waves(run.run_mode) && waves;
-  // The call without drag that follows a full one forms only the current speed.
-  if (!(zero_drag(with_waves) && w.zero_drag_formed && w.ustar_uniform)) return false;
-  ustar = fric_shear_velocity(0.0f, flow.settings.rhow);
-  return true;
 }
 
 void fric_manning_update() {

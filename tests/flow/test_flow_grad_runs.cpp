@@ -146,8 +146,7 @@ TEST(GradRuns, PlaneHasItsSlope) {
 // the same walk, as it is or stored times g as the surface-slope term) is the bits of
 // eddy_strain_rate of the velocity gradients that the stencil tables give, and the level's
 // gradient theirs (times g after), by the runs and with no runs (the tables alone), on a basin
-// with dry land; so is the subgrid viscosity formed from it in the walk the eddy viscosity's. The
-// walk writes no entry beyond the active cells.
+// with dry land; the walk writes no entry beyond the active cells.
 TEST(GradRuns, StrainRateSameBitsAsItsGradients) {
   BasinRun b(30, 12, 40.0, wetdry_depth, wetdry_cards("EXPLICIT"));
   wetdry_state(b);
@@ -187,26 +186,6 @@ TEST(GradRuns, StrainRateSameBitsAsItsGradients) {
       EXPECT_EQ(cell_bits(gx, n), cell_bits(scaled ? sx : ex, n));
       EXPECT_EQ(cell_bits(gy, n), cell_bits(scaled ? sy : ey, n));
     }
-  // The subgrid model's cell viscosity formed in the walk from one friction velocity is the bits
-  // of the eddy viscosity's cell values from the gradients of the tables, wet and dry cells alike.
-  const real ustar = 0.0123f;
-  Array1<real> us(nd), vis_plain(nd);
-  us.fill(ustar);
-  EddyCellIn in = eddy_cell_inputs();
-  in.ustar = us;
-  in.dux = ux, in.duy = uy, in.dvx = vx, in.dvy = vy;
-  eddy_cell_values(kTurbSubgrid, in, vis_plain);
-  for (const View1<const GradRun>& r : {runs, none}) {
-    SCOPED_TRACE(r.size() > 0 ? "subgrid viscosity, runs" : "subgrid viscosity, tables");
-    Array1<real> vis(nd), gx(nd), gy(nd);
-    vis.fill(7.0f);
-    const GradField eta[] = {{f.state.eta, gx, gy, true, g}};
-    grad_runs_eval_subgrid(der.opts2, r, eta, 1, f.state.u, f.state.v,
-                           {in.c0, in.cb, in.smag, in.vmax, ustar, f.state.h, f.state.iwet, vis});
-    EXPECT_EQ(cell_bits(vis, n), cell_bits(vis_plain, n));
-    EXPECT_EQ(cell_bits(gx, n), cell_bits(sx, n));
-    for (int i = n + 1; i <= nd; ++i) ASSERT_EQ(vis(i), 7.0f) << "ghost " << i;
-  }
 }
 
 // A linear current u = a x + b y, v = c x + d y has the strain rate sqrt(2 a^2 + 2 d^2 + (b + c)^2)
@@ -242,22 +221,14 @@ TEST(GradRuns, StrainRateOfALinearCurrent) {
 }
 
 // The first-order explicit step whose velocity gradients only the eddy viscosity reads forms the
-// strain rate in its gradient walk, or with the subgrid model and no bed drag (one friction
-// velocity that the friction call leaves as it is) the cell viscosity itself, or, for a model
-// without the strain rate, no velocity gradient at all: over some steps on a basin with dry land
-// the state and the viscosity are the bits of the step that keeps the gradients (as for the flow
-// statistics), for each turbulence model, and the gradients poisoned beforehand are neither read
-// nor written.
+// strain rate in its gradient walk, or, for a model without it, no velocity gradient at all: over
+// some steps on a basin with dry land the state and the viscosity are the bits of the step that
+// keeps the gradients (as for the flow statistics), for each turbulence model, and the gradients
+// poisoned beforehand are neither read nor written.
 TEST(EddyViscosityPaths, StepWithoutVelocityGradientsSameBits) {
-  struct Case {
-    const char *model, *cards;
-    bool shear, vis;  // the walk forms the strain rate, the cell viscosity
-  };
-  for (const Case& k : {Case{"SUBGRID", "", true, false}, Case{"SUBGRID", "BOTTOM_FRICTION_COEF_CONSTANT 0\n", false, true},
-                        Case{"SUBGRID-WU", "", true, false}, Case{"MIXING-LENGTH", "BOTTOM_FRICTION_COEF_CONSTANT 0\n", true, false},
-                        Case{"FALCONER", "", false, false}}) {
-    SCOPED_TRACE(std::string(k.model) + " " + k.cards);
-    const std::string cards = wetdry_cards("EXPLICIT") + "TURBULENCE_MODEL " + k.model + "\n" + k.cards;
+  for (const char* model : {"SUBGRID", "SUBGRID-WU", "MIXING-LENGTH", "FALCONER"}) {
+    SCOPED_TRACE(model);
+    const std::string cards = wetdry_cards("EXPLICIT") + "TURBULENCE_MODEL " + model + "\n";
     std::vector<std::vector<std::uint32_t>> kept;
     for (const bool keep : {true, false}) {
       BasinRun b(30, 12, 40.0, wetdry_depth, cards);
@@ -281,8 +252,7 @@ TEST(EddyViscosityPaths, StepWithoutVelocityGradientsSameBits) {
       for (std::size_t q = 0; q < got.size(); ++q) EXPECT_EQ(got[q], kept[q]) << "array " << q;
       for (const Array1<real>* a : {&f.work.dux, &f.work.duy, &f.work.dvx, &f.work.dvy})
         for (int i = 1; i <= nd; ++i) ASSERT_TRUE(std::isnan((*a)(i))) << "cell " << i;
-      EXPECT_EQ(f.work.shear.size() > 0, k.shear);
-      EXPECT_EQ(f.work.vis_next.size() > 0, k.vis);
+      EXPECT_EQ(f.work.shear.size() > 0, std::string(model) != "FALCONER");
     }
   }
 }

@@ -62,29 +62,4 @@ TEST(FrictionZeroDrag, ShortCallGivesTheFullCallsBits) {
   EXPECT_FALSE(fric.work.zero_drag_formed);
 }
 
-// The friction velocity a reader may take before the call: without drag, once formed, the
-// friction velocity of no stress, sqrt(0 / rho + 1e-15) m/s, in every cell before and after the
-// next call; with a drag of -0, or before the first full call, none.
-TEST(FrictionZeroDrag, FixedFrictionVelocityIsTheCallsOwn) {
-  flowtest::BasinRun b(16, 6, 20.0, [](int i, int) { return 4.0 - 0.25 * i; },
-                       "SOLUTION_SCHEME EXPLICIT\nBOTTOM_FRICTION_COEF_CONSTANT 0\nHYDRO_TIMESTEP 0.5\n"
-                       "DURATION_RUN 100\n");
-  b.set_state([](double x, double) { return 0.2 * std::cos(x / 60.0); }, [](double x, double) { return 0.1 * std::sin(x / 40.0); });
-  b.step(2);
-  real ustar = -1.0f;
-  ASSERT_TRUE(fric_ustar_fixed(wave_fric_fields(), ustar));
-  EXPECT_EQ(ustar, std::sqrt(1e-15f));
-  for (int call = 0; call < 2; ++call) {
-    for (int i = 1; i <= grid.ncells; ++i)
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(fric.work.taubmax(i)), std::bit_cast<std::uint32_t>(ustar)) << "cell " << i;
-    fric_coef();
-  }
-  // Before the first full call nothing is formed; a drag of -0 takes the full call every time.
-  fric.work.zero_drag_formed = false;
-  EXPECT_FALSE(fric_ustar_fixed(wave_fric_fields(), ustar));
-  fric.settings.const_value = -0.0f;
-  fric_coef();
-  EXPECT_FALSE(fric_ustar_fixed(wave_fric_fields(), ustar));
-}
-
 }  // namespace
