@@ -302,6 +302,23 @@ struct FaceList {
     }
     return i;
   }
+  // Lists face k of the n cells i0 .. i0+n-1 (n at most a batch), their neighbours and the faces
+  // seen back through the tables.
+  void fill_face(const CellCols& cc, int k, int i0, int cells) {
+    for (int m = 0; m < cells; ++m) {
+      const int i = i0 + m;
+      const std::ptrdiff_t oa = cc.at(k, i);
+      const int nbr = cc.cell2cell[oa];
+      const int kbk = cc.back(k, i);
+      c[m] = i;
+      nb[m] = nbr;
+      this->k[m] = k;
+      kb[m] = kbk;
+      a[m] = oa;
+      b[m] = cc.at(kbk, nbr);
+    }
+    n = cells;
+  }
   // Lists face position q of the n cells i0 .. i0+n-1 of run r (n at most a batch), their
   // neighbours and offsets by stride.
   void fill_run(const CellCols& cc, const FaceRun& r, int q, int i0, int cells) {
@@ -878,6 +895,51 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   return volume && summed == in.ncells && gives == 0;
 }
 
+// True when cell j owns the same faces as cell i, in the same order, each leading to a ghost
+// cell for both or to the active cell the same number of places on for both, seen back as the
+// same face; at most four faces (what a FaceRun holds).
+inline bool same_owned_faces(const FaceFluxIn& in, const CellCols& cc, int i, int j) {
+  const int n = in.nfuniq(i);
+  if (in.nfuniq(j) != n || n > 4) return false;
+  for (int q = 1; q <= n; ++q) {
+    const int k = in.kfuniq(q, i);
+    if (in.kfuniq(q, j) != k) return false;
+    const int ni = cc.cell2cell[cc.at(k, i)], nj = cc.cell2cell[cc.at(k, j)];
+    const bool gi = ni > in.ncells, gj = nj > in.ncells;
+    if (gi != gj) return false;
+    if (!gi && (ni - i != nj - j || cc.back(k, i) != cc.back(k, j))) return false;
+  }
+  return true;
+}
+
+// Faces toward ghost cells break a face run: a row of cells beside a wall, each owning a wall
+// face, is no run. Such a stretch of cells i0 .. i0+m-1 whose owned faces follow one pattern
+// (same_owned_faces) is walked as a run r of its faces toward active cells, the faces toward
+// ghosts (positions gk[0..ng-1]) listed through the tables, formed from the first cell's faces.
+struct WallStretch {
+  FaceRun r;
+  int gk[4] = {};
+  int ng = 0;
+  void form(const FaceFluxIn& in, const CellCols& cc, int i0, int m) {
+    r = FaceRun{};
+    r.i0 = i0;
+    r.m = m;
+    ng = 0;
+    for (int q = 1; q <= in.nfuniq(i0); ++q) {
+      const int k = in.kfuniq(q, i0);
+      const int nb = cc.cell2cell[cc.at(k, i0)];
+      if (nb > in.ncells) {
+        gk[ng++] = k;
+      } else {
+        r.k[r.nf] = k;
+        r.stride[r.nf] = nb - i0;
+        r.kb[r.nf] = cc.back(k, i0);
+        ++r.nf;
+      }
+    }
+  }
+};
+
 template <bool Hk, class Geom, class Vis, class BatchSolver>
 bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
   const LoopFrame lf = lf_;
@@ -925,8 +987,10 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // listed by stride for the face-by-face walk. Every face gets the same operations on the same
   // values as in that walk (a neighbour in a run is active, so its geometry is that of the
   // table), so the same bits.
+  // The faces toward ghosts of a stretch beside a wall (positions gk[0..ng-1]) go through the
+  // tables with the cells' other faces, before the cells' sums.
   WetBatch rb;
-  auto run = [&](const FaceRun& r) {
+  auto run = [&](const FaceRun& r, const int* gk, int ng) {
     for (int j0 = 0; j0 < r.m; j0 += kBatch) {
       const int n = std::min(kBatch, r.m - j0), i0 = r.i0 + j0;
       for (int q = 0; q < r.nf; ++q) {
@@ -955,23 +1019,54 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           rb.template finish<Hk>(solver, in.rc, col);
         }
       }
+      for (int g = 0; g < ng; ++g) {
+        fl.fill_face(cc, gk[g], i0, n);
+        faces();
+      }
       complete(i0 + n - 1);
     }
   };
-  // Cells outside runs are listed through the neighbour tables.
-  int i0 = 1;
-  for (int r = 1; r <= in.runs.size() + 1; ++r) {
-    const bool last = r > in.runs.size();
-    const int end = last ? in.ncells : in.runs(r).i0 - 1;
-    while (i0 <= end) {
-      i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, end);
+  // Cells outside runs are listed through the neighbour tables, save the stretches of at least
+  // kFaceRunMin cells beside a wall whose faces follow one pattern, walked as runs.
+  WallStretch ws;
+  auto outside = [&](int first, int end) {
+    for (int i0 = first; i0 <= end;) {
+      // The next such stretch: c .. c+m-1 (c past end where none is left).
+      int c = i0, m = 0;
+      while (c <= end) {
+        m = 1;
+        while (c + m <= end && same_owned_faces(in, cc, c, c + m)) ++m;
+        if (m >= kFaceRunMin) break;
+        c += m;
+      }
+      while (i0 < c) {
+        i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, c - 1);
+        faces();
+        complete(i0 - 1);
+      }
+      if (c > end) break;
+      ws.form(in, cc, c, m);
+      run(ws.r, ws.gk, ws.ng);
+      i0 = c + m;
+    }
+  };
+  // Without runs (a grid of unequal cells, or the plain walk asked for) every cell goes through
+  // the tables.
+  if (in.runs.size() == 0) {
+    for (int i0 = 1; i0 <= in.ncells;) {
+      i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, in.ncells);
       faces();
       complete(i0 - 1);
     }
-    if (last) break;
-    run(in.runs(r));
+    return lf.volume && summed == in.ncells && gives == 0;
+  }
+  int i0 = 1;
+  for (int r = 1; r <= in.runs.size(); ++r) {
+    outside(i0, in.runs(r).i0 - 1);
+    run(in.runs(r), nullptr, 0);
     i0 = in.runs(r).i0 + in.runs(r).m;
   }
+  outside(i0, in.ncells);
   return lf.volume && summed == in.ncells && gives == 0;
 }
 
