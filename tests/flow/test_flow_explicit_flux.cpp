@@ -734,6 +734,7 @@ TEST_P(AxisFaces, SameValuesAsThePlainReconstruction) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Solvers, AxisFaces, ::testing::Values("HLL", "ROE", "HLLC"));
+INSTANTIATE_TEST_SUITE_P(Solvers, AxisFaces, ::testing::Values("HLL", "ROE", "HLLC"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 }  // namespace
