@@ -1,8 +1,9 @@
 // The first- and second-order face-flux loops alone (HLL) on the state and gradients one explicit
 // step leaves: faces and cells per second, every owned face once per call. Grid 0 is the closed
 // seiche of the step benchmarks, 1000 x 100 cells of 10 m, as it is read (face geometry kept once
-// per face position); grid 1 the same with the geometry read per face, as on a grid of unequal
-// cells; grid 2 a basin of 500 x 500 cells of 100 m, whose arrays outgrow the caches.
+// per face position, the second-order runs reconstructing across x and across y with the
+// gradients that count only); grid 1 the same with the geometry read per face, as on a grid of
+// unequal cells (the plain reconstruction); grid 2 a basin of 500 x 500 cells of 100 m, whose arrays outgrow the caches.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

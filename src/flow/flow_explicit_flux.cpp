@@ -302,6 +302,23 @@ struct FaceList {
     }
     return i;
   }
+  // Lists face k of the n cells i0 .. i0+n-1 (n at most a batch), their neighbours and the faces
+  // seen back through the tables.
+  void fill_face(const CellCols& cc, int k, int i0, int cells) {
+    for (int m = 0; m < cells; ++m) {
+      const int i = i0 + m;
+      const std::ptrdiff_t oa = cc.at(k, i);
+      const int nbr = cc.cell2cell[oa];
+      const int kbk = cc.back(k, i);
+      c[m] = i;
+      nb[m] = nbr;
+      this->k[m] = k;
+      kb[m] = kbk;
+      a[m] = oa;
+      b[m] = cc.at(kbk, nbr);
+    }
+    n = cells;
+  }
   // Lists face position q of the n cells i0 .. i0+n-1 of run r (n at most a batch), their
   // neighbours and offsets by stride.
   void fill_run(const CellCols& cc, const FaceRun& r, int q, int i0, int cells) {
@@ -544,6 +561,31 @@ inline void face_2nd(WetBatch& wb, int m, const FaceFluxIn& in, const CellCols& 
   wb.rb[m] = col.wo(b, nb);
 }
 
+// A cell value carried to a point at offset (rx, ry) from the centre with its gradient (gx, gy):
+// c + gx rx + gy ry. An offset component the caller knows to be zero (ZX: rx, ZY: ry) is left
+// out, its gradient unread. The value is the same: x + g 0 is x, save that the sum turns a -0
+// into +0 when g 0 is +0 (equal values), and that it makes NaN of an infinite or NaN gradient
+// where the zero offset gives that gradient no weight.
+template <bool ZX, bool ZY>
+[[gnu::always_inline]] inline real offset_value(real c, real gx, real gy, real rx, real ry) {
+  if constexpr (ZX && ZY) return c;
+  else if constexpr (ZX) return c + gy * ry;
+  else if constexpr (ZY) return c + gx * rx;
+  else return c + gx * rx + gy * ry;
+}
+
+// How the faces of one position lie on a grid of equal cells. kX: a face across x, whose normal
+// is (+-1, 0), whose centre lies straight along x from both cells' centres (ry zero on both
+// sides), and whose viscous points are the cell centres themselves (rpx, rpy zero on both
+// sides), as on a Cartesian grid; kY the same across y; kAny any other face.
+enum class Axis { kAny, kX, kY };
+inline Axis face_axis(real rxl, real ryl, real rxr, real ryr, real px, real py, real qx, real qy, real nx, real ny) {
+  if (px != 0.0f || py != 0.0f || qx != 0.0f || qy != 0.0f) return Axis::kAny;
+  if (ryl == 0.0f && ryr == 0.0f && ny == 0.0f) return Axis::kX;
+  if (rxl == 0.0f && rxr == 0.0f && nx == 0.0f) return Axis::kY;
+  return Axis::kAny;
+}
+
 // The checked build compares the n face weights from wf0 (nf apart) with a run's weight w.
 inline void check_run_weight([[maybe_unused]] const real* wf0, [[maybe_unused]] int nf, [[maybe_unused]] int n,
                              [[maybe_unused]] real w) {
@@ -573,6 +615,15 @@ inline void check_run_weight([[maybe_unused]] const real* wf0, [[maybe_unused]] 
 //
 // Given wrun (not null), every face of the stretch has the neighbour weight *wrun (the run's
 // weight of the face position, FaceRun::wsame), which then is not read face by face.
+//
+// The faces of a Cartesian grid lie across x or across y (face_axis): a face across x has its
+// centre straight along x from both cells' centres and its viscous points at the centres, so
+// that the reconstruction reads and weighs only the x gradients at the face centre and the
+// centre values at the viscous points, and HLL leaves out the normal's zero component. That
+// skips terms x + g 0 of the plain form: the same values, save that such a term turns a sum of
+// -0 into +0 (the flux values are equal, their bits may not be), and that a gradient that is
+// not finite is not carried into a face where it has no weight (a state that is not finite is:
+// the step stops on it all the same).
 template <bool Hll = false, bool Hk = true, class Vis>
 inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, int i0, int n,
                          int s, int k, int kb, std::ptrdiff_t a0, std::ptrdiff_t b0, const GeomEqual& geom,
@@ -622,57 +673,79 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
   const real px = geom.rpx(k, i0), py = geom.rpy(k, i0), qx = geom.rpx(kb, i0), qy = geom.rpy(kb, i0);
   const real dsxy = geom.dsxy(k, i0), ds = geom.ds(k, i0), nx = geom.fnx(k, i0), ny = geom.fny(k, i0);
   const real grav = in.rc.grav, hdry = in.rc.hdry;
-  // The batch is written only, the cell arrays read only: no entry depends on another.
+  // The reconstruction of the n faces, the offset components known to be zero (ZX: rx to the face
+  // centre on both sides, ZY: ry, ZP: all four components to the viscous points) left out with
+  // the gradients they would weigh.
+  auto reconstruct = [&](auto zx, auto zy, auto zp) __attribute__((always_inline)) {
+    constexpr bool ZX = decltype(zx)::value, ZY = decltype(zy)::value, ZP = decltype(zp)::value;
+    // The batch is written only, the cell arrays read only: no entry depends on another.
 #pragma GCC ivdep
-  for (int m = 0; m < n; ++m) {
-    const real uL = uL0[m] + duxL[m] * rxl + duyL[m] * ryl;
-    const real vL = vL0[m] + dvxL[m] * rxl + dvyL[m] * ryl;
-    const real eL = eL0[m] + dexL[m] * rxl + deyL[m] * ryl;
-    const real uR = uR0[m] + duxR[m] * rxr + duyR[m] * ryr;
-    const real vR = vR0[m] + dvxR[m] * rxr + dvyR[m] * ryr;
-    const real eR = eR0[m] + dexR[m] * rxr + deyR[m] * ryr;
-    const real zf = zb[m];
-    const real dL = eL - zf, dR = eR - zf;
-    const bool lowL = dL < hmin, lowR = dR < hmin;
-    const real hL = select_if(lowL, hmin, dL), hR = select_if(lowR, hmin, dR);
-    const real hk = (1.0f - w[m]) * hL + w[m] * hR;
-    const real cv = hk * vk[m] * dsxy;
-    const real uP = uL0[m] + duxL[m] * px + duyL[m] * py;
-    const real vP = vL0[m] + dvxL[m] * px + dvyL[m] * py;
-    const real uN = uR0[m] + duxR[m] * qx + duyR[m] * qy;
-    const real vN = vR0[m] + dvxR[m] * qx + dvyR[m] * qy;
-    if constexpr (Hll) {
-      // The second pass takes the normal and the length of the face position itself.
-      wb.put_states(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, hk,
-                    cv * (uN - uP), cv * (vN - vP));
-      riemann_kernels::hll_star(hL, hR, uL, uR, vL, vR, nx, ny, grav, cl[m], cr[m], unl[m], unr[m], hs[m]);
-    } else {
-      wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx, ny,
-                  ds, hk, cv * (uN - uP), cv * (vN - vP));
+    for (int m = 0; m < n; ++m) {
+      const real uL = offset_value<ZX, ZY>(uL0[m], duxL[m], duyL[m], rxl, ryl);
+      const real vL = offset_value<ZX, ZY>(vL0[m], dvxL[m], dvyL[m], rxl, ryl);
+      const real eL = offset_value<ZX, ZY>(eL0[m], dexL[m], deyL[m], rxl, ryl);
+      const real uR = offset_value<ZX, ZY>(uR0[m], duxR[m], duyR[m], rxr, ryr);
+      const real vR = offset_value<ZX, ZY>(vR0[m], dvxR[m], dvyR[m], rxr, ryr);
+      const real eR = offset_value<ZX, ZY>(eR0[m], dexR[m], deyR[m], rxr, ryr);
+      const real zf = zb[m];
+      const real dL = eL - zf, dR = eR - zf;
+      const bool lowL = dL < hmin, lowR = dR < hmin;
+      const real hL = select_if(lowL, hmin, dL), hR = select_if(lowR, hmin, dR);
+      const real hk = (1.0f - w[m]) * hL + w[m] * hR;
+      const real cv = hk * vk[m] * dsxy;
+      const real uP = offset_value<ZP, ZP>(uL0[m], duxL[m], duyL[m], px, py);
+      const real vP = offset_value<ZP, ZP>(vL0[m], dvxL[m], dvyL[m], px, py);
+      const real uN = offset_value<ZP, ZP>(uR0[m], duxR[m], duyR[m], qx, qy);
+      const real vN = offset_value<ZP, ZP>(vR0[m], dvxR[m], dvyR[m], qx, qy);
+      if constexpr (Hll) {
+        // The second pass takes the normal and the length of the face position itself.
+        wb.put_states(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, hk,
+                      cv * (uN - uP), cv * (vN - vP));
+        // A face across x (its centre offsets along x only) has the normal (+-1, 0), one across y
+        // (0, +-1).
+        riemann_kernels::hll_star<ZX, ZY>(hL, hR, uL, uR, vL, vR, nx, ny, grav, cl[m], cr[m], unl[m], unr[m],
+                                          hs[m]);
+      } else {
+        wb.put_face(m, hL, hR, select_if(lowL, zf + hmin, eL), select_if(lowR, zf + hmin, eR), uL, uR, vL, vR, nx,
+                    ny, ds, hk, cv * (uN - uP), cv * (vN - vP));
+      }
     }
-  }
+  };
+  // The faces of a Cartesian grid: across x or across y, centres straight across.
+  const Axis axis = face_axis(rxl, ryl, rxr, ryr, px, py, qx, qy, nx, ny);
+  using T = std::true_type;
+  using F = std::false_type;
+  if (axis == Axis::kX) reconstruct(F{}, T{}, T{});
+  else if (axis == Axis::kY) reconstruct(T{}, F{}, T{});
+  else reconstruct(F{}, F{}, F{});
   wb.n = n;
   if constexpr (Hll) {
     // The second pass, each face's scaled flux handed to put(m, f0, f1, f2).
-    auto solve = [&](auto put) {
+    auto solve_axis = [&](auto zx, auto zy, auto put) __attribute__((always_inline)) {
+      constexpr bool ZX = decltype(zx)::value, ZY = decltype(zy)::value;
       const Batch& fb = wb.fb;
 #pragma GCC ivdep
       for (int m = 0; m < n; ++m) {
         real f0, f1, f2;
-        riemann_kernels::hll_flux(fb.hL[m], fb.hR[m], fb.etaL[m], fb.etaR[m], fb.uL[m], fb.uR[m], fb.vL[m], fb.vR[m],
-                                  nx, ny, hdry, cl[m], cr[m], unl[m], unr[m], hs[m], f0, f1, f2);
+        riemann_kernels::hll_flux<ZX, ZY>(fb.hL[m], fb.hR[m], fb.etaL[m], fb.etaR[m], fb.uL[m], fb.uR[m], fb.vL[m],
+                                          fb.vR[m], nx, ny, hdry, cl[m], cr[m], unl[m], unr[m], hs[m], f0, f1, f2);
         put(m, f0 * ds, f1 * ds - wb.vx[m], f2 * ds - wb.vy[m]);
       }
     };
+    auto solve = [&](auto put) __attribute__((always_inline)) {
+      if (axis == Axis::kX) solve_axis(std::false_type{}, std::true_type{}, put);
+      else if (axis == Axis::kY) solve_axis(std::true_type{}, std::false_type{}, put);
+      else solve_axis(std::false_type{}, std::false_type{}, put);
+    };
     std::ptrdiff_t ra0, rb0;
     if (nf == 4 && WetBatch::run_offsets(col, a0, b0, nf, i0, s, n, ra0, rb0)) {
-      solve([&](int m, real f0, real f1, real f2) {
+      solve([&](int m, real f0, real f1, real f2) __attribute__((always_inline)) {
         const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(4) * m;
         col.store<Hk>(a0 + o, b0 + o, ra0 + o, rb0 + o, f0, f1, f2, wb.hk[m]);
       });
       wb.n = 0;
     } else {
-      solve([&](int m, real f0, real f1, real f2) {
+      solve([&](int m, real f0, real f1, real f2) __attribute__((always_inline)) {
         wb.fb.f0[m] = f0;
         wb.fb.f1[m] = f1;
         wb.fb.f2[m] = f2;
@@ -822,6 +895,51 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   return volume && summed == in.ncells && gives == 0;
 }
 
+// True when cell j owns the same faces as cell i, in the same order, each leading to a ghost
+// cell for both or to the active cell the same number of places on for both, seen back as the
+// same face; at most four faces (what a FaceRun holds).
+inline bool same_owned_faces(const FaceFluxIn& in, const CellCols& cc, int i, int j) {
+  const int n = in.nfuniq(i);
+  if (in.nfuniq(j) != n || n > 4) return false;
+  for (int q = 1; q <= n; ++q) {
+    const int k = in.kfuniq(q, i);
+    if (in.kfuniq(q, j) != k) return false;
+    const int ni = cc.cell2cell[cc.at(k, i)], nj = cc.cell2cell[cc.at(k, j)];
+    const bool gi = ni > in.ncells, gj = nj > in.ncells;
+    if (gi != gj) return false;
+    if (!gi && (ni - i != nj - j || cc.back(k, i) != cc.back(k, j))) return false;
+  }
+  return true;
+}
+
+// Faces toward ghost cells break a face run: a row of cells beside a wall, each owning a wall
+// face, is no run. Such a stretch of cells i0 .. i0+m-1 whose owned faces follow one pattern
+// (same_owned_faces) is walked as a run r of its faces toward active cells, the faces toward
+// ghosts (positions gk[0..ng-1]) listed through the tables, formed from the first cell's faces.
+struct WallStretch {
+  FaceRun r;
+  int gk[4] = {};
+  int ng = 0;
+  void form(const FaceFluxIn& in, const CellCols& cc, int i0, int m) {
+    r = FaceRun{};
+    r.i0 = i0;
+    r.m = m;
+    ng = 0;
+    for (int q = 1; q <= in.nfuniq(i0); ++q) {
+      const int k = in.kfuniq(q, i0);
+      const int nb = cc.cell2cell[cc.at(k, i0)];
+      if (nb > in.ncells) {
+        gk[ng++] = k;
+      } else {
+        r.k[r.nf] = k;
+        r.stride[r.nf] = nb - i0;
+        r.kb[r.nf] = cc.back(k, i0);
+        ++r.nf;
+      }
+    }
+  }
+};
+
 template <bool Hk, class Geom, class Vis, class BatchSolver>
 bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geom_, const Vis& vis_) {
   const LoopFrame lf = lf_;
@@ -869,8 +987,10 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // listed by stride for the face-by-face walk. Every face gets the same operations on the same
   // values as in that walk (a neighbour in a run is active, so its geometry is that of the
   // table), so the same bits.
+  // The faces toward ghosts of a stretch beside a wall (positions gk[0..ng-1]) go through the
+  // tables with the cells' other faces, before the cells' sums.
   WetBatch rb;
-  auto run = [&](const FaceRun& r) {
+  auto run = [&](const FaceRun& r, const int* gk, int ng) {
     for (int j0 = 0; j0 < r.m; j0 += kBatch) {
       const int n = std::min(kBatch, r.m - j0), i0 = r.i0 + j0;
       for (int q = 0; q < r.nf; ++q) {
@@ -899,23 +1019,54 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
           rb.template finish<Hk>(solver, in.rc, col);
         }
       }
+      for (int g = 0; g < ng; ++g) {
+        fl.fill_face(cc, gk[g], i0, n);
+        faces();
+      }
       complete(i0 + n - 1);
     }
   };
-  // Cells outside runs are listed through the neighbour tables.
-  int i0 = 1;
-  for (int r = 1; r <= in.runs.size() + 1; ++r) {
-    const bool last = r > in.runs.size();
-    const int end = last ? in.ncells : in.runs(r).i0 - 1;
-    while (i0 <= end) {
-      i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, end);
+  // Cells outside runs are listed through the neighbour tables, save the stretches of at least
+  // kFaceRunMin cells beside a wall whose faces follow one pattern, walked as runs.
+  WallStretch ws;
+  auto outside = [&](int first, int end) {
+    for (int i0 = first; i0 <= end;) {
+      // The next such stretch: c .. c+m-1 (c past end where none is left).
+      int c = i0, m = 0;
+      while (c <= end) {
+        m = 1;
+        while (c + m <= end && same_owned_faces(in, cc, c, c + m)) ++m;
+        if (m >= kFaceRunMin) break;
+        c += m;
+      }
+      while (i0 < c) {
+        i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, c - 1);
+        faces();
+        complete(i0 - 1);
+      }
+      if (c > end) break;
+      ws.form(in, cc, c, m);
+      run(ws.r, ws.gk, ws.ng);
+      i0 = c + m;
+    }
+  };
+  // Without runs (a grid of unequal cells, or the plain walk asked for) every cell goes through
+  // the tables.
+  if (in.runs.size() == 0) {
+    for (int i0 = 1; i0 <= in.ncells;) {
+      i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, in.ncells);
       faces();
       complete(i0 - 1);
     }
-    if (last) break;
-    run(in.runs(r));
+    return lf.volume && summed == in.ncells && gives == 0;
+  }
+  int i0 = 1;
+  for (int r = 1; r <= in.runs.size(); ++r) {
+    outside(i0, in.runs(r).i0 - 1);
+    run(in.runs(r), nullptr, 0);
     i0 = in.runs(r).i0 + in.runs(r).m;
   }
+  outside(i0, in.ncells);
   return lf.volume && summed == in.ncells && gives == 0;
 }
 

@@ -52,19 +52,34 @@ inline void dry_bed_speeds(real unL, real cL, real unR, real cR, bool wetL, real
 // a loop of faces calling it has no branch and vectorises, in two parts. The first part: the
 // celerities cL, cR, normal velocities unL, unR and, for both sides wet, the primitive-variable
 // estimate of the star depth hs (Toro, 2001, ch. 10), a square root and a division deep.
+// NxZero, NyZero: the caller knows the normal's x or y component to be zero (a face across y or
+// x of a Cartesian grid), and its term is left out of the normal velocities: the same values (a
+// term v 0 adds nothing, save that it turns a -0 into +0, or a velocity that is not finite into
+// NaN, where it has no weight).
+template <bool NxZero = false, bool NyZero = false>
 [[gnu::always_inline]] inline void hll_star(real hL, real hR, real uL, real uR, real vL, real vR, real nx, real ny,
                                             real grav, real& cL, real& cR, real& unL, real& unR, real& hs) {
   cL = std::sqrt(grav * hL);
   cR = std::sqrt(grav * hR);
-  unL = uL * nx + vL * ny;
-  unR = uR * nx + vR * ny;
+  if constexpr (NyZero) {
+    unL = uL * nx;
+    unR = uR * nx;
+  } else if constexpr (NxZero) {
+    unL = vL * ny;
+    unR = vR * ny;
+  } else {
+    unL = uL * nx + vL * ny;
+    unR = uR * nx + vR * ny;
+  }
   const real hsum = hL + hR;
   hs = 0.5f * hsum - 0.25f * (unR - unL) * hsum / (cL + cR);
 }
 
 // The second part, from the first part's values: the wave speeds and the flux (f0, f1, f2). A
 // loop may run the two parts as two passes over its faces: each pass then waits on a shorter
-// chain of divisions and square roots, and the faces of a pass overlap.
+// chain of divisions and square roots, and the faces of a pass overlap. NxZero, NyZero as for
+// hll_star: the wave term of the momentum across the normal is then left out.
+template <bool NxZero = false, bool NyZero = false>
 [[gnu::always_inline]] inline void hll_flux(real hL, real hR, real etaL, real etaR, real uL, real uR, real vL, real vR,
                                             real nx, real ny, real hdry, real cL, real cR, real unL, real unR,
                                             real hs, real& f0, real& f1, real& f2) {
@@ -87,8 +102,8 @@ inline void dry_bed_speeds(real unL, real cL, real unR, real cR, bool wetL, real
   const real ssr = sl * sr;
   const real dq = qR - qL;
   const real m0 = (sr * qL - sl * qR + ssr * (etaR - etaL)) * inv;
-  const real m1 = (sr * uL * qL - sl * uR * qR + ssr * nx * dq) * inv;
-  const real m2 = (sr * vL * qL - sl * vR * qR + ssr * ny * dq) * inv;
+  const real m1 = NxZero ? (sr * uL * qL - sl * uR * qR) * inv : (sr * uL * qL - sl * uR * qR + ssr * nx * dq) * inv;
+  const real m2 = NyZero ? (sr * vL * qL - sl * vR * qR) * inv : (sr * vL * qL - sl * vR * qR + ssr * ny * dq) * inv;
   // Upwind flux where both waves run one way; nothing across a face dry on both sides.
   const bool none = !(wetL | wetR), left = sl >= 0.0f, mid = sr > 1e-10f;
   f0 = select_if(none, 0.0f, select_if(left, qL, select_if(mid, m0, qR)));

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -652,3 +653,88 @@ TEST(VolumeSumsInLoop, SameAsTheOutflowLimitAndTheFluxSums) {
     EXPECT_GT(limited, 0) << "order " << order;
   }
 }
+
+namespace {
+
+// The face runs of a Cartesian grid reconstruct a face across x with the x gradients only (its
+// centre lies straight along x from both cells' centres, its viscous points at the centres) and
+// one across y with the y gradients, and HLL leaves out the normal's zero component. Against the
+// plain reconstruction of the per-face walk, on a wet basin of equal cells with gradients that
+// vary in both directions: the same values (==), NaN where the plain walk gives NaN. The cases
+// hold the corner where the bits may differ: a velocity of -0 whose x gradient is -0 and y
+// gradient positive reconstructs to -0 across x where the plain sum, adding y gradient x 0 = +0,
+// gives +0. A cell whose velocity is NaN makes its faces NaN on both walks.
+class AxisFaces : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AxisFaces, SameValuesAsThePlainReconstruction) {
+  const char* solver = GetParam();
+  struct Case {
+    const char* name;
+    bool negative_zero, nan;
+  };
+  for (const Case c : {Case{"moving", false, false}, Case{"-0 velocities", true, false}, Case{"a NaN cell", false, true}}) {
+    SCOPED_TRACE(c.name);
+    BasinRun b(30, 12, 40.0, [](int i, int j) { return 8.0 - 0.15 * i + 0.1 * std::sin(1.3 * j); },
+               std::string("SOLUTION_SCHEME EXPLICIT\nRIEMANN_SOLVER ") + solver +
+                   "\nEXPLICIT_ORDER 2\nHYDRO_TIMESTEP 1\nDURATION_RUN 100\n");
+    b.set_state([](double x, double y) { return 0.3 * std::cos(x / 90.0) + 0.05 * std::sin(y / 30.0); },
+                [](double x, double y) { return 0.2 * std::sin(x / 70.0) + 0.1 * std::cos(y / 50.0); });
+    b.step(2);
+    ASSERT_TRUE(faceflux_inputs().equal_geom);
+    ASSERT_GT(flow.work.face_runs.size(), 0);
+    // Every face position of the grid lies across x or across y, exactly: the fast path is taken.
+    for (int k = 1; k <= grid.nmaxfaces; ++k) {
+      SCOPED_TRACE("face " + std::to_string(k));
+      EXPECT_EQ(grid.rpx(k, 1), 0.0f);
+      EXPECT_EQ(grid.rpy(k, 1), 0.0f);
+      const bool across_x = grid.fny(k, 1) == 0.0f;
+      EXPECT_EQ(std::fabs(across_x ? grid.fnx(k, 1) : grid.fny(k, 1)), 1.0f);
+      EXPECT_EQ(across_x ? grid.ry(k, 1) : grid.rx(k, 1), 0.0f);
+      EXPECT_NE(across_x ? grid.rx(k, 1) : grid.ry(k, 1), 0.0f);
+    }
+    FlowVars& f = flow;
+    if (c.negative_zero) {
+      // Every third cell still, its velocity -0 with an x gradient of -0 and a y gradient that
+      // is not: the plain sum turns its faces across x to +0.
+      for (int i = 1; i <= grid.ncells; i += 3) {
+        f.state.u(i) = -0.0f;
+        f.work.dux(i) = -0.0f;
+        f.work.duy(i) = 0.01f;
+      }
+    }
+    if (c.nan) f.state.u(grid.ncells / 2) = std::numeric_limits<real>::quiet_NaN();
+    auto run = [&](bool equal) {
+      FaceFluxIn in = faceflux_inputs();
+      in.equal_geom = equal;
+      if (!equal) in.runs = {};
+      flow.state.flux.fill(7.0f);
+      flow.work.hk.fill(7.0f);
+      run_loop(LoopCase{solver, 2}, in);
+      std::vector<real> v;
+      const FaceFluxOut o = whole_outputs();
+      for (const View2<real>* a : {&o.flux, &o.mfx, &o.mfy, &o.hk})
+        for (int i = a->lbound(2); i <= a->ubound(2); ++i)
+          for (int k = a->lbound(1); k <= a->ubound(1); ++k) v.push_back((*a)(k, i));
+      return v;
+    };
+    const std::vector<real> fast = run(true), plain = run(false);
+    ASSERT_EQ(fast.size(), plain.size());
+    int nans = 0, nonzero = 0;
+    for (std::size_t n = 0; n < fast.size(); ++n) {
+      if (std::isnan(plain[n])) {
+        ASSERT_TRUE(std::isnan(fast[n])) << "entry " << n;
+        ++nans;
+        continue;
+      }
+      ASSERT_EQ(fast[n], plain[n]) << "entry " << n;
+      nonzero += fast[n] != 0.0f;
+    }
+    EXPECT_GT(nonzero, static_cast<int>(fast.size()) / 4);
+    EXPECT_EQ(nans > 0, c.nan);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, AxisFaces, ::testing::Values("HLL", "ROE", "HLLC"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+}  // namespace
