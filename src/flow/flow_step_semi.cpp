@@ -506,13 +506,15 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> a
     real* fa = face_at(acoef, k, i0, m);
     real* fb = face_at(acoef, kb, i0 + s, m);
     auto loop = [&](const auto& dxr, const auto& dyr) {
-      // The face arrays are written only, at faces apart: no entry depends on another.
+      // The face arrays are written only, at faces apart: no entry depends on another. The wet
+      // flags' product is taken in reals (the same value: the flags are small whole numbers, exact
+      // in a real, and so is their product), which the vector unit multiplies at once.
 #pragma GCC ivdep
       for (int j = 0; j < m; ++j) {
         const int i = i0 + j, nb = i + s;
         const real wj = w[j], sx = dxr[j], sy = dyr[j];
         const real qf = ((1.0f - wj) * (qx[i] * sx + qy[i] * sy) + wj * (qx[nb] * sx + qy[nb] * sy)) *
-                        static_cast<real>(iw[i] * iw[nb]);
+                        (static_cast<real>(iw[i]) * static_cast<real>(iw[nb]));
         fa[nf * j] = qf;
         fb[nf * j] = -qf;
       }
@@ -563,26 +565,39 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> a
     real *sp = at0(su), *pp = at0(ap);
     const Lanes4 rg{rgdt, rgdt, rgdt, rgdt}, dtv{dt, dt, dt, dt};
     int j = 0;
-    for (; j + 4 <= m; j += 4) {
-      const int i = i0 + j;
-      Lanes4 r[4], f[4], h[4], c[4];
-      for (int q = 0; q < 4; ++q) r[q] = load4<Lanes4>(ac + 4 * (j + q));
-      transpose4(r, f);
-      for (int q = 0; q < 4; ++q) r[q] = load4<Lanes4>(hk + 4 * (j + q));
-      transpose4(r, h);
-      const Lanes4 c0 = load4<Lanes4>(ar + i) * rg;
-      Lanes4 sb = c0 * load4<Lanes4>(p1 + i), ab = c0;
-      const IntLanes4 wi = load4<IntLanes4>(iw + i);
-      for (int k = 0; k < 4; ++k) {
-        sb -= f[k];
-        const Lanes4 dk{d[k][j], d[k][j + 1], d[k][j + 2], d[k][j + 3]};
-        c[k] = __builtin_convertvector(wi * load4<IntLanes4>(iw + i + g.stride[k]), Lanes4) * dtv * h[k] * dk;
-        ab += c[k];
+    // The wet flags' product as the product of the flags in reals, the same value (the flags are
+    // small whole numbers, exact in a real, and so is their product); dsxy(k, .) of the lanes from
+    // dk(k, j).
+    auto lanes = [&](auto dk) __attribute__((always_inline)) {
+      for (; j + 4 <= m; j += 4) {
+        const int i = i0 + j;
+        Lanes4 r[4], f[4], h[4], c[4];
+        for (int q = 0; q < 4; ++q) r[q] = load4<Lanes4>(ac + 4 * (j + q));
+        transpose4(r, f);
+        for (int q = 0; q < 4; ++q) r[q] = load4<Lanes4>(hk + 4 * (j + q));
+        transpose4(r, h);
+        const Lanes4 c0 = load4<Lanes4>(ar + i) * rg;
+        Lanes4 sb = c0 * load4<Lanes4>(p1 + i), ab = c0;
+        const Lanes4 wi = __builtin_convertvector(load4<IntLanes4>(iw + i), Lanes4);
+        for (int k = 0; k < 4; ++k) {
+          sb -= f[k];
+          const Lanes4 wk = __builtin_convertvector(load4<IntLanes4>(iw + i + g.stride[k]), Lanes4);
+          c[k] = wi * wk * dtv * h[k] * dk(k, j);
+          ab += c[k];
+        }
+        transpose4(c, r);
+        for (int q = 0; q < 4; ++q) std::memcpy(ac + 4 * (j + q), &r[q], sizeof r[q]);
+        std::memcpy(sp + i, &sb, sizeof sb);
+        std::memcpy(pp + i, &ab, sizeof ab);
       }
-      transpose4(c, r);
-      for (int q = 0; q < 4; ++q) std::memcpy(ac + 4 * (j + q), &r[q], sizeof r[q]);
-      std::memcpy(sp + i, &sb, sizeof sb);
-      std::memcpy(pp + i, &ab, sizeof ab);
+    };
+    // On a grid of equal cells each face's dsxy is one value for the run, kept in a register.
+    if (d[0].step == 0 && d[1].step == 0 && d[2].step == 0 && d[3].step == 0) {
+      auto all = [](real v) { return Lanes4{v, v, v, v}; };
+      const Lanes4 dc[4] = {all(d[0][0]), all(d[1][0]), all(d[2][0]), all(d[3][0])};
+      lanes([&](int k, int) { return dc[k]; });
+    } else {
+      lanes([&](int k, int jj) { return Lanes4{d[k][jj], d[k][jj + 1], d[k][jj + 2], d[k][jj + 3]}; });
     }
     return j;
   };

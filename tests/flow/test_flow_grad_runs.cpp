@@ -515,15 +515,23 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
     SCOPED_TRACE("level equation");
     // By stride and by blocks (the four-faced cells four side by side, or a face at a time), and
     // through the tables alone; the face fluxes held in acoef until the coefficients replace them.
+    // The basin's cells are all alike, so dsxy holds one value a face for all of them; with a
+    // value for every cell (as on a grid of unequal cells) the lanes read each cell's own.
+    Array2<real> dsxy_each(grid.nmaxfaces, grid.ncellsD);
+    for (int i = 1; i <= grid.ncellsD; ++i)
+      for (int k = 1; k <= grid.nmaxfaces; ++k) dsxy_each(k, i) = grid.dsxy(k, i);
     struct Mode {
       const char* name;
-      bool by_runs, by_lanes;
+      bool by_runs, by_lanes, each;
     };
-    for (const Mode& md : {Mode{"by runs, four cells side by side", true, true},
-                           Mode{"by runs, a face at a time", true, false}, Mode{"through the tables", false, false}}) {
+    for (const Mode& md : {Mode{"by runs, four cells side by side", true, true, false},
+                           Mode{"by runs, four cells side by side, dsxy for each cell", true, true, true},
+                           Mode{"by runs, a face at a time", true, false, false},
+                           Mode{"through the tables", false, false, false}}) {
       SCOPED_TRACE(md.name);
       SemiLevelIn in = lin;
       in.by_lanes = md.by_lanes;
+      if (md.each) in.dsxy = dsxy_each;
       if (!md.by_runs) {
         in.runs = {};
         in.sweep_runs = {};
