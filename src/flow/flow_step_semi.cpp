@@ -817,29 +817,45 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
   // change is overwritten, so they go without the test (the same levels).
   auto walk = [&](auto test, SweepAcc& acc, const SweepUnit& u) {
     constexpr bool kTest = decltype(test)::value;
-    bool& within = acc.within;
-    real& big = acc.big;
-    // The update of cell i from the neighbour sum s, as in the table sweep. Whether every change
-    // is within the tolerance and the largest change do not depend on the order of the cells.
+    // Each loop below keeps its own test (the tolerances, whether every change so far is within
+    // them, the largest change) in registers and adds it to acc at its end. In acc itself the
+    // largest change would go to memory and back at every cell: a real that, as far as the
+    // compiler knows, the stores of the levels might overwrite. Whether every change is within the
+    // tolerance and the largest change do not depend on the order of the cells.
+    struct Local {
+      real tol, rel;
+      bool within;
+      real big;
+    };
+    auto local = [&] { return Local{tol, rel, true, 0.0f}; };
+    auto merge = [&](const Local& t) {
+      if constexpr (kTest) {
+        acc.within = acc.within && t.within;
+        acc.big = std::max(acc.big, t.big);
+      }
+    };
+    // The update of cell i from the neighbour sum s, as in the table sweep, into the test t.
     // put: the same for a level x with its source and diagonal.
-    auto put = [&](real& x, real sx, real ax, real s) __attribute__((always_inline)) {
+    auto put = [](Local& t, real& x, real sx, real ax, real s) __attribute__((always_inline)) {
       const real v = (s + sx) / ax;
       if constexpr (kTest) {
         const real d = std::fabs(v - x);
-        within = within && d <= tol + rel * std::fabs(v);
-        big = std::max(big, d);
+        t.within &= d <= t.tol + t.rel * std::fabs(v);
+        t.big = std::max(t.big, d);
       }
       x = v;
       return v;
     };
-    auto update = [&](int i, real s) { return put(pp[i], sp[i], app[i], s); };
+    auto update = [&](Local& t, int i, real s) { return put(t, pp[i], sp[i], app[i], s); };
     auto tables = [&](int first, int last) {
+      Local t = local();
       for (int i = first; i <= last; ++i) {
         real s = 0.0f;
         const int nf = c.ncface(i);
         for (int k = 1; k <= nf; ++k) s += acoef(k, i) * pp[c.cell2cell(k, i)];
-        update(i, s);
+        update(t, i, s);
       }
+      merge(t);
     };
     // Cells i0 .. i0+m-1 of a run of cells with four faces, the common case, with the strides in
     // registers and the coefficients read by stride. Face KW (0..3) leads to the cell before,
@@ -852,6 +868,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       const real* a = face_at(acoef, 1, i0, m);
       detail::check_index(1, 4, acoef.lbound(1), acoef.ubound(1));
       real last = KW >= 0 ? pp[i0 - 1] : 0.0f;  // the level of the cell before
+      Local t = local();
       // Unrolled: the loop's own count and test once for four cells.
 #pragma GCC unroll 4
       for (int i = i0; i < i0 + m; ++i, a += nfa) {
@@ -860,8 +877,9 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         s += a[1] * (KW == 1 ? last : pp[i + s2]);
         s += a[2] * (KW == 2 ? last : pp[i + s3]);
         s += a[3] * (KW == 3 ? last : pp[i + s4]);
-        last = update(i, s);
+        last = update(t, i, s);
       }
+      merge(t);
     };
     // Steps t0 .. t0+m-1 of R stretches of a band, len cells apart, their cells with four faces
     // at the strides st: the same sums and updates as run4 for each stretch, along the band's
@@ -878,7 +896,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
     // (stride -len); their new levels come from the registers that hold them (last[q] and, for
     // every stretch but the first, last[q - 1] of the diagonal before, not yet replaced as the
     // stretches go from the last to the first): the same values, without the wait for the store.
-    auto band4 = [&](const int* st, int i0, int len, int t0, int m, auto rows, auto kw, auto ks) {
+    auto band4 = [&](const int* st, int i0, int len, int t0, int m, auto rows, auto kw, auto ks, auto pk) {
       constexpr int R = decltype(rows)::value;
       constexpr int KW = decltype(kw)::value;
       constexpr int KS = decltype(ks)::value;
@@ -893,11 +911,47 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       const real* const ac = &acoef(1, 1) - static_cast<std::ptrdiff_t>(nfa);
       real last[R];
       for (int q = 0; q < R; ++q) last[q] = KW >= 0 ? pp[i0 + q * len + t0 - 1] : 0.0f;
+      Local t = local();
       // Cell of step t0 + e - q in stretch q: c0 + e + q (len - 1).
       const std::ptrdiff_t c0 = i0 + t0, lm = len - 1;
+      // With four coefficients a cell (the common case), every value of cell c is addressed from
+      // the address x of its level p(c) alone: its source and diagonal a fixed distance on (dsp,
+      // dap bytes), its neighbours' levels x + 4 stride, and its coefficients at 4 x + dac, four
+      // times as far apart as the levels. x is hidden from the compiler at each cell, so that it
+      // cannot split the addresses into a pointer per stretch and array (five for each of the
+      // rows, more than the registers hold, which it would keep on the stack and load back at
+      // every cell); one address a stretch stays in a register instead. The same values.
+      constexpr bool packed = decltype(pk)::value;
+      const std::uintptr_t pa = reinterpret_cast<std::uintptr_t>(pp);
+      std::uintptr_t dsp = reinterpret_cast<std::uintptr_t>(sp) - pa;
+      std::uintptr_t dap = reinterpret_cast<std::uintptr_t>(app) - pa;
+      std::uintptr_t dac = reinterpret_cast<std::uintptr_t>(ac) - 4 * pa;
+      asm("" : "+r"(dsp), "+r"(dap), "+r"(dac));
+      std::uintptr_t xa[R];
+      for (int q = 0; q < R; ++q) xa[q] = pa + 4 * static_cast<std::uintptr_t>(c0 + q * lm);
+      const std::uintptr_t sb[4] = {4 * static_cast<std::uintptr_t>(s1), 4 * static_cast<std::uintptr_t>(s2),
+                                    4 * static_cast<std::uintptr_t>(s3), 4 * static_cast<std::uintptr_t>(s4)};
       // Inlined, so that last[] stays in registers.
       auto cell = [&](auto qc, std::ptrdiff_t e) __attribute__((always_inline)) {
         constexpr int q = decltype(qc)::value;
+        if constexpr (packed) {
+          std::uintptr_t x = xa[q] + 4 * static_cast<std::uintptr_t>(e);
+          asm("" : "+r"(x));
+          auto val = [](std::uintptr_t a) __attribute__((always_inline)) { return *reinterpret_cast<const real*>(a); };
+          auto nb = [&](int k) __attribute__((always_inline)) {
+            if (KW == k) return last[q];
+            if (KS == k && q > 0) return last[q > 0 ? q - 1 : 0];
+            return val(x + sb[k]);
+          };
+          const std::uintptr_t a = 4 * x + dac;
+          real s = 0.0f;
+          s += val(a) * nb(0);
+          s += val(a + 4) * nb(1);
+          s += val(a + 8) * nb(2);
+          s += val(a + 12) * nb(3);
+          last[q] = put(t, *reinterpret_cast<real*>(x), val(x + dsp), val(x + dap), s);
+          return;
+        }
         const std::ptrdiff_t c = c0 + e + q * lm;
         real* const xq = pp + c;
         const real* const aq = ac + nfa * c;
@@ -911,7 +965,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         s += aq[1] * nb(1, s2);
         s += aq[2] * nb(2, s3);
         s += aq[3] * nb(3, s4);
-        last[q] = put(*xq, sp[c], app[c], s);
+        last[q] = put(t, *xq, sp[c], app[c], s);
       };
       // The stretches from the last to the first, each where its step lies within the piece.
       auto diagonal = [&](std::ptrdiff_t e, auto whole) __attribute__((always_inline)) {
@@ -927,6 +981,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       for (; e < head; ++e) diagonal(e, std::false_type{});
       for (; e < m; ++e) diagonal(e, std::true_type{});
       for (; e < ne; ++e) diagonal(e, std::false_type{});
+      merge(t);
     };
     // The face leading to the cell before, as a constant for the loops above.
     auto with_kw = [](const int* st, auto f) {
@@ -949,11 +1004,13 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         with_kw(g.stride, [&](auto kw) { run4(g.stride, i0, m, kw); });
         return;
       }
+      Local t = local();
       for (int i = i0; i < i0 + m; ++i) {
         real s = 0.0f;
         for (int k = 1; k <= g.nf; ++k) s += acoef(k, i) * pp[i + g.stride[k - 1]];
-        update(i, s);
+        update(t, i, s);
       }
+      merge(t);
     };
     // Cells first .. last one after the other: by stride along the runs, the rest by the tables.
     int jr = u.jr;  // the first run not yet passed
@@ -978,9 +1035,13 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         if (pc.nf == 4) {
           with_kw(pc.stride, [&](auto kw) {
             with_ks(pc.stride, b.len, [&](auto ks) {
-              if (b.rows == 8) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 8>{}, kw, ks);
-              else if (b.rows == 4) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 4>{}, kw, ks);
-              else if (b.rows == 2) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 2>{}, kw, ks);
+              auto rows = [&](auto r) {
+                if (nfa == 4) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, r, kw, ks, std::true_type{});
+                else band4(pc.stride, b.i0, b.len, pc.t0, pc.m, r, kw, ks, std::false_type{});
+              };
+              if (b.rows == 8) rows(std::integral_constant<int, 8>{});
+              else if (b.rows == 4) rows(std::integral_constant<int, 4>{});
+              else if (b.rows == 2) rows(std::integral_constant<int, 2>{});
               else
                 for (int j = 0; j < b.rows; ++j) run4(pc.stride, b.i0 + j * b.len + pc.t0, pc.m, kw);
             });

@@ -305,13 +305,22 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
                                             f.work.su, g, {}, {}, units_plain);
     const SolvSweeps rh = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
                                             f.work.su, h, {}, {}, units_long);
+    // The same coefficients with room for a fifth face (a grid with some cells of more faces):
+    // the bands then address the coefficients through their own pointers.
+    Array2<real> a5(5, f.work.acoef.size(2));
+    for (int i = 1; i <= a5.size(2); ++i)
+      for (int kf = 1; kf <= 4; ++kf) a5(kf, i) = f.work.acoef(kf, i);
+    Array1<real> w = f.state.p1;
+    const SolvSweeps rw =
+        semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, a5, f.work.ap, f.work.su, w, sb.bands, sb.pieces);
     const SolvSweeps rt = solv_gs_tol(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, t);
-    for (const SolvSweeps* r : {&ra, &rd, &re, &rg, &rh}) {
+    for (const SolvSweeps* r : {&ra, &rd, &re, &rg, &rh, &rw}) {
       EXPECT_EQ(r->sweeps, rt.sweeps);
       EXPECT_EQ(r->converged, rt.converged);
       EXPECT_EQ(std::bit_cast<std::uint32_t>(r->change), std::bit_cast<std::uint32_t>(rt.change));
     }
-    for (const Array1<real>* x : {&a, &d, &e, &g, &h}) EXPECT_EQ(cell_bits(*x, grid.ncellsD), cell_bits(t, grid.ncellsD));
+    for (const Array1<real>* x : {&a, &d, &e, &g, &h, &w})
+      EXPECT_EQ(cell_bits(*x, grid.ncellsD), cell_bits(t, grid.ncellsD));
   }
 }
 
