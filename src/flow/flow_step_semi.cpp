@@ -122,6 +122,27 @@ void with_face(const FaceStep& a, F f) {
   else f(a);
 }
 
+// The call f(a) of a run's loop with the neighbour weights w of its face position q: a constant
+// where one column serves every cell (step zero) or where the run is marked as having one weight
+// for all its cells (FaceRun::wsame, the same bits, which the checked build confirms), else w.
+template <class F>
+void with_weight(const FaceRun& r, int q, const FaceStep& w, [[maybe_unused]] int m, F f) {
+  if (w.step == 0) {
+    f(FaceConst{w.p[0]});
+    return;
+  }
+  if ((r.wsame >> q & 1) != 0) {
+#ifdef TAV_BOUNDS_CHECK
+    for (int j = 0; j < m; ++j)
+      if (std::memcmp(&w.p[w.step * j], &r.w[q], sizeof(real)) != 0)
+        throw std::logic_error("face run marked with one neighbour weight that its cells do not share");
+#endif
+    f(FaceConst{r.w[q]});
+    return;
+  }
+  f(w);
+}
+
 // The same for a face array of one column per cell: entry (k, i0+j) at p[nf j].
 template <class T>
 T* face_at(View2<T> a, int k, int i0, int m) {
@@ -505,7 +526,7 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> a
     const int* iw = at0(in.iwet);
     real* fa = face_at(acoef, k, i0, m);
     real* fb = face_at(acoef, kb, i0 + s, m);
-    auto loop = [&](const auto& dxr, const auto& dyr) {
+    auto loop = [&](const auto& w, const auto& dxr, const auto& dyr) {
       // The face arrays are written only, at faces apart: no entry depends on another. The wet
       // flags' product is taken in reals (the same value: the flags are small whole numbers, exact
       // in a real, and so is their product), which the vector unit multiplies at once.
@@ -519,8 +540,10 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> a
         fb[nf * j] = -qf;
       }
     };
-    if (dx.step == 0 && dy.step == 0) loop(FaceConst{dx[0]}, FaceConst{dy[0]});
-    else loop(dx, dy);
+    with_weight(r, q, w, m, [&](const auto& wr) {
+      if (dx.step == 0 && dy.step == 0) loop(wr, FaceConst{dx[0]}, FaceConst{dy[0]});
+      else loop(wr, dx, dy);
+    });
   };
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
   // Continuity: areap (p - p1)/(g dt) + sum [flux_pred - acoef (p(nb) - p)] = 0, flux_pred the
@@ -730,7 +753,7 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
     real* fa = face_at(flux, k, i0, m);
     real* fb = face_at(flux, kb, i0 + s, m);
     const FaceStep w = face_step(in.wf, k, i0, m), dx = face_step(in.dsx, k, i0, m), dy = face_step(in.dsy, k, i0, m);
-    auto loop = [&](const auto& dxr, const auto& dyr, const auto& dxy) {
+    auto loop = [&](const auto& w, const auto& dxr, const auto& dyr, const auto& dxy) {
       // Each face's two entries are read and written by that face alone.
 #pragma GCC ivdep
       for (int j = 0; j < m; ++j) {
@@ -743,9 +766,11 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
         fb[nf * j] = select_bits(wet, -qf, fb[nf * j]);
       }
     };
-    with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
-      if (dx.step == 0 && dy.step == 0) loop(FaceConst{dx[0]}, FaceConst{dy[0]}, dxy);
-      else loop(dx, dy, dxy);
+    with_weight(r, q, w, m, [&](const auto& wr) {
+      with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+        if (dx.step == 0 && dy.step == 0) loop(wr, FaceConst{dx[0]}, FaceConst{dy[0]}, dxy);
+        else loop(wr, dx, dy, dxy);
+      });
     });
   };
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
