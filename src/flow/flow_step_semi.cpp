@@ -122,6 +122,27 @@ void with_face(const FaceStep& a, F f) {
   else f(a);
 }
 
+// The call f(a) of a run's loop with the neighbour weights w of its face position q: a constant
+// where one column serves every cell (step zero) or where the run is marked as having one weight
+// for all its cells (FaceRun::wsame, the same bits, which the checked build confirms), else w.
+template <class F>
+void with_weight(const FaceRun& r, int q, const FaceStep& w, [[maybe_unused]] int m, F f) {
+  if (w.step == 0) {
+    f(FaceConst{w.p[0]});
+    return;
+  }
+  if ((r.wsame >> q & 1) != 0) {
+#ifdef TAV_BOUNDS_CHECK
+    for (int j = 0; j < m; ++j)
+      if (std::memcmp(&w.p[w.step * j], &r.w[q], sizeof(real)) != 0)
+        throw std::logic_error("face run marked with one neighbour weight that its cells do not share");
+#endif
+    f(FaceConst{r.w[q]});
+    return;
+  }
+  f(w);
+}
+
 // The same for a face array of one column per cell: entry (k, i0+j) at p[nf j].
 template <class T>
 T* face_at(View2<T> a, int k, int i0, int m) {
@@ -505,20 +526,24 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> a
     const int* iw = at0(in.iwet);
     real* fa = face_at(acoef, k, i0, m);
     real* fb = face_at(acoef, kb, i0 + s, m);
-    auto loop = [&](const auto& dxr, const auto& dyr) {
-      // The face arrays are written only, at faces apart: no entry depends on another.
+    auto loop = [&](const auto& w, const auto& dxr, const auto& dyr) {
+      // The face arrays are written only, at faces apart: no entry depends on another. The wet
+      // flags' product is taken in reals (the same value: the flags are small whole numbers, exact
+      // in a real, and so is their product), which the vector unit multiplies at once.
 #pragma GCC ivdep
       for (int j = 0; j < m; ++j) {
         const int i = i0 + j, nb = i + s;
         const real wj = w[j], sx = dxr[j], sy = dyr[j];
         const real qf = ((1.0f - wj) * (qx[i] * sx + qy[i] * sy) + wj * (qx[nb] * sx + qy[nb] * sy)) *
-                        static_cast<real>(iw[i] * iw[nb]);
+                        (static_cast<real>(iw[i]) * static_cast<real>(iw[nb]));
         fa[nf * j] = qf;
         fb[nf * j] = -qf;
       }
     };
-    if (dx.step == 0 && dy.step == 0) loop(FaceConst{dx[0]}, FaceConst{dy[0]});
-    else loop(dx, dy);
+    with_weight(r, q, w, m, [&](const auto& wr) {
+      if (dx.step == 0 && dy.step == 0) loop(wr, FaceConst{dx[0]}, FaceConst{dy[0]});
+      else loop(wr, dx, dy);
+    });
   };
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
   // Continuity: areap (p - p1)/(g dt) + sum [flux_pred - acoef (p(nb) - p)] = 0, flux_pred the
@@ -563,26 +588,39 @@ void semi_level_equation(const SemiLevelIn& in, View2<real> acoef, View1<real> a
     real *sp = at0(su), *pp = at0(ap);
     const Lanes4 rg{rgdt, rgdt, rgdt, rgdt}, dtv{dt, dt, dt, dt};
     int j = 0;
-    for (; j + 4 <= m; j += 4) {
-      const int i = i0 + j;
-      Lanes4 r[4], f[4], h[4], c[4];
-      for (int q = 0; q < 4; ++q) r[q] = load4<Lanes4>(ac + 4 * (j + q));
-      transpose4(r, f);
-      for (int q = 0; q < 4; ++q) r[q] = load4<Lanes4>(hk + 4 * (j + q));
-      transpose4(r, h);
-      const Lanes4 c0 = load4<Lanes4>(ar + i) * rg;
-      Lanes4 sb = c0 * load4<Lanes4>(p1 + i), ab = c0;
-      const IntLanes4 wi = load4<IntLanes4>(iw + i);
-      for (int k = 0; k < 4; ++k) {
-        sb -= f[k];
-        const Lanes4 dk{d[k][j], d[k][j + 1], d[k][j + 2], d[k][j + 3]};
-        c[k] = __builtin_convertvector(wi * load4<IntLanes4>(iw + i + g.stride[k]), Lanes4) * dtv * h[k] * dk;
-        ab += c[k];
+    // The wet flags' product as the product of the flags in reals, the same value (the flags are
+    // small whole numbers, exact in a real, and so is their product); dsxy(k, .) of the lanes from
+    // dk(k, j).
+    auto lanes = [&](auto dk) __attribute__((always_inline)) {
+      for (; j + 4 <= m; j += 4) {
+        const int i = i0 + j;
+        Lanes4 r[4], f[4], h[4], c[4];
+        for (int q = 0; q < 4; ++q) r[q] = load4<Lanes4>(ac + 4 * (j + q));
+        transpose4(r, f);
+        for (int q = 0; q < 4; ++q) r[q] = load4<Lanes4>(hk + 4 * (j + q));
+        transpose4(r, h);
+        const Lanes4 c0 = load4<Lanes4>(ar + i) * rg;
+        Lanes4 sb = c0 * load4<Lanes4>(p1 + i), ab = c0;
+        const Lanes4 wi = __builtin_convertvector(load4<IntLanes4>(iw + i), Lanes4);
+        for (int k = 0; k < 4; ++k) {
+          sb -= f[k];
+          const Lanes4 wk = __builtin_convertvector(load4<IntLanes4>(iw + i + g.stride[k]), Lanes4);
+          c[k] = wi * wk * dtv * h[k] * dk(k, j);
+          ab += c[k];
+        }
+        transpose4(c, r);
+        for (int q = 0; q < 4; ++q) std::memcpy(ac + 4 * (j + q), &r[q], sizeof r[q]);
+        std::memcpy(sp + i, &sb, sizeof sb);
+        std::memcpy(pp + i, &ab, sizeof ab);
       }
-      transpose4(c, r);
-      for (int q = 0; q < 4; ++q) std::memcpy(ac + 4 * (j + q), &r[q], sizeof r[q]);
-      std::memcpy(sp + i, &sb, sizeof sb);
-      std::memcpy(pp + i, &ab, sizeof ab);
+    };
+    // On a grid of equal cells each face's dsxy is one value for the run, kept in a register.
+    if (d[0].step == 0 && d[1].step == 0 && d[2].step == 0 && d[3].step == 0) {
+      auto all = [](real v) { return Lanes4{v, v, v, v}; };
+      const Lanes4 dc[4] = {all(d[0][0]), all(d[1][0]), all(d[2][0]), all(d[3][0])};
+      lanes([&](int k, int) { return dc[k]; });
+    } else {
+      lanes([&](int k, int jj) { return Lanes4{d[k][jj], d[k][jj + 1], d[k][jj + 2], d[k][jj + 3]}; });
     }
     return j;
   };
@@ -715,7 +753,7 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
     real* fa = face_at(flux, k, i0, m);
     real* fb = face_at(flux, kb, i0 + s, m);
     const FaceStep w = face_step(in.wf, k, i0, m), dx = face_step(in.dsx, k, i0, m), dy = face_step(in.dsy, k, i0, m);
-    auto loop = [&](const auto& dxr, const auto& dyr, const auto& dxy) {
+    auto loop = [&](const auto& w, const auto& dxr, const auto& dyr, const auto& dxy) {
       // Each face's two entries are read and written by that face alone.
 #pragma GCC ivdep
       for (int j = 0; j < m; ++j) {
@@ -728,9 +766,11 @@ void semi_correct_cells(const SemiCorrectIn& in, View1<real> h, View1<real> eta,
         fb[nf * j] = select_bits(wet, -qf, fb[nf * j]);
       }
     };
-    with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
-      if (dx.step == 0 && dy.step == 0) loop(FaceConst{dx[0]}, FaceConst{dy[0]}, dxy);
-      else loop(dx, dy, dxy);
+    with_weight(r, q, w, m, [&](const auto& wr) {
+      with_face(face_step(in.dsxy, k, i0, m), [&](const auto& dxy) {
+        if (dx.step == 0 && dy.step == 0) loop(wr, FaceConst{dx[0]}, FaceConst{dy[0]}, dxy);
+        else loop(wr, dx, dy, dxy);
+      });
     });
   };
   owned_faces(in.runs, n, in.nfuniq, in.kfuniq, in.cell2cell, in.kback, face, run);
@@ -802,29 +842,45 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
   // change is overwritten, so they go without the test (the same levels).
   auto walk = [&](auto test, SweepAcc& acc, const SweepUnit& u) {
     constexpr bool kTest = decltype(test)::value;
-    bool& within = acc.within;
-    real& big = acc.big;
-    // The update of cell i from the neighbour sum s, as in the table sweep. Whether every change
-    // is within the tolerance and the largest change do not depend on the order of the cells.
+    // Each loop below keeps its own test (the tolerances, whether every change so far is within
+    // them, the largest change) in registers and adds it to acc at its end. In acc itself the
+    // largest change would go to memory and back at every cell: a real that, as far as the
+    // compiler knows, the stores of the levels might overwrite. Whether every change is within the
+    // tolerance and the largest change do not depend on the order of the cells.
+    struct Local {
+      real tol, rel;
+      bool within;
+      real big;
+    };
+    auto local = [&] { return Local{tol, rel, true, 0.0f}; };
+    auto merge = [&](const Local& t) {
+      if constexpr (kTest) {
+        acc.within = acc.within && t.within;
+        acc.big = std::max(acc.big, t.big);
+      }
+    };
+    // The update of cell i from the neighbour sum s, as in the table sweep, into the test t.
     // put: the same for a level x with its source and diagonal.
-    auto put = [&](real& x, real sx, real ax, real s) __attribute__((always_inline)) {
+    auto put = [](Local& t, real& x, real sx, real ax, real s) __attribute__((always_inline)) {
       const real v = (s + sx) / ax;
       if constexpr (kTest) {
         const real d = std::fabs(v - x);
-        within = within && d <= tol + rel * std::fabs(v);
-        big = std::max(big, d);
+        t.within &= d <= t.tol + t.rel * std::fabs(v);
+        t.big = std::max(t.big, d);
       }
       x = v;
       return v;
     };
-    auto update = [&](int i, real s) { return put(pp[i], sp[i], app[i], s); };
+    auto update = [&](Local& t, int i, real s) { return put(t, pp[i], sp[i], app[i], s); };
     auto tables = [&](int first, int last) {
+      Local t = local();
       for (int i = first; i <= last; ++i) {
         real s = 0.0f;
         const int nf = c.ncface(i);
         for (int k = 1; k <= nf; ++k) s += acoef(k, i) * pp[c.cell2cell(k, i)];
-        update(i, s);
+        update(t, i, s);
       }
+      merge(t);
     };
     // Cells i0 .. i0+m-1 of a run of cells with four faces, the common case, with the strides in
     // registers and the coefficients read by stride. Face KW (0..3) leads to the cell before,
@@ -837,6 +893,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       const real* a = face_at(acoef, 1, i0, m);
       detail::check_index(1, 4, acoef.lbound(1), acoef.ubound(1));
       real last = KW >= 0 ? pp[i0 - 1] : 0.0f;  // the level of the cell before
+      Local t = local();
       // Unrolled: the loop's own count and test once for four cells.
 #pragma GCC unroll 4
       for (int i = i0; i < i0 + m; ++i, a += nfa) {
@@ -845,8 +902,9 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         s += a[1] * (KW == 1 ? last : pp[i + s2]);
         s += a[2] * (KW == 2 ? last : pp[i + s3]);
         s += a[3] * (KW == 3 ? last : pp[i + s4]);
-        last = update(i, s);
+        last = update(t, i, s);
       }
+      merge(t);
     };
     // Steps t0 .. t0+m-1 of R stretches of a band, len cells apart, their cells with four faces
     // at the strides st: the same sums and updates as run4 for each stretch, along the band's
@@ -863,7 +921,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
     // (stride -len); their new levels come from the registers that hold them (last[q] and, for
     // every stretch but the first, last[q - 1] of the diagonal before, not yet replaced as the
     // stretches go from the last to the first): the same values, without the wait for the store.
-    auto band4 = [&](const int* st, int i0, int len, int t0, int m, auto rows, auto kw, auto ks) {
+    auto band4 = [&](const int* st, int i0, int len, int t0, int m, auto rows, auto kw, auto ks, auto pk) {
       constexpr int R = decltype(rows)::value;
       constexpr int KW = decltype(kw)::value;
       constexpr int KS = decltype(ks)::value;
@@ -878,11 +936,47 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       const real* const ac = &acoef(1, 1) - static_cast<std::ptrdiff_t>(nfa);
       real last[R];
       for (int q = 0; q < R; ++q) last[q] = KW >= 0 ? pp[i0 + q * len + t0 - 1] : 0.0f;
+      Local t = local();
       // Cell of step t0 + e - q in stretch q: c0 + e + q (len - 1).
       const std::ptrdiff_t c0 = i0 + t0, lm = len - 1;
+      // With four coefficients a cell (the common case), every value of cell c is addressed from
+      // the address x of its level p(c) alone: its source and diagonal a fixed distance on (dsp,
+      // dap bytes), its neighbours' levels x + 4 stride, and its coefficients at 4 x + dac, four
+      // times as far apart as the levels. x is hidden from the compiler at each cell, so that it
+      // cannot split the addresses into a pointer per stretch and array (five for each of the
+      // rows, more than the registers hold, which it would keep on the stack and load back at
+      // every cell); one address a stretch stays in a register instead. The same values.
+      constexpr bool packed = decltype(pk)::value;
+      const std::uintptr_t pa = reinterpret_cast<std::uintptr_t>(pp);
+      std::uintptr_t dsp = reinterpret_cast<std::uintptr_t>(sp) - pa;
+      std::uintptr_t dap = reinterpret_cast<std::uintptr_t>(app) - pa;
+      std::uintptr_t dac = reinterpret_cast<std::uintptr_t>(ac) - 4 * pa;
+      asm("" : "+r"(dsp), "+r"(dap), "+r"(dac));
+      std::uintptr_t xa[R];
+      for (int q = 0; q < R; ++q) xa[q] = pa + 4 * static_cast<std::uintptr_t>(c0 + q * lm);
+      const std::uintptr_t sb[4] = {4 * static_cast<std::uintptr_t>(s1), 4 * static_cast<std::uintptr_t>(s2),
+                                    4 * static_cast<std::uintptr_t>(s3), 4 * static_cast<std::uintptr_t>(s4)};
       // Inlined, so that last[] stays in registers.
       auto cell = [&](auto qc, std::ptrdiff_t e) __attribute__((always_inline)) {
         constexpr int q = decltype(qc)::value;
+        if constexpr (packed) {
+          std::uintptr_t x = xa[q] + 4 * static_cast<std::uintptr_t>(e);
+          asm("" : "+r"(x));
+          auto val = [](std::uintptr_t a) __attribute__((always_inline)) { return *reinterpret_cast<const real*>(a); };
+          auto nb = [&](int k) __attribute__((always_inline)) {
+            if (KW == k) return last[q];
+            if (KS == k && q > 0) return last[q > 0 ? q - 1 : 0];
+            return val(x + sb[k]);
+          };
+          const std::uintptr_t a = 4 * x + dac;
+          real s = 0.0f;
+          s += val(a) * nb(0);
+          s += val(a + 4) * nb(1);
+          s += val(a + 8) * nb(2);
+          s += val(a + 12) * nb(3);
+          last[q] = put(t, *reinterpret_cast<real*>(x), val(x + dsp), val(x + dap), s);
+          return;
+        }
         const std::ptrdiff_t c = c0 + e + q * lm;
         real* const xq = pp + c;
         const real* const aq = ac + nfa * c;
@@ -896,7 +990,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         s += aq[1] * nb(1, s2);
         s += aq[2] * nb(2, s3);
         s += aq[3] * nb(3, s4);
-        last[q] = put(*xq, sp[c], app[c], s);
+        last[q] = put(t, *xq, sp[c], app[c], s);
       };
       // The stretches from the last to the first, each where its step lies within the piece.
       auto diagonal = [&](std::ptrdiff_t e, auto whole) __attribute__((always_inline)) {
@@ -912,6 +1006,7 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
       for (; e < head; ++e) diagonal(e, std::false_type{});
       for (; e < m; ++e) diagonal(e, std::true_type{});
       for (; e < ne; ++e) diagonal(e, std::false_type{});
+      merge(t);
     };
     // The face leading to the cell before, as a constant for the loops above.
     auto with_kw = [](const int* st, auto f) {
@@ -934,11 +1029,13 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         with_kw(g.stride, [&](auto kw) { run4(g.stride, i0, m, kw); });
         return;
       }
+      Local t = local();
       for (int i = i0; i < i0 + m; ++i) {
         real s = 0.0f;
         for (int k = 1; k <= g.nf; ++k) s += acoef(k, i) * pp[i + g.stride[k - 1]];
-        update(i, s);
+        update(t, i, s);
       }
+      merge(t);
     };
     // Cells first .. last one after the other: by stride along the runs, the rest by the tables.
     int jr = u.jr;  // the first run not yet passed
@@ -963,9 +1060,13 @@ SolvSweeps semi_level_sweeps(const SolvConn& c, View1<const SweepRun> runs, int 
         if (pc.nf == 4) {
           with_kw(pc.stride, [&](auto kw) {
             with_ks(pc.stride, b.len, [&](auto ks) {
-              if (b.rows == 8) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 8>{}, kw, ks);
-              else if (b.rows == 4) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 4>{}, kw, ks);
-              else if (b.rows == 2) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, std::integral_constant<int, 2>{}, kw, ks);
+              auto rows = [&](auto r) {
+                if (nfa == 4) band4(pc.stride, b.i0, b.len, pc.t0, pc.m, r, kw, ks, std::true_type{});
+                else band4(pc.stride, b.i0, b.len, pc.t0, pc.m, r, kw, ks, std::false_type{});
+              };
+              if (b.rows == 8) rows(std::integral_constant<int, 8>{});
+              else if (b.rows == 4) rows(std::integral_constant<int, 4>{});
+              else if (b.rows == 2) rows(std::integral_constant<int, 2>{});
               else
                 for (int j = 0; j < b.rows; ++j) run4(pc.stride, b.i0 + j * b.len + pc.t0, pc.m, kw);
             });

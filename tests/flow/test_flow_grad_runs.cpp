@@ -421,13 +421,22 @@ TEST(SemiLevelSweeps, SameBitsAsTheTableSweeps) {
                                             f.work.su, g, {}, {}, units_plain);
     const SolvSweeps rh = semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap,
                                             f.work.su, h, {}, {}, units_long);
+    // The same coefficients with room for a fifth face (a grid with some cells of more faces):
+    // the bands then address the coefficients through their own pointers.
+    Array2<real> a5(5, f.work.acoef.size(2));
+    for (int i = 1; i <= a5.size(2); ++i)
+      for (int kf = 1; kf <= 4; ++kf) a5(kf, i) = f.work.acoef(kf, i);
+    Array1<real> w = f.state.p1;
+    const SolvSweeps rw =
+        semi_level_sweeps(c, runs, k.nmin, k.nmax, k.tol, k.rel, a5, f.work.ap, f.work.su, w, sb.bands, sb.pieces);
     const SolvSweeps rt = solv_gs_tol(c, k.nmin, k.nmax, k.tol, k.rel, f.work.acoef, f.work.ap, f.work.su, t);
-    for (const SolvSweeps* r : {&ra, &rd, &re, &rg, &rh}) {
+    for (const SolvSweeps* r : {&ra, &rd, &re, &rg, &rh, &rw}) {
       EXPECT_EQ(r->sweeps, rt.sweeps);
       EXPECT_EQ(r->converged, rt.converged);
       EXPECT_EQ(std::bit_cast<std::uint32_t>(r->change), std::bit_cast<std::uint32_t>(rt.change));
     }
-    for (const Array1<real>* x : {&a, &d, &e, &g, &h}) EXPECT_EQ(cell_bits(*x, grid.ncellsD), cell_bits(t, grid.ncellsD));
+    for (const Array1<real>* x : {&a, &d, &e, &g, &h, &w})
+      EXPECT_EQ(cell_bits(*x, grid.ncellsD), cell_bits(t, grid.ncellsD));
   }
 }
 
@@ -604,6 +613,13 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
   // The plain forms of the level equation and the correction: the predicted face fluxes in an
   // array of their own, from each owned face, the cells' sums through the tables in face order.
   const SemiLevelIn lin = semi_level_inputs();
+  Array1<FaceRun> runs_each = f.work.face_runs;
+  int marked = 0;
+  for (int r = 1; r <= runs_each.size(); ++r) {
+    marked += runs_each(r).wsame != 0;
+    runs_each(r).wsame = 0;
+  }
+  EXPECT_GT(marked, 0);
   Array2<real> fp(grid.nmaxfaces, grid.ncellsD);
   for (int i = 1; i <= grid.ncells; ++i)
     for (int m = 1; m <= grid.geom_nfuniq(i); ++m) {
@@ -631,15 +647,27 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
     SCOPED_TRACE("level equation");
     // By stride and by blocks (the four-faced cells four side by side, or a face at a time), and
     // through the tables alone; the face fluxes held in acoef until the coefficients replace them.
+    // The basin's cells are all alike, so dsxy holds one value a face for all of them, and each
+    // run is marked as having one neighbour weight a face position; with a value for every cell
+    // and no run marked (as on a grid of unequal cells) each cell's own are read.
+    Array2<real> dsxy_each(grid.nmaxfaces, grid.ncellsD);
+    for (int i = 1; i <= grid.ncellsD; ++i)
+      for (int k = 1; k <= grid.nmaxfaces; ++k) dsxy_each(k, i) = grid.dsxy(k, i);
     struct Mode {
       const char* name;
-      bool by_runs, by_lanes;
+      bool by_runs, by_lanes, each;
     };
-    for (const Mode& md : {Mode{"by runs, four cells side by side", true, true},
-                           Mode{"by runs, a face at a time", true, false}, Mode{"through the tables", false, false}}) {
+    for (const Mode& md : {Mode{"by runs, four cells side by side", true, true, false},
+                           Mode{"by runs, four cells side by side, dsxy and weights for each cell", true, true, true},
+                           Mode{"by runs, a face at a time", true, false, false},
+                           Mode{"through the tables", false, false, false}}) {
       SCOPED_TRACE(md.name);
       SemiLevelIn in = lin;
       in.by_lanes = md.by_lanes;
+      if (md.each) {
+        in.dsxy = dsxy_each;
+        in.runs = runs_each;
+      }
       if (!md.by_runs) {
         in.runs = {};
         in.sweep_runs = {};
@@ -694,6 +722,12 @@ TEST(SemiKernelPaths, SameBitsAsThePlainForms) {
     Array1<real> u1 = f.state.u, u2 = f.state.u, v1 = f.state.v, v2 = f.state.v;
     Array2<real> q1 = f.state.flux, q2 = f.state.flux;
     semi_correct_cells(in, h1, e1, u1, v1, q1);
+    // The runs' neighbour weights read face by face, as where a run has no one weight.
+    Array2<real> q3 = f.state.flux;
+    Array1<real> h3 = f.state.h, e3 = f.state.eta, u3 = f.state.u, v3 = f.state.v;
+    in.runs = runs_each;
+    semi_correct_cells(in, h3, e3, u3, v3, q3);
+    EXPECT_EQ(face_bits(q3), face_bits(q0));
     in.runs = {};
     in.by_blocks = false;
     semi_correct_cells(in, h2, e2, u2, v2, q2);
