@@ -662,7 +662,7 @@ void explicit_gradients(bool last_stage) {
   if (vel_grads) {
     grad_runs_eval_fields(der.opts2, runs, 0, fields, depth ? 4 : 3);
   } else if (eddy_reads_strain(f.settings.turb_model)) {
-    if (f.work.shear.size() != grid.ncellsD) f.work.shear.resize(grid.ncellsD);
+    if (f.work.shear.size() != grid.ncellsD) throw std::logic_error("strain rate of the cells not set up");
     grad_runs_eval_shear(der.opts2, runs, fields + 2, 1, f.state.u, f.state.v, f.work.shear);
     f.work.shear_ready = true;
   } else {

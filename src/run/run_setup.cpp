@@ -493,6 +493,13 @@ StepHooks run_setup() {
   // reports of the transport steps.
   flow.settings.vel_grad_kept =
       sed.settings.on || sal.settings.on || stats.settings.global.on || stats.settings.flow.on;
+  // Where they are not kept, the first-order explicit step's gradient walk forms the strain rate
+  // of the shear models in their place.
+  const bool first_order = flow.settings.solution_scheme == kSchemeExplicit && flow.settings.explicit_order == 1;
+  if (first_order && !flow.settings.vel_grad_kept && eddy_reads_strain(flow.settings.turb_model))
+    flow.work.shear.resize(grid.ncellsD);
+  else
+    flow.work.shear.clear();
   // The explicit step forms only the face depths that this run reads; its face loops take a
   // run's neighbour weight once where the grid gives the run one.
   flow_face_depth_plan(sed.settings.on || sal.settings.on);
