@@ -203,6 +203,37 @@ bool any_scaled(const GradField* fields, int nfields) {
   return false;
 }
 
+// The checked build's bounds of the fields' arrays: each field over the stencils' cells, its
+// gradient over the active cells.
+void check_fields(const DerCoefRec& rec, const GradField* fields, int nfields) {
+  for (int q = 0; q < nfields; ++q) {
+    detail::check_index(1, rec.ndim, fields[q].phi.lbound(), fields[q].phi.ubound());
+    detail::check_index(1, grid.ncells, fields[q].gx.lbound(), fields[q].gx.ubound());
+    detail::check_index(1, grid.ncells, fields[q].gy.lbound(), fields[q].gy.ubound());
+  }
+}
+
+// The walks below form every value from the stencils as they stand: not for stencils that
+// correct their previous gradients (joint or polygonal cells), which the runs never hold.
+void check_no_correction(const DerCoefRec& rec, View1<const GradRun> runs, const char* what) {
+  if (runs.size() == 0 && rec.scheme == kDerCbggcr && grid.ncelljoint + grid.ncellpoly > 0)
+    throw std::logic_error(std::string(what) + " of stencils that correct their previous values");
+}
+
+// The active cells in order: tables(first, last) for the cells outside the runs, run(g) for each
+// run g.
+template <class Tables, class Run>
+void walk_runs(View1<const GradRun> runs, Tables tables, Run run) {
+  int i = 1;
+  for (int r = 1; r <= runs.size(); ++r) {
+    const GradRun& g = runs(r);
+    tables(i, g.i0 - 1);
+    run(g);
+    i = g.i0 + g.m;
+  }
+  tables(i, grid.ncells);
+}
+
 }  // namespace
 
 Array1<GradRun> grad_runs_find(const DerCoefRec& rec, int ncells) {
@@ -243,42 +274,27 @@ void grad_runs_eval_fields(const DerCoefRec& rec, View1<const GradRun> runs, int
     for (int q = 0; q < nfields; ++q) der_grad_eval(rec, limiter, fields[q].phi, fields[q].gx, fields[q].gy);
     return;
   }
-  if (runs.size() == 0 && rec.scheme == kDerCbggcr && grid.ncelljoint + grid.ncellpoly > 0)
-    throw std::logic_error("scaled gradient of stencils that correct their previous values");
+  check_no_correction(rec, runs, "scaled gradient");
   check_runs(rec, runs);
-  for (int q = 0; q < nfields; ++q) {
-    detail::check_index(1, rec.ndim, fields[q].phi.lbound(), fields[q].phi.ubound());
-    detail::check_index(1, grid.ncells, fields[q].gx.lbound(), fields[q].gx.ubound());
-    detail::check_index(1, grid.ncells, fields[q].gy.lbound(), fields[q].gy.ubound());
-  }
+  check_fields(rec, fields, nfields);
   // Cells outside the runs through their tables, field by field, then each run for every field
   // while its pattern is at hand.
   auto tables = [&](int first, int last) {
     for (int q = 0; q < nfields; ++q)
       for (int i = first; i <= last; ++i) table_grad_field(rec, i, fields[q]);
   };
-  int i = 1;
-  for (int r = 1; r <= runs.size(); ++r) {
-    const GradRun& g = runs(r);
-    tables(i, g.i0 - 1);
+  walk_runs(runs, tables, [&](const GradRun& g) {
     for (int q = 0; q < nfields; ++q) run_grad_field(g, fields[q]);
-    i = g.i0 + g.m;
-  }
-  tables(i, grid.ncells);
+  });
   if (limited)
     for (int q = 0; q < nfields; ++q) der_grad_lim(fields[q].phi, limiter, fields[q].gx, fields[q].gy);
 }
 
 void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields,
                           View1<const real> u, View1<const real> v, View1<real> shear) {
-  if (runs.size() == 0 && rec.scheme == kDerCbggcr && grid.ncelljoint + grid.ncellpoly > 0)
-    throw std::logic_error("strain rate of gradients that correct their previous values");
+  check_no_correction(rec, runs, "strain rate");
   check_runs(rec, runs);
-  for (int q = 0; q < nfields; ++q) {
-    detail::check_index(1, rec.ndim, fields[q].phi.lbound(), fields[q].phi.ubound());
-    detail::check_index(1, grid.ncells, fields[q].gx.lbound(), fields[q].gx.ubound());
-    detail::check_index(1, grid.ncells, fields[q].gy.lbound(), fields[q].gy.ubound());
-  }
+  check_fields(rec, fields, nfields);
   detail::check_index(1, rec.ndim, u.lbound(), u.ubound());
   detail::check_index(1, rec.ndim, v.lbound(), v.ubound());
   detail::check_index(1, grid.ncells, shear.lbound(), shear.ubound());
@@ -294,15 +310,10 @@ void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, cons
       shear(i) = eddy_strain_rate(ux, uy, vx, vy);
     }
   };
-  int i = 1;
-  for (int r = 1; r <= runs.size(); ++r) {
-    const GradRun& g = runs(r);
-    tables(i, g.i0 - 1);
+  walk_runs(runs, tables, [&](const GradRun& g) {
     for (int q = 0; q < nfields; ++q) run_grad_field(g, fields[q]);
     run_shear_any(g, at0(u), at0(v), at0(shear));
-    i = g.i0 + g.m;
-  }
-  tables(i, grid.ncells);
+  });
 }
 
 void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> u,

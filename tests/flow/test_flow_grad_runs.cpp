@@ -55,6 +55,18 @@ int dry_cells() {
   return dry;
 }
 
+// The active cells none of whose faces leads to a ghost: their stencils take neighbours on both
+// sides, so that a linear field has its exact gradient there.
+std::vector<int> interior_cells() {
+  std::vector<int> cells;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    bool wall = false;
+    for (int k = 1; k <= grid.ncface(i); ++k) wall |= grid.cell2cell(k, i) > grid.ncells;
+    if (!wall) cells.push_back(i);
+  }
+  return cells;
+}
+
 }  // namespace
 
 // The runs the steps keep are those of the stencils as they stand after the flags moved, they
@@ -129,16 +141,12 @@ TEST(GradRuns, PlaneHasItsSlope) {
   for (const auto& [a, c] : {std::pair{0.002, -0.001}, std::pair{-0.03, 0.0}, std::pair{0.0, 0.05}}) {
     for (int i = 1; i <= nd; ++i) phi(i) = static_cast<real>(1.0 + a * grid.x(i) + c * grid.y(i));
     grad_runs_eval(der.opts2, runs, 0, phi, gx, gy);
-    int interior = 0;
-    for (int i = 1; i <= grid.ncells; ++i) {
-      bool wall = false;
-      for (int k = 1; k <= grid.ncface(i); ++k) wall |= grid.cell2cell(k, i) > grid.ncells;
-      if (wall) continue;
-      ++interior;
+    const std::vector<int> interior = interior_cells();
+    for (const int i : interior) {
       EXPECT_NEAR(gx(i), a, 2e-5) << "cell " << i;
       EXPECT_NEAR(gy(i), c, 2e-5) << "cell " << i;
     }
-    EXPECT_GT(interior, 150);
+    EXPECT_GT(interior.size(), 150u);
   }
 }
 
@@ -208,15 +216,9 @@ TEST(GradRuns, StrainRateOfALinearCurrent) {
     }
     grad_runs_eval_shear(der.opts2, runs, nullptr, 0, u, v, s);
     const double exact = std::sqrt(2.0 * k.a * k.a + 2.0 * k.d * k.d + (k.b + k.c) * (k.b + k.c));
-    int interior = 0;
-    for (int i = 1; i <= grid.ncells; ++i) {
-      bool wall = false;
-      for (int f = 1; f <= grid.ncface(i); ++f) wall |= grid.cell2cell(f, i) > grid.ncells;
-      if (wall) continue;
-      ++interior;
-      EXPECT_NEAR(s(i), exact, 4e-5) << "cell " << i;
-    }
-    EXPECT_GT(interior, 150);
+    const std::vector<int> interior = interior_cells();
+    for (const int i : interior) EXPECT_NEAR(s(i), exact, 4e-5) << "cell " << i;
+    EXPECT_GT(interior.size(), 150u);
   }
 }
 
