@@ -55,6 +55,13 @@ int dry_cells() {
   return dry;
 }
 
+// The gradient runs of basin b at rest after one step, which forms them.
+View1<const GradRun> runs_at_rest(BasinRun& b) {
+  b.set_state([](double, double) { return 0.0; });
+  b.step(1);
+  return flow.work.grad_runs;
+}
+
 // The active cells none of whose faces leads to a ghost: their stencils take neighbours on both
 // sides, so that a linear field has its exact gradient there.
 std::vector<int> interior_cells() {
@@ -132,9 +139,7 @@ TEST(GradRuns, SameBitsAsTheStencilTables) {
 // both sides, within the rounding of the values; the walk by stride gives it too.
 TEST(GradRuns, PlaneHasItsSlope) {
   BasinRun b(24, 10, 25.0, [](int, int) { return 4.0; }, wetdry_cards("EXPLICIT"));
-  b.set_state([](double, double) { return 0.0; });
-  b.step(1);
-  const View1<const GradRun> runs = flow.work.grad_runs;
+  const View1<const GradRun> runs = runs_at_rest(b);
   ASSERT_GT(runs.size(), 0);
   const int nd = grid.ncellsD;
   Array1<real> phi(nd), gx(nd), gy(nd);
@@ -200,9 +205,7 @@ TEST(GradRuns, StrainRateSameBitsAsItsGradients) {
 // in every cell whose stencils take neighbours on both sides.
 TEST(GradRuns, StrainRateOfALinearCurrent) {
   BasinRun b(24, 10, 25.0, [](int, int) { return 4.0; }, wetdry_cards("EXPLICIT"));
-  b.set_state([](double, double) { return 0.0; });
-  b.step(1);
-  const View1<const GradRun> runs = flow.work.grad_runs;
+  const View1<const GradRun> runs = runs_at_rest(b);
   ASSERT_GT(runs.size(), 0);
   const int nd = grid.ncellsD;
   Array1<real> u(nd), v(nd), s(nd);
