@@ -6,6 +6,7 @@
 // wet/dry update in one pass (the explicit step's start, against the first two apart).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -32,6 +33,17 @@ std::unique_ptr<flowtest::BasinRun> stepped_basin() {
   return b;
 }
 
+// The start of the step as plain copies: the previous level into the current one.
+void copy_start_level() {
+  tav::FlowVars::State& s = tav::flow.state;
+  const int nd = tav::grid.ncellsD;
+  std::copy_n(&s.h1(1), nd, &s.h(1));
+  std::copy_n(&s.u1(1), nd, &s.u(1));
+  std::copy_n(&s.v1(1), nd, &s.v(1));
+  std::copy_n(&s.p1(1), nd, &s.p(1));
+  std::copy_n(&s.iwet1(1), nd, &s.iwet(1));
+}
+
 void report(benchmark::State& state) {
   state.counters["cell_updates_per_s"] = benchmark::Counter(
       tav::grid.ncells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -47,7 +59,7 @@ void BM_ExplicitCellPasses(benchmark::State& state) {
   FlowVars& f = flow;
   for (auto _ : state) {
     switch (part) {
-      case 0: flow_step_start_level(); break;
+      case 0: copy_start_level(); break;
       case 1: flow_explicit_wetdry(); break;
       case 2: flow_step_stencils_follow(); break;
       case 3:

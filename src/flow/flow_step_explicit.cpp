@@ -39,15 +39,6 @@ namespace {
 // A face counts as aligned with an axis when its normal is within about 2.6 degrees of it.
 constexpr real kAxisAligned = 0.999f;
 
-// Values of cells 1..n of one array into another.
-template <class T>
-void copy_cells(const Array1<T>& from, Array1<T>& to, int n) {
-  if (n <= 0) return;
-  detail::check_index(1, n, from.lbound(), from.ubound());
-  detail::check_index(1, n, to.lbound(), to.ubound());
-  std::copy_n(&from(1), n, &to(1));
-}
-
 // The update writes no array it reads (the loops below run their cells side by side), except
 // over the start level in place, array for array (h over h1, u over u1, v over v1): each cell
 // reads its own entries of those before it writes them, and no other cell's.
@@ -460,17 +451,6 @@ void explicit_flux_average(View2<real> flux, View2<const real> flux_stage) {
   const real* b = flux_stage.data();
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(flux.size(1)) * flux.size(2);
   for (std::ptrdiff_t j = 0; j < n; ++j) a[j] = 0.5f * (a[j] + b[j]);
-}
-
-void flow_step_start_level() {
-  FlowVars::State& s = flow.state;
-  const int nd = grid.ncellsD;
-  flow.work.level_finite = false;
-  copy_cells(s.h1, s.h, nd);
-  copy_cells(s.u1, s.u, nd);
-  copy_cells(s.v1, s.v, nd);
-  copy_cells(s.p1, s.p, nd);
-  copy_cells(s.iwet1, s.iwet, nd);
 }
 
 namespace {

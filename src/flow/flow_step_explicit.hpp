@@ -101,21 +101,19 @@ struct StartLevel {
   View1<real> h, u, v, p;
   View1<int> iwet;
 };
-// The copy of the start level into the current level (flow_step_start_level) and
-// explicit_wetdry_cells in one pass over the cells: the same values.
+// The copy of the start level into the current level and explicit_wetdry_cells in one pass over
+// the cells: the same values as the copy followed by the wet/dry update.
 void explicit_start_wetdry_cells(const StartLevel& s, int ncells, int ncellsD, View1<const int> nfuniq,
                                  View2<const int> kfuniq, View2<const int> cell2cell, View1<const real> zb, real hdry,
                                  View1<real> eta);
 
-// The current level starts as the previous one: depth, level, velocity and wet flags (the level
-// rotation leaves the oldest values there).
-void flow_step_start_level();
 // Dry cells keep their water and a cell holding more than hdry is wet; wetting across faces
 // toward a higher wet surface; ghost cells dry except those of the boundary cell strings, which
 // follow their cells.
 void flow_explicit_wetdry();
-// flow_step_start_level and flow_explicit_wetdry in one pass over the cells (the start of the
-// explicit and semi-implicit steps; the same values).
+// The current level starts as the previous one (depth, level, velocity and wet flags; the level
+// rotation leaves the oldest values there), then flow_explicit_wetdry, in one pass over the cells
+// (the start of the explicit and semi-implicit steps).
 void flow_step_start_wetdry();
 // The wet/dry-aware gradient stencils follow the wet flags, ghost cells included: rebuilt where a
 // flag changed since they were last built (the flags they hold are kept in the wetting and
