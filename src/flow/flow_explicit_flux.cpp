@@ -950,6 +950,14 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   const FaceCols& col = lf.col;
   FaceList fl;
   WetBatch wb;
+  // The gradients formed as the loop goes (in.grad_walk): before the faces of cells up to c are
+  // computed, every cell up to c + W, the window's width; without the window all of them first.
+  GradWalk* const walk = in.grad_walk;
+  const int ahead_cells = col.window ? static_cast<int>(~col.keep) + 1 : in.ncells;
+  auto ahead = [&](int c) {
+    if (walk != nullptr) walk->form_to(c + ahead_cells);
+  };
+  ahead(0);
   // The faces listed, solved in batches.
   auto faces = [&] {
     for (int m = 0; m < fl.n; ++m) {
@@ -993,6 +1001,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   auto run = [&](const FaceRun& r, const int* gk, int ng) {
     for (int j0 = 0; j0 < r.m; j0 += kBatch) {
       const int n = std::min(kBatch, r.m - j0), i0 = r.i0 + j0;
+      ahead(i0 + n - 1);
       for (int q = 0; q < r.nf; ++q) {
         const int k = r.k[q], kb = r.kb[q], s = r.stride[q];
         const real* const wrun = (r.wsame >> q & 1) != 0 ? &r.w[q] : nullptr;
@@ -1040,6 +1049,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
         c += m;
       }
       while (i0 < c) {
+        ahead(i0 + kBatch - 1);
         i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, c - 1);
         faces();
         complete(i0 - 1);
@@ -1054,6 +1064,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // the tables.
   if (in.runs.size() == 0) {
     for (int i0 = 1; i0 <= in.ncells;) {
+      ahead(i0 + kBatch - 1);
       i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, in.ncells);
       faces();
       complete(i0 - 1);
@@ -1141,9 +1152,12 @@ bool faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out
 }
 
 bool faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
-  return face_loops(solver, in, out, [](auto hk, auto kernel, const LoopFrame& lf, const auto& geom, const auto& vis) {
-    return faceflux_2nd_loop<decltype(hk)::value>(kernel, lf, geom, vis);
-  });
+  const bool within =
+      face_loops(solver, in, out, [](auto hk, auto kernel, const LoopFrame& lf, const auto& geom, const auto& vis) {
+        return faceflux_2nd_loop<decltype(hk)::value>(kernel, lf, geom, vis);
+      });
+  if (in.grad_walk != nullptr) in.grad_walk->form_to(in.ncells);
+  return within;
 }
 
 FaceFluxIn faceflux_inputs() {
@@ -1260,8 +1274,10 @@ void flow_faceflux_1st(RiemannFn solver) {
   flow.work.fluxsum_ready = faceflux_1st(solver, faceflux_inputs(), faceflux_outputs());
   if (flow.work.hk_faces == FlowVars::Work::Depths::kStrings) flow_string_face_depths();
 }
-void flow_faceflux_2nd(RiemannFn solver) {
-  flow.work.fluxsum_ready = faceflux_2nd(solver, faceflux_inputs(), faceflux_outputs());
+void flow_faceflux_2nd(RiemannFn solver, GradWalk* walk) {
+  FaceFluxIn in = faceflux_inputs();
+  in.grad_walk = walk;
+  flow.work.fluxsum_ready = faceflux_2nd(solver, in, faceflux_outputs());
 }
 
 }  // namespace tav
