@@ -339,8 +339,9 @@ void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, cons
   });
 }
 
-GradWalk::GradWalk(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields, int ncells)
-    : rec_(&rec), runs_(runs), nfields_(nfields), ncells_(ncells) {
+GradWalk::GradWalk(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields, int ncells,
+                   int stretch)
+    : rec_(&rec), runs_(runs), nfields_(nfields), ncells_(ncells), stretch_(std::max(stretch, 1)) {
   if (nfields < 0 || nfields > kMaxFields) throw std::logic_error("gradient walk of too many fields");
   check_no_correction(rec, runs, "gradient walk");
   check_runs(rec, runs);

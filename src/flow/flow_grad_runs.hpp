@@ -71,13 +71,15 @@ void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, cons
 class GradWalk {
  public:
   static constexpr int kMaxFields = 4;
-  GradWalk(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields, int ncells);
+  // Cells a stretch holds at least unless given: fewer stretches cost the face loop less in
+  // switching between the two walks than the longer reach ahead costs in the cache.
+  static constexpr int kStretch = 2048;
+  GradWalk(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields, int ncells,
+           int stretch = kStretch);
   // Forms the gradients of every cell up to last (at most the last active cell), past the cells
-  // formed so far: at least kStretch cells at a time, so that the set-up of each stretch (a split
-  // run per field) stays small beside its cells.
-  static constexpr int kStretch = 512;
+  // formed so far: at least a stretch at a time.
   void form_to(int last) {
-    if (last >= next_) advance(std::max(last, next_ + kStretch - 1));
+    if (last >= next_) advance(std::max(last, next_ + stretch_ - 1));
   }
   // The first cell not formed yet.
   int next() const { return next_; }
@@ -87,7 +89,7 @@ class GradWalk {
   const DerCoefRec* rec_;
   View1<const GradRun> runs_;
   GradField fields_[kMaxFields];
-  int nfields_, ncells_;
+  int nfields_, ncells_, stretch_;
   int next_ = 1, run_ = 1;  // first cell not formed, first run not wholly formed
 };
 

@@ -660,9 +660,10 @@ TEST(VolumeSumsInLoop, SameAsTheOutflowLimitAndTheFluxSums) {
 // ahead of its faces, against the same loop reading gradients formed over all cells before it:
 // the same face fluxes, sums and outflow test, and the same gradients and slope term left
 // behind, bit for bit, on a basin of equal cells that dries toward a shore (the window much
-// shorter than the grid; runs of gradient stencils split where the loop stops asking, and the
-// cells outside them through their tables). The arrays the walk writes are NaN beforehand, so a
-// face read before its cells' gradients are formed would show.
+// shorter than the grid; the walk taken in short stretches, so that runs of gradient stencils
+// split where the loop stops asking, and the cells outside them through their tables). The
+// arrays the walk writes are NaN beforehand, so a face read before its cells' gradients are
+// formed would show.
 TEST(GradientsAheadOfTheLoop, SameBitsAsGradientsFormedFirst) {
   tavtest::TempDir dir;
   {
@@ -702,7 +703,7 @@ TEST(GradientsAheadOfTheLoop, SameBitsAsGradientsFormedFirst) {
       const std::vector<std::uint32_t> first = bits(faceflux_2nd(riemann_hll, in, faceflux_outputs()));
       for (Array1<real>* a : walked) a->fill(std::numeric_limits<real>::quiet_NaN());
       f.state.flux.fill(7.0f);
-      GradWalk walk(der.opts2, f.work.grad_runs, fields, 4, grid.ncells);
+      GradWalk walk(der.opts2, f.work.grad_runs, fields, 4, grid.ncells, 7);
       in.grad_walk = &walk;
       const std::vector<std::uint32_t> ahead = bits(faceflux_2nd(riemann_hll, in, faceflux_outputs()));
       EXPECT_EQ(walk.next(), grid.ncells + 1);
