@@ -33,9 +33,12 @@ namespace {
 
 // The closed seiche of the speed comparisons: ni x nj cells of 10 m (1000 x 100 unless given),
 // 10 m deep, the surface tilted as the first mode along x (0.05 m). Reports cell-steps per second.
-void run_seiche(benchmark::State& state, const std::string& cards, int ni = 1000, int nj = 100) {
+// grads_ahead: FlowVars::Work::grads_ahead.
+void run_seiche(benchmark::State& state, const std::string& cards, int ni = 1000, int nj = 100,
+                bool grads_ahead = true) {
   flowtest::BasinRun basin(ni, nj, 10.0, [](int, int) { return 10.0; },
                            cards + "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION_TERMS OFF\nDURATION_RUN 1000\n");
+  tav::flow.work.grads_ahead = grads_ahead;
   const double len = 10.0 * ni;
   basin.set_state([len](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / len); });
   for (auto _ : state) basin.step();
@@ -141,6 +144,12 @@ void BM_StepExplicit(benchmark::State& state) {
   const int m = static_cast<int>(state.range(1));
   run_seiche(state, "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER " + std::to_string(state.range(0)) +
                         "\nHYDRO_TIMESTEP 0.5\n", 1000 * m, 100 * m);
+}
+// The second-order step with its gradients formed over all cells before each face loop (the plain
+// form of FlowVars::Work::grads_ahead), sizes 1 and 2, beside BM_StepExplicit/2.
+void BM_StepExplicitGradientsFirst(benchmark::State& state) {
+  const int m = static_cast<int>(state.range(0));
+  run_seiche(state, "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\nHYDRO_TIMESTEP 0.5\n", 1000 * m, 100 * m, false);
 }
 void BM_StepSemiImplicit(benchmark::State& state) {
   const int m = static_cast<int>(state.range(0));
@@ -426,5 +435,6 @@ BENCHMARK(BM_ImplicitIterationParts)
     ->Args({3, 50})
     ->Args({4, 50})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepExplicit)->ArgsProduct({{1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepExplicitGradientsFirst)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSemiImplicit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SemiImplicitParts)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);

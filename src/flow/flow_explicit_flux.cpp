@@ -222,6 +222,70 @@ inline int volume_sums(const FaceFluxIn& in, const CellCols& cc, const FaceCols&
   return gives;
 }
 
+// The momentum sums of window_sums and the volume sums and outflow test of outflow_sums<4> of the
+// m cells from first, four faces each, whose flux columns start at q and window columns at x, y:
+// one walk of the cells that reads each cell's three columns together, each sum in the order
+// and by the operations of its own walk (the same bits); 1 when some cell gives more water than
+// it can.
+inline int window_outflow_sums4(const real* __restrict q, const real* __restrict x, const real* __restrict y,
+                                int first, int m, const OutflowSums& t, real* __restrict ox, real* __restrict oy) {
+  real* __restrict sq = t.sq + first;
+  const real* __restrict hold = t.hold + first;
+  const real* __restrict area = t.area + first;
+  const WdContinuity c = t.c;
+  const real dt = t.dt;
+  int gives = 0;
+  for (int j = 0; j < m; ++j) {
+    real s = 0.0f, o = 0.0f, a = 0.0f, bx = 0.0f, by = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+      const real f = q[4 * j + k], g = -f;
+      s += f;
+      o += select_bits(select_mask(f < 0.0f), 0.0f, f);
+      a += select_bits(select_mask(g < 0.0f), 0.0f, g);
+      bx += x[4 * j + k];
+      by += y[4 * j + k];
+    }
+    sq[j] = s;
+    ox[j] = bx;
+    oy[j] = by;
+    const real avail = wd_water_available(c, hold[j], hold[j], 1.0f, area[j], a, dt);
+    gives |= static_cast<int>(!(o * dt <= avail));
+  }
+  return gives;
+}
+
+// The sums of each passed cell first .. last: its momentum fluxes from the window into sumx, sumy
+// (FaceCols::window_sums) and, given volume, its volume fluxes with the outflow test
+// (volume_sums); where both are asked for, stretches of four-faced cells whose window columns
+// follow one another go through window_outflow_sums4, a block of cells at a time, so that each
+// cell's columns are read once. 1 when some cell gives more water than it can.
+inline int passed_cell_sums(const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, const OutflowSums& os,
+                            bool volume, int first, int last, View1<real> sumx, View1<real> sumy) {
+  if (!volume || cc.nf != 4) {
+    col.window_sums(in.ncface, first, last, sumx, sumy);
+    return volume ? volume_sums(in, cc, col, os, first, last) : 0;
+  }
+  const int w = static_cast<int>(~col.keep) + 1;
+  int gives = 0;
+  for (int c0 = first; c0 <= last;) {
+    const int col0 = (c0 - col.lo2) & (w - 1);
+    const int m = std::min({last - c0 + 1, w - col0, kCellBlock});  // within the window and a block
+    if (cell_block_has_faces(in.ncface, c0, m, 4)) {
+      detail::check_index(2, c0 + m - 1, in.h.lbound(), in.h.ubound());
+      detail::check_index(1, c0 + m - 1, sumx.lbound(), sumx.ubound());
+      detail::check_index(1, c0 + m - 1, sumy.lbound(), sumy.ubound());
+      gives |= window_outflow_sums4(col.flux + cc.at(1, c0), col.mfx + static_cast<std::ptrdiff_t>(4) * col0,
+                                    col.mfy + static_cast<std::ptrdiff_t>(4) * col0, c0, m, os,
+                                    sumx.data() + (c0 - sumx.lbound()), sumy.data() + (c0 - sumy.lbound()));
+    } else {
+      col.window_sums(in.ncface, c0, c0 + m - 1, sumx, sumy);
+      gives |= volume_sums(in, cc, col, os, c0, c0 + m - 1);
+    }
+    c0 += m;
+  }
+  return gives;
+}
+
 // The face viscosity [m^2/s] of the face at offset a of cell i toward nb, whose neighbour weight is
 // w: read from the face array, or formed from the cell values as the eddy viscosity forms the face
 // array (the same operations on the same values).
@@ -812,8 +876,7 @@ bool faceflux_1st_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   auto complete = [&](int c) {
     if (!col.window) return;
     wb.template finish<Hk>(solver, in.rc, col);
-    col.window_sums(in.ncface, summed + 1, c, lf.out.sumx, lf.out.sumy);
-    if (volume) gives |= volume_sums(in, cc, col, os, summed + 1, c);
+    gives |= passed_cell_sums(in, cc, col, os, volume, summed + 1, c, lf.out.sumx, lf.out.sumy);
     summed = c;
   };
   // Cells first .. last through the tables.
@@ -950,6 +1013,14 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   const FaceCols& col = lf.col;
   FaceList fl;
   WetBatch wb;
+  // The gradients formed as the loop goes (in.grad_walk): before the faces of cells up to c are
+  // computed, every cell up to c + W, the window's width; without the window all of them first.
+  GradWalk* const walk = in.grad_walk;
+  const int ahead_cells = col.window ? static_cast<int>(~col.keep) + 1 : in.ncells;
+  auto ahead = [&](int c) {
+    if (walk != nullptr) walk->form_to(c + ahead_cells);
+  };
+  ahead(0);
   // The faces listed, solved in batches.
   auto faces = [&] {
     for (int m = 0; m < fl.n; ++m) {
@@ -977,8 +1048,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   int gives = 0;
   auto complete = [&](int c) {
     if (!col.window) return;
-    col.window_sums(in.ncface, summed + 1, c, lf.out.sumx, lf.out.sumy);
-    if (lf.volume) gives |= volume_sums(in, cc, col, os, summed + 1, c);
+    gives |= passed_cell_sums(in, cc, col, os, lf.volume, summed + 1, c, lf.out.sumx, lf.out.sumy);
     summed = c;
   };
   // A run of cells whose neighbours lie at fixed strides: the faces of one position of up to a
@@ -993,6 +1063,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   auto run = [&](const FaceRun& r, const int* gk, int ng) {
     for (int j0 = 0; j0 < r.m; j0 += kBatch) {
       const int n = std::min(kBatch, r.m - j0), i0 = r.i0 + j0;
+      ahead(i0 + n - 1);
       for (int q = 0; q < r.nf; ++q) {
         const int k = r.k[q], kb = r.kb[q], s = r.stride[q];
         const real* const wrun = (r.wsame >> q & 1) != 0 ? &r.w[q] : nullptr;
@@ -1040,6 +1111,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
         c += m;
       }
       while (i0 < c) {
+        ahead(i0 + kBatch - 1);
         i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, c - 1);
         faces();
         complete(i0 - 1);
@@ -1054,6 +1126,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // the tables.
   if (in.runs.size() == 0) {
     for (int i0 = 1; i0 <= in.ncells;) {
+      ahead(i0 + kBatch - 1);
       i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, in.ncells);
       faces();
       complete(i0 - 1);
@@ -1141,9 +1214,12 @@ bool faceflux_1st(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out
 }
 
 bool faceflux_2nd(RiemannFn solver, const FaceFluxIn& in, const FaceFluxOut& out) {
-  return face_loops(solver, in, out, [](auto hk, auto kernel, const LoopFrame& lf, const auto& geom, const auto& vis) {
-    return faceflux_2nd_loop<decltype(hk)::value>(kernel, lf, geom, vis);
-  });
+  const bool within =
+      face_loops(solver, in, out, [](auto hk, auto kernel, const LoopFrame& lf, const auto& geom, const auto& vis) {
+        return faceflux_2nd_loop<decltype(hk)::value>(kernel, lf, geom, vis);
+      });
+  if (in.grad_walk != nullptr) in.grad_walk->form_to(in.ncells);
+  return within;
 }
 
 FaceFluxIn faceflux_inputs() {
@@ -1260,8 +1336,10 @@ void flow_faceflux_1st(RiemannFn solver) {
   flow.work.fluxsum_ready = faceflux_1st(solver, faceflux_inputs(), faceflux_outputs());
   if (flow.work.hk_faces == FlowVars::Work::Depths::kStrings) flow_string_face_depths();
 }
-void flow_faceflux_2nd(RiemannFn solver) {
-  flow.work.fluxsum_ready = faceflux_2nd(solver, faceflux_inputs(), faceflux_outputs());
+void flow_faceflux_2nd(RiemannFn solver, GradWalk* walk) {
+  FaceFluxIn in = faceflux_inputs();
+  in.grad_walk = walk;
+  flow.work.fluxsum_ready = faceflux_2nd(solver, in, faceflux_outputs());
 }
 
 }  // namespace tav

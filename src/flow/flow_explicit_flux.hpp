@@ -10,6 +10,7 @@
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "flow/flow_face_runs.hpp"
+#include "flow/flow_grad_runs.hpp"
 #include "flow/flow_wetdry.hpp"
 #include "grid/face_geom.hpp"
 #include "numerics/riemann.hpp"
@@ -52,6 +53,11 @@ struct FaceFluxIn {
   FaceView rx, ry, rpx, rpy;                      // centre-to-face, viscous offsets [m]
   View2<const real> zbk;                          // face bed [m]
   View1<const real> dux, duy, dvx, dvy, detax, detay;  // cell gradients
+  // Given (with the momentum-flux window), the gradients are formed by this walk as the loop goes,
+  // a window's width of cells ahead of the cells whose faces it computes (the longest reach to an
+  // owned face's neighbour is less), and to the last cell by the time it returns: the same values
+  // as formed before the loop, read while they are still in the cache.
+  GradWalk* grad_walk = nullptr;
 };
 
 // Face arrays the loops write, (nmaxfaces, ncellsD), positive out of the cell.
@@ -116,6 +122,7 @@ void flow_string_face_depths();
 
 // The loops over the module state, with the solver the caller chose once for the step.
 void flow_faceflux_1st(RiemannFn solver);
-void flow_faceflux_2nd(RiemannFn solver);
+// Given walk, the second-order loop forms the gradients as it goes (FaceFluxIn::grad_walk).
+void flow_faceflux_2nd(RiemannFn solver, GradWalk* walk = nullptr);
 
 }  // namespace tav

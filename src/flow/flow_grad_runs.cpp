@@ -178,10 +178,25 @@ void run_shear_any(const GradRun& g, const real* u, const real* v, real* os) {
 inline const real* at0(View1<const real> f) { return f.data() - f.lbound(); }
 inline real* at0(View1<real> f) { return f.data() - f.lbound(); }
 
+// The copies of field q's gradient times its factor (GradField::fx, fy) on cells first .. last,
+// from the components stored there.
+void scaled_copy(const GradField& q, int first, int last) {
+  if (q.fx.size() == 0) return;
+  const real *gx = at0(View1<const real>(q.gx)), *gy = at0(View1<const real>(q.gy));
+  real *fx = at0(q.fx), *fy = at0(q.fy);
+  const real fac = q.factor;
+#pragma GCC ivdep
+  for (int i = first; i <= last; ++i) {
+    fx[i] = fac * gx[i];
+    fy[i] = fac * gy[i];
+  }
+}
+
 // The gradient of field q on the cells of run g.
 void run_grad_field(const GradRun& g, const GradField& q) {
   if (q.scaled) run_grad_any<true>(g, at0(q.phi), at0(q.gx), at0(q.gy), q.factor);
   else run_grad_any<false>(g, at0(q.phi), at0(q.gx), at0(q.gy), 1.0f);
+  scaled_copy(q, g.i0, g.i0 + g.m - 1);
 }
 
 // The gradient of field q in cell i through its stencil tables.
@@ -194,12 +209,16 @@ void table_grad_field(const DerCoefRec& rec, int i, const GradField& q) {
   }
   q.gx(i) = gx;
   q.gy(i) = gy;
+  if (q.fx.size() > 0) {
+    q.fx(i) = q.factor * gx;
+    q.fy(i) = q.factor * gy;
+  }
 }
 
-// Whether any of the fields is scaled.
+// Whether any of the fields is scaled, or has scaled copies.
 bool any_scaled(const GradField* fields, int nfields) {
   for (int q = 0; q < nfields; ++q)
-    if (fields[q].scaled) return true;
+    if (fields[q].scaled || fields[q].fx.size() > 0) return true;
   return false;
 }
 
@@ -210,6 +229,10 @@ void check_fields(const DerCoefRec& rec, const GradField* fields, int nfields) {
     detail::check_index(1, rec.ndim, fields[q].phi.lbound(), fields[q].phi.ubound());
     detail::check_index(1, grid.ncells, fields[q].gx.lbound(), fields[q].gx.ubound());
     detail::check_index(1, grid.ncells, fields[q].gy.lbound(), fields[q].gy.ubound());
+    if (fields[q].fx.size() == 0) continue;
+    if (fields[q].scaled) throw std::logic_error("scaled gradient given scaled copies");
+    detail::check_index(1, grid.ncells, fields[q].fx.lbound(), fields[q].fx.ubound());
+    detail::check_index(1, grid.ncells, fields[q].fy.lbound(), fields[q].fy.ubound());
   }
 }
 
@@ -314,6 +337,38 @@ void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, cons
     for (int q = 0; q < nfields; ++q) run_grad_field(g, fields[q]);
     run_shear_any(g, at0(u), at0(v), at0(shear));
   });
+}
+
+GradWalk::GradWalk(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields, int ncells,
+                   int stretch)
+    : rec_(&rec), runs_(runs), nfields_(nfields), ncells_(ncells), stretch_(std::max(stretch, 1)) {
+  if (nfields < 0 || nfields > kMaxFields) throw std::logic_error("gradient walk of too many fields");
+  check_no_correction(rec, runs, "gradient walk");
+  check_runs(rec, runs);
+  check_fields(rec, fields, nfields);
+  for (int q = 0; q < nfields; ++q) fields_[q] = fields[q];
+}
+
+void GradWalk::advance(int last) {
+  last = std::min(last, ncells_);
+  while (next_ <= last) {
+    // Cells before the next run through their tables, field by field.
+    if (run_ > runs_.size() || runs_(run_).i0 > next_) {
+      const int end = std::min(last, run_ > runs_.size() ? ncells_ : runs_(run_).i0 - 1);
+      for (int q = 0; q < nfields_; ++q)
+        for (int i = next_; i <= end; ++i) table_grad_field(*rec_, i, fields_[q]);
+      next_ = end + 1;
+      continue;
+    }
+    // The part of the run up to last, a run of its own (each cell's sums are its own).
+    GradRun g = runs_(run_);
+    const int end = std::min(last, g.i0 + g.m - 1);
+    if (end == g.i0 + g.m - 1) ++run_;
+    g.m = end - next_ + 1;
+    g.i0 = next_;
+    for (int q = 0; q < nfields_; ++q) run_grad_field(g, fields_[q]);
+    next_ = end + 1;
+  }
 }
 
 void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> u,

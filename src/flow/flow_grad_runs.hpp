@@ -5,6 +5,8 @@
 // side by side, instead of through each cell's stencil table. The sums keep the table's entry
 // order, so the values are the same bits.
 #pragma once
+#include <algorithm>
+
 #include "base/array.hpp"
 #include "base/types.hpp"
 #include "numerics/der_vars.hpp"
@@ -43,6 +45,9 @@ struct GradField {
   View1<real> gx, gy;
   bool scaled = false;
   real factor = 1.0f;
+  // Given (not empty; not with scaled), each component is also stored times factor here, from the
+  // value just stored (the same product as a pass over the gradient after the walk).
+  View1<real> fx{}, fy{};
 };
 // The gradients of grad_runs_eval for each of the fields given, in one walk of the runs: each run
 // forms both components of one field at a time, each a cell's sum over its entries in entry order
@@ -57,6 +62,37 @@ void grad_runs_eval_fields(const DerCoefRec& rec, View1<const GradRun> runs, int
 // their previous gradients (joint or polygonal cells).
 void grad_runs_eval_shear(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields,
                           View1<const real> u, View1<const real> v, View1<real> shear);
+// The walk of grad_runs_eval_fields (no limiter) taken a stretch of cells at a time, in
+// ascending order, as far as a reader that goes through the cells in the same order asks
+// (form_to): a face loop then reads each gradient shortly after it is formed, while it is still
+// in the cache, instead of from a walk over all cells before it. Each cell's gradients are formed
+// as in the whole walk, so the same bits. Not for stencils that correct their previous gradients
+// (joint or polygonal cells).
+class GradWalk {
+ public:
+  static constexpr int kMaxFields = 4;
+  // Cells a stretch holds at least unless given: fewer stretches cost the face loop less in
+  // switching between the two walks than the longer reach ahead costs in the cache.
+  static constexpr int kStretch = 2048;
+  GradWalk(const DerCoefRec& rec, View1<const GradRun> runs, const GradField* fields, int nfields, int ncells,
+           int stretch = kStretch);
+  // Forms the gradients of every cell up to last (at most the last active cell), past the cells
+  // formed so far: at least a stretch at a time.
+  void form_to(int last) {
+    if (last >= next_) advance(std::max(last, next_ + stretch_ - 1));
+  }
+  // The first cell not formed yet.
+  int next() const { return next_; }
+
+ private:
+  void advance(int last);
+  const DerCoefRec* rec_;
+  View1<const GradRun> runs_;
+  GradField fields_[kMaxFields];
+  int nfields_, ncells_, stretch_;
+  int next_ = 1, run_ = 1;  // first cell not formed, first run not wholly formed
+};
+
 void grad_runs_evalvec(const DerCoefRec& rec, View1<const GradRun> runs, int limiter, View1<const real> u,
                        View1<const real> v, View1<real> dux, View1<real> duy, View1<real> dvx, View1<real> dvy);
 

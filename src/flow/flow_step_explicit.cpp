@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -621,7 +622,12 @@ namespace {
 // correct them with their previous values, or readers after the step keep them (vel_grad_kept).
 // Then the walk forms the strain rate of the shear models in their place (work.shear, one array
 // written and read back instead of four), or nothing of the velocity for the other models.
-void explicit_gradients(bool last_stage) {
+//
+// The second-order step without a limiter, on stencils of runs, leaves the walk to its face loop
+// (given walk: the walk is set there and nothing formed yet), which forms the gradients a stretch
+// of cells ahead of the faces it computes and reads them while they are in the cache; the
+// surface-slope term is then stored beside the elevation gradient as the walk forms it.
+void explicit_gradients(bool last_stage, std::optional<GradWalk>* walk = nullptr) {
   FlowVars& f = flow;
   const int lim = der.limiter;
   const View1<const GradRun> runs = f.work.grad_runs;
@@ -639,6 +645,13 @@ void explicit_gradients(bool last_stage) {
                               {f.state.eta, gx, gy, !keep_eta, g},
                               {f.state.h, f.work.dhx, f.work.dhy}};
   f.work.shear_ready = false;
+  if (walk != nullptr && f.work.grads_ahead && second && lim <= 0 && !skewed && runs.size() > 0) {
+    GradField with_slope[4] = {fields[0], fields[1], fields[2], fields[3]};
+    with_slope[2].fx = f.work.dpx;
+    with_slope[2].fy = f.work.dpy;
+    walk->emplace(der.opts2, runs, with_slope, depth ? 4 : 3, grid.ncells);
+    return;
+  }
   if (vel_grads) {
     grad_runs_eval_fields(der.opts2, runs, 0, fields, depth ? 4 : 3);
   } else if (eddy_reads_strain(f.settings.turb_model)) {
@@ -700,9 +713,14 @@ namespace {
 // only by flux boundaries, after it by whatever the run set-up found (sediment): a first stage that
 // a second follows leaves it to the second, a run without such readers to the output.
 void explicit_stage_fluxes(RiemannFn solver, bool last_stage) {
-  explicit_gradients(last_stage);
-  if (flow.settings.explicit_order == 2) flow_faceflux_2nd(solver);
-  else flow_faceflux_1st(solver);
+  if (flow.settings.explicit_order == 2) {
+    std::optional<GradWalk> walk;
+    explicit_gradients(last_stage, &walk);
+    flow_faceflux_2nd(solver, walk ? &*walk : nullptr);
+  } else {
+    explicit_gradients(last_stage);
+    flow_faceflux_1st(solver);
+  }
   flow_bnd_flux_distribute();
   // The discharges of flux boundaries are spread over their faces after the face loop.
   if (bnd.nflux > 0) flow.work.fluxsum_ready = false;

@@ -214,6 +214,10 @@ struct FlowVars {
     // update reads these sums in place of the fluxes.
     Array1<real> fluxsum;                       // volume flux out of cell i [m^3/s]
     bool fluxsum_ready = false;                 // fluxsum holds the sums of this stage's fluxes
+    // The second-order face loop forms each stage's gradients a stretch of cells ahead of the faces
+    // it computes (GradWalk) where it can; cleared, they are formed over all cells before it (the
+    // same bits, the plain form the tests compare with).
+    bool grads_ahead = true;
     // The last update of the step found its depths and velocities finite, and nothing has
     // changed them since: the finite check of the step needs no pass of its own.
     bool level_finite = false;

@@ -15,11 +15,13 @@
 
 #include "flow/flow_eddy_viscosity.hpp"
 #include "flow/flow_explicit_flux.hpp"
+#include "flow/flow_grad_runs.hpp"
 #include "flow/flow_run_case.hpp"
 #include "flow/flow_step_semi.hpp"
 #include "flow/flow_vars.hpp"
 #include "grid/grid_vars.hpp"
 #include "input/interp_vars.hpp"
+#include "numerics/der_vars.hpp"
 #include "numerics/riemann.hpp"
 #include "numerics/tel_block_grid.hpp"
 #include "support/testutil.hpp"
@@ -651,6 +653,90 @@ TEST(VolumeSumsInLoop, SameAsTheOutflowLimitAndTheFluxSums) {
     }
     EXPECT_GT(within, 0) << "order " << order;
     EXPECT_GT(limited, 0) << "order " << order;
+  }
+}
+
+// The second-order loop forming the gradients (and the surface-slope term) as it goes, a window
+// ahead of its faces, against the same loop reading gradients formed over all cells before it:
+// the same face fluxes, sums and outflow test, and the same gradients and slope term left
+// behind, bit for bit, on a basin of equal cells that dries toward a shore (the window much
+// shorter than the grid; the walk taken in short stretches, so that runs of gradient stencils
+// split where the loop stops asking, and the cells outside them through their tables). The
+// arrays the walk writes are NaN beforehand, so a face read before its cells' gradients are
+// formed would show.
+TEST(GradientsAheadOfTheLoop, SameBitsAsGradientsFormedFirst) {
+  tavtest::TempDir dir;
+  {
+    const auto basin = moving_basin(false, dir, 70, 0.12, "SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n"
+                                    "HYDRO_TIMESTEP 2\nDURATION_RUN 100\n", 0.1);
+    FlowVars& f = flow;
+    ASSERT_GT(f.work.fluxsum.size(), 0);
+    ASSERT_LT(3 * (f.work.momflux_win_x.size(2) - 1), grid.ncells);
+    ASSERT_GT(f.work.grad_runs.size(), 0);
+    const real g = f.settings.grav;
+    const GradField fields[] = {{f.state.u, f.work.dux, f.work.duy},
+                                {f.state.v, f.work.dvx, f.work.dvy},
+                                {f.state.eta, f.work.detax, f.work.detay, false, g, f.work.dpx, f.work.dpy},
+                                {f.state.h, f.work.dhx, f.work.dhy}};
+    Array1<real>* const walked[] = {&f.work.dux, &f.work.duy, &f.work.dvx,   &f.work.dvy, &f.work.detax,
+                                    &f.work.detay, &f.work.dhx, &f.work.dhy, &f.work.dpx, &f.work.dpy};
+    auto bits = [&](bool within) {
+      std::vector<std::uint32_t> b{within};
+      for (const Array1<real>* a : walked)
+        for (int i = 1; i <= grid.ncells; ++i) b.push_back(std::bit_cast<std::uint32_t>((*a)(i)));
+      for (const View1<real> a : {View1<real>(f.work.fluxsum), View1<real>(f.work.momsum_x), View1<real>(f.work.momsum_y)})
+        for (int i = 1; i <= grid.ncells; ++i) b.push_back(std::bit_cast<std::uint32_t>(a(i)));
+      for (const real x : f.state.flux) b.push_back(std::bit_cast<std::uint32_t>(x));
+      return b;
+    };
+    // Every other state with a few cells holding a thousandth of their water, so that the test
+    // of the outflow limit fails too.
+    for (const bool drained : {false, true}) {
+      SCOPED_TRACE(drained ? "drained cells" : "as stepped");
+      Array1<real> hold = f.state.h1;
+      if (drained)
+        for (int i = 7; i <= grid.ncells; i += 7) hold(i) *= 1e-3f;
+      FaceFluxIn in = faceflux_inputs();
+      in.hold = hold;
+      grad_runs_eval_fields(der.opts2, f.work.grad_runs, 0, fields, 4);
+      f.state.flux.fill(7.0f);
+      const std::vector<std::uint32_t> first = bits(faceflux_2nd(riemann_hll, in, faceflux_outputs()));
+      for (Array1<real>* a : walked) a->fill(std::numeric_limits<real>::quiet_NaN());
+      f.state.flux.fill(7.0f);
+      GradWalk walk(der.opts2, f.work.grad_runs, fields, 4, grid.ncells, 7);
+      in.grad_walk = &walk;
+      const std::vector<std::uint32_t> ahead = bits(faceflux_2nd(riemann_hll, in, faceflux_outputs()));
+      EXPECT_EQ(walk.next(), grid.ncells + 1);
+      EXPECT_TRUE(first == ahead);
+      EXPECT_EQ(first[0], drained ? 0u : 1u);
+    }
+  }
+}
+
+// Whole second-order steps (with the eddy viscosity and the surface-slope term that read the
+// gradients after the loop) on the drying basin, and with a limiter, where the gradients are
+// formed over all cells first: the same states and gradients as the steps that form them first
+// throughout, bit for bit.
+TEST(GradientsAheadOfTheLoop, StepsSameBitsAsGradientsFormedFirst) {
+  tavtest::TempDir dir;
+  for (const char* extra : {"", "SLOPE_LIMITER MINMOD\n"}) {
+    SCOPED_TRACE(extra);
+    std::vector<std::uint32_t> runs[2];
+    for (const bool ahead : {true, false}) {
+      const auto basin = moving_basin(false, dir, 70, 0.12, std::string("SOLUTION_SCHEME EXPLICIT\nEXPLICIT_ORDER 2\n"
+                                      "HYDRO_TIMESTEP 2\nDURATION_RUN 100\n") + extra, 0.1);
+      flow.work.grads_ahead = ahead;
+      std::vector<std::uint32_t>& b = runs[ahead];
+      for (int step = 0; step < 5; ++step) {
+        basin->step();
+        const std::vector<std::uint32_t> s = state_bits();
+        b.insert(b.end(), s.begin(), s.end());
+        for (const Array1<real>* a : {&flow.work.dux, &flow.work.dvy, &flow.work.detax, &flow.work.dhy, &flow.work.dpx,
+                                      &flow.work.dpy, &flow.work.vis})
+          for (int i = 1; i <= grid.ncells; ++i) b.push_back(std::bit_cast<std::uint32_t>((*a)(i)));
+      }
+    }
+    EXPECT_TRUE(runs[0] == runs[1]);
   }
 }
 
