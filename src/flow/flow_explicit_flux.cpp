@@ -180,9 +180,14 @@ struct OutflowSums {
 // NF faces each (0: as many as ncface gives), face 1 first: the volume flux into t.sq as the
 // update adds it, and the outflow and inflow as the outflow limit adds them, with that limit's
 // test on them (the same operations on the same values); 1 when some cell gives more water than
-// it can.
-template <int NF>
-int outflow_sums(const real* __restrict q, int nf, View1<const int> ncface, int first, int m, const OutflowSums& t) {
+// it can. Window (NF = 4): each cell's momentum fluxes too, from its window columns at x, y (four
+// entries a cell), summed face 1 first into ox, oy as FaceCols::window_sums sums them, in the same
+// walk, so that each cell's columns are read once.
+template <int NF, bool Window = false>
+int outflow_sums(const real* __restrict q, int nf, View1<const int> ncface, int first, int m, const OutflowSums& t,
+                 const real* __restrict x = nullptr, const real* __restrict y = nullptr, real* __restrict ox = nullptr,
+                 real* __restrict oy = nullptr) {
+  static_assert(!Window || NF == 4, "momentum sums of four-faced cells only");
   // Through local pointers that the compiler knows apart, so that it runs cells side by side.
   real* __restrict sq = t.sq + first;
   const real* __restrict hold = t.hold + first;
@@ -193,14 +198,22 @@ int outflow_sums(const real* __restrict q, int nf, View1<const int> ncface, int 
   for (int j = 0; j < m; ++j) {
     const int n = NF > 0 ? NF : ncface(first + j);
     const real* f = q + static_cast<std::ptrdiff_t>(NF > 0 ? NF : nf) * j;
-    real s = 0.0f, o = 0.0f, a = 0.0f;
+    real s = 0.0f, o = 0.0f, a = 0.0f, bx = 0.0f, by = 0.0f;
     for (int k = 0; k < n; ++k) {
-      const real x = f[k], y = -x;
-      s += x;
-      o += select_bits(select_mask(x < 0.0f), 0.0f, x);
-      a += select_bits(select_mask(y < 0.0f), 0.0f, y);
+      const real fk = f[k], gk = -fk;
+      s += fk;
+      o += select_bits(select_mask(fk < 0.0f), 0.0f, fk);
+      a += select_bits(select_mask(gk < 0.0f), 0.0f, gk);
+      if constexpr (Window) {
+        bx += x[4 * j + k];
+        by += y[4 * j + k];
+      }
     }
     sq[j] = s;
+    if constexpr (Window) {
+      ox[j] = bx;
+      oy[j] = by;
+    }
     const real avail = wd_water_available(c, hold[j], hold[j], 1.0f, area[j], a, dt);
     gives |= static_cast<int>(!(o * dt <= avail));
   }
@@ -222,42 +235,10 @@ inline int volume_sums(const FaceFluxIn& in, const CellCols& cc, const FaceCols&
   return gives;
 }
 
-// The momentum sums of window_sums and the volume sums and outflow test of outflow_sums<4> of the
-// m cells from first, four faces each, whose flux columns start at q and window columns at x, y:
-// one walk of the cells that reads each cell's three columns together, each sum in the order
-// and by the operations of its own walk (the same bits); 1 when some cell gives more water than
-// it can.
-inline int window_outflow_sums4(const real* __restrict q, const real* __restrict x, const real* __restrict y,
-                                int first, int m, const OutflowSums& t, real* __restrict ox, real* __restrict oy) {
-  real* __restrict sq = t.sq + first;
-  const real* __restrict hold = t.hold + first;
-  const real* __restrict area = t.area + first;
-  const WdContinuity c = t.c;
-  const real dt = t.dt;
-  int gives = 0;
-  for (int j = 0; j < m; ++j) {
-    real s = 0.0f, o = 0.0f, a = 0.0f, bx = 0.0f, by = 0.0f;
-    for (int k = 0; k < 4; ++k) {
-      const real f = q[4 * j + k], g = -f;
-      s += f;
-      o += select_bits(select_mask(f < 0.0f), 0.0f, f);
-      a += select_bits(select_mask(g < 0.0f), 0.0f, g);
-      bx += x[4 * j + k];
-      by += y[4 * j + k];
-    }
-    sq[j] = s;
-    ox[j] = bx;
-    oy[j] = by;
-    const real avail = wd_water_available(c, hold[j], hold[j], 1.0f, area[j], a, dt);
-    gives |= static_cast<int>(!(o * dt <= avail));
-  }
-  return gives;
-}
-
 // The sums of each passed cell first .. last: its momentum fluxes from the window into sumx, sumy
 // (FaceCols::window_sums) and, given volume, its volume fluxes with the outflow test
 // (volume_sums); where both are asked for, stretches of four-faced cells whose window columns
-// follow one another go through window_outflow_sums4, a block of cells at a time, so that each
+// follow one another go through outflow_sums<4, true>, a block of cells at a time, so that each
 // cell's columns are read once. 1 when some cell gives more water than it can.
 inline int passed_cell_sums(const FaceFluxIn& in, const CellCols& cc, const FaceCols& col, const OutflowSums& os,
                             bool volume, int first, int last, View1<real> sumx, View1<real> sumy) {
@@ -274,9 +255,10 @@ inline int passed_cell_sums(const FaceFluxIn& in, const CellCols& cc, const Face
       detail::check_index(2, c0 + m - 1, in.h.lbound(), in.h.ubound());
       detail::check_index(1, c0 + m - 1, sumx.lbound(), sumx.ubound());
       detail::check_index(1, c0 + m - 1, sumy.lbound(), sumy.ubound());
-      gives |= window_outflow_sums4(col.flux + cc.at(1, c0), col.mfx + static_cast<std::ptrdiff_t>(4) * col0,
-                                    col.mfy + static_cast<std::ptrdiff_t>(4) * col0, c0, m, os,
-                                    sumx.data() + (c0 - sumx.lbound()), sumy.data() + (c0 - sumy.lbound()));
+      gives |= outflow_sums<4, true>(col.flux + cc.at(1, c0), 4, in.ncface, c0, m, os,
+                                     col.mfx + static_cast<std::ptrdiff_t>(4) * col0,
+                                     col.mfy + static_cast<std::ptrdiff_t>(4) * col0, sumx.data() + (c0 - sumx.lbound()),
+                                     sumy.data() + (c0 - sumy.lbound()));
     } else {
       col.window_sums(in.ncface, c0, c0 + m - 1, sumx, sumy);
       gives |= volume_sums(in, cc, col, os, c0, c0 + m - 1);
