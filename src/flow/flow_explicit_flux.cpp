@@ -779,9 +779,9 @@ inline void face_2nd_run(WetBatch& wb, const FaceFluxIn& in, const CellCols& cc,
       }
     };
     auto solve = [&](auto put) __attribute__((always_inline)) {
-      if (axis == Axis::kX) solve_axis(std::false_type{}, std::true_type{}, put);
-      else if (axis == Axis::kY) solve_axis(std::true_type{}, std::false_type{}, put);
-      else solve_axis(std::false_type{}, std::false_type{}, put);
+      if (axis == Axis::kX) solve_axis(F{}, T{}, put);
+      else if (axis == Axis::kY) solve_axis(T{}, F{}, put);
+      else solve_axis(F{}, F{}, put);
     };
     std::ptrdiff_t ra0, rb0;
     if (nf == 4 && WetBatch::run_offsets(col, a0, b0, nf, i0, s, n, ra0, rb0)) {
@@ -1081,6 +1081,15 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   };
   // Cells outside runs are listed through the neighbour tables, save the stretches of at least
   // kFaceRunMin cells beside a wall whose faces follow one pattern, walked as runs.
+  // Cells first .. last through the tables, a batch at a time.
+  auto tables = [&](int first, int last) {
+    for (int i0 = first; i0 <= last;) {
+      ahead(i0 + kBatch - 1);
+      i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, last);
+      faces();
+      complete(i0 - 1);
+    }
+  };
   WallStretch ws;
   auto outside = [&](int first, int end) {
     for (int i0 = first; i0 <= end;) {
@@ -1092,12 +1101,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
         if (m >= kFaceRunMin) break;
         c += m;
       }
-      while (i0 < c) {
-        ahead(i0 + kBatch - 1);
-        i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, c - 1);
-        faces();
-        complete(i0 - 1);
-      }
+      tables(i0, c - 1);
       if (c > end) break;
       ws.form(in, cc, c, m);
       run(ws.r, ws.gk, ws.ng);
@@ -1107,12 +1111,7 @@ bool faceflux_2nd_loop(BatchSolver solver, const LoopFrame& lf_, const Geom& geo
   // Without runs (a grid of unequal cells, or the plain walk asked for) every cell goes through
   // the tables.
   if (in.runs.size() == 0) {
-    for (int i0 = 1; i0 <= in.ncells;) {
-      ahead(i0 + kBatch - 1);
-      i0 = fl.fill(cc, in.nfuniq, in.kfuniq, i0, in.ncells);
-      faces();
-      complete(i0 - 1);
-    }
+    tables(1, in.ncells);
     return lf.volume && summed == in.ncells && gives == 0;
   }
   int i0 = 1;
